@@ -1,0 +1,28 @@
+// Whole-file reads and atomic whole-file writes for every store file, and the
+// "corrupt-" move-aside of a file that cannot be decoded. Thread-safe: each call works
+// on its own temporary file; callers serialise writers of one file themselves.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillbay::platform {
+
+// The file's bytes, or nothing when it is missing or unreadable.
+std::optional<std::string> readFile(const std::filesystem::path& path);
+
+// Writes the bytes to a fresh temporary file in the same folder (created exclusively,
+// mode 0644 unless `mode` says otherwise), flushes it to disk and renames it over `path`.
+// Creates missing parent folders. Returns true on success; on failure the old file is
+// untouched, no temporary file is left behind and `error` (when given) says why.
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::string* error = nullptr, unsigned mode = 0644);
+
+// Renames a file that could not be decoded to "corrupt-<seconds since 1970>-<name>" in
+// the same folder, so it is never silently overwritten. Returns the new path, or nothing
+// when there was no file or the rename failed.
+std::optional<std::filesystem::path> moveAsideCorrupt(const std::filesystem::path& path);
+
+}  // namespace quillbay::platform

@@ -1,0 +1,72 @@
+#include "core/platform/dates.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace quillbay {
+
+namespace {
+
+constexpr double kSince1970To2001 = 978307200.0;
+
+using days_t = std::chrono::sys_days;
+
+bool allDigits(std::string_view s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return !s.empty();
+}
+
+int number(std::string_view s) {
+  int n = 0;
+  for (char c : s) n = n * 10 + (c - '0');
+  return n;
+}
+
+}  // namespace
+
+std::string toIso8601(Date date) {
+  using namespace std::chrono;
+  auto secs = floor<seconds>(date);
+  auto day = floor<days>(secs);
+  year_month_day ymd{day};
+  hh_mm_ss hms{secs - day};
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(ymd.year()),
+                unsigned(ymd.month()), unsigned(ymd.day()), int(hms.hours().count()),
+                int(hms.minutes().count()), int(hms.seconds().count()));
+  return buf;
+}
+
+std::optional<Date> parseIso8601(std::string_view t) {
+  using namespace std::chrono;
+  // YYYY-MM-DDTHH:MM:SSZ
+  if (t.size() != 20 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' ||
+      t[16] != ':' || t[19] != 'Z')
+    return std::nullopt;
+  auto y = t.substr(0, 4), mo = t.substr(5, 2), d = t.substr(8, 2), h = t.substr(11, 2),
+       mi = t.substr(14, 2), s = t.substr(17, 2);
+  for (auto part : {y, mo, d, h, mi, s})
+    if (!allDigits(part)) return std::nullopt;
+  year_month_day ymd{year{number(y)}, month{unsigned(number(mo))}, day{unsigned(number(d))}};
+  if (!ymd.ok() || number(h) > 23 || number(mi) > 59 || number(s) > 59) return std::nullopt;
+  return Date{sys_days{ymd} + hours{number(h)} + minutes{number(mi)} + seconds{number(s)}};
+}
+
+double secondsSince1970(Date date) {
+  return std::chrono::duration<double>(date.time_since_epoch()).count();
+}
+
+Date dateFromSecondsSince1970(double seconds) {
+  using namespace std::chrono;
+  if (!std::isfinite(seconds)) seconds = 0;
+  return Date{duration_cast<system_clock::duration>(duration<double>(seconds))};
+}
+
+double secondsSince2001(Date date) { return secondsSince1970(date) - kSince1970To2001; }
+
+Date dateFromSecondsSince2001(double seconds) {
+  return dateFromSecondsSince1970(seconds + kSince1970To2001);
+}
+
+}  // namespace quillbay

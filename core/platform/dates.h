@@ -1,0 +1,30 @@
+// Dates of the whole system: a system-clock time point, with ISO-8601 text (UTC, whole
+// seconds, "Z") for JSON stores and seconds since 2001-01-01 for the trash log and the
+// provider cache. Pure functions; thread-safe.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillbay {
+
+using Date = std::chrono::system_clock::time_point;
+
+// "2026-12-16T07:22:07Z": UTC, fraction dropped (truncated toward the past).
+std::string toIso8601(Date date);
+
+// Strict parse of "YYYY-MM-DDTHH:MM:SSZ"; nothing for any other text (also for
+// out-of-range fields such as month 13 or an offset other than "Z").
+std::optional<Date> parseIso8601(std::string_view text);
+
+// Seconds since 2001-01-01T00:00:00Z (negative before it), with sub-second precision.
+double secondsSince2001(Date date);
+Date dateFromSecondsSince2001(double seconds);
+
+// Seconds since 1970 as a double, and back.
+double secondsSince1970(Date date);
+Date dateFromSecondsSince1970(double seconds);
+
+}  // namespace quillbay

@@ -1,0 +1,30 @@
+// Where the user's folders are on this machine: home, XDG data and config folders,
+// and the temporary folder. Every answer is computed afresh from the environment on each
+// call (tests change HOME and XDG_* freely). Thread-safe as long as nobody writes the
+// environment at the same time.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace quillbay::platform {
+
+// $HOME when set and non-empty, else the password database's entry for the current
+// user, else "/". Never has a trailing slash (except "/").
+std::filesystem::path homeFolder();
+
+// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
+std::filesystem::path dataHome();
+
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+std::filesystem::path configHome();
+
+// The per-user temporary folder "{T}": $TMPDIR when set and non-empty, else "/tmp".
+// Returned without a trailing slash.
+std::filesystem::path tempFolder();
+
+// Lexically normalised absolute form of a path without a trailing slash ("/a/b/" -> "/a/b").
+// Relative paths are taken against the current working folder.
+std::filesystem::path normalized(const std::filesystem::path& p);
+
+}  // namespace quillbay::platform
