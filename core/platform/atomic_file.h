@@ -10,7 +10,8 @@
 
 namespace quillbay::platform {
 
-// The file's bytes, or nothing when it is missing or unreadable.
+// The bytes of a regular file (symbolic links followed), or nothing when it is missing,
+// not a regular file (a folder, a FIFO, a device) or unreadable.
 std::optional<std::string> readFile(const std::filesystem::path& path);
 
 // Writes the bytes to a fresh temporary file in the same folder (created exclusively,
@@ -21,7 +22,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
                          std::string* error = nullptr, unsigned mode = 0644);
 
 // Renames a file that could not be decoded to "corrupt-<seconds since 1970>-<name>" in
-// the same folder, so it is never silently overwritten. Returns the new path, or nothing
+// the same folder, so it is never silently overwritten; an earlier corrupt copy of the
+// same second is kept too ("corrupt-<seconds>-<n>-<name>"). Returns the new path, or nothing
 // when there was no file or the rename failed.
 std::optional<std::filesystem::path> moveAsideCorrupt(const std::filesystem::path& path);
 

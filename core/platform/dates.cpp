@@ -1,5 +1,6 @@
 #include "core/platform/dates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -60,10 +61,17 @@ double secondsSince1970(Date date) {
 Date dateFromSecondsSince1970(double seconds) {
   using namespace std::chrono;
   if (!std::isfinite(seconds)) seconds = 0;
-  return Date{duration_cast<system_clock::duration>(duration<double>(seconds))};
+  // Clamped to what the clock can hold (about ±292 years): converting a larger double to
+  // integer ticks is undefined behaviour. Rounded to the nearest tick, not truncated.
+  constexpr double kLimit = 9.2e9;
+  seconds = std::clamp(seconds, -kLimit, kLimit);
+  duration<double, system_clock::period> ticks = duration<double>(seconds);
+  return Date{system_clock::duration(static_cast<system_clock::rep>(std::llround(ticks.count())))};
 }
 
-double secondsSince2001(Date date) { return secondsSince1970(date) - kSince1970To2001; }
+double secondsSince2001(Date date) {
+  return secondsSince1970(date) - kSince1970To2001;
+}
 
 Date dateFromSecondsSince2001(double seconds) {
   return dateFromSecondsSince1970(seconds + kSince1970To2001);

@@ -23,7 +23,8 @@ std::optional<Date> parseIso8601(std::string_view text);
 double secondsSince2001(Date date);
 Date dateFromSecondsSince2001(double seconds);
 
-// Seconds since 1970 as a double, and back.
+// Seconds since 1970 as a double, and back. The way back takes a non-finite number as 0
+// and clamps the rest to the range the clock holds (about 1678 to 2262).
 double secondsSince1970(Date date);
 Date dateFromSecondsSince1970(double seconds);
 

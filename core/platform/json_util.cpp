@@ -14,8 +14,10 @@ std::string escapeSlashes(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 16);
   for (char c : s) {
-    if (c == '/') out += "\\/";
-    else out += c;
+    if (c == '/')
+      out += "\\/";
+    else
+      out += c;
   }
   return out;
 }
@@ -24,9 +26,13 @@ std::string prettySorted(const Json& value) {
   return escapeSlashes(value.dump(2, ' ', false, kHandler));
 }
 
-std::string prettySortedPlainSlashes(const Json& value) { return value.dump(2, ' ', false, kHandler); }
+std::string prettySortedPlainSlashes(const Json& value) {
+  return value.dump(2, ' ', false, kHandler);
+}
 
-std::string compact(const Json& value) { return value.dump(-1, ' ', false, kHandler); }
+std::string compact(const Json& value) {
+  return value.dump(-1, ' ', false, kHandler);
+}
 
 std::optional<Json> parse(std::string_view text) {
   Json j = Json::parse(text.begin(), text.end(), nullptr, false);

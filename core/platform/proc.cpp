@@ -1,0 +1,302 @@
+#include "core/platform/proc.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <set>
+#include <string_view>
+
+namespace quillbay::platform {
+namespace {
+
+// Closes a descriptor on every way out.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// Whole contents of a file below `dirfd`. /proc files report size 0, so read to the end.
+std::optional<std::string> readAt(int dirfd, const char* name) {
+  Fd fd(::openat(dirfd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) return std::nullopt;
+  std::string data;
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    data.append(buffer, static_cast<size_t>(n));
+  }
+  return data;
+}
+
+std::optional<std::string> readLinkAt(int dirfd, const char* name) {
+  std::string target(256, '\0');
+  for (;;) {
+    ssize_t n = ::readlinkat(dirfd, name, target.data(), target.size());
+    if (n < 0) return std::nullopt;
+    if (static_cast<size_t>(n) < target.size()) {
+      target.resize(static_cast<size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);  // possibly cut: try again with more room
+  }
+}
+
+template <typename Int>
+std::optional<Int> parseNumber(std::string_view text) {
+  Int value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string_view> splitWhitespace(std::string_view text) {
+  std::vector<std::string_view> parts;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+    size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\n') ++i;
+    if (i > start) parts.push_back(text.substr(start, i - start));
+  }
+  return parts;
+}
+
+struct StatFields {
+  std::string name;
+  std::int32_t ppid = 0;
+  std::uint64_t utime = 0, stime = 0, startTicks = 0;
+  std::int64_t rssPages = 0;
+};
+
+// "pid (comm) state ppid ...": comm may hold spaces and ")", so it ends at the last ")".
+std::optional<StatFields> parseStat(std::string_view text) {
+  size_t open = text.find('(');
+  size_t close = text.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+    return std::nullopt;
+  StatFields f;
+  f.name = std::string(text.substr(open + 1, close - open - 1));
+  // Index 0 is the state (field 3 of proc(5)).
+  std::vector<std::string_view> rest = splitWhitespace(text.substr(close + 1));
+  if (rest.size() < 22) return std::nullopt;
+  auto ppid = parseNumber<std::int32_t>(rest[1]);
+  auto utime = parseNumber<std::uint64_t>(rest[11]);
+  auto stime = parseNumber<std::uint64_t>(rest[12]);
+  auto start = parseNumber<std::uint64_t>(rest[19]);
+  auto rss = parseNumber<std::int64_t>(rest[21]);
+  if (!ppid || !utime || !stime || !start || !rss) return std::nullopt;
+  f.ppid = *ppid;
+  f.utime = *utime;
+  f.stime = *stime;
+  f.startTicks = *start;
+  f.rssPages = *rss;
+  return f;
+}
+
+// The effective id from the "Uid:" line (real, effective, saved, file system).
+std::optional<std::uint32_t> parseEffectiveUid(std::string_view status) {
+  size_t at = 0;
+  while (at < status.size()) {
+    size_t end = status.find('\n', at);
+    if (end == std::string_view::npos) end = status.size();
+    std::string_view line = status.substr(at, end - at);
+    if (line.starts_with("Uid:")) {
+      std::vector<std::string_view> ids = splitWhitespace(line.substr(4));
+      if (ids.size() < 2) return std::nullopt;
+      return parseNumber<std::uint32_t>(ids[1]);
+    }
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> bootTime(const std::filesystem::path& root) {
+  Fd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return std::nullopt;
+  std::optional<std::string> stat = readAt(dir.get(), "stat");
+  if (!stat) return std::nullopt;
+  std::string_view text = *stat;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (line.starts_with("btime ")) return parseNumber<std::int64_t>(line.substr(6));
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> splitArgv(const std::string& cmdline) {
+  std::vector<std::string> argv;
+  size_t at = 0;
+  while (at < cmdline.size()) {
+    size_t end = cmdline.find('\0', at);
+    if (end == std::string::npos) end = cmdline.size();
+    argv.emplace_back(cmdline, at, end - at);
+    at = end + 1;
+  }
+  return argv;
+}
+
+bool isAllDigits(std::string_view name) {
+  return !name.empty() &&
+         std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+Date startDate(std::int64_t btime, std::uint64_t ticks, long hz) {
+  using namespace std::chrono;
+  auto h = static_cast<std::uint64_t>(hz);
+  // Split ticks so that long uptimes cannot overflow the nanosecond count.
+  nanoseconds sinceBoot = seconds(static_cast<std::int64_t>(ticks / h)) +
+                          nanoseconds(static_cast<std::int64_t>((ticks % h) * 1'000'000'000 / h));
+  return Date(duration_cast<Date::duration>(seconds(btime) + sinceBoot));
+}
+
+// Mapped file paths from /proc/pid/maps: "start-end perms offset dev inode   path".
+void addMappedFiles(std::string_view maps, std::set<std::string>& paths) {
+  size_t at = 0;
+  while (at < maps.size()) {
+    size_t end = maps.find('\n', at);
+    if (end == std::string_view::npos) end = maps.size();
+    std::string_view line = maps.substr(at, end - at);
+    at = end + 1;
+    size_t i = 0;
+    for (int field = 0; field < 5 && i < line.size(); ++field) {
+      while (i < line.size() && line[i] == ' ') ++i;
+      while (i < line.size() && line[i] != ' ') ++i;
+    }
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i < line.size() && line[i] == '/') paths.emplace(line.substr(i));
+  }
+}
+
+std::atomic<ProcessReader*> installedReader{nullptr};
+
+}  // namespace
+
+std::vector<ProcessRow> ProcessReader::processesOfUser(std::uint32_t uid) {
+  std::vector<ProcessRow> rows = processes();
+  std::erase_if(rows, [uid](const ProcessRow& row) { return row.uid != uid; });
+  return rows;
+}
+
+ProcFsReader::ProcFsReader(std::filesystem::path root) : root_(std::move(root)) {}
+
+std::vector<ProcessRow> ProcFsReader::processes() {
+  std::vector<ProcessRow> rows;
+  std::optional<std::int64_t> btime = bootTime(root_);
+  if (!btime) return rows;
+  long hz = ::sysconf(_SC_CLK_TCK);
+  long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (hz <= 0) hz = 100;
+  if (pageSize <= 0) pageSize = 4096;
+
+  DIR* dir = ::opendir(root_.c_str());
+  if (!dir) return rows;
+  std::vector<std::string> pids;
+  while (dirent* entry = ::readdir(dir)) {
+    if (isAllDigits(entry->d_name)) pids.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+
+  for (const std::string& pidText : pids) {
+    auto pid = parseNumber<std::int32_t>(pidText);
+    if (!pid) continue;
+    // Everything is read through one descriptor of the pid's folder, so a reused pid can
+    // never mix two processes into one row.
+    Fd pidDir(::open((root_ / pidText).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!pidDir.valid()) continue;
+    std::optional<std::string> status = readAt(pidDir.get(), "status");
+    std::optional<std::string> cmdline = readAt(pidDir.get(), "cmdline");
+    if (!status || !cmdline) continue;
+    std::optional<std::uint32_t> uid = parseEffectiveUid(*status);
+    if (!uid) continue;
+    std::string executable = readLinkAt(pidDir.get(), "exe").value_or(std::string());
+    // Read last: when it still answers, the process outlived the reads above, so an empty
+    // command line or program path is the process's own and not a sign that it ended.
+    std::optional<std::string> statText = readAt(pidDir.get(), "stat");
+    if (!statText) continue;
+    std::optional<StatFields> stat = parseStat(*statText);
+    if (!stat) continue;
+
+    ProcessRow row;
+    row.pid = *pid;
+    row.ppid = stat->ppid;
+    row.uid = *uid;
+    row.started = startDate(*btime, stat->startTicks, hz);
+    row.rssBytes = stat->rssPages * pageSize;
+    row.cpuSeconds = static_cast<double>(stat->utime + stat->stime) / static_cast<double>(hz);
+    row.executable = std::move(executable);
+    row.name = std::move(stat->name);
+    row.argv = splitArgv(*cmdline);
+    rows.push_back(std::move(row));
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const ProcessRow& a, const ProcessRow& b) { return a.pid < b.pid; });
+  return rows;
+}
+
+std::optional<std::vector<std::string>> ProcFsReader::openFiles(std::int32_t pid) {
+  Fd pidDir(::open((root_ / std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!pidDir.valid()) return std::nullopt;
+  int fdDirFd = ::openat(pidDir.get(), "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fdDirFd < 0) return std::nullopt;
+  DIR* fdDir = ::fdopendir(fdDirFd);  // takes ownership of fdDirFd
+  if (!fdDir) {
+    ::close(fdDirFd);
+    return std::nullopt;
+  }
+  std::set<std::string> paths;
+  while (dirent* entry = ::readdir(fdDir)) {
+    if (!isAllDigits(entry->d_name)) continue;
+    // A descriptor closed since the listing is simply not open any more.
+    std::optional<std::string> target = readLinkAt(::dirfd(fdDir), entry->d_name);
+    if (target && target->starts_with('/')) paths.insert(std::move(*target));
+  }
+  ::closedir(fdDir);
+  // Mapped files stay in use after their descriptor is closed (model files, databases).
+  if (std::optional<std::string> maps = readAt(pidDir.get(), "maps")) addMappedFiles(*maps, paths);
+  return std::vector<std::string>(paths.begin(), paths.end());
+}
+
+std::optional<std::string> ProcFsReader::workingFolder(std::int32_t pid) {
+  Fd pidDir(::open((root_ / std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!pidDir.valid()) return std::nullopt;
+  return readLinkAt(pidDir.get(), "cwd");
+}
+
+ProcessReader& processReader() {
+  if (ProcessReader* reader = installedReader.load(std::memory_order_acquire)) return *reader;
+  static ProcFsReader real;
+  return real;
+}
+
+ScopedProcessReader::ScopedProcessReader(ProcessReader& reader)
+    : previous_(installedReader.exchange(&reader, std::memory_order_acq_rel)) {}
+
+ScopedProcessReader::~ScopedProcessReader() {
+  installedReader.store(previous_, std::memory_order_release);
+}
+
+}  // namespace quillbay::platform

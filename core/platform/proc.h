@@ -1,0 +1,88 @@
+// The running processes as /proc shows them: the process table (what ps prints), the files
+// each process holds open (what lsof prints) and its working folder. One reader serves every
+// caller that would run ps, pgrep or lsof. The real reader keeps no state and is thread-safe;
+// the process-wide reader can be replaced in tests (ScopedProcessReader).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/platform/dates.h"
+
+namespace quillbay::platform {
+
+// One process, as one line of ps would describe it.
+struct ProcessRow {
+  std::int32_t pid = 0;
+  std::int32_t ppid = 0;
+  std::uint32_t uid = 0;          // effective user id (the owner ps and lsof -u go by)
+  Date started{};                 // boot time plus the process's start ticks
+  std::int64_t rssBytes = 0;      // resident memory
+  double cpuSeconds = 0;          // user plus system time used so far
+  std::string executable;         // resolved program path; empty when unreadable
+  std::string name;               // kernel's short name (comm), at most 15 bytes
+  std::vector<std::string> argv;  // raw bytes; empty for kernel threads and zombies
+
+  bool operator==(const ProcessRow&) const = default;
+};
+
+// The seam every process question goes through. Implementations must be safe to call from
+// several threads at once.
+class ProcessReader {
+ public:
+  virtual ~ProcessReader() = default;
+
+  // Every process that could be read, in ascending pid order. A process that ends while it
+  // is being read is left out without a message; no row is dropped for undecodable bytes.
+  // An unreadable table gives an empty list.
+  virtual std::vector<ProcessRow> processes() = 0;
+
+  // The absolute paths the process holds open: its open descriptors that name a path and
+  // the files it has mapped (its program and libraries among them), each path once.
+  // Nothing when the process has gone or its descriptors cannot be read (another user's
+  // process, or one that made itself undumpable); an empty list is a valid answer.
+  virtual std::optional<std::vector<std::string>> openFiles(std::int32_t pid) = 0;
+
+  // The process's current working folder; nothing when it has gone or cannot be read.
+  virtual std::optional<std::string> workingFolder(std::int32_t pid) = 0;
+
+  // The processes whose effective user id is `uid`, as processes() lists them.
+  std::vector<ProcessRow> processesOfUser(std::uint32_t uid);
+};
+
+// Reads a /proc tree. `root` defaults to the real one; tests may point it at a fake tree
+// that holds "stat" (with a "btime" line) and per-pid folders with "stat", "status",
+// "cmdline", "exe", "cwd", "fd/" and "maps".
+class ProcFsReader : public ProcessReader {
+ public:
+  explicit ProcFsReader(std::filesystem::path root = "/proc");
+
+  std::vector<ProcessRow> processes() override;
+  std::optional<std::vector<std::string>> openFiles(std::int32_t pid) override;
+  std::optional<std::string> workingFolder(std::int32_t pid) override;
+
+ private:
+  std::filesystem::path root_;
+};
+
+// The process-wide reader: the installed test reader when there is one, else a reader of
+// the real /proc. Thread-safe.
+ProcessReader& processReader();
+
+// Installs `reader` as the process-wide reader for the object's lifetime and restores the
+// previous one afterwards. Tests only; not meant to be nested across threads.
+class ScopedProcessReader {
+ public:
+  explicit ScopedProcessReader(ProcessReader& reader);
+  ~ScopedProcessReader();
+  ScopedProcessReader(const ScopedProcessReader&) = delete;
+  ScopedProcessReader& operator=(const ScopedProcessReader&) = delete;
+
+ private:
+  ProcessReader* previous_;
+};
+
+}  // namespace quillbay::platform

@@ -1,0 +1,390 @@
+#include "core/scan/shell.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <thread>
+
+#include "core/platform/paths.h"
+#include "core/platform/proc.h"
+
+extern char** environ;
+
+namespace quillbay::Shell {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+std::atomic<CommandRunner*> installedRunner{nullptr};
+
+std::string errorText(int error) {
+  char buffer[256];
+  // The GNU strerror_r may return a static string instead of filling the buffer.
+  const char* text = strerror_r(error, buffer, sizeof buffer);
+  return text ? std::string(text) : std::string("error ") + std::to_string(error);
+}
+
+bool isExecutableFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return ::access(path.c_str(), X_OK) == 0;
+}
+
+// A random (version 4) UUID in its upper-case text form.
+std::string newUuid() {
+  unsigned char bytes[16];
+  size_t filled = 0;
+  while (filled < sizeof bytes) {
+    ssize_t n = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
+    if (n > 0) {
+      filled += static_cast<size_t>(n);
+    } else if (errno != EINTR) {
+      std::random_device device;
+      for (; filled < sizeof bytes; ++filled) bytes[filled] = static_cast<unsigned char>(device());
+    }
+  }
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (size_t i = 0; i < sizeof bytes; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+    text += digits[bytes[i] >> 4];
+    text += digits[bytes[i] & 0x0F];
+  }
+  return text;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(std::string_view text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + length > n) return false;
+    auto second = static_cast<unsigned char>(text[i + 1]);
+    if (second < low || second > high) return false;
+    for (size_t k = 2; k < length; ++k) {
+      auto next = static_cast<unsigned char>(text[i + k]);
+      if (next < 0x80 || next > 0xBF) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// The whole file behind `fd` from its start, as valid UTF-8, else empty.
+std::string readOutput(int fd) {
+  std::string data;
+  char buffer[65536];
+  off_t offset = 0;
+  for (;;) {
+    ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::string();
+    }
+    if (n == 0) break;
+    data.append(buffer, static_cast<size_t>(n));
+    offset += n;
+  }
+  return isValidUtf8(data) ? data : std::string();
+}
+
+// The caller's environment with the tool folders as PATH, colour off and a UTF-8 character
+// type unless LC_ALL already decides it.
+std::vector<std::string> childEnvironment() {
+  const bool hasLcAll = std::getenv("LC_ALL") != nullptr;
+  std::vector<std::string> env;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    std::string_view text(*entry);
+    std::string_view name = text.substr(0, text.find('='));
+    if (name == "PATH" || name == "NO_COLOR" || (!hasLcAll && name == "LC_CTYPE")) continue;
+    env.emplace_back(text);
+  }
+  std::string path = "PATH=";
+  for (size_t i = 0; i < searchPath().size(); ++i) {
+    if (i > 0) path += ':';
+    path += searchPath()[i];
+  }
+  env.push_back(std::move(path));
+  env.emplace_back("NO_COLOR=1");
+  if (!hasLcAll) env.emplace_back("LC_CTYPE=en_US.UTF-8");
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> result;
+  result.reserve(strings.size() + 1);
+  for (std::string& s : strings) result.push_back(s.data());
+  result.push_back(nullptr);
+  return result;
+}
+
+// The two output files of one run. Created exclusively, so an existing file (or a link
+// planted under the name) is never written to, and only files this run created are removed.
+class OutputFiles {
+ public:
+  OutputFiles() {
+    std::string folder = platform::tempFolder().string();
+    outPath_ = folder + "/quillbay-" + newUuid() + ".out";
+    errPath_ = folder + "/quillbay-" + newUuid() + ".err";
+    out_ = create(outPath_);
+    err_ = create(errPath_);
+  }
+  ~OutputFiles() {
+    for (auto [fd, path] : {std::pair{out_, &outPath_}, std::pair{err_, &errPath_}}) {
+      if (fd >= 0) {
+        ::close(fd);
+        ::unlink(path->c_str());
+      }
+    }
+  }
+  OutputFiles(const OutputFiles&) = delete;
+  OutputFiles& operator=(const OutputFiles&) = delete;
+
+  bool ok() const { return out_ >= 0 && err_ >= 0; }
+  int out() const { return out_; }
+  int err() const { return err_; }
+
+ private:
+  static int create(const std::string& path) {
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
+  std::string outPath_, errPath_;
+  int out_ = -1, err_ = -1;
+};
+
+// Launches the child; returns 0 or the error number of the failed launch.
+int spawn(const std::string& path, const std::vector<std::string>& args, int outFd, int errFd,
+          pid_t* pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  if (int error = posix_spawn_file_actions_init(&actions)) return error;
+  if (int error = posix_spawnattr_init(&attributes)) {
+    posix_spawn_file_actions_destroy(&actions);
+    return error;
+  }
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+  posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  // Descriptors some other code opened without close-on-exec stay with us.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
+  // Ignored signals and blocked masks survive exec; the child starts clean.
+  sigset_t defaults, mask;
+  sigfillset(&defaults);
+  sigdelset(&defaults, SIGKILL);
+  sigdelset(&defaults, SIGSTOP);
+  sigemptyset(&mask);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::vector<std::string> argv;
+  argv.reserve(args.size() + 1);
+  argv.push_back(path);
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> env = childEnvironment();
+  std::vector<char*> argvPointers = pointers(argv);
+  std::vector<char*> envPointers = pointers(env);
+  int error = posix_spawn(pid, path.c_str(), &actions, &attributes, argvPointers.data(),
+                          envPointers.data());
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return error;
+}
+
+// Reaps the child without blocking; true once it has ended (or can no longer be waited for).
+bool reaped(pid_t pid, int* waitStatus, int* waitError) {
+  for (;;) {
+    pid_t r = ::waitpid(pid, waitStatus, WNOHANG);
+    if (r == pid) return true;
+    if (r == 0) return false;
+    if (errno == EINTR) continue;
+    *waitError = errno;
+    return true;
+  }
+}
+
+bool nameMatches(const platform::ProcessRow& row, const std::string& name) {
+  constexpr size_t kCommLength = 15;  // the kernel keeps this much of a program's name
+  if (row.name.size() < kCommLength) return row.name == name;
+  // A 15-byte name may be cut: the program's file name or argv[0] tells the whole one.
+  auto baseName = [](std::string_view path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  };
+  std::vector<std::string_view> longer;
+  for (std::string_view candidate :
+       {baseName(row.executable), row.argv.empty() ? std::string_view() : baseName(row.argv[0])}) {
+    if (candidate.size() > kCommLength && candidate.starts_with(row.name))
+      longer.push_back(candidate);
+  }
+  if (longer.empty()) return row.name == name;
+  return std::find(longer.begin(), longer.end(), name) != longer.end();
+}
+
+Output runForReal(const std::string& executable, const std::vector<std::string>& args,
+                  double timeoutSeconds) {
+  std::optional<std::string> path = resolve(executable);
+  if (!path) return Output{127, "", executable + ": not found"};
+
+  OutputFiles files;
+  if (!files.ok()) return Output{125, "", "temp files unavailable"};
+
+  pid_t pid = 0;
+  if (int error = spawn(*path, args, files.out(), files.err(), &pid))
+    return Output{126, "", errorText(error)};
+
+  // NaN, negative and absurdly long time-outs are clamped before they reach the clock.
+  double seconds = timeoutSeconds > 0 ? std::min(timeoutSeconds, 1e9) : 0.0;
+  const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                        std::chrono::duration<double>(seconds));
+  int waitStatus = 0, waitError = 0;
+  bool ended = reaped(pid, &waitStatus, &waitError);
+  while (!ended && Clock::now() < deadline) {
+    std::this_thread::sleep_for(15ms);
+    ended = reaped(pid, &waitStatus, &waitError);
+  }
+  if (!ended) {
+    ::kill(pid, SIGTERM);
+    const Clock::time_point killAt = Clock::now() + 200ms;
+    ended = reaped(pid, &waitStatus, &waitError);
+    while (!ended && Clock::now() < killAt) {
+      std::this_thread::sleep_for(15ms);
+      ended = reaped(pid, &waitStatus, &waitError);
+    }
+    if (!ended) ::kill(pid, SIGKILL);
+  }
+  while (!ended) {
+    pid_t r = ::waitpid(pid, &waitStatus, 0);
+    if (r == pid) break;
+    if (r < 0 && errno != EINTR) {
+      waitError = errno;
+      break;
+    }
+  }
+  // Someone else reaped the child (SIGCHLD ignored): its status is lost, never success.
+  if (waitError != 0) return Output{126, "", errorText(waitError)};
+
+  Output output;
+  if (WIFEXITED(waitStatus)) {
+    output.status = WEXITSTATUS(waitStatus);
+  } else if (WIFSIGNALED(waitStatus)) {
+    output.status = WTERMSIG(waitStatus);
+  }
+  output.out = readOutput(files.out());
+  output.err = readOutput(files.err());
+  return output;
+}
+
+}  // namespace
+
+Output run(const std::string& executable, const std::vector<std::string>& args,
+           double timeoutSeconds) {
+  if (CommandRunner* runner = installedRunner.load(std::memory_order_acquire))
+    return runner->run(executable, args, timeoutSeconds);
+  return runForReal(executable, args, timeoutSeconds);
+}
+
+std::optional<std::string> resolve(const std::string& tool) {
+  if (tool.starts_with('/')) {
+    if (isExecutableFile(tool)) return tool;
+    return std::nullopt;
+  }
+  for (const std::string& folder : searchPath()) {
+    std::string candidate = folder + "/" + tool;
+    if (isExecutableFile(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+bool isRunning(const std::string& name) {
+  if (name.empty()) return false;
+  for (const platform::ProcessRow& row : platform::processReader().processes()) {
+    if (nameMatches(row, name)) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> buildSearchPath(std::optional<std::string_view> pathVariable,
+                                         std::string_view home) {
+  std::string homeText(home);
+  std::vector<std::string> folders = {
+      "/opt/homebrew/bin",
+      "/usr/local/bin",
+      "/usr/bin",
+      "/bin",
+      "/usr/sbin",
+      "/sbin",
+      homeText + "/.local/bin",
+      homeText + "/.docker/bin",
+      "/Applications/Docker.app/Contents/Resources/bin",
+  };
+  if (!pathVariable) return folders;
+  std::string_view rest = *pathVariable;
+  for (;;) {
+    size_t colon = rest.find(':');
+    std::string_view entry = rest.substr(0, colon);
+    if (!entry.empty() && std::find(folders.begin(), folders.end(), entry) == folders.end())
+      folders.emplace_back(entry);
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return folders;
+}
+
+const std::vector<std::string>& searchPath() {
+  static const std::vector<std::string> folders = [] {
+    const char* path = std::getenv("PATH");
+    return buildSearchPath(path ? std::optional<std::string_view>(path) : std::nullopt,
+                           platform::homeFolder().string());
+  }();
+  return folders;
+}
+
+void setRunnerForTesting(CommandRunner* runner) {
+  installedRunner.store(runner, std::memory_order_release);
+}
+
+ScopedRunner::ScopedRunner(CommandRunner& runner)
+    : previous_(installedRunner.exchange(&runner, std::memory_order_acq_rel)) {}
+
+ScopedRunner::~ScopedRunner() {
+  installedRunner.store(previous_, std::memory_order_release);
+}
+
+}  // namespace quillbay::Shell

@@ -1,0 +1,167 @@
+#include "core/platform/atomic_file.h"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+
+#include "tests/support/temp_home.h"
+
+namespace quillbay::platform {
+namespace {
+namespace fs = std::filesystem;
+
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+TEST(AtomicFile, WritesCreatesFoldersAndReplaces) {
+  test::TempHome home;
+  fs::path file = home.path("a/b/store.json");
+  std::string error;
+  ASSERT_TRUE(writeFileAtomically(file, "first", &error)) << error;
+  EXPECT_EQ(readFile(file), "first");
+  const std::string binary("x\0y\xff", 4);
+  ASSERT_TRUE(writeFileAtomically(file, binary));
+  EXPECT_EQ(readFile(file), binary);
+  ASSERT_TRUE(writeFileAtomically(file, ""));
+  EXPECT_EQ(readFile(file), "");
+  EXPECT_EQ(namesIn(file.parent_path()), std::set<std::string>{"store.json"});
+}
+
+TEST(AtomicFile, ModeIsApplied) {
+  test::TempHome home;
+  fs::path file = home.path("secret");
+  ASSERT_TRUE(writeFileAtomically(file, "s", nullptr, 0600));
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(AtomicFile, FailedRenameLeavesNoTemporaryFile) {
+  test::TempHome home;
+  // A folder in the target's place: the temporary file is written, the rename fails.
+  fs::path target = home.folder("data/store.json");
+  home.file("data/store.json/inside", "kept");
+  std::string error;
+  EXPECT_FALSE(writeFileAtomically(target, "new", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(namesIn(home.path("data")), std::set<std::string>{"store.json"});
+  EXPECT_EQ(readFile(target / "inside"), "kept");
+}
+
+TEST(AtomicFile, ParentThatIsAFileFails) {
+  test::TempHome home;
+  fs::path blocker = home.file("blocker", "x");
+  std::string error;
+  EXPECT_FALSE(writeFileAtomically(blocker / "store.json", "new", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(readFile(blocker), "x");
+}
+
+TEST(AtomicFile, UnwritableFolderKeepsOldFileAndLeavesNoTemporary) {
+  test::TempHome home;
+  fs::path file = home.file("locked/store.json", "old");
+  fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                          fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+  // Root may write anywhere, so as root the attempt runs in a child that became "nobody"
+  // (the folders above must then be passable for it).
+  bool asRoot = ::geteuid() == 0;
+  if (asRoot)
+    for (fs::path p = file.parent_path().parent_path(); p != home.root().parent_path();
+         p = p.parent_path())
+      fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (asRoot && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(2);
+    std::string error;
+    bool wrote = writeFileAtomically(file, "new", &error);
+    ::_exit(!wrote && !error.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 2) << "could not drop privileges";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail with a reason";
+  fs::permissions(file.parent_path(), fs::perms::owner_all);
+  EXPECT_EQ(readFile(file), "old");
+  EXPECT_EQ(namesIn(file.parent_path()), std::set<std::string>{"store.json"});
+}
+
+TEST(AtomicFile, ReadFileGivesNothingForMissingOrNonRegularFiles) {
+  test::TempHome home;
+  EXPECT_FALSE(readFile(home.path("missing")));
+  EXPECT_FALSE(readFile(home.folder("folder")));
+  fs::path fifo = home.path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(readFile(fifo));  // and does not block waiting for a writer
+  fs::path link = home.path("link");
+  fs::create_symlink(home.file("target", "through"), link);
+  EXPECT_EQ(readFile(link), "through");
+  // /proc files report size 0 but have content.
+  auto cmdline = readFile("/proc/self/cmdline");
+  ASSERT_TRUE(cmdline);
+  EXPECT_FALSE(cmdline->empty());
+}
+
+long long nowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+TEST(AtomicFile, MoveAsideCorruptNamesTheCopyWithSecondsAndName) {
+  test::TempHome home;
+  fs::path file = home.file("store/history.json", "{broken");
+  long long before = nowSeconds();
+  auto moved = moveAsideCorrupt(file);
+  long long after = nowSeconds();
+  ASSERT_TRUE(moved);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(moved->parent_path(), file.parent_path());
+  EXPECT_EQ(readFile(*moved), "{broken");
+  std::string name = moved->filename();
+  ASSERT_TRUE(name.starts_with("corrupt-")) << name;
+  ASSERT_TRUE(name.ends_with("-history.json")) << name;
+  long long stamp = std::stoll(name.substr(8, name.size() - 8 - 13));
+  EXPECT_GE(stamp, before);
+  EXPECT_LE(stamp, after);
+}
+
+TEST(AtomicFile, MoveAsideCorruptKeepsEveryCopy) {
+  test::TempHome home;
+  fs::path file = home.path("store/log.json");
+  std::set<fs::path> copies;
+  for (int i = 0; i < 3; ++i) {
+    home.file("store/log.json", "bad " + std::to_string(i));
+    auto moved = moveAsideCorrupt(file);
+    ASSERT_TRUE(moved);
+    copies.insert(*moved);
+  }
+  ASSERT_EQ(copies.size(), 3u);
+  std::set<std::string> contents;
+  for (const auto& copy : copies) {
+    EXPECT_TRUE(copy.filename().string().starts_with("corrupt-"));
+    EXPECT_TRUE(copy.filename().string().ends_with("-log.json"));
+    contents.insert(*readFile(copy));
+  }
+  EXPECT_EQ(contents, (std::set<std::string>{"bad 0", "bad 1", "bad 2"}));
+}
+
+TEST(AtomicFile, MoveAsideCorruptOfMissingFileGivesNothing) {
+  test::TempHome home;
+  EXPECT_FALSE(moveAsideCorrupt(home.path("nothing.json")));
+}
+
+}  // namespace
+}  // namespace quillbay::platform

@@ -1,0 +1,63 @@
+#include "core/platform/json_util.h"
+
+#include <gtest/gtest.h>
+
+namespace quillbay::json {
+namespace {
+
+TEST(JsonUtil, PrettySortedSortsKeysIndentsAndEscapesSlashes) {
+  Json value = {{"zeta", 1}, {"alpha", {{"path", "/tmp/a"}, {"b", true}}}, {"mid", {1, "x/y"}}};
+  EXPECT_EQ(prettySorted(value),
+            "{\n"
+            "  \"alpha\": {\n"
+            "    \"b\": true,\n"
+            "    \"path\": \"\\/tmp\\/a\"\n"
+            "  },\n"
+            "  \"mid\": [\n"
+            "    1,\n"
+            "    \"x\\/y\"\n"
+            "  ],\n"
+            "  \"zeta\": 1\n"
+            "}");
+}
+
+TEST(JsonUtil, PlainSlashVariantsLeaveSlashes) {
+  Json value = {{"b", "a/b"}, {"a", 2}};
+  EXPECT_EQ(prettySortedPlainSlashes(value), "{\n  \"a\": 2,\n  \"b\": \"a/b\"\n}");
+  EXPECT_EQ(compact(value), "{\"a\":2,\"b\":\"a/b\"}");
+  EXPECT_EQ(compact(Json::array({1, "x y", nullptr})), "[1,\"x y\",null]");
+}
+
+TEST(JsonUtil, EscapedSlashesParseBack) {
+  Json value = {{"p", "/a/b/"}};
+  auto back = parse(prettySorted(value));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, value);
+  EXPECT_EQ(escapeSlashes(R"({"u":"http://x"})"), R"({"u":"http:\/\/x"})");
+}
+
+TEST(JsonUtil, InvalidUtf8IsReplacedNotThrown) {
+  Json value = {{"name", std::string("bad\xff\xfe"
+                                     "name")}};
+  std::string out;
+  ASSERT_NO_THROW(out = prettySorted(value));
+  EXPECT_NE(out.find("bad\xEF\xBF\xBD"), std::string::npos) << out;  // U+FFFD
+  ASSERT_NO_THROW(out = compact(value));
+  EXPECT_NE(out.find("name"), std::string::npos);
+}
+
+TEST(JsonUtil, ParseGivesNothingOnBadInput) {
+  const std::string bad[] = {"",     "{",   "{\"a\":1} trailing",
+                             "[1,]", "nul", std::string("\"bad\xff\"")};
+  for (const auto& text : bad) {
+    std::optional<Json> result;
+    ASSERT_NO_THROW(result = parse(text)) << text;
+    EXPECT_FALSE(result) << text;
+  }
+  auto ok = parse(" {\"a\": [1, 2.5, \"\\u00e9\"]} ");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ((*ok)["a"][2], "\xC3\xA9");
+}
+
+}  // namespace
+}  // namespace quillbay::json

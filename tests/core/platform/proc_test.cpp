@@ -1,0 +1,254 @@
+#include "core/platform/proc.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "tests/support/fake_process_reader.h"
+#include "tests/support/temp_home.h"
+
+namespace quillbay::platform {
+namespace {
+namespace fs = std::filesystem;
+
+// A child started directly, killed and reaped when the test ends.
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& argv) {
+    std::vector<char*> pointers;
+    for (const std::string& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
+    pointers.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0].c_str(), nullptr, nullptr, pointers.data(), environ) != 0)
+      pid_ = -1;
+  }
+  ~Child() { stop(); }
+  pid_t pid() const { return pid_; }
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+std::optional<ProcessRow> findRow(const std::vector<ProcessRow>& rows, std::int32_t pid) {
+  for (const ProcessRow& row : rows) {
+    if (row.pid == pid) return row;
+  }
+  return std::nullopt;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+TEST(ProcFsReader, DescribesTheTestProcessItself) {
+  ProcFsReader reader;
+  const auto before = std::chrono::system_clock::now();
+  std::vector<ProcessRow> rows = reader.processes();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_TRUE(
+      std::is_sorted(rows.begin(), rows.end(),
+                     [](const ProcessRow& a, const ProcessRow& b) { return a.pid < b.pid; }));
+  std::optional<ProcessRow> self = findRow(rows, ::getpid());
+  ASSERT_TRUE(self);
+  EXPECT_EQ(self->ppid, ::getppid());
+  EXPECT_EQ(self->uid, ::geteuid());
+  EXPECT_EQ(self->executable, fs::read_symlink("/proc/self/exe").string());
+  EXPECT_EQ(self->name, std::string("core_platform_proc_test").substr(0, 15));
+  ASSERT_FALSE(self->argv.empty());
+  EXPECT_EQ(fs::path(self->argv[0]).filename(), "core_platform_proc_test");
+  EXPECT_GT(self->rssBytes, 0);
+  EXPECT_GE(self->cpuSeconds, 0.0);
+  EXPECT_LE(self->started, before);
+  // Process 1 started no later than this one.
+  std::optional<ProcessRow> init = findRow(rows, 1);
+  if (init) {
+    EXPECT_LE(init->started, self->started);
+  }
+
+  EXPECT_TRUE(findRow(reader.processesOfUser(::geteuid()), ::getpid()));
+  EXPECT_FALSE(findRow(reader.processesOfUser(::geteuid() + 12345), ::getpid()));
+}
+
+TEST(ProcFsReader, SeesAChildsOpenFileAndWorkingFolder) {
+  test::TempHome home;
+  fs::path folder = home.folder("work dir");
+  fs::path held = home.file("data/held file.db", "x");
+  Child child({"/bin/sh", "-c", "cd \"$1\" && exec sleep 60 3<\"$2\"", "sh", folder.string(),
+               held.string()});
+  ASSERT_GT(child.pid(), 0);
+
+  ProcFsReader reader;
+  std::optional<ProcessRow> row;
+  std::optional<std::vector<std::string>> open;
+  // Until sleep runs with the file open; mid-exec the new name shows before the new argv.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    row = findRow(reader.processes(), child.pid());
+    if (row && row->name == "sleep" && !row->argv.empty()) {
+      open = reader.openFiles(child.pid());
+      if (open && contains(*open, held.string())) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(row);
+  ASSERT_TRUE(open);
+  EXPECT_TRUE(contains(*open, held.string()));
+  for (const std::string& path : *open) EXPECT_TRUE(path.starts_with("/")) << path;
+  EXPECT_TRUE(std::is_sorted(open->begin(), open->end()));
+  EXPECT_EQ(std::adjacent_find(open->begin(), open->end()), open->end());
+  // The program itself is mapped, as lsof lists it.
+  EXPECT_TRUE(contains(*open, row->executable)) << row->executable;
+  EXPECT_EQ(row->name, "sleep");
+  EXPECT_EQ(row->argv, (std::vector<std::string>{"sleep", "60"}));
+  EXPECT_EQ(row->ppid, ::getpid());
+  EXPECT_EQ(reader.workingFolder(child.pid()), folder.string());
+
+  child.stop();
+  EXPECT_EQ(reader.openFiles(child.pid()), std::nullopt);
+  EXPECT_EQ(reader.workingFolder(child.pid()), std::nullopt);
+}
+
+TEST(ProcFsReader, GoneProcessHasNoFilesOrFolder) {
+  ProcFsReader reader;
+  EXPECT_EQ(reader.openFiles(-5), std::nullopt);
+  EXPECT_EQ(reader.workingFolder(-5), std::nullopt);
+}
+
+// A fake /proc tree: the kernel's file formats, written by hand.
+class FakeProcTree : public ::testing::Test {
+ protected:
+  void SetUp() override { root_ = home_.folder("proc"); }
+
+  void write(const std::string& relative, const std::string& contents) {
+    fs::path path = root_ / relative;
+    fs::create_directories(path.parent_path());
+    home_.file(fs::relative(path, home_.home()).string(), contents);
+  }
+  void link(const std::string& relative, const std::string& target) {
+    fs::path path = root_ / relative;
+    fs::create_directories(path.parent_path());
+    fs::create_symlink(target, path);
+  }
+  // A stat line with the given fields and zeros elsewhere.
+  static std::string stat(int pid, const std::string& comm, int ppid, int utime, int stime,
+                          long long startTicks, long long rssPages) {
+    return std::to_string(pid) + " (" + comm + ") S " + std::to_string(ppid) +
+           " 0 0 0 -1 4194304 0 0 0 0 " + std::to_string(utime) + " " + std::to_string(stime) +
+           " 0 0 20 0 1 0 " + std::to_string(startTicks) + " 1000 " + std::to_string(rssPages) +
+           " 18446744073709551615 0 0 0 0 0 0 0 0 0 0 0 0 17 0 0 0 0 0 0\n";
+  }
+
+  test::TempHome home_;
+  fs::path root_;
+};
+
+TEST_F(FakeProcTree, ParsesRowsAndDropsUnreadableOnes) {
+  const long hz = ::sysconf(_SC_CLK_TCK);
+  const long page = ::sysconf(_SC_PAGESIZE);
+  write("stat", "cpu  1 2 3 4\nintr 5\nbtime 1700000000\nprocesses 9\n");
+  // A name with spaces and parentheses ends at the last ")".
+  write("123/stat", stat(123, "my (odd) name", 77, 3 * hz, hz, 250 * hz + hz / 2, 10));
+  write("123/status", "Name:\tmy (odd) name\nUid:\t1000\t1001\t1001\t1001\nGid:\t5\t5\t5\t5\n");
+  write("123/cmdline", std::string("a\0b c\0\xFF\xFE\0", 9));
+  link("123/exe", "/opt/x/bin/tool");
+  // A kernel thread: no command line and no program.
+  write("2/stat", stat(2, "kthreadd", 0, 0, 0, 0, 0));
+  write("2/status", "Uid:\t0\t0\t0\t0\n");
+  write("2/cmdline", "");
+  // Gone while being read: its folder is there but "stat" is not.
+  write("124/status", "Uid:\t0\t0\t0\t0\n");
+  write("124/cmdline", "");
+  write("125/stat", "garbage");
+  write("125/status", "Uid:\t0\t0\t0\t0\n");
+  write("125/cmdline", "");
+  write("self/stat", stat(1, "x", 0, 0, 0, 0, 0));
+
+  std::vector<ProcessRow> rows = ProcFsReader(root_).processes();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].pid, 2);
+  EXPECT_TRUE(rows[0].argv.empty());
+  EXPECT_EQ(rows[0].executable, "");
+  EXPECT_EQ(rows[0].name, "kthreadd");
+
+  const ProcessRow& row = rows[1];
+  EXPECT_EQ(row.pid, 123);
+  EXPECT_EQ(row.ppid, 77);
+  EXPECT_EQ(row.uid, 1001u);
+  EXPECT_EQ(row.name, "my (odd) name");
+  EXPECT_EQ(row.argv, (std::vector<std::string>{"a", "b c", "\xFF\xFE"}));
+  EXPECT_EQ(row.executable, "/opt/x/bin/tool");
+  EXPECT_EQ(row.rssBytes, 10 * page);
+  EXPECT_DOUBLE_EQ(row.cpuSeconds, 4.0);
+  const auto expectedStart = std::chrono::system_clock::from_time_t(1700000250) +
+                             std::chrono::nanoseconds((hz / 2) * 1'000'000'000LL / hz);
+  EXPECT_EQ(row.started, expectedStart);
+}
+
+TEST_F(FakeProcTree, WithoutBootTimeTheTableIsUnreadable) {
+  write("stat", "cpu  1 2 3 4\n");
+  write("7/stat", stat(7, "x", 1, 0, 0, 0, 0));
+  write("7/status", "Uid:\t0\t0\t0\t0\n");
+  write("7/cmdline", "x");
+  EXPECT_TRUE(ProcFsReader(root_).processes().empty());
+  EXPECT_TRUE(ProcFsReader(root_ / "missing").processes().empty());
+}
+
+TEST_F(FakeProcTree, OpenFilesJoinDescriptorsAndMappedFiles) {
+  link("9/fd/0", "/dev/null");
+  link("9/fd/1", "pipe:[12345]");
+  link("9/fd/2", "socket:[678]");
+  link("9/fd/3", "/home/u/Library/db.sqlite");
+  link("9/fd/4", "/home/u/Library/db.sqlite");
+  link("9/cwd", "/home/u/project");
+  write("9/maps",
+        "55d0a0000000-55d0a0001000 r--p 00000000 08:01 131 /usr/bin/tool\n"
+        "55d0a2000000-55d0a2021000 rw-p 00000000 00:00 0                          [heap]\n"
+        "7f0000000000-7f0000100000 r--s 00000000 08:01 77   /home/u/models/blob with space\n"
+        "7f0000100000-7f0000200000 rw-p 00000000 00:00 0 \n"
+        "7f0000200000-7f0000300000 r--p 00000000 08:01 131  /usr/bin/tool\n");
+  ProcFsReader reader(root_);
+  EXPECT_EQ(reader.openFiles(9),
+            (std::vector<std::string>{"/dev/null", "/home/u/Library/db.sqlite",
+                                      "/home/u/models/blob with space", "/usr/bin/tool"}));
+  EXPECT_EQ(reader.workingFolder(9), "/home/u/project");
+  EXPECT_EQ(reader.openFiles(10), std::nullopt);
+  fs::create_directories(root_ / "11");  // no readable descriptor folder
+  EXPECT_EQ(reader.openFiles(11), std::nullopt);
+  EXPECT_EQ(reader.workingFolder(11), std::nullopt);
+}
+
+TEST(ProcessReaderSeam, InstalledReaderServesEveryone) {
+  test::FakeProcessReader fake;
+  fake.setRows({test::FakeProcessReader::row(42, "node", {"node", "server.js"}),
+                test::FakeProcessReader::row(43, "vim")});
+  fake.setOpenFiles(42, {"/a/b"});
+  fake.setWorkingFolder(42, "/a");
+  {
+    ScopedProcessReader scoped(fake);
+    EXPECT_EQ(&processReader(), &fake);
+    EXPECT_EQ(processReader().processes().size(), 2u);
+    EXPECT_EQ(processReader().openFiles(42), (std::vector<std::string>{"/a/b"}));
+    EXPECT_EQ(processReader().openFiles(43), std::nullopt);
+    EXPECT_EQ(processReader().workingFolder(42), "/a");
+    EXPECT_EQ(processReader().processesOfUser(::geteuid()).size(), 2u);
+    EXPECT_TRUE(processReader().processesOfUser(::geteuid() + 1).empty());
+  }
+  EXPECT_EQ(fake.processCalls(), 3);
+  EXPECT_NE(&processReader(), &fake);
+  EXPECT_TRUE(findRow(processReader().processes(), ::getpid()));
+}
+
+}  // namespace
+}  // namespace quillbay::platform

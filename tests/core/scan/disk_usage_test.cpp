@@ -1,0 +1,524 @@
+#include "core/scan/disk_usage.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "core/platform/sha256.h"
+#include "tests/support/file_dates.h"
+#include "tests/support/temp_home.h"
+
+namespace quillbay {
+namespace {
+
+namespace fs = std::filesystem;
+using DiskUsage::Measure;
+using DiskUsage::WalkAction;
+using DiskUsage::WalkEntry;
+
+constexpr int kMeasureOptions = FTS_PHYSICAL | FTS_NOCHDIR | FTS_XDEV;
+constexpr int kSkipExit = 77;
+
+Date at(std::int64_t seconds) {
+  return Date(std::chrono::seconds(seconds));
+}
+
+void writeFile(const fs::path& path, std::size_t bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << std::string(bytes, 'q');
+}
+
+// A sparse file: `length` bytes long with only one block written in the middle.
+void writeSparse(const fs::path& path, off_t length) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, length), 0);
+  const std::string block(4096, 'x');
+  ASSERT_EQ(::pwrite(fd, block.data(), block.size(), length / 2), 4096);
+  ::close(fd);
+}
+
+std::int64_t allocatedOf(const fs::path& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_blocks) * 512;
+}
+
+// `du -s -B1 [extra] path`: allocated bytes, hard links counted once. -1 when du fails.
+std::int64_t duBytes(const fs::path& path, const std::string& extra = "") {
+  const std::string command = "du -s -B1 " + extra + " '" + path.string() + "' 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  long long bytes = -1;
+  if (std::fscanf(pipe, "%lld", &bytes) != 1) bytes = -1;
+  ::pclose(pipe);
+  return bytes;
+}
+
+// The measure computed straight from an fts walk, entry by entry: the oracle that the
+// faster walker inside measure() must agree with, including where a cancellation cuts.
+Measure ftsMeasure(const std::string& path, const DiskUsage::IsCancelled& isCancelled = {}) {
+  Measure m;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  time_t newestFile = 0, newestFolder = 0;
+  std::uint64_t n = 0;
+  DiskUsage::walk(path, kMeasureOptions, [&](const WalkEntry& e) {
+    if (++n % 1024 == 0 && isCancelled && isCancelled()) return WalkAction::stop;
+    if (e.kind == FTS_DNR || e.kind == FTS_ERR || e.kind == FTS_NS) {
+      m.unreadable += 1;
+      return WalkAction::next;
+    }
+    if (e.kind == FTS_DP || !e.status) return WalkAction::next;
+    const struct stat& st = *e.status;
+    const bool folder = S_ISDIR(st.st_mode);
+    if (!folder && st.st_nlink > 1 && !seen.insert({st.st_dev, st.st_ino}).second)
+      return WalkAction::next;
+    m.allocated += static_cast<std::int64_t>(st.st_blocks) * 512;
+    if (folder) {
+      newestFolder = std::max(newestFolder, st.st_mtim.tv_sec);
+    } else {
+      m.logical += st.st_size;
+      m.files += 1;
+      newestFile = std::max(newestFile, st.st_mtim.tv_sec);
+    }
+    return WalkAction::next;
+  });
+  const time_t newest = newestFile != 0 ? newestFile : newestFolder;
+  if (newest > 0) m.newestModification = at(newest);
+  return m;
+}
+
+std::string serialize(const Measure& m) {
+  std::ostringstream out;
+  out << m.allocated << ' ' << m.logical << ' ' << m.files << ' '
+      << (m.newestModification ? std::chrono::duration_cast<std::chrono::seconds>(
+                                     m.newestModification->time_since_epoch())
+                                     .count()
+                               : -1)
+      << ' ' << m.unreadable;
+  return out.str();
+}
+
+std::string describe(const Measure& m) {
+  return "{" + serialize(m) + "}";
+}
+
+struct ChildResult {
+  int exitCode = -1;
+  std::string output;
+};
+
+// Runs `body` in a forked child; what it writes to the given descriptor comes back.
+ChildResult inChild(const std::function<int(int)>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ::_exit(body(fds[1]));
+  }
+  ::close(fds[1]);
+  ChildResult result;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, n);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+void writeAll(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+class DiskUsageTest : public ::testing::Test {
+ protected:
+  fs::path base() const { return home_.home(); }
+  test::TempHome home_;
+};
+
+// ---- Measures against du ---------------------------------------------------------------
+
+struct TreeCase {
+  const char* name;
+  std::function<fs::path(const fs::path&)> build;  // returns the path to measure
+  std::int64_t files;
+  std::int64_t logical;
+};
+
+const TreeCase kTrees[] = {
+    {"nested folders and an empty one",
+     [](const fs::path& b) {
+       writeFile(b / "t/a/b/c/one", 100);
+       writeFile(b / "t/a/two", 5000);
+       writeFile(b / "t/d/three", 1);
+       fs::create_directories(b / "t/e/empty");
+       return b / "t";
+     },
+     3, 5101},
+    {"hard links inside the tree counted once",
+     [](const fs::path& b) {
+       writeFile(b / "t/x", 10000);
+       fs::create_directories(b / "t/sub");
+       fs::create_hard_link(b / "t/x", b / "t/sub/x-again");
+       fs::create_hard_link(b / "t/x", b / "t/x-third");
+       writeFile(b / "t/z", 3);
+       fs::create_hard_link(b / "t/z", b / "outside-link");  // its other link is elsewhere
+       return b / "t";
+     },
+     2, 10003},
+    {"sparse file counts its blocks only",
+     [](const fs::path& b) {
+       fs::create_directories(b / "t");
+       writeSparse(b / "t/sparse", 64 << 20);
+       return b / "t";
+     },
+     1, 64 << 20},
+    {"symbolic links are not followed",
+     [](const fs::path& b) {
+       writeFile(b / "big/blob", 1 << 20);
+       fs::create_directories(b / "t");
+       fs::create_directory_symlink("../big", b / "t/to-big");  // 6 bytes
+       fs::create_symlink("missing-target", b / "t/dangling");  // 14 bytes
+       return b / "t";
+     },
+     2, 20},
+    {"empty folder",
+     [](const fs::path& b) {
+       fs::create_directories(b / "t");
+       return b / "t";
+     },
+     0, 0},
+    {"a single file",
+     [](const fs::path& b) {
+       writeFile(b / "f.txt", 777);
+       return b / "f.txt";
+     },
+     1, 777},
+    {"a symbolic link itself",
+     [](const fs::path& b) {
+       writeFile(b / "big/blob", 1 << 20);
+       fs::create_directory_symlink("big", b / "link");
+       return b / "link";
+     },
+     1, 3},
+    {"a folder too large for one directory read",
+     [](const fs::path& b) {
+       const std::string longName(60, 'n');
+       for (int i = 0; i < 3000; ++i) writeFile(b / "t" / (longName + std::to_string(i)), 2);
+       return b / "t";
+     },
+     3000, 6000},
+    {"a tree deeper than the folders kept open",
+     [](const fs::path& b) {
+       fs::path p = b / "t";
+       for (int i = 0; i < 45; ++i) {
+         p /= "d" + std::to_string(i);
+         writeFile(p / "f", 10);
+       }
+       return b / "t";
+     },
+     45, 450},
+};
+
+TEST_F(DiskUsageTest, MeasureEqualsDuAndTheFtsWalk) {
+  for (const TreeCase& c : kTrees) {
+    SCOPED_TRACE(c.name);
+    const fs::path caseBase = base() / std::to_string(&c - kTrees);
+    fs::create_directories(caseBase);
+    const fs::path root = c.build(caseBase);
+    const Measure m = DiskUsage::measure(root);
+    EXPECT_EQ(m.allocated, duBytes(root));
+    EXPECT_EQ(m.files, c.files);
+    EXPECT_EQ(m.logical, c.logical);
+    EXPECT_EQ(m.unreadable, 0);
+    EXPECT_TRUE(m.newestModification.has_value());
+    EXPECT_EQ(m, ftsMeasure(root.string())) << describe(m) << " vs " << describe(ftsMeasure(root));
+  }
+}
+
+TEST_F(DiskUsageTest, OneByteFileCountsItsBlocksAndTheFolders) {
+  const fs::path file = base() / "t/one";
+  writeFile(file, 1);
+  ASSERT_TRUE(test::setModificationDate(file, at(1700000000)));
+  const Measure m = DiskUsage::measure(base() / "t");
+  const Measure expected{allocatedOf(file) + allocatedOf(base() / "t"), 1, 1, at(1700000000), 0};
+  EXPECT_EQ(m, expected) << describe(m);
+}
+
+TEST_F(DiskUsageTest, MissingPathIsOneUnreadableEntry) {
+  EXPECT_EQ(DiskUsage::measure(base() / "nope"), (Measure{0, 0, 0, std::nullopt, 1}));
+  EXPECT_EQ(DiskUsage::measure(""), Measure());
+}
+
+TEST_F(DiskUsageTest, NewestModificationFallsBackToFolders) {
+  const fs::path t = base() / "t";
+  fs::create_directories(t / "a");
+  fs::create_directories(t / "b/c");
+  ASSERT_TRUE(test::setModificationDate(t / "b/c", at(1600000000)));
+  ASSERT_TRUE(test::setModificationDate(t / "b", at(1550000000)));
+  ASSERT_TRUE(test::setModificationDate(t / "a", at(1650000000)));
+  ASSERT_TRUE(test::setModificationDate(t, at(1700000000)));
+  EXPECT_EQ(DiskUsage::measure(t).newestModification, at(1700000000)) << "starting folder";
+
+  ASSERT_TRUE(test::setModificationDate(t, at(1500000000)));
+  EXPECT_EQ(DiskUsage::measure(t).newestModification, at(1650000000));
+
+  // Any file wins over folders, even an older one.
+  writeFile(t / "b/c/old", 5);
+  ASSERT_TRUE(test::setModificationDate(t / "b/c/old", at(1000000000)));
+  EXPECT_EQ(DiskUsage::measure(t).newestModification, at(1000000000));
+
+  // Times at or before 1970 count as none.
+  for (const char* p : {"b/c/old", "b/c", "b", "a", ""})
+    ASSERT_TRUE(test::setModificationDate(t / p, at(0)));
+  EXPECT_EQ(DiskUsage::measure(t).newestModification, std::nullopt);
+}
+
+TEST_F(DiskUsageTest, HardLinkSharedByTwoMeasuredFoldersCountsInBoth) {
+  writeFile(base() / "one/f", 8192);
+  fs::create_directories(base() / "two");
+  fs::create_hard_link(base() / "one/f", base() / "two/g");
+  const auto both = DiskUsage::measureAll({base() / "one", base() / "two"});
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[0].files, 1);
+  EXPECT_EQ(both[1].files, 1);
+  EXPECT_EQ(both[1].allocated, allocatedOf(base() / "two") + allocatedOf(base() / "one/f"));
+  const Measure whole = DiskUsage::measure(base());
+  EXPECT_EQ(whole.files, 1);
+  EXPECT_EQ(whole.logical, 8192);
+}
+
+// ---- Cancellation ----------------------------------------------------------------------
+
+TEST_F(DiskUsageTest, CancellationFromTheStartCutsAtThe1024thEntry) {
+  for (int i = 0; i < 1500; ++i) writeFile(base() / "big" / std::to_string(i), 1);
+  for (int i = 0; i < 1000; ++i) writeFile(base() / "small" / std::to_string(i), 1);
+  const auto always = [] { return true; };
+
+  // Entry 1 is the folder, entries 2…1023 are files; the 1024th is never handled.
+  const Measure cut = DiskUsage::measure(base() / "big", always);
+  EXPECT_EQ(cut.files, 1022);
+  EXPECT_EQ(cut.logical, 1022);
+  EXPECT_EQ(cut, ftsMeasure((base() / "big").string(), always));
+
+  // 1000 files and the folder twice make 1002 entries: never asked.
+  const Measure small = DiskUsage::measure(base() / "small", always);
+  EXPECT_EQ(small, DiskUsage::measure(base() / "small"));
+  EXPECT_EQ(small.files, 1000);
+}
+
+TEST_F(DiskUsageTest, IsCancelledIsAskedOncePer1024Entries) {
+  for (int d = 0; d < 10; ++d)
+    for (int i = 0; i < 500; ++i)
+      writeFile(base() / "t" / std::to_string(d) / std::to_string(i), 1);
+  int calls = 0;
+  const Measure m = DiskUsage::measure(base() / "t", [&] { return ++calls, false; });
+  // 5000 files and 11 folders, each folder seen twice: 5022 entries.
+  EXPECT_EQ(calls, 5022 / 1024);
+  EXPECT_EQ(m.files, 5000);
+}
+
+TEST_F(DiskUsageTest, CancellationInANestedTreeStopsWhereTheFtsWalkStops) {
+  for (int d = 0; d < 12; ++d)
+    for (int i = 0; i < 300; ++i)
+      writeFile(base() / "t" / std::to_string(d) / std::to_string(i), 1);
+  for (int stopAt : {1, 2, 3}) {
+    SCOPED_TRACE(stopAt);
+    int ours = 0, theirs = 0;
+    const Measure m = DiskUsage::measure(base() / "t", [&] { return ++ours == stopAt; });
+    const Measure reference =
+        ftsMeasure((base() / "t").string(), [&] { return ++theirs == stopAt; });
+    EXPECT_EQ(m, reference) << describe(m) << " vs " << describe(reference);
+    EXPECT_LT(m.files, 3600);
+  }
+}
+
+// ---- Many folders ----------------------------------------------------------------------
+
+TEST_F(DiskUsageTest, MeasureAllKeepsInputOrderAndEqualsSingleMeasures) {
+  // The first folder is by far the largest, so the later ones finish first.
+  for (int i = 0; i < 6000; ++i)
+    writeFile(base() / "large" / std::to_string(i % 30) / std::to_string(i), 3);
+  writeFile(base() / "medium/a/b", 4000);
+  writeFile(base() / "lone-file", 12);
+  fs::create_directories(base() / "tiny");
+  const std::vector<fs::path> folders = {base() / "large", base() / "medium", base() / "missing",
+                                         base() / "lone-file", base() / "tiny"};
+  std::atomic<int> calls = 0;
+  const auto all = DiskUsage::measureAll(folders, [&] { return ++calls, false; });
+  ASSERT_EQ(all.size(), folders.size());
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    SCOPED_TRACE(folders[i]);
+    EXPECT_EQ(all[i], DiskUsage::measure(folders[i]));
+  }
+  EXPECT_EQ(all[0].files, 6000);
+  EXPECT_EQ(all[2].unreadable, 1);
+  EXPECT_GT(calls.load(), 0);
+  EXPECT_TRUE(DiskUsage::measureAll({}).empty());
+}
+
+// ---- Unreadable entries and other file systems (child processes) -----------------------
+
+// A folder without read permission and a folder that can be listed but not entered. As
+// root, permissions do not apply, so the measure runs in a child that has become nobody.
+TEST_F(DiskUsageTest, UnreadableFoldersAndEntriesAreCounted) {
+  const fs::path t = base() / "t";
+  writeFile(t / "ok/h", 10);
+  writeFile(t / "locked/in/f", 10);
+  writeFile(t / "listOnly/g", 10);
+  // The fixture must be reachable by nobody when the test runs as root.
+  for (const fs::path& p : {home_.root(), base(), t, t / "ok"}) fs::permissions(p, fs::perms(0755));
+  fs::permissions(t / "locked", fs::perms::none);
+  fs::permissions(t / "listOnly", fs::perms(0644));
+
+  const ChildResult child = inChild([&](int out) {
+    if (::geteuid() == 0) {
+      const gid_t nobody = 65534;
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+          ::setresuid(nobody, nobody, nobody) != 0)
+        return kSkipExit;
+    }
+    if (::access(t.c_str(), R_OK | X_OK) != 0) return kSkipExit;
+    writeAll(out, serialize(DiskUsage::measure(t)) + "\n" + serialize(ftsMeasure(t)) + "\n" +
+                      std::to_string(duBytes(t)) + "\n");
+    return 0;
+  });
+  if (child.exitCode == kSkipExit) GTEST_SKIP() << "cannot become nobody or reach the fixture";
+  ASSERT_EQ(child.exitCode, 0);
+  std::istringstream lines(child.output);
+  std::string ours, reference, du;
+  std::getline(lines, ours);
+  std::getline(lines, reference);
+  std::getline(lines, du);
+  EXPECT_EQ(ours, reference);
+  long long allocated = 0, logical = 0, files = 0, newest = 0, unreadable = 0;
+  std::istringstream(ours) >> allocated >> logical >> files >> newest >> unreadable;
+  EXPECT_EQ(unreadable, 2) << "the locked folder, and g whose status cannot be taken";
+  EXPECT_EQ(files, 1);
+  EXPECT_EQ(logical, 10);
+  EXPECT_EQ(allocated, std::stoll(du)) << "du also counts the locked folder's own blocks";
+}
+
+// A file system mounted inside the tree: its folder counts, nothing inside it does. The
+// mount happens in a private mount namespace of a child; skipped where that is refused.
+TEST_F(DiskUsageTest, AnotherFileSystemInsideTheTreeIsNotEntered) {
+  const fs::path t = base() / "t";
+  writeFile(t / "a", 100);
+  fs::create_directories(t / "mnt");
+  const ChildResult child = inChild([&](int out) {
+    if (::unshare(CLONE_NEWNS) != 0) return kSkipExit;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return kSkipExit;
+    if (::mount("tmpfs", (t / "mnt").c_str(), "tmpfs", 0, "size=4m") != 0) return kSkipExit;
+    writeFile(t / "mnt/inside/f", 50000);
+    writeAll(out, serialize(DiskUsage::measure(t)) + "\n" + serialize(ftsMeasure(t)) + "\n" +
+                      std::to_string(duBytes(t, "-x")) + "\n");
+    return 0;
+  });
+  if (child.exitCode == kSkipExit) GTEST_SKIP() << "no private mount namespace here";
+  ASSERT_EQ(child.exitCode, 0);
+  std::istringstream lines(child.output);
+  std::string ours, reference, du;
+  std::getline(lines, ours);
+  std::getline(lines, reference);
+  std::getline(lines, du);
+  EXPECT_EQ(ours, reference);
+  long long allocated = 0, logical = 0, files = 0;
+  std::istringstream(ours) >> allocated >> logical >> files;
+  EXPECT_EQ(files, 1);
+  EXPECT_EQ(logical, 100);
+  EXPECT_EQ(allocated, std::stoll(du));
+}
+
+// ---- Walking with a visitor ------------------------------------------------------------
+
+TEST_F(DiskUsageTest, WalkReportsKindNameAndStatus) {
+  const fs::path t = base() / "t";
+  writeFile(t / "f", 42);
+  fs::create_symlink("f", t / "l");
+  std::map<std::string, std::pair<int, std::int64_t>> seen;  // name -> (kind, size)
+  std::vector<int> levels;
+  DiskUsage::walk(t.string() + "/", kMeasureOptions, [&](const WalkEntry& e) {
+    EXPECT_EQ(DiskUsage::entryName(e), e.name);
+    EXPECT_EQ(DiskUsage::entryPath(e), e.path);
+    if (e.kind != FTS_DP) seen[std::string(e.name)] = {e.kind, e.status ? e.status->st_size : -1};
+    levels.push_back(e.level);
+    return WalkAction::next;
+  });
+  EXPECT_EQ(seen["t"].first, FTS_D) << "the starting path with a trailing slash is named t";
+  EXPECT_EQ(seen["f"], std::make_pair(FTS_F, std::int64_t{42}));
+  EXPECT_EQ(seen["l"], std::make_pair(FTS_SL, std::int64_t{1}));
+  EXPECT_EQ(levels, (std::vector<int>{0, 1, 1, 0}));
+
+  std::vector<std::pair<int, bool>> missing;  // (kind, has status)
+  DiskUsage::walk((base() / "nope").string(), kMeasureOptions, [&](const WalkEntry& e) {
+    missing.push_back({e.kind, e.status != nullptr});
+    EXPECT_EQ(e.name, "nope");
+    return WalkAction::next;
+  });
+  EXPECT_EQ(missing, (std::vector<std::pair<int, bool>>{{FTS_NS, false}}));
+
+  int calls = 0;
+  DiskUsage::walk("", kMeasureOptions, [&](const WalkEntry&) { return ++calls, WalkAction::next; });
+  DiskUsage::walk(t.string(), -1, [&](const WalkEntry&) { return ++calls, WalkAction::next; });
+  EXPECT_EQ(calls, 0) << "a walk that cannot be opened visits nothing";
+}
+
+TEST_F(DiskUsageTest, WalkSkipLeavesAFolderUnvisitedAndStopEndsAtOnce) {
+  const fs::path t = base() / "t";
+  writeFile(t / "a/x", 1);
+  writeFile(t / "a/y/z", 1);
+  writeFile(t / "b/w", 1);
+  const std::string skipped = (t / "a").string();
+
+  std::vector<std::string> paths;
+  DiskUsage::walk(t.string(), kMeasureOptions, [&](const WalkEntry& e) {
+    paths.emplace_back(e.path);
+    return e.kind == FTS_D && e.path == skipped ? WalkAction::skip : WalkAction::next;
+  });
+  for (const std::string& p : paths) EXPECT_FALSE(p.starts_with(skipped + "/")) << p;
+  EXPECT_NE(std::find(paths.begin(), paths.end(), (t / "b/w").string()), paths.end());
+
+  int calls = 0;
+  DiskUsage::walk(t.string(), kMeasureOptions, [&](const WalkEntry&) {
+    return ++calls == 3 ? WalkAction::stop : WalkAction::next;
+  });
+  EXPECT_EQ(calls, 3);
+}
+
+// ---- Digest text -----------------------------------------------------------------------
+
+TEST(HexStringTest, KnownSha256Digests) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+  };
+  for (const auto& [input, hex] : cases) {
+    const auto digest = platform::sha256(input);
+    EXPECT_EQ(hexString(digest), hex);
+  }
+  const std::uint8_t bytes[] = {0x00, 0x0f, 0xa0, 0xff};
+  EXPECT_EQ(hexString(bytes), "000fa0ff");
+  EXPECT_EQ(hexString({}), "");
+}
+
+}  // namespace
+}  // namespace quillbay

@@ -1,0 +1,63 @@
+#include "tests/support/fake_process_reader.h"
+
+#include <unistd.h>
+
+namespace quillbay::test {
+
+void FakeProcessReader::setRows(std::vector<platform::ProcessRow> rows) {
+  std::lock_guard lock(mutex_);
+  rows_ = std::move(rows);
+}
+
+void FakeProcessReader::addRow(platform::ProcessRow row) {
+  std::lock_guard lock(mutex_);
+  rows_.push_back(std::move(row));
+}
+
+void FakeProcessReader::setOpenFiles(std::int32_t pid, std::vector<std::string> paths) {
+  std::lock_guard lock(mutex_);
+  openFiles_[pid] = std::move(paths);
+}
+
+void FakeProcessReader::setWorkingFolder(std::int32_t pid, std::string folder) {
+  std::lock_guard lock(mutex_);
+  folders_[pid] = std::move(folder);
+}
+
+int FakeProcessReader::processCalls() const {
+  std::lock_guard lock(mutex_);
+  return processCalls_;
+}
+
+std::vector<platform::ProcessRow> FakeProcessReader::processes() {
+  std::lock_guard lock(mutex_);
+  ++processCalls_;
+  return rows_;
+}
+
+std::optional<std::vector<std::string>> FakeProcessReader::openFiles(std::int32_t pid) {
+  std::lock_guard lock(mutex_);
+  auto it = openFiles_.find(pid);
+  if (it == openFiles_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> FakeProcessReader::workingFolder(std::int32_t pid) {
+  std::lock_guard lock(mutex_);
+  auto it = folders_.find(pid);
+  if (it == folders_.end()) return std::nullopt;
+  return it->second;
+}
+
+platform::ProcessRow FakeProcessReader::row(std::int32_t pid, std::string name,
+                                            std::vector<std::string> argv) {
+  platform::ProcessRow row;
+  row.pid = pid;
+  row.ppid = 1;
+  row.uid = static_cast<std::uint32_t>(::geteuid());
+  row.name = std::move(name);
+  row.argv = std::move(argv);
+  return row;
+}
+
+}  // namespace quillbay::test

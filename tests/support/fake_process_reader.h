@@ -1,0 +1,44 @@
+// A fake process reader for tests: serves rows, open files and working folders that the
+// test sets, and counts how often the process table was read. Thread-safe; install it with
+// platform::ScopedProcessReader.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/platform/proc.h"
+
+namespace quillbay::test {
+
+class FakeProcessReader : public platform::ProcessReader {
+ public:
+  void setRows(std::vector<platform::ProcessRow> rows);
+  void addRow(platform::ProcessRow row);
+  // Open files of one pid; a pid without an entry answers nothing (unreadable or gone).
+  void setOpenFiles(std::int32_t pid, std::vector<std::string> paths);
+  void setWorkingFolder(std::int32_t pid, std::string folder);
+
+  // How many times processes() was called.
+  int processCalls() const;
+
+  std::vector<platform::ProcessRow> processes() override;
+  std::optional<std::vector<std::string>> openFiles(std::int32_t pid) override;
+  std::optional<std::string> workingFolder(std::int32_t pid) override;
+
+  // A row with the given pid, name and argv and otherwise plain values (uid = current euid).
+  static platform::ProcessRow row(std::int32_t pid, std::string name,
+                                  std::vector<std::string> argv = {});
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<platform::ProcessRow> rows_;                      // guarded by mutex_
+  std::map<std::int32_t, std::vector<std::string>> openFiles_;  // guarded by mutex_
+  std::map<std::int32_t, std::string> folders_;                 // guarded by mutex_
+  int processCalls_ = 0;                                        // guarded by mutex_
+};
+
+}  // namespace quillbay::test
