@@ -1,0 +1,21 @@
+// The built-in, immutable list of cleanup recipes: the only source of Recipe values. Its
+// order (ai, developer, apps, files) is the order of a scan's findings and decides which
+// recipe keeps a path that two recipes match. Built once on first use; thread-safe.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "core/scan/recipe.h"
+
+namespace quillbay::Catalog {
+
+// All 41 recipes in catalogue order. The list is built on the first call (safe from any
+// thread) and the same list is returned afterwards; it never changes.
+const std::vector<Recipe>& all();
+
+// The recipe with this id; nullptr when no recipe has it (not an error: ids come from
+// plans and the command line). The pointee lives as long as the process.
+const Recipe* find(std::string_view id);
+
+}  // namespace quillbay::Catalog

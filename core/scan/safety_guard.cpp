@@ -1,0 +1,293 @@
+#include "core/scan/safety_guard.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <algorithm>
+#include <array>
+
+#include "core/platform/paths.h"
+#include "core/scan/path_standardize.h"
+
+namespace quillbay {
+
+namespace {
+
+constexpr std::array<const char*, 19> kTooCloseAbsolute = {"/",
+                                                           "/System",
+                                                           "/Library",
+                                                           "/Applications",
+                                                           "/Users",
+                                                           "/private",
+                                                           "/usr",
+                                                           "/bin",
+                                                           "/sbin",
+                                                           "/etc",
+                                                           "/var",
+                                                           "/opt",
+                                                           "/Volumes",
+                                                           "/cores",
+                                                           "/tmp",
+                                                           "/private/var",
+                                                           "/private/var/folders",
+                                                           "/opt/homebrew",
+                                                           "/private/tmp"};
+
+constexpr std::array<const char*, 32> kTooCloseInHome = {"",
+                                                         "/Desktop",
+                                                         "/Documents",
+                                                         "/Downloads",
+                                                         "/Library",
+                                                         "/Movies",
+                                                         "/Music",
+                                                         "/Pictures",
+                                                         "/Public",
+                                                         "/Applications",
+                                                         "/Developer",
+                                                         "/.Trash",
+                                                         "/Library/Caches",
+                                                         "/Library/Application Support",
+                                                         "/Library/Containers",
+                                                         "/Library/Group Containers",
+                                                         "/Library/Developer",
+                                                         "/Library/Developer/Xcode",
+                                                         "/Library/Mobile Documents",
+                                                         "/Library/CloudStorage",
+                                                         "/Library/Keychains",
+                                                         "/.ssh",
+                                                         "/.config",
+                                                         "/.local",
+                                                         "/.cache",
+                                                         "/.claude",
+                                                         "/.claude/projects",
+                                                         "/.codex",
+                                                         "/.codex/sessions",
+                                                         "/.cursor",
+                                                         "/.gemini",
+                                                         "/.ollama"};
+
+constexpr std::array<const char*, 7> kProtectedAbsolute = {
+    "/System/", "/usr/", "/bin/", "/sbin/", "/private/etc/", "/etc/", "/Library/Apple/"};
+
+constexpr std::array<const char*, 23> kProtectedInHome = {
+    "/Library/Keychains/", "/.ssh/", "/.gnupg/", "/Library/Mobile Documents/",
+    "/Library/CloudStorage/", "/.secrets/", "/Library/Mail/", "/Library/Messages/",
+    "/Library/Photos/", "/Pictures/Photos Library.photoslibrary/",
+    // The configuration of coding agents; files end in "/" too, see verdict().
+    "/.claude/skills/", "/.claude/agents/", "/.claude/commands/", "/.claude/plugins/",
+    "/.claude/settings.json/", "/.claude/CLAUDE.md/", "/.claude/.credentials.json/",
+    "/.codex/auth.json/", "/.codex/config.toml/", "/.codex/AGENTS.md/", "/.codex/skills/",
+    "/.gemini/settings.json/", "/.cursor/mcp.json/"};
+
+constexpr std::array<const char*, 5> kAllowedAbsolute = {"/Applications/", "/private/var/folders/",
+                                                         "/var/folders/", "/private/tmp/", "/tmp/"};
+
+// The system-wide LaunchAgents and LaunchDaemons folders, already in lower case.
+constexpr std::array<std::string_view, 2> kStartupFolders = {"/library/launchagents/",
+                                                             "/library/launchdaemons/"};
+
+constexpr std::string_view kApplications = "/applications/";
+
+// Decodes one UTF-8 sequence at `s[i]`; returns its length, or 0 when it is malformed.
+size_t decodeUtf8(std::string_view s, size_t i, char32_t& out) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b0 = byte(i);
+  size_t length = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
+  if (b0 >= 0xF8 || length == 0 || i + length > s.size()) return 0;
+  char32_t c = b0 & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (byte(i + k) & 0x3F);
+  }
+  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kMinimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  out = c;
+  return length;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Unicode lower case (simple mappings), so "/HOME/ZOË" meets "/home/zoë" and a look-alike
+// such as the Kelvin sign cannot slip past an ASCII entry. Malformed bytes stay as they
+// are. Falls back to ASCII when the C.UTF-8 locale is missing.
+std::string lowerCase(std::string_view s) {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out += (b >= 'A' && b <= 'Z') ? static_cast<char>(b + ('a' - 'A')) : static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    char32_t c = 0;
+    const size_t length = decodeUtf8(s, i, c);
+    if (length == 0 || utf8 == locale_t(0)) {
+      out += s[i];
+      ++i;
+      continue;
+    }
+    appendUtf8(out, static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8)));
+    i += length;
+  }
+  return out;
+}
+
+std::vector<std::string> lowerAll(const std::vector<std::string>& list) {
+  std::vector<std::string> out;
+  out.reserve(list.size());
+  for (const std::string& entry : list) out.push_back(lowerCase(entry));
+  return out;
+}
+
+bool hasComponent(std::string_view path, std::string_view name) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (path.substr(start, end - start) == name) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+size_t countComponents(std::string_view path) {
+  size_t count = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (path[i] != '/' && (i == 0 || path[i - 1] == '/')) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+SafetyGuard::SafetyGuard(std::string_view home) : home_(standardizePath(home)) {
+  // The home freedesktop Trash stands for "~/.Trash": its "files" folder and the Trash
+  // folder itself are as close to the user's data as "~/.Trash" is. The XDG data folder
+  // plays the part of "~/Library/Application Support".
+  const std::string dataHome = standardizePath(platform::dataHome().string());
+  const std::string trash = standardizePath((platform::dataHome() / "Trash").string());
+
+  for (const char* path : kTooCloseAbsolute) tooClose_.emplace_back(path);
+  for (const char* suffix : kTooCloseInHome) {
+    tooClose_.push_back(home_ + suffix);
+    if (std::string_view(suffix) == "/.Trash") {
+      tooClose_.push_back(trash);
+      tooClose_.push_back(trash + "/files");
+    }
+    if (std::string_view(suffix) == "/Library/Application Support") tooClose_.push_back(dataHome);
+  }
+  for (const char* prefix : kProtectedAbsolute) protected_.emplace_back(prefix);
+  for (const char* suffix : kProtectedInHome) protected_.push_back(home_ + suffix);
+  // An empty home would make "/" an allowed root and open the whole disk.
+  if (!home_.empty()) allowed_.push_back(home_ + "/");
+  for (const char* root : kAllowedAbsolute) allowed_.emplace_back(root);
+
+  tooCloseLower_ = lowerAll(tooClose_);
+  protectedLower_ = lowerAll(protected_);
+  allowedLower_ = lowerAll(allowed_);
+}
+
+SafetyGuard::Verdict SafetyGuard::verdict(std::string_view path) const {
+  // A NUL byte would cut the path short where the system takes it, so the string the
+  // guard judges would not be the path that gets removed.
+  if (!path.starts_with('/') || path.find('\0') != std::string_view::npos)
+    return Verdict::refused("Not an absolute path");
+
+  const std::string s = standardizePath(path);
+  if (s.find("/../") != std::string::npos || s.ends_with("/.."))
+    return Verdict::refused("Path escapes its folder");
+
+  const std::string l = lowerCase(s);
+  if (std::find(tooCloseLower_.begin(), tooCloseLower_.end(), l) != tooCloseLower_.end())
+    return Verdict::refused("Protected folder");
+
+  // With "/" appended, an entry such as ".claude/settings.json/" covers the file itself
+  // and anything below a folder of that name.
+  const std::string ls = l + "/";
+  for (const std::string& prefix : protectedLower_) {
+    if (ls.starts_with(prefix)) return Verdict::refused("Inside a protected area");
+  }
+
+  if (l.find("/.claude/projects/") != std::string::npos && hasComponent(l, "memory"))
+    return Verdict::refused("Agent memory is never removed");
+
+  const auto startup =
+      std::find_if(kStartupFolders.begin(), kStartupFolders.end(),
+                   [&](std::string_view folder) { return ls.starts_with(folder); });
+  const bool inside =
+      startup != kStartupFolders.end() ||
+      std::any_of(allowedLower_.begin(), allowedLower_.end(),
+                  [&](const std::string& root) { return ls.starts_with(root) && ls != root; });
+  if (!inside) return Verdict::refused("Outside the areas Quillbay may change");
+
+  if (startup != kStartupFolders.end()) {
+    // The folder itself ("/Library/LaunchAgents") leaves nothing after the prefix.
+    const std::string_view rest =
+        l.size() > startup->size() ? std::string_view(l).substr(startup->size()) : "";
+    if (rest.ends_with(".plist") && rest.find('/') == std::string_view::npos) return Verdict();
+    return Verdict::refused("Only startup .plist files may be removed here");
+  }
+
+  if (l.starts_with(kApplications)) {
+    const std::string_view rest = std::string_view(l).substr(kApplications.size());
+    if (rest.ends_with(".app") && std::count(rest.begin(), rest.end(), '/') <= 1) return Verdict();
+    return Verdict::refused("Only whole app bundles may be removed from /Applications");
+  }
+
+  if (countComponents(s) < 3) return Verdict::refused("Too close to the root");
+  return Verdict();
+}
+
+SafetyGuard::Verdict SafetyGuard::check(const std::filesystem::path& item) const {
+  const std::string path = item.string();
+  Verdict pathVerdict = verdict(path);
+  if (!pathVerdict.allowed()) return pathVerdict;
+
+  // An allowed path is absolute and not "/", so it has a last component after a "/".
+  std::string_view trimmed = path;
+  while (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.remove_suffix(1);
+  const size_t slash = trimmed.rfind('/');
+  const std::string_view parent = slash == 0 ? std::string_view("/") : trimmed.substr(0, slash);
+  const std::string_view last = trimmed.substr(slash + 1);
+
+  std::string real;
+  if (last == "." || last == "..") {
+    // Such an item is the folder it leads to, so the whole path is resolved.
+    real = resolvingSymlinksInPath(trimmed);
+  } else {
+    real = resolvingSymlinksInPath(parent);
+    if (real != "/") real += '/';
+    real += last;
+  }
+  const std::string resolved = canonical(real);
+  const std::string expected = canonical(standardizePath(path));
+  if (resolved != expected) {
+    return Verdict::refused("Reached through a symbolic link (really " + resolved +
+                            ") — skipped to be safe");
+  }
+  return Verdict();
+}
+
+std::string SafetyGuard::canonical(std::string_view path) {
+  return std::string(path);
+}
+
+}  // namespace quillbay
