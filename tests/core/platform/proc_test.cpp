@@ -12,35 +12,14 @@
 #include <thread>
 
 #include "tests/support/fake_process_reader.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay::platform {
 namespace {
 namespace fs = std::filesystem;
 
-// A child started directly, killed and reaped when the test ends.
-class Child {
- public:
-  explicit Child(const std::vector<std::string>& argv) {
-    std::vector<char*> pointers;
-    for (const std::string& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
-    pointers.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0].c_str(), nullptr, nullptr, pointers.data(), environ) != 0)
-      pid_ = -1;
-  }
-  ~Child() { stop(); }
-  pid_t pid() const { return pid_; }
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
+using test::Child;
 
 std::optional<ProcessRow> findRow(const std::vector<ProcessRow>& rows, std::int32_t pid) {
   for (const ProcessRow& row : rows) {

@@ -16,6 +16,7 @@
 #include "core/platform/proc.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/fake_runner.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -74,29 +75,7 @@ fs::path executableScript(test::TempHome& home, std::string_view name, std::stri
   return path;
 }
 
-// A child started without the runner, so that the test can look at it while it runs.
-class Child {
- public:
-  explicit Child(const std::vector<std::string>& argv) {
-    std::vector<char*> pointers;
-    for (const std::string& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
-    pointers.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0].c_str(), nullptr, nullptr, pointers.data(), environ) != 0)
-      pid_ = -1;
-  }
-  ~Child() { stop(); }
-  pid_t pid() const { return pid_; }
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
+using test::Child;
 
 // Waits (bounded) until the process table lists `pid` under the kernel name `name`.
 bool waitForName(pid_t pid, const std::string& name) {
