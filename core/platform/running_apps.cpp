@@ -1,0 +1,58 @@
+#include "core/platform/running_apps.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string_view>
+
+#include "core/platform/plist.h"
+
+namespace quillbay::platform {
+namespace {
+
+// The bundle folder "…/X.app" holding an executable inside "X.app/Contents/MacOS/", else
+// nothing. The innermost bundle wins, so a helper application nested in another counts as
+// itself.
+std::optional<std::string> bundleOf(std::string_view executable) {
+  constexpr std::string_view kMarker = ".app/Contents/MacOS/";
+  size_t at = executable.rfind(kMarker);
+  if (at == std::string_view::npos || at == 0) return std::nullopt;
+  if (at + kMarker.size() >= executable.size()) return std::nullopt;
+  // "X" must be a whole, non-empty folder name.
+  size_t slash = executable.rfind('/', at - 1);
+  if (slash == std::string_view::npos || slash + 1 == at) return std::nullopt;
+  return std::string(executable.substr(0, at + 4));
+}
+
+std::optional<std::string> bundleIdentifier(const std::string& bundle) {
+  std::optional<PlistValue> info =
+      readPlist(std::filesystem::path(bundle) / "Contents" / "Info.plist");
+  if (!info) return std::nullopt;
+  std::optional<std::string> id = info->stringAt("CFBundleIdentifier");
+  if (!id || id->empty()) return std::nullopt;
+  return id;
+}
+
+}  // namespace
+
+std::set<std::string> runningBundleIDs() {
+  return runningBundleIDs(processReader());
+}
+
+std::set<std::string> runningBundleIDs(ProcessReader& reader) {
+  std::set<std::string> ids;
+  // Many processes share one bundle (helpers, renderers): read each Info.plist once.
+  std::map<std::string, std::optional<std::string>> known;
+  for (const ProcessRow& row : reader.processesOfUser(static_cast<std::uint32_t>(::geteuid()))) {
+    std::optional<std::string> bundle = bundleOf(row.executable);
+    if (!bundle) continue;
+    auto it = known.find(*bundle);
+    if (it == known.end()) it = known.emplace(*bundle, bundleIdentifier(*bundle)).first;
+    if (it->second) ids.insert(*it->second);
+  }
+  return ids;
+}
+
+}  // namespace quillbay::platform

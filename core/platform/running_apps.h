@@ -1,0 +1,24 @@
+// Running applications: the bundle identifiers of the current user's running programs.
+// On this platform a process belongs to an application bundle when its executable lies
+// inside "X.app/Contents/MacOS/"; the identifier is CFBundleIdentifier of
+// X.app/Contents/Info.plist. No other process has one. Thread-safe (no shared state).
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "core/platform/proc.h"
+
+namespace quillbay::platform {
+
+// The bundle identifiers of the applications the current user (effective uid) runs, read
+// through platform::processReader() (tests install a fake with ScopedProcessReader).
+// Processes outside any bundle, and bundles whose Info.plist is missing, unreadable or has
+// no CFBundleIdentifier, are left out without a message. An unreadable process table gives
+// an empty set.
+std::set<std::string> runningBundleIDs();
+
+// As above, through the given reader.
+std::set<std::string> runningBundleIDs(ProcessReader& reader);
+
+}  // namespace quillbay::platform

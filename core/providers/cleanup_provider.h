@@ -1,0 +1,34 @@
+// CleanupProvider: the interface of a tool integration behind a provider recipe. It finds
+// the whole finding of its recipe and removes the items of that finding it is handed back.
+// Implementations are small immutable values that share nothing in memory; both operations
+// may run on several threads at once (on different provider values) and block on tools.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/scan/recipe.h"
+#include "core/scan/scan_context.h"
+
+namespace quillbay {
+
+class CleanupProvider {
+ public:
+  virtual ~CleanupProvider() = default;
+
+  // The finding of `recipe`: its recipe field is `recipe`, items largest first. A missing
+  // or unusable tool is told in unavailableReason. Never throws.
+  virtual Finding scan(const Recipe& recipe, const ScanContext& context) const = 0;
+
+  // Removes `items` (all from one finding of this provider). Returns one entry per item
+  // that could not be removed, keyed by the item's id, with the reason in words; an empty
+  // map means every item was handled. progress gets short step texts and may be empty.
+  // Never throws.
+  virtual std::map<std::string, std::string> clean(
+      const std::vector<FindingItem>& items, const ScanContext& context,
+      const std::function<void(const std::string&)>& progress) const = 0;
+};
+
+}  // namespace quillbay

@@ -1,0 +1,163 @@
+#include "core/scan/in_use_snapshot.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "core/platform/proc.h"
+
+namespace quillbay {
+namespace {
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  size_t at = 0;
+  while ((at = text.find(from, at)) != std::string::npos) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+}
+
+// The "/private" forms of the temporary and variable folders written as their short forms,
+// so lsof's resolved paths and the paths recipes ask about compare equal.
+std::string normalized(std::string text) {
+  replaceAll(text, "/private/var/", "/var/");
+  replaceAll(text, "/private/tmp/", "/tmp/");
+  replaceAll(text, "/private/tmp", "/tmp");
+  return text;
+}
+
+// What ps prints as the command: the arguments joined by single spaces.
+std::string commandLine(const std::vector<std::string>& argv) {
+  std::string line;
+  for (size_t i = 0; i < argv.size(); ++i) {
+    if (i > 0) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
+struct Cache {
+  std::mutex mutex;
+  // Monotonic time at which the capture ended, and its snapshot; guarded by mutex.
+  std::optional<
+      std::pair<std::chrono::steady_clock::time_point, std::shared_ptr<const InUseSnapshot>>>
+      entry;
+};
+
+Cache& cache() {
+  static Cache instance;
+  return instance;
+}
+
+}  // namespace
+
+InUseSnapshot InUseSnapshot::make(std::vector<std::string> open,
+                                  std::vector<std::string> commandLines, bool unknown) {
+  InUseSnapshot snapshot;
+  for (std::string& path : open) path = normalized(std::move(path));
+  for (std::string& line : commandLines) line = normalized(std::move(line));
+  // std::string compares bytes, so every entry beginning with a text follows its lower bound.
+  std::sort(open.begin(), open.end());
+  snapshot.open = std::move(open);
+  snapshot.commandLines = std::move(commandLines);
+  snapshot.unknown = unknown;
+  return snapshot;
+}
+
+InUseSnapshot InUseSnapshot::capture() {
+  platform::ProcessReader& reader = platform::processReader();
+  const auto uid = static_cast<std::uint32_t>(::geteuid());
+
+  std::vector<platform::ProcessRow> rows = reader.processesOfUser(uid);
+  // An unreadable table and a user without processes look alike; the caller is one of the
+  // user's processes, so either way the picture cannot be trusted.
+  bool unknown = rows.empty();
+
+  std::vector<std::string> open;
+  std::vector<std::string> commandLines;
+  for (const platform::ProcessRow& row : rows) {
+    // Like lsof -w, a process whose descriptors we may not read is passed over: agents
+    // such as ssh-agent and gpg-agent hide theirs, and treating them as "unknown" would
+    // keep every path in use for good. Its command line still counts below.
+    if (std::optional<std::vector<std::string>> files = reader.openFiles(row.pid)) {
+      for (std::string& path : *files) {
+        if (path.starts_with('/')) open.push_back(std::move(path));
+      }
+    }
+    // lsof lists the working folder as an open file too.
+    if (std::optional<std::string> folder = reader.workingFolder(row.pid);
+        folder && folder->starts_with('/')) {
+      open.push_back(std::move(*folder));
+    }
+    // Kernel threads and zombies have no arguments; ps's bracketed name for them never
+    // names a path.
+    if (!row.argv.empty()) commandLines.push_back(commandLine(row.argv));
+  }
+  if (open.empty()) unknown = true;
+
+  return make(std::move(open), std::move(commandLines), unknown);
+}
+
+InUseSnapshot InUseSnapshot::current(double maxAgeSeconds) {
+  return current(maxAgeSeconds, platform::systemClock(), &InUseSnapshot::capture);
+}
+
+InUseSnapshot InUseSnapshot::current(double maxAgeSeconds, const platform::Clock& clock,
+                                     const CaptureFunction& captureFn) {
+  Cache& c = cache();
+  std::shared_ptr<const InUseSnapshot> result;
+  {
+    // Held across the capture on purpose: callers arriving meanwhile wait and share it.
+    std::lock_guard lock(c.mutex);
+    if (c.entry) {
+      std::chrono::duration<double> age = clock.monotonicNow() - c.entry->first;
+      if (maxAgeSeconds > age.count() || age.count() < 0) result = c.entry->second;
+    }
+    if (!result) {
+      result = std::make_shared<const InUseSnapshot>(captureFn());
+      c.entry.emplace(clock.monotonicNow(), result);
+    }
+  }
+  // The copy is made outside the lock so concurrent callers don't queue behind it.
+  return *result;
+}
+
+void InUseSnapshot::resetCacheForTesting() {
+  Cache& c = cache();
+  std::lock_guard lock(c.mutex);
+  c.entry.reset();
+}
+
+bool InUseSnapshot::uses(std::string_view path) const {
+  const std::string p = normalized(std::string(path));
+  const std::string q = p + '/';
+  for (auto it = std::lower_bound(open.begin(), open.end(), p);
+       it != open.end() && it->starts_with(p); ++it) {
+    if (*it == p || it->starts_with(q)) return true;
+  }
+  return std::any_of(commandLines.begin(), commandLines.end(),
+                     [&p](const std::string& line) { return line.find(p) != std::string::npos; });
+}
+
+bool InUseSnapshot::isInUse(std::string_view path) const {
+  if (unknown) return true;
+  if (uses(path)) return true;
+  const std::string given(path);
+  char resolved[PATH_MAX];
+  if (::realpath(given.c_str(), resolved) == nullptr) return false;
+  if (given == resolved) return false;
+  return uses(resolved);
+}
+
+const InUseSnapshot& InUseSnapshot::empty() {
+  static const InUseSnapshot instance;
+  return instance;
+}
+
+}  // namespace quillbay

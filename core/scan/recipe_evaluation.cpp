@@ -1,0 +1,260 @@
+// Scanner::evaluate and its helpers: how one recipe becomes its finding.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+#include "core/providers/providers.h"
+#include "core/scan/access.h"
+#include "core/scan/glob.h"
+#include "core/scan/item_labels.h"
+#include "core/scan/scanner.h"
+#include "core/scan/shell.h"
+
+namespace quillbay {
+
+namespace {
+
+constexpr std::string_view kNeedsFullDiskAccess =
+    "Needs Full Disk Access — macOS keeps other apps' data private otherwise.";
+
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+// The last path component, ignoring trailing "/" ("b" for "/a/b/").
+std::string_view lastComponent(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const auto slash = path.rfind('/');
+  if (slash == std::string_view::npos || path.size() == 1) return path;
+  return path.substr(slash + 1);
+}
+
+bool matchesAny(std::string_view name, const std::vector<std::string>& patterns) {
+  return std::any_of(patterns.begin(), patterns.end(),
+                     [&](const std::string& pattern) { return Glob::matches(name, pattern); });
+}
+
+// Every entry of one folder, "." and ".." aside, as folder + "/" + name. A folder that
+// cannot be listed gives what was read before the failure (usually nothing).
+void appendEntries(const std::string& folder, std::vector<std::string>& candidates) {
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder, error);
+  const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::string name = it->path().filename().string();
+    if (name == ".DS_Store") continue;
+    candidates.push_back(prefix + name);
+  }
+}
+
+double secondsSinceEpoch(Date date) {
+  return std::chrono::duration<double>(date.time_since_epoch()).count();
+}
+
+// What was passed over because an application was open or a process used it.
+std::optional<std::string> skippedNote(std::int64_t runningCount, std::int64_t inUseCount) {
+  std::string text;
+  if (runningCount >= 1) text = std::to_string(runningCount) + " skipped because the app is open";
+  if (inUseCount >= 1) {
+    if (!text.empty()) text += " · ";
+    text += std::to_string(inUseCount) + " left alone because a running process is using " +
+            (inUseCount == 1 ? "it" : "them");
+  }
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+Finding Scanner::evaluate(const Recipe& recipe, const IsCancelled& isCancelled) const {
+  // Guards run first for every recipe, also those the access gate refuses next.
+  std::vector<RunningGuard> blocked = blockingGuards(recipe.guards, context_);
+  if (!context_.fullDiskAccess && needsFullDiskAccess(recipe)) {
+    return Finding(recipe, {}, {}, std::nullopt, std::string(kNeedsFullDiskAccess));
+  }
+  return std::visit(
+      Overloaded{
+          [&](const source::Contents& contents) {
+            std::vector<std::string> candidates;
+            for (const std::string& folder : contents.folders) {
+              appendEntries(context_.expand(folder), candidates);
+            }
+            return contentFinding(recipe, std::move(candidates), contents.options,
+                                  std::move(blocked), isCancelled);
+          },
+          [&](const source::Globs& globs) {
+            std::vector<std::string> candidates;
+            for (const std::string& pattern : globs.patterns) {
+              std::vector<std::string> found = Glob::expand(context_.expand(pattern));
+              candidates.insert(candidates.end(), std::make_move_iterator(found.begin()),
+                                std::make_move_iterator(found.end()));
+            }
+            return contentFinding(recipe, std::move(candidates), globs.options, std::move(blocked),
+                                  isCancelled);
+          },
+          [&](const source::Provider& provider) {
+            // Providers do not see isCancelled: their tools run to the end.
+            Finding finding = Providers::provider(provider.id)->scan(recipe, context_);
+            finding.items = namespaceIDs(std::move(finding.items), recipe.id);
+            finding.blockedBy = std::move(blocked);
+            return finding;
+          },
+      },
+      recipe.source);
+}
+
+Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> candidates,
+                                const ContentOptions& options, std::vector<RunningGuard> blockedBy,
+                                const IsCancelled& isCancelled) const {
+  std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+
+  // Name filters come before measuring so that nothing held back is ever walked.
+  std::int64_t runningCount = 0;
+  std::vector<std::filesystem::path> selected;
+  for (const std::string& candidate : candidates) {
+    const std::string_view name = lastComponent(candidate);
+    if (matchesAny(name, options.keep)) continue;
+    if (!options.only.empty() && !matchesAny(name, options.only)) continue;
+    const std::string owner = owningBundleID(candidate);
+    if (std::any_of(options.exclude.begin(), options.exclude.end(), [&](const std::string& p) {
+          return Glob::matches(name, p) || Glob::matches(owner, p);
+        })) {
+      continue;
+    }
+    if (options.skipRunningApps && (context_.runningBundleIDs.contains(std::string(name)) ||
+                                    context_.runningBundleIDs.contains(owner))) {
+      ++runningCount;
+      continue;
+    }
+    selected.emplace_back(candidate);
+  }
+
+  const std::vector<DiskUsage::Measure> measures = DiskUsage::measureAll(selected, isCancelled);
+  std::vector<FindingItem> items;
+  items.reserve(selected.size());
+  for (std::size_t i = 0; i < selected.size(); ++i) {
+    items.push_back(makeItem(selected[i], measures[i], context_.home));
+    // A tree that holds no file at all (an empty folder, nested empty folders, a folder we
+    // may not read) frees nothing worth listing, though ext4 gives every folder a block.
+    if (measures[i].files == 0) items.back().bytes = 0;
+  }
+
+  if (options.olderThanDays) {
+    // Compared as seconds so that no count of days can overflow the clock's range.
+    const double cutoff =
+        secondsSinceEpoch(context_.now) - static_cast<double>(*options.olderThanDays) * 86400.0;
+    std::erase_if(items, [&](const FindingItem& item) {
+      return item.modified && !(secondsSinceEpoch(*item.modified) < cutoff);
+    });
+  }
+
+  if (options.keepNewest > 0) {
+    std::vector<FindingItem> older;
+    for (auto& [folder, group] : groupByFolder(items)) {
+      // An absent date sorts as the most distant past, and equal dates keep path order.
+      std::stable_sort(group.begin(), group.end(), [](const FindingItem& a, const FindingItem& b) {
+        return a.modified > b.modified;
+      });
+      const auto held = std::min<std::size_t>(group.size(), options.keepNewest);
+      older.insert(older.end(), std::make_move_iterator(group.begin() + held),
+                   std::make_move_iterator(group.end()));
+    }
+    items = std::move(older);
+  }
+
+  std::erase_if(items, [](const FindingItem& item) { return item.bytes <= 0; });
+
+  std::int64_t inUseCount = 0;
+  if (options.skipInUse && !items.empty()) {
+    const InUseSnapshot snapshot = context_.inUse ? context_.inUse() : ScanContext::defaultInUse();
+    inUseCount = std::erase_if(
+        items, [&](const FindingItem& item) { return snapshot.isInUse(item.url->string()); });
+  }
+
+  return Finding(recipe, std::move(items), std::move(blockedBy),
+                 skippedNote(runningCount, inUseCount));
+}
+
+std::vector<RunningGuard> Scanner::blockingGuards(const std::vector<RunningGuard>& guards,
+                                                  const ScanContext& context) {
+  std::vector<RunningGuard> blocking;
+  for (const RunningGuard& guard : guards) {
+    const bool holds = guard.kind == RunningGuard::Kind::process
+                           ? Shell::isRunning(guard.value)
+                           : context.runningBundleIDs.contains(guard.value);
+    if (holds) blocking.push_back(guard);
+  }
+  return blocking;
+}
+
+bool Scanner::needsFullDiskAccess(const Recipe& recipe) {
+  const std::vector<std::string>* strings = std::visit(
+      Overloaded{
+          [](const source::Contents& contents) { return &contents.folders; },
+          [](const source::Globs& globs) { return &globs.patterns; },
+          [](const source::Provider&) -> const std::vector<std::string>* { return nullptr; },
+      },
+      recipe.source);
+  if (strings == nullptr) return false;
+  if (Access::noPrompts()) {
+    for (const std::string& text : *strings) {
+      if (text.starts_with("~/Downloads") || text.starts_with("~/Desktop") ||
+          text.starts_with("~/Documents")) {
+        return true;
+      }
+    }
+  }
+  return std::any_of(strings->begin(), strings->end(), [](const std::string& text) {
+    return text.find("/Library/Containers/") != std::string::npos ||
+           text.find("/Library/Group Containers/") != std::string::npos;
+  });
+}
+
+FindingItem Scanner::makeItem(const std::filesystem::path& url, const DiskUsage::Measure& measure,
+                              std::string_view home) {
+  const std::string path = url.string();
+  std::optional<Date> modified = measure.newestModification;
+  if (!modified) modified = modificationDate(url);
+  return FindingItem::make(std::nullopt, url, itemLabel(url), tildePath(path, home),
+                           measure.allocated, modified);
+}
+
+std::optional<Date> Scanner::modificationDate(const std::filesystem::path& url) {
+  struct stat status {};
+  if (::lstat(url.c_str(), &status) != 0) return std::nullopt;
+  const auto sinceEpoch = std::chrono::seconds(status.st_mtim.tv_sec) +
+                          std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+  return Date(std::chrono::duration_cast<Date::duration>(sinceEpoch));
+}
+
+std::map<std::string, std::vector<FindingItem>> Scanner::groupByFolder(
+    const std::vector<FindingItem>& items) {
+  std::map<std::string, std::vector<FindingItem>> groups;
+  for (const FindingItem& item : items) {
+    if (!item.url) continue;
+    groups[item.url->parent_path().string()].push_back(item);
+  }
+  return groups;
+}
+
+std::vector<FindingItem> Scanner::namespaceIDs(std::vector<FindingItem> items,
+                                               std::string_view recipeID) {
+  const std::string prefix = std::string(recipeID) + ":";
+  for (FindingItem& item : items) {
+    if (!item.url && !item.id.starts_with(prefix)) item.id = prefix + item.id;
+  }
+  return items;
+}
+
+}  // namespace quillbay

@@ -1,0 +1,47 @@
+// ScanContext: what a scan knows about the machine at the moment it starts — the home
+// folder, the per-user "X" folder, the running applications, the clock, whether Full Disk
+// Access is granted, and the test for files in use. A plain value, copied freely between
+// threads; the inUse callback must be safe to call from several threads at once.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "core/platform/dates.h"
+#include "core/scan/in_use_snapshot.h"
+
+namespace quillbay {
+
+struct ScanContext {
+  std::string home;                        // stored as given, no trailing "/"
+  std::string perUserX;                    // replaces "{X}" in recipe strings
+  std::set<std::string> runningBundleIDs;  // applications running when the context was made
+  Date now{};                              // age filters measure from here
+  bool fullDiskAccess = false;             // probed once, when the context was made
+  std::function<InUseSnapshot()> inUse = defaultInUse;  // shared by every recipe of a scan
+
+  // The context of this moment. fullDiskAccess is probed here (false under "--no-fda");
+  // inUse is defaultInUse. An absent perUserX is the temporary folder's sibling "X"; absent
+  // runningBundleIDs are currentRunningBundleIDs() (an empty set stays empty and the
+  // running applications are not asked). Never fails.
+  static ScanContext make(std::string home, Date now,
+                          std::optional<std::string> perUserX = std::nullopt,
+                          std::optional<std::set<std::string>> runningBundleIDs = std::nullopt);
+
+  // Bundle identifiers of the applications running now; applications without one are left
+  // out. Empty when none can be told (not an error).
+  static std::set<std::string> currentRunningBundleIDs();
+
+  // The process-wide in-use snapshot, recaptured when older than 3 seconds, so the
+  // recipes of one scan share a single capture. Thread-safe.
+  static InUseSnapshot defaultInUse();
+
+  // recipeString with "~/" at the start, "{X}" and "{T}" replaced by home, perUserX and
+  // the current temporary folder. Never fails; other text is kept as it is.
+  std::string expand(std::string_view recipeString) const;
+};
+
+}  // namespace quillbay

@@ -1,0 +1,111 @@
+#include "core/platform/running_apps.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "core/platform/plist.h"
+#include "tests/support/fake_process_reader.h"
+#include "tests/support/temp_home.h"
+
+namespace quillbay::platform {
+namespace {
+namespace fs = std::filesystem;
+using test::FakeProcessReader;
+
+std::string xmlInfoPlist(std::string_view identifier) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+         "<plist version=\"1.0\"><dict>\n"
+         "<key>CFBundleName</key><string>App</string>\n"
+         "<key>CFBundleIdentifier</key><string>" +
+         std::string(identifier) +
+         "</string>\n"
+         "</dict></plist>\n";
+}
+
+ProcessRow rowRunning(std::int32_t pid, const fs::path& executable) {
+  ProcessRow row =
+      FakeProcessReader::row(pid, executable.filename().string(), {executable.string()});
+  row.executable = executable.string();
+  return row;
+}
+
+TEST(RunningBundleIDs, NamesTheBundlesThatTheUsersProcessesRunFrom) {
+  test::TempHome home;
+  const fs::path apps = home.folder("Applications");
+  home.file("Applications/Editor.app/Contents/Info.plist", xmlInfoPlist("com.example.editor"));
+  home.file("Applications/Editor.app/Contents/Frameworks/Editor Helper.app/Contents/Info.plist",
+            xmlInfoPlist("com.example.editor.helper"));
+  home.file("Applications/NoInfo.app/Contents/MacOS/.keep");
+  home.file("Applications/NoId.app/Contents/Info.plist",
+            "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+            "<key>CFBundleName</key><string>x</string></dict></plist>");
+  home.file("Applications/Broken.app/Contents/Info.plist", "not a plist");
+  home.file("Applications/Other.app/Contents/Info.plist", xmlInfoPlist("com.example.other"));
+  ASSERT_TRUE(writeBinaryPlist(apps / "Binary.app/Contents/Info.plist",
+                               PlistDict{{"CFBundleIdentifier", "com.example.binary"}}));
+
+  FakeProcessReader reader;
+  ProcessRow otherUser = rowRunning(9, apps / "Other.app/Contents/MacOS/Other");
+  otherUser.uid += 1;
+  reader.setRows({
+      otherUser, rowRunning(10, apps / "Editor.app/Contents/MacOS/Editor"),
+      rowRunning(11, apps / "Editor.app/Contents/MacOS/bin/editor-cli"),
+      rowRunning(12, apps / "Editor.app/Contents/Frameworks/Editor Helper.app/Contents/MacOS/"
+                            "Editor Helper"),
+      rowRunning(13, apps / "Binary.app/Contents/MacOS/Binary (deleted)"),
+      rowRunning(14, apps / "NoInfo.app/Contents/MacOS/NoInfo"),
+      rowRunning(15, apps / "NoId.app/Contents/MacOS/NoId"),
+      rowRunning(16, apps / "Broken.app/Contents/MacOS/Broken"),
+      rowRunning(17, apps / "Editor.app/Contents/Resources/tool"),  // not in MacOS/
+      rowRunning(18, apps / ".app/Contents/MacOS/nameless"), rowRunning(19, "/usr/bin/bash"),
+      rowRunning(20, ""),  // unreadable executable
+  });
+  ScopedProcessReader scoped(reader);
+
+  const std::set<std::string> expected = {"com.example.binary", "com.example.editor",
+                                          "com.example.editor.helper"};
+  EXPECT_EQ(runningBundleIDs(), expected);
+  EXPECT_EQ(runningBundleIDs(reader), expected);
+}
+
+TEST(RunningBundleIDs, NothingRunsWhenTheTableIsUnreadable) {
+  FakeProcessReader reader;
+  EXPECT_TRUE(runningBundleIDs(reader).empty());
+}
+
+TEST(RunningBundleIDs, FindsARealProcessRunningFromABundle) {
+  test::TempHome home;
+  home.file("Sleeper.app/Contents/Info.plist", xmlInfoPlist("com.example.sleeper"));
+  const fs::path program = home.path("Sleeper.app/Contents/MacOS/sleeper");
+  fs::create_directories(program.parent_path());
+  // A copy, not a link: the kernel reports the resolved program file.
+  fs::copy_file("/bin/sleep", program);
+
+  std::vector<std::string> argv = {program.string(), "30"};
+  std::vector<char*> pointers = {argv[0].data(), argv[1].data(), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, pointers.data(), environ), 0);
+
+  bool found = false;
+  for (int i = 0; i < 2000 && !found; ++i) {
+    found = runningBundleIDs().contains("com.example.sleeper");
+    if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(found);
+  EXPECT_FALSE(runningBundleIDs().contains("com.example.sleeper"));
+}
+
+}  // namespace
+}  // namespace quillbay::platform

@@ -1,0 +1,134 @@
+#include "core/scan/scan_context.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/platform/launch_args.h"
+#include "core/platform/plist.h"
+#include "core/platform/proc.h"
+#include "tests/support/fake_process_reader.h"
+#include "tests/support/temp_home.h"
+
+namespace quillbay {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScopedEnv;
+using test::TempHome;
+
+class ScopedLaunchArguments {
+ public:
+  explicit ScopedLaunchArguments(std::vector<std::string> args)
+      : saved_(platform::launchArguments()) {
+    platform::setLaunchArguments(std::move(args));
+  }
+  ~ScopedLaunchArguments() { platform::setLaunchArguments(saved_); }
+
+ private:
+  std::vector<std::string> saved_;
+};
+
+// A process table with one application from a bundle whose Info.plist names it.
+struct FakeApplication {
+  explicit FakeApplication(const TempHome& home) {
+    const fs::path bundle = home.path("Applications/Notes.app");
+    fs::create_directories(bundle / "Contents" / "MacOS");
+    platform::PlistDict info;
+    info["CFBundleIdentifier"] = "com.example.notes";
+    EXPECT_TRUE(platform::writeBinaryPlist(bundle / "Contents" / "Info.plist", info));
+    reader.addRow(test::FakeProcessReader::row(4242, "notes"));
+    platform::ProcessRow app = test::FakeProcessReader::row(4243, "Notes");
+    app.executable = (bundle / "Contents" / "MacOS" / "Notes").string();
+    reader.addRow(app);
+  }
+  test::FakeProcessReader reader;
+};
+
+TEST(ScanContext, MakeStoresItsArgumentsAndProbesAccessOnce) {
+  ScopedLaunchArguments args({"quillbay"});
+  const Date now = std::chrono::system_clock::now();
+  ScanContext context =
+      ScanContext::make("/home/ann", now, "/var/folders/ab/cd/X", std::set<std::string>{"a.b"});
+  EXPECT_EQ(context.home, "/home/ann");
+  EXPECT_EQ(context.now, now);
+  EXPECT_EQ(context.perUserX, "/var/folders/ab/cd/X");
+  EXPECT_EQ(context.runningBundleIDs, std::set<std::string>{"a.b"});
+  EXPECT_TRUE(context.fullDiskAccess);
+  EXPECT_TRUE(context.inUse);
+}
+
+TEST(ScanContext, NoFdaFlagMeansNoFullDiskAccess) {
+  ScopedLaunchArguments args({"quillbay", "--no-fda"});
+  ScanContext context = ScanContext::make("/home/ann", {}, std::nullopt, std::set<std::string>{});
+  EXPECT_FALSE(context.fullDiskAccess);
+}
+
+TEST(ScanContext, PerUserXDefaultsToTheTemporaryFoldersSiblingX) {
+  ScopedEnv tmp("TMPDIR", "/var/folders/ab/cd/T/");
+  ScanContext context = ScanContext::make("/home/ann", {}, std::nullopt, std::set<std::string>{});
+  EXPECT_EQ(context.perUserX, "/var/folders/ab/cd/X");
+}
+
+TEST(ScanContext, RunningApplicationsAreAskedOnlyWhenNotGiven) {
+  TempHome home;
+  FakeApplication app(home);
+  platform::ScopedProcessReader scoped(app.reader);
+
+  ScanContext given =
+      ScanContext::make(home.home().string(), {}, std::nullopt, std::set<std::string>{});
+  EXPECT_TRUE(given.runningBundleIDs.empty());
+  EXPECT_EQ(app.reader.processCalls(), 0);
+
+  ScanContext asked = ScanContext::make(home.home().string(), {});
+  EXPECT_EQ(asked.runningBundleIDs, std::set<std::string>{"com.example.notes"});
+  EXPECT_EQ(ScanContext::currentRunningBundleIDs(), std::set<std::string>{"com.example.notes"});
+}
+
+TEST(ScanContext, ExpandReplacesHomePerUserXAndTheCurrentTemporaryFolder) {
+  ScanContext context;
+  context.home = "/Users/ann";
+  context.perUserX = "/var/folders/ab/cd/X";
+  ScopedEnv tmp("TMPDIR", "/var/folders/ab/cd/T/");
+  EXPECT_EQ(context.expand("~/Library/Caches"), "/Users/ann/Library/Caches");
+  EXPECT_EQ(context.expand("{T}/claude-*"), "/var/folders/ab/cd/T/claude-*");
+  EXPECT_EQ(context.expand("{X}/com.google.Chrome.code_sign_clone/*"),
+            "/var/folders/ab/cd/X/com.google.Chrome.code_sign_clone/*");
+  EXPECT_EQ(context.expand("~"), "~");
+  EXPECT_EQ(context.expand("/tmp/~/x"), "/tmp/~/x");
+  // The temporary folder is asked anew on every call.
+  ScopedEnv other("TMPDIR", "/elsewhere");
+  EXPECT_EQ(context.expand("{T}/a"), "/elsewhere/a");
+}
+
+TEST(ScanContext, DefaultInUseSharesOneCaptureAcrossThreads) {
+  TempHome home;
+  test::FakeProcessReader reader;
+  reader.addRow(test::FakeProcessReader::row(4242, "editor"));
+  reader.setOpenFiles(4242, {"/data/held"});
+  platform::ScopedProcessReader scoped(reader);
+  InUseSnapshot::resetCacheForTesting();
+
+  ScanContext context =
+      ScanContext::make(home.home().string(), {}, std::nullopt, std::set<std::string>{});
+  std::vector<InUseSnapshot> seen(8);
+  {
+    std::vector<std::jthread> threads;
+    for (InUseSnapshot& snapshot : seen) {
+      threads.emplace_back([&context, &snapshot] { snapshot = context.inUse(); });
+    }
+  }
+  for (const InUseSnapshot& snapshot : seen) {
+    EXPECT_TRUE(snapshot.isInUse("/data/held"));
+    EXPECT_FALSE(snapshot.isInUse("/data/free"));
+  }
+  InUseSnapshot::resetCacheForTesting();
+}
+
+}  // namespace
+}  // namespace quillbay
