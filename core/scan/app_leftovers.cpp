@@ -1,0 +1,99 @@
+#include "core/scan/app_leftovers.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "core/platform/file_name.h"
+#include "core/scan/disk_usage.h"
+#include "core/scan/item_labels.h"
+
+namespace quillbay::AppInventory {
+namespace {
+
+namespace fs = std::filesystem;
+
+void removeAll(std::string& text, std::string_view part) {
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
+    text.erase(at, part.size());
+  }
+}
+
+// Calls `visit` with each entry name of a folder; a missing or unreadable folder has none.
+template <typename Visit>
+void forEachEntry(const fs::path& folder, Visit visit) {
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    visit(it->path().filename().string());
+  }
+}
+
+size_t characterCount(std::string_view text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+}  // namespace
+
+bool matchesBundleID(std::string_view entryName, std::string_view bundleID) {
+  std::string stripped(entryName);
+  removeAll(stripped, ".plist");
+  removeAll(stripped, ".savedState");
+  removeAll(stripped, ".binarycookies");
+  if (stripped == bundleID) return true;
+  return stripped.size() > bundleID.size() && stripped.starts_with(bundleID) &&
+         stripped[bundleID.size()] == '.';
+}
+
+std::vector<FindingItem> leftovers(const InstalledApp& app, const fs::path& home) {
+  const fs::path library = home / "Library";
+  const std::string& bundleID = app.bundleID;
+  // Ordered and unique: a path reached by two rules is measured once, in path order.
+  std::set<std::string> paths;
+  if (!bundleID.empty()) {
+    for (std::string_view folder : leftoverFolders) {
+      fs::path parent = library / folder;
+      forEachEntry(parent, [&](const std::string& name) {
+        if (matchesBundleID(name, bundleID)) paths.insert((parent / name).string());
+      });
+    }
+  }
+  // A name with a "/" could reach outside the Library; no folder can be named like that.
+  if (characterCount(app.name) > 3 && platform::isPlainFileName(app.name)) {
+    for (std::string_view folder : nameFolders) {
+      fs::path candidate = library / folder / app.name;
+      std::error_code error;
+      if (fs::exists(candidate, error)) paths.insert(candidate.string());
+    }
+  }
+  if (!bundleID.empty()) {
+    fs::path groups = library / "Group Containers";
+    const std::string suffix = "." + bundleID;
+    const std::string group = "group." + bundleID;
+    forEachEntry(groups, [&](const std::string& name) {
+      if (name.ends_with(suffix) || name == group) paths.insert((groups / name).string());
+    });
+  }
+
+  std::vector<fs::path> urls(paths.begin(), paths.end());
+  std::vector<DiskUsage::Measure> measures = DiskUsage::measureAll(urls, [] { return false; });
+  const std::string homeText = home.string();
+  std::vector<FindingItem> items;
+  items.reserve(urls.size());
+  for (size_t i = 0; i < urls.size(); ++i) {
+    const fs::path& url = urls[i];
+    std::string path = url.string();
+    std::string label =
+        url.parent_path().filename().string() + " \u203a " + url.filename().string();
+    items.push_back(FindingItem{path, url, std::move(label), tildePath(path, homeText),
+                                measures[i].allocated, measures[i].newestModification,
+                                std::nullopt});
+  }
+  sortByBytes(items);
+  return items;
+}
+
+}  // namespace quillbay::AppInventory

@@ -1,0 +1,155 @@
+#include "core/scan/installed_apps.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "core/platform/plist.h"
+#include "core/platform/running_apps.h"
+
+namespace quillbay {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The names in a folder, sorted so that discovery order does not depend on the file
+// system. A missing or unreadable folder gives none.
+std::vector<std::string> entryNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool isAppName(const std::string& name) {
+  return name.ends_with(".app");
+}
+
+bool beginsWithUninstall(const std::string& name) {
+  std::string lower = name.substr(0, 9);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower == "uninstall";
+}
+
+std::vector<fs::path> candidateBundles(const std::vector<fs::path>& roots) {
+  std::vector<fs::path> candidates;
+  for (const fs::path& root : roots) {
+    std::vector<std::string> names = entryNames(root);
+    for (const std::string& name : names) {
+      if (isAppName(name)) candidates.push_back(root / name);
+    }
+    for (const std::string& name : names) {
+      if (isAppName(name) || name.starts_with('.') || name == "Utilities") continue;
+      std::error_code error;
+      fs::path folder = root / name;
+      if (!fs::is_directory(folder, error)) continue;
+      for (const std::string& inner : entryNames(folder)) {
+        if (isAppName(inner) && !beginsWithUninstall(inner)) candidates.push_back(folder / inner);
+      }
+    }
+  }
+  return candidates;
+}
+
+}  // namespace
+
+std::optional<InstalledApp> InstalledApp::make(const fs::path& url,
+                                               const DiskUsage::Measure& measure) {
+  std::error_code error;
+  if (!fs::is_directory(url, error)) return std::nullopt;
+  platform::PlistValue info =
+      platform::readPlist(url / "Contents" / "Info.plist").value_or(platform::PlistValue());
+  std::optional<std::string> bundleID = info.stringAt("CFBundleIdentifier");
+  // An empty identifier would match every dotted name in the Library as a leftover.
+  if (!bundleID || bundleID->empty()) return std::nullopt;
+
+  InstalledApp app;
+  app.url = url;
+  app.name = url.stem().string();
+  if (app.name.empty()) {
+    app.name = info.stringAt("CFBundleDisplayName")
+                   .value_or(info.stringAt("CFBundleName").value_or(url.stem().string()));
+  }
+  app.bundleID = *bundleID;
+  app.version = info.stringAt("CFBundleShortVersionString").value_or("");
+  app.bytes = measure.allocated;
+  app.lastUsed = AppInventory::lastUsed(url);
+  app.isAppStore = fs::exists(url / "Contents" / "_MASReceipt" / "receipt", error);
+  app.isApple = app.bundleID.starts_with("com.apple.");
+  return app;
+}
+
+std::int64_t InstalledApp::leftoverBytes() const {
+  std::int64_t total = 0;
+  for (const FindingItem& item : leftovers) total += item.bytes;
+  return total;
+}
+
+namespace AppInventory {
+
+std::vector<fs::path> applicationRoots(const fs::path& home) {
+  return {"/Applications", "/Applications/Utilities", home / "Applications"};
+}
+
+std::vector<InstalledApp> installedApps(const fs::path& home, bool measuringSizes) {
+  return installedAppsIn(applicationRoots(home), measuringSizes);
+}
+
+std::vector<InstalledApp> installedAppsIn(const std::vector<fs::path>& roots, bool measuringSizes) {
+  std::vector<fs::path> candidates = candidateBundles(roots);
+  std::vector<DiskUsage::Measure> measures =
+      measuringSizes ? DiskUsage::measureAll(candidates, [] { return false; })
+                     : std::vector<DiskUsage::Measure>(candidates.size());
+  std::vector<InstalledApp> apps;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (auto app = InstalledApp::make(candidates[i], measures[i])) apps.push_back(std::move(*app));
+  }
+  sortByBytes(apps);
+  return apps;
+}
+
+std::optional<Date> lastUsed(const fs::path&) {
+  return std::nullopt;
+}
+
+bool isRunning(const InstalledApp& app) {
+  return platform::runningBundleIDs().contains(app.bundleID);
+}
+
+void sortByBytes(std::vector<InstalledApp>& apps) {
+  std::stable_sort(apps.begin(), apps.end(),
+                   [](const InstalledApp& a, const InstalledApp& b) { return a.bytes > b.bytes; });
+}
+
+void sortByBytes(std::vector<FindingItem>& items) {
+  sortByBytesDescending(items);
+}
+
+}  // namespace AppInventory
+}  // namespace quillbay
+
+std::size_t std::hash<quillbay::InstalledApp>::operator()(
+    const quillbay::InstalledApp& app) const noexcept {
+  std::size_t seed = 0;
+  auto combine = [&seed](std::size_t value) {
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+  };
+  combine(std::filesystem::hash_value(app.url));
+  combine(std::hash<std::string>{}(app.name));
+  combine(std::hash<std::string>{}(app.bundleID));
+  combine(std::hash<std::string>{}(app.version));
+  combine(std::hash<std::int64_t>{}(app.bytes));
+  combine(app.lastUsed ? std::hash<quillbay::Date::rep>{}(app.lastUsed->time_since_epoch().count())
+                       : 0);
+  combine(std::hash<bool>{}(app.isAppStore));
+  combine(std::hash<bool>{}(app.isApple));
+  for (const quillbay::FindingItem& item : app.leftovers) {
+    combine(std::hash<quillbay::FindingItem>{}(item));
+  }
+  return seed;
+}
