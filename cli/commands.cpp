@@ -1,0 +1,86 @@
+#include "cli/commands.h"
+
+#include <fmt/format.h>
+
+#include "core/platform/paths.h"
+#include "core/scan/volume_status.h"
+
+namespace quillbay::cli {
+
+namespace {
+
+bool jsonOn(const Invocation& invocation) {
+  return invocation.json();
+}
+
+bool jsonOff(const Invocation& invocation) {
+  return !invocation.json();
+}
+
+bool hasPlan(const Invocation& invocation) {
+  return invocation.hasFlag("--plan");
+}
+
+// Subcommands whose handlers come later answer with one line and status 1.
+int notAvailable(const Invocation& invocation) {
+  printLine(
+      fmt::format("quillbay-cli {}: not available in this version yet", invocation.subcommand()));
+  return 1;
+}
+
+}  // namespace
+
+const std::vector<Command>& commands() {
+  static const std::vector<Command> table{
+      {"session", nullptr, notAvailable,
+       "usage: quillbay-cli session start|end|list [--tool claude-code]"},
+      {"mcp", nullptr, notAvailable, ""},
+      {"plan", nullptr, notAvailable,
+       "usage: quillbay-cli plan --project <path> [--session <id>] [--json]"},
+      {"receipt", nullptr, notAvailable,
+       "usage: quillbay-cli receipt <plan-id> [--wait [seconds]]"},
+      {"scan", jsonOn, scanJSONCommand, ""},
+      {"clean", hasPlan, notAvailable, "usage: quillbay-cli clean --plan <id> [--yes] [--json]"},
+      {"clean", nullptr, notAvailable,
+       "usage: quillbay-cli clean --recipe id[,id] [--yes] [--include-review] [--json]"},
+      {"scan", jsonOff, scanTextCommand, ""},
+      {"insights", nullptr, notAvailable, ""},
+      {"health", nullptr, notAvailable, ""},
+      {"startup", nullptr, notAvailable, ""},
+      {"strays", nullptr, notAvailable, ""},
+      {"recipe", nullptr, recipeCommand, ""},
+      {"aiprojects", nullptr, notAvailable, ""},
+      {"timing", nullptr, timingCommand, ""},
+      {"guardcheck", nullptr, guardCheckCommand, ""},
+      {"deep", nullptr, notAvailable, ""},
+      {"projects", nullptr, notAvailable, ""},
+      {"apps", nullptr, notAvailable, ""},
+      {"protect", nullptr, notAvailable, ""},
+      {"dups", nullptr, notAvailable, ""},
+  };
+  return table;
+}
+
+const Command* findCommand(const Invocation& invocation) {
+  for (const Command& command : commands()) {
+    if (command.name != invocation.subcommand()) continue;
+    if (command.applies && !command.applies(invocation)) continue;
+    return &command;
+  }
+  return nullptr;
+}
+
+int dispatch(const Invocation& invocation) {
+  const std::string& name = invocation.subcommand();
+  if (!invocation.json() && name != "session" && name != "mcp") {
+    // An unreadable volume drops the line silently; the subcommand runs all the same.
+    if (auto status = VolumeStatus::read(platform::homeFolder())) {
+      printLine(volumeLineText(*status));
+    }
+  }
+  if (const Command* command = findCommand(invocation)) return command->handler(invocation);
+  printLine(kGeneralUsage);
+  return 0;
+}
+
+}  // namespace quillbay::cli

@@ -1,0 +1,22 @@
+// quillbay-cli: one subcommand per run, ended with an explicit exit status.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "cli/commands.h"
+#include "core/platform/launch_args.h"
+#include "core/scan/app_support.h"
+
+int main(int argc, char** argv) {
+  // The core looks up "--no-fda" and "--no-prompts" in the recorded arguments itself.
+  quillbay::platform::setLaunchArguments(argc, argv);
+  // The earlier product's data folder must be in place before any subcommand reads data.
+  quillbay::AppSupport::moveLegacyFolder(quillbay::AppSupport::userApplicationSupport());
+
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  int status = quillbay::cli::dispatch(quillbay::cli::Invocation(std::move(args)));
+  std::fflush(stdout);
+  return status;
+}

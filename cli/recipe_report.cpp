@@ -1,0 +1,59 @@
+#include "cli/recipe_report.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#include "cli/cli.h"
+#include "core/scan/byte_format.h"
+
+namespace quillbay::cli {
+
+void timingRowsBySeconds(std::vector<TimingRow>& rows) {
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const TimingRow& a, const TimingRow& b) { return a.seconds > b.seconds; });
+}
+
+std::vector<std::string> timingLines(const std::vector<TimingRow>& rows) {
+  std::vector<std::string> lines;
+  double sum = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    sum += rows[i].seconds;
+    if (i >= 14) continue;
+    lines.push_back(fmt::format("{:6.2f} s  {}  {}", rows[i].seconds,
+                                rightAligned(ByteFormat::string(rows[i].bytes), 10), rows[i].id));
+  }
+  lines.push_back(fmt::format("sum {:.1f} s", sum));
+  return lines;
+}
+
+std::string dateText(Date date) {
+  std::time_t seconds = std::chrono::system_clock::to_time_t(date);
+  std::tm utc{};
+  if (!gmtime_r(&seconds, &utc)) return "?";
+  char buffer[64];
+  std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S +0000", &utc);
+  return std::string(buffer, length);
+}
+
+std::vector<std::string> recipeLines(const Finding& finding, double seconds, bool verbose) {
+  std::vector<std::string> lines;
+  lines.push_back(fmt::format("{}: {} in {} items · {:.1f} s", finding.recipe.title,
+                              ByteFormat::string(finding.totalBytes()), finding.items.size(),
+                              seconds));
+  if (finding.skippedNote) lines.push_back("  " + *finding.skippedNote);
+  if (!verbose) return lines;
+  for (const auto& item : finding.items) {
+    std::string when = item.modified ? dateText(*item.modified) : "?";
+    lines.push_back(sizeColumnText(item.bytes, item.label + " · " + when));
+  }
+  for (const auto& item : finding.kept) {
+    lines.push_back(
+        sizeColumnText(item.bytes, "KEEP " + item.label + " — " + item.detail.value_or("")));
+  }
+  return lines;
+}
+
+}  // namespace quillbay::cli

@@ -1,0 +1,35 @@
+// The text reports of the recipe diagnostics (`recipe`, `timing`, `guardcheck`): pure
+// functions from findings, timings and guard verdicts to lines. Thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/platform/dates.h"
+#include "core/scan/recipe.h"
+
+namespace quillbay::cli {
+
+// One recipe's evaluation time and the total bytes of its finding.
+struct TimingRow {
+  std::string id;
+  double seconds = 0;
+  std::int64_t bytes = 0;
+};
+
+// Slowest first; rows with equal seconds keep their order (a stable sort).
+void timingRowsBySeconds(std::vector<TimingRow>& rows);
+
+// The first 14 rows as "%6.2f s  %10@  %@", then "sum %.1f s" over every row. The rows
+// must already be sorted.
+std::vector<std::string> timingLines(const std::vector<TimingRow>& rows);
+
+// "YYYY-MM-DD HH:MM:SS +0000", the date in UTC.
+std::string dateText(Date date);
+
+// The `recipe` report: the summary line, the skipped note, and with `verbose` one line per
+// item (label · date or "?") and one "KEEP" line per kept item.
+std::vector<std::string> recipeLines(const Finding& finding, double seconds, bool verbose);
+
+}  // namespace quillbay::cli

@@ -1,0 +1,121 @@
+#include "cli/scan_report.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include "cli/cli.h"
+#include "core/scan/byte_format.h"
+
+namespace quillbay::cli {
+
+namespace {
+
+nlohmann::json pathOrNull(const FindingItem& item) {
+  if (!item.url) return nullptr;
+  return item.url->string();
+}
+
+// "BLOCKED(a,b)" when guards block the finding, else the safety padded to six characters.
+std::string tag(const Finding& finding) {
+  if (!finding.blockedBy.empty()) {
+    std::string names;
+    for (const auto& guard : finding.blockedBy) {
+      if (!names.empty()) names += ",";
+      names += guard.displayName;
+    }
+    return "BLOCKED(" + names + ")";
+  }
+  return finding.recipe.safety == Safety::review ? "review" : "safe  ";
+}
+
+}  // namespace
+
+nlohmann::json itemRow(const FindingItem& item) {
+  return {
+      {"id", item.id},
+      {"label", item.label},
+      {"bytes", item.bytes},
+      {"path", pathOrNull(item)},
+      {"detail", item.detail ? nlohmann::json(*item.detail) : nlohmann::json(nullptr)},
+      {"modified",
+       item.modified ? nlohmann::json(toIso8601(*item.modified)) : nlohmann::json(nullptr)},
+  };
+}
+
+nlohmann::json keptRow(const FindingItem& item) {
+  return {
+      {"id", item.id},
+      {"label", item.label},
+      {"bytes", item.bytes},
+      {"path", pathOrNull(item)},
+      {"reason", item.detail.value_or("Kept")},
+  };
+}
+
+nlohmann::json findingRow(const Finding& finding) {
+  nlohmann::json blockedBy = nlohmann::json::array();
+  for (const auto& guard : finding.blockedBy) blockedBy.push_back(guard.displayName);
+  nlohmann::json items = nlohmann::json::array();
+  for (const auto& item : finding.items) items.push_back(itemRow(item));
+  nlohmann::json kept = nlohmann::json::array();
+  for (const auto& item : finding.kept) kept.push_back(keptRow(item));
+
+  nlohmann::json row = {
+      {"id", finding.recipe.id},
+      {"title", finding.recipe.title},
+      {"safety", std::string(toString(finding.recipe.safety))},
+      {"bytes", finding.totalBytes()},
+      {"blockedBy", std::move(blockedBy)},
+      {"items", std::move(items)},
+      {"kept", std::move(kept)},
+  };
+  if (finding.unavailableReason) row["unavailable"] = *finding.unavailableReason;
+  if (finding.skippedNote) row["note"] = *finding.skippedNote;
+  return row;
+}
+
+nlohmann::json scanJSON(const std::vector<Finding>& findings, std::int64_t freeBytes) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const auto& finding : findings) {
+    if (finding.items.empty() && !finding.unavailableReason && finding.kept.empty()) continue;
+    rows.push_back(findingRow(finding));
+  }
+  return {{"free", freeBytes}, {"findings", std::move(rows)}};
+}
+
+std::vector<std::string> scanTextLines(std::vector<Finding> findings, double seconds) {
+  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+    return a.totalBytes() > b.totalBytes();
+  });
+
+  std::vector<std::string> lines;
+  std::int64_t safeReady = 0;
+  for (const auto& finding : findings) {
+    if (finding.recipe.safety == Safety::safe && finding.isActionable()) {
+      safeReady += finding.totalBytes();
+    }
+    if (finding.unavailableReason) {
+      lines.push_back(
+          fmt::format("      —     {}: {}", finding.recipe.title, *finding.unavailableReason));
+      continue;
+    }
+    std::string text =
+        fmt::format("{} {} [{} items]", tag(finding), finding.recipe.title, finding.items.size());
+    if (finding.skippedNote) text += " — " + *finding.skippedNote;
+    lines.push_back(sizeColumnText(finding.totalBytes(), text));
+    std::size_t shown = std::min<std::size_t>(finding.items.size(), 3);
+    for (std::size_t i = 0; i < shown; ++i) {
+      const auto& item = finding.items[i];
+      lines.push_back(fmt::format("              · {}  {}  {}", ByteFormat::string(item.bytes),
+                                  item.label, item.detail.value_or("")));
+    }
+  }
+  lines.emplace_back();
+  lines.push_back(fmt::format("Safe & ready: {}   (scan took {:.1f} s)",
+                              ByteFormat::string(safeReady), seconds));
+  return lines;
+}
+
+}  // namespace quillbay::cli

@@ -1,0 +1,35 @@
+// The scan report in its two forms: JSON rows for scripts and agents (also used by the
+// clean subcommand) and the text lines for a person. Pure functions over findings; no
+// output of their own. Thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "core/scan/recipe.h"
+
+namespace quillbay::cli {
+
+// {"id", "label", "bytes", "path" (null without a location), "detail" (or null),
+// "modified" (ISO-8601 or null)}.
+nlohmann::json itemRow(const FindingItem& item);
+
+// {"id", "label", "bytes", "path" (or null), "reason" (the detail, else "Kept")}.
+nlohmann::json keptRow(const FindingItem& item);
+
+// {"id", "title", "safety", "bytes", "blockedBy", "items", "kept"} plus "unavailable" and
+// "note" when the finding has them.
+nlohmann::json findingRow(const Finding& finding);
+
+// {"free": freeBytes, "findings": rows of the findings that have items, an unavailable
+// reason or kept items, in their order}.
+nlohmann::json scanJSON(const std::vector<Finding>& findings, std::int64_t freeBytes);
+
+// The text report: one entry per finding, largest total first (a stable sort), each with
+// up to three item lines, then an empty line and the "Safe & ready" line naming the time
+// the scan took.
+std::vector<std::string> scanTextLines(std::vector<Finding> findings, double seconds);
+
+}  // namespace quillbay::cli

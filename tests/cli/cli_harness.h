@@ -1,0 +1,100 @@
+// Runs the real quillbay-cli (the path ctest puts in QUILLBAY_CLI) with the test's
+// environment, so a TempHome's HOME and TMPDIR reach it, and splits what it printed into
+// lines. Also a child process with its working folder in a given place, to hold a folder
+// "in use", and a `du -s -B1` reading to compare sizes with. For one test thread.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/scan/shell.h"
+
+namespace quillbay::test {
+
+struct CliRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> result;
+    std::istringstream stream(out);
+    for (std::string line; std::getline(stream, line);) result.push_back(line);
+    return result;
+  }
+};
+
+inline std::string cliPath() {
+  const char* path = std::getenv("QUILLBAY_CLI");
+  return path ? path : "";
+}
+
+inline CliRun runCli(const std::vector<std::string>& args) {
+  Shell::Output output = Shell::run(cliPath(), args, 300);
+  return {output.status, output.out, output.err};
+}
+
+// The allocated bytes `du -s -B1` gives for a path; -1 when du fails.
+inline std::int64_t duBytes(const std::filesystem::path& path) {
+  Shell::Output output = Shell::run("du", {"-s", "-B1", path.string()}, 60);
+  if (output.status != 0) return -1;
+  return std::stoll(output.out);
+}
+
+inline std::string regexEscaped(const std::string& text) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(text, special, R"(\$&)");
+}
+
+// "Volume: <free> free of <total> · purgeable <bytes>".
+inline bool isVolumeLine(const std::string& line) {
+  static const std::regex pattern("^Volume: .+ free of .+ · purgeable .+$");
+  return std::regex_match(line, pattern);
+}
+
+// A child that sleeps with its working folder in `folder` until the object ends.
+class ProcessIn {
+ public:
+  ProcessIn(const std::filesystem::path& folder, const std::string& program = "sleep") {
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(folder.c_str()) != 0) _exit(127);
+      execl(program.c_str(), program.c_str(), "120", static_cast<char*>(nullptr));
+      execlp(program.c_str(), program.c_str(), "120", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Wait until the child has reached exec, so /proc shows the program and its folder.
+    std::string name = std::filesystem::path(program).filename().string().substr(0, 15);
+    for (int i = 0; i < 500; ++i) {
+      std::ifstream comm("/proc/" + std::to_string(pid_) + "/comm");
+      std::string current;
+      std::getline(comm, current);
+      if (current == name) break;
+      usleep(10'000);
+    }
+  }
+  ~ProcessIn() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  ProcessIn(const ProcessIn&) = delete;
+  ProcessIn& operator=(const ProcessIn&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+}  // namespace quillbay::test
