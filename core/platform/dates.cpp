@@ -51,6 +51,8 @@ std::optional<Date> parseIso8601(std::string_view t) {
     if (!allDigits(part)) return std::nullopt;
   year_month_day ymd{year{number(y)}, month{unsigned(number(mo))}, day{unsigned(number(d))}};
   if (!ymd.ok() || number(h) > 23 || number(mi) > 59 || number(s) > 59) return std::nullopt;
+  // The clock counts nanoseconds in 64 bits: years outside about 1678–2261 do not fit.
+  if (number(y) < 1678 || number(y) > 2261) return std::nullopt;
   return Date{sys_days{ymd} + hours{number(h)} + minutes{number(mi)} + seconds{number(s)}};
 }
 

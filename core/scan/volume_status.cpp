@@ -32,8 +32,12 @@ template <typename Json>
 void decode(const Json& in, VolumeStatus& status) {
   auto size = [&in](const char* key) {
     const Json& value = in.at(key);
-    if (!value.is_number_integer())
-      throw Json::type_error::create(302, std::string(key) + " must be an integer", &value);
+    // An unsigned value above the signed range would wrap to a negative size.
+    if (!value.is_number_integer() ||
+        (value.is_number_unsigned() &&
+         value.template get<std::uint64_t>() >
+             static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())))
+      throw Json::type_error::create(302, std::string(key) + " must be a 64-bit integer", &value);
     return value.template get<std::int64_t>();
   };
   VolumeStatus decoded;

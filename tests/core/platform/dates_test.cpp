@@ -64,6 +64,8 @@ TEST(Dates, Iso8601ParseIsStrict) {
       "2026-12-16T07:2a:07Z",       // letter
       "2026/12/16T07:22:07Z",       // other separators
       "20261216T072207Z",           // basic format
+      "9999-01-01T00:00:00Z",       // beyond the clock's range
+      "1600-01-01T00:00:00Z",       // before it
   };
   for (const char* text : rejected) EXPECT_FALSE(parseIso8601(text)) << '"' << text << '"';
 }

@@ -179,6 +179,7 @@ TEST(VolumeStatus, DecodingNeedsEveryKeyAndAnIsoDate) {
       {"availableForImportant", nullptr},
       {"date", 794'000'000.0},
       {"date", "2026-03-04 05:06:07"},
+      {"total", std::uint64_t{18446744073709551615u}},  // would wrap to -1
   };
   for (const auto& [key, value] : bad) {
     nlohmann::json wrong = valid;

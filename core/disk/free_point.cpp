@@ -1,0 +1,54 @@
+#include "core/disk/free_point.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace quillbay {
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::int64_t int64Of(const Json& in, const char* key) {
+  const Json& value = in.at(key);
+  // An unsigned number above the signed range would otherwise wrap to a negative count.
+  bool fits = value.is_number_integer() &&
+              (!value.is_number_unsigned() ||
+               value.get<std::uint64_t>() <=
+                   static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+  if (!fits)
+    throw Json::type_error::create(302, std::string(key) + " must be a 64-bit integer", &value);
+  return value.get<std::int64_t>();
+}
+
+}  // namespace
+
+void to_json(Json& out, const FreePoint& point) {
+  out = Json::object();
+  out["date"] = toIso8601(point.date);
+  out["free"] = point.free;
+  out["total"] = point.total;
+}
+
+void from_json(const Json& in, FreePoint& point) {
+  const Json& date = in.at("date");
+  std::optional<Date> parsed;
+  if (date.is_string()) parsed = parseIso8601(date.get<std::string>());
+  if (!parsed) throw Json::type_error::create(302, "date must be ISO-8601 text", &date);
+  FreePoint decoded;
+  decoded.date = *parsed;
+  decoded.free = int64Of(in, "free");
+  decoded.total = int64Of(in, "total");
+  point = decoded;
+}
+
+}  // namespace quillbay
+
+std::size_t std::hash<quillbay::FreePoint>::operator()(
+    const quillbay::FreePoint& point) const noexcept {
+  std::size_t seed = std::hash<std::int64_t>{}(point.date.time_since_epoch().count());
+  // Boost's hash_combine mixing, so that swapped free and total values hash apart.
+  for (std::int64_t part : {point.free, point.total})
+    seed ^= std::hash<std::int64_t>{}(part) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+  return seed;
+}
