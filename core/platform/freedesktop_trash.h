@@ -1,0 +1,100 @@
+// The freedesktop.org Trash: moving an item into the Trash of its own file system (the home
+// Trash, or $topdir/.Trash/$uid and $topdir/.Trash-$uid elsewhere) together with its
+// .trashinfo, putting an item back, and the TrashMover seam every move goes through.
+// All functions are thread-safe, and safe between processes: a Trash name is reserved by
+// creating its .trashinfo exclusively before anything moves.
+#pragma once
+
+#include <sys/types.h>
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillbay::platform {
+
+// Where a moved item now sits.
+struct TrashedItem {
+  std::filesystem::path inTrash;   // <trash>/files/<name>
+  std::filesystem::path infoFile;  // <trash>/info/<name>.trashinfo
+
+  bool operator==(const TrashedItem&) const = default;
+};
+
+// The home Trash: dataHome()/"Trash", lexically normalised. Only names the folder.
+std::filesystem::path homeTrash();
+
+// Moves `item` (a final symbolic link is moved as itself) into the Trash of its file system:
+// the home Trash when it shares the home Trash's device, else $topdir/.Trash/$uid (only when
+// $topdir/.Trash is a real, sticky folder) or $topdir/.Trash-$uid, $topdir being the mount
+// point of the item's file system. The name in the Trash is the item's own, else "name.2",
+// "name.3"… Returns where the item and its .trashinfo now are. Throws
+// std::filesystem::filesystem_error when the item did not move (missing, a mount point, no
+// usable Trash, rename failed); then no .trashinfo is left behind. Never copies.
+TrashedItem moveToTrash(const std::filesystem::path& item);
+
+// The Trash folder (the one holding "files" and "info") when `inTrash` is an absolute,
+// normalised path naming an entry directly inside a Trash's real "files" folder: the home
+// Trash's, or $topdir/.Trash-$uid/files or $topdir/.Trash/$uid/files of the current user
+// where $topdir is a mount point. Nothing for any other path. Reads the file system.
+std::optional<std::filesystem::path> trashFolderOf(const std::filesystem::path& inTrash);
+
+// The .trashinfo that belongs to `inTrash` (<trash>/info/<name>.trashinfo), or nothing when
+// trashFolderOf(inTrash) gives nothing. Does not check that the file exists.
+std::optional<std::filesystem::path> trashInfoFileFor(const std::filesystem::path& inTrash);
+
+// Renames `inTrash` back to `original` and removes its .trashinfo (a .trashinfo that is
+// already gone is fine). Throws std::filesystem::filesystem_error: "invalid argument" when
+// `inTrash` does not lie in a Trash "files" folder or `original` fails
+// isNormalAbsolutePath, "file exists" when anything (a dangling link too) sits at
+// `original`, else the rename's own error; nothing moved in those cases. Does not create
+// the folder that holds `original`.
+void putBack(const std::filesystem::path& inTrash, const std::filesystem::path& original);
+
+// True for an absolute path in plain form: starts with "/", has at least one component, no
+// empty ("//"), "." or ".." component, no trailing "/" and no NUL byte. Pure.
+bool isNormalAbsolutePath(std::string_view path);
+
+// A path as the Path= key holds it: every byte other than ASCII letters, digits, "-", "_",
+// ".", "~" and "/" written as "%XX" (upper-case hexadecimal).
+std::string percentEncodePath(std::string_view path);
+
+// The DeletionDate= value for `when`: local time as "YYYY-MM-DDThh:mm:ss", the current TZ.
+std::string deletionDate(std::time_t when);
+
+// The mount point of the file system on device `device` that holds `realPath` (an absolute
+// path without symbolic links): the longest matching mount point of /proc/self/mountinfo
+// whose device is `device`, else the highest ancestor of `realPath` still on that device.
+std::filesystem::path mountPointOf(const std::filesystem::path& realPath, dev_t device);
+
+// The seam in front of the Trash: the trash log moves items through it, tests install a fake.
+// Implementations must be safe to call from several threads at once.
+class TrashMover {
+ public:
+  virtual ~TrashMover() = default;
+  // The synchronous trash operation: where the item now sits, or nothing when it moved
+  // without a known location. Throws std::filesystem::filesystem_error when it did not move.
+  virtual std::optional<std::filesystem::path> trashItem(const std::filesystem::path& item) = 0;
+  // The recycle operation for the items of a list, one at a time; same contract.
+  virtual std::optional<std::filesystem::path> recycle(const std::filesystem::path& item) = 0;
+};
+
+// The installed test mover, else the freedesktop mover (both operations call moveToTrash).
+TrashMover& trashMover();
+
+// Installs a mover for the object's lifetime and restores the previous one afterwards.
+// Tests only.
+class ScopedTrashMover {
+ public:
+  explicit ScopedTrashMover(TrashMover& mover);
+  ~ScopedTrashMover();
+  ScopedTrashMover(const ScopedTrashMover&) = delete;
+  ScopedTrashMover& operator=(const ScopedTrashMover&) = delete;
+
+ private:
+  TrashMover* previous_;
+};
+
+}  // namespace quillbay::platform

@@ -1,0 +1,307 @@
+#include "core/clean/removal.h"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <set>
+
+#include "core/clean/trash_log.h"
+#include "core/platform/atomic_file.h"
+#include "core/platform/freedesktop_trash.h"
+#include "tests/support/temp_home.h"
+
+namespace quillbay {
+namespace {
+namespace fs = std::filesystem;
+
+// Checks inside a forked child, where gtest assertions cannot be used.
+#define CHILD_CHECK(condition)                                                           \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
+      std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #condition); \
+      return 1;                                                                          \
+    }                                                                                    \
+  } while (0)
+
+constexpr uid_t kNobody = 65534;
+
+// Runs `body` in a forked child as an unprivileged user, so that permissions are really
+// denied: as root (as in CI) the tree is handed to "nobody" and the child becomes nobody;
+// otherwise the child keeps the current user. Returns the child's exit status.
+int runUnprivileged(const fs::path& tree, const std::function<int()>& body) {
+  if (::geteuid() == 0) {
+    ::lchown(tree.c_str(), kNobody, kNobody);
+    for (const auto& entry : fs::recursive_directory_iterator(tree))
+      ::lchown(entry.path().c_str(), kNobody, kNobody);
+  }
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(90);
+    int code = 99;
+    try {
+      code = body();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "child threw: %s\n", error.what());
+    } catch (...) {
+      std::fprintf(stderr, "child threw\n");
+    }
+    std::fflush(nullptr);
+    ::_exit(code);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+unsigned modeOf(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    names.insert(entry.path().filename());
+  return names;
+}
+
+class RemovalTest : public ::testing::Test {
+ protected:
+  RemovalTest() : log_(std::make_shared<TrashLog>(home_.path("data"))) {
+    previous_ = TrashLog::shared();
+    TrashLog::setShared(log_);
+  }
+  ~RemovalTest() override { TrashLog::setShared(previous_); }
+
+  std::set<std::string> labels() {
+    std::set<std::string> out;
+    for (const auto& r : log_->records()) out.insert(r.label);
+    return out;
+  }
+
+  test::TempHome home_;
+  std::shared_ptr<TrashLog> log_;
+  std::shared_ptr<TrashLog> previous_;
+};
+
+TEST_F(RemovalTest, KeptEntryInsideTheItemSurvivesEitherMethod) {
+  for (RemovalMethod method : {RemovalMethod::delete_, RemovalMethod::trash}) {
+    SCOPED_TRACE(std::string(toString(method)));
+    std::string name = "cache-" + std::string(toString(method));
+    fs::path item = home_.folder(name);
+    home_.file(name + "/a", "a");
+    home_.file(name + "/b/inner", "b");
+    home_.file(name + "/.hidden", "h");
+    home_.file(name + "/c/kept", "c");
+    Removal::remove(item, method, {(item / "c").string()});
+    EXPECT_EQ(namesIn(item), std::set<std::string>{"c"});
+    EXPECT_EQ(platform::readFile(item / "c/kept"), "c");
+  }
+  // Under trash each entry went on its own, with a record of its own.
+  EXPECT_EQ(log_->records().size(), 3u);
+  EXPECT_EQ(labels(), (std::set<std::string>{"a", "b", ".hidden"}));
+}
+
+TEST_F(RemovalTest, FolderOnTheWayToAKeptPathIsEmptiedTheSameWay) {
+  fs::path item = home_.folder("item");
+  home_.file("item/c/d", "keep");
+  home_.file("item/c/e", "e");
+  home_.file("item/c/f/g", "g");
+  home_.file("item/h", "h");
+  Removal::remove(item, RemovalMethod::delete_, {(item / "c/d").string()});
+  EXPECT_EQ(namesIn(item), std::set<std::string>{"c"});
+  EXPECT_EQ(namesIn(item / "c"), std::set<std::string>{"d"});
+}
+
+TEST_F(RemovalTest, KeptPathsThatAreNotStrictlyInsideProtectNothing) {
+  for (std::string kept : {"item", "item-sibling/x", "itemx", "elsewhere/item/x"}) {
+    SCOPED_TRACE(kept);
+    fs::path item = home_.file("item/a", "a").parent_path();
+    home_.file("item-sibling/x", "s");
+    Removal::remove(item, RemovalMethod::delete_, {home_.path(kept).string()});
+    EXPECT_FALSE(fs::exists(item));
+    EXPECT_TRUE(fs::exists(home_.path("item-sibling/x")));
+  }
+}
+
+TEST_F(RemovalTest, ItemThatCannotBeListedFailsBeforeAnythingGoes) {
+  fs::path file = home_.file("file", "f");
+  EXPECT_THROW(Removal::remove(file, RemovalMethod::delete_, {(file / "x").string()}),
+               fs::filesystem_error);
+  EXPECT_EQ(platform::readFile(file), "f");
+
+  // A symbolic link to a folder is never listed through: that would empty a folder outside
+  // the item.
+  fs::path target = home_.folder("target");
+  home_.file("target/x", "x");
+  home_.file("target/y", "y");
+  fs::path link = home_.path("link");
+  fs::create_symlink(target, link);
+  EXPECT_THROW(Removal::remove(link, RemovalMethod::delete_, {(link / "x").string()}),
+               fs::filesystem_error);
+  EXPECT_EQ(namesIn(target), (std::set<std::string>{"x", "y"}));
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
+TEST_F(RemovalTest, RemoveItemByMethod) {
+  fs::path deleted = home_.file("deleted/x", "x").parent_path();
+  Removal::removeItem(deleted, RemovalMethod::delete_);
+  EXPECT_FALSE(fs::exists(deleted));
+  EXPECT_TRUE(log_->records().empty());
+
+  fs::path trashed = home_.file("trashed/x", "x").parent_path();
+  Removal::removeItem(trashed, RemovalMethod::trash);
+  EXPECT_FALSE(fs::exists(trashed));
+  auto records = log_->records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].original, trashed.string());
+  EXPECT_EQ(records[0].label, "trashed");
+  EXPECT_TRUE(fs::is_directory(records[0].inTrash));
+}
+
+// Fails the trash operation; the recycle operation moves for real or fails too.
+class FailingMover : public platform::TrashMover {
+ public:
+  explicit FailingMover(bool recycleWorks) : recycleWorks_(recycleWorks) {}
+  std::optional<fs::path> trashItem(const fs::path& item) override {
+    throw fs::filesystem_error("trash failed", item, std::make_error_code(std::errc::io_error));
+  }
+  std::optional<fs::path> recycle(const fs::path& item) override {
+    if (!recycleWorks_)
+      throw fs::filesystem_error("recycle failed", item,
+                                 std::make_error_code(std::errc::permission_denied));
+    return platform::moveToTrash(item).inTrash;
+  }
+
+ private:
+  bool recycleWorks_;
+};
+
+TEST_F(RemovalTest, TrashFallsBackToRecycleWithOneRecord) {
+  FailingMover mover(true);
+  platform::ScopedTrashMover scope(mover);
+  fs::path item = home_.file("item", "i");
+  Removal::removeItem(item, RemovalMethod::trash);
+  EXPECT_FALSE(fs::exists(item));
+  EXPECT_EQ(log_->records().size(), 1u);
+}
+
+TEST_F(RemovalTest, TrashThrowsTheSecondAttemptsError) {
+  FailingMover mover(false);
+  platform::ScopedTrashMover scope(mover);
+  fs::path item = home_.file("item", "i");
+  try {
+    Removal::removeItem(item, RemovalMethod::trash);
+    ADD_FAILURE() << "no error";
+  } catch (const fs::filesystem_error& error) {
+    EXPECT_EQ(error.code(), std::errc::permission_denied);
+  }
+  EXPECT_TRUE(fs::exists(item));
+  EXPECT_FALSE(fs::exists(log_->url()));
+}
+
+TEST_F(RemovalTest, DeleteRemovesFilesFoldersAndLinksAsThemselves) {
+  fs::path target = home_.file("target/keep", "k").parent_path();
+  fs::path link = home_.path("link");
+  fs::create_symlink(target, link);
+  fs::path tree = home_.file("tree/a/b/c", "c").parent_path().parent_path().parent_path();
+  fs::path file = home_.file("file", "f");
+  for (const fs::path& item : {link, tree, file}) {
+    Removal::deleteItem(item);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(item))) << item;
+  }
+  EXPECT_EQ(platform::readFile(target / "keep"), "k");
+  EXPECT_NO_THROW(Removal::deleteItem(home_.path("never-there")));
+}
+
+TEST_F(RemovalTest, DeleteRepairsFolderPermissions) {
+  // Root removes anything, so the removal runs as an unprivileged user.
+  fs::path item = home_.folder("item");
+  home_.file("item/locked/file", "x");
+  home_.file("item/sealed/deeper/file", "y");
+  fs::permissions(item / "locked", static_cast<fs::perms>(0500));
+  fs::permissions(item / "sealed/deeper", static_cast<fs::perms>(0500));
+  fs::permissions(item / "sealed", static_cast<fs::perms>(0));  // not even readable
+  int code = runUnprivileged(home_.root(), [&]() -> int {
+    std::error_code ec;
+    fs::remove_all(item, ec);
+    CHILD_CHECK(ec);  // without the repair the removal fails
+    Removal::deleteItem(item);
+    CHILD_CHECK(!fs::exists(item));
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(RemovalTest, DeleteNeverRepairsASymbolicLink) {
+  fs::path parent = home_.folder("parent");
+  fs::path target = home_.file("target/file", "t").parent_path();
+  fs::path link = parent / "link";
+  fs::create_symlink(target, link);
+  fs::permissions(parent, static_cast<fs::perms>(0500));
+  fs::permissions(target, static_cast<fs::perms>(0500));
+  int code = runUnprivileged(home_.root(), [&]() -> int {
+    try {
+      Removal::deleteItem(link);
+      return 2;
+    } catch (const fs::filesystem_error& error) {
+      CHILD_CHECK(error.code() == std::errc::permission_denied);
+    }
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(modeOf(parent), 0500u);
+  EXPECT_EQ(modeOf(target), 0500u);
+}
+
+TEST_F(RemovalTest, DeleteThrowsWhenTheRepairDoesNotHelp) {
+  // The folder holding the item is not writable, and the repair only touches the item.
+  fs::path parent = home_.folder("parent");
+  fs::path item = home_.file("parent/item/file", "f").parent_path();
+  fs::permissions(parent, static_cast<fs::perms>(0500));
+  int code = runUnprivileged(home_.root(), [&]() -> int {
+    try {
+      Removal::deleteItem(item);
+      return 2;
+    } catch (const fs::filesystem_error& error) {
+      CHILD_CHECK(error.code() == std::errc::permission_denied);
+    }
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(modeOf(parent), 0500u);
+  EXPECT_TRUE(fs::exists(item));
+}
+
+TEST_F(RemovalTest, MakeWritableAddsOwnerBitsToFoldersOnly) {
+  fs::path locked = home_.folder("locked");
+  fs::path sticky = home_.folder("sticky");
+  fs::path file = home_.file("file", "f");
+  fs::path target = home_.folder("target");
+  fs::path link = home_.path("link");
+  fs::create_symlink(target, link);
+  fs::permissions(locked, static_cast<fs::perms>(0500));
+  fs::permissions(sticky, static_cast<fs::perms>(01055));
+  fs::permissions(file, static_cast<fs::perms>(0400));
+  fs::permissions(target, static_cast<fs::perms>(0500));
+  for (const fs::path& path : {locked, sticky, file, link, home_.path("missing")})
+    Removal::makeWritable(path.string());
+  EXPECT_EQ(modeOf(locked), 0700u);
+  EXPECT_EQ(modeOf(sticky), 01755u);
+  EXPECT_EQ(modeOf(file), 0400u);
+  EXPECT_EQ(modeOf(target), 0500u);
+}
+
+}  // namespace
+}  // namespace quillbay

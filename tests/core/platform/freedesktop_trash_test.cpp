@@ -1,0 +1,520 @@
+#include "core/platform/freedesktop_trash.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <set>
+
+#include "core/platform/atomic_file.h"
+#include "tests/support/temp_home.h"
+
+extern char** environ;
+
+namespace quillbay::platform {
+namespace {
+namespace fs = std::filesystem;
+
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    names.insert(entry.path().filename());
+  return names;
+}
+
+std::string infoText(const std::string& pathKey, const std::string& date) {
+  return "[Trash Info]\nPath=" + pathKey + "\nDeletionDate=" + date + "\n";
+}
+
+// The DeletionDate= line of a .trashinfo.
+std::string dateIn(const std::string& info) {
+  auto start = info.find("DeletionDate=");
+  if (start == std::string::npos) return "";
+  start += 13;
+  return info.substr(start, info.find('\n', start) - start);
+}
+
+struct Ran {
+  int status = -1;
+  std::string out;  // standard output and standard error together
+};
+
+// Runs a program from PATH with `input` on its standard input, as the tests' user would.
+Ran runTool(const std::vector<std::string>& argv, const std::string& input = "") {
+  int in[2], out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(out[1]);
+  Ran ran;
+  if (spawned == 0 && !input.empty()) {
+    ssize_t written = ::write(in[1], input.data(), input.size());
+    (void)written;
+  }
+  ::close(in[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) ran.out.append(buffer, n);
+  ::close(out[0]);
+  int status = 0;
+  if (spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    ran.status = WEXITSTATUS(status);
+  return ran;
+}
+
+// Checks inside a forked child, where gtest assertions cannot be used.
+#define CHILD_CHECK(condition)                                                           \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
+      std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #condition); \
+      return 1;                                                                          \
+    }                                                                                    \
+  } while (0)
+
+constexpr int kNotPermitted = 77;
+
+// Runs `body` in a forked child that has its own mount namespace with a fresh tmpfs mounted
+// at `mountPoint`, so the test never touches the machine's mounts. Returns the child's exit
+// status, kNotPermitted when this process may not mount.
+int withTmpfs(const fs::path& mountPoint, const std::function<int()>& body) {
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0) ::_exit(kNotPermitted);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(kNotPermitted);
+    if (::mount("quillbay-test", mountPoint.c_str(), "tmpfs", 0, "size=16m,mode=0755") != 0)
+      ::_exit(kNotPermitted);
+    int code = 99;
+    try {
+      code = body();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "child threw: %s\n", error.what());
+    } catch (...) {
+      std::fprintf(stderr, "child threw\n");
+    }
+    std::fflush(nullptr);
+    ::_exit(code);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string uid() {
+  return std::to_string(::getuid());
+}
+
+TEST(FreedesktopTrash, PercentEncodesEverythingButPlainPathCharacters) {
+  struct Case {
+    std::string path, encoded;
+  };
+  for (const auto& [path, encoded] : std::vector<Case>{
+           {"/home/a/plain-name_1.2~", "/home/a/plain-name_1.2~"},
+           {"/home/a/my file", "/home/a/my%20file"},
+           {"/home/a/\xC3\xBC\xE2\x82\xAC", "/home/a/%C3%BC%E2%82%AC"},
+           {"/a/100%", "/a/100%25"},
+           {"/a/#?&=+:@", "/a/%23%3F%26%3D%2B%3A%40"},
+           {"/a/\n\x01\xFF", "/a/%0A%01%FF"},
+       }) {
+    EXPECT_EQ(percentEncodePath(path), encoded) << path;
+  }
+}
+
+TEST(FreedesktopTrash, NormalAbsolutePaths) {
+  for (const char* good : {"/a", "/a/b c/d.txt", "/.hidden/..x/x.."})
+    EXPECT_TRUE(isNormalAbsolutePath(good)) << good;
+  for (const char* bad : {"", "/", "a/b", "./a", "/a/../b", "/a/./b", "/a//b", "/a/", "/..", "//a"})
+    EXPECT_FALSE(isNormalAbsolutePath(bad)) << bad;
+  EXPECT_FALSE(isNormalAbsolutePath(std::string("/a\0b", 4)));
+}
+
+TEST(FreedesktopTrash, MovesAFileWithItsInfo) {
+  test::TempHome home;
+  fs::path item = home.file("Docs/my file \xC3\xBC.txt", "hello");
+  std::time_t before = std::time(nullptr);
+  TrashedItem moved = moveToTrash(item);
+  std::time_t after = std::time(nullptr);
+
+  fs::path trash = home.path(".local/share/Trash");
+  EXPECT_EQ(homeTrash(), trash);
+  EXPECT_EQ(moved.inTrash, trash / "files" / "my file \xC3\xBC.txt");
+  EXPECT_EQ(moved.infoFile, trash / "info" / "my file \xC3\xBC.txt.trashinfo");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(item)));
+  EXPECT_EQ(readFile(moved.inTrash), "hello");
+
+  auto info = readFile(moved.infoFile);
+  ASSERT_TRUE(info);
+  std::string date = dateIn(*info);
+  EXPECT_EQ(
+      *info,
+      infoText(percentEncodePath(home.home().string()) + "/Docs/my%20file%20%C3%BC.txt", date));
+  EXPECT_GE(date, deletionDate(before));
+  EXPECT_LE(date, deletionDate(after));
+  EXPECT_EQ(fs::status(trash / "files").permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(trash / "info").permissions(), fs::perms::owner_all);
+}
+
+TEST(FreedesktopTrash, DeletionDateIsLocalTime) {
+  test::TempHome home;
+  // A zone 5 h 45 min east of UTC that needs no time-zone database.
+  test::ScopedEnv zone("TZ", "QBY-05:45");
+  fs::path item = home.file("note.txt", "x");
+  std::time_t before = std::time(nullptr);
+  TrashedItem moved = moveToTrash(item);
+  std::time_t after = std::time(nullptr);
+  std::string date = dateIn(readFile(moved.infoFile).value_or(""));
+
+  std::set<std::string> expected;
+  for (std::time_t t = before; t <= after; ++t) {
+    std::time_t shifted = t + 5 * 3600 + 45 * 60;
+    struct tm utc {};
+    ::gmtime_r(&shifted, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    expected.insert(text);
+  }
+  EXPECT_TRUE(expected.count(date)) << date;
+}
+
+TEST(FreedesktopTrash, MovesAFolderWithItsContents) {
+  test::TempHome home;
+  home.file("Project/build/a.o", "aa");
+  home.file("Project/build/deep/b.o", "bb");
+  TrashedItem moved = moveToTrash(home.path("Project/build"));
+  EXPECT_EQ(moved.inTrash, home.path(".local/share/Trash/files/build"));
+  EXPECT_TRUE(fs::is_directory(moved.inTrash));
+  EXPECT_EQ(readFile(moved.inTrash / "deep" / "b.o"), "bb");
+  EXPECT_FALSE(fs::exists(home.path("Project/build")));
+  EXPECT_TRUE(fs::exists(home.path("Project")));
+}
+
+TEST(FreedesktopTrash, MovesASymbolicLinkAsItself) {
+  test::TempHome home;
+  fs::path target = home.file("target.txt", "keep me");
+  fs::path link = home.path("link");
+  fs::create_symlink(target, link);
+  TrashedItem moved = moveToTrash(link);
+  EXPECT_TRUE(fs::is_symlink(moved.inTrash));
+  EXPECT_EQ(readFile(target), "keep me");
+}
+
+TEST(FreedesktopTrash, NameClashPicksAFreeName) {
+  test::TempHome home;
+  fs::path trash = home.path(".local/share/Trash");
+  std::vector<fs::path> landed;
+  for (const char* folder : {"a", "b", "c"})
+    landed.push_back(moveToTrash(home.file(std::string(folder) + "/x.txt", folder)).inTrash);
+  EXPECT_EQ(landed, (std::vector<fs::path>{trash / "files/x.txt", trash / "files/x.txt.2",
+                                           trash / "files/x.txt.3"}));
+  EXPECT_EQ(readFile(trash / "files/x.txt.2"), "b");
+  auto info = readFile(trash / "info/x.txt.2.trashinfo").value_or("");
+  EXPECT_NE(info.find("\nPath=" + percentEncodePath(home.path("b/x.txt").string()) + "\n"),
+            std::string::npos);
+
+  // An entry left in files/ without its .trashinfo is not taken over either.
+  home.file(".local/share/Trash/files/y", "stray");
+  EXPECT_EQ(moveToTrash(home.file("y", "mine")).inTrash, trash / "files/y.2");
+  EXPECT_EQ(readFile(trash / "files/y"), "stray");
+}
+
+TEST(FreedesktopTrash, LongNamesAreCutToFitTheInfoFile) {
+  test::TempHome home;
+  std::string name(255, 'n');
+  moveToTrash(home.file("one/" + name, "1"));
+  TrashedItem second = moveToTrash(home.file("two/" + name, "2"));
+  EXPECT_LE(second.infoFile.filename().string().size(), 255u);
+  EXPECT_TRUE(fs::exists(second.inTrash));
+  EXPECT_EQ(readFile(second.inTrash), "2");
+  EXPECT_EQ(namesIn(home.path(".local/share/Trash/files")).size(), 2u);
+}
+
+TEST(FreedesktopTrash, FailedMovesLeaveNoInfoBehind) {
+  test::TempHome home;
+  fs::path info = home.path(".local/share/Trash/info");
+  EXPECT_THROW(moveToTrash(home.path("missing")), fs::filesystem_error);
+  EXPECT_TRUE(namesIn(info).empty());
+  // The Trash itself cannot move into its own folder: the rename fails after the name was
+  // reserved, and the reservation goes.
+  home.folder(".local/share/Trash/files");
+  try {
+    moveToTrash(home.path(".local/share/Trash"));
+    ADD_FAILURE() << "moved the Trash into itself";
+  } catch (const fs::filesystem_error& error) {
+    EXPECT_EQ(error.code(), std::errc::invalid_argument);
+  }
+  EXPECT_TRUE(namesIn(info).empty());
+  EXPECT_TRUE(fs::is_directory(home.path(".local/share/Trash/files")));
+}
+
+TEST(FreedesktopTrash, HonoursXdgDataHome) {
+  test::TempHome home;
+  test::ScopedEnv data("XDG_DATA_HOME", home.path("xdg").string());
+  TrashedItem moved = moveToTrash(home.file("f", "x"));
+  EXPECT_EQ(moved.inTrash, home.path("xdg/Trash/files/f"));
+  EXPECT_EQ(homeTrash(), home.path("xdg/Trash"));
+}
+
+TEST(FreedesktopTrash, TrashListShowsWhatWeTrashed) {
+  test::TempHome home;
+  fs::path item = home.file("Docs/report \xC3\xA9t\xC3\xA9.txt", "r");
+  moveToTrash(item);
+  Ran listed = runTool({"trash-list"});
+  ASSERT_EQ(listed.status, 0) << listed.out;
+  EXPECT_NE(listed.out.find(" " + item.string() + "\n"), std::string::npos) << listed.out;
+}
+
+TEST(FreedesktopTrash, TrashRestoreRestoresWhatWeTrashed) {
+  test::TempHome home;
+  fs::path item = home.file("Docs/a b/keep \xC3\xBC.txt", "content");
+  fs::path folder = home.file("Docs/tree/inner/f", "f").parent_path().parent_path();
+  TrashedItem file = moveToTrash(item);
+  TrashedItem tree = moveToTrash(folder);
+
+  // trash-restore lists what was trashed below the given path and asks which to restore.
+  Ran restored = runTool({"trash-restore", item.string()}, "0\n");
+  ASSERT_EQ(restored.status, 0) << restored.out;
+  EXPECT_EQ(readFile(item), "content") << restored.out;
+  EXPECT_FALSE(fs::exists(file.inTrash));
+  EXPECT_FALSE(fs::exists(file.infoFile));
+
+  restored = runTool({"trash-restore", folder.string()}, "0\n");
+  ASSERT_EQ(restored.status, 0) << restored.out;
+  EXPECT_EQ(readFile(folder / "inner/f"), "f") << restored.out;
+  EXPECT_FALSE(fs::exists(tree.infoFile));
+}
+
+TEST(FreedesktopTrash, PutBackRestoresAndRemovesTheInfo) {
+  test::TempHome home;
+  fs::path item = home.file("Docs/f.txt", "f");
+  TrashedItem moved = moveToTrash(item);
+  putBack(moved.inTrash, item);
+  EXPECT_EQ(readFile(item), "f");
+  EXPECT_FALSE(fs::exists(moved.inTrash));
+  EXPECT_FALSE(fs::exists(moved.infoFile));
+  // trash-list no longer sees it.
+  Ran listed = runTool({"trash-list"});
+  EXPECT_EQ(listed.out.find(item.string()), std::string::npos) << listed.out;
+}
+
+TEST(FreedesktopTrash, PutBackRefusesAnOccupiedOriginal) {
+  test::TempHome home;
+  fs::path item = home.file("f.txt", "old");
+  TrashedItem moved = moveToTrash(item);
+  for (bool danglingLink : {false, true}) {
+    if (danglingLink)
+      fs::create_symlink(home.path("nowhere"), item);
+    else
+      home.file("f.txt", "new");
+    try {
+      putBack(moved.inTrash, item);
+      ADD_FAILURE() << "replaced what sits at the original path";
+    } catch (const fs::filesystem_error& error) {
+      EXPECT_EQ(error.code(), std::errc::file_exists);
+    }
+    EXPECT_EQ(readFile(moved.inTrash), "old");
+    EXPECT_TRUE(fs::exists(moved.infoFile));
+    fs::remove(item);
+  }
+}
+
+TEST(FreedesktopTrash, PutBackRefusesWhatIsNotInATrash) {
+  test::TempHome home;
+  fs::path outside = home.file("files/outside", "x");
+  TrashedItem moved = moveToTrash(home.file("f", "f"));
+  struct Case {
+    fs::path inTrash, original;
+  };
+  for (const auto& [inTrash, original] : std::vector<Case>{
+           {outside, home.path("stolen")},
+           {moved.inTrash, "relative/f"},
+           {moved.inTrash, home.path("a/../f")},
+           {moved.inTrash, home.home().string() + "//f"},
+           {moved.inTrash, home.path("./f")},
+       }) {
+    try {
+      putBack(inTrash, original);
+      ADD_FAILURE() << inTrash << " -> " << original;
+    } catch (const fs::filesystem_error& error) {
+      EXPECT_EQ(error.code(), std::errc::invalid_argument) << inTrash << " -> " << original;
+    }
+  }
+  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_TRUE(fs::exists(moved.inTrash));
+}
+
+TEST(FreedesktopTrash, TrashFolderOfAcceptsOnlyEntriesOfATrashFilesFolder) {
+  test::TempHome home;
+  TrashedItem moved = moveToTrash(home.file("f", "f"));
+  fs::path trash = home.path(".local/share/Trash");
+  EXPECT_EQ(trashFolderOf(moved.inTrash), trash);
+  EXPECT_EQ(trashInfoFileFor(moved.inTrash), trash / "info/f.trashinfo");
+  // Names that need not exist yet are judged by where they are.
+  EXPECT_EQ(trashFolderOf(trash / "files/not-yet"), trash);
+
+  home.file("elsewhere/files/x");
+  home.folder("fake/.Trash-" + uid() + "/files");
+  fs::create_symlink(home.path("elsewhere/files"), home.path("linked"));
+  home.folder("linktrash");
+  fs::create_symlink(home.path("elsewhere/files"), home.path("linktrash/files"));
+  for (const fs::path& path :
+       {trash / "files", trash / "files/f/inner", trash / "info/f.trashinfo", fs::path("files/f"),
+        trash / "files/../files/f", home.path("elsewhere/files/x"),
+        home.path("fake/.Trash-" + uid() + "/files/x"), home.path("linktrash/files/x")}) {
+    EXPECT_FALSE(trashFolderOf(path)) << path;
+    EXPECT_FALSE(trashInfoFileFor(path)) << path;
+  }
+}
+
+TEST(FreedesktopTrash, MountPointOfFindsTheFileSystemTop) {
+  test::TempHome home;
+  struct stat st {};
+  ASSERT_EQ(::stat(home.home().c_str(), &st), 0);
+  fs::path top = mountPointOf(home.home(), st.st_dev);
+  EXPECT_TRUE(home.home().string().starts_with(top.string()));
+  struct stat topStatus {};
+  ASSERT_EQ(::stat(top.c_str(), &topStatus), 0);
+  EXPECT_EQ(topStatus.st_dev, st.st_dev);
+  if (top != "/") {
+    struct stat above {};
+    ASSERT_EQ(::stat(top.parent_path().c_str(), &above), 0);
+    EXPECT_NE(above.st_dev, st.st_dev);
+  }
+  ASSERT_EQ(::stat("/proc/self", &st), 0);
+  EXPECT_EQ(mountPointOf("/proc/self", st.st_dev), "/proc");
+}
+
+// On another file system the item goes to that file system's own Trash, which trash-list
+// finds and which put-back accepts.
+TEST(FreedesktopTrash, OtherFileSystemUsesItsTopdirTrash) {
+  test::TempHome home;
+  fs::path mount = home.folder("mnt");
+  int code = withTmpfs(mount, [&]() -> int {
+    fs::path item = mount / "sub dir" / "file.txt";
+    fs::create_directories(item.parent_path());
+    CHILD_CHECK(writeFileAtomically(item, "on tmpfs"));
+    TrashedItem moved = moveToTrash(item);
+    fs::path trash = mount / (".Trash-" + uid());
+    CHILD_CHECK(moved.inTrash == trash / "files" / "file.txt");
+    CHILD_CHECK(moved.infoFile == trash / "info" / "file.txt.trashinfo");
+    CHILD_CHECK((fs::status(trash).permissions() & fs::perms::all) == fs::perms::owner_all);
+    auto info = readFile(moved.infoFile).value_or("");
+    CHILD_CHECK(info == infoText("sub%20dir/file.txt", dateIn(info)));
+    CHILD_CHECK(!fs::exists(home.path(".local/share/Trash/files/file.txt")));
+    CHILD_CHECK(trashFolderOf(moved.inTrash) == trash);
+
+    Ran listed = runTool({"trash-list"});
+    CHILD_CHECK(listed.out.find(" " + item.string() + "\n") != std::string::npos);
+
+    putBack(moved.inTrash, item);
+    CHILD_CHECK(readFile(item) == "on tmpfs");
+    CHILD_CHECK(!fs::exists(moved.infoFile));
+
+    // trash-restore finds it there too.
+    moveToTrash(item);
+    Ran restored = runTool({"trash-restore", item.string()}, "0\n");
+    CHILD_CHECK(restored.status == 0);
+    CHILD_CHECK(readFile(item) == "on tmpfs");
+    return 0;
+  });
+  if (code == kNotPermitted) GTEST_SKIP() << "cannot mount a tmpfs in a private namespace here";
+  EXPECT_EQ(code, 0);
+}
+
+TEST(FreedesktopTrash, StickySharedTrashIsUsedOnlyWhenValid) {
+  test::TempHome home;
+  fs::path mount = home.folder("mnt");
+  int code = withTmpfs(mount, [&]() -> int {
+    fs::path shared = mount / ".Trash";
+    // Not sticky: passed over for .Trash-$uid.
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all);
+    fs::path item = mount / "a";
+    CHILD_CHECK(writeFileAtomically(item, "a"));
+    CHILD_CHECK(moveToTrash(item).inTrash == mount / (".Trash-" + uid()) / "files/a");
+
+    // Sticky: the per-user folder inside it is made and used.
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    CHILD_CHECK(writeFileAtomically(item, "b"));
+    TrashedItem moved = moveToTrash(item);
+    CHILD_CHECK(moved.inTrash == shared / uid() / "files/a");
+    CHILD_CHECK(readFile(moved.infoFile).value_or("").find("\nPath=a\n") != std::string::npos);
+    CHILD_CHECK(trashFolderOf(moved.inTrash) == shared / uid());
+    Ran listed = runTool({"trash-list"});
+    CHILD_CHECK(listed.out.find(" " + item.string() + "\n") != std::string::npos);
+    putBack(moved.inTrash, item);
+    CHILD_CHECK(readFile(item) == "b");
+
+    // A symbolic link named .Trash is never trusted, sticky target or not.
+    fs::rename(shared, mount / "real-shared");
+    fs::create_symlink(mount / "real-shared", shared);
+    CHILD_CHECK(moveToTrash(item).inTrash == mount / (".Trash-" + uid()) / "files/a.2");
+    return 0;
+  });
+  if (code == kNotPermitted) GTEST_SKIP() << "cannot mount a tmpfs in a private namespace here";
+  EXPECT_EQ(code, 0);
+}
+
+TEST(FreedesktopTrash, NeverMovesAMountPoint) {
+  test::TempHome home;
+  fs::path mount = home.folder("mnt");
+  int code = withTmpfs(mount, [&]() -> int {
+    try {
+      moveToTrash(mount);
+      return 2;
+    } catch (const fs::filesystem_error& error) {
+      CHILD_CHECK(error.code() == std::errc::device_or_resource_busy);
+    }
+    CHILD_CHECK(fs::is_directory(mount));
+    return 0;
+  });
+  if (code == kNotPermitted) GTEST_SKIP() << "cannot mount a tmpfs in a private namespace here";
+  EXPECT_EQ(code, 0);
+}
+
+class RecordingMover : public TrashMover {
+ public:
+  std::optional<fs::path> trashItem(const fs::path& item) override {
+    calls.push_back("trash " + item.string());
+    return fs::path("/t");
+  }
+  std::optional<fs::path> recycle(const fs::path& item) override {
+    calls.push_back("recycle " + item.string());
+    return std::nullopt;
+  }
+  std::vector<std::string> calls;
+};
+
+TEST(FreedesktopTrash, ScopedMoverIsInstalledAndRestored) {
+  TrashMover* real = &trashMover();
+  {
+    RecordingMover fake;
+    ScopedTrashMover scope(fake);
+    EXPECT_EQ(&trashMover(), &fake);
+    EXPECT_EQ(trashMover().trashItem("/x"), fs::path("/t"));
+    EXPECT_EQ(trashMover().recycle("/y"), std::nullopt);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"trash /x", "recycle /y"}));
+  }
+  EXPECT_EQ(&trashMover(), real);
+}
+
+}  // namespace
+}  // namespace quillbay::platform
