@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "core/platform/atomic_file.h"
+#include "core/platform/uuid.h"
 #include "core/platform/freedesktop_trash.h"
 #include "core/platform/json_util.h"
 #include "core/platform/paths.h"
@@ -30,31 +31,6 @@ using Json = nlohmann::json;
 namespace {
 
 constexpr const char* kFileName = "trash-log.json";
-
-// A random (version 4) UUID in its canonical upper-case form.
-std::string newUuid() {
-  unsigned char bytes[16];
-  size_t filled = 0;
-  while (filled < sizeof bytes) {
-    ssize_t n = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
-    if (n > 0) {
-      filled += static_cast<size_t>(n);
-    } else if (errno != EINTR) {
-      std::random_device device;
-      for (; filled < sizeof bytes; ++filled) bytes[filled] = static_cast<unsigned char>(device());
-    }
-  }
-  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (size_t i = 0; i < sizeof bytes; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-    text += digits[bytes[i] >> 4];
-    text += digits[bytes[i] & 0x0F];
-  }
-  return text;
-}
 
 // The UUID text in upper case, or nothing when it is not 8-4-4-4-12 hexadecimal digits.
 std::optional<std::string> canonicalUuid(std::string_view text) {
@@ -216,7 +192,7 @@ BeforeMove observe(const fs::path& item) {
 Record makeRecord(const fs::path& item, const fs::path& inTrash, std::string label,
                   const BeforeMove& before) {
   Record record;
-  record.id = newUuid();
+  record.id = platform::newUuid();
   record.original = platform::normalized(item).string();
   record.inTrash = inTrash.string();
   record.label = std::move(label);

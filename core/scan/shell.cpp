@@ -18,6 +18,7 @@
 
 #include "core/platform/paths.h"
 #include "core/platform/proc.h"
+#include "core/platform/uuid.h"
 
 extern char** environ;
 
@@ -40,31 +41,6 @@ bool isExecutableFile(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   return ::access(path.c_str(), X_OK) == 0;
-}
-
-// A random (version 4) UUID in its upper-case text form.
-std::string newUuid() {
-  unsigned char bytes[16];
-  size_t filled = 0;
-  while (filled < sizeof bytes) {
-    ssize_t n = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
-    if (n > 0) {
-      filled += static_cast<size_t>(n);
-    } else if (errno != EINTR) {
-      std::random_device device;
-      for (; filled < sizeof bytes; ++filled) bytes[filled] = static_cast<unsigned char>(device());
-    }
-  }
-  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (size_t i = 0; i < sizeof bytes; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-    text += digits[bytes[i] >> 4];
-    text += digits[bytes[i] & 0x0F];
-  }
-  return text;
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -158,8 +134,8 @@ class OutputFiles {
  public:
   OutputFiles() {
     std::string folder = platform::tempFolder().string();
-    outPath_ = folder + "/quillbay-" + newUuid() + ".out";
-    errPath_ = folder + "/quillbay-" + newUuid() + ".err";
+    outPath_ = folder + "/quillbay-" + platform::newUuid() + ".out";
+    errPath_ = folder + "/quillbay-" + platform::newUuid() + ".err";
     out_ = create(outPath_);
     err_ = create(errPath_);
   }
