@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/scan/byte_format.h"
 #include "core/scan/shell.h"
 
 namespace quillbay::test {
@@ -58,6 +60,17 @@ inline std::string regexEscaped(const std::string& text) {
 }
 
 // "Volume: <free> free of <total> · purgeable <bytes>".
+// The size column of the reports: the byte count right-aligned in ten characters (counted
+// as characters, not bytes), two spaces, the text.
+inline std::string column(std::int64_t bytes, const std::string& text) {
+  std::string size = ByteFormat::string(bytes);
+  std::size_t characters = std::count_if(size.begin(), size.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  });
+  if (characters < 10) size.insert(0, 10 - characters, ' ');
+  return size + "  " + text;
+}
+
 inline bool isVolumeLine(const std::string& line) {
   static const std::regex pattern("^Volume: .+ free of .+ · purgeable .+$");
   return std::regex_match(line, pattern);

@@ -19,15 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string column(std::int64_t bytes, const std::string& text) {
-  std::string size = ByteFormat::string(bytes);
-  std::size_t characters = std::count_if(size.begin(), size.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  });
-  if (characters < 10) size.insert(0, 10 - characters, ' ');
-  return size + "  " + text;
-}
-
 // The report lines after the volume line and its empty line.
 std::vector<std::string> reportLines(const CliRun& run) {
   auto lines = run.lines();

@@ -19,16 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The size column: the byte count right-aligned in ten characters, two spaces, the text.
-std::string column(std::int64_t bytes, const std::string& text) {
-  std::string size = ByteFormat::string(bytes);
-  std::size_t characters = std::count_if(size.begin(), size.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  });
-  if (characters < 10) size.insert(0, 10 - characters, ' ');
-  return size + "  " + text;
-}
-
 std::string itemLine(std::int64_t bytes, const std::string& label, const std::string& detail) {
   return "              · " + ByteFormat::string(bytes) + "  " + label + "  " + detail;
 }
