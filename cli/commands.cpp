@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "cli/clean_command.h"
 #include "core/platform/paths.h"
 #include "core/scan/volume_status.h"
 
@@ -40,8 +41,9 @@ const std::vector<Command>& commands() {
       {"receipt", nullptr, notAvailable,
        "usage: quillbay-cli receipt <plan-id> [--wait [seconds]]"},
       {"scan", jsonOn, scanJSONCommand, ""},
-      {"clean", hasPlan, notAvailable, "usage: quillbay-cli clean --plan <id> [--yes] [--json]"},
-      {"clean", nullptr, notAvailable,
+      {"clean", hasPlan, cleanPlanCommand,
+       "usage: quillbay-cli clean --plan <id> [--yes] [--json]"},
+      {"clean", nullptr, cleanRecipeCommand,
        "usage: quillbay-cli clean --recipe id[,id] [--yes] [--include-review] [--json]"},
       {"scan", jsonOff, scanTextCommand, ""},
       {"insights", nullptr, notAvailable, ""},

@@ -1,7 +1,10 @@
 #include "core/scan/scan_context.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <utility>
 
+#include "core/platform/paths.h"
 #include "core/platform/running_apps.h"
 #include "core/scan/access.h"
 #include "core/scan/glob.h"
@@ -12,6 +15,19 @@ namespace {
 // Long enough for every recipe of one scan to share a capture, short enough that a clean
 // started right after the scan sees processes opened since.
 constexpr double kInUseMaxAgeSeconds = 3.0;
+
+// The recipes' "~/.Trash" is the home freedesktop Trash, whose items sit in "files".
+constexpr std::string_view kMacTrash = "~/.Trash";
+
+// The home Trash's "files" folder for `home`: below $XDG_DATA_HOME when that is absolute,
+// else below the context's home (not the process's), as the data folder would be there.
+std::string homeTrashFiles(const std::string& home) {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome != nullptr && dataHome[0] == '/') {
+    return platform::normalized(std::filesystem::path(dataHome) / "Trash" / "files").string();
+  }
+  return (home == "/" ? std::string() : home) + "/.local/share/Trash/files";
+}
 }  // namespace
 
 ScanContext ScanContext::make(std::string home, Date now, std::optional<std::string> perUserX,
@@ -36,6 +52,12 @@ InUseSnapshot ScanContext::defaultInUse() {
 }
 
 std::string ScanContext::expand(std::string_view recipeString) const {
+  if (recipeString.starts_with(kMacTrash) &&
+      (recipeString.size() == kMacTrash.size() || recipeString[kMacTrash.size()] == '/')) {
+    // What follows the Trash is expanded as usual; it no longer starts with "~/".
+    return homeTrashFiles(home) +
+           Glob::expandPlaceholders(recipeString.substr(kMacTrash.size()), home, perUserX);
+  }
   return Glob::expandPlaceholders(recipeString, home, perUserX);
 }
 

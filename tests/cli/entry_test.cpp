@@ -91,8 +91,8 @@ TEST(CliEntry, AnUnknownFirstArgumentPrintsTheGeneralUsageWithStatusZero) {
 TEST(CliEntry, LaterSubcommandsAnswerNotAvailableWithStatusOne) {
   TempHome home;
   const std::vector<std::string> names = {
-      "session", "mcp",        "plan", "receipt",  "clean", "insights", "health", "startup",
-      "strays",  "aiprojects", "deep", "projects", "apps",  "protect",  "dups"};
+      "session", "mcp",        "plan", "receipt",  "insights", "health", "startup",
+      "strays",  "aiprojects", "deep", "projects", "apps", "protect",  "dups"};
   for (const auto& name : names) {
     CliRun run = runCli({name});
     EXPECT_EQ(run.status, 1) << name;
@@ -111,9 +111,17 @@ TEST(CliEntry, LaterSubcommandsAnswerNotAvailableWithStatusOne) {
     EXPECT_EQ(json.status, 1) << name;
     EXPECT_EQ(json.out, message + "\n");
   }
-  // Both rows of clean, with and without "--plan", are reached.
+}
+
+TEST(CliEntry, BothRowsOfCleanAreReached) {
+  TempHome home;
   CliRun plan = runCli({"clean", "--plan", "abcd1234", "--json"});
-  EXPECT_EQ(plan.out, "quillbay-cli clean: not available in this version yet\n");
+  EXPECT_EQ(plan.status, 1);
+  EXPECT_EQ(plan.out, "No plan abcd1234 — run a preview first (quillbay-cli clean --recipe … )\n");
+  CliRun recipes = runCli({"clean", "--json"});
+  EXPECT_EQ(recipes.status, 2);
+  EXPECT_EQ(recipes.out,
+            "usage: quillbay-cli clean --recipe id[,id] [--yes] [--include-review] [--json]\n");
 }
 
 TEST(CliEntry, JsonAnywhereSuppressesTheVolumeLine) {

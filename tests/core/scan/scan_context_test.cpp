@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -104,6 +105,36 @@ TEST(ScanContext, ExpandReplacesHomePerUserXAndTheCurrentTemporaryFolder) {
   // The temporary folder is asked anew on every call.
   ScopedEnv other("TMPDIR", "/elsewhere");
   EXPECT_EQ(context.expand("{T}/a"), "/elsewhere/a");
+}
+
+// The recipes' "~/.Trash" is the home freedesktop Trash's "files" folder: below an absolute
+// XDG_DATA_HOME, else below the context's own home; only "~/.Trash" itself or a path below.
+TEST(ScanContext, ExpandMapsTheTrashToTheHomeTrashFilesFolder) {
+  ScanContext context;
+  context.home = "/Users/ann";
+  context.perUserX = "/var/folders/ab/cd/X";
+  struct Case {
+    std::optional<std::string> xdgDataHome;
+    std::string recipeString;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, "~/.Trash", "/Users/ann/.local/share/Trash/files"},
+      {std::nullopt, "~/.Trash/*.dmg", "/Users/ann/.local/share/Trash/files/*.dmg"},
+      {"", "~/.Trash", "/Users/ann/.local/share/Trash/files"},
+      {"relative/data", "~/.Trash", "/Users/ann/.local/share/Trash/files"},
+      {"/srv/data/", "~/.Trash", "/srv/data/Trash/files"},
+      {"/srv/data", "~/.Trash/a", "/srv/data/Trash/files/a"},
+      {"/srv/data", "~/.Trashcan", "/Users/ann/.Trashcan"},
+      {"/srv/data", "~/.Trash.old/a", "/Users/ann/.Trash.old/a"},
+      {"/srv/data", "/x/~/.Trash", "/x/~/.Trash"},
+      {"/srv/data", "~/Library/.Trash", "/Users/ann/Library/.Trash"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recipeString + " with XDG_DATA_HOME " + c.xdgDataHome.value_or("unset"));
+    ScopedEnv data("XDG_DATA_HOME", c.xdgDataHome);
+    EXPECT_EQ(context.expand(c.recipeString), c.expected);
+  }
 }
 
 TEST(ScanContext, DefaultInUseSharesOneCaptureAcrossThreads) {

@@ -1,0 +1,256 @@
+#include "core/clean/cleaner.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <thread>
+#include <utility>
+
+#include "core/clean/removal.h"
+#include "core/platform/freedesktop_trash.h"
+#include "core/platform/paths.h"
+#include "core/providers/providers.h"
+#include "core/scan/item_labels.h"
+#include "core/scan/scanner.h"
+#include "core/scan/shell.h"
+#include "core/scan/volume_status.h"
+
+namespace quillbay {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kMeasuring = "Measuring what was freed";
+constexpr std::string_view kInUseNow =
+    "A running process started using it after the scan — left alone";
+constexpr int kSettleRereads = 8;
+constexpr std::chrono::nanoseconds kSettlePause{500'000'000};
+// Free space that moved less than this between two readings counts as settled.
+constexpr std::int64_t kSettledWithin = 16'777'216;
+
+// The text a person reads for a failed removal: the system's wording of the error.
+std::string describe(const std::exception& error) {
+  if (const auto* fsError = dynamic_cast<const fs::filesystem_error*>(&error)) {
+    if (fsError->code()) return fsError->code().message();
+  }
+  return error.what();
+}
+
+std::string joined(const std::vector<RunningGuard>& guards) {
+  std::string text;
+  for (const RunningGuard& guard : guards) {
+    if (!text.empty()) text += ", ";
+    text += guard.displayName;
+  }
+  return text;
+}
+
+std::string lastComponent(const fs::path& path) {
+  std::string text = path.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  const auto slash = text.rfind('/');
+  return slash == std::string::npos || text.size() == 1 ? text : text.substr(slash + 1);
+}
+
+// One clean's running numbers; lives for one call of clean().
+struct Tally {
+  double total = 1;
+  double done = 0;
+  std::vector<CleanReport::Line> lines;
+  std::map<std::string, std::string> failures;
+  std::map<std::string, std::string> refused;
+  std::int64_t movedToTrash = 0;
+};
+
+}  // namespace
+
+Cleaner::Environment Cleaner::Environment::system() {
+  Environment environment;
+  environment.readFree = []() -> std::optional<std::int64_t> {
+    auto status = VolumeStatus::read(platform::homeFolder());
+    if (!status) return std::nullopt;
+    return status->free;
+  };
+  environment.sleep = [](std::chrono::nanoseconds pause) { std::this_thread::sleep_for(pause); };
+  environment.clock = &platform::systemClock();
+  return environment;
+}
+
+Cleaner::Cleaner(SafetyGuard safety, ScanContext context, std::set<std::string> keep,
+                 RunningNow runningNow, Environment environment)
+    : safety_(std::move(safety)),
+      context_(std::move(context)),
+      keep_(std::move(keep)),
+      runningNow_(std::move(runningNow)),
+      environment_(std::move(environment)) {}
+
+void Cleaner::remove(const fs::path& item, RemovalMethod method) const {
+  Removal::remove(item, method, keep_);
+}
+
+CleanReport Cleaner::clean(const std::vector<CleanSelection>& selections,
+                           const Progress& progress) const {
+  const platform::Clock& clock = *environment_.clock;
+  const Date start = clock.now();
+  const auto startTick = clock.monotonicNow();
+  const std::optional<std::int64_t> before = environment_.readFree();
+
+  auto report = [&](const std::string& label, double fraction) {
+    if (progress) progress(label, fraction);
+  };
+
+  Tally tally;
+  std::size_t itemCount = 0;
+  for (const CleanSelection& selection : selections) itemCount += selection.items.size();
+  if (itemCount > 0) tally.total = static_cast<double>(itemCount);
+
+  for (const CleanSelection& selection : selections) {
+    const Recipe& recipe = selection.recipe;
+    const std::vector<FindingItem>& items = selection.items;
+    if (items.empty()) continue;
+    const int count = static_cast<int>(items.size());
+
+    // Guards are judged on a context of this moment, so applications opened since the
+    // scan count. Without guards there is nothing to judge and the context is not made.
+    if (!recipe.guards.empty()) {
+      ScanContext now = ScanContext::make(context_.home, clock.now());
+      std::vector<RunningGuard> holding = Scanner::blockingGuards(recipe.guards, now);
+      if (!holding.empty()) {
+        const std::string reason = joined(holding) + " is open";
+        for (const FindingItem& item : items) tally.refused[item.id] = reason;
+        tally.lines.push_back({recipe.title, 0, 0, count});
+        continue;
+      }
+    }
+
+    if (const auto providerID = recipe.providerID()) {
+      const double fraction = tally.done / tally.total;
+      report(recipe.title, fraction);
+      std::map<std::string, std::string> failed =
+          Providers::provider(*providerID)->clean(items, context_, [&](const std::string& step) {
+            report(step, fraction);
+          });
+      std::int64_t estimated = 0;
+      for (const FindingItem& item : items) {
+        if (!failed.contains(item.id)) estimated += item.bytes;
+      }
+      if (recipe.method == RemovalMethod::trash) tally.movedToTrash += estimated;
+      // An id the provider names twice, or that an earlier selection failed, keeps the
+      // first reason.
+      for (auto& [id, reason] : failed) tally.failures.emplace(id, reason);
+      const int failedCount = static_cast<int>(failed.size());
+      tally.lines.push_back({recipe.title, estimated, count - failedCount, failedCount});
+      tally.done += count;
+      continue;
+    }
+
+    const ContentOptions options = recipe.options().value_or(ContentOptions{});
+    const std::set<std::string> running =
+        options.skipRunningApps && runningNow_ ? runningNow_() : std::set<std::string>{};
+    std::optional<InUseSnapshot> snapshot;
+    if (options.skipInUse)
+      snapshot = context_.inUse ? context_.inUse() : ScanContext::defaultInUse();
+
+    std::int64_t estimated = 0;
+    int failedCount = 0;
+    for (const FindingItem& item : items) {
+      report(item.label, tally.done / tally.total);
+      tally.done += 1;
+      if (!item.url) continue;
+      const fs::path& url = *item.url;
+      const std::string path = url.string();
+
+      SafetyGuard::Verdict verdict = safety_.check(url);
+      if (!verdict.allowed()) {
+        tally.refused[path] = verdict.reason();
+        ++failedCount;
+        continue;
+      }
+
+      if (!running.empty()) {
+        const std::string owner = owningBundleID(path);
+        if (running.contains(lastComponent(url)) || running.contains(owner)) {
+          const std::string name = appName(owner).value_or(owner);
+          tally.refused[path] = name + " is open now — its cache was left alone";
+          ++failedCount;
+          continue;
+        }
+      }
+
+      if (snapshot && snapshot->isInUse(path)) {
+        tally.refused[path] = std::string(kInUseNow);
+        ++failedCount;
+        continue;
+      }
+
+      struct stat status {};
+      if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT) {
+        estimated += item.bytes;
+        continue;
+      }
+
+      // Known before the item goes: afterwards its Trash folder can no longer be told.
+      std::optional<fs::path> trashInfo;
+      if (recipe.method == RemovalMethod::delete_) trashInfo = platform::trashInfoFileFor(url);
+      try {
+        remove(url, recipe.method);
+      } catch (const std::exception& error) {
+        tally.failures[path] = describe(error);
+        ++failedCount;
+        continue;
+      }
+      estimated += item.bytes;
+      if (recipe.method == RemovalMethod::trash) tally.movedToTrash += item.bytes;
+      // Emptying the Trash drops the item's .trashinfo too, once the item itself is gone
+      // (kept paths inside it leave it in place, and its .trashinfo with it).
+      if (trashInfo && ::lstat(path.c_str(), &status) != 0 && errno == ENOENT) {
+        ::unlink(trashInfo->c_str());
+      }
+    }
+    tally.lines.push_back({recipe.title, estimated, count - failedCount, failedCount});
+  }
+
+  report(std::string(kMeasuring), 1.0);
+  const std::int64_t after = settledFreeSpace(before.value_or(0), environment_);
+
+  CleanReport result;
+  result.date = start;
+  result.lines = std::move(tally.lines);
+  for (const CleanReport::Line& line : result.lines) result.estimated += line.estimated;
+  // With no reading before the clean there is nothing to compare with: the change is
+  // unknown, and 0 says so better than the whole free space would.
+  result.verified = before ? after - *before : 0;
+  result.movedToTrash = tally.movedToTrash;
+  result.failures = std::move(tally.failures);
+  result.refused = std::move(tally.refused);
+  result.duration = std::chrono::duration<double>(clock.monotonicNow() - startTick).count();
+  result.snapshotsPresent = snapshotsPresent();
+  return result;
+}
+
+std::int64_t Cleaner::settledFreeSpace(std::int64_t fallback) {
+  return settledFreeSpace(fallback, Environment::system());
+}
+
+std::int64_t Cleaner::settledFreeSpace(std::int64_t fallback, const Environment& environment) {
+  std::int64_t previous = environment.readFree().value_or(fallback);
+  for (int reread = 1;; ++reread) {
+    environment.sleep(kSettlePause);
+    const std::optional<std::int64_t> reading = environment.readFree();
+    if (!reading) return previous;
+    const std::int64_t current = *reading;
+    const std::int64_t moved = current > previous ? current - previous : previous - current;
+    if (moved < kSettledWithin || reread == kSettleRereads) return current;
+    previous = current;
+  }
+}
+
+bool Cleaner::snapshotsPresent() {
+  Shell::Output output = Shell::run("/usr/bin/tmutil", {"listlocalsnapshots", "/"}, 10);
+  return output.out.find("com.apple.TimeMachine") != std::string::npos;
+}
+
+}  // namespace quillbay

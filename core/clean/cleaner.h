@@ -1,0 +1,87 @@
+// The cleaner: takes the user's ticked items (a list of CleanSelection), checks each one
+// again against the machine as it is now, removes what passes by its recipe's method or
+// hands it to the recipe's cleanup provider, waits for the free space to settle and returns
+// one CleanReport. A Cleaner never changes after construction: clean() may run on any
+// thread, and several cleans on one Cleaner may run at once (each keeps its own state).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/clean/clean_report.h"
+#include "core/clean/clean_selection.h"
+#include "core/platform/clock.h"
+#include "core/scan/recipe.h"
+#include "core/scan/safety_guard.h"
+#include "core/scan/scan_context.h"
+
+namespace quillbay {
+
+class Cleaner {
+ public:
+  // The bundle identifiers of the applications running at the moment of the call.
+  using RunningNow = std::function<std::set<std::string>()>;
+  // A label and the fraction done (0 to 1), called on the cleaning thread.
+  using Progress = std::function<void(const std::string& label, double fraction)>;
+
+  // What a clean reads and waits on besides the items: free space, sleeping, the clock.
+  // The real one serves the application and the tool; tests put in their own.
+  struct Environment {
+    // Free bytes of the volume holding the user's home folder; nothing when unreadable.
+    std::function<std::optional<std::int64_t>()> readFree;
+    std::function<void(std::chrono::nanoseconds)> sleep;
+    const platform::Clock* clock = nullptr;  // never null in a usable environment
+
+    // VolumeStatus of the home folder, a real sleep, the system clock.
+    static Environment system();
+  };
+
+  Cleaner(SafetyGuard safety, ScanContext context, std::set<std::string> keep,
+          RunningNow runningNow, Environment environment = Environment::system());
+
+  const SafetyGuard& safety() const { return safety_; }
+  const ScanContext& context() const { return context_; }
+  const std::set<std::string>& keep() const { return keep_; }
+
+  // Cleans the selections in order, one item at a time, and reports what happened. Each
+  // selection's guards are evaluated afresh (a holding guard refuses all its items under
+  // their ids); provider items go to the provider; every folder or pattern item passes the
+  // safety guard and the symbolic-link test, the application-opened-since-the-scan and
+  // in-use re-checks (when the recipe's options ask for them) before it is removed. Refusals
+  // and failures of folder and pattern items are keyed by path. An item deleted from a
+  // Trash "files" folder loses its .trashinfo too. Never throws: every problem is an entry
+  // of the report. Blocks for the removals and the free-space settling (0.5 s to 4 s).
+  CleanReport clean(const std::vector<CleanSelection>& selections,
+                    const Progress& progress = {}) const;
+
+  // Removes one item by `method`, sparing the paths of keep() inside it (Removal::remove).
+  // Throws the first std::filesystem::filesystem_error met.
+  void remove(const std::filesystem::path& item, RemovalMethod method) const;
+
+  // The free bytes of the home folder's volume once they stopped moving: up to eight
+  // re-reads half a second apart, ending when two readings differ by less than 16 MiB or
+  // after the eighth. `fallback` stands for a first reading that fails; a failed re-read
+  // ends the wait with the last good value. Never fails.
+  static std::int64_t settledFreeSpace(std::int64_t fallback);
+  static std::int64_t settledFreeSpace(std::int64_t fallback, const Environment& environment);
+
+  // Whether the startup volume holds local Time Machine snapshots ("tmutil
+  // listlocalsnapshots /" mentions com.apple.TimeMachine). A tool that is missing, fails
+  // or times out gives false, as it always does on this platform.
+  static bool snapshotsPresent();
+
+ private:
+  SafetyGuard safety_;
+  ScanContext context_;
+  std::set<std::string> keep_;
+  RunningNow runningNow_;
+  Environment environment_;
+};
+
+}  // namespace quillbay
