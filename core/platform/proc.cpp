@@ -195,31 +195,45 @@ std::atomic<ProcessReader*> installedReader{nullptr};
 
 }  // namespace
 
+std::optional<std::vector<ProcessRow>> ProcessReader::tryProcesses() {
+  return processes();
+}
+
 std::vector<ProcessRow> ProcessReader::processesOfUser(std::uint32_t uid) {
   std::vector<ProcessRow> rows = processes();
   std::erase_if(rows, [uid](const ProcessRow& row) { return row.uid != uid; });
   return rows;
 }
 
+std::optional<std::vector<ProcessRow>> ProcessReader::tryProcessesOfUser(std::uint32_t uid) {
+  std::optional<std::vector<ProcessRow>> rows = tryProcesses();
+  if (rows) std::erase_if(*rows, [uid](const ProcessRow& row) { return row.uid != uid; });
+  return rows;
+}
+
 ProcFsReader::ProcFsReader(std::filesystem::path root) : root_(std::move(root)) {}
 
 std::vector<ProcessRow> ProcFsReader::processes() {
-  std::vector<ProcessRow> rows;
+  return tryProcesses().value_or(std::vector<ProcessRow>{});
+}
+
+std::optional<std::vector<ProcessRow>> ProcFsReader::tryProcesses() {
   std::optional<std::int64_t> btime = bootTime(root_);
-  if (!btime) return rows;
+  if (!btime) return std::nullopt;
   long hz = ::sysconf(_SC_CLK_TCK);
   long pageSize = ::sysconf(_SC_PAGESIZE);
   if (hz <= 0) hz = 100;
   if (pageSize <= 0) pageSize = 4096;
 
   DIR* dir = ::opendir(root_.c_str());
-  if (!dir) return rows;
+  if (!dir) return std::nullopt;
   std::vector<std::string> pids;
   while (dirent* entry = ::readdir(dir)) {
     if (isAllDigits(entry->d_name)) pids.emplace_back(entry->d_name);
   }
   ::closedir(dir);
 
+  std::vector<ProcessRow> rows;
   for (const std::string& pidText : pids) {
     auto pid = parseNumber<std::int32_t>(pidText);
     if (!pid) continue;

@@ -40,6 +40,11 @@ class ProcessReader {
   // An unreadable table gives an empty list.
   virtual std::vector<ProcessRow> processes() = 0;
 
+  // The same list, or nothing when the table itself cannot be read, for callers that must
+  // not take an unreadable table for one without their process. The default answers
+  // processes(), for readers that cannot tell the two apart.
+  virtual std::optional<std::vector<ProcessRow>> tryProcesses();
+
   // The absolute paths the process holds open: its open descriptors that name a path and
   // the files it has mapped (its program and libraries among them), each path once.
   // Nothing when the process has gone or its descriptors cannot be read (another user's
@@ -51,6 +56,9 @@ class ProcessReader {
 
   // The processes whose effective user id is `uid`, as processes() lists them.
   std::vector<ProcessRow> processesOfUser(std::uint32_t uid);
+  // The processes whose effective user id is `uid`, as tryProcesses() lists them; nothing
+  // when the table cannot be read.
+  std::optional<std::vector<ProcessRow>> tryProcessesOfUser(std::uint32_t uid);
 };
 
 // Reads a /proc tree. `root` defaults to the real one; tests may point it at a fake tree
@@ -61,6 +69,8 @@ class ProcFsReader : public ProcessReader {
   explicit ProcFsReader(std::filesystem::path root = "/proc");
 
   std::vector<ProcessRow> processes() override;
+  // Nothing when the root cannot be listed or its "stat" gives no boot time.
+  std::optional<std::vector<ProcessRow>> tryProcesses() override;
   std::optional<std::vector<std::string>> openFiles(std::int32_t pid) override;
   std::optional<std::string> workingFolder(std::int32_t pid) override;
 

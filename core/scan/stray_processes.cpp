@@ -160,6 +160,22 @@ int sendTerminate(std::int32_t pid, const PidFd& pidfd) {
   return ::kill(static_cast<pid_t>(pid), SIGTERM) == 0 ? 0 : errno;
 }
 
+constexpr std::string_view kUnreadableTable = "The process table could not be read";
+
+// Like "ps -x": the current user's processes only; nothing when the table is unreadable.
+std::optional<std::vector<platform::ProcessRow>> userProcesses() {
+  return platform::processReader().tryProcessesOfUser(static_cast<std::uint32_t>(::geteuid()));
+}
+
+std::vector<StrayProcesses::Row> toRows(const std::vector<platform::ProcessRow>& processes) {
+  std::vector<StrayProcesses::Row> result;
+  result.reserve(processes.size());
+  for (const platform::ProcessRow& process : processes) {
+    result.push_back(StrayProcesses::toRow(process));
+  }
+  return result;
+}
+
 template <typename JsonType>
 void readStray(const JsonType& in, StrayProcess& process) {
   process.pid = in.at("pid").template get<std::int32_t>();
@@ -334,17 +350,13 @@ Row toRow(const platform::ProcessRow& process) {
 }
 
 std::vector<Row> rows() {
-  // Like "ps -x": the current user's processes only.
-  std::vector<platform::ProcessRow> table =
-      platform::processReader().processesOfUser(static_cast<std::uint32_t>(::geteuid()));
-  std::vector<Row> result;
-  result.reserve(table.size());
-  for (const platform::ProcessRow& process : table) result.push_back(toRow(process));
-  return result;
+  return toRows(userProcesses().value_or(std::vector<platform::ProcessRow>{}));
 }
 
 std::vector<StrayProcess> find(Date now) {
-  return candidates(rows(), launchdPIDs(), ::getpid(), now);
+  std::vector<platform::ProcessRow> table =
+      userProcesses().value_or(std::vector<platform::ProcessRow>{});
+  return candidates(toRows(table), launchdPIDs(), ::getpid(), now, serviceManagerPIDs(table));
 }
 
 QuitResult quit(const StrayProcess& process) {
@@ -352,7 +364,10 @@ QuitResult quit(const StrayProcess& process) {
   if (process.pid <= 0) return AlreadyGone{};
   // Opened before the check: whatever the check confirms is the process this handle names.
   PidFd pidfd(process.pid);
-  std::vector<Row> table = rows();
+  // An unreadable table says nothing about the process, so it must not pass for "gone".
+  std::optional<std::vector<platform::ProcessRow>> processes = userProcesses();
+  if (!processes) return Failed{std::string(kUnreadableTable)};
+  std::vector<Row> table = toRows(*processes);
   auto row =
       std::find_if(table.begin(), table.end(), [&](const Row& r) { return r.pid == process.pid; });
   if (row == table.end()) return AlreadyGone{};
@@ -367,12 +382,20 @@ QuitResult quit(const StrayProcess& process) {
   return Failed{std::system_category().message(error)};
 }
 
+std::set<std::int32_t> serviceManagerPIDs(const std::vector<platform::ProcessRow>& processes) {
+  std::set<std::int32_t> pids;
+  for (const platform::ProcessRow& process : processes) {
+    if (process.name == "systemd") pids.insert(process.pid);
+  }
+  return pids;
+}
+
 std::vector<StrayProcess> candidates(const std::vector<Row>& rows,
                                      const std::set<std::int32_t>& launchdPIDs, pid_t ownPID,
-                                     Date now) {
+                                     Date now, const std::set<std::int32_t>& serviceManagers) {
   std::vector<StrayProcess> strays;
   for (const Row& row : rows) {
-    if (row.ppid != 1) continue;
+    if (row.ppid != 1 && !serviceManagers.contains(row.ppid)) continue;
     if (row.pid == ownPID) continue;
     if (launchdPIDs.contains(row.pid)) continue;
     if (now - row.started < std::chrono::seconds(minimumAge)) continue;

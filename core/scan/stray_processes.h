@@ -1,7 +1,8 @@
 // Stray processes: programs that tests, coding agents and terminals left running after the
-// program that started them ended (parent pid 1, at least 12 hours old, not a launchd job),
-// sorted into five kinds with a verdict, and a careful way to ask one to quit. Everything
-// here keeps no state and is safe to call from several threads at once.
+// program that started them ended (re-parented to pid 1 or to the user's service manager, at
+// least 12 hours old, not a launchd job), sorted into five kinds with a verdict, and a careful
+// way to ask one to quit. Everything here keeps no state and is safe to call from several
+// threads at once.
 #pragma once
 
 #include <sys/types.h>
@@ -105,22 +106,30 @@ std::vector<Row> rows();
 // line from argv ("[name]" when the process shows no arguments, as for kernel threads).
 Row toRow(const platform::ProcessRow& process);
 
-// The stray processes now, largest memory first. Reads the process table and the launchd
-// job list; an unreadable table gives an empty list.
+// The stray processes now, largest memory first. Reads the process table once (the user's
+// processes, and among them the service managers an orphan may be re-parented to) and the
+// launchd job list; an unreadable table gives an empty list.
 std::vector<StrayProcess> find(Date now);
 
-// Asks the process to quit with SIGTERM, after checking that its pid still runs the same
-// program (start within 1.5 s, identical command line). Never waits and never escalates.
-// AlreadyGone when the pid is not listed or the process ended before the signal;
-// NotTheSameProcess (nothing sent) when the pid now runs something else; Failed with the
-// system's text when the signal is refused.
+// Asks the process to quit with SIGTERM, after checking that its pid is still the current
+// user's and runs the same program (start within 1.5 s, identical command line). Never waits
+// and never escalates. AlreadyGone when the user has no process with that pid or the process
+// ended before the signal; NotTheSameProcess (nothing sent) when the pid now runs something
+// else; Failed with the system's text when the signal is refused, and with "The process
+// table could not be read" (nothing sent) when the table cannot be read.
 QuitResult quit(const StrayProcess& process);
 
-// The rows that are strays: parent 1, not ownPID, not a launchd job, at least minimumAge
-// old at `now`, and classified. Largest memory first; equal memory keeps row order.
+// The pids of the user's service managers among `processes`: those whose kernel name is
+// "systemd" (the "systemd --user" instance, a child subreaper that adopts the user's orphans
+// where a Mac's launchd would). Pure.
+std::set<std::int32_t> serviceManagerPIDs(const std::vector<platform::ProcessRow>& processes);
+
+// The rows that are strays: parent 1 or one of `serviceManagers` (the parent went away), not
+// ownPID, not a launchd job, at least minimumAge old at `now`, and classified. Largest
+// memory first; equal memory keeps row order.
 std::vector<StrayProcess> candidates(const std::vector<Row>& rows,
                                      const std::set<std::int32_t>& launchdPIDs, pid_t ownPID,
-                                     Date now);
+                                     Date now, const std::set<std::int32_t>& serviceManagers = {});
 
 // The kind and verdict of a command line, or nothing when it is none of the known kinds.
 std::optional<std::pair<StrayProcess::Kind, StrayProcess::Verdict>> classify(

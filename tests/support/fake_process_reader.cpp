@@ -24,14 +24,24 @@ void FakeProcessReader::setWorkingFolder(std::int32_t pid, std::string folder) {
   folders_[pid] = std::move(folder);
 }
 
+void FakeProcessReader::setUnreadable(bool unreadable) {
+  std::lock_guard lock(mutex_);
+  unreadable_ = unreadable;
+}
+
 int FakeProcessReader::processCalls() const {
   std::lock_guard lock(mutex_);
   return processCalls_;
 }
 
 std::vector<platform::ProcessRow> FakeProcessReader::processes() {
+  return tryProcesses().value_or(std::vector<platform::ProcessRow>{});
+}
+
+std::optional<std::vector<platform::ProcessRow>> FakeProcessReader::tryProcesses() {
   std::lock_guard lock(mutex_);
   ++processCalls_;
+  if (unreadable_) return std::nullopt;
   return rows_;
 }
 

@@ -21,11 +21,14 @@ class FakeProcessReader : public platform::ProcessReader {
   // Open files of one pid; a pid without an entry answers nothing (unreadable or gone).
   void setOpenFiles(std::int32_t pid, std::vector<std::string> paths);
   void setWorkingFolder(std::int32_t pid, std::string folder);
+  // Makes the table unreadable (processes() empty, tryProcesses() nothing) or readable again.
+  void setUnreadable(bool unreadable);
 
-  // How many times processes() was called.
+  // How many times the table was read (processes() or tryProcesses()).
   int processCalls() const;
 
   std::vector<platform::ProcessRow> processes() override;
+  std::optional<std::vector<platform::ProcessRow>> tryProcesses() override;
   std::optional<std::vector<std::string>> openFiles(std::int32_t pid) override;
   std::optional<std::string> workingFolder(std::int32_t pid) override;
 
@@ -39,6 +42,7 @@ class FakeProcessReader : public platform::ProcessReader {
   std::map<std::int32_t, std::vector<std::string>> openFiles_;  // guarded by mutex_
   std::map<std::int32_t, std::string> folders_;                 // guarded by mutex_
   int processCalls_ = 0;                                        // guarded by mutex_
+  bool unreadable_ = false;                                     // guarded by mutex_
 };
 
 }  // namespace quillbay::test

@@ -1,12 +1,15 @@
 #include "core/scan/stray_processes.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -14,6 +17,7 @@
 #include "core/scan/shell.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/fake_runner.h"
+#include "tests/support/temp_home.h"
 
 namespace quillbay {
 namespace {
@@ -122,6 +126,84 @@ INSTANTIATE_TEST_SUITE_P(
                      "java -jar app.jar"},
         unclassified("/Applications/Some Tool/bin/node server.js"), unclassified("python2 x.py"),
         unclassified("/usr/bin/vim"), unclassified("")));
+
+// Command lines as /proc showed them for real test browsers, agent shells, tool servers and
+// scripts (home folders and random parts shortened).
+INSTANTIATE_TEST_SUITE_P(
+    Captured, ClassifyTest,
+    testing::Values(
+        // Playwright's Chromium and headless shell on Linux, and its renderer helper.
+        ClassifyCase{"/home/u/.cache/ms-playwright/chromium-1105/chrome-linux/chrome "
+                     "--disable-field-trial-config --disable-background-networking --headless "
+                     "--no-sandbox --remote-debugging-pipe "
+                     "--user-data-dir=/tmp/playwright_chromiumdev_profile-Xq2L about:blank",
+                     Kind::testBrowser, Verdict::likelyStray, "Headless Chrome"},
+        ClassifyCase{
+            "/home/u/.cache/ms-playwright/chromium_headless_shell-1148/chrome-linux/"
+            "headless_shell --disable-field-trial-config --no-sandbox "
+            "--remote-debugging-pipe --user-data-dir=/tmp/playwright_chromiumdev_profile-1",
+            Kind::testBrowser, Verdict::likelyStray, "Headless Chrome"},
+        unclassified("/home/u/.cache/ms-playwright/chromium-1105/chrome-linux/chrome "
+                     "--type=renderer --headless --lang=en-US --num-raster-threads=4"),
+        ClassifyCase{"/home/u/.cache/ms-playwright/firefox-1438/firefox/firefox -no-remote "
+                     "-headless -profile /tmp/playwright_firefoxdev_profile-9c -juggler-pipe",
+                     Kind::testBrowser, Verdict::likelyStray, "Test Firefox"},
+        // Puppeteer's Chrome for Testing, on Linux and inside its macOS bundle.
+        ClassifyCase{"/home/u/.cache/puppeteer/chrome/linux-121.0.6167.85/chrome-linux64/chrome "
+                     "--allow-pre-commit-input --headless=new --hide-scrollbars "
+                     "--user-data-dir=/tmp/puppeteer_dev_chrome_profile-4bK "
+                     "--remote-debugging-port=0 about:blank",
+                     Kind::testBrowser, Verdict::likelyStray, "Headless Chrome"},
+        ClassifyCase{"/Users/u/.cache/puppeteer/chrome/mac_arm-121.0.6167.85/chrome-mac-arm64/"
+                     "Google Chrome for Testing.app/Contents/MacOS/Google Chrome for Testing "
+                     "--remote-debugging-port=0 "
+                     "--user-data-dir=/var/folders/x1/T/puppeteer_dev_chrome_profile-a",
+                     Kind::testBrowser, Verdict::likelyStray, "Test browser"},
+        // Chromium started by hand for a debugging protocol client, and Chrome under
+        // chromedriver (visible window: check first).
+        ClassifyCase{"/usr/lib/chromium/chromium --headless --remote-debugging-port=9222 "
+                     "--no-sandbox --disable-gpu",
+                     Kind::testBrowser, Verdict::likelyStray, "Headless Chrome"},
+        ClassifyCase{"/opt/google/chrome/chrome --allow-pre-commit-input --enable-automation "
+                     "--remote-debugging-port=0 --user-data-dir=/tmp/.org.chromium.Chromium.ab1 "
+                     "data:,",
+                     Kind::testBrowser, Verdict::checkFirst, "Test browser"},
+        ClassifyCase{"/usr/lib/firefox-esr/firefox-esr --marionette --headless "
+                     "--remote-debugging-port 39821 -no-remote -profile /tmp/rust_mozprofileQ",
+                     Kind::testBrowser, Verdict::likelyStray, "Test Firefox"},
+        // Agent shells: a Claude Code command shell; a plain "bash -lc" carries no marker.
+        ClassifyCase{"/bin/bash -c -l source /home/u/.claude/shell-snapshots/"
+                     "snapshot-bash-1718000000000-abc123.sh && eval 'npm run dev' < /dev/null "
+                     "&& pwd -P >| /tmp/claude-4f2a-cwd",
+                     Kind::agentShell, Verdict::likelyStray, "Agent shell (Claude Code)"},
+        ClassifyCase{"/usr/bin/zsh -c source /home/u/.codex/shell_snapshots/s.sh && make test",
+                     Kind::agentShell, Verdict::likelyStray, "Agent shell (Codex)"},
+        unclassified("bash -lc npm test"),
+        // Tool servers: MCP servers through npx, node and uvx, dev servers, notebooks.
+        ClassifyCase{"npx -y @modelcontextprotocol/server-filesystem /home/u/projects",
+                     Kind::toolServer, Verdict::checkFirst,
+                     "npx -y @modelcontextprotocol/server-filesystem projects"},
+        ClassifyCase{"node /home/u/.npm/_npx/a1b2c3d4/node_modules/.bin/mcp-server-filesystem "
+                     "/home/u/projects",
+                     Kind::toolServer, Verdict::checkFirst, "node mcp-server-filesystem projects"},
+        ClassifyCase{"/home/u/.local/bin/uvx mcp-server-fetch", Kind::toolServer,
+                     Verdict::checkFirst, "uvx mcp-server-fetch"},
+        ClassifyCase{"node /home/u/app/node_modules/.bin/vite --port 5173 --host", Kind::toolServer,
+                     Verdict::checkFirst, "node vite --port 5173 --host"},
+        ClassifyCase{"/usr/bin/node /home/u/app/node_modules/next/dist/bin/next dev",
+                     Kind::toolServer, Verdict::checkFirst, "node next dev"},
+        ClassifyCase{"/usr/bin/python3 /home/u/.local/bin/jupyter-lab --no-browser",
+                     Kind::toolServer, Verdict::checkFirst, "python3 jupyter-lab --no-browser"},
+        ClassifyCase{"python3 -m http.server 8000", Kind::toolServer, Verdict::checkFirst,
+                     "python3 -m http.server 8000"},
+        // Scripts, and programs the rules leave alone.
+        ClassifyCase{"python3 /home/u/app/scripts/train.py --epochs 10", Kind::script,
+                     Verdict::checkFirst, "python3 train.py --epochs 10"},
+        ClassifyCase{"node /home/u/app/scripts/seed-db.js", Kind::script, Verdict::checkFirst,
+                     "node seed-db.js"},
+        unclassified("/bin/bash /home/u/app/scripts/watch.sh"),
+        unclassified("/usr/share/code/code --type=renderer --enable-crash-reporter"),
+        unclassified("/usr/lib/systemd/systemd --user"), unclassified("/usr/bin/pipewire")));
 
 TEST(StrayProcessTest, ExecutableNameIsTheLastComponentOfTheFirstWord) {
   const std::vector<std::pair<std::string, std::string>> cases{
@@ -340,6 +422,135 @@ TEST(FindTest, EmptyProcessTableGivesNothing) {
   EXPECT_TRUE(StrayProcesses::find(std::chrono::system_clock::now()).empty());
 }
 
+// A user's session as /proc showed it, with a live test run, what earlier runs and agents
+// left behind, and the user's service manager that adopted some of them.
+TEST(FindTest, CapturedSessionListsWhatWasLeftBehind) {
+  const Date now = Date(std::chrono::floor<seconds>(std::chrono::system_clock::now()));
+  const Date dayOld = now - seconds(24 * 3600);
+  const std::uint32_t me = static_cast<std::uint32_t>(::geteuid());
+  auto process = [&](std::int32_t pid, std::int32_t ppid, std::string name,
+                     std::vector<std::string> argv, std::int64_t rssKB, Date started) {
+    platform::ProcessRow row = test::FakeProcessReader::row(pid, std::move(name), std::move(argv));
+    row.ppid = ppid;
+    row.rssBytes = rssKB * 1024;
+    row.started = started;
+    return row;
+  };
+  const std::string chrome = "/home/u/.cache/ms-playwright/chromium-1105/chrome-linux/chrome";
+  test::FakeProcessReader reader;
+  reader.setRows({
+      process(1200, 1, "systemd", {"/usr/lib/systemd/systemd", "--user"}, 9000, dayOld),
+      process(1210, 1200, "pipewire", {"/usr/bin/pipewire"}, 8000, dayOld),
+      process(1300, 1200, "(sd-pam)", {"(sd-pam)"}, 100, dayOld),
+      // A test run still going: its browser's parent is alive.
+      process(3000, 2100, "node", {"node", "/home/u/app/node_modules/.bin/playwright", "test"},
+              90000, dayOld),
+      process(3001, 3000, "chrome", {chrome, "--headless", "--remote-debugging-pipe"}, 200000,
+              dayOld),
+      // Left behind: a headless Chromium (with its renderer) re-parented to pid 1 ...
+      process(4001, 1, "chromium",
+              {"/usr/lib/chromium/chromium", "--headless", "--remote-debugging-port=9222"}, 300000,
+              dayOld),
+      process(4002, 4001, "chromium",
+              {"/usr/lib/chromium/chromium", "--type=renderer", "--headless"}, 150000, dayOld),
+      // ... Playwright's Chromium and an agent shell adopted by the user's systemd ...
+      process(4100, 1200, "chrome",
+              {chrome, "--headless", "--remote-debugging-pipe",
+               "--user-data-dir=/tmp/playwright_chromiumdev_profile-Xq2L"},
+              250000, dayOld),
+      process(4200, 1200, "bash",
+              {"/bin/bash", "-c", "-l",
+               "source /home/u/.claude/shell-snapshots/snapshot-bash-1.sh && eval 'npm run dev'"},
+              4000, dayOld),
+      // ... an MCP server through npx with its node child, and a script started an hour ago.
+      process(4300, 1, "npm exec",
+              {"npx", "-y", "@modelcontextprotocol/server-filesystem", "/home/u/projects"}, 60000,
+              dayOld),
+      process(4301, 4300, "node",
+              {"node", "/home/u/.npm/_npx/a1b2/node_modules/.bin/mcp-server-filesystem"}, 50000,
+              dayOld),
+      process(4400, 1, "python3", {"python3", "/home/u/app/scripts/train.py"}, 700000,
+              now - seconds(3600)),
+      // Adopted by a subreaper that is no service manager (a container's init): parent kept.
+      process(4500, 5000, "python3", {"python3", "serve.py"}, 70000, dayOld),
+      process(5000, 1, "tini", {"/sbin/tini", "--", "/bin/sh"}, 1000, dayOld),
+      // Under a process that only looks like systemd by its arguments.
+      process(4600, 5100, "node", {"node", "server.js"}, 70000, dayOld),
+      process(5100, 1, "systemd-journal", {"/usr/lib/systemd/systemd-journald"}, 1000, dayOld),
+  });
+  // Another user's orphan, and one under another user's service manager.
+  platform::ProcessRow stranger = process(6000, 1, "node", {"node", "mcp.js"}, 1, dayOld);
+  stranger.uid = me + 1;
+  reader.addRow(stranger);
+  platform::ProcessRow otherManager =
+      process(6100, 1, "systemd", {"/lib/systemd/systemd", "--user"}, 1, dayOld);
+  otherManager.uid = me + 1;
+  reader.addRow(otherManager);
+  reader.addRow(process(4700, 6100, "python3", {"python3", "x.py"}, 70000, dayOld));
+  platform::ScopedProcessReader useReader(reader);
+  test::FakeRunner runner;
+  Shell::ScopedRunner useRunner(runner);
+
+  struct Expected {
+    std::int32_t pid;
+    Kind kind;
+    Verdict verdict;
+    std::string title;
+  };
+  const std::vector<Expected> expected{
+      {4001, Kind::testBrowser, Verdict::likelyStray, "Headless Chrome"},
+      {4100, Kind::testBrowser, Verdict::likelyStray, "Headless Chrome"},
+      {4300, Kind::toolServer, Verdict::checkFirst,
+       "npx -y @modelcontextprotocol/server-filesystem projects"},
+      {4200, Kind::agentShell, Verdict::likelyStray, "Agent shell (Claude Code)"},
+  };
+  std::vector<StrayProcess> strays = StrayProcesses::find(now);
+  ASSERT_EQ(strays.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].pid);
+    EXPECT_EQ(strays[i].pid, expected[i].pid);
+    EXPECT_EQ(strays[i].kind, expected[i].kind);
+    EXPECT_EQ(strays[i].verdict, expected[i].verdict);
+    EXPECT_EQ(strays[i].title(), expected[i].title);
+  }
+}
+
+TEST(FindTest, ServiceManagersAreProcessesNamedExactlySystemd) {
+  std::vector<platform::ProcessRow> table{
+      test::FakeProcessReader::row(1, "systemd", {"/sbin/init"}),
+      test::FakeProcessReader::row(1200, "systemd", {"/lib/systemd/systemd", "--user"}),
+      test::FakeProcessReader::row(1201, "systemd-journal", {"/lib/systemd/systemd-journald"}),
+      test::FakeProcessReader::row(1202, "(sd-pam)", {"(sd-pam)"}),
+      test::FakeProcessReader::row(1203, "node", {"/lib/systemd/systemd", "--user"}),
+  };
+  EXPECT_EQ(StrayProcesses::serviceManagerPIDs(table), (std::set<std::int32_t>{1, 1200}));
+
+  const Date old = kNow - seconds(StrayProcesses::minimumAge);
+  std::vector<StrayProcesses::Row> rows{row(10, 1200, 1, old, "python3 a.py"),
+                                        row(11, 1201, 1, old, "python3 b.py"),
+                                        row(12, 1, 1, old, "python3 c.py")};
+  auto pids = [](const std::vector<StrayProcess>& strays) {
+    std::vector<std::int32_t> result;
+    for (const StrayProcess& stray : strays) result.push_back(stray.pid);
+    return result;
+  };
+  EXPECT_EQ(pids(StrayProcesses::candidates(rows, {}, 0, kNow, {1200})),
+            (std::vector<std::int32_t>{10, 12}));
+  EXPECT_EQ(pids(StrayProcesses::candidates(rows, {}, 0, kNow)), (std::vector<std::int32_t>{12}));
+}
+
+TEST(FindTest, UnreadableProcessTableGivesNothing) {
+  test::FakeProcessReader reader;
+  platform::ProcessRow process = test::FakeProcessReader::row(102, "node", {"node", "/x/vite"});
+  process.started = std::chrono::system_clock::now() - seconds(50'000);
+  reader.addRow(process);
+  reader.setUnreadable(true);
+  platform::ScopedProcessReader useReader(reader);
+  test::FakeRunner runner;
+  Shell::ScopedRunner useRunner(runner);
+  EXPECT_TRUE(StrayProcesses::find(std::chrono::system_clock::now()).empty());
+}
+
 // ---- Quitting real processes ------------------------------------------------------------
 
 // A child running /bin/sleep, reaped (killing it first if needed) when the test ends.
@@ -493,6 +704,201 @@ TEST(QuitTest, RefusedSignalReportsTheSystemText) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "could not drop privileges here";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "quit did not report EPERM as its text";
+}
+
+TEST(QuitTest, UnreadableProcessTableIsAFailureAndSendsNothing) {
+  Child child(false);
+  ASSERT_GT(child.pid(), 0);
+  auto row = child.row();
+  ASSERT_TRUE(row.has_value());
+  const StrayProcesses::QuitResult unreadable =
+      StrayProcesses::Failed{"The process table could not be read"};
+  {
+    test::FakeProcessReader reader;
+    reader.setUnreadable(true);
+    platform::ScopedProcessReader useReader(reader);
+    EXPECT_EQ(StrayProcesses::quit(strayOf(*row)), unreadable);
+  }
+  {
+    // The real reader on a /proc that is not there.
+    test::TempHome home;
+    platform::ProcFsReader reader(home.path("no-proc"));
+    platform::ScopedProcessReader useReader(reader);
+    EXPECT_EQ(StrayProcesses::quit(strayOf(*row)), unreadable);
+  }
+  EXPECT_TRUE(child.running());
+}
+
+TEST(QuitTest, AnotherUsersProcessIsNeverSignalled) {
+  Child child(false);
+  ASSERT_GT(child.pid(), 0);
+  auto row = child.row();
+  ASSERT_TRUE(row.has_value());
+  // The same pid, start and command, but owned by someone else now.
+  test::FakeProcessReader reader;
+  platform::ProcessRow listed =
+      test::FakeProcessReader::row(row->pid, "sleep", {"/bin/sleep", "1000"});
+  listed.started = row->started;
+  listed.uid = static_cast<std::uint32_t>(::geteuid()) + 1;
+  reader.addRow(listed);
+  platform::ScopedProcessReader useReader(reader);
+  EXPECT_EQ(StrayProcesses::quit(strayOf(*row)),
+            StrayProcesses::QuitResult(StrayProcesses::AlreadyGone{}));
+  EXPECT_TRUE(child.running());
+}
+
+TEST(QuitTest, ARealProcessOfAnotherUserIsLeftAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another user";
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(77);
+    ::execl("/bin/sleep", "/bin/sleep", "1000", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // The row as every user's table shows it, once the child runs sleep as "nobody".
+  std::optional<platform::ProcessRow> found;
+  for (int attempt = 0; attempt < 500 && !found; ++attempt) {
+    for (const platform::ProcessRow& process : platform::processReader().processes()) {
+      if (process.pid == pid && process.uid == 65534 && process.argv.size() == 2 &&
+          process.argv[0] == "/bin/sleep") {
+        found = process;
+      }
+    }
+    if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  int status = 0;
+  if (!found) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop to nobody";
+    FAIL() << "the child never ran sleep as nobody";
+  }
+  StrayProcess process = strayOf(StrayProcesses::toRow(*found));
+  EXPECT_EQ(StrayProcesses::quit(process),
+            StrayProcesses::QuitResult(StrayProcesses::AlreadyGone{}));
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the other user's process was signalled";
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+}
+
+// A grandchild left running when its parent exits, re-parented by the kernel the way a test
+// runner's browser or an agent's shell is. Killed through a pidfd if the test leaves it.
+class Orphan {
+ public:
+  // Starts /bin/sleep under the name "node" (so the rules see a runtime) through a parent
+  // that exits at once; pid() is -1 when that failed.
+  explicit Orphan(const std::string& seconds) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_t middle = ::fork();
+    if (middle == 0) {
+      ::close(fds[0]);
+      pid_t grandchild = ::fork();
+      if (grandchild == 0) {
+        ::close(fds[1]);
+        ::execl("/bin/sleep", "node", seconds.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      ssize_t written = ::write(fds[1], &grandchild, sizeof grandchild);
+      ::_exit(written == sizeof grandchild ? 0 : 1);
+    }
+    ::close(fds[1]);
+    pid_t grandchild = -1;
+    if (middle > 0 && ::read(fds[0], &grandchild, sizeof grandchild) == sizeof grandchild) {
+      pid_ = grandchild;
+#ifdef SYS_pidfd_open
+      pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, grandchild, 0));
+#endif
+    }
+    ::close(fds[0]);
+    if (middle > 0) ::waitpid(middle, nullptr, 0);
+  }
+  ~Orphan() {
+    if (pidfd_ >= 0) {
+#ifdef SYS_pidfd_send_signal
+      ::syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0);
+#endif
+      ::close(pidfd_);
+    }
+  }
+  Orphan(const Orphan&) = delete;
+  Orphan& operator=(const Orphan&) = delete;
+
+  pid_t pid() const {
+    return pid_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int pidfd_ = -1;
+};
+
+// The process's row from the real table once `ready` holds for it; nothing if it never does.
+std::optional<platform::ProcessRow> waitForRow(
+    pid_t pid, const std::function<bool(const platform::ProcessRow&)>& ready) {
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    for (const platform::ProcessRow& process : platform::processReader().processes()) {
+      if (process.pid == pid && ready(process)) return process;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return std::nullopt;
+}
+
+TEST(QuitTest, ARealOrphanIsFoundAndQuitByPid) {
+  const std::string duration = std::to_string(10'000'000 + ::getpid());  // unique per run
+  const std::string command = "node " + duration;
+  Orphan orphan(duration);
+  ASSERT_GT(orphan.pid(), 0);
+  std::optional<platform::ProcessRow> process =
+      waitForRow(orphan.pid(), [&](const platform::ProcessRow& row) {
+        return StrayProcesses::toRow(row).command == command && row.ppid != ::getpid();
+      });
+  ASSERT_TRUE(process.has_value()) << "the grandchild never showed up re-parented";
+
+  // Who adopted it decides whether it counts as orphaned.
+  std::string adopter = "pid 1";
+  bool orphaned = process->ppid == 1;
+  if (!orphaned) {
+    std::vector<platform::ProcessRow> mine =
+        platform::processReader().processesOfUser(static_cast<std::uint32_t>(::geteuid()));
+    orphaned = StrayProcesses::serviceManagerPIDs(mine).contains(process->ppid);
+    adopter = "pid " + std::to_string(process->ppid);
+    for (const platform::ProcessRow& row : platform::processReader().processes()) {
+      if (row.pid == process->ppid) adopter += " (" + row.name + ")";
+    }
+  }
+  test::FakeRunner runner;  // no launchctl here
+  Shell::ScopedRunner useRunner(runner);
+  // Twelve hours on, as the application would see it then.
+  const Date later = StrayProcesses::toRow(*process).started + seconds(StrayProcesses::minimumAge);
+  std::vector<StrayProcess> strays = StrayProcesses::find(later);
+  auto stray = std::find_if(strays.begin(), strays.end(),
+                            [&](const StrayProcess& s) { return s.pid == orphan.pid(); });
+  if (!orphaned) {
+    EXPECT_EQ(stray, strays.end()) << "adopted by " << adopter;
+    GTEST_SKIP() << "orphans here are adopted by " << adopter
+                 << ", which is neither pid 1 nor the user's systemd: not a stray by the rule";
+  }
+  ASSERT_NE(stray, strays.end()) << "adopted by " << adopter;
+  EXPECT_EQ(stray->command, command);
+  EXPECT_EQ(stray->kind, Kind::script);
+  EXPECT_EQ(stray->verdict, Verdict::checkFirst);
+  EXPECT_EQ(stray->title(), command);
+
+  EXPECT_EQ(StrayProcesses::quit(*stray), StrayProcesses::QuitResult(StrayProcesses::Asked{}));
+  // Its adopter reaps it; until then it shows as a zombie without arguments.
+  bool ended = false;
+  for (int attempt = 0; attempt < 1000 && !ended; ++attempt) {
+    auto table = platform::processReader().tryProcesses();
+    ASSERT_TRUE(table.has_value());
+    ended = std::none_of(table->begin(), table->end(), [&](const platform::ProcessRow& row) {
+      return row.pid == orphan.pid() && StrayProcesses::toRow(row).command == command;
+    });
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(ended) << "the orphan kept running after SIGTERM";
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// Uninstalling an application: its bundle and the leftovers the user picked go to the Trash,
+// each through the shared trash log so that it can be put back, after the safety guard has
+// judged every one of them. Keeps no state; safe to call from several threads as far as the
+// file system allows (the trash log serialises its own file access).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/scan/installed_apps.h"
+#include "core/scan/recipe.h"
+#include "core/scan/safety_guard.h"
+
+namespace quillbay::AppInventory {
+
+// Moves app's bundle, then the url of each leftover that has one (in the given order; those
+// without a url are ignored), to the Trash one item at a time through
+// TrashLog::shared()->moveToTrash, after SafetyGuard::check has passed every one of them
+// (all are judged before anything moves). Returns the map from the path of each item that
+// stayed where it was to why: the guard's reason for a refused item, the move error's text
+// for a failed move (a later entry for the same path replaces an earlier one). An empty map
+// means that everything moved. Not errors: a refused or failed bundle (its leftovers still
+// move), a move that reports no new location (counted as moved). Does not check whether the
+// application runs; the caller quits it first. Never throws.
+std::map<std::string, std::string> uninstall(const InstalledApp& app,
+                                             const std::vector<FindingItem>& leftovers,
+                                             const SafetyGuard& safety);
+
+}  // namespace quillbay::AppInventory
