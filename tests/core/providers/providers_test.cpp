@@ -7,7 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "core/providers/conda_provider.h"
+#include "core/providers/docker_provider.h"
+#include "core/providers/homebrew_provider.h"
+#include "core/providers/local_models_provider.h"
+#include "core/providers/orphan_agent_sessions_provider.h"
+#include "core/providers/orphan_app_data_provider.h"
+#include "core/providers/pnpm_provider.h"
+#include "core/providers/podman_provider.h"
+#include "core/providers/simulator_provider.h"
 #include "core/providers/unavailable_provider.h"
+#include "core/providers/worktrees_provider.h"
 #include "tests/support/recipe_fixtures.h"
 
 namespace quillbay {
@@ -47,48 +57,76 @@ TEST(Providers, EveryProviderIDYieldsAFreshProvider) {
   EXPECT_EQ(allProviderIDs().size(), 12u);
 }
 
-TEST(Providers, ProvidersWithoutIntegrationFindNothingAndRemoveNothing) {
+TEST(Providers, EveryProviderIDMapsToItsIntegration) {
+  auto is = [](ProviderID id, auto check) { return check(Providers::provider(id).get()); };
+  auto docker = [](DockerProvider::Mode mode) {
+    return [mode](CleanupProvider* p) {
+      auto* d = dynamic_cast<DockerProvider*>(p);
+      return d && d->mode() == mode;
+    };
+  };
+  auto simulator = [](SimulatorProvider::Mode mode) {
+    return [mode](CleanupProvider* p) {
+      auto* s = dynamic_cast<SimulatorProvider*>(p);
+      return s && s->mode() == mode;
+    };
+  };
+  auto type = []<typename T>(T*) {
+    return [](CleanupProvider* p) { return dynamic_cast<T*>(p) != nullptr; };
+  };
+  EXPECT_TRUE(is(ProviderID::docker, docker(DockerProvider::Mode::leftovers)));
+  EXPECT_TRUE(is(ProviderID::dockerImages, docker(DockerProvider::Mode::images)));
+  EXPECT_TRUE(is(ProviderID::podman, type(static_cast<PodmanProvider*>(nullptr))));
+  EXPECT_TRUE(is(ProviderID::unavailableSimulators,
+                 simulator(SimulatorProvider::Mode::unavailable)));
+  EXPECT_TRUE(is(ProviderID::simulatorData, simulator(SimulatorProvider::Mode::erase)));
+  EXPECT_TRUE(is(ProviderID::conda, type(static_cast<CondaProvider*>(nullptr))));
+  EXPECT_TRUE(is(ProviderID::homebrew, type(static_cast<HomebrewProvider*>(nullptr))));
+  EXPECT_TRUE(is(ProviderID::pnpm, type(static_cast<PnpmProvider*>(nullptr))));
+  EXPECT_TRUE(is(ProviderID::orphanAgentSessions,
+                 type(static_cast<OrphanAgentSessionsProvider*>(nullptr))));
+  EXPECT_TRUE(is(ProviderID::orphanAppData, type(static_cast<OrphanAppDataProvider*>(nullptr))));
+  EXPECT_TRUE(is(ProviderID::localModels, type(static_cast<LocalModelsProvider*>(nullptr))));
+  EXPECT_TRUE(is(ProviderID::worktrees, type(static_cast<WorktreesProvider*>(nullptr))));
+}
+
+TEST(Providers, UnavailableProviderFindsNothingAndRemovesNothing) {
   const std::vector<FindingItem> items = {
       FindingItem::make("docker:abc", std::nullopt, "image", std::nullopt, 10, std::nullopt, "abc"),
       FindingItem::make(std::nullopt, std::filesystem::path("/x/y"), "folder", std::nullopt, 5),
   };
-  for (ProviderID id : allProviderIDs()) {
-    std::unique_ptr<CleanupProvider> provider = Providers::provider(id);
-    const Recipe recipe = test::providerRecipe("tool." + std::string(toString(id)), id);
-    Finding finding = provider->scan(recipe, ScanContext{});
-    EXPECT_EQ(finding.id(), recipe.id);
-    EXPECT_TRUE(finding.items.empty());
-    EXPECT_TRUE(finding.kept.empty());
-    EXPECT_TRUE(finding.blockedBy.empty());
-    EXPECT_FALSE(finding.skippedNote);
-    EXPECT_EQ(finding.unavailableReason, kNotAvailable) << toString(id);
+  UnavailableProvider provider;
+  const Recipe recipe = test::providerRecipe("tool.docker", ProviderID::docker);
+  Finding finding = provider.scan(recipe, ScanContext{});
+  EXPECT_EQ(finding.id(), recipe.id);
+  EXPECT_TRUE(finding.items.empty());
+  EXPECT_TRUE(finding.kept.empty());
+  EXPECT_TRUE(finding.blockedBy.empty());
+  EXPECT_FALSE(finding.skippedNote);
+  EXPECT_EQ(finding.unavailableReason, kNotAvailable);
 
-    const std::map<std::string, std::string> expected = {{"docker:abc", kNotAvailable},
-                                                         {"/x/y", kNotAvailable}};
-    EXPECT_EQ(provider->clean(items, ScanContext{}, {}), expected) << toString(id);
-    EXPECT_TRUE(provider->clean({}, ScanContext{}, {}).empty()) << toString(id);
-  }
+  const std::map<std::string, std::string> expected = {{"docker:abc", kNotAvailable},
+                                                       {"/x/y", kNotAvailable}};
+  EXPECT_EQ(provider.clean(items, ScanContext{}, {}), expected);
+  EXPECT_TRUE(provider.clean({}, ScanContext{}, {}).empty());
 }
 
 TEST(Providers, ScopedOverrideReplacesOneProviderAndRestoresWhatWasThere) {
-  EXPECT_FALSE(noteOf(ProviderID::docker));
+  EXPECT_FALSE(noteOf(ProviderID::pnpm));
   {
-    Providers::ScopedOverride outer(ProviderID::docker,
+    Providers::ScopedOverride outer(ProviderID::pnpm,
                                     [] { return std::make_unique<NamedProvider>("outer"); });
-    EXPECT_EQ(noteOf(ProviderID::docker), "outer");
-    EXPECT_FALSE(noteOf(ProviderID::dockerImages));
+    EXPECT_EQ(noteOf(ProviderID::pnpm), "outer");
+    EXPECT_FALSE(noteOf(ProviderID::homebrew));
     {
-      Providers::ScopedOverride inner(ProviderID::docker,
+      Providers::ScopedOverride inner(ProviderID::pnpm,
                                       [] { return std::make_unique<NamedProvider>("inner"); });
-      EXPECT_EQ(noteOf(ProviderID::docker), "inner");
+      EXPECT_EQ(noteOf(ProviderID::pnpm), "inner");
     }
-    EXPECT_EQ(noteOf(ProviderID::docker), "outer");
+    EXPECT_EQ(noteOf(ProviderID::pnpm), "outer");
   }
-  EXPECT_FALSE(noteOf(ProviderID::docker));
-  EXPECT_EQ(Providers::provider(ProviderID::docker)
-                ->scan(test::providerRecipe("r", ProviderID::docker), ScanContext{})
-                .unavailableReason,
-            kNotAvailable);
+  EXPECT_FALSE(noteOf(ProviderID::pnpm));
+  EXPECT_NE(dynamic_cast<PnpmProvider*>(Providers::provider(ProviderID::pnpm).get()), nullptr);
 }
 
 }  // namespace

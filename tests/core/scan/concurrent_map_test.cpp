@@ -97,8 +97,11 @@ TEST(ConcurrentMap, SlowFirstElementIsOvertakenAndOrderIsKept) {
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(result[static_cast<size_t>(i)], "item " + std::to_string(i));
   EXPECT_LE(tracker.maxRunning(), 3);
-  EXPECT_EQ(tracker.started().size(), 10u);
-  EXPECT_EQ(tracker.started().front(), 0);
+  // Workers take indices in input order, but the moment a taken element begins is up to
+  // the scheduler, so only the set of started elements is certain.
+  std::vector<int> started = tracker.started();
+  std::sort(started.begin(), started.end());
+  EXPECT_EQ(started, iota(10));
 }
 
 TEST(ConcurrentMap, LimitBelowOneRunsOneAtATimeInInputOrder) {

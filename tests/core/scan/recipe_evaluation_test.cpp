@@ -711,14 +711,15 @@ TEST(RecipeEvaluationProvider, NamespaceIDsPrefixesOnlyUrlLessItemsNotYetPrefixe
                                            "/p/q"}));
 }
 
-TEST(RecipeEvaluationProvider, ProviderWithoutIntegrationSaysItIsNotAvailable) {
+TEST(RecipeEvaluationProvider, AMissingToolComesBackAsTheProvidersUnavailableReason) {
   TempHome home;
-  const Recipe* recipe = Catalog::find("docker.images");
+  const Recipe* recipe = Catalog::find("pnpm");
   ASSERT_NE(recipe, nullptr);
+  if (Shell::resolve("pnpm")) GTEST_SKIP() << "pnpm is installed here";
   Finding finding = Scanner(fixtureContext(home.home()), {}).evaluate(*recipe);
-  EXPECT_EQ(finding.id(), "docker.images");
+  EXPECT_EQ(finding.id(), "pnpm");
   EXPECT_TRUE(finding.items.empty());
-  EXPECT_EQ(finding.unavailableReason, "Not available in this version of Quillbay yet.");
+  EXPECT_EQ(finding.unavailableReason, "pnpm isn't installed.");
 }
 
 }  // namespace

@@ -226,7 +226,8 @@ TEST(Scanner, WholeCatalogueScanOfAFixtureHome) {
     EXPECT_EQ(finding.id(), catalogue[i].id);
     EXPECT_TRUE(titles.contains(catalogue[i].title)) << catalogue[i].title;
     if (catalogue[i].providerID()) {
-      EXPECT_EQ(finding.unavailableReason, "Not available in this version of Quillbay yet.")
+      // Providers answer for their tools; none of them finds anything in an empty home.
+      EXPECT_NE(finding.unavailableReason, "Not available in this version of Quillbay yet.")
           << finding.id();
     } else if (finding.id() == "appCaches") {
       EXPECT_EQ(itemPaths(finding),

@@ -1,0 +1,103 @@
+// DockerProvider::scan: makes sure the active engine is this machine's own and running, then
+// turns its disk usage summary (and, for leftovers, the orphaned builder volumes) into items
+// whose tokens name the engine the clean must find again.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/providers/docker_provider.h"
+#include "core/scan/byte_format.h"
+#include "core/scan/disk_usage.h"
+#include "core/scan/shell.h"
+
+namespace quillbay {
+
+namespace {
+
+Finding unavailable(const Recipe& recipe, std::string reason) {
+  return Finding(recipe, {}, {}, std::nullopt, std::move(reason));
+}
+
+// Appended to every detail when the engine is not one of Docker's usual local contexts.
+std::string engineSuffix(const std::string& contextName) {
+  if (contextName == "default" || contextName == "desktop-linux") return "";
+  return " · engine “" + contextName + "”";
+}
+
+std::string engineTail(const DockerProvider::Context& context) {
+  return "|" + context.name + "|" + context.host;
+}
+
+FindingItem tokenItem(std::string token, std::string label, std::string detail,
+                      std::int64_t bytes) {
+  return FindingItem::make(token, std::nullopt, std::move(label), std::move(detail), bytes,
+                           std::nullopt, token);
+}
+
+}  // namespace
+
+Finding DockerProvider::scan(const Recipe& recipe, const ScanContext& /*context*/) const {
+  if (!Shell::resolve("docker")) return unavailable(recipe, "Docker isn't installed.");
+
+  const Shell::Output inspect =
+      Shell::run("docker", {"context", "inspect", "--format", std::string(kContextFormat)}, 12);
+  const std::optional<Context> engine = parseContext(inspect.out);
+  if (!engine) return unavailable(recipe, "Couldn't tell which Docker engine is active.");
+  if (!engine->host.starts_with("unix://")) {
+    return unavailable(recipe, "Docker points at another machine (“" + engine->name + "”, " +
+                                   engine->host + ") — Quillbay only cleans this Mac's engine.");
+  }
+
+  const Shell::Output info = Shell::run(
+      "docker", {"--context", engine->name, "info", "--format", "{{.ServerVersion}}"}, 12);
+  if (!info.succeeded()) {
+    // Allocated blocks, not the nominal length: the image file is sparse.
+    const std::int64_t used = DiskUsage::measure(diskImagePath()).allocated;
+    std::string reason = "Start Docker Desktop to measure what's reclaimable.";
+    if (used >= 1) reason += " Its disk image currently uses " + ByteFormat::string(used) + ".";
+    return unavailable(recipe, std::move(reason));
+  }
+
+  const Shell::Output usage = Shell::run(
+      "docker", {"--context", engine->name, "system", "df", "--format", "{{json .}}"}, 60);
+  const std::string suffix = engineSuffix(engine->name);
+
+  std::vector<FindingItem> items;
+  std::size_t start = 0;
+  while (start <= usage.out.size()) {
+    std::size_t end = usage.out.find('\n', start);
+    if (end == std::string::npos) end = usage.out.size();
+    const std::string line = usage.out.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+
+    const nlohmann::json row = nlohmann::json::parse(line, nullptr, false);
+    if (!row.is_object()) continue;
+    const auto type = row.find("Type");
+    const auto reclaimable = row.find("Reclaimable");
+    if (type == row.end() || reclaimable == row.end()) continue;
+    if (!type->is_string() || !reclaimable->is_string()) continue;
+    const std::int64_t bytes = parseSize(reclaimable->get<std::string>());
+    if (bytes < 1) continue;
+
+    if (*type == "Images" && mode_ == Mode::images) {
+      items.push_back(tokenItem("images" + engineTail(*engine), "Unused images",
+                                "Not used by any container" + suffix, bytes));
+    } else if (*type == "Build Cache" && mode_ == Mode::leftovers) {
+      items.push_back(tokenItem("buildcache" + engineTail(*engine), "Build cache",
+                                "Layer cache from docker build" + suffix, bytes));
+    }
+  }
+
+  if (mode_ == Mode::leftovers) {
+    for (const OrphanVolume& volume : orphanedBuilderVolumes(engine->name)) {
+      items.push_back(tokenItem("volume:" + volume.name + engineTail(*engine),
+                                "Cache of deleted builder “" + volume.builder + "”",
+                                volume.name + suffix, volume.bytes));
+    }
+  }
+  return Finding(recipe, std::move(items));
+}
+
+}  // namespace quillbay

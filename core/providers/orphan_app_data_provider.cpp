@@ -1,0 +1,212 @@
+#include "core/providers/orphan_app_data_provider.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+#include "core/clean/trash_log.h"
+#include "core/scan/disk_usage.h"
+#include "core/scan/installed_apps.h"
+#include "core/scan/item_labels.h"
+#include "core/scan/path_standardize.h"
+#include "core/scan/safety_guard.h"
+
+namespace quillbay {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<std::string_view, 3> kSuffixes = {".plist", ".savedState", ".binarycookies"};
+constexpr std::array<std::string_view, 3> kNeverOffered = {"com.apple.", "group.", "org.swift."};
+constexpr auto kUntouchedFor = std::chrono::seconds(2592000);
+constexpr std::int64_t kSmallestOffered = 65536;
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : static_cast<char>(c);
+  });
+  return out;
+}
+
+std::vector<std::string_view> nonEmptyParts(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+bool isAsciiAlnum(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// ^[A-Za-z0-9-]+(\.[A-Za-z0-9_-]+)+$
+bool hasIdentifierShape(std::string_view name) {
+  size_t part = 0, length = 0;
+  for (const char c : name) {
+    if (c == '.') {
+      if (length == 0) return false;
+      ++part;
+      length = 0;
+      continue;
+    }
+    if (!(isAsciiAlnum(c) || c == '-' || (c == '_' && part > 0))) return false;
+    ++length;
+  }
+  return part > 0 && length > 0;
+}
+
+// The names in a folder in listing order; a folder that cannot be listed gives nothing.
+std::vector<std::string> listNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    names.push_back(it->path().filename().string());
+  if (error) names.clear();
+  return names;
+}
+
+std::string placesDetail(const std::vector<std::string>& paths) {
+  std::string detail =
+      std::to_string(paths.size()) + " place" + (paths.size() == 1 ? "" : "s") + " · ";
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0) detail += ", ";
+    detail += fs::path(paths[i]).parent_path().filename().string();
+  }
+  return detail;
+}
+
+std::string joinedLines(const std::vector<std::string>& paths) {
+  std::string text;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += paths[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> OrphanAppDataProvider::bundleID(std::string_view fileName) {
+  std::string_view name = fileName;
+  for (const std::string_view suffix : kSuffixes) {
+    if (name.ends_with(suffix)) name.remove_suffix(suffix.size());
+  }
+  const std::vector<std::string_view> parts = nonEmptyParts(name, '.');
+  if (parts.size() < 3) return std::nullopt;
+  if (!hasIdentifierShape(name)) return std::nullopt;
+  const std::string first = lowered(parts.front());
+  if (std::find(knownTopLevelDomains.begin(), knownTopLevelDomains.end(), first) ==
+      knownTopLevelDomains.end())
+    return std::nullopt;
+  return std::string(name);
+}
+
+std::string OrphanAppDataProvider::developerKey(std::string_view bundleID) {
+  const std::vector<std::string_view> parts = nonEmptyParts(bundleID, '.');
+  std::string key;
+  for (size_t i = 0; i < parts.size() && i < 2; ++i) {
+    if (i > 0) key += '.';
+    key += parts[i];
+  }
+  return lowered(key);
+}
+
+bool OrphanAppDataProvider::isOrphan(std::string_view bundleID,
+                                     const std::set<std::string>& runningBundleIDs,
+                                     const std::set<std::string>& installedDeveloperKeys) {
+  const std::string id = lowered(bundleID);
+  for (const std::string_view prefix : kNeverOffered) {
+    if (id.starts_with(prefix)) return false;
+  }
+  // Plain text prefixes both ways: a running helper or host keeps its family's data.
+  for (const std::string& running : runningBundleIDs) {
+    const std::string other = lowered(running);
+    if (other.starts_with(id) || id.starts_with(other)) return false;
+  }
+  if (installedDeveloperKeys.contains(developerKey(bundleID))) return false;
+  return !isInstalled(bundleID);
+}
+
+bool OrphanAppDataProvider::isInstalled(std::string_view bundleID) {
+  return locateApplication(std::string(bundleID)).has_value();
+}
+
+std::string OrphanAppDataProvider::trashLabel(const FindingItem& item) {
+  return item.label + " leftovers";
+}
+
+Finding OrphanAppDataProvider::scan(const Recipe& recipe, const ScanContext& context) const {
+  // Only names are listed here; nothing is measured before the orphan test.
+  std::map<std::string, std::vector<std::string>> pathsByID;
+  for (const std::string_view folderName : libraryFolders) {
+    if (folderName == "Containers" && !context.fullDiskAccess) continue;
+    const std::string folder = context.home + "/Library/" + std::string(folderName);
+    for (const std::string& name : listNames(folder)) {
+      if (auto id = bundleID(name)) pathsByID[*id].push_back(folder + "/" + name);
+    }
+  }
+
+  std::set<std::string> installedKeys;
+  for (const InstalledApp& app : AppInventory::installedApps(context.home, false))
+    installedKeys.insert(developerKey(app.bundleID));
+
+  const Date cutOff = context.now - kUntouchedFor;
+  std::vector<FindingItem> items;
+  // std::map already holds the identifiers in ascending order.
+  for (const auto& [id, paths] : pathsByID) {
+    if (!isOrphan(id, context.runningBundleIDs, installedKeys)) continue;
+    const std::vector<fs::path> urls(paths.begin(), paths.end());
+    const std::vector<DiskUsage::Measure> measures =
+        DiskUsage::measureAll(urls, [] { return false; });
+    std::int64_t bytes = 0;
+    std::optional<Date> newest;
+    for (const DiskUsage::Measure& measure : measures) {
+      bytes += measure.allocated;
+      if (measure.newestModification && (!newest || *measure.newestModification > *newest))
+        newest = measure.newestModification;
+    }
+    if (newest && *newest > cutOff) continue;
+    if (bytes < kSmallestOffered) continue;
+    items.push_back(FindingItem::make("orphan:" + id, std::nullopt, id, placesDetail(paths), bytes,
+                                      newest, joinedLines(paths)));
+  }
+  return Finding(recipe, std::move(items));
+}
+
+std::map<std::string, std::string> OrphanAppDataProvider::clean(
+    const std::vector<FindingItem>& items, const ScanContext& context,
+    const std::function<void(const std::string&)>& progress) const {
+  std::map<std::string, std::string> failures;
+  const SafetyGuard guard(standardizePath(context.home));
+  const std::shared_ptr<TrashLog> log = TrashLog::shared();
+  for (const FindingItem& item : items) {
+    if (progress) progress("Moving " + item.label + " leftovers to the Trash");
+    const std::string token = item.token.value_or("");
+    std::vector<fs::path> kept;
+    for (const std::string_view path : nonEmptyParts(token, '\n')) {
+      // Both the path rules and the symbolic-link rule answer with the same word here.
+      if (!guard.check(fs::path(path)).allowed()) {
+        failures[std::string(path)] = "Protected";
+        continue;
+      }
+      kept.emplace_back(path);
+    }
+    const std::string label = trashLabel(item);
+    try {
+      log->moveToTrash(kept, [&label](const fs::path&) { return label; });
+    } catch (const std::exception& error) {
+      // The log moved and recorded every path it could before it gave up.
+      failures[item.id] = error.what();
+    }
+  }
+  return failures;
+}
+
+}  // namespace quillbay

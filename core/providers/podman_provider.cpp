@@ -1,0 +1,76 @@
+#include "core/providers/podman_provider.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <optional>
+
+#include "core/providers/docker_provider.h"
+#include "core/scan/shell.h"
+
+namespace quillbay {
+
+namespace {
+
+std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) pieces.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return pieces;
+}
+
+std::string lowercasedType(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return "";
+  text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+}  // namespace
+
+Finding PodmanProvider::scan(const Recipe& recipe, const ScanContext& /*context*/) const {
+  if (!Shell::resolve("podman"))
+    return Finding(recipe, {}, {}, std::nullopt, "Podman isn't installed.");
+  const Shell::Output usage =
+      Shell::run("podman", {"system", "df", "--format", std::string(kUsageFormat)}, 60);
+  if (!usage.succeeded())
+    return Finding(recipe, {}, {}, std::nullopt, "Podman's machine isn't running.");
+
+  const std::int64_t bytes = reclaimableImageBytes(usage.out);
+  if (bytes <= 0) return Finding(recipe, {});
+  return Finding(
+      recipe, {FindingItem::make("images", std::nullopt, "Unused images", "podman image prune -a",
+                                 bytes, std::nullopt, "images")});
+}
+
+std::map<std::string, std::string> PodmanProvider::clean(
+    const std::vector<FindingItem>& items, const ScanContext& /*context*/,
+    const std::function<void(const std::string&)>& progress) const {
+  std::map<std::string, std::string> failures;
+  if (items.empty()) return failures;
+  if (progress) progress("Removing unused Podman images");
+  // One prune covers every item: they all stand for the same unused images.
+  const Shell::Output result = Shell::run("podman", {"image", "prune", "-af"}, 600);
+  if (result.succeeded()) return failures;
+  for (const FindingItem& item : items) failures[item.id] = result.err;
+  return failures;
+}
+
+std::int64_t PodmanProvider::reclaimableImageBytes(std::string_view output) {
+  for (std::string_view line : splitDroppingEmpty(output, '\n')) {
+    const std::vector<std::string_view> fields = splitDroppingEmpty(line, '\t');
+    if (fields.size() < 2) continue;
+    if (lowercasedType(fields[0]) == "images") return DockerProvider::parseSize(fields[1]);
+  }
+  return 0;
+}
+
+}  // namespace quillbay

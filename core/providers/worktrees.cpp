@@ -1,0 +1,426 @@
+#include "core/providers/worktrees.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+#include <utility>
+
+#include "core/platform/atomic_file.h"
+#include "core/platform/paths.h"
+#include "core/scan/access.h"
+#include "core/scan/disk_usage.h"
+#include "core/scan/path_standardize.h"
+#include "core/scan/shell.h"
+
+namespace quillbay {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kGitTimeout = 30;
+
+std::string_view trimmed(std::string_view text, std::string_view characters = " \t\n\r\v\f") {
+  const size_t first = text.find_first_not_of(characters);
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(characters);
+  return text.substr(first, last - first + 1);
+}
+
+// "folder" + "/" + name, without doubling a "/" the folder already ends with.
+std::string joined(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+std::string_view withoutTrailingSlashes(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
+
+std::string lastComponent(std::string_view path) {
+  path = withoutTrailingSlashes(path);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos || path == "/") return std::string(path);
+  return std::string(path.substr(slash + 1));
+}
+
+// The path with its last component removed; "/" stays "/".
+std::string parentOf(std::string_view path) {
+  path = withoutTrailingSlashes(path);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+bool isValidUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    std::uint32_t point = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      length = 2, point = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      length = 3, point = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      length = 4, point = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      point = (point << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < kSmallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+      return false;
+    i += length;
+  }
+  return true;
+}
+
+std::optional<std::string> readText(const std::string& path) {
+  std::optional<std::string> bytes = platform::readFile(path);
+  if (!bytes || !isValidUtf8(*bytes)) return std::nullopt;
+  return bytes;
+}
+
+// Entry names of a folder, sorted; empty when it cannot be listed.
+std::vector<std::string> entryNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool isFolder(const std::string& path) {  // symbolic links to folders count
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+bool isRealFolder(const std::string& path) {  // the entry itself, links never count
+  std::error_code error;
+  return fs::symlink_status(path, error).type() == fs::file_type::directory;
+}
+
+bool exists(const std::string& path) {
+  std::error_code error;
+  return fs::exists(path, error);
+}
+
+bool contains(const std::vector<std::string>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::vector<std::string_view> nonEmptyLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t feed = text.find('\n');
+    std::string_view line = text.substr(0, feed);
+    if (!line.empty()) lines.push_back(line);
+    if (feed == std::string_view::npos) break;
+    text.remove_prefix(feed + 1);
+  }
+  return lines;
+}
+
+// A decimal integer with an optional sign and nothing else; nothing when unreadable.
+std::optional<std::int64_t> decimal(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty() ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  std::int64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return negative ? -value : value;
+}
+
+Shell::Output git(const std::string& folder, std::vector<std::string> args) {
+  args.insert(args.begin(), {"-C", folder});
+  return Shell::run("git", args, kGitTimeout);
+}
+
+std::string counted(std::int64_t n, std::string_view noun) {
+  return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
+}
+
+void combine(std::size_t& seed, std::size_t value) {
+  seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+}  // namespace
+
+std::string Worktree::explanation() const {
+  struct Sentence {
+    const Worktree& worktree;
+    std::string operator()(const Dirty& s) const {
+      return counted(s.count, "uncommitted change") + " — commit or stash them first.";
+    }
+    std::string operator()(const IgnoredFiles& s) const {
+      std::string named;
+      for (size_t i = 0; i < s.paths.size() && i < 2; ++i) {
+        if (i > 0) named += " and ";
+        named += s.paths[i];
+      }
+      return "Has files git ignores, like " + named + " — they'd be deleted with it.";
+    }
+    std::string operator()(const OrphanCommits& s) const {
+      return counted(s.count, "commit") + " on no branch — they'd be lost. Make a branch first.";
+    }
+    std::string operator()(const Clean&) const {
+      std::string text = "Nothing uncommitted. The branch";
+      if (worktree.branch) text += " " + *worktree.branch;
+      return text + " stays in " + lastComponent(worktree.repo) + "; only this folder goes.";
+    }
+    std::string operator()(const Locked&) const { return "Locked in git, so it's kept."; }
+    std::string operator()(const InUse&) const {
+      return "Open in a terminal, editor or agent right now.";
+    }
+  };
+  return std::visit(Sentence{*this}, state);
+}
+
+namespace Worktrees {
+
+std::vector<std::string> agentWorktreeFolders(std::string_view home) {
+  const std::string base(home);
+  return {base + "/.claude/worktrees", base + "/.codex/worktrees", base + "/.grok/worktrees",
+          base + "/.cursor/worktrees", base + "/conductor/workspaces"};
+}
+
+const std::vector<std::string>& skippedFolderNames() {
+  static const std::vector<std::string> names = {"node_modules", "Library", ".build", "build",
+                                                 "DerivedData",  "Pods",    ".venv",  "venv",
+                                                 "dist",         "target"};
+  return names;
+}
+
+const std::vector<std::string>& regenerableNames() {
+  static const std::vector<std::string> names = {
+      "node_modules", ".build", "build",   "dist",        "out",           "target",
+      "DerivedData",  ".venv",  "venv",    "__pycache__", ".pytest_cache", ".mypy_cache",
+      ".ruff_cache",  ".next",  ".nuxt",   ".turbo",      ".cache",        ".parcel-cache",
+      "coverage",     "Pods",   ".gradle", ".swiftpm",    ".DS_Store",     ".idea",
+      ".vscode",      "tmp",    ".tox",    ".eggs",       "vendor"};
+  return names;
+}
+
+std::set<std::string> find(const std::vector<std::string>& roots,
+                           const std::vector<std::string>& agentFolders, int depth) {
+  std::set<std::string> found;
+  const std::string home = platform::homeFolder().string();
+  for (const std::string& root : roots) {
+    if (Access::isSkipped(root, home)) continue;
+    std::vector<std::pair<std::string, int>> stack = {{root, 0}};
+    while (!stack.empty()) {
+      auto [folder, level] = std::move(stack.back());
+      stack.pop_back();
+      if (isFolder(joined(folder, ".git/worktrees"))) found.insert(joined(folder, ".git"));
+      if (level >= depth) continue;
+      for (const std::string& name : entryNames(folder)) {
+        if (name.starts_with('.') || contains(skippedFolderNames(), name)) continue;
+        std::string child = joined(folder, name);
+        if (isRealFolder(child)) stack.emplace_back(std::move(child), level + 1);
+      }
+    }
+  }
+  // Agents keep worktrees one or two levels down ("<agent>/<project>/<task>"); whatever the
+  // depth of the repository, the worktree's own ".git" file names it.
+  for (const std::string& agentFolder : agentFolders) {
+    for (const std::string& name : entryNames(agentFolder)) {
+      const std::string entry = joined(agentFolder, name);
+      if (std::optional<std::string> gitDir = gitDirectory(entry)) {
+        found.insert(std::move(*gitDir));
+        continue;
+      }
+      for (const std::string& inner : entryNames(entry)) {
+        if (std::optional<std::string> gitDir = gitDirectory(joined(entry, inner)))
+          found.insert(std::move(*gitDir));
+      }
+    }
+  }
+  return found;
+}
+
+std::optional<std::string> gitDirectory(std::string_view folder) {
+  const std::string worktree(folder);
+  std::optional<std::string> text = readText(joined(worktree, ".git"));
+  if (!text) return std::nullopt;
+  constexpr std::string_view kPrefix = "gitdir: ";
+  if (!std::string_view(*text).starts_with(kPrefix)) return std::nullopt;
+  std::string adminFolder(trimmed(std::string_view(*text).substr(kPrefix.size())));
+  if (!adminFolder.starts_with('/')) adminFolder = standardizePath(joined(worktree, adminFolder));
+  const std::string registry = parentOf(adminFolder);
+  if (lastComponent(registry) != "worktrees") return std::nullopt;
+  return parentOf(registry);
+}
+
+std::vector<Linked> linkedWorktrees(std::string_view gitDirectory) {
+  std::vector<Linked> linked;
+  const std::string registry = joined(gitDirectory, "worktrees");
+  for (const std::string& name : entryNames(registry)) {
+    const std::string entry = joined(registry, name);
+    std::optional<std::string> text = readText(joined(entry, "gitdir"));
+    if (!text) continue;
+    std::string dotGit(trimmed(*text));
+    if (!dotGit.starts_with('/')) dotGit = standardizePath(joined(entry, dotGit));
+    std::string folder = parentOf(dotGit);
+    if (!exists(folder)) continue;  // stale: the folder was deleted by hand
+    linked.push_back(Linked{std::move(folder), exists(joined(entry, "locked"))});
+  }
+  return linked;
+}
+
+Judgement judge(const std::string& folder, bool locked, const InUseSnapshot& snapshot) {
+  Judgement judgement{Worktree::Clean{}, std::nullopt};
+  std::string branch(trimmed(git(folder, {"symbolic-ref", "--short", "-q", "HEAD"}).out));
+  if (!branch.empty()) judgement.branch = std::move(branch);
+
+  if (locked) {
+    judgement.state = Worktree::Locked{};
+    return judgement;
+  }
+  if (snapshot.isInUse(folder)) {
+    judgement.state = Worktree::InUse{};
+    return judgement;
+  }
+
+  Shell::Output status = git(folder, {"status", "--porcelain", "--untracked-files=normal"});
+  if (!status.succeeded()) {
+    judgement.state = Worktree::Dirty{1};
+    return judgement;
+  }
+  if (std::int64_t changes = changeCount(status.out); changes >= 1) {
+    judgement.state = Worktree::Dirty{changes};
+    return judgement;
+  }
+
+  Shell::Output ignored =
+      git(folder, {"status", "--porcelain", "--ignored=matching", "--untracked-files=normal"});
+  if (!ignored.succeeded()) {
+    judgement.state = Worktree::Dirty{1};
+    return judgement;
+  }
+  if (std::vector<std::string> keep = ignoredFilesWorthKeeping(ignored.out); !keep.empty()) {
+    judgement.state = Worktree::IgnoredFiles{std::move(keep)};
+    return judgement;
+  }
+
+  if (judgement.branch) return judgement;  // clean, and the branch keeps every commit
+
+  Shell::Output orphans =
+      git(folder, {"rev-list", "--count", "HEAD", "--not", "--branches", "--tags", "--remotes"});
+  const std::int64_t count = decimal(trimmed(orphans.out)).value_or(1);
+  if (!orphans.succeeded()) {
+    judgement.state = Worktree::OrphanCommits{std::max<std::int64_t>(count, 1)};
+  } else if (count >= 1) {
+    judgement.state = Worktree::OrphanCommits{count};
+  }
+  return judgement;
+}
+
+std::int64_t changeCount(std::string_view porcelain) {
+  std::int64_t count = 0;
+  for (std::string_view line : nonEmptyLines(porcelain)) {
+    if (!line.starts_with("!!") && !trimmed(line, " \t").empty()) ++count;
+  }
+  return count;
+}
+
+std::vector<std::string> ignoredFilesWorthKeeping(std::string_view porcelain) {
+  std::vector<std::string> keep;
+  for (std::string_view line : nonEmptyLines(porcelain)) {
+    if (!line.starts_with("!! ")) continue;
+    const std::string_view path = trimmed(line.substr(3), "\"");
+    bool regenerable = false;
+    for (size_t start = 0; start <= path.size() && !regenerable;) {
+      const size_t slash = std::min(path.find('/', start), path.size());
+      const std::string_view part = path.substr(start, slash - start);
+      regenerable = !part.empty() && contains(regenerableNames(), part);
+      start = slash + 1;
+    }
+    if (regenerable) continue;
+    if (path.ends_with(".pyc") || path.ends_with(".o") || path.ends_with(".log") ||
+        path.ends_with(".egg-info"))
+      continue;
+    keep.emplace_back(path);
+  }
+  return keep;
+}
+
+std::vector<Worktree> scan(const std::string& home, const std::vector<std::string>& roots,
+                           const InUseSnapshot& snapshot) {
+  struct Record {
+    std::string folder;
+    std::string repo;
+    bool locked = false;
+  };
+  std::vector<Record> records;
+  for (const std::string& gitDir : find(roots, agentWorktreeFolders(home), 4)) {
+    const std::string repo = lastComponent(gitDir) == ".git" ? parentOf(gitDir) : gitDir;
+    for (Linked& linked : linkedWorktrees(gitDir))
+      records.push_back(Record{std::move(linked.folder), repo, linked.locked});
+  }
+
+  std::vector<fs::path> folders;
+  folders.reserve(records.size());
+  for (const Record& record : records) folders.emplace_back(record.folder);
+  const std::vector<DiskUsage::Measure> measures =
+      DiskUsage::measureAll(folders, [] { return false; });
+
+  std::vector<Worktree> worktrees;
+  worktrees.reserve(records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    Judgement judgement = judge(records[i].folder, records[i].locked, snapshot);
+    worktrees.push_back(Worktree{records[i].folder, records[i].repo, std::move(judgement.branch),
+                                 std::move(judgement.state), measures[i].allocated,
+                                 measures[i].newestModification});
+  }
+  std::stable_sort(worktrees.begin(), worktrees.end(),
+                   [](const Worktree& a, const Worktree& b) { return a.bytes > b.bytes; });
+  return worktrees;
+}
+
+}  // namespace Worktrees
+}  // namespace quillbay
+
+std::size_t std::hash<quillbay::Worktree>::operator()(
+    const quillbay::Worktree& worktree) const noexcept {
+  using quillbay::Worktree;
+  std::size_t seed = 0;
+  quillbay::combine(seed, std::hash<std::string>{}(worktree.path));
+  quillbay::combine(seed, std::hash<std::string>{}(worktree.repo));
+  quillbay::combine(seed, std::hash<std::optional<std::string>>{}(worktree.branch));
+  quillbay::combine(seed, worktree.state.index());
+  if (const auto* dirty = std::get_if<Worktree::Dirty>(&worktree.state))
+    quillbay::combine(seed, std::hash<std::int64_t>{}(dirty->count));
+  if (const auto* orphans = std::get_if<Worktree::OrphanCommits>(&worktree.state))
+    quillbay::combine(seed, std::hash<std::int64_t>{}(orphans->count));
+  if (const auto* ignored = std::get_if<Worktree::IgnoredFiles>(&worktree.state)) {
+    for (const std::string& path : ignored->paths)
+      quillbay::combine(seed, std::hash<std::string>{}(path));
+  }
+  quillbay::combine(seed, std::hash<std::int64_t>{}(worktree.bytes));
+  quillbay::combine(
+      seed, worktree.lastTouched
+                ? std::hash<quillbay::Date::rep>{}(worktree.lastTouched->time_since_epoch().count())
+                : 0);
+  return seed;
+}

@@ -1,0 +1,109 @@
+#include "core/providers/worktrees_provider.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "core/platform/defaults.h"
+#include "core/scan/safety_guard.h"
+#include "core/scan/shell.h"
+
+namespace quillbay {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNoGit = "git isn't installed";
+constexpr const char* kOpenedSinceScan =
+    "Opened in a terminal or agent since the scan — left alone";
+// Removing a big worktree can take a while on a slow disk; git is never forced.
+constexpr double kRemoveTimeout = 900;
+
+std::string trimmed(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\r\v\f";
+  const size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(kSpace) - first + 1));
+}
+
+// The usual places people keep their projects, in the order they are searched.
+std::vector<std::string> defaultRoots(const std::string& home) {
+  static const char* const kNames[] = {"Desktop", "Developer", "Projects", "Code",
+                                       "code",    "src",       "dev",      "Documents/GitHub",
+                                       "GitHub",  "repos",     "work"};
+  std::vector<std::string> roots;
+  for (const char* name : kNames) {
+    std::string candidate = home + "/" + name;
+    std::error_code error;
+    if (fs::exists(candidate, error)) roots.push_back(std::move(candidate));
+  }
+  return roots;
+}
+
+// The context's picture of open files; without a way to take one, everything counts as
+// possibly open, so nothing is removed on a guess.
+InUseSnapshot snapshotOf(const ScanContext& context) {
+  if (context.inUse) return context.inUse();
+  return InUseSnapshot::make({}, {}, true);
+}
+
+}  // namespace
+
+WorktreesProvider::WorktreesProvider() : locator_(Shell::resolve) {}
+
+WorktreesProvider::WorktreesProvider(ToolLocator locator) : locator_(std::move(locator)) {}
+
+FindingItem WorktreesProvider::item(const Worktree& worktree) {
+  std::string label = fs::path(worktree.path).filename().string();
+  if (worktree.branch) label += " · " + *worktree.branch;
+  return FindingItem::make(worktree.path, fs::path(worktree.path), std::move(label),
+                           worktree.explanation(), worktree.bytes, worktree.lastTouched,
+                           worktree.repo);
+}
+
+std::vector<std::string> WorktreesProvider::projectRoots(const std::string& home) {
+  const platform::DefaultsStore defaults = platform::DefaultsStore::standard();
+  if (defaults.object("projectRoots")) return defaults.stringArray("projectRoots");
+  return defaultRoots(home);
+}
+
+Finding WorktreesProvider::scan(const Recipe& recipe, const ScanContext& context) const {
+  if (!locator_ || !locator_("git")) return Finding(recipe, {}, {}, std::nullopt, kNoGit);
+
+  const std::vector<std::string> roots = projectRoots(context.home);
+  const InUseSnapshot snapshot = snapshotOf(context);
+  std::vector<FindingItem> items, kept;
+  for (const Worktree& worktree : Worktrees::scan(context.home, roots, snapshot))
+    (worktree.isClean() ? items : kept).push_back(item(worktree));
+  return Finding(recipe, std::move(items), {}, std::nullopt, std::nullopt, std::move(kept));
+}
+
+std::map<std::string, std::string> WorktreesProvider::clean(
+    const std::vector<FindingItem>& items, const ScanContext& context,
+    const std::function<void(const std::string&)>& progress) const {
+  std::map<std::string, std::string> failures;
+  if (items.empty()) return failures;
+  // One fresh picture for the whole clean: whatever opened a worktree since the scan shows.
+  const InUseSnapshot snapshot = snapshotOf(context);
+  const SafetyGuard guard(context.home);
+  for (const FindingItem& item : items) {
+    if (!item.url || !item.token) continue;
+    if (progress) progress("Removing worktree " + item.label);
+    const std::string path = item.url->string();
+    if (snapshot.isInUse(path)) {
+      failures[item.id] = kOpenedSinceScan;
+      continue;
+    }
+    // git removes the folder, so the guard has its say first like before any removal.
+    if (const SafetyGuard::Verdict verdict = guard.check(path); !verdict.allowed()) {
+      failures[item.id] = verdict.reason();
+      continue;
+    }
+    const Shell::Output removal =
+        Shell::run("git", {"-C", *item.token, "worktree", "remove", path}, kRemoveTimeout);
+    if (!removal.succeeded()) failures[item.id] = trimmed(removal.err);
+  }
+  return failures;
+}
+
+}  // namespace quillbay
