@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/platform/defaults.h"
+#include "core/sessions/artifact_scanner.h"
 #include "core/scan/safety_guard.h"
 #include "core/scan/shell.h"
 
@@ -24,20 +25,6 @@ std::string trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(kSpace);
   if (first == std::string_view::npos) return {};
   return std::string(text.substr(first, text.find_last_not_of(kSpace) - first + 1));
-}
-
-// The usual places people keep their projects, in the order they are searched.
-std::vector<std::string> defaultRoots(const std::string& home) {
-  static const char* const kNames[] = {"Desktop", "Developer", "Projects", "Code",
-                                       "code",    "src",       "dev",      "Documents/GitHub",
-                                       "GitHub",  "repos",     "work"};
-  std::vector<std::string> roots;
-  for (const char* name : kNames) {
-    std::string candidate = home + "/" + name;
-    std::error_code error;
-    if (fs::exists(candidate, error)) roots.push_back(std::move(candidate));
-  }
-  return roots;
 }
 
 // The context's picture of open files; without a way to take one, everything counts as
@@ -64,7 +51,7 @@ FindingItem WorktreesProvider::item(const Worktree& worktree) {
 std::vector<std::string> WorktreesProvider::projectRoots(const std::string& home) {
   const platform::DefaultsStore defaults = platform::DefaultsStore::standard();
   if (defaults.object("projectRoots")) return defaults.stringArray("projectRoots");
-  return defaultRoots(home);
+  return ArtifactScanner::defaultRoots(home);
 }
 
 Finding WorktreesProvider::scan(const Recipe& recipe, const ScanContext& context) const {
