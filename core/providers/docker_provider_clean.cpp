@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/providers/docker_provider.h"
+#include "core/platform/text.h"
 #include "core/scan/path_standardize.h"
 #include "core/scan/shell.h"
 
@@ -13,17 +14,12 @@ namespace quillbay {
 
 namespace {
 
+using platform::trimmed;
+
 constexpr std::string_view kLocalScheme = "unix://";
 constexpr std::string_view kVolumeKind = "volume:";
 // Docker Desktop's own socket; other local engines (Colima, OrbStack) keep theirs elsewhere.
 constexpr std::string_view kDesktopSocket = "/.docker/run/docker.sock";
-
-std::string trimmed(const std::string& text) {
-  constexpr std::string_view kWhiteSpace = " \t\n\r\v\f";
-  const std::size_t first = text.find_first_not_of(kWhiteSpace);
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
-}
 
 void report(const DockerProvider::Progress& progress, const std::string& text) {
   if (progress) progress(text);

@@ -13,11 +13,14 @@
 #include <string_view>
 #include <utility>
 
+#include "core/platform/folder_listing.h"
 #include "core/providers/model_inventory.h"
 #include "core/scan/disk_usage.h"
 
 namespace quillbay::HuggingFaceStore {
 namespace {
+
+using platform::listNames;
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kPrefixes{{
     {"models--", "model"},
@@ -38,18 +41,6 @@ std::variant<std::string, int> realPath(const std::string& path) {
   return result;
 }
 
-// Names in a folder, in the order the file system lists them ("." and ".." left out).
-std::vector<std::string> listNames(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(dir);
-  return names;
-}
 
 std::string lastComponent(std::string_view path) {
   size_t slash = path.rfind('/');

@@ -8,25 +8,15 @@
 #include <string_view>
 #include <utility>
 
+#include "core/platform/folder_listing.h"
 #include "core/providers/model_inventory.h"
 #include "core/scan/disk_usage.h"
 
 namespace quillbay::LMStudioStore {
 namespace {
 
-// Names in a folder, in the order the file system lists them ("." and ".." left out).
-// Nothing when it cannot be listed, which includes a plain file.
-std::vector<std::string> listNames(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(dir);
-  return names;
-}
+using platform::listNames;
+
 
 // Calls `visit` with the lstat of every entry below `folder` (the folder itself, reached
 // through a link at the top when it is one, left out).

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "core/platform/text.h"
 #include "core/clean/removal.h"
 #include "core/providers/hugging_face_store.h"
 #include "core/providers/lm_studio_store.h"
@@ -15,16 +16,10 @@
 namespace quillbay {
 namespace {
 
+using platform::trimmed;
+
 constexpr std::string_view kOllamaPrefix = "ollama:";
 constexpr std::string_view kUnreferencedSuffix = "/blobs#unreferenced";
-
-std::string trimmed(std::string_view text) {
-  constexpr std::string_view space = " \t\n\r\v\f";
-  size_t first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(space);
-  return std::string(text.substr(first, last - first + 1));
-}
 
 // The words of an error for the user.
 std::string describe(const std::exception& error) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "core/platform/text.h"
 #include "core/platform/sha256.h"
 #include "core/providers/hugging_face_store.h"
 #include "core/providers/lm_studio_store.h"
@@ -21,15 +22,9 @@
 namespace quillbay::ModelInventory {
 namespace {
 
-constexpr size_t kDigestPiece = 8 * 1024 * 1024;
+using platform::trimmed;
 
-std::string trimmed(std::string_view text) {
-  constexpr std::string_view space = " \t\n\r\v\f";
-  size_t first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(space);
-  return std::string(text.substr(first, last - first + 1));
-}
+constexpr size_t kDigestPiece = 8 * 1024 * 1024;
 
 // Adds every weight digest of `model` to the size map, by the size of the file at
 // `fileOf(digest)` (a final link not followed); files that cannot be examined add nothing.

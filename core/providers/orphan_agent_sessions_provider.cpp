@@ -9,6 +9,7 @@
 #include <chrono>
 #include <exception>
 
+#include "core/platform/folder_listing.h"
 #include "core/clean/removal.h"
 #include "core/platform/volumes.h"
 #include "core/scan/access.h"
@@ -21,6 +22,9 @@ namespace quillbay {
 
 namespace {
 
+using platform::tryListNames;
+using platform::listNames;
+
 namespace fs = std::filesystem;
 
 constexpr size_t kHeadBytes = 262144;
@@ -28,32 +32,6 @@ constexpr size_t kTranscriptsRead = 3;
 constexpr std::string_view kMemory = "memory";
 constexpr std::string_view kCwdKey = "\"cwd\":\"";
 constexpr auto kRecentUse = std::chrono::seconds(86400);
-
-// The names in a folder in the platform's listing order, hidden ones included; a folder
-// that cannot be listed (or whose listing breaks off) gives nothing.
-std::optional<std::vector<std::string>> tryListNames(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::vector<std::string> names;
-  bool failed = false;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (entry == nullptr) {
-      failed = errno != 0;
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(dir);
-  if (failed) return std::nullopt;
-  return names;
-}
-
-std::vector<std::string> listNames(const std::string& folder) {
-  return tryListNames(folder).value_or(std::vector<std::string>{});
-}
 
 std::string joined(const std::string& folder, std::string_view name) {
   std::string path = folder;

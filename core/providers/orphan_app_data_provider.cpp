@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 
+#include "core/platform/folder_listing.h"
 #include "core/clean/trash_log.h"
 #include "core/scan/disk_usage.h"
 #include "core/scan/installed_apps.h"
@@ -14,6 +15,8 @@
 namespace quillbay {
 
 namespace {
+
+using platform::listNames;
 
 namespace fs = std::filesystem;
 
@@ -62,15 +65,6 @@ bool hasIdentifierShape(std::string_view name) {
   return part > 0 && length > 0;
 }
 
-// The names in a folder in listing order; a folder that cannot be listed gives nothing.
-std::vector<std::string> listNames(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    names.push_back(it->path().filename().string());
-  if (error) names.clear();
-  return names;
-}
 
 std::string placesDetail(const std::vector<std::string>& paths) {
   std::string detail =

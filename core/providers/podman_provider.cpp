@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/platform/text.h"
 #include "core/providers/docker_provider.h"
 #include "core/scan/shell.h"
 
@@ -12,17 +13,7 @@ namespace quillbay {
 
 namespace {
 
-std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator) {
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start) pieces.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return pieces;
-}
+using platform::splitDroppingEmpty;
 
 std::string lowercasedType(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");

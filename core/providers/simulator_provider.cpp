@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/platform/text.h"
 #include "core/platform/paths.h"
 #include "core/scan/shell.h"
 
@@ -12,24 +13,8 @@ namespace quillbay {
 
 namespace {
 
-std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator) {
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start) pieces.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return pieces;
-}
-
-std::string trimmed(const std::string& text) {
-  constexpr std::string_view kWhiteSpace = " \t\n\r\v\f";
-  const std::size_t first = text.find_first_not_of(kWhiteSpace);
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
-}
+using platform::trimmed;
+using platform::splitDroppingEmpty;
 
 // "com.apple.CoreSimulator.SimRuntime.iOS-17-2" -> "iOS 17.2".
 std::string runtimeFromKey(std::string_view key) {

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/platform/text.h"
 #include "core/platform/defaults.h"
 #include "core/sessions/artifact_scanner.h"
 #include "core/scan/safety_guard.h"
@@ -14,18 +15,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using platform::trimmed;
+
 constexpr const char* kNoGit = "git isn't installed";
 constexpr const char* kOpenedSinceScan =
     "Opened in a terminal or agent since the scan — left alone";
 // Removing a big worktree can take a while on a slow disk; git is never forced.
 constexpr double kRemoveTimeout = 900;
-
-std::string trimmed(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\r\v\f";
-  const size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(kSpace) - first + 1));
-}
 
 // The context's picture of open files; without a way to take one, everything counts as
 // possibly open, so nothing is removed on a guess.

@@ -9,9 +9,12 @@
 
 #include "core/platform/paths.h"
 #include "core/platform/plist.h"
+#include "core/platform/text.h"
 
 namespace quillbay {
 namespace {
+
+using platform::splitDroppingEmpty;
 
 struct PrefixLabel {
   std::string_view prefix;
@@ -41,25 +44,12 @@ constexpr std::array<PrefixLabel, 3> kModelCacheKinds{{
     {"spaces--", "Hugging Face space"},
 }};
 
-// Non-empty pieces of text between separators.
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start) pieces.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return pieces;
-}
-
 // Path components as a file URL reports them: "/" first for an absolute path, then the
 // non-empty pieces ("/a//b/" gives "/", "a", "b").
 std::vector<std::string_view> urlComponents(std::string_view path) {
   std::vector<std::string_view> components;
   if (!path.empty() && path.front() == '/') components.push_back(path.substr(0, 1));
-  for (std::string_view piece : split(path, '/')) components.push_back(piece);
+  for (std::string_view piece : splitDroppingEmpty(path, '/')) components.push_back(piece);
   return components;
 }
 
@@ -104,7 +94,7 @@ std::optional<std::filesystem::path> locateApplication(const std::string& bundle
 }
 
 std::string owningBundleID(std::string_view path) {
-  auto components = split(path, '/');
+  auto components = splitDroppingEmpty(path, '/');
   auto containers = std::find(components.begin(), components.end(), "Containers");
   if (containers != components.end() && containers + 1 != components.end()) {
     return std::string(*(containers + 1));
@@ -113,7 +103,7 @@ std::string owningBundleID(std::string_view path) {
 }
 
 std::optional<std::string> appName(const std::string& bundleID, const AppLocator& locate) {
-  if (split(bundleID, '.').size() < 2) return std::nullopt;
+  if (splitDroppingEmpty(bundleID, '.').size() < 2) return std::nullopt;
   auto bundle = locate ? locate(bundleID) : std::nullopt;
   if (!bundle) return std::nullopt;
   std::string name = std::string(lastComponent(bundle->string()));

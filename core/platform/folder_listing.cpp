@@ -1,0 +1,34 @@
+#include "core/platform/folder_listing.h"
+
+#include <dirent.h>
+
+#include <cerrno>
+#include <string_view>
+
+namespace quillbay::platform {
+
+std::optional<std::vector<std::string>> tryListNames(const std::filesystem::path& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  bool failed = false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      failed = errno != 0;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  if (failed) return std::nullopt;
+  return names;
+}
+
+std::vector<std::string> listNames(const std::filesystem::path& folder) {
+  return tryListNames(folder).value_or(std::vector<std::string>{});
+}
+
+}  // namespace quillbay::platform

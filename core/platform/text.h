@@ -1,0 +1,16 @@
+// Small text helpers shared by the parsers of tools' output. Pure functions; thread-safe.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillbay::platform {
+
+// The text without white space and line breaks at either end.
+std::string trimmed(std::string_view text);
+
+// The non-empty pieces between separators, in order ("a,,b," gives "a", "b").
+std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator);
+
+}  // namespace quillbay::platform
