@@ -17,7 +17,9 @@ Child::Child(const std::vector<std::string>& argv) {
     pid_ = -1;
 }
 
-Child::~Child() { stop(); }
+Child::~Child() {
+  stop();
+}
 
 void Child::stop() {
   if (pid_ <= 0) return;

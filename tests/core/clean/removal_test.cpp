@@ -13,53 +13,16 @@
 #include "core/clean/trash_log.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/freedesktop_trash.h"
+#include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
 namespace {
+
+using test::kNobody;
+using test::runUnprivileged;
+
 namespace fs = std::filesystem;
-
-// Checks inside a forked child, where gtest assertions cannot be used.
-#define CHILD_CHECK(condition)                                                           \
-  do {                                                                                   \
-    if (!(condition)) {                                                                  \
-      std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #condition); \
-      return 1;                                                                          \
-    }                                                                                    \
-  } while (0)
-
-constexpr uid_t kNobody = 65534;
-
-// Runs `body` in a forked child as an unprivileged user, so that permissions are really
-// denied: as root (as in CI) the tree is handed to "nobody" and the child becomes nobody;
-// otherwise the child keeps the current user. Returns the child's exit status.
-int runUnprivileged(const fs::path& tree, const std::function<int()>& body) {
-  if (::geteuid() == 0) {
-    ::lchown(tree.c_str(), kNobody, kNobody);
-    for (const auto& entry : fs::recursive_directory_iterator(tree))
-      ::lchown(entry.path().c_str(), kNobody, kNobody);
-  }
-  std::fflush(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-      ::_exit(90);
-    int code = 99;
-    try {
-      code = body();
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "child threw: %s\n", error.what());
-    } catch (...) {
-      std::fprintf(stderr, "child threw\n");
-    }
-    std::fflush(nullptr);
-    ::_exit(code);
-  }
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 unsigned modeOf(const fs::path& path) {
   struct stat st {};

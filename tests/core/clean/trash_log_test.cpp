@@ -19,10 +19,14 @@
 #include "core/platform/freedesktop_trash.h"
 #include "core/platform/json_util.h"
 #include "core/scan/app_support.h"
+#include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
 namespace {
+
+using test::exitStatusOf;
+using test::forkRunning;
 namespace fs = std::filesystem;
 using Record = TrashLog::Record;
 using Case = TrashLog::PutBackError::Case;
@@ -30,39 +34,6 @@ using Case = TrashLog::PutBackError::Case;
 constexpr const char* kUuidA = "6F9619FF-8B86-4011-B42D-00C04FC964FF";
 constexpr const char* kUuidB = "0E984725-C51C-4BF4-9960-E1C80E27ABA0";
 constexpr const char* kUuidC = "AE3D2A1B-0000-4000-8000-000000000001";
-
-// Checks inside a forked child, where gtest assertions cannot be used.
-#define CHILD_CHECK(condition)                                                           \
-  do {                                                                                   \
-    if (!(condition)) {                                                                  \
-      std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #condition); \
-      return 1;                                                                          \
-    }                                                                                    \
-  } while (0)
-
-int exitStatusOf(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-pid_t forkRunning(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int code = 99;
-    try {
-      code = body();
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "child threw: %s\n", error.what());
-    } catch (...) {
-      std::fprintf(stderr, "child threw\n");
-    }
-    std::fflush(nullptr);
-    ::_exit(code);
-  }
-  return pid;
-}
 
 // A log on a folder of a temporary home, installed as the shared one for the test.
 class TrashLogTest : public ::testing::Test {

@@ -15,12 +15,15 @@
 #include <set>
 
 #include "core/platform/atomic_file.h"
+#include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
 extern char** environ;
 
 namespace quillbay::platform {
 namespace {
+
+using test::withTmpfs;
 namespace fs = std::filesystem;
 
 std::set<std::string> namesIn(const fs::path& folder) {
@@ -78,45 +81,6 @@ Ran runTool(const std::vector<std::string>& argv, const std::string& input = "")
   if (spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
     ran.status = WEXITSTATUS(status);
   return ran;
-}
-
-// Checks inside a forked child, where gtest assertions cannot be used.
-#define CHILD_CHECK(condition)                                                           \
-  do {                                                                                   \
-    if (!(condition)) {                                                                  \
-      std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #condition); \
-      return 1;                                                                          \
-    }                                                                                    \
-  } while (0)
-
-constexpr int kNotPermitted = 77;
-
-// Runs `body` in a forked child that has its own mount namespace with a fresh tmpfs mounted
-// at `mountPoint`, so the test never touches the machine's mounts. Returns the child's exit
-// status, kNotPermitted when this process may not mount.
-int withTmpfs(const fs::path& mountPoint, const std::function<int()>& body) {
-  std::fflush(nullptr);
-  pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    if (::unshare(CLONE_NEWNS) != 0) ::_exit(kNotPermitted);
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(kNotPermitted);
-    if (::mount("quillbay-test", mountPoint.c_str(), "tmpfs", 0, "size=16m,mode=0755") != 0)
-      ::_exit(kNotPermitted);
-    int code = 99;
-    try {
-      code = body();
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "child threw: %s\n", error.what());
-    } catch (...) {
-      std::fprintf(stderr, "child threw\n");
-    }
-    std::fflush(nullptr);
-    ::_exit(code);
-  }
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
 }
 
 std::string uid() {
@@ -435,7 +399,8 @@ TEST(FreedesktopTrash, OtherFileSystemUsesItsTopdirTrash) {
     CHILD_CHECK(readFile(item) == "on tmpfs");
     return 0;
   });
-  if (code == kNotPermitted) GTEST_SKIP() << "cannot mount a tmpfs in a private namespace here";
+  if (code == test::kChildNotPermitted)
+    GTEST_SKIP() << "cannot mount a tmpfs in a private namespace here";
   EXPECT_EQ(code, 0);
 }
 
@@ -469,7 +434,8 @@ TEST(FreedesktopTrash, StickySharedTrashIsUsedOnlyWhenValid) {
     CHILD_CHECK(moveToTrash(item).inTrash == mount / (".Trash-" + uid()) / "files/a.2");
     return 0;
   });
-  if (code == kNotPermitted) GTEST_SKIP() << "cannot mount a tmpfs in a private namespace here";
+  if (code == test::kChildNotPermitted)
+    GTEST_SKIP() << "cannot mount a tmpfs in a private namespace here";
   EXPECT_EQ(code, 0);
 }
 
@@ -486,7 +452,8 @@ TEST(FreedesktopTrash, NeverMovesAMountPoint) {
     CHILD_CHECK(fs::is_directory(mount));
     return 0;
   });
-  if (code == kNotPermitted) GTEST_SKIP() << "cannot mount a tmpfs in a private namespace here";
+  if (code == test::kChildNotPermitted)
+    GTEST_SKIP() << "cannot mount a tmpfs in a private namespace here";
   EXPECT_EQ(code, 0);
 }
 
