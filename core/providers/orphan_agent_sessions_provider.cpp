@@ -224,16 +224,9 @@ Finding OrphanAgentSessionsProvider::scan(const Recipe& recipe, const ScanContex
     for (const std::string& entry : listNames(folder)) {
       if (entry != kMemory) entries.emplace_back(joined(folder, entry));
     }
-    const std::vector<DiskUsage::Measure> measures =
-        DiskUsage::measureAll(entries, [] { return false; });
-
-    std::int64_t bytes = 0;
-    std::optional<Date> newest;
-    for (const DiskUsage::Measure& measure : measures) {
-      bytes += measure.allocated;
-      if (measure.newestModification && (!newest || *measure.newestModification > *newest))
-        newest = measure.newestModification;
-    }
+    const DiskUsage::Measure total = DiskUsage::combined(DiskUsage::measureAll(entries));
+    const std::int64_t bytes = total.allocated;
+    const std::optional<Date> newest = total.newestModification;
     if (bytes < 1) continue;
     if (newest && context.now - *newest < kRecentUse) continue;
 

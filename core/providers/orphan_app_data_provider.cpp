@@ -157,15 +157,9 @@ Finding OrphanAppDataProvider::scan(const Recipe& recipe, const ScanContext& con
   for (const auto& [id, paths] : pathsByID) {
     if (!isOrphan(id, context.runningBundleIDs, installedKeys)) continue;
     const std::vector<fs::path> urls(paths.begin(), paths.end());
-    const std::vector<DiskUsage::Measure> measures =
-        DiskUsage::measureAll(urls, [] { return false; });
-    std::int64_t bytes = 0;
-    std::optional<Date> newest;
-    for (const DiskUsage::Measure& measure : measures) {
-      bytes += measure.allocated;
-      if (measure.newestModification && (!newest || *measure.newestModification > *newest))
-        newest = measure.newestModification;
-    }
+    const DiskUsage::Measure total = DiskUsage::combined(DiskUsage::measureAll(urls));
+    const std::int64_t bytes = total.allocated;
+    const std::optional<Date> newest = total.newestModification;
     if (newest && *newest > cutOff) continue;
     if (bytes < kSmallestOffered) continue;
     items.push_back(FindingItem::make("orphan:" + id, std::nullopt, id, placesDetail(paths), bytes,

@@ -1,4 +1,5 @@
 #include "core/scan/disk_usage.h"
+#include "core/platform/unique_fd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -67,21 +68,7 @@ struct Level {
   std::vector<Child> children;
 };
 
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { reset(); }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
+using platform::UniqueFd;
 
 // One measure. It walks with openat/getdents64/fstatat relative to open folders instead of
 // fts: the same entries in the same order as fts(FTS_PHYSICAL | FTS_NOCHDIR | FTS_XDEV)
@@ -264,6 +251,20 @@ struct FtsCloser {
 
 Measure measure(const std::filesystem::path& folder, const IsCancelled& isCancelled) {
   return Measurer(isCancelled).run(folder.c_str());
+}
+
+Measure combined(const std::vector<Measure>& measures) {
+  Measure total;
+  for (const Measure& measure : measures) {
+    total.allocated += measure.allocated;
+    total.logical += measure.logical;
+    total.files += measure.files;
+    total.unreadable += measure.unreadable;
+    if (measure.newestModification &&
+        (!total.newestModification || *measure.newestModification > *total.newestModification))
+      total.newestModification = measure.newestModification;
+  }
+  return total;
 }
 
 std::vector<Measure> measureAll(const std::vector<std::filesystem::path>& folders,

@@ -65,6 +65,10 @@ Measure measure(const std::filesystem::path& folder, const IsCancelled& isCancel
 std::vector<Measure> measureAll(const std::vector<std::filesystem::path>& folders,
                                 const IsCancelled& isCancelled = {});
 
+// The measures of several folders taken together: counts added up, the newest of the
+// modification dates. The empty measure for no measures.
+Measure combined(const std::vector<Measure>& measures);
+
 // Walks `path` with fts(3) and the given fts options, passed through unchanged (for example
 // FTS_PHYSICAL | FTS_NOCHDIR | FTS_XDEV), calling `visit` for every entry in the walk's
 // order: WalkAction::skip leaves a folder (reported on the way in) unvisited, stop ends the

@@ -16,6 +16,7 @@
 
 #include "core/clean/removal.h"
 #include "core/platform/paths.h"
+#include "core/platform/unique_fd.h"
 #include "core/scan/access.h"
 #include "core/scan/disk_usage.h"
 
@@ -122,21 +123,7 @@ bool matchesXcode(const ArtifactKind& kind, const std::string& folder, const std
                      [](const std::string& n) { return isXcodeProduct(n); });
 }
 
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { reset(); }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
+using platform::UniqueFd;
 
 // A recognised folder, until it is measured.
 struct Found {

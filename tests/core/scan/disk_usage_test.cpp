@@ -520,5 +520,14 @@ TEST(HexStringTest, KnownSha256Digests) {
   EXPECT_EQ(hexString({}), "");
 }
 
+TEST(DiskUsage, CombinedAddsCountsAndKeepsTheNewestDate) {
+  EXPECT_EQ(DiskUsage::combined({}), Measure());
+  const Measure a{4096, 10, 1, at(100), 0};
+  const Measure b{8192, 20, 2, at(300), 1};
+  const Measure c{512, 5, 1, std::nullopt, 2};
+  EXPECT_EQ(DiskUsage::combined({a, b, c}), (Measure{12800, 35, 4, at(300), 3}));
+  EXPECT_EQ(DiskUsage::combined({c}), c);
+}
+
 }  // namespace
 }  // namespace quillbay
