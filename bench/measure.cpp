@@ -18,11 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/scan/disk_usage.h"
 
-extern char** environ;
 
 namespace {
+
+using bench::bestOf3;
+using bench::Output;
+using bench::run;
 
 namespace fs = std::filesystem;
 using quillbay::DiskUsage::Measure;
@@ -69,40 +73,6 @@ void generate(const fs::path& root) {
   writeFile((root / kMarker).string(), "", 0);
 }
 
-struct Output {
-  std::string text;
-  double seconds = 0;
-};
-
-// Runs a program with its output captured; the time includes starting it.
-Output run(const std::vector<std::string>& args) {
-  int fds[2];
-  if (::pipe(fds) != 0) std::exit(1);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot run %s\n", argv[0]);
-    std::exit(1);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  Output out;
-  char buffer[65536];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.text.append(buffer, n);
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return out;
-}
 
 // Sum of the first number of every line ("12345\tpath" from du and gdu --no-prefix).
 long long sumOfFirstNumbers(const std::string& text) {
@@ -131,19 +101,6 @@ Measure ftsMeasure(const std::string& path) {
     return WalkAction::next;
   });
   return m;
-}
-
-template <typename F>
-double bestOf3(F&& body) {
-  body();  // warms the cache and the program, untimed
-  double best = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    best = std::min(
-        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
 }
 
 void line(const char* what, double seconds, long long bytes) {
