@@ -58,15 +58,13 @@ bool hasPrefix(const std::string& path, const std::string& folder) {
 
 }  // namespace
 
-void remove(const fs::path& item, RemovalMethod method, const std::set<std::string>& keep) {
+Outcome remove(const fs::path& item, RemovalMethod method, const std::set<std::string>& keep,
+               std::optional<FileIdentity>) {
   const std::string base = platform::normalized(item).string();
   std::vector<std::string> inside;
   for (const auto& kept : keep)
     if (hasPrefix(kept, base)) inside.push_back(kept);
-  if (inside.empty()) {
-    removeItem(item, method);
-    return;
-  }
+  if (inside.empty()) return removeItem(item, method);
   for (const auto& name : listNames(item)) {
     const std::string child = base + "/" + name;
     if (std::find(inside.begin(), inside.end(), child) != inside.end()) continue;
@@ -77,27 +75,26 @@ void remove(const fs::path& item, RemovalMethod method, const std::set<std::stri
     else
       removeItem(child, method);
   }
+  return {};
 }
 
-void removeItem(const fs::path& item, RemovalMethod method) {
-  if (method == RemovalMethod::delete_) {
-    deleteItem(item);
-    return;
-  }
+Outcome removeItem(const fs::path& item, RemovalMethod method) {
+  if (method == RemovalMethod::delete_) return deleteItem(item);
   std::shared_ptr<TrashLog> log = TrashLog::shared();
   try {
     log->trash(item);
-    return;
+    return {};
   } catch (const std::exception&) {
     // The second way to the Trash decides; its error is the one reported.
   }
   log->moveToTrash({item});
+  return {};
 }
 
-void deleteItem(const fs::path& item) {
+Outcome deleteItem(const fs::path& item) {
   try {
     fs::remove_all(item);
-    return;
+    return {};
   } catch (const fs::filesystem_error&) {
     struct stat st {};
     if (::lstat(item.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) throw;  // links are never repaired
@@ -110,8 +107,9 @@ void deleteItem(const fs::path& item) {
     return DiskUsage::WalkAction::next;
   });
   std::error_code ec;
-  if (!fs::exists(item, ec)) return;
+  if (!fs::exists(item, ec)) return {};
   fs::remove_all(item);
+  return {};
 }
 
 void makeWritable(const std::string& path) {

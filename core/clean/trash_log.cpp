@@ -270,7 +270,7 @@ TrashLog::Moves TrashLog::moveToTrash(const std::vector<fs::path>& items, const 
     BeforeMove before = observe(item);
     std::optional<fs::path> landed;
     try {
-      landed = platform::trashMover().recycle(item);
+      landed = platform::trashMover().recycle(item, {});
     } catch (...) {
       if (!firstError) firstError = std::current_exception();
       continue;
@@ -287,7 +287,7 @@ TrashLog::Moves TrashLog::moveToTrash(const std::vector<fs::path>& items, const 
 
 void TrashLog::trash(const fs::path& item, std::optional<std::string> label) {
   BeforeMove before = observe(item);
-  std::optional<fs::path> landed = platform::trashMover().trashItem(item);
+  std::optional<fs::path> landed = platform::trashMover().trashItem(item, {});
   if (!landed) return;
   append({makeRecord(item, *landed, label ? std::move(*label) : lastComponent(item), before)});
 }

@@ -157,11 +157,11 @@ bool isUnder(const std::string& path, const std::string& folder) {
 
 class FreedesktopMover : public TrashMover {
  public:
-  std::optional<fs::path> trashItem(const fs::path& item) override {
-    return moveToTrash(item).inTrash;
+  std::optional<fs::path> trashItem(const fs::path& item, const BeforeTrashMove& before) override {
+    return moveToTrash(item, before).inTrash;
   }
-  std::optional<fs::path> recycle(const fs::path& item) override {
-    return moveToTrash(item).inTrash;
+  std::optional<fs::path> recycle(const fs::path& item, const BeforeTrashMove& before) override {
+    return moveToTrash(item, before).inTrash;
   }
 };
 
@@ -247,7 +247,7 @@ fs::path mountPointOf(const fs::path& realPath, dev_t device) {
   return top;
 }
 
-TrashedItem moveToTrash(const fs::path& item) {
+TrashedItem moveToTrash(const fs::path& item, const BeforeTrashMove& before) {
   const std::string what = "cannot move to the Trash";
   if (item.empty()) fail(what, item, ENOENT);
   fs::path absolute = normalized(item);
@@ -304,6 +304,15 @@ TrashedItem moveToTrash(const fs::path& item) {
     if (!synced) {
       ::unlink(infoFile.c_str());
       fail(what, item, writeError);
+    }
+    if (before) {
+      try {
+        before(PendingTrashMove{target, infoFile, static_cast<std::uint64_t>(itemStatus->st_dev),
+                                static_cast<std::uint64_t>(itemStatus->st_ino)});
+      } catch (...) {
+        ::unlink(infoFile.c_str());
+        throw;
+      }
     }
     int error = renameNoReplace(absolute, target);
     if (error == 0) return TrashedItem{target, infoFile};

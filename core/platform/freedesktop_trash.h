@@ -7,8 +7,10 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,19 @@ struct TrashedItem {
   bool operator==(const TrashedItem&) const = default;
 };
 
+// A move to the Trash about to happen: the name in the Trash is reserved (its .trashinfo is
+// written and flushed) and the item is about to be renamed there.
+struct PendingTrashMove {
+  std::filesystem::path inTrash;   // <trash>/files/<name>, not yet present
+  std::filesystem::path infoFile;  // <trash>/info/<name>.trashinfo, already written
+  std::uint64_t device = 0;        // the item's device and inode as opened, no link followed
+  std::uint64_t inode = 0;
+};
+
+// Called between the reservation and the rename (the trash log makes the move durable
+// there). When it throws, nothing moves: the reservation is undone and the error passes on.
+using BeforeTrashMove = std::function<void(const PendingTrashMove&)>;
+
 // The home Trash: dataHome()/"Trash", lexically normalised. Only names the folder.
 std::filesystem::path homeTrash();
 
@@ -33,7 +48,8 @@ std::filesystem::path homeTrash();
 // "name.3"… Returns where the item and its .trashinfo now are. Throws
 // std::filesystem::filesystem_error when the item did not move (missing, a mount point, no
 // usable Trash, rename failed); then no .trashinfo is left behind. Never copies.
-TrashedItem moveToTrash(const std::filesystem::path& item);
+// `before`, when given, runs after the reservation and before the rename.
+TrashedItem moveToTrash(const std::filesystem::path& item, const BeforeTrashMove& before = {});
 
 // The Trash folder (the one holding "files" and "info") when `inTrash` is an absolute,
 // normalised path naming an entry directly inside a Trash's real "files" folder: the home
@@ -76,9 +92,13 @@ class TrashMover {
   virtual ~TrashMover() = default;
   // The synchronous trash operation: where the item now sits, or nothing when it moved
   // without a known location. Throws std::filesystem::filesystem_error when it did not move.
-  virtual std::optional<std::filesystem::path> trashItem(const std::filesystem::path& item) = 0;
+  // `before` runs once the destination is known and before anything moves (see
+  // BeforeTrashMove); a mover that cannot tell the destination in advance must not move.
+  virtual std::optional<std::filesystem::path> trashItem(const std::filesystem::path& item,
+                                                         const BeforeTrashMove& before) = 0;
   // The recycle operation for the items of a list, one at a time; same contract.
-  virtual std::optional<std::filesystem::path> recycle(const std::filesystem::path& item) = 0;
+  virtual std::optional<std::filesystem::path> recycle(const std::filesystem::path& item,
+                                                       const BeforeTrashMove& before) = 0;
 };
 
 // The installed test mover, else the freedesktop mover (both operations call moveToTrash).

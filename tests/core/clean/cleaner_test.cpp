@@ -167,8 +167,13 @@ class ScriptedProvider : public CleanupProvider {
 // A Trash that refuses every move, as a full or read-only volume would.
 class RefusingMover : public platform::TrashMover {
  public:
-  std::optional<fs::path> trashItem(const fs::path& item) override { refuse(item); }
-  std::optional<fs::path> recycle(const fs::path& item) override { refuse(item); }
+  std::optional<fs::path> trashItem(const fs::path& item,
+                                    const platform::BeforeTrashMove&) override {
+    refuse(item);
+  }
+  std::optional<fs::path> recycle(const fs::path& item, const platform::BeforeTrashMove&) override {
+    refuse(item);
+  }
 
  private:
   [[noreturn]] static void refuse(const fs::path& item) {

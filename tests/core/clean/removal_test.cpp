@@ -136,14 +136,16 @@ TEST_F(RemovalTest, RemoveItemByMethod) {
 class FailingMover : public platform::TrashMover {
  public:
   explicit FailingMover(bool recycleWorks) : recycleWorks_(recycleWorks) {}
-  std::optional<fs::path> trashItem(const fs::path& item) override {
+  std::optional<fs::path> trashItem(const fs::path& item,
+                                    const platform::BeforeTrashMove&) override {
     throw fs::filesystem_error("trash failed", item, std::make_error_code(std::errc::io_error));
   }
-  std::optional<fs::path> recycle(const fs::path& item) override {
+  std::optional<fs::path> recycle(const fs::path& item,
+                                  const platform::BeforeTrashMove& before) override {
     if (!recycleWorks_)
       throw fs::filesystem_error("recycle failed", item,
                                  std::make_error_code(std::errc::permission_denied));
-    return platform::moveToTrash(item).inTrash;
+    return platform::moveToTrash(item, before).inTrash;
   }
 
  private:

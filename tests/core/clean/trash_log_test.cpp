@@ -477,14 +477,18 @@ TEST_F(TrashLogTest, ConcurrentProcessesLoseNoRecord) {
 class DyingMover : public platform::TrashMover {
  public:
   explicit DyingMover(int readyFd) : readyFd_(readyFd) {}
-  std::optional<fs::path> trashItem(const fs::path& item) override { return recycle(item); }
-  std::optional<fs::path> recycle(const fs::path& item) override {
+  std::optional<fs::path> trashItem(const fs::path& item,
+                                    const platform::BeforeTrashMove& before) override {
+    return recycle(item, before);
+  }
+  std::optional<fs::path> recycle(const fs::path& item,
+                                  const platform::BeforeTrashMove& before) override {
     if (++moves_ == 3) {
       char byte = 'r';
       if (::write(readyFd_, &byte, 1) == 1) ::pause();
       ::_exit(3);
     }
-    return platform::moveToTrash(item).inTrash;
+    return platform::moveToTrash(item, before).inTrash;
   }
 
  private:

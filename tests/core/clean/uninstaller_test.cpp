@@ -294,8 +294,12 @@ TEST_F(UninstallTest, WhenEverythingIsRefusedNothingMovesAndTheLogIsUntouched) {
 // A mover that moves nothing and names no new location, as a workspace may answer.
 class SilentMover : public platform::TrashMover {
  public:
-  std::optional<fs::path> trashItem(const fs::path&) override { return std::nullopt; }
-  std::optional<fs::path> recycle(const fs::path&) override { return std::nullopt; }
+  std::optional<fs::path> trashItem(const fs::path&, const platform::BeforeTrashMove&) override {
+    return std::nullopt;
+  }
+  std::optional<fs::path> recycle(const fs::path&, const platform::BeforeTrashMove&) override {
+    return std::nullopt;
+  }
 };
 
 TEST_F(UninstallTest, AMoveWithoutANewLocationCountsAsMovedAndIsNotLogged) {

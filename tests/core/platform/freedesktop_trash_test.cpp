@@ -459,11 +459,12 @@ TEST(FreedesktopTrash, NeverMovesAMountPoint) {
 
 class RecordingMover : public TrashMover {
  public:
-  std::optional<fs::path> trashItem(const fs::path& item) override {
+  std::optional<fs::path> trashItem(const fs::path& item,
+                                    const platform::BeforeTrashMove&) override {
     calls.push_back("trash " + item.string());
     return fs::path("/t");
   }
-  std::optional<fs::path> recycle(const fs::path& item) override {
+  std::optional<fs::path> recycle(const fs::path& item, const platform::BeforeTrashMove&) override {
     calls.push_back("recycle " + item.string());
     return std::nullopt;
   }
@@ -476,8 +477,8 @@ TEST(FreedesktopTrash, ScopedMoverIsInstalledAndRestored) {
     RecordingMover fake;
     ScopedTrashMover scope(fake);
     EXPECT_EQ(&trashMover(), &fake);
-    EXPECT_EQ(trashMover().trashItem("/x"), fs::path("/t"));
-    EXPECT_EQ(trashMover().recycle("/y"), std::nullopt);
+    EXPECT_EQ(trashMover().trashItem("/x", {}), fs::path("/t"));
+    EXPECT_EQ(trashMover().recycle("/y", {}), std::nullopt);
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"trash /x", "recycle /y"}));
   }
   EXPECT_EQ(&trashMover(), real);
