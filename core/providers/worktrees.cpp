@@ -152,9 +152,9 @@ std::optional<std::int64_t> decimal(std::string_view text) {
   return negative ? -value : value;
 }
 
-Shell::Output git(const std::string& folder, std::vector<std::string> args) {
-  args.insert(args.begin(), {"-C", folder});
-  return Shell::run("git", args, kGitTimeout);
+Shell::Output git(const std::string& folder, const std::vector<std::string>& command,
+                  const std::vector<std::string>& filterDrivers = {}) {
+  return Shell::run("git", Worktrees::gitArguments(folder, command, filterDrivers), kGitTimeout);
 }
 
 std::string counted(std::int64_t n, std::string_view noun) {
@@ -302,7 +302,14 @@ Judgement judge(const std::string& folder, bool locked, const InUseSnapshot& sna
     return judgement;
   }
 
-  Shell::Output status = git(folder, {"status", "--porcelain", "--untracked-files=normal"});
+  // status hashes files whose timestamps changed, through the repository's clean filters.
+  const std::optional<std::vector<std::string>> filters = repositoryFilterDrivers(folder);
+  if (!filters) {
+    judgement.state = Worktree::Dirty{1};
+    return judgement;
+  }
+  Shell::Output status =
+      git(folder, {"status", "--porcelain", "--untracked-files=normal"}, *filters);
   if (!status.succeeded()) {
     judgement.state = Worktree::Dirty{1};
     return judgement;
@@ -313,7 +320,8 @@ Judgement judge(const std::string& folder, bool locked, const InUseSnapshot& sna
   }
 
   Shell::Output ignored =
-      git(folder, {"status", "--porcelain", "--ignored=matching", "--untracked-files=normal"});
+      git(folder, {"status", "--porcelain", "--ignored=matching", "--untracked-files=normal"},
+          *filters);
   if (!ignored.succeeded()) {
     judgement.state = Worktree::Dirty{1};
     return judgement;
@@ -334,6 +342,62 @@ Judgement judge(const std::string& folder, bool locked, const InUseSnapshot& sna
     judgement.state = Worktree::OrphanCommits{count};
   }
   return judgement;
+}
+
+std::vector<std::string> gitArguments(std::string_view folder,
+                                      const std::vector<std::string>& command,
+                                      const std::vector<std::string>& filterDrivers) {
+  // No optional locks: a judgement never rewrites the index, so it neither races the
+  // user's own git nor fires the post-index-change hook. Transports are barred because a
+  // partial clone fetches missing objects on demand, through ssh, credential helpers and
+  // upload-pack commands the repository may name; a per-protocol setting outranks
+  // protocol.allow, so each built-in one is barred by name too.
+  std::vector<std::string> args = {"--no-optional-locks",      "-c", "core.fsmonitor=false", "-c",
+                                   "core.hooksPath=/dev/null", "-c", "protocol.allow=never"};
+  for (const char* protocol : {"file", "git", "ssh", "http", "https", "ftp", "ftps", "ext"}) {
+    args.push_back("-c");
+    args.push_back(std::string("protocol.") + protocol + ".allow=never");
+  }
+  // An empty command switches a driver off. git then compares the file as it is with the
+  // stored blob: equal means the blob already holds it, anything else reads as a change.
+  for (const std::string& driver : filterDrivers) {
+    const std::string key = "filter." + driver;
+    args.insert(args.end(),
+                {"-c", key + ".clean=", "-c", key + ".process=", "-c", key + ".required=false"});
+  }
+  args.insert(args.end(), {"-C", std::string(folder)});
+  args.insert(args.end(), command.begin(), command.end());
+  return args;
+}
+
+std::optional<std::vector<std::string>> repositoryFilterDrivers(const std::string& folder,
+                                                                std::string* why) {
+  const Shell::Output query = git(folder, {"config", "--show-scope", "--name-only", "--get-regexp",
+                                           R"(^filter\..*\.(clean|process)$)"});
+  // git answers 1 when no key matches.
+  if (query.status == 1 && trimmed(query.out).empty()) return std::vector<std::string>{};
+  if (!query.succeeded()) {
+    if (why) *why = std::string(trimmed(query.err));
+    return std::nullopt;
+  }
+  std::vector<std::string> drivers;
+  for (std::string_view line : nonEmptyLines(query.out)) {
+    const size_t tab = line.find('\t');
+    const std::string_view scope = line.substr(0, tab);
+    if (scope != "local" && scope != "worktree") continue;
+    std::string_view key = tab == std::string_view::npos ? "" : line.substr(tab + 1);
+    const std::string_view suffix = key.ends_with(".clean") ? ".clean" : ".process";
+    if (!key.starts_with("filter.") || !key.ends_with(suffix)) continue;
+    key.remove_prefix(std::string_view("filter.").size());
+    key.remove_suffix(suffix.size());
+    // git splits "-c" at the first "=", so such a name could not be switched off.
+    if (key.find('=') != std::string_view::npos) {
+      if (why) *why = "git can't switch off the repository's filter “" + std::string(key) + "”";
+      return std::nullopt;
+    }
+    if (!contains(drivers, key)) drivers.emplace_back(key);
+  }
+  return drivers;
 }
 
 std::int64_t changeCount(std::string_view porcelain) {

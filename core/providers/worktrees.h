@@ -110,10 +110,30 @@ std::optional<std::string> gitDirectory(std::string_view folder);
 // left out. A git folder without worktrees gives an empty list (not an error).
 std::vector<Linked> linkedWorktrees(std::string_view gitDirectory);
 
-// Judges the worktree at `folder` with at most four git commands (30 s each, one after
-// another). Every git failure leans towards keeping: a failed status is Dirty{1}, a failed
-// orphan count at least OrphanCommits{1}, a failed branch query only loses the branch.
+// Judges the worktree at `folder` with at most five git commands (30 s each, one after
+// another; the filter query and the two status runs only when neither the lock nor the
+// snapshot decided). Every git failure leans towards keeping: a failed filter query or
+// status is Dirty{1}, a failed orphan count at least OrphanCommits{1}, a failed branch
+// query only loses the branch.
 Judgement judge(const std::string& folder, bool locked, const InUseSnapshot& snapshot);
+
+// The argument list of every git run on a repository: options that stop git from running
+// the programs the repository's own configuration names, overrides that switch off the
+// clean filters `filterDrivers`, then "-C", `folder` and `command`. The options are
+// inherited by the git processes git starts itself (the status inside `worktree remove`,
+// submodules). Never fails.
+std::vector<std::string> gitArguments(std::string_view folder,
+                                      const std::vector<std::string>& command,
+                                      const std::vector<std::string>& filterDrivers = {});
+
+// The filter drivers ("filter.<name>.clean" or ".process") that the repository's own
+// settings (local or per-worktree, includes counted) define for the checkout at `folder`,
+// each once, in git's order; the user's global and system settings are trusted and left
+// out. Runs one git command (30 s). Returns nothing when git fails, with its error text in
+// `why`, or when a name cannot be overridden on git's command line (it holds "="). No
+// filter at all is an empty list, not an error.
+std::optional<std::vector<std::string>> repositoryFilterDrivers(const std::string& folder,
+                                                                std::string* why = nullptr);
 
 // Uncommitted changes in `git status --porcelain` output: the non-blank lines that do not
 // begin with "!!".

@@ -4,11 +4,11 @@
 #include <system_error>
 #include <utility>
 
-#include "core/platform/text.h"
 #include "core/platform/defaults.h"
-#include "core/sessions/artifact_scanner.h"
+#include "core/platform/text.h"
 #include "core/scan/safety_guard.h"
 #include "core/scan/shell.h"
+#include "core/sessions/artifact_scanner.h"
 
 namespace quillbay {
 namespace fs = std::filesystem;
@@ -82,8 +82,18 @@ std::map<std::string, std::string> WorktreesProvider::clean(
       failures[item.id] = verdict.reason();
       continue;
     }
-    const Shell::Output removal =
-        Shell::run("git", {"-C", *item.token, "worktree", "remove", path}, kRemoveTimeout);
+    // git checks the worktree is clean with a status of its own, run in the worktree, so
+    // the filters to switch off are the ones its settings name.
+    std::string why;
+    const std::optional<std::vector<std::string>> filters =
+        Worktrees::repositoryFilterDrivers(path, &why);
+    if (!filters) {
+      failures[item.id] = why;
+      continue;
+    }
+    const Shell::Output removal = Shell::run(
+        "git", Worktrees::gitArguments(*item.token, {"worktree", "remove", path}, *filters),
+        kRemoveTimeout);
     if (!removal.succeeded()) failures[item.id] = trimmed(removal.err);
   }
   return failures;

@@ -30,8 +30,9 @@ class WorktreesProvider final : public CleanupProvider {
   Finding scan(const Recipe& recipe, const ScanContext& context) const override;
 
   // Removes each item's worktree with `git worktree remove` (no force) run in the repository
-  // its token names, one after another. Returns, by item id, git's error text or "Opened in
-  // a terminal or agent since the scan — left alone"; empty when every worktree went. Items
+  // its token names, one after another, with the worktree's own filters switched off (one
+  // git query first). Returns, by item id, git's error text or "Opened in a terminal or
+  // agent since the scan — left alone"; empty when every worktree went. Items
   // without a location or token are passed over silently (not a failure). Never throws.
   std::map<std::string, std::string> clean(
       const std::vector<FindingItem>& items, const ScanContext& context,

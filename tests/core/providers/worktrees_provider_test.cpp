@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 namespace quillbay {
 namespace {
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 using test::git;
 using test::GitRepo;
@@ -27,6 +30,8 @@ using test::writeFile;
 
 constexpr const char* kOpenedSinceScan =
     "Opened in a terminal or agent since the scan — left alone";
+const std::vector<std::string> kFilterQuery = {"config", "--show-scope", "--name-only",
+                                               "--get-regexp", R"(^filter\..*\.(clean|process)$)"};
 
 const FindingItem* findItem(const std::vector<FindingItem>& items, const fs::path& path) {
   auto it = std::find_if(items.begin(), items.end(),
@@ -174,8 +179,32 @@ TEST_F(WorktreesProviderTest, CleanRunsGitWorktreeRemoveWithoutForce) {
   runner.setDefault({0, "", ""});
   Shell::ScopedRunner scoped(runner);
   EXPECT_TRUE(WorktreesProvider().clean({item}, context_, {}).empty());
-  EXPECT_EQ(runner.calls(), (std::vector<test::FakeRunner::Call>{
-                                {"git", {"-C", "/r/app", "worktree", "remove", path}, 900}}));
+  EXPECT_EQ(runner.calls(),
+            (std::vector<test::FakeRunner::Call>{
+                {"git", Worktrees::gitArguments(path, kFilterQuery), 30},
+                {"git", Worktrees::gitArguments("/r/app", {"worktree", "remove", path}), 900}}));
+}
+
+TEST_F(WorktreesProviderTest, TheRemovalSwitchesOffTheWorktreesOwnFilters) {
+  const std::string path = home_.path("wt/x").string();
+  const FindingItem item = FindingItem::make(std::nullopt, fs::path(path), "x · b", "d", 1,
+                                             std::nullopt, std::string("/r/app"));
+  const std::vector<std::string> remove =
+      Worktrees::gitArguments("/r/app", {"worktree", "remove", path}, {"evil"});
+  test::FakeRunner runner;
+  Shell::ScopedRunner scoped(runner);
+  runner.script("git", Worktrees::gitArguments(path, kFilterQuery),
+                {0, "local\tfilter.evil.clean\nglobal\tfilter.lfs.process\n", ""});
+  runner.script("git", remove, {0, "", ""});
+  EXPECT_TRUE(WorktreesProvider().clean({item}, context_, {}).empty());
+  EXPECT_EQ(runner.callCount("git", remove), 1u);
+
+  // Without knowing the filters git is not asked to remove anything.
+  runner.script("git", Worktrees::gitArguments(path, kFilterQuery),
+                {128, "", "fatal: bad config line 1\n"});
+  EXPECT_EQ(WorktreesProvider().clean({item}, context_, {}),
+            (std::map<std::string, std::string>{{item.id, "fatal: bad config line 1"}}));
+  EXPECT_EQ(runner.callCount("git", remove), 1u);
 }
 
 TEST_F(WorktreesProviderTest, WhatTheSafetyGuardRefusesNeverReachesGit) {
@@ -271,6 +300,76 @@ TEST_F(WorktreesProviderTest, ItemsWithoutLocationOrTokenArePassedOverSilently) 
                   .empty());
   EXPECT_TRUE(steps.empty());
   EXPECT_TRUE(runner.calls().empty());
+}
+
+// A repository whose own settings name programs for everything git could run on our
+// behalf: a file-system monitor, hooks (in the default folder and in core.hooksPath) and a
+// clean filter on every file. Each writes a marker file when it runs.
+class WorktreesProviderRepositoryPrograms : public WorktreesProviderTest {
+ protected:
+  WorktreesProviderRepositoryPrograms() {
+    markers_ = home_.folder("markers");
+    const fs::path bin = home_.folder("bin");
+    const fs::path fsmonitor = script(bin / "fsmonitor", "fsmonitor", "exit 1");
+    const fs::path filter = script(bin / "filter", "filter", "cat");
+    for (const fs::path& hooks : {repo_.gitDir() / "hooks", home_.folder("hooks")})
+      for (const char* hook : {"post-index-change", "reference-transaction", "post-checkout",
+                               "post-merge", "post-rewrite", "pre-auto-gc"})
+        script(hooks / hook, hook, "exit 0");
+    writeFile(repo_.folder() / ".git/info/attributes", "* filter=evil\n");
+    const std::string app = repo_.folder().string();
+    git({"-C", app, "config", "core.fsmonitor", fsmonitor.string()});
+    git({"-C", app, "config", "core.hooksPath", home_.path("hooks").string()});
+    git({"-C", app, "config", "filter.evil.clean", filter.string()});
+    git({"-C", app, "config", "filter.evil.required", "true"});
+  }
+
+  fs::path script(const fs::path& file, const std::string& marker, const std::string& last) {
+    writeFile(file, "#!/bin/sh\ntouch '" + (markers_ / marker).string() + "'\n" + last + "\n");
+    fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    return file;
+  }
+
+  // New timestamps make git hash the files again, through the clean filter if allowed.
+  void touchEveryFile() {
+    for (const fs::path& worktree : {clean_, detached_, dirty_})
+      fs::last_write_time(worktree / "README.md", fs::file_time_type::clock::now() - 1h);
+  }
+
+  std::set<std::string> markers() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(markers_))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  fs::path markers_;
+};
+
+TEST_F(WorktreesProviderRepositoryPrograms, ScanAndRemovalRunNoneOfThem) {
+  // The fixture is live: git run plainly starts the repository's programs.
+  touchEveryFile();
+  test::runGit({"-C", clean_.string(), "status", "--porcelain"});
+  if (markers().empty()) GTEST_SKIP() << "scripts cannot run from the temporary folder";
+  EXPECT_TRUE(markers().contains("fsmonitor"));
+  EXPECT_TRUE(markers().contains("filter"));
+  EXPECT_TRUE(markers().contains("post-index-change"));
+  for (const std::string& name : markers()) fs::remove(markers_ / name);
+
+  touchEveryFile();
+  const Finding finding = scan();
+  std::vector<std::string> offered = ids(finding.items);
+  std::sort(offered.begin(), offered.end());
+  ASSERT_EQ(offered, (std::vector<std::string>{clean_.string(), detached_.string()}));
+  EXPECT_EQ(finding.kept.size(), 1u);
+  EXPECT_TRUE(markers().empty()) << *markers().begin();
+
+  touchEveryFile();
+  const auto failures = WorktreesProvider().clean(finding.items, context_, {});
+  EXPECT_TRUE(failures.empty()) << failures.begin()->second;
+  EXPECT_FALSE(fs::exists(clean_));
+  EXPECT_FALSE(fs::exists(detached_));
+  EXPECT_TRUE(markers().empty()) << *markers().begin();
 }
 
 }  // namespace

@@ -209,27 +209,131 @@ TEST(WorktreesFind, PassesOverRootsInFoldersThatWalksSkip) {
 // ---- Judging with a scripted git -----------------------------------------------------
 
 const std::string kP = "/work/wt";
-const std::vector<std::string> kBranch = {"-C", kP, "symbolic-ref", "--short", "-q", "HEAD"};
-const std::vector<std::string> kStatus = {"-C", kP, "status", "--porcelain",
-                                          "--untracked-files=normal"};
-const std::vector<std::string> kIgnored = {
-    "-C", kP, "status", "--porcelain", "--ignored=matching", "--untracked-files=normal"};
-const std::vector<std::string> kOrphans = {"-C",    kP,           "rev-list", "--count",  "HEAD",
-                                           "--not", "--branches", "--tags",   "--remotes"};
 
-TEST(WorktreesJudge, RunsAtMostFourGitCommandsInOrder) {
+std::vector<std::string> gitIn(const std::vector<std::string>& command,
+                               const std::vector<std::string>& filters = {}) {
+  return Worktrees::gitArguments(kP, command, filters);
+}
+
+const std::vector<std::string> kBranch = gitIn({"symbolic-ref", "--short", "-q", "HEAD"});
+const std::vector<std::string> kFilters = gitIn(
+    {"config", "--show-scope", "--name-only", "--get-regexp", R"(^filter\..*\.(clean|process)$)"});
+const std::vector<std::string> kStatus =
+    gitIn({"status", "--porcelain", "--untracked-files=normal"});
+const std::vector<std::string> kIgnored =
+    gitIn({"status", "--porcelain", "--ignored=matching", "--untracked-files=normal"});
+const std::vector<std::string> kOrphans =
+    gitIn({"rev-list", "--count", "HEAD", "--not", "--branches", "--tags", "--remotes"});
+const Shell::Output kNoFilters{1, "", ""};
+
+TEST(WorktreesGitArguments, EveryRunSwitchesOffTheRepositorysOwnPrograms) {
+  const std::vector<std::string> safety = {
+      "--no-optional-locks",        "-c", "core.fsmonitor=false",      "-c",
+      "core.hooksPath=/dev/null",   "-c", "protocol.allow=never",      "-c",
+      "protocol.file.allow=never",  "-c", "protocol.git.allow=never",  "-c",
+      "protocol.ssh.allow=never",   "-c", "protocol.http.allow=never", "-c",
+      "protocol.https.allow=never", "-c", "protocol.ftp.allow=never",  "-c",
+      "protocol.ftps.allow=never",  "-c", "protocol.ext.allow=never"};
+  auto with = [&](std::vector<std::string> tail) {
+    std::vector<std::string> args = safety;
+    args.insert(args.end(), tail.begin(), tail.end());
+    return args;
+  };
+  EXPECT_EQ(Worktrees::gitArguments("/r/app", {"worktree", "remove", "/r/wt"}),
+            with({"-C", "/r/app", "worktree", "remove", "/r/wt"}));
+  EXPECT_EQ(
+      Worktrees::gitArguments("/r/wt", {"status"}, {"lfs", "a.b"}),
+      with({"-c", "filter.lfs.clean=", "-c", "filter.lfs.process=", "-c",
+            "filter.lfs.required=false", "-c", "filter.a.b.clean=", "-c",
+            "filter.a.b.process=", "-c", "filter.a.b.required=false", "-C", "/r/wt", "status"}));
+}
+
+TEST(WorktreesFilters, OnlyTheRepositorysOwnDriversAreSwitchedOff) {
+  struct Case {
+    Shell::Output query;
+    std::optional<std::vector<std::string>> drivers;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {kNoFilters, std::vector<std::string>{}, ""},
+      {{0,
+        "local\tfilter.evil.clean\n"
+        "global\tfilter.lfs.clean\n"
+        "system\tfilter.sys.process\n"
+        "command\tfilter.cmd.clean\n"
+        "worktree\tfilter.wt.process\n"
+        "local\tfilter.evil.process\n"
+        "local\tfilter.a.b.clean\n",
+        ""},
+       std::vector<std::string>{"evil", "wt", "a.b"},
+       ""},
+      // git splits "-c" at the first "=": such a name cannot be overridden.
+      {{0, "local\tfilter.a=b.clean\n", ""},
+       std::nullopt,
+       "git can't switch off the repository's filter “a=b”"},
+      {{128, "", "fatal: bad config line 3 in file .git/config\n"},
+       std::nullopt,
+       "fatal: bad config line 3 in file .git/config"},
+      {{1, "local\tfilter.x.clean\n", "error: odd\n"}, std::nullopt, "error: odd"},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    test::FakeRunner runner;
+    Shell::ScopedRunner scoped(runner);
+    runner.script("git", kFilters, cases[i].query);
+    std::string why;
+    EXPECT_EQ(Worktrees::repositoryFilterDrivers(kP, &why), cases[i].drivers) << "case " << i;
+    EXPECT_EQ(why, cases[i].why) << "case " << i;
+    EXPECT_EQ(runner.calls(), (std::vector<test::FakeRunner::Call>{{"git", kFilters, 30}}));
+  }
+}
+
+TEST(WorktreesJudge, RunsAtMostFiveGitCommandsInOrder) {
   test::FakeRunner runner;
   Shell::ScopedRunner scoped(runner);
   runner.script("git", kBranch, {1, "", ""});
+  runner.script("git", kFilters, kNoFilters);
   runner.script("git", kStatus, {0, "", ""});
   runner.script("git", kIgnored, {0, "!! node_modules/\n", ""});
   runner.script("git", kOrphans, {0, "0\n", ""});
   EXPECT_EQ(Worktrees::judge(kP, false, InUseSnapshot::empty()),
             (Worktrees::Judgement{Worktree::Clean{}, std::nullopt}));
   EXPECT_EQ(runner.calls(), (std::vector<test::FakeRunner::Call>{{"git", kBranch, 30},
+                                                                 {"git", kFilters, 30},
                                                                  {"git", kStatus, 30},
                                                                  {"git", kIgnored, 30},
                                                                  {"git", kOrphans, 30}}));
+}
+
+TEST(WorktreesJudge, BothStatusRunsSwitchOffTheRepositorysFilters) {
+  test::FakeRunner runner;
+  Shell::ScopedRunner scoped(runner);
+  runner.script("git", kBranch, {0, "topic\n", ""});
+  runner.script("git", kFilters, {0, "local\tfilter.evil.clean\n", ""});
+  const std::vector<std::string> status =
+      gitIn({"status", "--porcelain", "--untracked-files=normal"}, {"evil"});
+  const std::vector<std::string> ignored =
+      gitIn({"status", "--porcelain", "--ignored=matching", "--untracked-files=normal"}, {"evil"});
+  runner.script("git", status, {0, "", ""});
+  runner.script("git", ignored, {0, "", ""});
+  EXPECT_EQ(Worktrees::judge(kP, false, InUseSnapshot::empty()),
+            (Worktrees::Judgement{Worktree::Clean{}, "topic"}));
+  EXPECT_EQ(runner.callCount("git", status), 1u);
+  EXPECT_EQ(runner.callCount("git", ignored), 1u);
+  EXPECT_EQ(runner.calls().size(), 4u);
+}
+
+TEST(WorktreesJudge, AFilterQueryThatFailsKeepsTheWorktreeWithoutRunningStatus) {
+  for (const Shell::Output& query : {Shell::Output{128, "", "fatal: bad config"},
+                                     Shell::Output{0, "local\tfilter.a=b.clean\n", ""}}) {
+    test::FakeRunner runner;
+    Shell::ScopedRunner scoped(runner);
+    runner.script("git", kBranch, {0, "topic\n", ""});
+    runner.script("git", kFilters, query);
+    runner.setDefault({0, "", ""});
+    EXPECT_EQ(Worktrees::judge(kP, false, InUseSnapshot::empty()),
+              (Worktrees::Judgement{Worktree::Dirty{1}, "topic"}));
+    EXPECT_EQ(runner.calls().size(), 2u);
+  }
 }
 
 TEST(WorktreesJudge, LockedAndInUseAnswerBeforeGitStatus) {
@@ -245,7 +349,9 @@ TEST(WorktreesJudge, LockedAndInUseAnswerBeforeGitStatus) {
             Worktree::State(Worktree::InUse{}));
   EXPECT_EQ(Worktrees::judge(kP, false, InUseSnapshot::make({}, {}, true)).state,
             Worktree::State(Worktree::InUse{}));
+  EXPECT_EQ(runner.callCount("git", kFilters), 0u);
   EXPECT_EQ(runner.callCount("git", kStatus), 0u);
+  runner.script("git", kFilters, kNoFilters);
   EXPECT_EQ(Worktrees::judge(kP, false, InUseSnapshot::empty()).state,
             Worktree::State(Worktree::Dirty{1}));
 }
@@ -282,6 +388,7 @@ TEST(WorktreesJudge, GitFailuresLeanTowardsKeeping) {
     test::FakeRunner runner;
     Shell::ScopedRunner scoped(runner);
     runner.script("git", kBranch, cases[i].branch);
+    runner.script("git", kFilters, kNoFilters);
     runner.script("git", kStatus, cases[i].status);
     runner.script("git", kIgnored, cases[i].ignored);
     runner.script("git", kOrphans, cases[i].orphans);
