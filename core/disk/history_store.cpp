@@ -1,6 +1,10 @@
 #include "core/disk/history_store.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -28,8 +32,32 @@ struct Loaded {
   bool writable = true;
 };
 
+// "free-space.json" -> "free-space.corrupt-<seconds since 1970>.json", beside it.
+fs::path quarantineName(const fs::path& file, Date now) {
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+  fs::path target = file;
+  target.replace_filename(file.stem().string() + ".corrupt-" + std::to_string(seconds) + ".json");
+  return target;
+}
+
+// Moves an undecodable list file to its quarantine name. Fails, leaving the file where it
+// is, when that name is taken (a second failure within the same second): an earlier
+// quarantined copy is never replaced.
+bool quarantine(const fs::path& file) {
+  const fs::path target = quarantineName(file, std::chrono::system_clock::now());
+  if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without RENAME_NOREPLACE: check first, then rename.
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(target, ec)) || ec) return false;
+  fs::rename(file, target, ec);
+  return !ec;
+}
+
 // Reads a JSON array of T. A missing file is an empty list; a file that does not decode
-// is moved aside ("corrupt-<seconds>-<name>") and reads as empty. Called with lock_ held.
+// is quarantined and reads as empty. Called with lock_ held.
 template <typename T>
 Loaded<T> loadQuarantining(const fs::path& file) {
   Loaded<T> loaded;
@@ -47,7 +75,7 @@ Loaded<T> loadQuarantining(const fs::path& file) {
       // Falls through: one bad element makes the whole file undecodable.
     }
   }
-  loaded.writable = platform::moveAsideCorrupt(file).has_value();
+  loaded.writable = quarantine(file);
   return loaded;
 }
 
@@ -55,7 +83,7 @@ Loaded<T> loadQuarantining(const fs::path& file) {
 template <typename T>
 std::optional<std::string> encodeList(const std::vector<T>& items) {
   try {
-    return json::compact(nlohmann::json(items));
+    return json::escapeSlashes(json::compact(nlohmann::json(items)));
   } catch (const nlohmann::json::exception&) {
     return std::nullopt;
   }
@@ -90,7 +118,7 @@ HistoryStore::HistoryStore(std::optional<fs::path> directory)
 }
 
 void HistoryStore::save(const SizeSnapshot& snapshot) {
-  std::string bytes = json::compact(nlohmann::json(snapshot));
+  std::string bytes = json::escapeSlashes(json::compact(nlohmann::json(snapshot)));
   platform::writeFileAtomically(snapshotsFolder() / snapshotFileName(snapshot.date), bytes);
   prune(kSnapshotsKept);
 }

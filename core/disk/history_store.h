@@ -1,7 +1,8 @@
 // The history of folder sizes, free space and cleans, kept as JSON files in one folder:
 // "snapshots/<ISO time with '-' for ':'>.json" (newest 60), "free-space.json" (120 days of
 // points, at most one per minimum interval) and "cleanups.json" (last 200 reports).
-// No cache: every call reads and writes the files afresh, each write whole and atomic.
+// No cache: every call reads and writes the files afresh, each write whole and atomic,
+// compact, with "/" written "\/" (either form reads back).
 // Thread-safe: the two list files are read and rewritten under one mutex per store.
 #pragma once
 
@@ -53,8 +54,9 @@ class HistoryStore {
   std::optional<SizeSnapshot> latestSnapshot() const;
 
   // The stored timeline, ascending by date; empty when the file is missing or unreadable.
-  // A file that does not decode is moved aside ("corrupt-<seconds since 1970>-…") and the
-  // timeline reads as empty.
+  // A file that does not decode is moved aside to "free-space.corrupt-<seconds since
+  // 1970>.json" and the timeline reads as empty; while that name is taken the file stays
+  // and nothing is written over it.
   std::vector<FreePoint> freeSpaceHistory();
 
   // Adds a point for the reading unless it is less than `minInterval` seconds after the
@@ -64,7 +66,8 @@ class HistoryStore {
   void recordFreeSpace(const VolumeStatus& reading, double minInterval);
 
   // The stored clean reports, oldest first; empty when the file is missing or unreadable.
-  // A file that does not decode is moved aside like the timeline's.
+  // A file that does not decode is moved aside like the timeline's, to
+  // "cleanups.corrupt-<seconds since 1970>.json".
   std::vector<CleanReport> cleanupReports();
 
   // Appends the report and keeps the last 200. Nothing is reported; a report that cannot

@@ -161,7 +161,7 @@ std::optional<std::string> encode(const Entry& entry) {
                  {"date", secondsSince2001(entry.date)},
                  {"items", std::move(items)}};
   try {
-    return object.dump(-1, ' ', false, Json::error_handler_t::strict);
+    return json::escapeSlashes(object.dump(-1, ' ', false, Json::error_handler_t::strict));
   } catch (const Json::exception&) {
     return std::nullopt;
   }

@@ -76,12 +76,13 @@ void save(std::string_view key, const std::string& fingerprint,
 void invalidate(std::string_view key);
 
 // The compact JSON text of an entry: {"date","fingerprint","items"}, date as seconds since
-// 2001, "detail" and "token" left out when absent. Nothing when a text is not valid UTF-8
-// (it could not be read back unchanged).
+// 2001, "detail" and "token" left out when absent, every "/" written "\/" like the other
+// stores. Nothing when a text is not valid UTF-8 (it could not be read back unchanged).
 std::optional<std::string> encode(const Entry& entry);
 
 // An entry from its JSON text; nothing when the text is not JSON, a required key is
-// missing or a value has the wrong type. Unknown keys are ignored; a null optional is absent.
+// missing or a value has the wrong type. Unknown keys are ignored; a null optional is absent;
+// "/" and "\/" read alike.
 std::optional<Entry> decode(std::string_view text);
 
 }  // namespace quillbay::ProviderCache

@@ -5,12 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -67,6 +70,17 @@ std::vector<std::string> fileNames(const std::vector<fs::path>& paths) {
 long long nowSeconds() {
   return std::chrono::duration_cast<seconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
+}
+
+// "<stem>.corrupt-<N>.json" with N, the seconds since 1970, in [from, to].
+bool isQuarantineName(const std::string& name, const std::string& stem, long long from,
+                      long long to) {
+  const std::string prefix = stem + ".corrupt-";
+  if (!name.starts_with(prefix) || !name.ends_with(".json")) return false;
+  const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 5);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return false;
+  const long long seconds = std::stoll(digits);
+  return seconds >= from && seconds <= to;
 }
 
 class HistoryStoreTest : public ::testing::Test {
@@ -141,6 +155,30 @@ TEST_F(HistoryStoreTest, SnapshotRoundTripsWithItsKeys) {
   EXPECT_EQ(back->root, snapshot.root);
   EXPECT_EQ(back->volume, snapshot.volume);
   EXPECT_EQ(back->sizes, snapshot.sizes);
+}
+
+TEST_F(HistoryStoreTest, EveryFileWritesSlashesEscapedAndReadsBothForms) {
+  store.save(
+      SizeSnapshot{at("2025-03-01T09:30:00Z"), "/home/u", std::nullopt, {{"/home/u/a b", 5}}});
+  CleanReport withPaths = report("Caches", at("2025-03-01T09:30:00Z"));
+  withPaths.failures = {{"/home/u/x", "in use"}};
+  store.appendCleanupReport(withPaths);
+  EXPECT_EQ(platform::readFile(dir / "snapshots/2025-03-01T09-30-00Z.json"),
+            R"({"date":"2025-03-01T09:30:00Z","root":"\/home\/u","sizes":{"\/home\/u\/a b":5}})");
+  const std::string reports = *platform::readFile(cleanupsFile());
+  EXPECT_NE(reports.find(R"("failures":{"\/home\/u\/x":"in use"})"), std::string::npos) << reports;
+  EXPECT_EQ(reports.find("u/x"), std::string::npos) << reports;
+  ASSERT_EQ(store.cleanupReports().size(), 1u);
+  EXPECT_EQ(store.cleanupReports()[0].failures, withPaths.failures);
+  EXPECT_EQ(store.latestSnapshot()->sizes,
+            (std::map<std::string, std::int64_t>{{"/home/u/a b", 5}}));
+
+  // Files written with plain slashes read the same.
+  ASSERT_TRUE(platform::writeFileAtomically(
+      dir / "snapshots/2025-03-02T09-30-00Z.json",
+      R"({"date":"2025-03-02T09:30:00Z","root":"/home/u","sizes":{"/home/u/a b":7}})"));
+  EXPECT_EQ(store.latestSnapshot()->root, "/home/u");
+  EXPECT_EQ(store.latestSnapshot()->sizes.at("/home/u/a b"), 7);
 }
 
 TEST_F(HistoryStoreTest, SnapshotWithoutVolumeLeavesTheKeyOut) {
@@ -442,11 +480,7 @@ TEST_F(HistoryStoreTest, UndecodableListFilesAreMovedAsideAndTheListRestarts) {
       names.erase("free-space.json");
       ASSERT_EQ(names.size(), 1u) << text;
       const std::string moved = *names.begin();
-      long long stamp = -1;
-      ASSERT_EQ(std::sscanf(moved.c_str(), "corrupt-%lld-free-space.json", &stamp), 1) << moved;
-      EXPECT_TRUE(moved.ends_with("-free-space.json")) << moved;
-      EXPECT_GE(stamp, before);
-      EXPECT_LE(stamp, after);
+      EXPECT_TRUE(isQuarantineName(moved, "free-space", before, after)) << moved;
       EXPECT_EQ(platform::readFile(folder / moved), text);
 
       // The new file holds only the new point.
@@ -461,17 +495,37 @@ TEST_F(HistoryStoreTest, UndecodableCleanupsAreMovedAsideBeforeTheNextAppend) {
       R"([{"date":"2025-03-01T09:30:00Z","lines":[],"estimated":1,"verified":1,)"
       R"("movedToTrash":0,"failures":{},"refused":{},"duration":1.0}])";  // no snapshotsPresent
   ASSERT_TRUE(platform::writeFileAtomically(cleanupsFile(), old));
+  const long long before = nowSeconds();
   store.appendCleanupReport(report("new"));
+  const long long after = nowSeconds();
   std::vector<CleanReport> reports = store.cleanupReports();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].lines[0].title, "new");
-  bool found = false;
+  std::set<std::string> names = namesIn(dir);
+  EXPECT_EQ(names.size(), 3u);  // snapshots, cleanups.json and the quarantined copy
+  names.erase("snapshots");
+  names.erase("cleanups.json");
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(isQuarantineName(*names.begin(), "cleanups", before, after)) << *names.begin();
+  EXPECT_EQ(platform::readFile(dir / *names.begin()), old);
+}
+
+TEST_F(HistoryStoreTest, OnlyTheTwoListFilesAreQuarantinedAndUnderTheirOwnStem) {
+  ASSERT_TRUE(platform::writeFileAtomically(cleanupsFile(), "[1]"));
+  ASSERT_TRUE(platform::writeFileAtomically(freeSpaceFile(), "{}"));
+  ASSERT_TRUE(platform::writeFileAtomically(dir / "snapshots/2025-01-01T00-00-00Z.json", "x"));
+  const long long before = nowSeconds();
+  EXPECT_TRUE(store.cleanupReports().empty());
+  EXPECT_TRUE(store.freeSpaceHistory().empty());
+  EXPECT_FALSE(store.latestSnapshot());
+  const long long after = nowSeconds();
+  std::vector<std::string> moved;
   for (const std::string& name : namesIn(dir))
-    if (name.starts_with("corrupt-") && name.ends_with("-cleanups.json")) {
-      found = true;
-      EXPECT_EQ(platform::readFile(dir / name), old);
-    }
-  EXPECT_TRUE(found);
+    if (name != "snapshots") moved.push_back(name);
+  ASSERT_EQ(moved.size(), 2u);
+  EXPECT_TRUE(isQuarantineName(moved[0], "cleanups", before, after)) << moved[0];
+  EXPECT_TRUE(isQuarantineName(moved[1], "free-space", before, after)) << moved[1];
+  EXPECT_EQ(namesIn(dir / "snapshots"), std::set<std::string>{"2025-01-01T00-00-00Z.json"});
 }
 
 TEST_F(HistoryStoreTest, AnUndecodableFileThatCannotBeMovedIsNeverReplaced) {
@@ -481,12 +535,10 @@ TEST_F(HistoryStoreTest, AnUndecodableFileThatCannotBeMovedIsNeverReplaced) {
   const long long first = nowSeconds();
   const long long last = first + 30;
   for (long long s = first; s <= last; ++s)
-    for (const char* name : {"cleanups.json", "free-space.json"})
-      for (int n = 1; n <= 100; ++n) {
-        std::string prefix = "corrupt-" + std::to_string(s) + "-";
-        if (n > 1) prefix += std::to_string(n) + "-";
-        ASSERT_TRUE(std::ofstream(dir / (prefix + name)).good());
-      }
+    for (const char* stem : {"cleanups", "free-space"}) {
+      const fs::path taken = dir / (std::string(stem) + ".corrupt-" + std::to_string(s) + ".json");
+      ASSERT_TRUE(std::ofstream(taken) << "earlier");
+    }
   store.appendCleanupReport(report("new"));
   store.recordFreeSpace(reading(at("2025-04-01T00:00:00Z"), 1), 0);
   EXPECT_TRUE(store.cleanupReports().empty());
@@ -494,6 +546,8 @@ TEST_F(HistoryStoreTest, AnUndecodableFileThatCannotBeMovedIsNeverReplaced) {
   if (nowSeconds() > last) GTEST_SKIP() << "the machine was too slow to hold every name taken";
   EXPECT_EQ(platform::readFile(cleanupsFile()), "garbage");
   EXPECT_EQ(platform::readFile(freeSpaceFile()), "garbage");
+  EXPECT_EQ(platform::readFile(dir / ("cleanups.corrupt-" + std::to_string(first) + ".json")),
+            "earlier");
 }
 
 TEST_F(HistoryStoreTest, AnUnreadableFileIsNotReplaced) {

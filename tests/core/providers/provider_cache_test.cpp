@@ -132,6 +132,34 @@ TEST_F(ProviderCacheTest, TheFileIsCompactJsonWithDatesSince2001AndNoAbsentKeys)
   EXPECT_FALSE((*loaded)[1].token);
 }
 
+TEST_F(ProviderCacheTest, SlashesAreWrittenEscapedAndReadInEitherForm) {
+  ProviderCache::save("conda/x", "fp/1", sampleItems(), kSaved);
+  const std::string text = *platform::readFile(*ProviderCache::fileFor("conda/x"));
+  EXPECT_NE(text.find(R"("fingerprint":"fp\/1")"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("id":"\/home\/x\/miniconda3")"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("detail":"~\/miniconda3")"), std::string::npos) << text;
+  for (size_t slash = text.find('/'); slash != std::string::npos; slash = text.find('/', slash + 1))
+    EXPECT_EQ(text[slash - 1], '\\') << text;
+  ASSERT_TRUE(ProviderCache::load("conda/x", "fp/1", kSaved));
+  EXPECT_EQ((*ProviderCache::load("conda/x", "fp/1", kSaved))[0].id, "/home/x/miniconda3");
+
+  const std::string entry = R"({"fingerprint":"f/%","date":800000000,"items":[)"
+                            R"({"id":"/a/%","label":"L","bytes":1,"token":"/a/%"}]})";
+  for (const std::string& slash : {std::string("/"), std::string("\\/")}) {
+    std::string written = entry;
+    for (size_t at = written.find('/'); at != std::string::npos;
+         at = written.find('/', at + slash.size()))
+      written.replace(at, 1, slash);
+    writeFile(*ProviderCache::fileFor("homebrew"), written);
+    std::optional<std::vector<FindingItem>> loaded = ProviderCache::load("homebrew", "f/%", kSaved);
+    ASSERT_TRUE(loaded) << written;
+    EXPECT_EQ(*loaded,
+              std::vector<FindingItem>{FindingItem::make("/a/%", std::nullopt, "L", std::nullopt, 1,
+                                                         std::nullopt, std::string("/a/%"))})
+        << written;
+  }
+}
+
 TEST_F(ProviderCacheTest, ReadersAcceptAnyKeyOrderUnknownKeysAndNullOptionals) {
   const fs::path file = *ProviderCache::fileFor("homebrew");
   fs::create_directories(file.parent_path());
