@@ -435,6 +435,41 @@ TEST_F(CleanFixture, TheDryRunRefusesWhatTheCleanRefuses) {
   EXPECT_EQ(withoutPrefix(treeOf(home.home()), ".local"), before);
 }
 
+// A plan's dry run re-checks its items as the clean will: items that now run through a link
+// are listed as problems, not as items it would clean.
+TEST_F(CleanFixture, APlansDryRunRefusesWhatItsCleanRefuses) {
+  CliRun preview = runCli({"clean", "--recipe", "npm"});
+  const std::string id = planIdIn(report(preview).back());
+  fs::create_directories(home.path("elsewhere"));
+  fs::rename(home.path(".npm"), home.path("elsewhere/npm"));
+  fs::create_directory_symlink(home.path("elsewhere/npm"), home.path(".npm"));
+  const std::vector<std::string> problems = {
+      "      ! " + home.path(".npm/_cacache").string() +
+          ": Reached through a symbolic link (really " +
+          home.path("elsewhere/npm/_cacache").string() + ") — skipped to be safe",
+      "      ! " + home.path(".npm/_npx").string() + ": Reached through a symbolic link (really " +
+          home.path("elsewhere/npm/_npx").string() + ") — skipped to be safe"};
+
+  CliRun dry = runCli({"clean", "--plan", id});
+  ASSERT_EQ(dry.status, 0) << dry.out;
+  std::vector<std::string> expected = problems;
+  expected.push_back("");
+  expected.push_back("Dry run of plan " + id + " — nothing changed. Add --yes to clean it.");
+  EXPECT_EQ(report(dry), expected);
+  auto parsed = json::parse(runCli({"clean", "--plan", id, "--json"}).out);
+  ASSERT_TRUE(parsed);
+  EXPECT_TRUE((*parsed)["wouldClean"].empty());
+  EXPECT_EQ((*parsed)["refused"].size(), 2u);
+
+  CliRun yes = runCli({"clean", "--plan", id, "--yes"});
+  ASSERT_EQ(yes.status, 0) << yes.out;
+  auto lines = report(yes);
+  ASSERT_EQ(lines.size(), 3u) << yes.out;
+  EXPECT_TRUE(isClearedLine(lines[0], 0, "cleared from plan " + id)) << lines[0];
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), problems);
+  EXPECT_TRUE(fs::exists(home.path("elsewhere/npm/_cacache")));
+}
+
 // HOME names a symbolic link to the real home: the scan offers the items under the real
 // folder, and the clean removes exactly those, refusing none.
 TEST_F(CleanFixture, AHomeReachedThroughALinkCleansWhatTheScanOffers) {
