@@ -1,12 +1,14 @@
 // `clean`: cleans the items of a saved plan (--plan) or the current findings of named
-// recipes (--recipe) with the cleaner and its re-checks; without --yes a dry run that
-// removes nothing (the recipe form saves a plan of what it would clean).
+// recipes (--recipe) with the cleaner and its re-checks; without --yes a dry run of that
+// same cleaner that removes nothing and lists what a clean would do (the recipe form saves
+// a plan of exactly those items).
 #include "cli/clean_command.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -21,6 +23,7 @@
 #include "core/clean/cleaner.h"
 #include "core/clean/plan_reconciliation.h"
 #include "core/platform/paths.h"
+#include "core/platform/text.h"
 #include "core/scan/byte_format.h"
 #include "core/scan/catalog.h"
 #include "core/scan/safety_guard.h"
@@ -29,6 +32,8 @@
 namespace quillbay::cli {
 
 namespace {
+
+using Reasons = std::map<std::string, std::string>;  // item id or path -> reason
 
 constexpr std::string_view kSkippedMark = "      —     ";
 constexpr std::string_view kNewMark = "      +     ";
@@ -48,10 +53,10 @@ std::vector<Finding> scanRecipes(const std::vector<Recipe>& recipes) {
   return scanner.scan({}, [] { return false; });
 }
 
-CleanReport runCleaner(const std::vector<CleanSelection>& selections, std::set<std::string> keep) {
-  Cleaner cleaner(SafetyGuard(platform::homeFolder().string()), toolScanContext(), std::move(keep),
-                  [] { return ScanContext::currentRunningBundleIDs(); });
-  return cleaner.clean(selections);
+// The same cleaner serves the dry run and the clean, so both apply the same re-checks.
+Cleaner toolCleaner(std::set<std::string> keep) {
+  return Cleaner(SafetyGuard(platform::homeFolder().string()), toolScanContext(), std::move(keep),
+                 [] { return ScanContext::currentRunningBundleIDs(); });
 }
 
 std::int64_t bytesOf(const std::vector<FindingItem>& items) {
@@ -60,23 +65,54 @@ std::int64_t bytesOf(const std::vector<FindingItem>& items) {
   return total;
 }
 
-nlohmann::json stringMap(const std::map<std::string, std::string>& map) {
+// Keys are paths, which need not be UTF-8: they are shown with such bytes escaped.
+nlohmann::json reasonsObject(std::initializer_list<const Reasons*> maps) {
   nlohmann::json object = nlohmann::json::object();
-  for (const auto& [key, value] : map) object[key] = value;
+  for (const Reasons* map : maps) {
+    for (const auto& [key, value] : *map) object[platform::escapingInvalidUtf8(key)] = value;
+  }
   return object;
 }
 
-// One "      ! key: message" line per failure, then per refusal.
-void printProblems(const CleanReport& report) {
-  for (const auto* map : {&report.failures, &report.refused}) {
-    for (const auto& [key, message] : *map) {
-      printLine(fmt::format("{}{}: {}", kProblemMark, key, message));
+// One "      ! key: reason" line per entry, map after map.
+void printProblems(std::initializer_list<const Reasons*> maps) {
+  for (const Reasons* map : maps) {
+    for (const auto& [key, reason] : *map) {
+      printLine(fmt::format("{}{}: {}", kProblemMark, platform::escapingInvalidUtf8(key), reason));
     }
   }
 }
 
-void printTrashLine(const CleanReport& report) {
+void printSkipped(const Reasons& skipped) {
+  for (const auto& [itemID, reason] : skipped) {
+    printLine(fmt::format("{}{}: {}", kSkippedMark, itemID, reason));
+  }
+}
+
+// "would clean <title> [<n> items]" per selection that has anything to clean.
+void printWouldClean(const std::vector<CleanSelection>& selections) {
+  for (const CleanSelection& selection : selections) {
+    if (selection.items.empty()) continue;
+    sizeColumn(
+        bytesOf(selection.items),
+        fmt::format("would clean {} [{} items]", selection.recipe.title, selection.items.size()));
+  }
+}
+
+// The cleared line and, when anything went to the Trash, its own line.
+void printCleared(const CleanReport& report, std::string_view headline) {
+  sizeColumn(report.estimated, fmt::format("{} · free space changed by {} (whole disk)", headline,
+                                           ByteFormat::signedString(report.verified)));
   if (report.movedToTrash > 0) sizeColumn(report.movedToTrash, "in the Trash");
+}
+
+nlohmann::json clearedObject(const CleanReport& report) {
+  return {{"cleared", report.estimated},
+          {"removed", report.removed()},
+          {"movedToTrash", report.movedToTrash},
+          {"freeSpaceChange", report.verified},
+          {"failures", reasonsObject({&report.failures})},
+          {"refused", reasonsObject({&report.refused})}};
 }
 
 }  // namespace
@@ -110,38 +146,6 @@ int cleanPlanCommand(const Invocation& invocation) {
     skippedRows.push_back({{"id", itemID}, {"reason", reason}});
   }
 
-  if (!invocation.hasFlag("--yes")) {
-    if (invocation.json()) {
-      nlohmann::json wouldClean = nlohmann::json::array();
-      for (const CleanSelection& selection : reconciled.selections) {
-        for (const FindingItem& item : selection.items) wouldClean.push_back(itemRow(item));
-      }
-      nlohmann::json notInPlan = nlohmann::json::array();
-      for (const FindingItem& item : reconciled.notInPlan) notInPlan.push_back(itemRow(item));
-      printJSON({{"plan", *id},
-                 {"dryRun", true},
-                 {"wouldClean", wouldClean},
-                 {"skipped", skippedRows},
-                 {"notInPlan", notInPlan}});
-      return 0;
-    }
-    for (const CleanSelection& selection : reconciled.selections) {
-      sizeColumn(
-          bytesOf(selection.items),
-          fmt::format("would clean {} [{} items]", selection.recipe.title, selection.items.size()));
-    }
-    for (const auto& [itemID, reason] : reconciled.skipped) {
-      printLine(fmt::format("{}{}: {}", kSkippedMark, itemID, reason));
-    }
-    if (!reconciled.notInPlan.empty()) {
-      printLine(fmt::format("{}{} item(s) found since the preview are not in plan {} and stay",
-                            kNewMark, reconciled.notInPlan.size(), *id));
-    }
-    printLine("");
-    printLine(fmt::format("Dry run of plan {} — nothing changed. Add --yes to clean it.", *id));
-    return 0;
-  }
-
   std::set<std::string> planned;
   for (const CleanSelection& selection : reconciled.selections) {
     for (const FindingItem& item : selection.items) planned.insert(item.id);
@@ -154,32 +158,54 @@ int cleanPlanCommand(const Invocation& invocation) {
       }
     }
   }
-  const CleanReport report = runCleaner(reconciled.selections, std::move(keep));
+  const Cleaner cleaner = toolCleaner(std::move(keep));
 
+  if (!invocation.hasFlag("--yes")) {
+    const Cleaner::DryRun dry = cleaner.dryRun(reconciled.selections);
+    if (invocation.json()) {
+      nlohmann::json wouldClean = nlohmann::json::array();
+      for (const CleanSelection& selection : dry.wouldClean) {
+        for (const FindingItem& item : selection.items) wouldClean.push_back(itemRow(item));
+      }
+      nlohmann::json notInPlan = nlohmann::json::array();
+      for (const FindingItem& item : reconciled.notInPlan) notInPlan.push_back(itemRow(item));
+      printJSON({{"plan", *id},
+                 {"dryRun", true},
+                 {"wouldClean", wouldClean},
+                 {"skipped", skippedRows},
+                 {"notInPlan", notInPlan},
+                 {"refused", reasonsObject({&dry.report.refused})}});
+      return 0;
+    }
+    printWouldClean(dry.wouldClean);
+    printSkipped(reconciled.skipped);
+    printProblems({&dry.report.refused});
+    if (!reconciled.notInPlan.empty()) {
+      printLine(fmt::format("{}{} item(s) found since the preview are not in plan {} and stay",
+                            kNewMark, reconciled.notInPlan.size(), *id));
+    }
+    printLine("");
+    printLine(fmt::format("Dry run of plan {} — nothing changed. Add --yes to clean it.", *id));
+    return 0;
+  }
+
+  // settle the trash log
+  const CleanReport report = cleaner.clean(reconciled.selections);
   if (invocation.json()) {
     const auto cleaned = static_cast<std::int64_t>(planned.size()) -
                          static_cast<std::int64_t>(report.failures.size()) -
                          static_cast<std::int64_t>(report.refused.size());
-    printJSON({{"plan", *id},
-               {"planned", plan.items.size()},
-               {"cleaned", cleaned},
-               {"cleared", report.estimated},
-               {"removed", report.removed()},
-               {"movedToTrash", report.movedToTrash},
-               {"freeSpaceChange", report.verified},
-               {"skipped", skippedRows},
-               {"failures", stringMap(report.failures)},
-               {"refused", stringMap(report.refused)}});
+    nlohmann::json result = clearedObject(report);
+    result["plan"] = *id;
+    result["planned"] = plan.items.size();
+    result["cleaned"] = cleaned;
+    result["skipped"] = skippedRows;
+    printJSON(result);
     return 0;
   }
-  sizeColumn(report.estimated,
-             fmt::format("cleared from plan {} · free space changed by {} (whole disk)", *id,
-                         ByteFormat::signedString(report.verified)));
-  printTrashLine(report);
-  for (const auto& [itemID, reason] : reconciled.skipped) {
-    printLine(fmt::format("{}{}: {}", kSkippedMark, itemID, reason));
-  }
-  printProblems(report);
+  printCleared(report, fmt::format("cleared from plan {}", *id));
+  printSkipped(reconciled.skipped);
+  printProblems({&report.failures, &report.refused});
   return 0;
 }
 
@@ -201,11 +227,8 @@ int cleanRecipeCommand(const Invocation& invocation) {
     return 2;
   }
   std::set<std::string> pieces;
-  for (std::size_t start = 0; start <= value->size();) {
-    std::size_t comma = value->find(',', start);
-    if (comma == std::string::npos) comma = value->size();
-    if (comma > start) pieces.insert(value->substr(start, comma - start));
-    start = comma + 1;
+  for (std::string_view piece : platform::splitDroppingEmpty(*value, ',')) {
+    pieces.emplace(piece);
   }
   std::vector<Recipe> recipes;
   std::set<std::string> unknown = pieces;
@@ -235,10 +258,30 @@ int cleanRecipeCommand(const Invocation& invocation) {
   }
   std::vector<CleanSelection> selections;
   for (const Finding* finding : cleanable) selections.push_back({finding->recipe, finding->items});
+  std::set<std::string> keep;
+  for (const Finding* finding : skipped) {
+    for (const FindingItem& item : finding->items) {
+      if (item.url) keep.insert(item.url->string());
+    }
+  }
+  const Cleaner cleaner = toolCleaner(std::move(keep));
 
   if (!invocation.hasFlag("--yes")) {
+    // The plan holds what the dry run would clean, less what a plan file cannot name.
+    const Cleaner::DryRun dry = cleaner.dryRun(selections);
     std::vector<Finding> planned;
-    for (const Finding* finding : cleanable) planned.push_back(*finding);
+    Reasons leftOut;
+    for (const CleanSelection& selection : dry.wouldClean) {
+      std::vector<FindingItem> items;
+      for (const FindingItem& item : selection.items) {
+        if (auto reason = CleanPlan::unstorable(item)) {
+          leftOut[item.url ? item.url->string() : item.id] = *reason;
+        } else {
+          items.push_back(item);
+        }
+      }
+      planned.emplace_back(selection.recipe, std::move(items));
+    }
     CleanPlan plan(CleanPlan::newId(), std::chrono::system_clock::now(), planned);
     try {
       plan.save();
@@ -248,11 +291,12 @@ int cleanRecipeCommand(const Invocation& invocation) {
     }
     if (invocation.json()) {
       nlohmann::json wouldClean = nlohmann::json::array();
-      for (const Finding* finding : cleanable) {
+      for (const Finding& finding : planned) {
+        if (finding.items.empty()) continue;
         nlohmann::json items = nlohmann::json::array();
-        for (const FindingItem& item : finding->items) items.push_back(itemRow(item));
+        for (const FindingItem& item : finding.items) items.push_back(itemRow(item));
         wouldClean.push_back(
-            {{"id", finding->recipe.id}, {"bytes", finding->totalBytes()}, {"items", items}});
+            {{"id", finding.recipe.id}, {"bytes", finding.totalBytes()}, {"items", items}});
       }
       nlohmann::json skippedRows = nlohmann::json::array();
       for (const Finding* finding : skipped) {
@@ -261,18 +305,20 @@ int cleanRecipeCommand(const Invocation& invocation) {
       printJSON({{"dryRun", true},
                  {"plan", plan.id},
                  {"wouldClean", wouldClean},
-                 {"skipped", skippedRows}});
+                 {"skipped", skippedRows},
+                 {"refused", reasonsObject({&dry.report.refused, &leftOut})}});
       return 0;
     }
-    for (const Finding* finding : cleanable) {
-      sizeColumn(finding->totalBytes(), fmt::format("would clean {} [{} items]",
-                                                    finding->recipe.title, finding->items.size()));
-    }
+    std::vector<CleanSelection> planSelections;
+    for (const Finding& finding : planned)
+      planSelections.push_back({finding.recipe, finding.items});
+    printWouldClean(planSelections);
     for (const Finding* finding : skipped) {
       printLine(fmt::format(
           "{}skipped {}{}", kSkippedMark, finding->recipe.title,
           finding->recipe.safety == Safety::review ? " (review: add --include-review)" : ""));
     }
+    printProblems({&dry.report.refused, &leftOut});
     printLine("");
     printLine(fmt::format(
         "Dry run — nothing changed. Saved as plan {0}: `quillbay-cli clean --plan {0} --yes` "
@@ -281,26 +327,14 @@ int cleanRecipeCommand(const Invocation& invocation) {
     return 0;
   }
 
-  std::set<std::string> keep;
-  for (const Finding* finding : skipped) {
-    for (const FindingItem& item : finding->items) {
-      if (item.url) keep.insert(item.url->string());
-    }
-  }
-  const CleanReport report = runCleaner(selections, std::move(keep));
+  // settle the trash log
+  const CleanReport report = cleaner.clean(selections);
   if (invocation.json()) {
-    printJSON({{"cleared", report.estimated},
-               {"removed", report.removed()},
-               {"movedToTrash", report.movedToTrash},
-               {"freeSpaceChange", report.verified},
-               {"failures", stringMap(report.failures)},
-               {"refused", stringMap(report.refused)}});
+    printJSON(clearedObject(report));
     return 0;
   }
-  sizeColumn(report.estimated, fmt::format("cleared · free space changed by {} (whole disk)",
-                                           ByteFormat::signedString(report.verified)));
-  printTrashLine(report);
-  printProblems(report);
+  printCleared(report, "cleared");
+  printProblems({&report.failures, &report.refused});
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_name.h"
 #include "core/platform/json_util.h"
+#include "core/platform/text.h"
 #include "core/scan/app_support.h"
 
 namespace quillbay {
@@ -105,6 +106,7 @@ CleanPlan::CleanPlan(std::string id, Date created, const std::vector<Finding>& f
   for (const Finding& finding : findings) {
     recipes.push_back(finding.recipe.id);
     for (const FindingItem& item : finding.items) {
+      if (unstorable(item)) continue;
       Item planned;
       planned.id = item.id;
       planned.recipe = finding.recipe.id;
@@ -115,6 +117,13 @@ CleanPlan::CleanPlan(std::string id, Date created, const std::vector<Finding>& f
       items.push_back(std::move(planned));
     }
   }
+}
+
+std::optional<std::string> CleanPlan::unstorable(const FindingItem& item) {
+  const bool text = platform::isValidUtf8(item.id) && platform::isValidUtf8(item.label) &&
+                    (!item.url || platform::isValidUtf8(item.url->native()));
+  if (text) return std::nullopt;
+  return "Its name is not valid UTF-8, so a plan can't name it — left out of the plan";
 }
 
 std::int64_t CleanPlan::totalBytes() const {
@@ -143,10 +152,16 @@ void CleanPlan::save(const std::optional<fs::path>& folder, Date now) const {
   fs::create_directories(target);  // throws filesystem_error with the platform's reason
 
   Json encoded = *this;
+  std::string text;
+  try {
+    // Strict: a name that is not UTF-8 fails the save instead of being stored altered.
+    text = json::escapeSlashes(encoded.dump(2, ' ', false, Json::error_handler_t::strict));
+  } catch (const Json::type_error&) {
+    throw std::runtime_error("The plan holds a name that is not valid UTF-8");
+  }
   fs::path file = target / (id + ".json");
   std::string error;
-  if (!platform::writeFileAtomically(file, json::prettySorted(encoded), &error))
-    throw std::runtime_error(error);
+  if (!platform::writeFileAtomically(file, text, &error)) throw std::runtime_error(error);
   prune(target, file, now);
 }
 

@@ -71,8 +71,13 @@ struct CleanPlan {
 
   CleanPlan() = default;
   // recipes = each finding's recipe id (also for findings without items); items = one Item
-  // per entry of each finding's `items` (guards, notes and kept items are not looked at).
+  // per entry of each finding's `items` (guards, notes and kept items are not looked at)
+  // that a plan can hold: an item unstorable() names is left out, never stored altered.
   CleanPlan(std::string id, Date created, const std::vector<Finding>& findings);
+
+  // Why a plan cannot hold `item`, or nothing when it can. A plan file is text, and a name
+  // that is not valid UTF-8 would come back as another name, one that no scan finds.
+  static std::optional<std::string> unstorable(const FindingItem& item);
 
   // Sum of the items' bytes; 0 for no items.
   std::int64_t totalBytes() const;
@@ -88,7 +93,8 @@ struct CleanPlan {
   // last modified more than maxAge before `now`; pruning never fails the save.
   // Throws std::invalid_argument when the id is not one plain file-name component,
   // std::filesystem::filesystem_error when the folder cannot be created and
-  // std::runtime_error when the file cannot be written (nothing is pruned then).
+  // std::runtime_error when a text of the plan is not valid UTF-8 or the file cannot be
+  // written (nothing is written or pruned then).
   void save(const std::optional<std::filesystem::path>& folder = std::nullopt,
             Date now = platform::systemClock().now()) const;
 

@@ -1,7 +1,6 @@
 #include "core/clean/cleaner.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <map>
@@ -9,9 +8,10 @@
 #include <utility>
 
 #include "core/clean/removal.h"
-#include "core/platform/freedesktop_trash.h"
+#include "core/platform/file_lock.h"
 #include "core/platform/paths.h"
 #include "core/providers/providers.h"
+#include "core/scan/app_support.h"
 #include "core/scan/item_labels.h"
 #include "core/scan/scanner.h"
 #include "core/scan/shell.h"
@@ -26,6 +26,8 @@ namespace {
 constexpr std::string_view kMeasuring = "Measuring what was freed";
 constexpr std::string_view kInUseNow =
     "A running process started using it after the scan — left alone";
+constexpr std::string_view kMountKept =
+    "Another file system is mounted here — left it and its contents alone";
 constexpr int kSettleRereads = 8;
 constexpr std::chrono::nanoseconds kSettlePause{500'000'000};
 // Free space that moved less than this between two readings counts as settled.
@@ -87,16 +89,34 @@ Cleaner::Cleaner(SafetyGuard safety, ScanContext context, std::set<std::string> 
       runningNow_(std::move(runningNow)),
       environment_(std::move(environment)) {}
 
-void Cleaner::remove(const fs::path& item, RemovalMethod method) const {
-  Removal::remove(item, method, keep_);
+Removal::Outcome Cleaner::remove(const fs::path& item, RemovalMethod method,
+                                 std::optional<Removal::FileIdentity> expected) const {
+  return Removal::remove(item, method, keep_, expected);
+}
+
+fs::path Cleaner::lockFile() {
+  return AppSupport::directory() / "clean.lock";
 }
 
 CleanReport Cleaner::clean(const std::vector<CleanSelection>& selections,
                            const Progress& progress) const {
+  return run(selections, progress, Mode::clean).report;
+}
+
+Cleaner::DryRun Cleaner::dryRun(const std::vector<CleanSelection>& selections,
+                                const Progress& progress) const {
+  return run(selections, progress, Mode::dryRun);
+}
+
+Cleaner::DryRun Cleaner::run(const std::vector<CleanSelection>& selections,
+                             const Progress& progress, Mode mode) const {
+  const bool dry = mode == Mode::dryRun;
   const platform::Clock& clock = *environment_.clock;
   const Date start = clock.now();
   const auto startTick = clock.monotonicNow();
-  const std::optional<std::int64_t> before = environment_.readFree();
+  // A dry run changes nothing, so there is no free space to compare.
+  std::optional<std::int64_t> before;
+  if (!dry) before = environment_.readFree();
 
   auto report = [&](const std::string& label, double fraction) {
     if (progress) progress(label, fraction);
@@ -106,11 +126,45 @@ CleanReport Cleaner::clean(const std::vector<CleanSelection>& selections,
   std::size_t itemCount = 0;
   for (const CleanSelection& selection : selections) itemCount += selection.items.size();
   if (itemCount > 0) tally.total = static_cast<double>(itemCount);
+  DryRun result;
+
+  // Held from the first re-check to the last removal, so a clean that overlaps another
+  // sees what the first one left, not what both scans saw.
+  std::optional<platform::FileLock> lock;
+  if (!dry) {
+    std::error_code ignored;  // a folder that cannot be made fails the lock just below
+    fs::create_directories(lockFile().parent_path(), ignored);
+    lock.emplace(lockFile());
+  }
+  const bool lockedOut = lock && !lock->held();
+  if (lockedOut) {
+    const std::string reason = "Couldn't make sure no other clean runs at the same time (" +
+                               lock->error() + ") — nothing was removed";
+    for (const CleanSelection& selection : selections) {
+      if (selection.items.empty()) continue;
+      for (const FindingItem& item : selection.items)
+        tally.failures[item.url ? item.url->string() : item.id] = reason;
+      const int count = static_cast<int>(selection.items.size());
+      tally.lines.push_back({selection.recipe.title, 0, 0, count});
+    }
+  }
 
   for (const CleanSelection& selection : selections) {
+    if (lockedOut) break;
     const Recipe& recipe = selection.recipe;
     const std::vector<FindingItem>& items = selection.items;
-    if (items.empty()) continue;
+    // What the clean takes of this selection: only a dry run keeps the list.
+    std::vector<FindingItem> taken;
+    auto take = [&](const FindingItem& item) {
+      if (dry) taken.push_back(item);
+    };
+    auto finishSelection = [&] {
+      if (dry) result.wouldClean.push_back({recipe, std::move(taken)});
+    };
+    if (items.empty()) {
+      finishSelection();
+      continue;
+    }
     const int count = static_cast<int>(items.size());
 
     // Guards are judged on a context of this moment, so applications opened since the
@@ -122,6 +176,7 @@ CleanReport Cleaner::clean(const std::vector<CleanSelection>& selections,
         const std::string reason = joined(holding) + " is open";
         for (const FindingItem& item : items) tally.refused[item.id] = reason;
         tally.lines.push_back({recipe.title, 0, 0, count});
+        finishSelection();
         continue;
       }
     }
@@ -129,21 +184,29 @@ CleanReport Cleaner::clean(const std::vector<CleanSelection>& selections,
     if (const auto providerID = recipe.providerID()) {
       const double fraction = tally.done / tally.total;
       report(recipe.title, fraction);
-      std::map<std::string, std::string> failed =
-          Providers::provider(*providerID)->clean(items, context_, [&](const std::string& step) {
-            report(step, fraction);
-          });
+      std::map<std::string, std::string> failed;
+      if (dry) {
+        // The provider re-checks what it removes only when it cleans, so a dry run cannot
+        // ask it: every item counts as one it would clean.
+        for (const FindingItem& item : items) take(item);
+      } else {
+        failed =
+            Providers::provider(*providerID)->clean(items, context_, [&](const std::string& step) {
+              report(step, fraction);
+            });
+      }
       std::int64_t estimated = 0;
       for (const FindingItem& item : items) {
         if (!failed.contains(item.id)) estimated += item.bytes;
       }
-      if (recipe.method == RemovalMethod::trash) tally.movedToTrash += estimated;
+      if (!dry && recipe.method == RemovalMethod::trash) tally.movedToTrash += estimated;
       // An id the provider names twice, or that an earlier selection failed, keeps the
       // first reason.
       for (auto& [id, reason] : failed) tally.failures.emplace(id, reason);
       const int failedCount = static_cast<int>(failed.size());
       tally.lines.push_back({recipe.title, estimated, count - failedCount, failedCount});
       tally.done += count;
+      finishSelection();
       continue;
     }
 
@@ -186,17 +249,25 @@ CleanReport Cleaner::clean(const std::vector<CleanSelection>& selections,
         continue;
       }
 
+      // The entry the checks above judged; removal leaves alone whatever replaces it.
       struct stat status {};
-      if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT) {
+      std::optional<Removal::FileIdentity> identity;
+      if (::lstat(path.c_str(), &status) == 0) {
+        identity = Removal::FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                                         static_cast<std::uint64_t>(status.st_ino)};
+      } else if (errno == ENOENT) {
         estimated += item.bytes;
         continue;
       }
 
-      // Known before the item goes: afterwards its Trash folder can no longer be told.
-      std::optional<fs::path> trashInfo;
-      if (recipe.method == RemovalMethod::delete_) trashInfo = platform::trashInfoFileFor(url);
+      if (dry) {
+        take(item);
+        estimated += item.bytes;
+        continue;
+      }
+      Removal::Outcome outcome;
       try {
-        remove(url, recipe.method);
+        outcome = remove(url, recipe.method, identity);
       } catch (const std::exception& error) {
         tally.failures[path] = describe(error);
         ++failedCount;
@@ -204,30 +275,31 @@ CleanReport Cleaner::clean(const std::vector<CleanSelection>& selections,
       }
       estimated += item.bytes;
       if (recipe.method == RemovalMethod::trash) tally.movedToTrash += item.bytes;
-      // Emptying the Trash drops the item's .trashinfo too, once the item itself is gone
-      // (kept paths inside it leave it in place, and its .trashinfo with it).
-      if (trashInfo && ::lstat(path.c_str(), &status) != 0 && errno == ENOENT) {
-        ::unlink(trashInfo->c_str());
-      }
+      for (const fs::path& mount : outcome.keptMounts)
+        tally.refused[mount.string()] = std::string(kMountKept);
     }
     tally.lines.push_back({recipe.title, estimated, count - failedCount, failedCount});
+    finishSelection();
   }
+  lock.reset();
 
-  report(std::string(kMeasuring), 1.0);
-  const std::int64_t after = settledFreeSpace(before.value_or(0), environment_);
-
-  CleanReport result;
-  result.date = start;
-  result.lines = std::move(tally.lines);
-  for (const CleanReport::Line& line : result.lines) result.estimated += line.estimated;
-  // With no reading before the clean there is nothing to compare with: the change is
-  // unknown, and 0 says so better than the whole free space would.
-  result.verified = before ? after - *before : 0;
-  result.movedToTrash = tally.movedToTrash;
-  result.failures = std::move(tally.failures);
-  result.refused = std::move(tally.refused);
-  result.duration = std::chrono::duration<double>(clock.monotonicNow() - startTick).count();
-  result.snapshotsPresent = snapshotsPresent();
+  CleanReport& out = result.report;
+  out.date = start;
+  out.lines = std::move(tally.lines);
+  for (const CleanReport::Line& line : out.lines) out.estimated += line.estimated;
+  out.movedToTrash = tally.movedToTrash;
+  out.failures = std::move(tally.failures);
+  out.refused = std::move(tally.refused);
+  if (!dry) {
+    // settle the trash log
+    report(std::string(kMeasuring), 1.0);
+    const std::int64_t after = settledFreeSpace(before.value_or(0), environment_);
+    // With no reading before the clean there is nothing to compare with: the change is
+    // unknown, and 0 says so better than the whole free space would.
+    out.verified = before ? after - *before : 0;
+  }
+  out.duration = std::chrono::duration<double>(clock.monotonicNow() - startTick).count();
+  out.snapshotsPresent = !dry && snapshotsPresent();
   return result;
 }
 

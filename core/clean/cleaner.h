@@ -1,8 +1,9 @@
 // The cleaner: takes the user's ticked items (a list of CleanSelection), checks each one
 // again against the machine as it is now, removes what passes by its recipe's method or
 // hands it to the recipe's cleanup provider, waits for the free space to settle and returns
-// one CleanReport. A Cleaner never changes after construction: clean() may run on any
-// thread, and several cleans on one Cleaner may run at once (each keeps its own state).
+// one CleanReport; its dry run tells what a clean would do without doing it. A Cleaner
+// never changes after construction: clean() and dryRun() may run on any thread, several at
+// once (each keeps its own state; the removals of cleans take turns).
 #pragma once
 
 #include <chrono>
@@ -16,6 +17,7 @@
 
 #include "core/clean/clean_report.h"
 #include "core/clean/clean_selection.h"
+#include "core/clean/removal.h"
 #include "core/platform/clock.h"
 #include "core/scan/recipe.h"
 #include "core/scan/safety_guard.h"
@@ -53,16 +55,41 @@ class Cleaner {
   // selection's guards are evaluated afresh (a holding guard refuses all its items under
   // their ids); provider items go to the provider; every folder or pattern item passes the
   // safety guard and the symbolic-link test, the application-opened-since-the-scan and
-  // in-use re-checks (when the recipe's options ask for them) before it is removed. Refusals
-  // and failures of folder and pattern items are keyed by path. An item deleted from a
-  // Trash "files" folder loses its .trashinfo too. Never throws: every problem is an entry
-  // of the report. Blocks for the removals and the free-space settling (0.5 s to 4 s).
+  // in-use re-checks (when the recipe's options ask for them) before it is removed, and
+  // removal refuses an item that is no longer the entry those checks saw. Refusals and
+  // failures of folder and pattern items are keyed by path; a mount point the removal left
+  // in place is refused under its own path while its item still counts as cleaned.
+  // Cleans of all processes take turns on lockFile(): a second clean waits for the first
+  // and then finds its items already gone. When that lock cannot be had nothing is removed
+  // and every item is a failure (keyed by path, else by id) saying so. Never throws: every
+  // problem is an entry of the report. Blocks for the lock, the removals and the free-space
+  // settling (0.5 s to 4 s).
   CleanReport clean(const std::vector<CleanSelection>& selections,
                     const Progress& progress = {}) const;
 
-  // Removes one item by `method`, sparing the paths of keep() inside it (Removal::remove).
-  // Throws the first std::filesystem::filesystem_error met.
-  void remove(const std::filesystem::path& item, RemovalMethod method) const;
+  // What a dry run found: the report a clean would give at this moment (lines, estimated
+  // and refused as the clean would have them; verified and movedToTrash 0, no snapshots
+  // asked, duration the dry run's own) and, one per selection in selection order, the items
+  // the clean would remove or hand to their provider (possibly none).
+  struct DryRun {
+    CleanReport report;
+    std::vector<CleanSelection> wouldClean;
+  };
+
+  // clean() up to its side effects: every re-check of every item runs as in clean(), and
+  // where clean() would remove an item the item is noted instead. Provider items all count
+  // as would-be-cleaned (the provider re-checks them only when it cleans). Takes no lock,
+  // changes nothing, waits for no free space. Never throws.
+  DryRun dryRun(const std::vector<CleanSelection>& selections, const Progress& progress = {}) const;
+
+  // Removes one item by `method`, sparing the paths of keep() inside it (Removal::remove):
+  // an item that is no longer `expected` (when given) is not touched. Returns what the
+  // removal kept in place; throws the first std::filesystem::filesystem_error met.
+  Removal::Outcome remove(const std::filesystem::path& item, RemovalMethod method,
+                          std::optional<Removal::FileIdentity> expected = std::nullopt) const;
+
+  // The file whose lock orders the cleans of every process: "clean.lock" in the data folder.
+  static std::filesystem::path lockFile();
 
   // The free bytes of the home folder's volume once they stopped moving: up to eight
   // re-reads half a second apart, ending when two readings differ by less than 16 MiB or
@@ -77,6 +104,11 @@ class Cleaner {
   static bool snapshotsPresent();
 
  private:
+  enum class Mode { clean, dryRun };
+  // The one road of clean() and dryRun(); they part only where an item would be removed.
+  DryRun run(const std::vector<CleanSelection>& selections, const Progress& progress,
+             Mode mode) const;
+
   SafetyGuard safety_;
   ScanContext context_;
   std::set<std::string> keep_;

@@ -21,18 +21,27 @@ fs::path stripTrailingSlash(std::string s) {
   return fs::path(s);
 }
 
+// The folder with its symbolic links resolved; unchanged when it cannot be resolved.
+fs::path physical(const std::string& folder) {
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (!real) return stripTrailingSlash(folder);
+  std::string resolved(real);
+  std::free(real);
+  return stripTrailingSlash(resolved);
+}
+
 }  // namespace
 
 fs::path homeFolder() {
   std::string home = envOrEmpty("HOME");
-  if (!home.empty()) return stripTrailingSlash(home);
+  if (!home.empty()) return physical(home);
   long size = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
   passwd entry{};
   passwd* result = nullptr;
   if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result &&
       result->pw_dir && *result->pw_dir) {
-    return stripTrailingSlash(result->pw_dir);
+    return physical(result->pw_dir);
   }
   return fs::path("/");
 }

@@ -10,7 +10,9 @@
 namespace quillbay::platform {
 
 // $HOME when set and non-empty, else the password database's entry for the current
-// user, else "/". Never has a trailing slash (except "/").
+// user, else "/"; taken physically (its symbolic links resolved) when that folder exists,
+// as given when it does not. Scan, safety guard and cleaner all ask here, so a home reached
+// through a link yields the same paths everywhere. Never has a trailing slash (except "/").
 std::filesystem::path homeFolder();
 
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.

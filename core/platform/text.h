@@ -1,4 +1,5 @@
-// Small text helpers shared by the parsers of tools' output. Pure functions; thread-safe.
+// Small text helpers shared by the parsers of tools' output and by what shows file names,
+// which on this platform are bytes that need not be UTF-8. Pure functions; thread-safe.
 #pragma once
 
 #include <string>
@@ -12,5 +13,14 @@ std::string trimmed(std::string_view text);
 
 // The non-empty pieces between separators, in order ("a,,b," gives "a", "b").
 std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator);
+
+// True when the text is strict UTF-8: no overlong forms, no surrogates, nothing above
+// U+10FFFF. The empty text is valid.
+bool isValidUtf8(std::string_view text);
+
+// The text for display: valid UTF-8 stays as it is, every byte of an ill-formed part is
+// written as "\x" and two upper-case hexadecimal digits ("bad\xFF.dmg"). For showing only:
+// a name that itself holds such a sequence reads the same.
+std::string escapingInvalidUtf8(std::string_view text);
 
 }  // namespace quillbay::platform

@@ -1,6 +1,7 @@
 // `clean` over fixture homes: usage and unknown recipes, the dry run that saves a plan, the
 // plan's dry run, cleaning by plan and again, missing and expired plans, the Trash (with
-// trash-list and put-back), emptying the Trash, and a plan file that names other paths.
+// trash-list and put-back), emptying the Trash, a plan file that names other paths, the
+// dry run's re-checks, a home reached through a link and names that are not UTF-8.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,9 @@ const std::string kRecipeUsage =
     "usage: quillbay-cli clean --recipe id[,id] [--yes] [--include-review] [--json]";
 const std::string kPlanUsage = "usage: quillbay-cli clean --plan <id> [--yes] [--json]";
 const std::string kNotFound = "Not found as planned any more (already gone, now in use, or kept)";
+
+const std::string kNotUtf8 =
+    "Its name is not valid UTF-8, so a plan can't name it — left out of the plan";
 
 std::string sizeLine(std::int64_t bytes, const std::string& text) {
   std::string size = ByteFormat::string(bytes);
@@ -234,8 +238,9 @@ TEST_F(CleanFixture, RecipeFormJsonDryRunAndClean) {
   ASSERT_EQ(dry.status, 0);
   auto parsed = json::parse(dry.out);
   ASSERT_TRUE(parsed) << dry.out;
-  EXPECT_EQ(parsed->size(), 4u);
+  EXPECT_EQ(parsed->size(), 5u);
   EXPECT_EQ((*parsed)["dryRun"], true);
+  EXPECT_EQ((*parsed)["refused"], nlohmann::json::object());
   const std::string id = (*parsed)["plan"];
   EXPECT_TRUE(fs::exists(plansFolder() / (id + ".json")));
   ASSERT_EQ((*parsed)["wouldClean"].size(), 1u);
@@ -381,6 +386,171 @@ TEST_F(CleanFixture, APlanFileNamesNoPathThatGetsCleaned) {
   EXPECT_TRUE(fs::exists(decoy));
   EXPECT_TRUE(fs::exists(installer));  // found by the installers scan, but not planned
   EXPECT_FALSE(fs::exists(firstId));   // the fresh item under the planned id
+}
+
+// The dry run applies the clean's re-checks: items the clean would refuse are listed as
+// problems, stay out of the plan, and the clean then refuses them alike.
+TEST_F(CleanFixture, TheDryRunRefusesWhatTheCleanRefuses) {
+  fs::create_directories(home.path("elsewhere"));
+  fs::rename(home.path(".npm"), home.path("elsewhere/npm"));
+  fs::create_directory_symlink(home.path("elsewhere/npm"), home.path(".npm"));
+  const std::vector<std::string> problems = {
+      "      ! " + home.path(".npm/_cacache").string() +
+          ": Reached through a symbolic link (really " +
+          home.path("elsewhere/npm/_cacache").string() + ") — skipped to be safe",
+      "      ! " + home.path(".npm/_npx").string() + ": Reached through a symbolic link (really " +
+          home.path("elsewhere/npm/_npx").string() + ") — skipped to be safe"};
+  const auto before = treeOf(home.home());
+
+  CliRun dry = runCli({"clean", "--recipe", "npm"});
+  ASSERT_EQ(dry.status, 0) << dry.out;
+  auto lines = report(dry);
+  ASSERT_EQ(lines.size(), 4u) << dry.out;
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2), problems);
+  const std::string id = planIdIn(lines[3]);
+  auto plan = json::parse(platform::readFile(plansFolder() / (id + ".json")).value_or(""));
+  ASSERT_TRUE(plan);
+  EXPECT_TRUE((*plan)["items"].empty());
+  EXPECT_EQ((*plan)["recipes"], json::parse(R"(["npm"])").value());
+
+  CliRun dryJson = runCli({"clean", "--recipe", "npm", "--json"});
+  auto parsed = json::parse(dryJson.out);
+  ASSERT_TRUE(parsed) << dryJson.out;
+  EXPECT_TRUE((*parsed)["wouldClean"].empty());
+  EXPECT_EQ((*parsed)["refused"].size(), 2u);
+  EXPECT_EQ(withoutPrefix(treeOf(home.home()), ".local"), before);
+
+  CliRun planDry = runCli({"clean", "--plan", id});
+  EXPECT_EQ(report(planDry),
+            (std::vector<std::string>{
+                "      +     2 item(s) found since the preview are not in plan " + id + " and stay",
+                "", "Dry run of plan " + id + " — nothing changed. Add --yes to clean it."}));
+
+  CliRun yes = runCli({"clean", "--recipe", "npm", "--yes"});
+  ASSERT_EQ(yes.status, 0) << yes.out;
+  lines = report(yes);
+  ASSERT_EQ(lines.size(), 3u) << yes.out;
+  EXPECT_TRUE(isClearedLine(lines[0], 0, "cleared")) << lines[0];
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), problems);
+  EXPECT_EQ(withoutPrefix(treeOf(home.home()), ".local"), before);
+}
+
+// A plan's dry run re-checks its items as the clean will: items that now run through a link
+// are listed as problems, not as items it would clean.
+TEST_F(CleanFixture, APlansDryRunRefusesWhatItsCleanRefuses) {
+  CliRun preview = runCli({"clean", "--recipe", "npm"});
+  const std::string id = planIdIn(report(preview).back());
+  fs::create_directories(home.path("elsewhere"));
+  fs::rename(home.path(".npm"), home.path("elsewhere/npm"));
+  fs::create_directory_symlink(home.path("elsewhere/npm"), home.path(".npm"));
+  const std::vector<std::string> problems = {
+      "      ! " + home.path(".npm/_cacache").string() +
+          ": Reached through a symbolic link (really " +
+          home.path("elsewhere/npm/_cacache").string() + ") — skipped to be safe",
+      "      ! " + home.path(".npm/_npx").string() + ": Reached through a symbolic link (really " +
+          home.path("elsewhere/npm/_npx").string() + ") — skipped to be safe"};
+
+  CliRun dry = runCli({"clean", "--plan", id});
+  ASSERT_EQ(dry.status, 0) << dry.out;
+  std::vector<std::string> expected = problems;
+  expected.push_back("");
+  expected.push_back("Dry run of plan " + id + " — nothing changed. Add --yes to clean it.");
+  EXPECT_EQ(report(dry), expected);
+  auto parsed = json::parse(runCli({"clean", "--plan", id, "--json"}).out);
+  ASSERT_TRUE(parsed);
+  EXPECT_TRUE((*parsed)["wouldClean"].empty());
+  EXPECT_EQ((*parsed)["refused"].size(), 2u);
+
+  CliRun yes = runCli({"clean", "--plan", id, "--yes"});
+  ASSERT_EQ(yes.status, 0) << yes.out;
+  auto lines = report(yes);
+  ASSERT_EQ(lines.size(), 3u) << yes.out;
+  EXPECT_TRUE(isClearedLine(lines[0], 0, "cleared from plan " + id)) << lines[0];
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), problems);
+  EXPECT_TRUE(fs::exists(home.path("elsewhere/npm/_cacache")));
+}
+
+// HOME names a symbolic link to the real home: the scan offers the items under the real
+// folder, and the clean removes exactly those, refusing none.
+TEST_F(CleanFixture, AHomeReachedThroughALinkCleansWhatTheScanOffers) {
+  fs::create_directory_symlink(home.home(), home.root() / "link");
+  ScopedEnv linkedHome("HOME", (home.root() / "link").string());
+  const std::int64_t npm = npmBytes();
+
+  CliRun scan = runCli({"scan", "--json"});
+  auto scanned = json::parse(scan.out);
+  ASSERT_TRUE(scanned) << scan.out;
+  std::vector<std::string> offered;
+  for (const auto& finding : (*scanned)["findings"]) {
+    if (finding["id"] != "npm") continue;
+    for (const auto& item : finding["items"]) offered.push_back(item["path"]);
+  }
+  std::sort(offered.begin(), offered.end());
+  EXPECT_EQ(offered, (std::vector<std::string>{home.path(".npm/_cacache").string(),
+                                               home.path(".npm/_npx").string()}));
+
+  CliRun dry = runCli({"clean", "--recipe", "npm"});
+  auto lines = report(dry);
+  ASSERT_EQ(lines.size(), 3u) << dry.out;
+  EXPECT_EQ(lines[0], sizeLine(npm, "would clean npm cache [2 items]"));
+  const std::string id = planIdIn(lines[2]);
+  CliRun yes = runCli({"clean", "--plan", id, "--yes", "--json"});
+  auto result = json::parse(yes.out);
+  ASSERT_TRUE(result) << yes.out;
+  EXPECT_EQ((*result)["cleaned"], 2);
+  EXPECT_EQ((*result)["cleared"], npm);
+  EXPECT_TRUE((*result)["skipped"].empty());
+  EXPECT_TRUE((*result)["refused"].empty());
+  EXPECT_TRUE((*result)["failures"].empty());
+  for (const std::string& path : offered) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::exists(home.path(".npm")));
+}
+
+// A name that is not UTF-8 is never written into a plan altered: the dry run says it stays
+// out, the plan names only what it can, and cleaning the plan skips nothing it could clean.
+TEST_F(CleanFixture, ANameThatIsNotUtf8StaysOutOfThePlanWithItsReason) {
+  fs::path bad = home.file("~/Downloads/bad\xff.dmg", std::string(30'000, 'b'));
+  setModificationDate(bad, daysAgo(40));
+  const std::int64_t good = du("~/Downloads/Old Tool.dmg");
+  const std::string problem =
+      "      ! " + home.path("Downloads").string() + "/bad\\xFF.dmg: " + kNotUtf8;
+
+  CliRun dry = runCli({"clean", "--recipe", "installers", "--include-review"});
+  ASSERT_EQ(dry.status, 0) << dry.out;
+  auto lines = report(dry);
+  ASSERT_EQ(lines.size(), 4u) << dry.out;
+  EXPECT_EQ(lines[0], sizeLine(good, "would clean Old installers [1 items]"));
+  EXPECT_EQ(lines[1], problem);
+  const std::string id = planIdIn(lines[3]);
+  const std::string planText = platform::readFile(plansFolder() / (id + ".json")).value_or("");
+  EXPECT_EQ(planText.find("\xEF\xBF\xBD"), std::string::npos) << planText;  // no U+FFFD
+  EXPECT_EQ(planText.find("bad"), std::string::npos) << planText;
+  auto plan = json::parse(planText);
+  ASSERT_TRUE(plan);
+  ASSERT_EQ((*plan)["items"].size(), 1u);
+  EXPECT_EQ((*plan)["items"][0]["path"], installer.string());
+
+  CliRun dryJson = runCli({"clean", "--recipe", "installers", "--include-review", "--json"});
+  auto parsed = json::parse(dryJson.out);
+  ASSERT_TRUE(parsed) << dryJson.out;
+  EXPECT_EQ((*parsed)["refused"],
+            nlohmann::json({{home.path("Downloads").string() + "/bad\\xFF.dmg", kNotUtf8}}));
+
+  CliRun planDry = runCli({"clean", "--plan", id});
+  EXPECT_EQ(report(planDry),
+            (std::vector<std::string>{
+                sizeLine(good, "would clean Old installers [1 items]"),
+                "      +     1 item(s) found since the preview are not in plan " + id + " and stay",
+                "", "Dry run of plan " + id + " — nothing changed. Add --yes to clean it."}));
+
+  CliRun yes = runCli({"clean", "--plan", id, "--yes"});
+  ASSERT_EQ(yes.status, 0) << yes.out;
+  lines = report(yes);
+  ASSERT_EQ(lines.size(), 2u) << yes.out;
+  EXPECT_TRUE(isClearedLine(lines[0], good, "cleared from plan " + id)) << lines[0];
+  EXPECT_EQ(lines[1], sizeLine(good, "in the Trash"));
+  EXPECT_FALSE(fs::exists(installer));
+  EXPECT_TRUE(fs::exists(bad));
 }
 
 }  // namespace

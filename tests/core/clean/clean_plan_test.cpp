@@ -96,6 +96,37 @@ TEST(CleanPlan, BuildsFromFindingsInOrder) {
   EXPECT_EQ(plan.totalBytes(), 50);
 }
 
+// A plan file is text: an item whose id, label or path is not UTF-8 stays out of the plan
+// (its recipe is still listed) rather than being stored as a name no scan finds.
+TEST(CleanPlan, ItemsWhoseNamesAreNotUtf8StayOut) {
+  const fs::path badPath = "/home/u/Downloads/bad\xff.dmg";
+  auto bad = FindingItem::make(std::nullopt, badPath, "bad\xff.dmg", std::nullopt, 10);
+  auto badLabel = FindingItem::make("token", std::nullopt, "caf\xe9", std::nullopt, 20);
+  auto good = FindingItem::make(std::nullopt, fs::path("/home/u/Downloads/caf\xc3\xa9.dmg"),
+                                "caf\xc3\xa9.dmg", std::nullopt, 30);
+  const std::string reason =
+      "Its name is not valid UTF-8, so a plan can't name it — left out of the plan";
+  EXPECT_EQ(CleanPlan::unstorable(bad), reason);
+  EXPECT_EQ(CleanPlan::unstorable(badLabel), reason);
+  EXPECT_EQ(CleanPlan::unstorable(good), std::nullopt);
+
+  CleanPlan plan("0b0b0b0b", at("2026-01-01T00:00:00Z"),
+                 {Finding(recipe("installers"), {bad, good}), Finding(recipe("tool"), {badLabel})});
+  EXPECT_EQ(plan.recipes, (std::vector<std::string>{"installers", "tool"}));
+  ASSERT_EQ(plan.items.size(), 1u);
+  EXPECT_EQ(plan.items[0].id, good.id);
+
+  // A plan put together by hand with such a name is not saved at all.
+  test::TempHome home;
+  CleanPlan forged = plan;
+  forged.items[0].path = badPath.string();
+  EXPECT_THROW(forged.save(home.path("plans")), std::runtime_error);
+  EXPECT_FALSE(fs::exists(home.path("plans/0b0b0b0b.json")));
+  plan.save(home.path("plans"));
+  EXPECT_EQ(CleanPlan::load("0b0b0b0b", home.path("plans"), at("2026-01-01T00:00:00Z")).items,
+            plan.items);
+}
+
 TEST(CleanPlan, EmptyPlanSavesAndLoads) {
   test::TempHome home;
   CleanPlan plan("e0e0e0e0", at("2026-01-01T00:00:00Z"), {});

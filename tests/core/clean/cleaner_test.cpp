@@ -25,6 +25,7 @@
 #include "core/platform/atomic_file.h"
 #include "core/platform/freedesktop_trash.h"
 #include "core/platform/json_util.h"
+#include "core/platform/paths.h"
 #include "core/platform/plist.h"
 #include "core/platform/proc.h"
 #include "core/providers/providers.h"
@@ -36,6 +37,7 @@
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/fake_runner.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/forked_child.h"
 #include "tests/support/recipe_fixtures.h"
 #include "tests/support/temp_home.h"
 
@@ -130,6 +132,16 @@ std::map<std::string, std::string> without(std::map<std::string, std::string> tr
   return tree;
 }
 
+// Each line as "title: estimated, items, failed".
+std::vector<std::string> linesOf(const CleanReport& report) {
+  std::vector<std::string> lines;
+  for (const CleanReport::Line& line : report.lines) {
+    lines.push_back(line.title + ": " + std::to_string(line.estimated) + ", " +
+                    std::to_string(line.items) + ", " + std::to_string(line.failed));
+  }
+  return lines;
+}
+
 FindingItem itemAt(const fs::path& path, std::int64_t bytes) {
   return FindingItem::make(std::nullopt, path, path.filename().string(), std::nullopt, bytes);
 }
@@ -187,6 +199,9 @@ class CleanerTest : public ::testing::Test {
   CleanerTest() : log_(std::make_shared<TrashLog>(home_.path("data"))) {
     previous_ = TrashLog::shared();
     TrashLog::setShared(log_);
+    // As after any earlier clean: the trees a test compares then differ by its items alone.
+    fs::create_directories(Cleaner::lockFile().parent_path());
+    std::ofstream{Cleaner::lockFile()};
   }
   ~CleanerTest() override { TrashLog::setShared(previous_); }
 
@@ -683,6 +698,206 @@ TEST_F(CleanerTest, TrashInfoStaysWhenItsItemStays) {
   EXPECT_TRUE(fs::exists(moved.infoFile));
 }
 
+// The dry run takes the clean's road up to the removal: the same re-checks refuse the same
+// items, the report's lines and estimate are the clean's, and nothing is touched, moved to
+// the Trash, asked of a provider or waited for.
+TEST_F(CleanerTest, ADryRunSaysWhatTheCleanThenDoes) {
+  fs::path kept = home_.file("cache/a", "a");
+  fs::create_directory_symlink(home_.folder("elsewhere"), home_.path("linked"));
+  fs::path viaLink = home_.file("elsewhere/b", "b").parent_path().parent_path() / "linked/b";
+  fs::path guarded = home_.file("tool/c", "c");
+  FakeProcessReader reader;
+  reader.addRow(FakeProcessReader::row(4245, "busy-tool"));
+  platform::ScopedProcessReader scopedReader(reader);
+  auto docker = std::make_shared<ScriptedProvider::Shared>();
+  Providers::ScopedOverride dockerOverride(
+      ProviderID::docker, [docker] { return std::make_unique<ScriptedProvider>(docker); });
+
+  Recipe cache = test::globsRecipe("cache", {"~/cache/*", "~/linked/*"});
+  cache.method = RemovalMethod::trash;
+  Recipe tool = test::globsRecipe("tool", {"~/tool/*"}, {},
+                                  {RunningGuard::forProcess("busy-tool", "Busy Tool")});
+  Recipe images = test::providerRecipe("docker", ProviderID::docker);
+  const FindingItem token = FindingItem::make("object", std::nullopt, "Object", std::nullopt, 7);
+  const FindingItem imageA = FindingItem::make("docker:a", std::nullopt, "a", std::nullopt, 30);
+  const FindingItem imageB = FindingItem::make("docker:b", std::nullopt, "b", std::nullopt, 40);
+  const std::vector<CleanSelection> selections = {
+      {cache, {itemAt(kept, 100), itemAt(viaLink, 10), itemAt(home_.path("cache/gone"), 5), token}},
+      {tool, {itemAt(guarded, 20)}},
+      {images, {imageA, imageB}},
+      {test::globsRecipe("empty", {"~/none/*"}), {}},
+  };
+  const auto before = treeOf(home_.home());
+
+  Cleaner::DryRun dry = cleaner().dryRun(selections, [this](const std::string& label, double f) {
+    steps_.push_back({label, f});
+  });
+  const std::vector<Step> drySteps = steps_;
+  const std::map<std::string, std::string> refused = {
+      {viaLink.string(), "Reached through a symbolic link (really " +
+                             home_.path("elsewhere/b").string() + ") — skipped to be safe"},
+      {guarded.string(), "Busy Tool is open"}};
+  EXPECT_EQ(dry.report.refused, refused);
+  EXPECT_TRUE(dry.report.failures.empty());
+  ASSERT_EQ(dry.report.lines.size(), 3u);
+  EXPECT_EQ(dry.report.lines[0].estimated, 105);  // the gone item counts, as in a clean
+  EXPECT_EQ(dry.report.lines[0].items, 3);
+  EXPECT_EQ(dry.report.lines[0].failed, 1);
+  EXPECT_EQ(dry.report.lines[2].estimated, 70);  // every provider item counts
+  EXPECT_EQ(dry.report.estimated, 175);
+  EXPECT_EQ(dry.report.movedToTrash, 0);
+  EXPECT_EQ(dry.report.verified, 0);
+  EXPECT_FALSE(dry.report.snapshotsPresent);
+  ASSERT_EQ(dry.wouldClean.size(), 4u);
+  EXPECT_EQ(dry.wouldClean[0].items, std::vector<FindingItem>{itemAt(kept, 100)});
+  EXPECT_TRUE(dry.wouldClean[1].items.empty());
+  EXPECT_EQ(dry.wouldClean[2].items, (std::vector<FindingItem>{imageA, imageB}));
+  EXPECT_TRUE(dry.wouldClean[3].items.empty());
+  EXPECT_EQ(treeOf(home_.home()), before);
+  EXPECT_TRUE(log_->records().empty());
+  EXPECT_TRUE(docker->calls.empty());
+  EXPECT_EQ(volume_.reads(), 0);
+
+  CleanReport report = clean(cleaner(), selections);
+  EXPECT_EQ(report.refused, dry.report.refused);
+  EXPECT_EQ(linesOf(report), linesOf(dry.report));
+  EXPECT_EQ(report.estimated, dry.report.estimated);
+  EXPECT_EQ(report.movedToTrash, 100);
+  std::vector<Step> cleanSteps = drySteps;
+  cleanSteps.push_back({kMeasuring, 1.0});
+  EXPECT_EQ(steps_, cleanSteps);
+  EXPECT_FALSE(fs::exists(kept));
+  EXPECT_EQ(log_->records().size(), 1u);
+  EXPECT_TRUE(fs::exists(home_.path("elsewhere/b")));
+  EXPECT_TRUE(fs::exists(guarded));
+  EXPECT_EQ(docker->calls.size(), 1u);
+}
+
+// A clean that cannot rule out another clean running at the same time removes nothing and
+// says so for every item, by path or, without one, by id.
+TEST_F(CleanerTest, WithoutTheCleanLockNothingIsRemoved) {
+  struct Case {
+    std::string name;
+    std::function<void()> breakLock;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"the lock file is a folder",
+       [] {
+         fs::remove(Cleaner::lockFile());
+         fs::create_directory(Cleaner::lockFile());
+       },
+       "Is a directory"},
+      {"the data folder cannot be made",
+       [] {
+         fs::remove_all(Cleaner::lockFile().parent_path());
+         std::ofstream{Cleaner::lockFile().parent_path()} << "a file";
+       },
+       "Not a directory"},
+  };
+  auto docker = std::make_shared<ScriptedProvider::Shared>();
+  Providers::ScopedOverride dockerOverride(
+      ProviderID::docker, [docker] { return std::make_unique<ScriptedProvider>(docker); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path item = home_.file("cache/a", "a");
+    c.breakLock();
+    const auto before = treeOf(home_.home());
+    Recipe cache = test::globsRecipe("cache", {"~/cache/*"});
+    cache.method = RemovalMethod::trash;
+    const FindingItem image = FindingItem::make("docker:a", std::nullopt, "a", std::nullopt, 30);
+    CleanReport report =
+        clean(cleaner(), {{cache, {itemAt(item, 10)}},
+                          {test::providerRecipe("docker", ProviderID::docker), {image}}});
+    const std::string reason = "Couldn't make sure no other clean runs at the same time (" + c.why +
+                               ") — nothing was removed";
+    EXPECT_EQ(report.failures,
+              (std::map<std::string, std::string>{{item.string(), reason}, {"docker:a", reason}}));
+    EXPECT_TRUE(report.refused.empty());
+    ASSERT_EQ(report.lines.size(), 2u);
+    EXPECT_EQ(report.lines[0].failed, 1);
+    EXPECT_EQ(report.lines[1].failed, 1);
+    EXPECT_EQ(report.estimated, 0);
+    EXPECT_EQ(report.movedToTrash, 0);
+    EXPECT_EQ(treeOf(home_.home()), before);
+    EXPECT_TRUE(docker->calls.empty());
+    EXPECT_TRUE(log_->records().empty());
+    fs::remove_all(Cleaner::lockFile().parent_path());
+  }
+}
+
+// Two processes clean the same selection at once: their removals take turns, so the second
+// finds every item already gone, and the Trash holds each item's bytes once.
+TEST_F(CleanerTest, OverlappingCleansCountTheTrashOnce) {
+  Recipe recipe = test::globsRecipe("installers", {"~/Downloads/*.dmg"});
+  recipe.method = RemovalMethod::trash;
+  std::vector<FindingItem> items;
+  for (int i = 0; i < 40; ++i) {
+    fs::path item = home_.file("Downloads/" + std::to_string(i) + ".dmg", "installer");
+    items.push_back(itemAt(item, 1000));
+  }
+  const std::int64_t bytes = 40 * 1000;
+  Cleaner shared = cleaner();
+
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int n = 0; n < 2; ++n) {
+    children.push_back(test::forkRunning([&, n]() -> int {
+      ::close(start[1]);
+      char byte = 0;
+      CHILD_CHECK(::read(start[0], &byte, 1) == 0);  // both start when the pipe closes
+      CleanReport report = shared.clean({{recipe, items}});
+      std::ofstream out(home_.path("result-" + std::to_string(n)));
+      out << report.movedToTrash << ' ' << report.estimated << ' ' << report.failures.size() << ' '
+          << report.refused.size();
+      return out ? 0 : 1;
+    }));
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  for (pid_t child : children) EXPECT_EQ(test::exitStatusOf(child), 0);
+
+  std::int64_t movedToTrash = 0;
+  for (int n = 0; n < 2; ++n) {
+    std::ifstream in(home_.path("result-" + std::to_string(n)));
+    std::int64_t moved = -1, estimated = -1, failures = -1, refusals = -1;
+    in >> moved >> estimated >> failures >> refusals;
+    movedToTrash += moved;
+    EXPECT_EQ(estimated, bytes);  // moved, or found already gone
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(refusals, 0);
+  }
+  EXPECT_EQ(movedToTrash, bytes);
+  EXPECT_EQ(log_->records().size(), 40u);
+  EXPECT_EQ(fs::directory_iterator(home_.path("Downloads")), fs::directory_iterator());
+}
+
+// A file system mounted inside an item stays with all it holds; the item still counts as
+// cleaned and the mount point is named among the refusals.
+TEST_F(CleanerTest, AMountInsideAnItemIsLeftAlone) {
+  fs::path item = home_.folder("cache/build");
+  home_.file("cache/build/out.o", "o");
+  fs::path mount = home_.folder("cache/build/mnt");
+  const int status = test::withTmpfs(mount, [&]() -> int {
+    std::ofstream(mount / "other.txt") << "on another file system";
+    Recipe recipe = test::globsRecipe("cache", {"~/cache/*"});
+    CleanReport report = cleaner().clean({{recipe, {itemAt(item, 4096)}}});
+    CHILD_CHECK(report.failures.empty());
+    CHILD_CHECK(report.refused ==
+                (std::map<std::string, std::string>{
+                    {mount.string(),
+                     "Another file system is mounted here — left it and its contents alone"}}));
+    CHILD_CHECK(report.lines.size() == 1 && report.lines[0].items == 1);
+    CHILD_CHECK(report.estimated == 4096);
+    CHILD_CHECK(platform::readFile(mount / "other.txt") == "on another file system");
+    CHILD_CHECK(!fs::exists(item / "out.o"));
+    return 0;
+  });
+  if (status == test::kChildNotPermitted) GTEST_SKIP() << "may not mount a tmpfs here";
+  EXPECT_EQ(status, 0);
+}
+
 // Killed between two items, a clean leaves a trash log that decodes and records every item
 // that reached the Trash; the items after the kill are where they were.
 TEST_F(CleanerTest, AKillBetweenTwoItemsLeavesEveryMoveRecorded) {
@@ -747,7 +962,8 @@ TEST_F(CleanerTest, AKillBetweenTwoItemsLeavesEveryMoveRecorded) {
   // No half-written or set-aside store file in the data folder, and the stores still read.
   for (const auto& entry : fs::directory_iterator(AppSupport::directory())) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "trash-log.json" || name == "trash-log.json.lock") << name;
+    EXPECT_TRUE(name == "trash-log.json" || name == "trash-log.json.lock" || name == "clean.lock")
+        << name;
   }
   HistoryStore history;
   EXPECT_TRUE(history.cleanupReports().empty());

@@ -1,0 +1,38 @@
+#include "core/platform/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillbay::platform {
+namespace {
+
+// File names are bytes: what is strict UTF-8 shows as it is, every byte of an ill-formed
+// part shows as \xHH.
+TEST(Text, InvalidUtf8IsToldAndEscapedForDisplay) {
+  struct Case {
+    std::string text;
+    bool valid;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"", true, ""},
+      {"Old Tool.dmg", true, "Old Tool.dmg"},
+      {"caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80", true,
+       "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80"},
+      {"bad\xFF.dmg", false, "bad\\xFF.dmg"},
+      {"cut\xC3", false, "cut\\xC3"},                       // sequence cut short
+      {"\xC0\xAF", false, "\\xC0\\xAF"},                    // overlong "/"
+      {"\xED\xA0\x80", false, "\\xED\\xA0\\x80"},           // a surrogate
+      {"\xF4\x90\x80\x80", false, "\\xF4\\x90\\x80\\x80"},  // above U+10FFFF
+      {"a\x80\xC3\xA9", false, "a\\x80\xC3\xA9"},           // stray continuation
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isValidUtf8(c.text), c.valid) << c.shown;
+    EXPECT_EQ(escapingInvalidUtf8(c.text), c.shown);
+  }
+}
+
+}  // namespace
+}  // namespace quillbay::platform
