@@ -1,8 +1,6 @@
 #include "core/clean/removal.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <fts.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,74 +10,89 @@
 #include <vector>
 
 #include "core/clean/trash_log.h"
+#include "core/platform/anchored_path.h"
+#include "core/platform/freedesktop_trash.h"
 #include "core/platform/paths.h"
-#include "core/scan/disk_usage.h"
 
 namespace quillbay::Removal {
 namespace fs = std::filesystem;
+using platform::AnchoredPath;
 
 namespace {
-
-[[noreturn]] void fail(const std::string& what, const fs::path& path, int error) {
-  throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
-
-// The names in a folder, hidden ones included, sorted. A final symbolic link is not
-// followed: listing through it would empty a folder outside the item.
-std::vector<std::string> listNames(const fs::path& folder) {
-  const std::string what = "cannot list the folder";
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) fail(what, folder, errno);
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    int error = errno;
-    ::close(fd);
-    fail(what, folder, error);
-  }
-  std::vector<std::string> names;
-  for (;;) {
-    errno = 0;
-    struct dirent* entry = ::readdir(dir);
-    if (!entry) break;
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.emplace_back(name);
-  }
-  int error = errno;
-  ::closedir(dir);
-  if (error != 0) fail(what, folder, error);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 bool hasPrefix(const std::string& path, const std::string& folder) {
   return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
 }
 
+// A folder on the way that is missing or no longer a folder: the item is gone.
+bool isGone(const fs::filesystem_error& error) {
+  return error.code() == std::errc::no_such_file_or_directory ||
+         error.code() == std::errc::not_a_directory;
+}
+
+// Whether the entry `name` (status `st`) of the open folder is a mount point: another file
+// system, or a bind mount of the same one.
+bool isMountPoint(int folder, const std::string& name, const struct stat& st, dev_t device) {
+  if (st.st_dev != device) return true;
+  if (!S_ISDIR(st.st_mode)) return false;
+  platform::UniqueFd probe(platform::openInside(folder, name, O_PATH | O_DIRECTORY));
+  return !probe.valid() && errno == EXDEV;
+}
+
+void append(Outcome& into, Outcome&& from) {
+  for (auto& mount : from.keptMounts) into.keptMounts.push_back(std::move(mount));
+}
+
 }  // namespace
 
 Outcome remove(const fs::path& item, RemovalMethod method, const std::set<std::string>& keep,
-               std::optional<FileIdentity>) {
+               std::optional<FileIdentity> expected) {
   const std::string base = platform::normalized(item).string();
   std::vector<std::string> inside;
   for (const auto& kept : keep)
     if (hasPrefix(kept, base)) inside.push_back(kept);
-  if (inside.empty()) return removeItem(item, method);
-  for (const auto& name : listNames(item)) {
+  if (inside.empty()) return removeItem(item, method, expected);
+
+  // Listed through the descriptor the checks were made on; each entry then goes only while
+  // it is still the one listed here.
+  AnchoredPath anchored(base);
+  platform::UniqueFd folder = anchored.openFolder(expected);
+  std::vector<std::string> names = platform::namesIn(folder.get(), anchored.path());
+  std::sort(names.begin(), names.end());
+  struct stat folderStatus {};
+  if (::fstat(folder.get(), &folderStatus) != 0)
+    throw fs::filesystem_error("cannot read the status of", base,
+                               std::error_code(errno, std::generic_category()));
+  Outcome outcome;
+  for (const auto& name : names) {
     const std::string child = base + "/" + name;
     if (std::find(inside.begin(), inside.end(), child) != inside.end()) continue;
+    struct stat st {};
+    if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      throw fs::filesystem_error("cannot read the status of", child,
+                                 std::error_code(errno, std::generic_category()));
+    }
+    if (isMountPoint(folder.get(), name, st, folderStatus.st_dev)) {
+      outcome.keptMounts.push_back(child);
+      continue;
+    }
+    const FileIdentity identity = platform::identityOf(st);
     bool leadsToKept = std::any_of(inside.begin(), inside.end(),
                                    [&](const std::string& kept) { return hasPrefix(kept, child); });
     if (leadsToKept)
-      remove(child, method, keep);
+      append(outcome, remove(child, method, keep, identity));
     else
-      removeItem(child, method);
+      append(outcome, removeItem(child, method, identity));
   }
-  return {};
+  return outcome;
 }
 
-Outcome removeItem(const fs::path& item, RemovalMethod method) {
-  if (method == RemovalMethod::delete_) return deleteItem(item);
+Outcome removeItem(const fs::path& item, RemovalMethod method,
+                   std::optional<FileIdentity> expected) {
+  if (method == RemovalMethod::delete_) return deleteItem(item, expected);
+  // The move itself is anchored too; this only refuses an item that was replaced.
+  if (expected) AnchoredPath(item).requireIdentity(expected);
   std::shared_ptr<TrashLog> log = TrashLog::shared();
   try {
     log->trash(item);
@@ -91,31 +104,44 @@ Outcome removeItem(const fs::path& item, RemovalMethod method) {
   return {};
 }
 
-Outcome deleteItem(const fs::path& item) {
+Outcome deleteItem(const fs::path& item, std::optional<FileIdentity> expected) {
+  std::optional<AnchoredPath> anchored;
   try {
-    fs::remove_all(item);
-    return {};
-  } catch (const fs::filesystem_error&) {
-    struct stat st {};
-    if (::lstat(item.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) throw;  // links are never repaired
+    anchored.emplace(item);
+  } catch (const fs::filesystem_error& error) {
+    if (isGone(error)) return {};
+    throw;
   }
-  makeWritable(item.string());
-  // A folder is opened up when the walk reaches it, so the walk can then go inside.
-  DiskUsage::walk(item.string(), FTS_PHYSICAL | FTS_NOCHDIR, [](const DiskUsage::WalkEntry& e) {
-    if (e.level > 0 && e.kind == FTS_D && e.status)
-      ::chmod(std::string(e.path).c_str(), (e.status->st_mode & 07777) | S_IRWXU);
-    return DiskUsage::WalkAction::next;
-  });
-  std::error_code ec;
-  if (!fs::exists(item, ec)) return {};
-  fs::remove_all(item);
-  return {};
+  if (!anchored->status()) return {};
+  // Known before the item goes: a Trash folder is told by its "files" folder's neighbours.
+  std::optional<fs::path> trashInfo = platform::trashInfoFileFor(anchored->path());
+  Outcome outcome;
+  outcome.keptMounts = platform::deleteTree(*anchored, expected);
+  // Emptying the Trash drops the item's .trashinfo too, once the item itself is gone.
+  if (trashInfo && outcome.keptMounts.empty() && !anchored->status()) {
+    try {
+      AnchoredPath(*trashInfo).removeEntry();
+    } catch (const fs::filesystem_error&) {
+      // A .trashinfo without its item is only clutter; the item is what was asked for.
+    }
+  }
+  return outcome;
 }
 
 void makeWritable(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
+  try {
+    AnchoredPath anchored(path);
+    platform::UniqueFd folder(
+        platform::openInside(anchored.parent(), anchored.name(), O_PATH | O_DIRECTORY, false));
+    if (!folder.valid()) return;
+    struct stat st {};
+    if (::fstat(folder.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    // An O_PATH descriptor cannot be changed itself; its /proc link names exactly this folder.
+    const std::string self = "/proc/self/fd/" + std::to_string(folder.get());
+    ::chmod(self.c_str(), (st.st_mode & 07777) | S_IRWXU);
+  } catch (const fs::filesystem_error&) {
+    // Never fails: a path that cannot be opened is left alone.
+  }
 }
 
 }  // namespace quillbay::Removal

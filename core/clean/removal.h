@@ -2,7 +2,8 @@
 // kept, removing one item by a removal method (to the Trash through the shared trash log, or
 // outright), and deleting outright with a repair of folder permissions. No state of its own:
 // every function is thread-safe as far as the file system and the trash log are. The safety
-// guard is asked by the callers, before they call in here.
+// guard is asked by the callers, before they call in here; what they judged is then reached
+// without following any symbolic link (platform::AnchoredPath), so it cannot be redirected.
 #pragma once
 
 #include <cstdint>
@@ -12,16 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/anchored_path.h"
 #include "core/scan/recipe.h"
 
 namespace quillbay::Removal {
 
 // Device and inode of an entry, read without following a final symbolic link.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
+using FileIdentity = platform::FileIdentity;
 
 // What a removal left in place on purpose: mount points found inside a deleted tree, each
 // kept with its contents (a removal never crosses into another file system).
@@ -33,12 +31,14 @@ struct Outcome {
 // strictly inside it: with none inside, the whole item goes (removeItem). Otherwise the item
 // is emptied around them, one entry at a time in name order: a kept entry stays, an entry on
 // the way to a kept path is emptied the same way, every other entry goes by removeItem; the
-// item itself stays. Throws the first error (std::filesystem::filesystem_error); entries
-// removed before it stay removed. A failed listing (also of an item that is not a folder, or
-// that is a symbolic link, which is never listed through) throws before anything is removed.
-// A kept path equal to the item's own path protects nothing.
+// item itself stays. The item is opened and listed without following any symbolic link
+// (platform::AnchoredPath), and each entry is removed only while it is still the entry that
+// was listed. Throws the first error (std::filesystem::filesystem_error); entries removed
+// before it stay removed. A failed listing (also of an item that is not a folder, that is a
+// symbolic link, or that sits below one) throws before anything is removed. A kept path
+// equal to the item's own path protects nothing.
 // `expected`, when given, is the identity the caller judged: an item that is no longer that
-// entry is not touched and fails.
+// entry is not touched and fails (ESTALE). Returns the mount points kept inside.
 Outcome remove(const std::filesystem::path& item, RemovalMethod method,
                const std::set<std::string>& keep,
                std::optional<FileIdentity> expected = std::nullopt);
@@ -46,15 +46,21 @@ Outcome remove(const std::filesystem::path& item, RemovalMethod method,
 // Removes one item by `method`. trash: TrashLog::shared()->trash(item); when that throws,
 // its error is dropped and TrashLog::shared()->moveToTrash({item}) is tried, whose error is
 // thrown. delete_: deleteItem(item). Every move to the Trash is recorded in the trash log.
-Outcome removeItem(const std::filesystem::path& item, RemovalMethod method);
+// `expected` as for remove.
+Outcome removeItem(const std::filesystem::path& item, RemovalMethod method,
+                   std::optional<FileIdentity> expected = std::nullopt);
 
-// Removes a file or a folder tree outright (a symbolic link as itself). When that fails and
-// the item is not a symbolic link, gives the item and every folder below it owner read,
-// write and search permission (links are not followed) and removes it once more, throwing
-// that second error (std::filesystem::filesystem_error). A symbolic link whose removal fails
-// throws the first error and nothing is changed. An item that is already gone, or that
-// disappears between the attempts, is not an error.
-Outcome deleteItem(const std::filesystem::path& item);
+// Removes a file or a folder tree outright (a symbolic link as itself) through
+// platform::deleteTree: nothing on the way to the item is followed when it is a symbolic link
+// (ELOOP), the walk stays on the item's mount, and folders it cannot read or change get
+// owner read, write and search once (links are never repaired). Mount points inside are kept
+// with their contents and returned. When the item sat directly in a Trash "files" folder and
+// is now gone, its .trashinfo goes too. Throws std::filesystem::filesystem_error: the first
+// failure a repair did not cure, ESTALE when the item is not `expected`, EBUSY when the item
+// is itself a mount point. An item that is already gone, or that disappears part-way, is not
+// an error.
+Outcome deleteItem(const std::filesystem::path& item,
+                   std::optional<FileIdentity> expected = std::nullopt);
 
 // Adds owner read, write and search permission to the folder at `path` (a final link is
 // not followed), keeping its other mode bits. Anything that is not a folder, or cannot be

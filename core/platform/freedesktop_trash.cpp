@@ -14,7 +14,9 @@
 #include <system_error>
 #include <vector>
 
+#include "core/platform/anchored_path.h"
 #include "core/platform/paths.h"
+#include "core/platform/unique_fd.h"
 
 namespace quillbay::platform {
 namespace fs = std::filesystem;
@@ -48,36 +50,12 @@ bool isRealFolder(const fs::path& path) {
   return st && S_ISDIR(st->st_mode);
 }
 
-// mkdir that counts an existing entry as success; the caller checks what it is.
-bool makeFolder(const fs::path& path, mode_t mode) {
-  return ::mkdir(path.c_str(), mode) == 0 || errno == EEXIST;
-}
-
 // Creates every missing folder of an absolute path with mode 0700.
 bool makeFolders(const fs::path& path) {
   fs::path partial;
   for (const auto& part : path) {
     partial /= part;
-    if (!makeFolder(partial, 0700)) return false;
-  }
-  return true;
-}
-
-// A Trash folder of the current user: created 0700 when missing, then it (and the "files"
-// and "info" folders in it) must be real folders, and it must be ours.
-bool ownTrashFolder(const fs::path& trash) {
-  if (!makeFolder(trash, 0700)) return false;
-  auto st = lstatOf(trash);
-  if (!st || !S_ISDIR(st->st_mode) || st->st_uid != ::geteuid()) {
-    errno = EACCES;
-    return false;
-  }
-  for (const char* sub : {"files", "info"}) {
-    if (!makeFolder(trash / sub, 0700)) return false;
-    if (!isRealFolder(trash / sub)) {
-      errno = ENOTDIR;
-      return false;
-    }
+    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   return true;
 }
@@ -87,14 +65,99 @@ bool stickySharedTrash(const fs::path& shared) {
   return st && S_ISDIR(st->st_mode) && (st->st_mode & S_ISVTX);
 }
 
-// The Trash of the file system whose mount point is `topdir`; errno tells why when none.
-std::optional<fs::path> topdirTrash(const fs::path& topdir) {
-  std::string uid = std::to_string(::getuid());
-  fs::path shared = topdir / ".Trash";
-  if (stickySharedTrash(shared) && ownTrashFolder(shared / uid)) return shared / uid;
-  fs::path own = topdir / (".Trash-" + uid);
-  if (ownTrashFolder(own)) return own;
-  return std::nullopt;
+// A Trash opened by descriptor: the moves and the reservations act on these, so nothing on
+// the way to them is looked up by path again.
+struct OpenTrash {
+  fs::path folder;  // the Trash folder, holding "files" and "info"
+  UniqueFd files;
+  UniqueFd info;
+};
+
+// The folder `name` in the open folder `parent`, made 0700 when missing and `create` is set;
+// never through a symbolic link (ELOOP) and never anything but a folder (ENOTDIR). -1 with
+// errno when it cannot be had.
+int folderInside(int parent, const std::string& name, bool create) {
+  if (create && ::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) return -1;
+  return openInside(parent, name, O_PATH | O_DIRECTORY, false);
+}
+
+bool ownFolder(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// "files" and "info" in the open Trash folder `trash`; errno tells why when not.
+std::optional<OpenTrash> filesAndInfo(const fs::path& folder, int trash, bool create) {
+  OpenTrash open{folder, UniqueFd(folderInside(trash, "files", create)), UniqueFd()};
+  if (!open.files.valid()) return std::nullopt;
+  open.info = UniqueFd(folderInside(trash, "info", create));
+  if (!open.info.valid()) return std::nullopt;
+  return open;
+}
+
+// The user's data folder, opened following links (it is the user's own configuration).
+UniqueFd openDataHome(bool create) {
+  fs::path data = normalized(dataHome());
+  if (create) makeFolders(data);
+  return UniqueFd(::open(data.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+// The home Trash's device: that of its "files" folder, else of the nearest folder on the way
+// to it that exists (links below the data folder not followed).
+std::optional<dev_t> homeTrashDevice() {
+  struct stat st {};
+  UniqueFd data = openDataHome(false);
+  if (!data.valid()) {
+    for (fs::path up = normalized(dataHome()).parent_path();; up = up.parent_path()) {
+      if (::stat(up.c_str(), &st) == 0) return st.st_dev;
+      if (up == up.parent_path()) return std::nullopt;
+    }
+  }
+  UniqueFd deepest = std::move(data);
+  for (const char* name : {"Trash", "files"}) {
+    UniqueFd next(openInside(deepest.get(), name, O_PATH | O_DIRECTORY, false));
+    if (!next.valid()) break;
+    deepest = std::move(next);
+  }
+  if (::fstat(deepest.get(), &st) != 0) return std::nullopt;
+  return st.st_dev;
+}
+
+// The home Trash, its missing folders made; a part that is a file or a link fails it (errno
+// set) rather than being replaced.
+std::optional<OpenTrash> openHomeTrash(bool create) {
+  UniqueFd data = openDataHome(create);
+  if (!data.valid()) return std::nullopt;
+  UniqueFd trash(folderInside(data.get(), "Trash", create));
+  if (!trash.valid()) return std::nullopt;
+  return filesAndInfo(homeTrash(), trash.get(), create);
+}
+
+// The Trash of the file system on `device` whose mount point is `topdir`: $topdir/.Trash/$uid
+// when $topdir/.Trash is a real, sticky folder, else $topdir/.Trash-$uid; each must be ours.
+std::optional<OpenTrash> openTopdirTrash(const fs::path& topdir, dev_t device) {
+  UniqueFd top(openFolderNoLinks(topdir));
+  struct stat st {};
+  if (!top.valid() || ::fstat(top.get(), &st) != 0) return std::nullopt;
+  if (st.st_dev != device) {
+    errno = EXDEV;
+    return std::nullopt;
+  }
+  const std::string uid = std::to_string(::getuid());
+  UniqueFd shared(folderInside(top.get(), ".Trash", false));
+  if (shared.valid() && ::fstat(shared.get(), &st) == 0 && (st.st_mode & S_ISVTX)) {
+    UniqueFd mine(folderInside(shared.get(), uid, true));
+    if (mine.valid() && ownFolder(mine.get())) {
+      if (auto open = filesAndInfo(topdir / ".Trash" / uid, mine.get(), true)) return open;
+    }
+  }
+  UniqueFd own(folderInside(top.get(), ".Trash-" + uid, true));
+  if (!own.valid()) return std::nullopt;
+  if (!ownFolder(own.get())) {
+    errno = EACCES;
+    return std::nullopt;
+  }
+  return filesAndInfo(topdir / (".Trash-" + uid), own.get(), true);
 }
 
 // Cuts a name to at most `limit` bytes without splitting a UTF-8 sequence.
@@ -120,17 +183,6 @@ bool writeAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
-}
-
-// rename(2) that never replaces an existing entry; 0 or an errno value.
-int renameNoReplace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  int error = errno;
-  if (error != EINVAL && error != ENOSYS) return error;
-  // A file system without RENAME_NOREPLACE (EINVAL also means "into itself", which the plain
-  // rename reports again).
-  if (lstatOf(to)) return EEXIST;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 std::string unescapeMountField(std::string_view field) {
@@ -250,51 +302,68 @@ fs::path mountPointOf(const fs::path& realPath, dev_t device) {
 TrashedItem moveToTrash(const fs::path& item, const BeforeTrashMove& before) {
   const std::string what = "cannot move to the Trash";
   if (item.empty()) fail(what, item, ENOENT);
-  fs::path absolute = normalized(item);
-  std::string name = absolute.filename().string();
+  const fs::path absolute = normalized(item);
+  const std::string name = absolute.filename().string();
   if (name.empty() || name == "." || name == "..") fail(what, item, EINVAL);
-  auto itemStatus = lstatOf(absolute);
-  if (!itemStatus) fail(what, item, errno);
-
-  std::error_code ec;
-  fs::path realParent = fs::canonical(absolute.parent_path(), ec);
-  if (ec) fail(what, item, ec.value());
-  auto parentStatus = statOf(realParent);
-  if (!parentStatus) fail(what, item, errno);
-  // A mount point cannot be renamed away from its own file system.
-  if (parentStatus->st_dev != itemStatus->st_dev) fail(what, item, EBUSY);
-
-  fs::path trash;
-  std::string pathKey;
-  fs::path home = homeTrash();
-  bool homeReady = makeFolders(home / "files") && makeFolders(home / "info") &&
-                   isRealFolder(home / "files") && isRealFolder(home / "info");
-  auto homeStatus = homeReady ? statOf(home / "files") : std::nullopt;
-  if (homeStatus && homeStatus->st_dev == itemStatus->st_dev) {
-    trash = home;
-    pathKey = percentEncodePath(absolute.string());
-  } else {
-    fs::path topdir = mountPointOf(realParent, itemStatus->st_dev);
-    auto found = topdirTrash(topdir);
-    if (!found) fail(what, item, errno ? errno : EACCES);
-    trash = *found;
-    // Trashes below a mount point name the item relative to that mount point.
-    pathKey = percentEncodePath((realParent / name).lexically_relative(topdir).string());
+  std::optional<AnchoredPath> anchored;
+  try {
+    anchored.emplace(absolute);
+  } catch (const fs::filesystem_error& error) {
+    fail(what, item, error.code().value());
+  }
+  struct stat itemStatus {
+  }, parentStatus{};
+  if (::fstatat(anchored->parent(), name.c_str(), &itemStatus, AT_SYMLINK_NOFOLLOW) != 0)
+    fail(what, item, errno);
+  if (::fstat(anchored->parent(), &parentStatus) != 0) fail(what, item, errno);
+  // A mount point cannot be renamed away from its own file system (nor a bind mount).
+  if (parentStatus.st_dev != itemStatus.st_dev) fail(what, item, EBUSY);
+  if (S_ISDIR(itemStatus.st_mode)) {
+    UniqueFd probe(openInside(anchored->parent(), name, O_PATH | O_DIRECTORY));
+    if (!probe.valid() && errno == EXDEV) fail(what, item, EBUSY);
   }
 
+  std::optional<OpenTrash> trash;
+  std::string pathKey;
+  std::optional<dev_t> homeDevice = homeTrashDevice();
+  if (homeDevice && *homeDevice == itemStatus.st_dev) {
+    // Everything on the home's file system goes to the home Trash or nowhere: a broken home
+    // Trash fails the item rather than sending it to that file system's top-level Trash.
+    trash = openHomeTrash(true);
+    if (!trash) fail("cannot move to the Trash: the home Trash is not usable", homeTrash(), errno);
+    pathKey = percentEncodePath(absolute.string());
+  } else {
+    // No link on the way to the item, so its folder's path is already the real one.
+    fs::path topdir = mountPointOf(absolute.parent_path(), itemStatus.st_dev);
+    trash = openTopdirTrash(topdir, itemStatus.st_dev);
+    if (!trash) fail(what, item, errno ? errno : EACCES);
+    // Trashes below a mount point name the item relative to that mount point.
+    pathKey = percentEncodePath(absolute.lexically_relative(topdir).string());
+  }
+
+  const int files = trash->files.get(), infos = trash->info.get();
+  const FileIdentity identity = identityOf(itemStatus);
+  auto stillTheItem = [&]() {
+    struct stat now {};
+    return ::fstatat(anchored->parent(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+           identityOf(now) == identity;
+  };
   std::string info =
       "[Trash Info]\nPath=" + pathKey + "\nDeletionDate=" + deletionDate(std::time(nullptr)) + "\n";
   for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
-    std::string candidate = candidateName(name, attempt);
-    fs::path target = trash / "files" / candidate;
-    fs::path infoFile = trash / "info" / (candidate + std::string(kInfoSuffix));
-    if (lstatOf(target)) continue;  // a leftover without its .trashinfo
+    const std::string candidate = candidateName(name, attempt);
+    const std::string infoName = candidate + std::string(kInfoSuffix);
+    struct stat existing {};
+    // A leftover without its .trashinfo is not taken over.
+    if (::fstatat(files, candidate.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) continue;
     // The exclusive .trashinfo reserves the name against every other mover.
-    int fd = ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = ::openat(infos, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       fail(what, item, errno);
     }
+    auto unreserve = [&]() { ::unlinkat(infos, infoName.c_str(), 0); };
     bool written = writeAll(fd, info);
     int writeError = errno;
     // Flushed before the move, so a crash never leaves an item without readable info.
@@ -302,21 +371,27 @@ TrashedItem moveToTrash(const fs::path& item, const BeforeTrashMove& before) {
     if (written && !synced) writeError = errno;
     ::close(fd);
     if (!synced) {
-      ::unlink(infoFile.c_str());
+      unreserve();
       fail(what, item, writeError);
     }
+    const fs::path target = trash->folder / "files" / candidate;
+    const fs::path infoFile = trash->folder / "info" / infoName;
     if (before) {
       try {
-        before(PendingTrashMove{target, infoFile, static_cast<std::uint64_t>(itemStatus->st_dev),
-                                static_cast<std::uint64_t>(itemStatus->st_ino)});
+        before(PendingTrashMove{target, infoFile, identity.device, identity.inode});
       } catch (...) {
-        ::unlink(infoFile.c_str());
+        unreserve();
         throw;
       }
     }
-    int error = renameNoReplace(absolute, target);
+    // What moves must be what `before` was told about.
+    if (!stillTheItem()) {
+      unreserve();
+      fail(what, item, ESTALE);
+    }
+    int error = renameNoReplace(anchored->parent(), name, files, candidate);
     if (error == 0) return TrashedItem{target, infoFile};
-    ::unlink(infoFile.c_str());
+    unreserve();
     // Someone else took that name in files/ without reserving it: try the next one.
     if (error != EEXIST) fail(what, item, error);
   }
@@ -359,11 +434,26 @@ std::optional<fs::path> trashInfoFileFor(const fs::path& inTrash) {
 
 void putBack(const fs::path& inTrash, const fs::path& original) {
   const std::string what = "cannot put back from the Trash";
-  auto info = trashInfoFileFor(inTrash);
-  if (!info || !isNormalAbsolutePath(original.string())) fail(what, inTrash, EINVAL);
-  int error = renameNoReplace(inTrash, original);
+  auto folder = trashFolderOf(inTrash);
+  if (!folder || !isNormalAbsolutePath(original.string())) fail(what, inTrash, EINVAL);
+  std::optional<OpenTrash> trash;
+  if (*folder == homeTrash()) {
+    trash = openHomeTrash(false);
+  } else {
+    UniqueFd top(openFolderNoLinks(*folder));
+    if (top.valid()) trash = filesAndInfo(*folder, top.get(), false);
+  }
+  if (!trash) fail(what, inTrash, errno);
+  std::optional<AnchoredPath> target;
+  try {
+    target.emplace(original);
+  } catch (const fs::filesystem_error& error) {
+    fail(what, original, error.code().value());
+  }
+  const std::string name = inTrash.filename().string();
+  int error = renameNoReplace(trash->files.get(), name, target->parent(), target->name());
   if (error != 0) fail(what, original, error);
-  ::unlink(info->c_str());
+  ::unlinkat(trash->info.get(), (name + std::string(kInfoSuffix)).c_str(), 0);
 }
 
 TrashMover& trashMover() {

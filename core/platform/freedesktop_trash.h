@@ -1,6 +1,7 @@
 // The freedesktop.org Trash: moving an item into the Trash of its own file system (the home
 // Trash, or $topdir/.Trash/$uid and $topdir/.Trash-$uid elsewhere) together with its
-// .trashinfo, putting an item back, and the TrashMover seam every move goes through.
+// .trashinfo, putting an item back, and the TrashMover seam every move goes through. Items
+// and Trash folders are reached by descriptor without following symbolic links.
 // All functions are thread-safe, and safe between processes: a Trash name is reserved by
 // creating its .trashinfo exclusively before anything moves.
 #pragma once
@@ -41,13 +42,18 @@ using BeforeTrashMove = std::function<void(const PendingTrashMove&)>;
 // The home Trash: dataHome()/"Trash", lexically normalised. Only names the folder.
 std::filesystem::path homeTrash();
 
-// Moves `item` (a final symbolic link is moved as itself) into the Trash of its file system:
-// the home Trash when it shares the home Trash's device, else $topdir/.Trash/$uid (only when
-// $topdir/.Trash is a real, sticky folder) or $topdir/.Trash-$uid, $topdir being the mount
-// point of the item's file system. The name in the Trash is the item's own, else "name.2",
+// Moves `item` (a final symbolic link is moved as itself) into the Trash of its file system.
+// The item is reached without following any symbolic link on the way (ELOOP otherwise) and
+// renamed relative to its folder's descriptor into the Trash's "files" folder, opened by
+// descriptor too. Everything on the home Trash's file system goes to the home Trash (its
+// missing folders are made; a part that is a file or a link fails the item, and no other
+// Trash is used instead); anything else goes to $topdir/.Trash/$uid (only when $topdir/.Trash
+// is a real, sticky folder) or $topdir/.Trash-$uid, $topdir being the mount point of the
+// item's file system. The name in the Trash is the item's own bytes, else "name.2",
 // "name.3"… Returns where the item and its .trashinfo now are. Throws
-// std::filesystem::filesystem_error when the item did not move (missing, a mount point, no
-// usable Trash, rename failed); then no .trashinfo is left behind. Never copies.
+// std::filesystem::filesystem_error when the item did not move (missing, a mount point, a
+// link on the way, replaced after `before` was told about it (ESTALE), no usable Trash,
+// rename failed); then no .trashinfo is left behind. Never copies.
 // `before`, when given, runs after the reservation and before the rename.
 TrashedItem moveToTrash(const std::filesystem::path& item, const BeforeTrashMove& before = {});
 
@@ -62,11 +68,13 @@ std::optional<std::filesystem::path> trashFolderOf(const std::filesystem::path& 
 std::optional<std::filesystem::path> trashInfoFileFor(const std::filesystem::path& inTrash);
 
 // Renames `inTrash` back to `original` and removes its .trashinfo (a .trashinfo that is
-// already gone is fine). Throws std::filesystem::filesystem_error: "invalid argument" when
-// `inTrash` does not lie in a Trash "files" folder or `original` fails
-// isNormalAbsolutePath, "file exists" when anything (a dangling link too) sits at
-// `original`, else the rename's own error; nothing moved in those cases. Does not create
-// the folder that holds `original`.
+// already gone is fine). Both ends are reached by descriptor: the Trash as moveToTrash opens
+// it, the folder holding `original` with no symbolic link followed on the way. Throws
+// std::filesystem::filesystem_error: "invalid argument" when `inTrash` does not lie in a
+// Trash "files" folder or `original` fails isNormalAbsolutePath, ELOOP for a link on the way
+// to `original`, "file exists" when anything (a dangling link too) sits at `original`, else
+// the rename's own error; nothing moved in those cases. Does not create the folder that
+// holds `original`.
 void putBack(const std::filesystem::path& inTrash, const std::filesystem::path& original);
 
 // True for an absolute path in plain form: starts with "/", has at least one component, no

@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/platform/text.h"
 #include "core/clean/removal.h"
+#include "core/platform/anchored_path.h"
+#include "core/platform/text.h"
 #include "core/providers/hugging_face_store.h"
 #include "core/providers/lm_studio_store.h"
 #include "core/providers/model_inventory.h"
@@ -159,8 +160,11 @@ std::optional<std::string> cleanFolder(const std::string& folder, const std::str
     // Shared blobs this repository was the last to link; others' blobs stay.
     for (const std::string& path : HuggingFaceStore::unreferencedBlobs(cache)) {
       if (!links->contains(path) || !guard.check(path).allowed()) continue;
-      std::error_code ignored;
-      std::filesystem::remove(path, ignored);
+      try {
+        platform::AnchoredPath(path).removeEntry();
+      } catch (const std::filesystem::filesystem_error&) {
+        // A blob that cannot go now stays for the next clean, as before.
+      }
     }
   }
   return std::nullopt;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/clean/removal.h"
+#include "core/platform/anchored_path.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/json_util.h"
 #include "core/providers/model_inventory.h"
@@ -303,8 +304,11 @@ void remove(const std::string& name, const std::string& folder, const SafetyGuar
     if (used.contains(digest)) continue;
     std::optional<std::string> blob = blobPath(folder, digest);
     if (!blob || !guard.check(*blob).allowed()) continue;
-    std::error_code ignored;
-    std::filesystem::remove(*blob, ignored);
+    try {
+      platform::AnchoredPath(*blob).removeEntry();
+    } catch (const std::filesystem::filesystem_error&) {
+      // A blob that cannot go now stays for the next removal to find.
+    }
   }
 }
 

@@ -9,8 +9,9 @@
 #include <chrono>
 #include <exception>
 
-#include "core/platform/folder_listing.h"
 #include "core/clean/removal.h"
+#include "core/platform/anchored_path.h"
+#include "core/platform/folder_listing.h"
 #include "core/platform/volumes.h"
 #include "core/scan/access.h"
 #include "core/scan/disk_usage.h"
@@ -22,8 +23,8 @@ namespace quillbay {
 
 namespace {
 
-using platform::tryListNames;
 using platform::listNames;
+using platform::tryListNames;
 
 namespace fs = std::filesystem;
 
@@ -264,7 +265,13 @@ std::map<std::string, std::string> OrphanAgentSessionsProvider::clean(
 
     // The project folder goes too once nothing (not even "memory") is left in it.
     const std::optional<std::vector<std::string>> left = tryListNames(folder);
-    if (left && left->empty() && guard.check(folder).allowed()) ::rmdir(folder.c_str());
+    if (left && left->empty() && guard.check(folder).allowed()) {
+      try {
+        platform::AnchoredPath(folder).removeEmptyFolder();
+      } catch (const std::exception&) {
+        // An empty folder left behind costs nothing; the sessions in it are gone.
+      }
+    }
   }
   return failures;
 }

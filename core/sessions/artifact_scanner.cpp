@@ -452,7 +452,8 @@ std::map<std::string, std::string> recheck(const Artifact& artifact, const Safet
     return failures;
   }
   try {
-    Removal::deleteItem(path);
+    // Only the folder just looked at: one swapped in since is left alone.
+    Removal::deleteItem(path, platform::identityOf(st));
   } catch (const std::filesystem::filesystem_error& e) {
     failures[path] = e.code().message();
   } catch (const std::exception& e) {

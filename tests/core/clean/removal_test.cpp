@@ -1,14 +1,19 @@
 #include "core/clean/removal.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <set>
+#include <thread>
 
 #include "core/clean/trash_log.h"
 #include "core/platform/atomic_file.h"
@@ -29,6 +34,53 @@ unsigned modeOf(const fs::path& path) {
   if (::lstat(path.c_str(), &st) != 0) return 0;
   return st.st_mode & 07777;
 }
+
+// Writes a file and its missing folders; no flush to disk, for the many-file trees.
+void put(const fs::path& file, std::string_view content) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << content;
+}
+
+// Every entry below `root` (links not followed) with a file's content, a link's target or
+// "/" for a folder.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string key = entry.path().lexically_relative(root).string();
+    if (entry.is_symlink())
+      entries[key] = "-> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_directory())
+      entries[key] = "/";
+    else
+      entries[key] = platform::readFile(entry.path()).value_or("?");
+  }
+  return entries;
+}
+
+std::error_code codeOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const fs::filesystem_error& error) {
+    return error.code();
+  }
+  return {};
+}
+
+const std::error_code kLoop = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+const std::error_code kStale(ESTALE, std::generic_category());
+
+// Keeps exchanging two entries (renameat2 RENAME_EXCHANGE) until it goes out of scope.
+class Swapper {
+ public:
+  Swapper(const fs::path& a, const fs::path& b)
+      : thread_([a, b](std::stop_token stop) {
+          while (!stop.stop_requested())
+            ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+        }) {}
+
+ private:
+  std::jthread thread_;
+};
 
 std::set<std::string> namesIn(const fs::path& folder) {
   std::set<std::string> names;
@@ -266,6 +318,127 @@ TEST_F(RemovalTest, MakeWritableAddsOwnerBitsToFoldersOnly) {
   EXPECT_EQ(modeOf(sticky), 01755u);
   EXPECT_EQ(modeOf(file), 0400u);
   EXPECT_EQ(modeOf(target), 0500u);
+}
+
+// The folder holding the items keeps being swapped for a link to a folder outside home whose
+// files have the same names. Deleting and trashing reach the real items or fail; nothing
+// outside ever changes, and the Trash holds only what came from inside.
+TEST_F(RemovalTest, ASwappedParentFolderNeverRedirectsTheRemoval) {
+  fs::path outside = home_.root() / "outside";
+  fs::path folder = home_.folder(".cache/app");
+  constexpr int kFiles = 3000;
+  for (int i = 0; i < kFiles; ++i) {
+    std::string name = "f" + std::to_string(i);
+    put(outside / name, "outside");
+    put(folder / name, "inside");
+  }
+  fs::path link = home_.path(".cache/app-link");
+  fs::create_symlink(outside, link);
+  const auto before = snapshot(outside);
+  std::map<std::string, int> failures;
+  {
+    Swapper swapper(folder, link);
+    for (int i = 0; i < kFiles; ++i) {
+      fs::path item = folder / ("f" + std::to_string(i));
+      std::error_code code = codeOf([&] {
+        if (i % 3 == 0)
+          platform::moveToTrash(item);
+        else if (i % 50 == 1)
+          Removal::removeItem(item, RemovalMethod::trash);
+        else
+          Removal::deleteItem(item);
+      });
+      if (code) ++failures[code.message()];
+    }
+  }
+  EXPECT_EQ(snapshot(outside), before);
+  // The only way to fail is to find a link on the way.
+  for (const auto& [message, count] : failures) EXPECT_EQ(message, kLoop.message()) << count;
+  for (const auto& entry : fs::directory_iterator(home_.path(".local/share/Trash/files")))
+    EXPECT_EQ(platform::readFile(entry.path()), "inside") << entry.path();
+  for (const auto& record : log_->records())
+    EXPECT_TRUE(record.original.starts_with(folder.string() + "/")) << record.original;
+}
+
+TEST_F(RemovalTest, AnItemThatIsNoLongerTheJudgedOneIsNotTouched) {
+  fs::path item = home_.file("cache/item/a", "a").parent_path();
+  home_.file("cache/item/kept", "k");
+  struct stat st {};
+  ASSERT_EQ(::lstat(item.c_str(), &st), 0);
+  const Removal::FileIdentity judged = platform::identityOf(st);
+  // Replaced by another folder after the judgement.
+  home_.file("cache/other/a", "new");
+  fs::rename(item, home_.path("cache/old"));
+  fs::rename(home_.path("cache/other"), item);
+  for (RemovalMethod method : {RemovalMethod::delete_, RemovalMethod::trash}) {
+    SCOPED_TRACE(std::string(toString(method)));
+    EXPECT_EQ(codeOf([&] { Removal::remove(item, method, {}, judged); }), kStale);
+    EXPECT_EQ(codeOf([&] { Removal::remove(item, method, {(item / "kept").string()}, judged); }),
+              kStale);
+    EXPECT_EQ(platform::readFile(item / "a"), "new");
+  }
+  EXPECT_TRUE(log_->records().empty());
+  // The judged one itself goes.
+  fs::remove_all(item);
+  fs::rename(home_.path("cache/old"), item);
+  Removal::remove(item, RemovalMethod::delete_, {(item / "kept").string()}, judged);
+  EXPECT_EQ(namesIn(item), std::set<std::string>{"kept"});
+}
+
+TEST_F(RemovalTest, DeletingFromTheTrashDropsTheTrashInfoOnceTheItemIsGone) {
+  platform::TrashedItem file = platform::moveToTrash(home_.file("doc.txt", "d"));
+  platform::TrashedItem tree = platform::moveToTrash(home_.file("tree/x", "x").parent_path());
+  for (const platform::TrashedItem& moved : {file, tree}) {
+    Removal::deleteItem(moved.inTrash);
+    EXPECT_FALSE(fs::exists(moved.inTrash));
+    EXPECT_FALSE(fs::exists(moved.infoFile));
+  }
+  // Outside a Trash no .trashinfo is looked for.
+  fs::path info = home_.file("files/y.trashinfo", "keep");
+  Removal::deleteItem(home_.file("files/y", "y"));
+  EXPECT_EQ(platform::readFile(info), "keep");
+}
+
+// A tmpfs mounted inside a deleted cache stays with its contents and is reported; everything
+// else in the cache goes.
+TEST_F(RemovalTest, DeleteKeepsAMountInsideTheItemAndReportsIt) {
+  fs::path item = home_.folder(".cache/pip");
+  fs::path mount = home_.folder(".cache/pip/mnt");
+  home_.file(".cache/pip/http/a", "a");
+  home_.file(".cache/pip/b", "b");
+  int code = test::withTmpfs(mount, [&]() -> int {
+    CHILD_CHECK(platform::writeFileAtomically(mount / "inside-mount", "m"));
+    Removal::Outcome outcome = Removal::deleteItem(item);
+    CHILD_CHECK(outcome.keptMounts == std::vector<fs::path>{mount});
+    CHILD_CHECK(platform::readFile(mount / "inside-mount") == "m");
+    CHILD_CHECK(namesIn(item) == std::set<std::string>{"mnt"});
+    // Emptied around a kept path, the mount is reported the same way.
+    home_.file(".cache/pip/c", "c");
+    outcome = Removal::remove(item, RemovalMethod::delete_, {(item / "c").string()});
+    CHILD_CHECK(outcome.keptMounts == std::vector<fs::path>{mount});
+    return 0;
+  });
+  if (code == test::kChildNotPermitted)
+    GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace here";
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(RemovalTest, NamesThatAreNotUtf8AreDeletedAndTrashedAsBytes) {
+  fs::path deleted = home_.file("cache/del\xff/in\xfe", "x").parent_path();
+  Removal::deleteItem(deleted);
+  EXPECT_FALSE(fs::exists(deleted));
+
+  fs::path trashed = home_.file("cache/tr\xff sh", "t");
+  Removal::removeItem(trashed, RemovalMethod::trash);
+  EXPECT_FALSE(fs::exists(trashed));
+  fs::path inTrash = home_.path(".local/share/Trash/files/tr\xff sh");
+  EXPECT_EQ(platform::readFile(inTrash), "t");
+  auto info = platform::readFile(home_.path(".local/share/Trash/info/tr\xff sh.trashinfo"));
+  ASSERT_TRUE(info);
+  EXPECT_NE(info->find("\nPath=" + platform::percentEncodePath(home_.home().string()) +
+                       "/cache/tr%FF%20sh\n"),
+            std::string::npos)
+      << *info;
 }
 
 }  // namespace

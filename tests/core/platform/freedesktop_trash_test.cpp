@@ -83,6 +83,11 @@ Ran runTool(const std::vector<std::string>& argv, const std::string& input = "")
   return ran;
 }
 
+// Writes a small file; throws when it cannot (the forked children report that).
+void writeSmall(const fs::path& path) {
+  if (!writeFileAtomically(path, "x")) throw std::runtime_error("cannot write " + path.string());
+}
+
 std::string uid() {
   return std::to_string(::getuid());
 }
@@ -455,6 +460,163 @@ TEST(FreedesktopTrash, NeverMovesAMountPoint) {
   if (code == test::kChildNotPermitted)
     GTEST_SKIP() << "cannot mount a tmpfs in a private namespace here";
   EXPECT_EQ(code, 0);
+}
+
+std::error_code codeOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const fs::filesystem_error& error) {
+    return error.code();
+  }
+  return {};
+}
+
+const std::error_code kLoop = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+
+// Breaks the home Trash below `home` in one way; the folder "elsewhere" below home is where
+// a followed link would lead.
+struct BrokenTrash {
+  const char* what;
+  std::function<void(const fs::path& trash, const fs::path& elsewhere)> make;
+};
+
+std::vector<BrokenTrash> brokenTrashes() {
+  return {
+      {"info is a file",
+       [](const fs::path& trash, const fs::path&) {
+         fs::create_directories(trash / "files");
+         writeSmall(trash / "info");
+       }},
+      {"files is a link",
+       [](const fs::path& trash, const fs::path& elsewhere) {
+         fs::create_directories(trash / "info");
+         fs::create_symlink(elsewhere, trash / "files");
+       }},
+      {"Trash is a file",
+       [](const fs::path& trash, const fs::path&) {
+         fs::create_directories(trash.parent_path());
+         writeSmall(trash);
+       }},
+      {"Trash is a link",
+       [](const fs::path& trash, const fs::path& elsewhere) {
+         fs::create_directories(elsewhere / "files");
+         fs::create_directories(elsewhere / "info");
+         fs::create_directories(trash.parent_path());
+         fs::create_symlink(elsewhere, trash);
+       }},
+  };
+}
+
+// A broken home Trash fails the item: it stays where it is, nothing is written through the
+// broken parts, and no top-level Trash of the home's file system is used instead. The home
+// is a tmpfs of its own here, so its top-level Trash would be home/.Trash-$uid.
+TEST(FreedesktopTrash, ABrokenHomeTrashFailsTheItemWithoutFallingBack) {
+  test::TempHome home;
+  int code = withTmpfs(home.home(), [&]() -> int {
+    for (const BrokenTrash& broken : brokenTrashes()) {
+      fs::path trash = home.path(".local/share/Trash");
+      fs::path elsewhere = home.path("elsewhere");
+      fs::create_directories(elsewhere);
+      broken.make(trash, elsewhere);
+      fs::path item = home.file("doc.txt", "d");
+      if (!codeOf([&] { moveToTrash(item); })) {
+        std::fprintf(stderr, "%s: moved\n", broken.what);
+        return 1;
+      }
+      CHILD_CHECK(readFile(item) == "d");
+      CHILD_CHECK(!fs::exists(home.path(".Trash-" + uid())));
+      CHILD_CHECK(!fs::exists(home.path(".Trash")));
+      for (const auto& entry : fs::recursive_directory_iterator(elsewhere))
+        CHILD_CHECK(entry.is_directory());
+      if (fs::is_directory(fs::symlink_status(trash / "info")))
+        CHILD_CHECK(namesIn(trash / "info").empty());
+      fs::remove_all(home.path(".local"));
+      fs::remove_all(elsewhere);
+    }
+    return 0;
+  });
+  if (code == test::kChildNotPermitted)
+    GTEST_SKIP() << "cannot mount a tmpfs in a private namespace here";
+  EXPECT_EQ(code, 0);
+}
+
+// The same on the machine's own file systems: the top-level Trash of the file system holding
+// home gets nothing (on a one-disk machine that is /.Trash-$uid).
+TEST(FreedesktopTrash, ABrokenHomeTrashNeverSendsItemsToTheTopLevelTrash) {
+  test::TempHome home;
+  struct stat st {};
+  ASSERT_EQ(::stat(home.home().c_str(), &st), 0);
+  fs::path top = mountPointOf(home.home(), st.st_dev);
+  fs::path topTrash = top / (".Trash-" + uid());
+  const bool existed = fs::exists(topTrash);
+  const auto before = existed ? namesIn(topTrash / "files") : std::set<std::string>{};
+  fs::create_directories(home.path(".local/share/Trash/files"));
+  ASSERT_TRUE(writeFileAtomically(home.path(".local/share/Trash/info"), "not a folder"));
+  fs::path item = home.file("doc.txt", "d");
+  try {
+    moveToTrash(item);
+    ADD_FAILURE() << "moved despite a broken home Trash";
+  } catch (const fs::filesystem_error& error) {
+    EXPECT_EQ(error.code(), std::errc::not_a_directory);
+    EXPECT_NE(std::string(error.what()).find("home Trash"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(readFile(item), "d");
+  EXPECT_EQ(fs::exists(topTrash), existed);
+  if (existed) {
+    EXPECT_EQ(namesIn(topTrash / "files"), before);
+  }
+}
+
+TEST(FreedesktopTrash, ALinkOnTheWayToTheItemFailsTheMove) {
+  test::TempHome home;
+  home.file("real/doc.txt", "d");
+  fs::create_symlink(home.path("real"), home.path("link"));
+  EXPECT_EQ(codeOf([&] { moveToTrash(home.path("link/doc.txt")); }), kLoop);
+  EXPECT_EQ(readFile(home.path("real/doc.txt")), "d");
+  EXPECT_TRUE(namesIn(home.path(".local/share/Trash/info")).empty());
+}
+
+// The data folder is the user's configuration: a link there is followed, and the Trash below
+// it works as usual.
+TEST(FreedesktopTrash, ADataFolderThatIsALinkIsFollowed) {
+  test::TempHome home;
+  fs::path real = home.folder("real-data");
+  fs::create_symlink(real, home.path("data-link"));
+  test::ScopedEnv data("XDG_DATA_HOME", home.path("data-link").string());
+  fs::path item = home.file("doc.txt", "d");
+  TrashedItem moved = moveToTrash(item);
+  EXPECT_EQ(moved.inTrash, home.path("data-link/Trash/files/doc.txt"));
+  EXPECT_EQ(readFile(real / "Trash/files/doc.txt"), "d");
+  putBack(moved.inTrash, item);
+  EXPECT_EQ(readFile(item), "d");
+  EXPECT_FALSE(fs::exists(real / "Trash/info/doc.txt.trashinfo"));
+}
+
+TEST(FreedesktopTrash, NamesThatAreNotUtf8KeepTheirBytes) {
+  test::TempHome home;
+  fs::path item = home.file("Docs/caf\xe9 \xff.txt", "bytes");
+  TrashedItem moved = moveToTrash(item);
+  fs::path trash = home.path(".local/share/Trash");
+  EXPECT_EQ(moved.inTrash, trash / "files" / "caf\xe9 \xff.txt");
+  EXPECT_EQ(moved.infoFile, trash / "info" / "caf\xe9 \xff.txt.trashinfo");
+  EXPECT_EQ(readFile(moved.inTrash), "bytes");
+  auto info = readFile(moved.infoFile).value_or("");
+  EXPECT_EQ(info, infoText(percentEncodePath(home.home().string()) + "/Docs/caf%E9%20%FF.txt",
+                           dateIn(info)));
+  putBack(moved.inTrash, item);
+  EXPECT_EQ(readFile(item), "bytes");
+}
+
+TEST(FreedesktopTrash, PutBackNeverFollowsALinkToTheOriginal) {
+  test::TempHome home;
+  fs::path item = home.file("Docs/f.txt", "f");
+  TrashedItem moved = moveToTrash(item);
+  fs::rename(home.path("Docs"), home.path("Elsewhere"));
+  fs::create_symlink(home.path("Elsewhere"), home.path("Docs"));
+  EXPECT_EQ(codeOf([&] { putBack(moved.inTrash, item); }), kLoop);
+  EXPECT_EQ(readFile(moved.inTrash), "f");
+  EXPECT_TRUE(fs::exists(moved.infoFile));
+  EXPECT_TRUE(namesIn(home.path("Elsewhere")).empty());
 }
 
 class RecordingMover : public TrashMover {
