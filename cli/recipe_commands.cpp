@@ -41,8 +41,10 @@ int recipeCommand(const Invocation& invocation) {
   Scanner scanner(toolScanContext(), Catalog::all());
   Finding finding = scanner.evaluate(*recipe, [] { return false; });
   double seconds = secondsSince(start);
-  for (const auto& line : recipeLines(finding, seconds, invocation.hasFlag("-v"))) {
-    printLine(line);
+  const bool verbose = invocation.hasFlag("-v");
+  for (const auto& line : recipeLines(finding, seconds, verbose)) printLine(line);
+  if (verbose) {
+    for (const auto& line : sourceLines(*recipe, scanner.context())) printLine(line);
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "cli/cli.h"
 #include "core/scan/byte_format.h"
+#include "core/scan/item_labels.h"
 
 namespace quillbay::cli {
 
@@ -52,6 +53,27 @@ std::vector<std::string> recipeLines(const Finding& finding, double seconds, boo
   for (const auto& item : finding.kept) {
     lines.push_back(
         sizeColumnText(item.bytes, "KEEP " + item.label + " — " + item.detail.value_or("")));
+  }
+  return lines;
+}
+
+std::vector<std::string> sourceLines(const Recipe& recipe, const ScanContext& context) {
+  const std::vector<std::string>* strings = nullptr;
+  std::string kind;
+  if (const auto* contents = std::get_if<source::Contents>(&recipe.source)) {
+    strings = &contents->folders;
+    kind = "folder";
+  } else if (const auto* globs = std::get_if<source::Globs>(&recipe.source)) {
+    strings = &globs->patterns;
+    kind = "pattern";
+  }
+  std::vector<std::string> lines;
+  if (strings == nullptr) return lines;
+  for (const std::string& text : *strings) {
+    std::string where = tildePath(context.expand(text), context.home);
+    std::string line = "  " + kind + " " + text;
+    if (where != text) line += " → " + where;
+    lines.push_back(std::move(line));
   }
   return lines;
 }

@@ -1,5 +1,5 @@
-// The text reports of the recipe diagnostics (`recipe`, `timing`, `guardcheck`): pure
-// functions from findings, timings and guard verdicts to lines. Thread-safe.
+// The text reports of the recipe diagnostics (`recipe`, `timing`, `guardcheck`): functions
+// from findings, timings, guard verdicts and a recipe's source to lines. Thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "core/platform/dates.h"
 #include "core/scan/recipe.h"
+#include "core/scan/scan_context.h"
 
 namespace quillbay::cli {
 
@@ -31,5 +32,11 @@ std::string dateText(Date date);
 // The `recipe` report: the summary line, the skipped note, and with `verbose` one line per
 // item (label · date or "?") and one "KEEP" line per kept item.
 std::vector<std::string> recipeLines(const Finding& finding, double seconds, bool verbose);
+
+// Where the recipe looks, one line per folder ("  folder ") or pattern ("  pattern "), Linux
+// twins included, as the catalogue writes it; when it reads differently on this machine,
+// " → " and its expansion with `context` (home shown as "~") follow. Nothing for a
+// provider recipe.
+std::vector<std::string> sourceLines(const Recipe& recipe, const ScanContext& context);
 
 }  // namespace quillbay::cli

@@ -1,11 +1,14 @@
 #include "core/scan/catalog.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "core/platform/linux_locations.h"
 #include "core/scan/explanations.h"
+#include "core/scan/glob.h"
 
 namespace quillbay::Catalog {
 namespace {
@@ -48,6 +51,66 @@ RunningGuard process(std::string name, std::string displayName) {
   return RunningGuard::forProcess(std::move(name), std::move(displayName));
 }
 
+// The folder or pattern list of a recipe's source; nullptr for a provider.
+std::vector<std::string>* sourceStrings(Recipe& recipe) {
+  if (auto* contents = std::get_if<source::Contents>(&recipe.source)) return &contents->folders;
+  if (auto* globs = std::get_if<source::Globs>(&recipe.source)) return &globs->patterns;
+  return nullptr;
+}
+
+ContentOptions* sourceOptions(Recipe& recipe) {
+  if (auto* contents = std::get_if<source::Contents>(&recipe.source)) return &contents->options;
+  if (auto* globs = std::get_if<source::Globs>(&recipe.source)) return &globs->options;
+  return nullptr;
+}
+
+// The recipe's own folders or patterns stay first; the same tools' Linux folders follow.
+void addLinuxTwins(Recipe& recipe) {
+  const platform::LinuxTwins* row = platform::linuxTwins(recipe.id);
+  std::vector<std::string>* strings = sourceStrings(recipe);
+  if (row == nullptr || strings == nullptr) return;
+  strings->insert(strings->end(), row->twins.begin(), row->twins.end());
+  if (row->skipInUse) sourceOptions(recipe)->skipInUse = true;
+}
+
+bool sweepsCacheFolder(const Recipe& recipe) {
+  const platform::LinuxTwins* row = platform::linuxTwins(recipe.id);
+  return row != nullptr && row->sweepsCacheFolder;
+}
+
+// A recipe that sweeps the cache folder leaves out every name there that another recipe
+// finds its items in (read off the catalogue, so a new twin is never offered twice), then
+// the names the platform knows to keep out. Names already excluded are not repeated.
+void keepCacheSweepsOffOthers(std::vector<Recipe>& recipes) {
+  std::vector<std::string> names;
+  auto add = [&names](const std::string& name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  };
+  for (Recipe& recipe : recipes) {
+    const std::vector<std::string>* strings = sourceStrings(recipe);
+    if (strings == nullptr || sweepsCacheFolder(recipe)) continue;
+    for (const std::string& pattern : *strings) {
+      const std::optional<std::string> inside = platform::insideCacheFolder(pattern);
+      if (!inside) continue;
+      // The first component of each alternative is the name to leave out; a wildcard in
+      // it stays one, as exclusions are name patterns.
+      for (const std::string& alternative : Glob::expandBraces(*inside)) {
+        if (const std::string name = alternative.substr(0, alternative.find('/')); !name.empty())
+          add(name);
+      }
+    }
+  }
+  for (const std::string& name : platform::cacheKeepOutNames()) add(name);
+
+  for (Recipe& recipe : recipes) {
+    if (!sweepsCacheFolder(recipe)) continue;
+    std::vector<std::string>& exclude = sourceOptions(recipe)->exclude;
+    for (const std::string& name : names) {
+      if (std::find(exclude.begin(), exclude.end(), name) == exclude.end()) exclude.push_back(name);
+    }
+  }
+}
+
 std::vector<Recipe> buildGroup(RecipeCategory category, std::initializer_list<Row> rows) {
   std::vector<Recipe> recipes;
   recipes.reserve(rows.size());
@@ -69,6 +132,7 @@ std::vector<Recipe> buildGroup(RecipeCategory category, std::initializer_list<Ro
     recipe.method = row.method;
     recipe.caveat = row.caveat;
     recipe.sizeIsUpperBound = row.sizeIsUpperBound;
+    addLinuxTwins(recipe);
     recipes.push_back(std::move(recipe));
   }
   return recipes;
@@ -260,6 +324,8 @@ const std::vector<Recipe>& all() {
     for (const auto* group : {&aiRecipes(), &developerRecipes(), &appsRecipes(), &filesRecipes()}) {
       recipes.insert(recipes.end(), group->begin(), group->end());
     }
+    // Needs every group, so it runs on the whole list rather than inside one.
+    keepCacheSweepsOffOthers(recipes);
     return recipes;
   }();
   return list;

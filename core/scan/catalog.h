@@ -10,8 +10,11 @@
 
 namespace quillbay::Catalog {
 
-// All 41 recipes in catalogue order. The list is built on the first call (safe from any
-// thread) and the same list is returned afterwards; it never changes.
+// All 41 recipes in catalogue order. Each keeps its own folders or patterns and is followed
+// by the Linux folders of the same tools (platform/linux_locations.h); the cache sweeps
+// also leave out what other recipes find in the cache folder. The list is built on the
+// first call (safe from any thread) and the same list is returned afterwards; it never
+// changes.
 const std::vector<Recipe>& all();
 
 // The recipe with this id; nullptr when no recipe has it (not an error: ids come from

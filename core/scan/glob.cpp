@@ -37,7 +37,7 @@ size_t skipBracket(std::string_view p, size_t open) {
 // splits into its comma-separated alternatives (commas and braces inside bracket sets and
 // nested lists don't count), and each result is expanded again. A "{" without a match,
 // and the whole pattern "{}", are taken literally.
-void expandBraces(const std::string& pattern, std::vector<std::string>& out) {
+void appendBraceAlternatives(const std::string& pattern, std::vector<std::string>& out) {
   if (pattern == "{}") {
     out.push_back(pattern);
     return;
@@ -92,7 +92,7 @@ void expandBraces(const std::string& pattern, std::vector<std::string>& out) {
     std::string next;
     next.reserve(head.size() + alternative.size() + tail.size());
     next.append(head).append(alternative).append(tail);
-    expandBraces(next, out);
+    appendBraceAlternatives(next, out);
   }
 }
 
@@ -117,10 +117,15 @@ std::string defaultPerUserX() {
   return parent.ends_with('/') ? parent + "X" : parent + "/X";
 }
 
+std::vector<std::string> expandBraces(std::string_view pattern) {
+  std::vector<std::string> alternatives;
+  appendBraceAlternatives(std::string(pattern), alternatives);
+  return alternatives;
+}
+
 std::vector<std::string> expand(std::string_view pattern) {
   if (pattern.empty() || pattern.find('\0') != std::string_view::npos) return {};
-  std::vector<std::string> alternatives;
-  expandBraces(std::string(pattern), alternatives);
+  const std::vector<std::string> alternatives = expandBraces(pattern);
 
   std::vector<std::string> paths;
   for (const std::string& alternative : alternatives) {

@@ -21,6 +21,12 @@ std::string expandPlaceholders(std::string_view text, std::string_view home,
 // "X" ("/tmp" gives "/X").
 std::string defaultPerUserX();
 
+// The pattern's brace lists spelled out: one pattern per alternative, in order, nested
+// lists and later lists expanded in turn ("a{b,c}{d,e}" gives abd, abe, acd, ace). Commas
+// and braces inside bracket sets or after a backslash do not count; a "{" without its "}"
+// is literal. A pattern without brace lists gives itself. Pure text work.
+std::vector<std::string> expandBraces(std::string_view pattern);
+
 // The existing paths that `pattern` matches, written as the pattern spells them (no "/" is
 // added to folders). `*`, `?` and `[...]` match within one component and not a leading
 // ".", a backslash escapes the next character, and a brace list {a,b} stands for each

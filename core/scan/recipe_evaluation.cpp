@@ -10,6 +10,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/platform/linux_locations.h"
 #include "core/providers/providers.h"
 #include "core/scan/access.h"
 #include "core/scan/glob.h"
@@ -190,9 +191,16 @@ std::vector<RunningGuard> Scanner::blockingGuards(const std::vector<RunningGuard
                                                   const ScanContext& context) {
   std::vector<RunningGuard> blocking;
   for (const RunningGuard& guard : guards) {
-    const bool holds = guard.kind == RunningGuard::Kind::process
-                           ? Shell::isRunning(guard.value)
-                           : context.runningBundleIDs.contains(guard.value);
+    bool holds = false;
+    if (guard.kind == RunningGuard::Kind::process) {
+      holds = Shell::isRunning(guard.value);
+    } else {
+      // Linux programs have no bundle identifier: the application's executable names
+      // stand for it.
+      const std::vector<std::string>& names = platform::linuxExecutableNames(guard.value);
+      holds = context.runningBundleIDs.contains(guard.value) ||
+              std::any_of(names.begin(), names.end(), Shell::isRunning);
+    }
     if (holds) blocking.push_back(guard);
   }
   return blocking;

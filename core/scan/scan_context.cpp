@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/platform/linux_locations.h"
 #include "core/platform/paths.h"
 #include "core/platform/running_apps.h"
 #include "core/scan/access.h"
@@ -52,13 +53,17 @@ InUseSnapshot ScanContext::defaultInUse() {
 }
 
 std::string ScanContext::expand(std::string_view recipeString) const {
-  if (recipeString.starts_with(kMacTrash) &&
-      (recipeString.size() == kMacTrash.size() || recipeString[kMacTrash.size()] == '/')) {
+  // The Linux twins' cache and config folders first: what they stand for never starts
+  // with "~/", so the home rules below leave it alone.
+  const std::string text = platform::expandXdgFolders(recipeString, home);
+  const std::string_view rest = text;
+  if (rest.starts_with(kMacTrash) &&
+      (rest.size() == kMacTrash.size() || rest[kMacTrash.size()] == '/')) {
     // What follows the Trash is expanded as usual; it no longer starts with "~/".
     return homeTrashFiles(home) +
-           Glob::expandPlaceholders(recipeString.substr(kMacTrash.size()), home, perUserX);
+           Glob::expandPlaceholders(rest.substr(kMacTrash.size()), home, perUserX);
   }
-  return Glob::expandPlaceholders(recipeString, home, perUserX);
+  return Glob::expandPlaceholders(rest, home, perUserX);
 }
 
 }  // namespace quillbay

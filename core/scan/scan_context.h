@@ -40,8 +40,10 @@ struct ScanContext {
   static InUseSnapshot defaultInUse();
 
   // recipeString with "~/" at the start, "{X}" and "{T}" replaced by home, perUserX and
-  // the current temporary folder. "~/.Trash" (and anything below it) names the home
-  // freedesktop Trash's files folder. Never fails; other text is kept as it is.
+  // the current temporary folder, and the Linux twins' "{XDG_CACHE_HOME}" and
+  // "{XDG_CONFIG_HOME}" by those folders ($XDG_… when absolute, else below home). "~/.Trash"
+  // (and anything below it) names the home freedesktop Trash's files folder. Never fails;
+  // other text is kept as it is.
   std::string expand(std::string_view recipeString) const;
 };
 

@@ -50,7 +50,8 @@ class Scanner {
                          const IsCancelled& isCancelled = {}) const;
 
   // The guards that block now, in the given order: a process guard when a process of that
-  // exact name runs, a bundleID guard when the context's running applications hold it.
+  // exact name runs, a bundleID guard when the context's running applications hold it or
+  // a process runs under one of the application's Linux executable names.
   static std::vector<RunningGuard> blockingGuards(const std::vector<RunningGuard>& guards,
                                                   const ScanContext& context);
 

@@ -68,10 +68,12 @@ TEST(CliRecipe, VerboseListsEachItemWithItsDate) {
   CliRun verbose = runCli({"recipe", "npm", "-v"});
   EXPECT_EQ(verbose.status, 0);
   lines = reportLines(verbose);
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_TRUE(std::regex_match(lines[0], summary)) << lines[0];
   EXPECT_EQ(lines[1], column(big, "_cacache · 2021-03-04 05:06:07 +0000"));
   EXPECT_EQ(lines[2], column(small, "_npx · 2019-12-31 23:59:59 +0000"));
+  EXPECT_EQ(lines[3], "  pattern ~/.npm/_cacache");
+  EXPECT_EQ(lines[4], "  pattern ~/.npm/_npx");
 }
 
 TEST(CliRecipe, TheSkippedNoteFollowsTheSummary) {
@@ -87,7 +89,7 @@ TEST(CliRecipe, TheSkippedNoteFollowsTheSummary) {
   CliRun run = runCli({"recipe", "ai.scratch", "-v"});
   EXPECT_EQ(run.status, 0);
   auto lines = reportLines(run);
-  ASSERT_EQ(lines.size(), 3u) << run.out;
+  ASSERT_EQ(lines.size(), 3u + 4) << run.out;  // then the recipe's four patterns
   EXPECT_TRUE(lines[0].starts_with("Agent scratch & temp files: ")) << lines[0];
   EXPECT_EQ(lines[1], "  1 left alone because a running process is using it");
   EXPECT_EQ(lines[2],

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "core/platform/linux_locations.h"
+
 namespace quillbay {
 namespace {
 
@@ -201,6 +203,30 @@ TEST(CatalogTest, FindReturnsTheCatalogueEntryOrNothing) {
   EXPECT_EQ(Catalog::find("Trash"), nullptr);
   EXPECT_EQ(Catalog::find(""), nullptr);
   EXPECT_EQ(Catalog::find("ai"), nullptr);
+}
+
+TEST(CatalogTest, LinuxTwinsFollowTheRecipesOwnFoldersAndPatterns) {
+  for (const platform::LinuxTwins& row : platform::linuxTwinTable()) {
+    const Recipe* recipe = Catalog::find(row.recipeID);
+    ASSERT_NE(recipe, nullptr) << row.recipeID;
+    std::vector<std::string> strings;
+    if (const auto* contents = std::get_if<source::Contents>(&recipe->source))
+      strings = contents->folders;
+    if (const auto* globs = std::get_if<source::Globs>(&recipe->source)) strings = globs->patterns;
+    ASSERT_GT(strings.size(), row.twins.size()) << row.recipeID;
+    EXPECT_TRUE(std::equal(row.twins.begin(), row.twins.end(), strings.end() - row.twins.size()))
+        << row.recipeID;
+  }
+}
+
+// These name folders and programs that only macOS has; README.md lists them.
+TEST(CatalogTest, MacOnlyRecipesGainNothingOnLinux) {
+  for (const char* id : {"xcode.derived", "xcode.deviceSupport", "xcode.deviceDeltas", "sim.caches",
+                         "xcode.archives", "browserClones", "logs", "apple.ipsw",
+                         "apple.macosInstallers", "apple.mailDownloads"}) {
+    EXPECT_NE(Catalog::find(id), nullptr) << id;
+    EXPECT_EQ(platform::linuxTwins(id), nullptr) << id;
+  }
 }
 
 TEST(CatalogTest, ConcurrentFirstUseBuildsOneList) {

@@ -152,6 +152,17 @@ TEST_F(GlobExpand, UnreadableFoldersArePassedOver) {
   fs::permissions(env_.home() / "u/shut", fs::perms::owner_all);
 }
 
+TEST(GlobBraces, SpellsOutEachAlternativeInOrder) {
+  using Patterns = std::vector<std::string>;
+  EXPECT_EQ(Glob::expandBraces("a{b,c}{d,e}"), (Patterns{"abd", "abe", "acd", "ace"}));
+  EXPECT_EQ(Glob::expandBraces("{Codex,cursor-updater}"), (Patterns{"Codex", "cursor-updater"}));
+  EXPECT_EQ(Glob::expandBraces("x/{a,{b,c}}/y"), (Patterns{"x/a/y", "x/b/y", "x/c/y"}));
+  EXPECT_EQ(Glob::expandBraces("go-build"), Patterns{"go-build"});
+  EXPECT_EQ(Glob::expandBraces("a{b"), Patterns{"a{b"});
+  EXPECT_EQ(Glob::expandBraces("[{,]x"), Patterns{"[{,]x"});
+  EXPECT_EQ(Glob::expandBraces("\\{a,b}"), Patterns{"\\{a,b}"});
+}
+
 TEST(GlobMatches, ShellStyleNameTest) {
   struct Case {
     const char* name;

@@ -137,6 +137,47 @@ TEST(ScanContext, ExpandMapsTheTrashToTheHomeTrashFilesFolder) {
   }
 }
 
+// The Linux twins' cache and config folders: an absolute XDG variable, else below the
+// context's home; a variable naming home or a folder above it would sweep the user's own
+// folders, so it counts as unset.
+TEST(ScanContext, ExpandPutsTheXdgCacheAndConfigFoldersInTheirPlaceholders) {
+  ScanContext context;
+  context.home = "/home/ann";
+  context.perUserX = "/tmp/X";
+  struct Case {
+    const char* variable;
+    std::optional<std::string> value;
+    std::string recipeString;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"XDG_CACHE_HOME", std::nullopt, "{XDG_CACHE_HOME}/go-build", "/home/ann/.cache/go-build"},
+      {"XDG_CACHE_HOME", std::nullopt, "{XDG_CACHE_HOME}", "/home/ann/.cache"},
+      {"XDG_CACHE_HOME", "/srv/cache/", "{XDG_CACHE_HOME}/{Codex,x}", "/srv/cache/{Codex,x}"},
+      {"XDG_CACHE_HOME", "", "{XDG_CACHE_HOME}/pip", "/home/ann/.cache/pip"},
+      {"XDG_CACHE_HOME", "cache", "{XDG_CACHE_HOME}/pip", "/home/ann/.cache/pip"},
+      {"XDG_CACHE_HOME", "/home/ann", "{XDG_CACHE_HOME}", "/home/ann/.cache"},
+      {"XDG_CACHE_HOME", "/home/ann/", "{XDG_CACHE_HOME}", "/home/ann/.cache"},
+      {"XDG_CACHE_HOME", "/home", "{XDG_CACHE_HOME}", "/home/ann/.cache"},
+      {"XDG_CACHE_HOME", "/", "{XDG_CACHE_HOME}", "/home/ann/.cache"},
+      {"XDG_CACHE_HOME", "/home/ann/.c", "{XDG_CACHE_HOME}/a", "/home/ann/.c/a"},
+      {"XDG_CACHE_HOME", "/home/an", "{XDG_CACHE_HOME}/a", "/home/an/a"},
+      // The literal folders of the catalogue's own rows do not move.
+      {"XDG_CACHE_HOME", "/srv/cache", "~/.cache/pip", "/home/ann/.cache/pip"},
+      {"XDG_CONFIG_HOME", std::nullopt, "{XDG_CONFIG_HOME}/Code/Cache",
+       "/home/ann/.config/Code/Cache"},
+      {"XDG_CONFIG_HOME", "/srv/config", "{XDG_CONFIG_HOME}/Code/Cache", "/srv/config/Code/Cache"},
+      {"XDG_CONFIG_HOME", "/srv/config", "{XDG_CACHE_HOME}/a", "/home/ann/.cache/a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recipeString + " with " + c.variable + " " + c.value.value_or("unset"));
+    ScopedEnv cache("XDG_CACHE_HOME", std::nullopt);
+    ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+    ScopedEnv variable(c.variable, c.value);
+    EXPECT_EQ(context.expand(c.recipeString), c.expected);
+  }
+}
+
 TEST(ScanContext, DefaultInUseSharesOneCaptureAcrossThreads) {
   TempHome home;
   test::FakeProcessReader reader;

@@ -1,0 +1,218 @@
+// The real quillbay-cli on a home in Linux layout: each tool's folder under the recipe of
+// that tool, once, with du's size; the cache sweep leaves out other recipes' folders, model
+// downloads and non-cache data, and what a running program holds open; a process named
+// `code` blocks Editor caches; `recipe -v` shows the twins and where they point.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/platform/json_util.h"
+#include "tests/cli/cli_harness.h"
+#include "tests/support/file_dates.h"
+#include "tests/support/model_fixtures.h"
+#include "tests/support/temp_home.h"
+
+extern char** environ;
+
+namespace quillbay::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPayload(9000, 'p');
+
+class CliLinuxHome : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home.file("~/.cache/go-build/00/a-d", kPayload);
+    home.file("~/.cache/yarn/v6/npm-left-pad/index.js", kPayload);
+    home.file("~/.cache/node-gyp/20.11.0/include/node/node.h", kPayload);
+    home.file("~/.cache/JetBrains/IdeaIC2024.3/caches/content.dat", kPayload);
+    home.file("~/.cache/ms-playwright/chromium-1148/chrome-linux/chrome", kPayload);
+    setModificationDate(home.file("~/.cache/lima/download/x", kPayload), daysAgo(10));
+    HubFixture hub(home.path("~/.cache/huggingface/hub"));
+    hub.repo("models--org--tiny", {{"model.safetensors", 2'000'000, 7, 2'000'000}});
+    // Left out of App caches: model downloads and folders that are not only cache.
+    home.file("~/.cache/lm-studio/settings.json", kPayload);
+    home.file("~/.cache/llama.cpp/model.gguf", kPayload);
+    home.file("~/.cache/pypoetry/virtualenvs/v/bin/python", kPayload);
+    home.file("~/.cache/sessions/xfce4-session-host:0", kPayload);
+    home.file("~/.cache/tracker3/files/meta.db", kPayload);
+    home.file("~/.cache/bazel/_bazel_ann/install/x", kPayload);
+    home.file("~/.cache/thumbnails/large/0a1b.png", kPayload);
+    home.file("~/.cache/mozilla/firefox/abc.default/cache2/entries/E1", kPayload);
+    home.file("~/.config/Code/Cache/data_0", kPayload);
+    home.file("~/.config/Code/CachedData/1a2b/chrome/js/x.code", kPayload);
+    home.file("~/.var/app/org.x.App/cache/y/blob", kPayload);
+    setModificationDate(home.file("~/Downloads/old.deb", kPayload), daysAgo(40));
+  }
+
+  // The parsed `scan --json` report.
+  json::Json scanJson() {
+    CliRun run = runCli({"scan", "--json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    auto report = json::parse(run.out);
+    EXPECT_TRUE(report) << run.out;
+    if (!report) return {{"findings", json::Json::array()}};
+    return *report;
+  }
+
+  // Item path → the recipes listing it, for items inside the fixture.
+  std::map<std::string, std::vector<std::string>> owners(const json::Json& report) const {
+    std::map<std::string, std::vector<std::string>> byPath;
+    for (const auto& row : report["findings"]) {
+      for (const auto& item : row["items"]) {
+        if (!item["path"].is_string()) continue;
+        const std::string path = item["path"];
+        if (path.starts_with(home.root().string() + "/")) byPath[path].push_back(row["id"]);
+      }
+    }
+    return byPath;
+  }
+
+  static const json::Json* finding(const json::Json& report, const std::string& id) {
+    for (const auto& row : report["findings"]) {
+      if (row["id"] == id) return &row;
+    }
+    return nullptr;
+  }
+
+  std::string at(std::string_view relative) const { return home.path(relative).string(); }
+
+  TempHome home;
+};
+
+TEST_F(CliLinuxHome, JsonListsEachFolderOnceUnderItsToolsRecipeWithDuSizes) {
+  const json::Json report = scanJson();
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {at("~/.cache/go-build"), {"langCaches"}},
+      {at("~/.cache/yarn"), {"langCaches"}},
+      {at("~/.cache/node-gyp"), {"langCaches"}},
+      {at("~/.cache/JetBrains"), {"langCaches"}},
+      {at("~/.cache/ms-playwright/chromium-1148"), {"ai.browserBuilds"}},
+      {at("~/.cache/lima/download/x"), {"vmDownloads"}},
+      {at("~/.cache/huggingface/hub/models--org--tiny"), {"ai.models"}},
+      {at("~/.cache/thumbnails"), {"appCaches"}},
+      {at("~/.cache/mozilla"), {"appCaches"}},
+      {at("~/.config/Code/Cache"), {"editorCaches"}},
+      {at("~/.config/Code/CachedData"), {"editorCaches"}},
+      {at("~/.var/app/org.x.App/cache/y"), {"containerCaches"}},
+      {at("~/Downloads/old.deb"), {"installers"}},
+  };
+  const auto byPath = owners(report);
+  EXPECT_EQ(byPath, expected);
+
+  for (const auto& row : report["findings"]) {
+    for (const auto& item : row["items"]) {
+      if (!item["path"].is_string() || !byPath.contains(item["path"])) continue;
+      const std::string path = item["path"];
+      // A model's size is its provider's count of its blobs, not of the folder around them.
+      if (row["id"] != "ai.models") {
+        EXPECT_EQ(item["bytes"].get<std::int64_t>(), duBytes(path)) << path;
+      }
+      // No item lies inside another recipe's item.
+      for (const auto& [other, ids] : byPath) EXPECT_FALSE(other.starts_with(path + "/")) << other;
+    }
+  }
+}
+
+// A real process holding a file open below mozilla, as a running browser does.
+TEST_F(CliLinuxHome, ACacheHeldOpenByARunningProcessStaysOutOfAppCaches) {
+  const fs::path held = home.path("~/.cache/mozilla/firefox/abc.default/cache2/entries/E1");
+  std::optional<std::string> sleep = Shell::resolve("sleep");
+  ASSERT_TRUE(sleep);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, held.c_str(), O_RDONLY, 0);
+  std::vector<char*> argv = {sleep->data(), const_cast<char*>("60"), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, sleep->c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // Until the child runs sleep, its descriptors are still being set up.
+  std::error_code error;
+  for (int i = 0;
+       i < 500 && fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/0", error) != held; ++i)
+    usleep(10'000);
+
+  const json::Json report = scanJson();
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+
+  const json::Json* caches = finding(report, "appCaches");
+  ASSERT_NE(caches, nullptr);
+  ASSERT_EQ((*caches)["items"].size(), 1u) << caches->dump();
+  EXPECT_EQ((*caches)["items"][0]["path"], at("~/.cache/thumbnails"));
+  EXPECT_EQ((*caches)["note"], "1 left alone because a running process is using it");
+  EXPECT_FALSE(owners(report).contains(at("~/.cache/mozilla")));
+}
+
+TEST_F(CliLinuxHome, AProcessNamedCodeBlocksEditorCaches) {
+  std::optional<std::string> sleep = Shell::resolve("sleep");
+  ASSERT_TRUE(sleep);
+  const fs::path code = home.tmp() / "code";
+  fs::copy_file(*sleep, code);
+  ProcessIn running(home.tmp(), code.string());
+
+  CliRun run = runCli({"scan"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::int64_t bytes =
+      duBytes(at("~/.config/Code/Cache")) + duBytes(at("~/.config/Code/CachedData"));
+  const auto lines = run.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      column(bytes, "BLOCKED(VS Code) Editor caches [2 items]")),
+            lines.end())
+      << run.out;
+
+  const json::Json report = scanJson();
+  const json::Json* editor = finding(report, "editorCaches");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ((*editor)["blockedBy"], nlohmann::json::array({"VS Code"}));
+}
+
+TEST(CliLinuxRecipe, VerboseShowsTheTwinsAndWhereTheyPoint) {
+  TempHome home;
+  const fs::path cache = home.root() / "xdg-cache";
+  ScopedEnv variable("XDG_CACHE_HOME", cache.string());
+  fs::create_directories(cache / "go-build/00");
+  std::ofstream(cache / "go-build/00/a") << kPayload;
+
+  CliRun run = runCli({"recipe", "langCaches", "-v"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lines = run.lines();
+  auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  const std::string item = column(duBytes(cache / "go-build"), "go-build · ");
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.starts_with(item);
+  })) << run.out;
+  // The catalogue's own patterns first, as written, then the twins with their folders.
+  EXPECT_TRUE(has("  pattern ~/Library/Caches/go-build")) << run.out;
+  EXPECT_TRUE(has("  pattern ~/.cache/pip")) << run.out;
+  EXPECT_TRUE(has("  pattern {XDG_CACHE_HOME}/go-build → " + (cache / "go-build").string()))
+      << run.out;
+  EXPECT_TRUE(has("  pattern {XDG_CACHE_HOME}/Google/AndroidStudio* → " +
+                  (cache / "Google/AndroidStudio*").string()))
+      << run.out;
+
+  CliRun folders = runCli({"recipe", "appCaches", "-v"});
+  const auto folderLines = folders.lines();
+  EXPECT_NE(std::find(folderLines.begin(), folderLines.end(), "  folder ~/Library/Caches"),
+            folderLines.end())
+      << folders.out;
+  EXPECT_NE(std::find(folderLines.begin(), folderLines.end(),
+                      "  folder {XDG_CACHE_HOME} → " + cache.string()),
+            folderLines.end())
+      << folders.out;
+}
+
+}  // namespace
+}  // namespace quillbay::test

@@ -1,0 +1,359 @@
+// The catalogue on a home in Linux layout: each tool's folder is found by the recipe of the
+// same tool, the cache sweeps leave alone what others own or what is not cache, the XDG
+// variables move the twins, guards see the applications' Linux executables, and caches a
+// running program holds open are passed over.
+#include "core/platform/linux_locations.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/platform/proc.h"
+#include "core/scan/catalog.h"
+#include "core/scan/glob.h"
+#include "core/scan/scanner.h"
+#include "core/scan/shell.h"
+#include "tests/support/fake_process_reader.h"
+#include "tests/support/file_dates.h"
+#include "tests/support/model_fixtures.h"
+#include "tests/support/recipe_fixtures.h"
+#include "tests/support/temp_home.h"
+
+extern char** environ;
+
+namespace quillbay {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempHome;
+
+const std::string kPayload(6000, 'x');
+
+std::int64_t duBytes(const fs::path& path) {
+  Shell::Output output = Shell::run("du", {"-s", "-B1", "--", path.string()}, 30);
+  EXPECT_EQ(output.status, 0) << output.err;
+  return std::stoll(output.out);
+}
+
+const Recipe& recipe(std::string_view id) {
+  const Recipe* found = Catalog::find(id);
+  EXPECT_NE(found, nullptr) << id;
+  return *found;
+}
+
+// Item path → the ids of the findings that list it, for items inside `root` only (the
+// real /tmp and the machine's tools are not the fixture's).
+std::map<std::string, std::vector<std::string>> owners(const std::vector<Finding>& findings,
+                                                       const fs::path& root) {
+  std::map<std::string, std::vector<std::string>> byPath;
+  for (const Finding& finding : findings) {
+    for (const FindingItem& item : finding.items) {
+      if (item.url && item.url->string().starts_with(root.string() + "/"))
+        byPath[item.url->string()].push_back(finding.id());
+    }
+  }
+  return byPath;
+}
+
+std::vector<Finding> scanCatalogue(const ScanContext& context) {
+  return Scanner(context, Catalog::all()).scan({}, [] { return false; });
+}
+
+// The home of the issue: each tool's data where it keeps it on Linux.
+class LinuxHome : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home.file("~/.cache/go-build/00/a-d", kPayload);
+    home.file("~/.cache/yarn/v6/npm-left-pad/index.js", kPayload);
+    home.file("~/.cache/node-gyp/20.11.0/include/node/node.h", kPayload);
+    home.file("~/.cache/JetBrains/IdeaIC2024.3/caches/content.dat", kPayload);
+    home.file("~/.cache/ms-playwright/chromium-1148/chrome-linux/chrome", kPayload);
+    test::setModificationDate(home.file("~/.cache/lima/download/x", kPayload), test::daysAgo(10));
+    test::HubFixture hub(home.path("~/.cache/huggingface/hub"));
+    hub.repo("models--org--tiny", {{"model.safetensors", 2'000'000, 7, 2'000'000}});
+    home.file("~/.cache/pypoetry/virtualenvs/v/bin/python", kPayload);
+    home.file("~/.cache/thumbnails/large/0a1b.png", kPayload);
+    home.file("~/.cache/mozilla/firefox/abc.default/cache2/entries/E1", kPayload);
+    home.file("~/.config/Code/Cache/data_0", kPayload);
+    home.file("~/.config/Code/CachedData/1a2b/chrome/js/x.code", kPayload);
+    home.file("~/.var/app/org.x.App/cache/y/blob", kPayload);
+    test::setModificationDate(home.file("~/Downloads/old.deb", kPayload), test::daysAgo(40));
+  }
+
+  ScanContext context() const {
+    return ScanContext::make(home.home().string(), std::chrono::system_clock::now(), std::nullopt,
+                             std::set<std::string>{});
+  }
+
+  TempHome home;
+};
+
+TEST_F(LinuxHome, EachFolderIsListedOnceUnderTheRecipeOfItsTool) {
+  ScanContext ctx = context();
+  ctx.inUse = [] { return InUseSnapshot::empty(); };
+  const std::vector<Finding> findings = scanCatalogue(ctx);
+  const std::map<std::string, std::vector<std::string>> byPath = owners(findings, home.root());
+
+  auto at = [&](std::string_view relative) { return home.path(relative).string(); };
+  std::map<std::string, std::vector<std::string>> expected = {
+      {at("~/.cache/go-build"), {"langCaches"}},
+      {at("~/.cache/yarn"), {"langCaches"}},
+      {at("~/.cache/node-gyp"), {"langCaches"}},
+      {at("~/.cache/JetBrains"), {"langCaches"}},
+      {at("~/.cache/ms-playwright/chromium-1148"), {"ai.browserBuilds"}},
+      {at("~/.cache/lima/download/x"), {"vmDownloads"}},
+      {at("~/.cache/thumbnails"), {"appCaches"}},
+      {at("~/.cache/mozilla"), {"appCaches"}},
+      {at("~/.config/Code/Cache"), {"editorCaches"}},
+      {at("~/.config/Code/CachedData"), {"editorCaches"}},
+      {at("~/.var/app/org.x.App/cache/y"), {"containerCaches"}},
+      {at("~/Downloads/old.deb"), {"installers"}},
+  };
+  // The model is the local models provider's, in whatever form it lists it.
+  std::map<std::string, std::vector<std::string>> models;
+  for (const auto& [path, ids] : byPath) {
+    if (path.starts_with(at("~/.cache/huggingface") + "/")) models[path] = ids;
+  }
+  ASSERT_FALSE(models.empty());
+  for (const auto& [path, ids] : models) {
+    EXPECT_EQ(ids, std::vector<std::string>{"ai.models"}) << path;
+    expected[path] = ids;
+  }
+  EXPECT_EQ(byPath, expected);
+
+  // Sizes are what du says, and no item lies inside another one.
+  for (const Finding& finding : findings) {
+    for (const FindingItem& item : finding.items) {
+      if (!item.url || !byPath.contains(item.url->string())) continue;
+      if (finding.id() != "ai.models") {
+        EXPECT_EQ(item.bytes, duBytes(*item.url)) << *item.url;
+      }
+      for (const auto& [other, ids] : byPath) {
+        EXPECT_FALSE(other.starts_with(item.url->string() + "/")) << other << " in " << *item.url;
+      }
+    }
+  }
+}
+
+TEST(LinuxCacheSweeps, LeaveOutWhatOthersOwnModelsAndNonCacheData) {
+  TempHome home;
+  // Everything here belongs to another recipe or provider, is a model download or holds
+  // more than cache; only the last two are anybody's cache to sweep.
+  const std::vector<std::string> keptOut = {"pip",
+                                            "uv",
+                                            "yarn",
+                                            "go-build",
+                                            "node-gyp",
+                                            "pre-commit",
+                                            "JetBrains",
+                                            "Google",
+                                            "ms-playwright",
+                                            "puppeteer",
+                                            "codex-runtimes",
+                                            "Codex",
+                                            "cursor-updater",
+                                            "claude-desktop-debian",
+                                            "torch",
+                                            "whisper",
+                                            "clip",
+                                            "huggingface",
+                                            "lima",
+                                            "colima",
+                                            "Homebrew",
+                                            "pnpm",
+                                            "llama.cpp",
+                                            "gpt4all",
+                                            "lm-studio",
+                                            "pypoetry",
+                                            "sessions",
+                                            "tracker",
+                                            "tracker3",
+                                            "org.gnome.Books",
+                                            "bazel",
+                                            "electron-updater-x-updater"};
+  for (const std::string& name : keptOut) {
+    home.file("~/.cache/" + name + "/f", kPayload);
+    home.file("~/.var/app/org.x.App/cache/" + name + "/f", kPayload);
+  }
+  for (const char* name : {"mesa_shader_cache", "fontconfig"}) {
+    home.file(std::string("~/.cache/") + name + "/f", kPayload);
+    home.file(std::string("~/.var/app/org.x.App/cache/") + name + "/f", kPayload);
+  }
+
+  Scanner scanner(test::fixtureContext(home.home()), {});
+  EXPECT_EQ(test::itemPaths(scanner.evaluate(recipe("appCaches"))),
+            (std::vector<std::string>{home.path("~/.cache/fontconfig").string(),
+                                      home.path("~/.cache/mesa_shader_cache").string()}));
+  EXPECT_EQ(test::itemPaths(scanner.evaluate(recipe("containerCaches"))),
+            (std::vector<std::string>{
+                home.path("~/.var/app/org.x.App/cache/fontconfig").string(),
+                home.path("~/.var/app/org.x.App/cache/mesa_shader_cache").string()}));
+}
+
+TEST(LinuxCacheSweeps, EveryCacheFolderAnotherRecipeReadsIsLeftOut) {
+  // Read off the catalogue: each name another recipe reaches into, written as the
+  // recipe writes it, must be excluded by both sweeps (a new twin is never offered twice).
+  for (const Recipe& other : Catalog::all()) {
+    const auto options = other.options();
+    if (!options || other.id == "appCaches" || other.id == "containerCaches") continue;
+    const auto* globs = std::get_if<source::Globs>(&other.source);
+    if (globs == nullptr) continue;
+    for (const std::string& pattern : globs->patterns) {
+      const auto inside = platform::insideCacheFolder(pattern);
+      if (!inside) continue;
+      for (const std::string& alternative : Glob::expandBraces(*inside)) {
+        const std::string name = alternative.substr(0, alternative.find('/'));
+        // A concrete name for each pattern: a wildcard stands for any text.
+        std::string sample = name;
+        for (char& c : sample) {
+          if (c == '*' || c == '?') c = 'z';
+        }
+        for (const char* sweep : {"appCaches", "containerCaches"}) {
+          const std::vector<std::string> exclude = recipe(sweep).options()->exclude;
+          EXPECT_TRUE(std::any_of(exclude.begin(), exclude.end(),
+                                  [&](const std::string& p) { return Glob::matches(sample, p); }))
+              << sweep << " offers " << sample << " that " << other.id << " finds";
+        }
+      }
+    }
+  }
+}
+
+TEST(LinuxXdgFolders, TwinsFollowTheCacheAndConfigVariables) {
+  TempHome home;
+  test::ScopedEnv cache("XDG_CACHE_HOME", (home.root() / "xc").string());
+  test::ScopedEnv config("XDG_CONFIG_HOME", (home.root() / "xcfg/").string());
+  fs::create_directories(home.root() / "xc/go-build/00");
+  std::ofstream(home.root() / "xc/go-build/00/a") << kPayload;
+  fs::create_directories(home.root() / "xc/thumbnails");
+  std::ofstream(home.root() / "xc/thumbnails/t") << kPayload;
+  fs::create_directories(home.root() / "xcfg/Cursor/Code Cache");
+  std::ofstream(home.root() / "xcfg/Cursor/Code Cache/js") << kPayload;
+  // The default folders are not the tools' folders now.
+  home.file("~/.cache/go-build/00/b", kPayload);
+  home.file("~/.cache/stale/s", kPayload);
+  home.file("~/.config/Code/Cache/c", kPayload);
+
+  Scanner scanner(test::fixtureContext(home.home()), {});
+  EXPECT_EQ(test::itemPaths(scanner.evaluate(recipe("langCaches"))),
+            std::vector<std::string>{(home.root() / "xc/go-build").string()});
+  EXPECT_EQ(test::itemPaths(scanner.evaluate(recipe("appCaches"))),
+            std::vector<std::string>{(home.root() / "xc/thumbnails").string()});
+  EXPECT_EQ(test::itemPaths(scanner.evaluate(recipe("editorCaches"))),
+            std::vector<std::string>{(home.root() / "xcfg/Cursor/Code Cache").string()});
+}
+
+TEST(LinuxGuards, AnApplicationsLinuxExecutableBlocksItsBundleGuard) {
+  struct Case {
+    std::string process;
+    std::string recipeID;
+    std::vector<std::string> blocked;  // display names
+  };
+  const std::vector<Case> cases = {
+      {"code", "editorCaches", {"VS Code"}},
+      {"cursor", "editorCaches", {"Cursor"}},
+      {"claude-desktop", "ai.caches", {"Claude"}},
+      {"chrome", "browserClones", {"Chrome"}},
+      {"msedge", "browserClones", {"Edge"}},
+      {"brave", "browserClones", {"Brave"}},
+      // Claude Code's own process is not the desktop application.
+      {"claude", "ai.caches", {}},
+      // Names count whole: neither a longer nor a shorter one stands in.
+      {"code-server", "editorCaches", {}},
+      {"cod", "editorCaches", {}},
+      {"sleep", "editorCaches", {}},
+  };
+  for (const Case& c : cases) {
+    test::FakeProcessReader reader;
+    reader.addRow(test::FakeProcessReader::row(100, c.process));
+    platform::ScopedProcessReader scoped(reader);
+    std::vector<std::string> names;
+    for (const RunningGuard& guard :
+         Scanner::blockingGuards(recipe(c.recipeID).guards, test::fixtureContext("/nowhere")))
+      names.push_back(guard.displayName);
+    EXPECT_EQ(names, c.blocked) << c.process;
+  }
+}
+
+TEST(LinuxGuards, ABlockedFindingStillListsItsItems) {
+  TempHome home;
+  home.file("~/.config/Code/CachedData/x", kPayload);
+  test::FakeProcessReader reader;
+  reader.addRow(test::FakeProcessReader::row(100, "code"));
+  platform::ScopedProcessReader scoped(reader);
+  Finding finding = Scanner(test::fixtureContext(home.home()), {}).evaluate(recipe("editorCaches"));
+  EXPECT_EQ(finding.blockedBy, std::vector<RunningGuard>{
+                                   RunningGuard::forBundleID("com.microsoft.VSCode", "VS Code")});
+  EXPECT_EQ(test::itemPaths(finding),
+            std::vector<std::string>{home.path("~/.config/Code/CachedData").string()});
+  EXPECT_FALSE(finding.isActionable());
+}
+
+// A real process holding `file` open on its standard input until the object ends.
+class Holder {
+ public:
+  explicit Holder(const fs::path& file) {
+    std::optional<std::string> sleep = Shell::resolve("sleep");
+    if (!sleep) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, file.c_str(), O_RDONLY, 0);
+    std::vector<char*> argv = {sleep->data(), const_cast<char*>("60"), nullptr};
+    if (posix_spawn(&pid_, sleep->c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    // Until the child runs sleep, its descriptors are still being set up.
+    const std::string fd0 = "/proc/" + std::to_string(pid_) + "/fd/0";
+    for (int i = 0; pid_ > 0 && i < 500; ++i) {
+      std::error_code error;
+      if (fs::read_symlink(fd0, error) == file) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~Holder() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  bool running() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TEST_F(LinuxHome, ACacheARunningProgramHoldsOpenIsPassedOver) {
+  const fs::path open = home.path("~/.cache/mozilla/firefox/abc.default/cache2/entries/E1");
+  Holder holder(open);
+  ASSERT_TRUE(holder.running());
+  ScanContext ctx = context();
+  ctx.inUse = [] { return InUseSnapshot::capture(); };
+  Scanner scanner(ctx, {});
+
+  Finding caches = scanner.evaluate(recipe("appCaches"));
+  EXPECT_EQ(test::itemPaths(caches),
+            std::vector<std::string>{home.path("~/.cache/thumbnails").string()});
+  EXPECT_EQ(caches.skippedNote, "1 left alone because a running process is using it");
+
+  Holder sandboxed(home.path("~/.var/app/org.x.App/cache/y/blob"));
+  ASSERT_TRUE(sandboxed.running());
+  Finding sandboxedCaches = scanner.evaluate(recipe("containerCaches"));
+  EXPECT_TRUE(sandboxedCaches.items.empty());
+  EXPECT_EQ(sandboxedCaches.skippedNote, "1 left alone because a running process is using it");
+}
+
+}  // namespace
+}  // namespace quillbay
