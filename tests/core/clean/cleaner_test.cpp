@@ -724,6 +724,8 @@ TEST_F(CleanerTest, AKillBetweenTwoItemsLeavesEveryMoveRecorded) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status));
 
+  // The moves wait in the journal; the next start folds them into the log.
+  EXPECT_TRUE(TrashLog().settle());
   auto text = platform::readFile(shared->url());
   ASSERT_TRUE(text);
   auto parsed = json::parse(*text);
