@@ -22,6 +22,7 @@
 #include "core/clean/clean_selection.h"
 #include "core/clean/cleaner.h"
 #include "core/clean/plan_reconciliation.h"
+#include "core/clean/trash_log.h"
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
 #include "core/scan/byte_format.h"
@@ -189,7 +190,8 @@ int cleanPlanCommand(const Invocation& invocation) {
     return 0;
   }
 
-  // settle the trash log
+  // Moves an earlier run recorded only in the journal (it was killed) are folded in first.
+  TrashLog::shared()->settle();
   const CleanReport report = cleaner.clean(reconciled.selections);
   if (invocation.json()) {
     const auto cleaned = static_cast<std::int64_t>(planned.size()) -
@@ -327,7 +329,8 @@ int cleanRecipeCommand(const Invocation& invocation) {
     return 0;
   }
 
-  // settle the trash log
+  // Moves an earlier run recorded only in the journal (it was killed) are folded in first.
+  TrashLog::shared()->settle();
   const CleanReport report = cleaner.clean(selections);
   if (invocation.json()) {
     printJSON(clearedObject(report));

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/clean/removal.h"
+#include "core/clean/trash_log.h"
 #include "core/platform/file_lock.h"
 #include "core/platform/paths.h"
 #include "core/providers/providers.h"
@@ -131,15 +132,16 @@ Cleaner::DryRun Cleaner::run(const std::vector<CleanSelection>& selections,
   // Held from the first re-check to the last removal, so a clean that overlaps another
   // sees what the first one left, not what both scans saw.
   std::optional<platform::FileLock> lock;
+  std::string lockError;
   if (!dry) {
     std::error_code ignored;  // a folder that cannot be made fails the lock just below
     fs::create_directories(lockFile().parent_path(), ignored);
-    lock.emplace(lockFile());
+    lock = platform::FileLock::acquire(lockFile(), &lockError);
   }
-  const bool lockedOut = lock && !lock->held();
+  const bool lockedOut = !dry && !lock;
   if (lockedOut) {
     const std::string reason = "Couldn't make sure no other clean runs at the same time (" +
-                               lock->error() + ") — nothing was removed";
+                               lockError + ") — nothing was removed";
     for (const CleanSelection& selection : selections) {
       if (selection.items.empty()) continue;
       for (const FindingItem& item : selection.items)
@@ -291,7 +293,8 @@ Cleaner::DryRun Cleaner::run(const std::vector<CleanSelection>& selections,
   out.failures = std::move(tally.failures);
   out.refused = std::move(tally.refused);
   if (!dry) {
-    // settle the trash log
+    // Moves of this clean wait in the trash log's journal; fold them in now.
+    TrashLog::shared()->settle();
     report(std::string(kMeasuring), 1.0);
     const std::int64_t after = settledFreeSpace(before.value_or(0), environment_);
     // With no reading before the clean there is nothing to compare with: the change is

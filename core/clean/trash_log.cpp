@@ -1,125 +1,31 @@
 #include "core/clean/trash_log.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <exception>
-#include <limits>
-#include <nlohmann/json.hpp>
-#include <random>
-#include <system_error>
+#include <unordered_set>
 #include <utility>
 
+#include "core/clean/trash_journal.h"
+#include "core/clean/trash_record_codec.h"
 #include "core/platform/atomic_file.h"
-#include "core/platform/uuid.h"
+#include "core/platform/file_lock.h"
 #include "core/platform/freedesktop_trash.h"
-#include "core/platform/json_util.h"
 #include "core/platform/paths.h"
+#include "core/platform/text.h"
+#include "core/platform/uuid.h"
 #include "core/scan/app_support.h"
 #include "core/scan/disk_usage.h"
 
 namespace quillbay {
 namespace fs = std::filesystem;
 using Record = TrashLog::Record;
-using Json = nlohmann::json;
 
 namespace {
 
 constexpr const char* kFileName = "trash-log.json";
-
-// The UUID text in upper case, or nothing when it is not 8-4-4-4-12 hexadecimal digits.
-std::optional<std::string> canonicalUuid(std::string_view text) {
-  if (text.size() != 36) return std::nullopt;
-  std::string out(text);
-  for (size_t i = 0; i < out.size(); ++i) {
-    char& c = out[i];
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (c != '-') return std::nullopt;
-    } else if (c >= 'a' && c <= 'f') {
-      c = static_cast<char>(c - 'a' + 'A');
-    } else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
-      return std::nullopt;
-    }
-  }
-  return out;
-}
-
-bool stringField(const Json& object, const char* key, std::string& out) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return false;
-  out = it->get<std::string>();
-  return true;
-}
-
-// An optional unsigned key: absent or null is fine, anything but a whole non-negative number
-// is not.
-bool optionalUnsigned(const Json& object, const char* key, std::optional<std::uint64_t>& out) {
-  auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return true;
-  if (!it->is_number_unsigned()) return false;
-  out = it->get<std::uint64_t>();
-  return true;
-}
-
-std::optional<Record> decodeRecord(const Json& object) {
-  if (!object.is_object()) return std::nullopt;
-  Record record;
-  std::string id;
-  if (!stringField(object, "id", id)) return std::nullopt;
-  auto uuid = canonicalUuid(id);
-  if (!uuid) return std::nullopt;
-  record.id = *uuid;
-  if (!stringField(object, "original", record.original) ||
-      !stringField(object, "inTrash", record.inTrash) ||
-      !stringField(object, "label", record.label))
-    return std::nullopt;
-  auto bytes = object.find("bytes");
-  if (bytes == object.end() || !bytes->is_number_integer()) return std::nullopt;
-  if (bytes->is_number_unsigned() &&
-      bytes->get<std::uint64_t>() >
-          static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-    return std::nullopt;
-  record.bytes = bytes->get<std::int64_t>();
-  auto date = object.find("date");
-  if (date == object.end() || !date->is_number()) return std::nullopt;
-  record.date = dateFromSecondsSince2001(date->get<double>());
-  if (!optionalUnsigned(object, "device", record.device) ||
-      !optionalUnsigned(object, "inode", record.inode))
-    return std::nullopt;
-  return record;
-}
-
-// All or nothing: one bad object makes the whole text undecodable.
-std::optional<std::vector<Record>> decode(std::string_view text) {
-  auto parsed = json::parse(text);
-  if (!parsed || !parsed->is_array()) return std::nullopt;
-  std::vector<Record> records;
-  records.reserve(parsed->size());
-  for (const auto& object : *parsed) {
-    auto record = decodeRecord(object);
-    if (!record) return std::nullopt;
-    records.push_back(std::move(*record));
-  }
-  return records;
-}
-
-std::string encode(const std::vector<Record>& records) {
-  Json array = Json::array();
-  for (const auto& record : records) {
-    Json object = {{"id", record.id},           {"original", record.original},
-                   {"inTrash", record.inTrash}, {"label", record.label},
-                   {"bytes", record.bytes},     {"date", secondsSince2001(record.date)}};
-    if (record.device) object["device"] = *record.device;
-    if (record.inode) object["inode"] = *record.inode;
-    array.push_back(std::move(object));
-  }
-  return json::escapeSlashes(json::compact(array));
-}
 
 struct Loaded {
   std::vector<Record> records;
@@ -134,7 +40,7 @@ Loaded load(const fs::path& url) {
     loaded.undecodable = fs::exists(fs::symlink_status(url, ec));
     return loaded;
   }
-  auto records = decode(*bytes);
+  auto records = TrashRecordCodec::decodeLog(*bytes);
   if (records)
     loaded.records = std::move(*records);
   else
@@ -142,25 +48,12 @@ Loaded load(const fs::path& url) {
   return loaded;
 }
 
-// The advisory lock both executables take around a read-modify-write of the log. When the
-// lock file cannot be opened the update goes ahead unlocked, as it would have to anyway.
-class FileLock {
- public:
-  explicit FileLock(const fs::path& path)
-      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)) {
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  int fd_;
-};
+// Writes the records, first moving an undecodable file aside; when that fails the file is
+// left as it is rather than overwritten.
+bool store(const fs::path& url, const Loaded& loaded, const std::vector<Record>& records) {
+  if (loaded.undecodable && !platform::moveAsideCorrupt(url)) return false;
+  return platform::writeFileAtomically(url, TrashRecordCodec::encodeLog(records));
+}
 
 bool existsFollowingLinks(const std::string& path) {
   struct stat st {};
@@ -170,6 +63,25 @@ bool existsFollowingLinks(const std::string& path) {
 bool existsAsEntry(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+void dropVanished(std::vector<Record>& records) {
+  std::erase_if(records, [](const Record& r) { return !existsFollowingLinks(r.inTrash); });
+}
+
+// The journal's moves that happened, after the log's records; a crash between writing the
+// log and emptying the journal leaves a move in both, so ids already stored are skipped.
+// Returns how many were added.
+size_t addMoves(std::vector<Record>& records, const std::vector<Record>& moves) {
+  std::unordered_set<std::string> ids;
+  for (const auto& r : records) ids.insert(r.id);
+  size_t added = 0;
+  for (const auto& move : moves)
+    if (ids.insert(move.id).second) {
+      records.push_back(move);
+      ++added;
+    }
+  return added;
 }
 
 // What is known about an item just before it moves.
@@ -189,33 +101,8 @@ BeforeMove observe(const fs::path& item) {
   return before;
 }
 
-Record makeRecord(const fs::path& item, const fs::path& inTrash, std::string label,
-                  const BeforeMove& before) {
-  Record record;
-  record.id = platform::newUuid();
-  record.original = platform::normalized(item).string();
-  record.inTrash = inTrash.string();
-  record.label = std::move(label);
-  record.bytes = before.bytes;
-  record.date = std::chrono::system_clock::now();
-  record.device = before.device;
-  record.inode = before.inode;
-  return record;
-}
-
 std::string lastComponent(const fs::path& item) {
   return platform::normalized(item).filename().string();
-}
-
-fs::path lockPathFor(const fs::path& url) {
-  return fs::path(url.string() + ".lock");
-}
-
-// Writes the records, first moving an undecodable file aside; when that fails the file is
-// left as it is rather than overwritten.
-void store(const fs::path& url, const Loaded& loaded, const std::vector<Record>& records) {
-  if (loaded.undecodable && !platform::moveAsideCorrupt(url)) return;
-  platform::writeFileAtomically(url, encode(records));
 }
 
 std::mutex sharedMutex;
@@ -239,11 +126,28 @@ std::string_view TrashLog::PutBackError::text(Case which) {
   return "";
 }
 
+TrashLog::NotRecorded::NotRecorded(Case which)
+    : std::runtime_error(std::string(text(which))), which_(which) {}
+
+std::string_view TrashLog::NotRecorded::text(Case which) {
+  switch (which) {
+    case Case::nameNotUtf8:
+      return "Its name isn't valid UTF-8, so Quillbay couldn't record it for putting back — "
+             "left alone";
+    case Case::logUnwritable:
+      return "Quillbay couldn't write its trash log, so it couldn't record this item for "
+             "putting back — left alone";
+  }
+  return "";
+}
+
 TrashLog::TrashLog(std::optional<fs::path> folder) {
   fs::path where = folder ? *folder : AppSupport::directory();
   std::error_code ec;
   fs::create_directories(where, ec);
   url_ = where / kFileName;
+  journalUrl_ = where / (std::string(kFileName) + ".journal");
+  lockUrl_ = where / (std::string(kFileName) + ".lock");
 }
 
 std::shared_ptr<TrashLog> TrashLog::shared() {
@@ -267,34 +171,112 @@ TrashLog::Moves TrashLog::moveToTrash(const std::vector<fs::path>& items, const 
   if (items.empty()) return moved;
   std::exception_ptr firstError;
   for (const auto& item : items) {
-    BeforeMove before = observe(item);
     std::optional<fs::path> landed;
+    auto labelOfItem = [&] { return label(item); };
     try {
-      landed = platform::trashMover().recycle(item, {});
+      landed = moveOne(item, labelOfItem, true);
     } catch (...) {
       if (!firstError) firstError = std::current_exception();
       continue;
     }
-    if (!landed) continue;
-    moved[item] = *landed;
-    // Recorded at once rather than after the list, so that an interrupted run still leaves
-    // every moved item restorable.
-    append({makeRecord(item, *landed, label(item), before)});
+    if (landed) moved[item] = *landed;
   }
+  // Every move is already safe in the journal; a fold that fails now is done by the next one.
+  settle();
   if (firstError && moved.size() < items.size()) std::rethrow_exception(firstError);
   return moved;
 }
 
 void TrashLog::trash(const fs::path& item, std::optional<std::string> label) {
+  auto labelOfItem = [&] { return label ? *label : lastComponent(item); };
+  moveOne(item, labelOfItem, false);
+}
+
+std::optional<fs::path> TrashLog::moveOne(const fs::path& item,
+                                          const std::function<std::string()>& label, bool recycle) {
+  using Case = NotRecorded::Case;
+  Record record;
+  record.original = platform::normalized(item).string();
+  if (!platform::isValidUtf8(record.original)) throw NotRecorded(Case::nameNotUtf8);
   BeforeMove before = observe(item);
-  std::optional<fs::path> landed = platform::trashMover().trashItem(item, {});
-  if (!landed) return;
-  append({makeRecord(item, *landed, label ? std::move(*label) : lastComponent(item), before)});
+  record.id = platform::newUuid();
+  record.bytes = before.bytes;
+
+  // Both locks are held until the rename is done, so that a fold never mistakes a move in
+  // progress for one that never happened.
+  std::lock_guard guard(lock_);
+  auto fileLock = platform::FileLock::acquire(lockUrl_);
+  if (!fileLock) throw NotRecorded(Case::logUnwritable);
+  TrashJournal journal(journalUrl_);
+  // The start line lets a later fold release the Trash name a crash left reserved before
+  // the intent was written.
+  journal.appendStart({record.id, record.original});
+  bool labelled = false, announced = false;
+  auto intent = [&](const platform::PendingTrashMove& pending) {
+    std::string inTrash = pending.inTrash.string();
+    if (!platform::isValidUtf8(inTrash)) throw NotRecorded(Case::nameNotUtf8);
+    if (!labelled) record.label = label();
+    labelled = true;
+    record.inTrash = std::move(inTrash);
+    record.device = pending.device;
+    record.inode = pending.inode;
+    record.date = std::chrono::system_clock::now();
+    journal.appendIntent(record);
+    announced = true;
+  };
+  platform::TrashMover& mover = platform::trashMover();
+  std::optional<fs::path> landed =
+      recycle ? mover.recycle(item, intent) : mover.trashItem(item, intent);
+  if (landed && (!announced || landed->string() != record.inTrash)) {
+    // A mover that did not say in advance where the item would go: record where it went,
+    // late rather than never. The item has moved, so a failure here is not thrown.
+    if (!labelled) record.label = label();
+    record.inTrash = landed->string();
+    record.device = before.device;
+    record.inode = before.inode;
+    record.date = std::chrono::system_clock::now();
+    try {
+      journal.appendIntent(record);
+    } catch (const NotRecorded&) {
+    }
+  }
+  return landed;
+}
+
+bool TrashLog::rewriteLocked(const std::function<void(std::vector<Record>&)>& change) const {
+  TrashJournal journal(journalUrl_);
+  bool journalled = !journal.isEmpty();
+  TrashJournal::Contents contents = journalled ? journal.read() : TrashJournal::Contents{};
+  Loaded loaded = load(url_);
+  std::vector<Record> records = loaded.records;
+  size_t added = addMoves(records, movesThatHappened(contents));
+  // Adding moves is an append, which drops the records whose item left the Trash.
+  if (added > 0) dropVanished(records);
+  if (change) change(records);
+  if ((added > 0 || change) && !store(url_, loaded, records)) return false;
+  if (!journalled) return true;
+  removeAbandonedReservations(contents);
+  return journal.clear();
+}
+
+bool TrashLog::settle() {
+  std::lock_guard guard(lock_);
+  if (TrashJournal(journalUrl_).isEmpty()) return true;
+  auto fileLock = platform::FileLock::acquire(lockUrl_);
+  return fileLock && rewriteLocked({});
 }
 
 std::vector<Record> TrashLog::records() const {
   std::lock_guard guard(lock_);
-  return load(url_).records;
+  TrashJournal journal(journalUrl_);
+  if (!journal.isEmpty()) {
+    if (auto fileLock = platform::FileLock::acquire(lockUrl_)) rewriteLocked({});
+  }
+  std::vector<Record> records = load(url_).records;
+  // Not folded (no lock, or the write failed): the moves are still answered, nothing written.
+  if (!journal.isEmpty() && addMoves(records, movesThatHappened(journal.read())) > 0)
+    dropVanished(records);
+  return records;
 }
 
 std::vector<Record> TrashLog::restorable() const {
@@ -307,26 +289,22 @@ std::vector<Record> TrashLog::restorable() const {
   return present;
 }
 
-void TrashLog::append(const std::vector<Record>& added) {
-  if (added.empty()) return;
+bool TrashLog::append(const std::vector<Record>& added) {
+  if (added.empty()) return true;
   std::lock_guard guard(lock_);
-  FileLock fileLock(lockPathFor(url_));
-  Loaded loaded = load(url_);
-  std::vector<Record> kept;
-  for (const std::vector<Record>* list : {&std::as_const(loaded.records), &added})
-    for (const auto& record : *list)
-      if (existsFollowingLinks(record.inTrash)) kept.push_back(record);
-  store(url_, loaded, kept);
+  auto fileLock = platform::FileLock::acquire(lockUrl_);
+  return fileLock && rewriteLocked([&](std::vector<Record>& records) {
+           records.insert(records.end(), added.begin(), added.end());
+           dropVanished(records);
+         });
 }
 
-void TrashLog::remove(std::string_view id) {
+bool TrashLog::remove(std::string_view id) {
   std::lock_guard guard(lock_);
-  FileLock fileLock(lockPathFor(url_));
-  Loaded loaded = load(url_);
-  std::vector<Record> kept;
-  for (const auto& record : loaded.records)
-    if (record.id != id) kept.push_back(record);
-  store(url_, loaded, kept);
+  auto fileLock = platform::FileLock::acquire(lockUrl_);
+  return fileLock && rewriteLocked([&](std::vector<Record>& records) {
+           std::erase_if(records, [&](const Record& r) { return r.id == id; });
+         });
 }
 
 void TrashLog::putBack(const Record& record) {

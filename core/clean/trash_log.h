@@ -1,8 +1,11 @@
 // The trash log: every item the system moves to the Trash is recorded in "trash-log.json" in
-// the data folder, so that the user can put it back later. A thin layer over its file: every
-// call reads it anew, every change rewrites it whole and atomically under an advisory lock
-// shared with the other executable. All methods are thread-safe; TrashLog::shared() is the
-// process-wide instance.
+// the data folder, so that the user can put it back later. Each move is first written to a
+// journal beside it, flushed before the item moves (so a crash never leaves a moved item
+// unrecorded, and one move costs the same however long the log is); the journal is folded
+// into the log, rewritten whole and atomically, at the end of a list, by settle() and by every
+// reader and writer. Every write holds an advisory lock shared with the other executable and
+// fails rather than go ahead without it. All methods are thread-safe; TrashLog::shared() is
+// the process-wide instance.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +57,21 @@ class TrashLog {
     Case which_;
   };
 
+  // Why an item was left where it was rather than moved; what() is the user text.
+  class NotRecorded : public std::runtime_error {
+   public:
+    enum class Case { nameNotUtf8, logUnwritable };
+    explicit NotRecorded(Case which);
+    Case which() const { return which_; }
+    // "Its name isn't valid UTF-8, so Quillbay couldn't record it for putting back — left
+    // alone", "Quillbay couldn't write its trash log, so it couldn't record this item for
+    // putting back — left alone"
+    static std::string_view text(Case which);
+
+   private:
+    Case which_;
+  };
+
   using Labeler = std::function<std::string(const std::filesystem::path&)>;
   using Moves = std::map<std::filesystem::path, std::filesystem::path>;
 
@@ -63,6 +81,8 @@ class TrashLog {
 
   // The log file: the folder followed by "trash-log.json".
   const std::filesystem::path& url() const { return url_; }
+  // The journal of moves not yet folded into the log: "trash-log.json.journal" beside it.
+  const std::filesystem::path& journalUrl() const { return journalUrl_; }
 
   // The process-wide log, built on the data folder on first use. Never null.
   static std::shared_ptr<TrashLog> shared();
@@ -70,35 +90,47 @@ class TrashLog {
   // its chosen data folder; tests on a temporary folder). A null log is ignored.
   static void setShared(std::shared_ptr<TrashLog> log);
 
-  // Moves the items to the Trash one after another through the mover's recycle operation
-  // and records each move as soon as it succeeded (label: the last path component, or
-  // `label` of the item). Returns the map from each moved path to where it now sits; an
-  // empty list returns an empty map and touches no file. When an item failed and fewer
-  // items moved than were given, the first failure is thrown after the others were tried;
-  // the records of the moves that succeeded stay.
+  // Moves the items to the Trash one after another through the mover's recycle operation,
+  // each recorded in the journal before it moves (label: the last path component, or
+  // `label` of the item, asked once the Trash name is known), then folds the journal into
+  // the log. Returns the map from each moved path to where it now sits; an empty list returns
+  // an empty map and touches no file. When an item failed and fewer items moved than were
+  // given, the first failure is thrown after the others were tried; the records of the moves
+  // that succeeded stay. An item is refused, unmoved, with NotRecorded when its path is not
+  // valid UTF-8 or the journal cannot be locked or written.
   Moves moveToTrash(const std::vector<std::filesystem::path>& items);
   Moves moveToTrash(const std::vector<std::filesystem::path>& items, const Labeler& label);
 
-  // Moves one item with the mover's trash operation and records it (label: the given one,
-  // else the last path component). Throws the mover's std::filesystem::filesystem_error
-  // unchanged, recording nothing.
+  // Moves one item with the mover's trash operation, recorded in the journal before it moves
+  // (label: the given one, else the last path component); does not fold, so its cost does
+  // not grow with the log. Throws NotRecorded as moveToTrash does, and the mover's
+  // std::filesystem::filesystem_error unchanged; nothing moved and nothing is recorded then.
   void trash(const std::filesystem::path& item, std::optional<std::string> label = std::nullopt);
 
-  // Every record in file order; empty when the file is missing, unreadable or undecodable.
+  // Folds the journal into the log: the moves that happened are added (deduplicated by id)
+  // and the records whose item left the Trash dropped; the Trash names reserved by moves
+  // that never happened are released. With an empty journal it only looks at its size.
+  // Returns false when the lock could not be taken or the log not written (the journal then
+  // stays for a later fold). Never throws.
+  bool settle();
+
+  // Every record in file order, the journal folded in first (or, when it cannot be, added
+  // to the answer only); empty when the file is missing, unreadable or undecodable.
   std::vector<Record> records() const;
 
   // The records whose item still exists at `inTrash` (links followed), newest first; equal
   // dates keep file order.
   std::vector<Record> restorable() const;
 
-  // Adds the records after the stored ones and drops every record whose item no longer
-  // exists at `inTrash`. No records: does nothing at all. A file that cannot be decoded is
-  // moved aside ("corrupt-…") before the new one is written; write failures are ignored.
-  void append(const std::vector<Record>& records);
+  // Folds the journal, adds the records after the stored ones and drops every record whose
+  // item no longer exists at `inTrash`. No records: does nothing at all. A file that cannot
+  // be decoded is moved aside ("corrupt-…") before the new one is written. Returns false when
+  // nothing was written (the lock could not be taken, or the write failed).
+  bool append(const std::vector<Record>& records);
 
-  // Drops every record with this id (writing the file even when none matched). Same
-  // handling of an undecodable file and of write failures as append.
-  void remove(std::string_view id);
+  // Folds the journal and drops every record with this id (writing the file even when none
+  // matched). Same handling of an undecodable file and of failures as append.
+  bool remove(std::string_view id);
 
   // Moves the record's item from the Trash back to `original` (creating its folder), removes
   // its .trashinfo and drops the record. Checks, in order, throwing PutBackError:
@@ -112,8 +144,17 @@ class TrashLog {
   void putBack(const Record& record);
 
  private:
-  std::filesystem::path url_;
-  // Serialises this instance's reads and read-modify-writes of the file; the flock on
+  // One move, journalled; where the item landed, or nothing when the mover did not say.
+  std::optional<std::filesystem::path> moveOne(const std::filesystem::path& item,
+                                               const std::function<std::string()>& label,
+                                               bool recycle);
+  // Holding both locks: folds the journal's moves into the records, applies `change` (when
+  // given), writes the log when either changed it, then releases the Trash names of moves
+  // that never happened and removes the journal. False when the write failed.
+  bool rewriteLocked(const std::function<void(std::vector<Record>&)>& change) const;
+
+  std::filesystem::path url_, journalUrl_, lockUrl_;
+  // Serialises this instance's reads and read-modify-writes of the files; the flock on
   // "trash-log.json.lock" does the same between instances and processes.
   mutable std::mutex lock_;
 };

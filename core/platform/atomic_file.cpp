@@ -1,7 +1,9 @@
 #include "core/platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <string_view>
+#include <vector>
 
 namespace quillbay::platform {
 namespace fs = std::filesystem;
@@ -55,20 +59,79 @@ bool fail(std::string* error, const std::string& what) {
   return false;
 }
 
+constexpr size_t kSuffixLength = 12;
+
+std::string temporaryPrefix(const fs::path& path) {
+  return "." + path.filename().string() + ".tmp-";
+}
+
+bool isTemporaryOf(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + kSuffixLength || !name.starts_with(prefix)) return false;
+  for (char c : name.substr(prefix.size()))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// Creates the temporary file exclusively and locks it. A clean-up by another writer may
+// lock and unlink the file in the moment before our lock; then the file has no name any
+// more and we start again with another one.
+int createLockedTemporary(const fs::path& folder, const fs::path& path, unsigned mode,
+                          fs::path& temp) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    temp = folder / (temporaryPrefix(path) + randomSuffix());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 }  // namespace
+
+int removeDeadTemporaries(const fs::path& path) {
+  fs::path folder = path.parent_path();
+  const std::string prefix = temporaryPrefix(path);
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return 0;
+  std::vector<std::string> candidates;
+  while (const dirent* entry = ::readdir(dir))
+    if (isTemporaryOf(entry->d_name, prefix)) candidates.emplace_back(entry->d_name);
+  ::closedir(dir);
+  int removed = 0;
+  for (const auto& name : candidates) {
+    fs::path candidate = folder / name;
+    int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {
+    }, named{};
+    // Only a file whose writer is gone: its lock is free.
+    bool dead =
+        ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // Unlinked by name, so make sure the name still means the file we hold.
+    if (dead && ::lstat(candidate.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino && ::unlink(candidate.c_str()) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  return removed;
+}
 
 bool writeFileAtomically(const fs::path& path, std::string_view bytes, std::string* error,
                          unsigned mode) {
   std::error_code ec;
   fs::path folder = path.parent_path();
   if (!folder.empty()) fs::create_directories(folder, ec);
+  removeDeadTemporaries(path);
   fs::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    temp = folder / ("." + path.filename().string() + ".tmp-" + randomSuffix());
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  int fd = createLockedTemporary(folder, path, mode, temp);
   if (fd < 0)
     return fail(error, std::string("cannot create a file in ") + folder.string() + ": " +
                            std::strerror(errno));
@@ -79,27 +142,28 @@ bool writeFileAtomically(const fs::path& path, std::string_view bytes, std::stri
     if (n < 0) {
       if (errno == EINTR) continue;
       std::string why = std::strerror(errno);
-      ::close(fd);
       ::unlink(temp.c_str());
+      ::close(fd);
       return fail(error, "cannot write " + path.string() + ": " + why);
     }
     data += n;
     left -= static_cast<size_t>(n);
   }
-  // Both calls run even when fsync fails, so the descriptor is never leaked.
-  bool synced = ::fsync(fd) == 0;
-  int syncErrno = errno;
-  bool closed = ::close(fd) == 0;
-  if (!synced || !closed) {
-    std::string why = std::strerror(synced ? errno : syncErrno);
+  // The descriptor (and with it the lock that marks the file as live) is kept until the
+  // rename is done; fsync has reported any write error by then.
+  if (::fsync(fd) != 0) {
+    std::string why = std::strerror(errno);
     ::unlink(temp.c_str());
+    ::close(fd);
     return fail(error, "cannot write " + path.string() + ": " + why);
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     std::string why = std::strerror(errno);
     ::unlink(temp.c_str());
+    ::close(fd);
     return fail(error, "cannot replace " + path.string() + ": " + why);
   }
+  ::close(fd);
   return true;
 }
 

@@ -1,6 +1,7 @@
-// Whole-file reads and atomic whole-file writes for every store file, and the
-// "corrupt-" move-aside of a file that cannot be decoded. Thread-safe: each call works
-// on its own temporary file; callers serialise writers of one file themselves.
+// Whole-file reads and atomic whole-file writes for every store file, the clean-up of
+// temporary files that crashed writers left, and the "corrupt-" move-aside of a file that
+// cannot be decoded. Thread-safe: each call works on its own temporary file; callers
+// serialise writers of one file themselves.
 #pragma once
 
 #include <filesystem>
@@ -14,12 +15,22 @@ namespace quillbay::platform {
 // not a regular file (a folder, a FIFO, a device) or unreadable.
 std::optional<std::string> readFile(const std::filesystem::path& path);
 
-// Writes the bytes to a fresh temporary file in the same folder (created exclusively,
-// mode 0644 unless `mode` says otherwise), flushes it to disk and renames it over `path`.
-// Creates missing parent folders. Returns true on success; on failure the old file is
-// untouched, no temporary file is left behind and `error` (when given) says why.
+// Writes the bytes to a fresh temporary file in the same folder (".<name>.tmp-<12 hex>",
+// created exclusively, mode 0644 unless `mode` says otherwise), flushes it to disk and
+// renames it over `path`. The temporary file is flock-ed while it exists, so that a later
+// writer can tell it from one a crashed writer left; those are removed first (see
+// removeDeadTemporaries). Creates missing parent folders. Returns true on success; on
+// failure the old file is untouched, no temporary file is left behind and `error` (when
+// given) says why.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* error = nullptr, unsigned mode = 0644);
+
+// Removes the temporary files of writers of `path` that died before renaming them: entries
+// named ".<name>.tmp-<12 hex>" in its folder that are regular files nobody holds a lock on.
+// A live writer holds its lock from just after creating the file until the rename, so its
+// file is never taken (age is no proof: a writer may be stopped for minutes). Temporaries of
+// other files are not looked at. Returns how many were removed; failures count as nothing.
+int removeDeadTemporaries(const std::filesystem::path& path);
 
 // Renames a file that could not be decoded to "corrupt-<seconds since 1970>-<name>" in
 // the same folder, so it is never silently overwritten; an earlier corrupt copy of the

@@ -5,31 +5,38 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+#include <cstring>
+#include <utility>
 
 namespace quillbay::platform {
 
-namespace {
-
-// The open, locked descriptor; -1 with `error` set when either step fails.
-int lockedDescriptor(const std::filesystem::path& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+std::optional<FileLock> FileLock::acquire(const std::filesystem::path& path, std::string* error) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
-    error = std::generic_category().message(errno);
-    return -1;
+    if (error) *error = "cannot open " + path.string() + ": " + std::strerror(errno);
+    return std::nullopt;
   }
   while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      error = std::generic_category().message(errno);
-      ::close(fd);
-      return -1;
-    }
+    if (errno == EINTR) continue;
+    if (error) *error = "cannot lock " + path.string() + ": " + std::strerror(errno);
+    ::close(fd);
+    return std::nullopt;
   }
-  return fd;
+  return FileLock(fd);
 }
 
-}  // namespace
+FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
-FileLock::FileLock(const std::filesystem::path& path) : fd_(lockedDescriptor(path, error_)) {}
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 }  // namespace quillbay::platform

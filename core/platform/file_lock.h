@@ -1,32 +1,34 @@
-// An exclusive advisory lock (flock) on a lock file, held for the life of the object, that
-// orders processes and, since each holder opens its own descriptor, threads of one process
-// too. A lock that cannot be had is reported, never assumed: the caller decides what not to
-// do. One owner; not thread-safe itself.
+// An exclusive advisory lock (flock) on a lock file beside a store, for read-modify-writes
+// that several processes make. Each lock opens the file anew, so two holders exclude each
+// other whether they are processes or threads of one process. A FileLock object has one
+// owner and is not thread-safe itself.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
-
-#include "core/platform/unique_fd.h"
 
 namespace quillbay::platform {
 
 class FileLock {
  public:
-  // Creates the lock file (mode 0644; its folder must exist; a symbolic link is not
-  // followed) and waits until no other holder has it. When the file cannot be opened or
-  // locked, held() is false and error() says why.
-  explicit FileLock(const std::filesystem::path& path);
+  // Opens `path` (created 0644 when missing; a final symbolic link is not followed) and waits
+  // until it holds the exclusive lock on it. Nothing when the file cannot be opened (a folder
+  // in its place, no permission) or locked; `error` (when given) then says why. Callers must
+  // not go ahead unlocked.
+  static std::optional<FileLock> acquire(const std::filesystem::path& path,
+                                         std::string* error = nullptr);
+
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
-
-  bool held() const { return fd_.get() >= 0; }
-  // The system's reason the lock could not be taken; empty while it is held.
-  const std::string& error() const { return error_; }
+  // Closing the file releases the lock.
+  ~FileLock();
 
  private:
-  std::string error_;  // before fd_: the constructor fills it while opening
-  UniqueFd fd_;        // closing it releases the lock
+  explicit FileLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
 };
 
 }  // namespace quillbay::platform

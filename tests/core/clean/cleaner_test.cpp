@@ -809,8 +809,9 @@ TEST_F(CleanerTest, WithoutTheCleanLockNothingIsRemoved) {
     CleanReport report =
         clean(cleaner(), {{cache, {itemAt(item, 10)}},
                           {test::providerRecipe("docker", ProviderID::docker), {image}}});
-    const std::string reason = "Couldn't make sure no other clean runs at the same time (" + c.why +
-                               ") — nothing was removed";
+    const std::string reason =
+        "Couldn't make sure no other clean runs at the same time (cannot open " +
+        Cleaner::lockFile().string() + ": " + c.why + ") — nothing was removed";
     EXPECT_EQ(report.failures,
               (std::map<std::string, std::string>{{item.string(), reason}, {"docker:a", reason}}));
     EXPECT_TRUE(report.refused.empty());
@@ -939,6 +940,8 @@ TEST_F(CleanerTest, AKillBetweenTwoItemsLeavesEveryMoveRecorded) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status));
 
+  // The moves wait in the journal; the next start folds them into the log.
+  EXPECT_TRUE(TrashLog().settle());
   auto text = platform::readFile(shared->url());
   ASSERT_TRUE(text);
   auto parsed = json::parse(*text);

@@ -423,22 +423,20 @@ TEST_F(RemovalTest, DeleteKeepsAMountInsideTheItemAndReportsIt) {
   EXPECT_EQ(code, 0);
 }
 
-TEST_F(RemovalTest, NamesThatAreNotUtf8AreDeletedAndTrashedAsBytes) {
+// Deleting needs no record, so such a name goes as bytes. A move to the Trash must be
+// recorded for put-back, and the log cannot hold the name without changing it: the item
+// stays, with the log's reason, and nothing reaches the Trash.
+TEST_F(RemovalTest, NamesThatAreNotUtf8AreDeletedAsBytesButNotTrashedUnrecorded) {
   fs::path deleted = home_.file("cache/del\xff/in\xfe", "x").parent_path();
   Removal::deleteItem(deleted);
   EXPECT_FALSE(fs::exists(deleted));
 
   fs::path trashed = home_.file("cache/tr\xff sh", "t");
-  Removal::removeItem(trashed, RemovalMethod::trash);
-  EXPECT_FALSE(fs::exists(trashed));
-  fs::path inTrash = home_.path(".local/share/Trash/files/tr\xff sh");
-  EXPECT_EQ(platform::readFile(inTrash), "t");
-  auto info = platform::readFile(home_.path(".local/share/Trash/info/tr\xff sh.trashinfo"));
-  ASSERT_TRUE(info);
-  EXPECT_NE(info->find("\nPath=" + platform::percentEncodePath(home_.home().string()) +
-                       "/cache/tr%FF%20sh\n"),
-            std::string::npos)
-      << *info;
+  EXPECT_THROW(Removal::removeItem(trashed, RemovalMethod::trash), TrashLog::NotRecorded);
+  EXPECT_EQ(platform::readFile(trashed), "t");
+  EXPECT_FALSE(fs::exists(home_.path(".local/share/Trash/files/tr\xff sh")));
+  EXPECT_FALSE(fs::exists(home_.path(".local/share/Trash/info/tr\xff sh.trashinfo")));
+  EXPECT_TRUE(log_->records().empty());
 }
 
 }  // namespace

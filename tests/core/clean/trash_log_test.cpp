@@ -14,6 +14,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "core/clean/trash_record_codec.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/dates.h"
 #include "core/platform/freedesktop_trash.h"
@@ -525,6 +526,94 @@ TEST_F(TrashLogTest, AKillBetweenMovesLeavesEveryMovedItemRecorded) {
   EXPECT_TRUE(fs::exists(items[2]));
   EXPECT_TRUE(fs::exists(items[3]));
   EXPECT_TRUE(corruptCopies().empty());
+}
+
+// A Trash entry with its .trashinfo, as a finished move leaves it; gives the entry's path.
+fs::path trashEntry(test::TempHome& home, const std::string& name, const fs::path& original) {
+  home.file(".local/share/Trash/info/" + name + ".trashinfo",
+            "[Trash Info]\nPath=" + platform::percentEncodePath(original.string()) +
+                "\nDeletionDate=2024-05-01T10:00:00\n");
+  return home.file(".local/share/Trash/files/" + name, name);
+}
+
+std::string startLine(const std::string& id, const fs::path& original) {
+  return "{\"id\":\"" + id + "\",\"moving\":\"" + json::escapeSlashes(original.string()) + "\"}\n";
+}
+
+TEST_F(TrashLogTest, AJournalLeftByACrashIsFoldedByTheNextStart) {
+  constexpr const char* kUuidD = "AE3D2A1B-0000-4000-8000-000000000004";
+  constexpr const char* kUuidE = "AE3D2A1B-0000-4000-8000-000000000005";
+  fs::path info = home_.path(".local/share/Trash/info");
+  auto intent = [&](const std::string& id, const std::string& name) {
+    Record r = record(id, name, 2000, false);
+    r.original = home_.path("items/" + name).string();
+    r.inTrash = home_.path(".local/share/Trash/files/" + name).string();
+    struct stat st {};
+    if (::lstat(r.inTrash.c_str(), &st) == 0) {
+      r.device = st.st_dev;
+      r.inode = st.st_ino;
+    }
+    return r;
+  };
+  // a: moved. b: the rename never happened, its reservation stayed. c: the name now holds
+  // someone else's item. d: killed after reserving "d.2", before the intent. e: already in
+  // the log (killed before the journal was emptied).
+  trashEntry(home_, "a", home_.path("items/a"));
+  Record a = intent(kUuidA, "a");
+  home_.file(".local/share/Trash/info/b.trashinfo",
+             "[Trash Info]\nPath=" + home_.path("items/b").string() + "\n");
+  Record b = intent(kUuidB, "b");
+  trashEntry(home_, "c", home_.path("elsewhere/c"));
+  Record c = intent(kUuidC, "c");
+  c.inode = *c.inode + 1;
+  fs::path d = home_.file("items/d", "d");
+  trashEntry(home_, "d", home_.path("earlier/d"));
+  home_.file(".local/share/Trash/info/d.2.trashinfo", "[Trash Info]\nPa");
+  home_.file(".local/share/Trash/info/other.trashinfo", "[Trash Info]\n");  // not ours
+  trashEntry(home_, "e", home_.path("items/e"));
+  Record e = intent(kUuidE, "e");
+  log_->append({e});
+  std::string journal;
+  for (const Record& r : {a, b, c}) journal += startLine(r.id, r.original);
+  journal += startLine(kUuidD, d);
+  for (const Record& r : {a, b, c, a, e}) journal += TrashRecordCodec::encodeLine(r) + "\n";
+  journal += "{\"id\":\"" + std::string(kUuidD) + "\",\"orig";  // cut short by the kill
+  ASSERT_TRUE(platform::writeFileAtomically(log_->journalUrl(), journal));
+
+  TrashLog nextStart(folder_);
+  EXPECT_TRUE(nextStart.settle());
+  EXPECT_EQ(ids(nextStart.records()), (std::vector<std::string>{kUuidE, kUuidA}));
+  EXPECT_FALSE(fs::exists(log_->journalUrl()));
+  std::set<std::string> infoNames;
+  for (const auto& entry : fs::directory_iterator(info)) infoNames.insert(entry.path().filename());
+  EXPECT_EQ(infoNames, (std::set<std::string>{"a.trashinfo", "c.trashinfo", "d.trashinfo",
+                                              "e.trashinfo", "other.trashinfo"}));
+  EXPECT_TRUE(fs::exists(d));
+  EXPECT_EQ(platform::readFile(c.inTrash), "c");
+}
+
+TEST_F(TrashLogTest, ALineCutShortByACrashDoesNotSwallowTheNextMove) {
+  ASSERT_TRUE(platform::writeFileAtomically(log_->journalUrl(),
+                                            "{\"id\":\"" + std::string(kUuidA) + "\",\"or"));
+  fs::path item = home_.file("item", "i");
+  log_->trash(item);
+  auto records = log_->records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].original, item.string());
+}
+
+TEST_F(TrashLogTest, SettlingAnEmptyJournalWritesNothing) {
+  EXPECT_TRUE(log_->settle());
+  EXPECT_FALSE(fs::exists(log_->url()));
+  log_->moveToTrash({home_.file("item", "i")});  // folded at the end of the list
+  EXPECT_FALSE(fs::exists(log_->journalUrl()));
+  struct stat before {
+  }, after{};
+  ASSERT_EQ(::stat(log_->url().c_str(), &before), 0);
+  EXPECT_TRUE(log_->settle());
+  EXPECT_EQ(log_->records().size(), 1u);
+  ASSERT_EQ(::stat(log_->url().c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
 }
 
 TEST_F(TrashLogTest, PutBackFromAnotherFileSystemsTrash) {

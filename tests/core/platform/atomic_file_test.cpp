@@ -1,7 +1,10 @@
 #include "core/platform/atomic_file.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <set>
 
+#include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay::platform {
@@ -96,6 +100,68 @@ TEST(AtomicFile, UnwritableFolderKeepsOldFileAndLeavesNoTemporary) {
   fs::permissions(file.parent_path(), fs::perms::owner_all);
   EXPECT_EQ(readFile(file), "old");
   EXPECT_EQ(namesIn(file.parent_path()), std::set<std::string>{"store.json"});
+}
+
+// A temporary file as a writer holds it: created and locked by a child that then waits, so
+// that killing the child is a writer dying part-way.
+class WritingChild {
+ public:
+  explicit WritingChild(const fs::path& temp) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = test::forkRunning([&]() -> int {
+      ::close(ready[0]);
+      int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(fd, "half", 4) != 4) return 1;
+      char byte = 'r';
+      if (::write(ready[1], &byte, 1) != 1) return 1;
+      for (;;) ::pause();
+    });
+    ::close(ready[1]);
+    char byte = 0;
+    started_ = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~WritingChild() { kill(); }
+  bool started() const { return started_; }
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    test::exitStatusOf(pid_);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool started_ = false;
+};
+
+TEST(AtomicFile, TheNextWriterRemovesTemporariesOfDeadWritersOnly) {
+  test::TempHome home;
+  fs::path file = home.file("data/log.json", "old");
+  fs::path folder = file.parent_path();
+  WritingChild crashed(folder / ".log.json.tmp-0123456789ab");
+  WritingChild live(folder / ".log.json.tmp-aaaaaaaaaaaa");
+  ASSERT_TRUE(crashed.started() && live.started());
+  crashed.kill();
+  home.file("data/.log.json.tmp-bbbbbbbbbbbb", "left by an older writer, never locked");
+  // Not temporaries of this file, or not of the form it writes: never touched.
+  for (const char* other : {".other.json.tmp-0123456789ab", ".log.json.tmp-short",
+                            ".log.json.tmp-0123456789AB", "log.json.tmp-0123456789ab"})
+    home.file(std::string("data/") + other, "x");
+  fs::create_directory(folder / ".log.json.tmp-cccccccccccc");  // not a file
+
+  ASSERT_TRUE(writeFileAtomically(file, "new"));
+  EXPECT_EQ(readFile(file), "new");
+  EXPECT_EQ(namesIn(folder),
+            (std::set<std::string>{"log.json", ".log.json.tmp-aaaaaaaaaaaa",
+                                   ".other.json.tmp-0123456789ab", ".log.json.tmp-short",
+                                   ".log.json.tmp-0123456789AB", "log.json.tmp-0123456789ab",
+                                   ".log.json.tmp-cccccccccccc"}));
+  // Once its writer is gone, the live one goes too.
+  live.kill();
+  EXPECT_EQ(removeDeadTemporaries(file), 1);
+  EXPECT_FALSE(fs::exists(folder / ".log.json.tmp-aaaaaaaaaaaa"));
 }
 
 TEST(AtomicFile, ReadFileGivesNothingForMissingOrNonRegularFiles) {

@@ -1,0 +1,176 @@
+// Moving small files to the Trash through the trash log, side by side with trash-cli's
+// trash-put on the same files, each with a Trash of its own (a private XDG_DATA_HOME). Also
+// what one move costs with a long log, which must not grow with the log.
+// Usage: bench_trash [files]   (default 2,000; everything is made under $TMPDIR and removed)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "core/clean/trash_log.h"
+#include "core/platform/atomic_file.h"
+#include "core/platform/json_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quillbay::TrashLog;
+
+double seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// bench::bestOf3 with an untimed set-up before every run: each run needs fresh files.
+template <typename Prepare, typename Body>
+double bestOf3Prepared(Prepare&& prepare, Body&& body) {
+  prepare();
+  body();
+  double best = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    prepare();
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    best = std::min(best, seconds(start));
+  }
+  return best;
+}
+
+std::vector<fs::path> makeFiles(const fs::path& folder, int count) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::vector<fs::path> files;
+  for (int i = 0; i < count; ++i) {
+    fs::path file = folder / ("file-" + std::to_string(i) + ".txt");
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, "small\n", 6) != 6) std::exit(1);
+    ::close(fd);
+    files.push_back(file);
+  }
+  return files;
+}
+
+// A fresh Trash and log under `dataHome`, used from now on.
+void useDataHome(const fs::path& dataHome) {
+  fs::remove_all(dataHome);
+  fs::create_directories(dataHome);
+  ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+}
+
+size_t entriesIn(const fs::path& folder) {
+  std::error_code ec;
+  size_t n = 0;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec))
+    ++n;
+  return n;
+}
+
+bool check(const char* what, size_t got, size_t want) {
+  std::printf("  %s: %zu of %zu%s\n", what, got, want, got == want ? "" : "  MISMATCH");
+  return got == want;
+}
+
+// A log of `count` records whose item (one file) is in the Trash, so no fold prunes them.
+void writeLongLog(const TrashLog& log, const fs::path& dataHome, int count) {
+  fs::path kept = dataHome / "Trash/files/kept";
+  fs::create_directories(kept.parent_path());
+  quillbay::platform::writeFileAtomically(kept, "k");
+  std::string text = "[";
+  for (int i = 0; i < count; ++i) {
+    char id[40];
+    std::snprintf(id, sizeof id, "6F9619FF-8B86-4011-B42D-%012X", i);
+    if (i > 0) text += ",";
+    text += "{\"id\":\"" + std::string(id) + "\",\"original\":\"\\/old\\/" + std::to_string(i) +
+            "\",\"inTrash\":\"" + quillbay::json::escapeSlashes(kept.string()) +
+            "\",\"label\":\"old\",\"bytes\":4096,\"date\":700000000.5}";
+  }
+  quillbay::platform::writeFileAtomically(log.url(), text + "]");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-trash-XXXXXX";
+  if (!::mkdtemp(pattern.data())) return 1;
+  const fs::path root = pattern;
+  const fs::path items = root / "items", ours = root / "ours", peer = root / "peer";
+  const bool haveTrashPut = bench::run({"sh", "-c", "command -v trash-put"}).text.size() > 0;
+  bool ok = true;
+  std::vector<fs::path> files;
+
+  std::printf("\n%d small files to the Trash\n", count);
+  auto prepareOurs = [&] {
+    files = makeFiles(items, count);
+    useDataHome(ours);
+  };
+  const double tList = bestOf3Prepared(prepareOurs, [&] {
+    TrashLog log(ours / "Quillbay");
+    log.moveToTrash(files);
+  });
+  ok &= check("recorded (moveToTrash)", TrashLog(ours / "Quillbay").records().size(), count);
+  ok &= check("in the Trash", entriesIn(ours / "Trash/files"), count);
+
+  // The cleaner's way: one trash() per item, then one fold.
+  const double tEach = bestOf3Prepared(prepareOurs, [&] {
+    TrashLog log(ours / "Quillbay");
+    for (const auto& file : files) log.trash(file);
+    log.settle();
+  });
+  ok &= check("recorded (trash + settle)", TrashLog(ours / "Quillbay").records().size(), count);
+
+  double tPeer = 0;
+  if (haveTrashPut) {
+    std::vector<std::string> args = {"trash-put"};
+    tPeer = bestOf3Prepared(
+        [&] {
+          files = makeFiles(items, count);
+          useDataHome(peer);
+          args.resize(1);
+          for (const auto& file : files) args.push_back(file.string());
+        },
+        [&] { bench::run(args); });
+    ok &= check("in trash-cli's Trash", entriesIn(peer / "Trash/files"), count);
+  }
+  std::printf("  %-44s %8.1f ms\n", "TrashLog::moveToTrash (one list)", tList * 1000);
+  std::printf("  %-44s %8.1f ms\n", "TrashLog::trash per item, then settle", tEach * 1000);
+  if (haveTrashPut) {
+    std::printf("  %-44s %8.1f ms\n", "trash-put <every file> (one process)", tPeer * 1000);
+    std::printf("  moveToTrash/trash-put %.2f   trash+settle/trash-put %.2f\n", tList / tPeer,
+                tEach / tPeer);
+  } else {
+    std::printf("  (trash-put is not installed: its column is left out)\n");
+  }
+
+  // One move must cost the same whatever the log holds: it only appends to the journal.
+  std::printf("\none trash() with a short and a long log (200 moves each)\n");
+  for (int logged : {10, 20000}) {
+    double perMove = 0;
+    const double t = bestOf3Prepared(
+        [&] {
+          files = makeFiles(items, 200);
+          useDataHome(ours);
+          writeLongLog(TrashLog(ours / "Quillbay"), ours, logged);
+        },
+        [&] {
+          TrashLog log(ours / "Quillbay");
+          for (const auto& file : files) log.trash(file);
+        });
+    perMove = t / 200;
+    std::printf("  %6d records in the log: %8.3f ms per move\n", logged, perMove * 1000);
+    const auto start = std::chrono::steady_clock::now();
+    TrashLog(ours / "Quillbay").settle();
+    std::printf("  %6d records in the log: %8.1f ms to fold 200 moves in\n", logged,
+                seconds(start) * 1000);
+  }
+
+  fs::remove_all(root);
+  return ok ? 0 : 1;
+}

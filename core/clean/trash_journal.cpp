@@ -1,0 +1,220 @@
+#include "core/clean/trash_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include "core/clean/trash_record_codec.h"
+#include "core/platform/atomic_file.h"
+#include "core/platform/freedesktop_trash.h"
+#include "core/platform/json_util.h"
+
+namespace quillbay {
+namespace fs = std::filesystem;
+using Record = TrashLog::Record;
+using Unwritable = TrashLog::NotRecorded;
+
+namespace {
+
+constexpr std::string_view kInfoSuffix = ".trashinfo";
+// A name the mover shortened to fit keeps at least this many of its bytes.
+constexpr size_t kShortenedNameKeeps = 200;
+
+[[noreturn]] void unwritable() {
+  throw Unwritable(Unwritable::Case::logUnwritable);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::optional<struct stat> lstatOf(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return st;
+}
+
+bool sameItem(const Record& intent, const struct stat& st) {
+  if (!intent.device || !intent.inode) return true;
+  return *intent.device == static_cast<std::uint64_t>(st.st_dev) &&
+         *intent.inode == static_cast<std::uint64_t>(st.st_ino);
+}
+
+// Whether a .trashinfo can be the reservation for `original`: its Path= ends in the item's
+// encoded name, or it has no complete Path= line (its writer died while writing it).
+bool reservedFor(const fs::path& infoFile, const std::string& original) {
+  auto text = platform::readFile(infoFile);
+  if (!text) return false;
+  size_t at = text->starts_with("Path=") ? 0 : text->find("\nPath=");
+  if (at == std::string::npos) return true;
+  size_t start = text->find('=', at) + 1;
+  size_t end = text->find('\n', start);
+  if (end == std::string::npos) return true;
+  std::string_view value = std::string_view(*text).substr(start, end - start);
+  std::string name = platform::percentEncodePath(fs::path(original).filename().string());
+  return value == name || value.ends_with("/" + name);
+}
+
+// Whether the mover may have given this name (without ".trashinfo") to `name`: the name
+// itself or "name.N", either possibly shortened.
+bool namedAfter(std::string_view stem, std::string_view name) {
+  auto matches = [&](std::string_view base) {
+    return base == name || (base.size() >= kShortenedNameKeeps && name.starts_with(base));
+  };
+  if (matches(stem)) return true;
+  size_t dot = stem.rfind('.');
+  if (dot == std::string_view::npos || dot + 1 == stem.size()) return false;
+  for (char c : stem.substr(dot + 1))
+    if (c < '0' || c > '9') return false;
+  return matches(stem.substr(0, dot));
+}
+
+// The Trashes a move of `original` may have used: the home Trash, and those of the item's
+// own file system when it is still there to tell which that is.
+std::vector<fs::path> trashesFor(const std::string& original) {
+  std::vector<fs::path> trashes{platform::homeTrash()};
+  auto st = lstatOf(original);
+  std::error_code ec;
+  fs::path realParent = fs::canonical(fs::path(original).parent_path(), ec);
+  if (!st || ec) return trashes;
+  fs::path topdir = platform::mountPointOf(realParent, st->st_dev);
+  std::string uid = std::to_string(::getuid());
+  trashes.push_back(topdir / ".Trash" / uid);
+  trashes.push_back(topdir / (".Trash-" + uid));
+  return trashes;
+}
+
+int removeReservationsNamedAfter(const std::string& original) {
+  const std::string name = fs::path(original).filename().string();
+  int removed = 0;
+  for (const auto& trash : trashesFor(original)) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(trash / "info", ec)) {
+      std::string infoName = entry.path().filename().string();
+      if (!infoName.ends_with(kInfoSuffix)) continue;
+      std::string stem = infoName.substr(0, infoName.size() - kInfoSuffix.size());
+      if (!namedAfter(stem, name) || lstatOf(trash / "files" / stem)) continue;
+      if (reservedFor(entry.path(), original) && ::unlink(entry.path().c_str()) == 0) ++removed;
+    }
+  }
+  return removed;
+}
+
+}  // namespace
+
+TrashJournal::~TrashJournal() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool TrashJournal::isEmpty() const {
+  auto st = lstatOf(path_);
+  if (!st) return errno == ENOENT;
+  return S_ISREG(st->st_mode) && st->st_size == 0;
+}
+
+void TrashJournal::append(const std::string& line, bool flush) {
+  if (fd_ < 0) {
+    bool created = false;
+    fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0 && errno == ENOENT) {
+      fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   0644);
+      created = fd_ >= 0;
+    }
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) unwritable();
+    if (created) {
+      // The new name must survive a power cut as well as the lines in it.
+      int folder = ::open(path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+      }
+    }
+    // A line cut short by a crash must not swallow the next one.
+    char last = '\n';
+    if (st.st_size > 0 && ::pread(fd_, &last, 1, st.st_size - 1) != 1) unwritable();
+    if (last != '\n' && !writeAll(fd_, "\n")) unwritable();
+  }
+  if (!writeAll(fd_, line + "\n")) unwritable();
+  if (flush && ::fdatasync(fd_) != 0) unwritable();
+}
+
+void TrashJournal::appendStart(const Start& start) {
+  json::Json object = {{"id", start.id}, {"moving", start.original}};
+  append(json::escapeSlashes(json::compact(object)), false);
+}
+
+void TrashJournal::appendIntent(const Record& record) {
+  append(TrashRecordCodec::encodeLine(record), true);
+}
+
+TrashJournal::Contents TrashJournal::read() const {
+  Contents contents;
+  auto text = platform::readFile(path_);
+  if (!text) return contents;
+  std::string_view rest = *text;
+  // Only lines ended by a line break count: the last one may be cut short.
+  for (size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
+    auto object = json::parse(rest.substr(0, end));
+    if (!object || !object->is_object()) continue;
+    auto moving = object->find("moving");
+    auto id = object->find("id");
+    if (moving != object->end() && moving->is_string() && id != object->end() && id->is_string())
+      contents.starts.push_back({id->get<std::string>(), moving->get<std::string>()});
+    else if (auto record = TrashRecordCodec::fromJson(*object))
+      contents.intents.push_back(std::move(*record));
+  }
+  return contents;
+}
+
+bool TrashJournal::clear() {
+  // Removed rather than truncated: every writer opens it anew under the lock, and the data
+  // folder is left as it was before the clean.
+  return ::unlink(path_.c_str()) == 0 || errno == ENOENT;
+}
+
+std::vector<Record> movesThatHappened(const TrashJournal::Contents& contents) {
+  std::vector<Record> happened;
+  std::map<std::string, size_t> placeOf;  // id -> index in happened
+  for (const auto& intent : contents.intents) {
+    auto st = lstatOf(intent.inTrash);
+    if (!st || !sameItem(intent, *st)) continue;
+    auto [it, fresh] = placeOf.emplace(intent.id, happened.size());
+    if (fresh)
+      happened.push_back(intent);
+    else
+      happened[it->second] = intent;
+  }
+  return happened;
+}
+
+int removeAbandonedReservations(const TrashJournal::Contents& contents) {
+  int removed = 0;
+  std::set<std::string> announced;
+  for (const auto& intent : contents.intents) {
+    announced.insert(intent.id);
+    if (lstatOf(intent.inTrash)) continue;  // moved, or the name is someone else's now
+    auto info = platform::trashInfoFileFor(intent.inTrash);
+    if (info && reservedFor(*info, intent.original) && ::unlink(info->c_str()) == 0) ++removed;
+  }
+  for (const auto& start : contents.starts)
+    if (!announced.count(start.id)) removed += removeReservationsNamedAfter(start.original);
+  return removed;
+}
+
+}  // namespace quillbay

@@ -1,0 +1,112 @@
+#include "core/clean/trash_record_codec.h"
+
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "core/platform/dates.h"
+
+namespace quillbay::TrashRecordCodec {
+
+using Record = TrashLog::Record;
+using Json = json::Json;
+
+namespace {
+
+// The UUID text in upper case, or nothing when it is not 8-4-4-4-12 hexadecimal digits.
+std::optional<std::string> canonicalUuid(std::string_view text) {
+  if (text.size() != 36) return std::nullopt;
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); ++i) {
+    char& c = out[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return std::nullopt;
+    } else if (c >= 'a' && c <= 'f') {
+      c = static_cast<char>(c - 'a' + 'A');
+    } else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+bool stringField(const Json& object, const char* key, std::string& out) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return false;
+  out = it->get<std::string>();
+  return true;
+}
+
+// An optional unsigned key: absent or null is fine, anything but a whole non-negative number
+// is not.
+bool optionalUnsigned(const Json& object, const char* key, std::optional<std::uint64_t>& out) {
+  auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return true;
+  if (!it->is_number_unsigned()) return false;
+  out = it->get<std::uint64_t>();
+  return true;
+}
+
+}  // namespace
+
+Json toJson(const Record& record) {
+  Json object = {{"id", record.id},           {"original", record.original},
+                 {"inTrash", record.inTrash}, {"label", record.label},
+                 {"bytes", record.bytes},     {"date", secondsSince2001(record.date)}};
+  if (record.device) object["device"] = *record.device;
+  if (record.inode) object["inode"] = *record.inode;
+  return object;
+}
+
+std::optional<Record> fromJson(const Json& object) {
+  if (!object.is_object()) return std::nullopt;
+  Record record;
+  std::string id;
+  if (!stringField(object, "id", id)) return std::nullopt;
+  auto uuid = canonicalUuid(id);
+  if (!uuid) return std::nullopt;
+  record.id = *uuid;
+  if (!stringField(object, "original", record.original) ||
+      !stringField(object, "inTrash", record.inTrash) ||
+      !stringField(object, "label", record.label))
+    return std::nullopt;
+  auto bytes = object.find("bytes");
+  if (bytes == object.end() || !bytes->is_number_integer()) return std::nullopt;
+  if (bytes->is_number_unsigned() &&
+      bytes->get<std::uint64_t>() >
+          static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    return std::nullopt;
+  record.bytes = bytes->get<std::int64_t>();
+  auto date = object.find("date");
+  if (date == object.end() || !date->is_number()) return std::nullopt;
+  record.date = dateFromSecondsSince2001(date->get<double>());
+  if (!optionalUnsigned(object, "device", record.device) ||
+      !optionalUnsigned(object, "inode", record.inode))
+    return std::nullopt;
+  return record;
+}
+
+std::string encodeLog(const std::vector<Record>& records) {
+  Json array = Json::array();
+  for (const auto& record : records) array.push_back(toJson(record));
+  return json::escapeSlashes(json::compact(array));
+}
+
+std::optional<std::vector<Record>> decodeLog(std::string_view text) {
+  auto parsed = json::parse(text);
+  if (!parsed || !parsed->is_array()) return std::nullopt;
+  std::vector<Record> records;
+  records.reserve(parsed->size());
+  for (const auto& object : *parsed) {
+    auto record = fromJson(object);
+    if (!record) return std::nullopt;
+    records.push_back(std::move(*record));
+  }
+  return records;
+}
+
+std::string encodeLine(const Record& record) {
+  return json::escapeSlashes(json::compact(toJson(record)));
+}
+
+}  // namespace quillbay::TrashRecordCodec
