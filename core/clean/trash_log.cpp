@@ -249,7 +249,12 @@ bool TrashLog::rewriteLocked(const std::function<void(std::vector<Record>&)>& ch
   TrashJournal::Contents contents = journalled ? journal.read() : TrashJournal::Contents{};
   Loaded loaded = load(url_);
   std::vector<Record> records = loaded.records;
-  size_t added = addMoves(records, movesThatHappened(contents));
+  const std::vector<Record> happened = movesThatHappened(contents);
+  // A power cut may have emptied the .trashinfo of a move: the mover left its flush to ours.
+  for (const Record& move : happened)
+    platform::restoreTrashInfo(move.inTrash, move.original,
+                               std::chrono::system_clock::to_time_t(move.date));
+  size_t added = addMoves(records, happened);
   // Adding moves is an append, which drops the records whose item left the Trash.
   if (added > 0) dropVanished(records);
   if (change) change(records);

@@ -366,8 +366,9 @@ TrashedItem moveToTrash(const fs::path& item, const BeforeTrashMove& before) {
     auto unreserve = [&]() { ::unlinkat(infos, infoName.c_str(), 0); };
     bool written = writeAll(fd, info);
     int writeError = errno;
-    // Flushed before the move, so a crash never leaves an item without readable info.
-    bool synced = written && ::fsync(fd) == 0;
+    // Flushed before the move, so a crash never leaves an item without readable info; with
+    // `before` the caller's flush covers it (and its repair covers a power cut).
+    bool synced = written && (before || ::fsync(fd) == 0);
     if (written && !synced) writeError = errno;
     ::close(fd);
     if (!synced) {
@@ -424,6 +425,34 @@ std::optional<fs::path> trashFolderOf(const fs::path& inTrash) {
   if (!topStatus || fs::canonical(topdir, ec) != topdir || ec) return std::nullopt;
   if (mountPointOf(topdir, topStatus->st_dev) != topdir) return std::nullopt;
   return trash;
+}
+
+bool restoreTrashInfo(const fs::path& inTrash, const fs::path& original, std::time_t when) {
+  auto trash = trashFolderOf(inTrash);
+  if (!trash || !isNormalAbsolutePath(original.string())) return false;
+  fs::path key = original;
+  UniqueFd infos;
+  if (*trash == homeTrash()) {
+    if (auto home = openHomeTrash(false)) infos = std::move(home->info);
+  } else {
+    // $topdir/.Trash-$uid or $topdir/.Trash/$uid: names are relative to $topdir.
+    fs::path topdir = trash->filename().string().starts_with(".Trash-")
+                          ? trash->parent_path()
+                          : trash->parent_path().parent_path();
+    key = original.lexically_relative(topdir);
+    if (key.empty() || key.string().starts_with("..")) return false;
+    infos = UniqueFd(openFolderNoLinks(*trash / "info"));
+  }
+  if (!infos.valid()) return false;
+  const std::string infoName = inTrash.filename().string() + std::string(kInfoSuffix);
+  UniqueFd fd(
+      ::openat(infos.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  struct stat st {};
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0)
+    return false;
+  const std::string info = "[Trash Info]\nPath=" + percentEncodePath(key.string()) +
+                           "\nDeletionDate=" + deletionDate(when) + "\n";
+  return writeAll(fd.get(), info) && ::fsync(fd.get()) == 0;
 }
 
 std::optional<fs::path> trashInfoFileFor(const fs::path& inTrash) {

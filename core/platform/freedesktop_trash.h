@@ -37,6 +37,9 @@ struct PendingTrashMove {
 
 // Called between the reservation and the rename (the trash log makes the move durable
 // there). When it throws, nothing moves: the reservation is undone and the error passes on.
+// A mover given one leaves flushing to it: the .trashinfo is written but not flushed on its
+// own, and whoever makes the move durable repairs a .trashinfo a power cut emptied
+// (restoreTrashInfo). One flush a move instead of two.
 using BeforeTrashMove = std::function<void(const PendingTrashMove&)>;
 
 // The home Trash: dataHome()/"Trash", lexically normalised. Only names the folder.
@@ -62,6 +65,14 @@ TrashedItem moveToTrash(const std::filesystem::path& item, const BeforeTrashMove
 // Trash's, or $topdir/.Trash-$uid/files or $topdir/.Trash/$uid/files of the current user
 // where $topdir is a mount point. Nothing for any other path. Reads the file system.
 std::optional<std::filesystem::path> trashFolderOf(const std::filesystem::path& inTrash);
+
+// Writes the .trashinfo of `inTrash` again when it is missing or empty (a power cut after a
+// move whose .trashinfo was never flushed): Path= names `original` as a move of it into that
+// Trash would, DeletionDate= is `when`. A complete .trashinfo is left as it is. Returns true
+// when one was written; false when none was needed or `inTrash` is not in a Trash. Never
+// throws.
+bool restoreTrashInfo(const std::filesystem::path& inTrash, const std::filesystem::path& original,
+                      std::time_t when);
 
 // The .trashinfo that belongs to `inTrash` (<trash>/info/<name>.trashinfo), or nothing when
 // trashFolderOf(inTrash) gives nothing. Does not check that the file exists.

@@ -133,6 +133,22 @@ TEST_F(TrashLogDurabilityTest, AKillAtAnyMomentLeavesEveryMovedItemRecorded) {
   }
 }
 
+// A power cut after the rename can leave the unflushed .trashinfo empty; the journal holds
+// enough to write it again when the move is folded in.
+TEST_F(TrashLogDurabilityTest, FoldingRepairsATrashInfoAPowerCutEmptied) {
+  std::vector<fs::path> items = makeItems(3, 1);
+  for (const auto& item : items) log_.trash(item);
+  for (const auto& name : namesIn(trashInfo())) fs::resize_file(trashInfo() / name, 0);
+  expectConsistent(items, "after the fold");
+  for (const auto& item : items) {
+    auto info = platform::readFile(trashInfo() / (item.filename().string() + ".trashinfo"));
+    ASSERT_TRUE(info) << item;
+    EXPECT_NE(info->find("\nPath=" + platform::percentEncodePath(item.string()) + "\n"),
+              std::string::npos)
+        << *info;
+  }
+}
+
 TEST_F(TrashLogDurabilityTest, ALockThatCannotBeTakenStopsEveryMove) {
   log_.trash(home_.file("Downloads/a.dmg", "a"));
   ASSERT_TRUE(log_.settle());

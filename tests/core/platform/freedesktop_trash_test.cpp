@@ -142,6 +142,40 @@ TEST(FreedesktopTrash, MovesAFileWithItsInfo) {
   EXPECT_EQ(fs::status(trash / "info").permissions(), fs::perms::owner_all);
 }
 
+// With `before` the mover leaves the .trashinfo's flush to the caller, who repairs one that
+// a power cut emptied or lost; a complete one is never rewritten.
+TEST(FreedesktopTrash, RestoreTrashInfoRewritesOnlyAMissingOrEmptyOne) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& info)> damage;
+    bool rewritten;
+  };
+  const std::vector<Case> cases = {
+      {"emptied", [](const fs::path& info) { fs::resize_file(info, 0); }, true},
+      {"lost", [](const fs::path& info) { fs::remove(info); }, true},
+      {"complete", [](const fs::path&) {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempHome home;
+    fs::path item = home.file("Docs/a b.txt", "x");
+    int calls = 0;
+    TrashedItem moved = moveToTrash(item, [&](const PendingTrashMove&) { ++calls; });
+    EXPECT_EQ(calls, 1);
+    const std::string before = readFile(moved.infoFile).value_or("");
+    c.damage(moved.infoFile);
+    const std::time_t when = 1'700'000'000;
+    EXPECT_EQ(restoreTrashInfo(moved.inTrash, item, when), c.rewritten);
+    const std::string expected =
+        c.rewritten ? infoText(percentEncodePath(home.home().string()) + "/Docs/a%20b.txt",
+                               deletionDate(when))
+                    : before;
+    EXPECT_EQ(readFile(moved.infoFile), expected);
+  }
+  test::TempHome home;
+  EXPECT_FALSE(restoreTrashInfo(home.path("not/a/trash/x"), home.path("x"), 0));
+}
+
 TEST(FreedesktopTrash, DeletionDateIsLocalTime) {
   test::TempHome home;
   // A zone 5 h 45 min east of UTC that needs no time-zone database.
