@@ -36,14 +36,23 @@ TEST(JsonUtil, EscapedSlashesParseBack) {
   EXPECT_EQ(escapeSlashes(R"({"u":"http://x"})"), R"({"u":"http:\/\/x"})");
 }
 
-TEST(JsonUtil, InvalidUtf8IsReplacedNotThrown) {
+// A name that is not UTF-8 is written with \xHH escapes, keys too: never thrown on (it would
+// lose the whole report) and never as U+FFFD (which reads as a real character).
+TEST(JsonUtil, InvalidUtf8IsEscapedNotThrownNorReplaced) {
   Json value = {{"name", std::string("bad\xff\xfe"
-                                     "name")}};
+                                     "name")},
+                {std::string("key\xff"), {"ok", std::string("caf\xe9")}},
+                {"plain", "/caf\xC3\xA9"}};
   std::string out;
   ASSERT_NO_THROW(out = prettySorted(value));
-  EXPECT_NE(out.find("bad\xEF\xBF\xBD"), std::string::npos) << out;  // U+FFFD
+  EXPECT_EQ(out.find("\xEF\xBF\xBD"), std::string::npos) << out;
+  auto back = parse(out);
+  ASSERT_TRUE(back) << out;
+  EXPECT_EQ((*back)["name"], "bad\\xFF\\xFEname");
+  EXPECT_EQ((*back)["key\\xFF"], Json({"ok", "caf\\xE9"}));
+  EXPECT_EQ((*back)["plain"], "/caf\xC3\xA9");
   ASSERT_NO_THROW(out = compact(value));
-  EXPECT_NE(out.find("name"), std::string::npos);
+  EXPECT_EQ(*parse(out), *back);
 }
 
 TEST(JsonUtil, ParseGivesNothingOnBadInput) {
