@@ -81,7 +81,11 @@ InUseSnapshot InUseSnapshot::capture() {
 
   std::vector<std::string> open;
   std::vector<std::string> commandLines;
+  const auto self = static_cast<std::int64_t>(::getpid());
   for (const platform::ProcessRow& row : rows) {
+    // Our own descriptors are the scan's walk of the very folders it judges: a folder being
+    // measured on another thread must not count as in use.
+    if (static_cast<std::int64_t>(row.pid) == self) continue;
     // Like lsof -w, a process whose descriptors we may not read is passed over: agents
     // such as ssh-agent and gpg-agent hide theirs, and treating them as "unknown" would
     // keep every path in use for good. Its command line still counts below.

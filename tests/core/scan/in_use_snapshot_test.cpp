@@ -1,5 +1,6 @@
 #include "core/scan/in_use_snapshot.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "core/platform/proc.h"
+#include "core/platform/unique_fd.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/temp_home.h"
@@ -258,8 +260,18 @@ TEST(InUseSnapshotCapture, SeesARealProcesssOpenFileAndWorkingFolder) {
   EXPECT_FALSE(snapshot.uses(idle.string()));
   EXPECT_NE(std::find(snapshot.commandLines.begin(), snapshot.commandLines.end(), "sleep 30"),
             snapshot.commandLines.end());
-  // The test program's own executable is mapped, so it counts too.
-  EXPECT_TRUE(snapshot.uses(fs::read_symlink("/proc/self/exe").string()));
+}
+
+// The scanning process itself is no user of what it measures: a folder its own walk holds
+// open on another thread must not keep that folder out as in use.
+TEST(InUseSnapshotCapture, TheCapturingProcessOwnDescriptorsDoNotCount) {
+  test::TempHome home;
+  fs::path folder = fs::canonical(home.folder("cache/walked"));
+  platform::UniqueFd walking(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(walking.valid());
+  InUseSnapshot snapshot = InUseSnapshot::capture();
+  EXPECT_FALSE(snapshot.uses(folder.string()));
+  EXPECT_FALSE(snapshot.isInUse(folder.string()));
 }
 
 // ---- the process-wide cache ----
