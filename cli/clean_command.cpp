@@ -2,11 +2,8 @@
 // recipes (--recipe) with the cleaner and its re-checks; without --yes a dry run of that
 // same cleaner that removes nothing and lists what a clean would do (the recipe form saves
 // a plan of exactly those items).
-#include "cli/clean_command.h"
-
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <chrono>
 #include <initializer_list>
 #include <map>
@@ -15,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/scan_report.h"
+#include "cli/tool_scan.h"
 #include "core/clean/clean_plan.h"
 #include "core/clean/clean_selection.h"
 #include "core/clean/cleaner.h"
@@ -28,7 +26,6 @@
 #include "core/scan/byte_format.h"
 #include "core/scan/catalog.h"
 #include "core/scan/safety_guard.h"
-#include "core/scan/scanner.h"
 
 namespace quillbay::cli {
 
@@ -40,18 +37,27 @@ constexpr std::string_view kSkippedMark = "      —     ";
 constexpr std::string_view kNewMark = "      +     ";
 constexpr std::string_view kProblemMark = "      ! ";
 
-std::string usageOf(bool planForm) {
-  for (const Command& command : commands()) {
-    if (command.name == "clean" && (command.applies != nullptr) == planForm) {
-      return std::string(command.usage);
-    }
-  }
-  return {};
+// The usage line of the row that dispatched this run.
+std::string_view usageOf(const Invocation& invocation) {
+  const Command* command = findCommand(invocation);
+  return command ? command->usage : std::string_view();
 }
 
-std::vector<Finding> scanRecipes(const std::vector<Recipe>& recipes) {
-  Scanner scanner(toolScanContext(), recipes);
-  return scanner.scan({}, [] { return false; });
+// The catalogue's recipes with these ids, each once and in catalogue order (which decides
+// who keeps a path two recipes match); the ids no recipe has go to `unknown` when given.
+std::vector<Recipe> recipesNamed(const std::set<std::string>& ids,
+                                 std::set<std::string>* unknown = nullptr) {
+  std::set<const Recipe*> found;  // the pointees share one vector: address order is its order
+  for (const std::string& id : ids) {
+    if (const Recipe* recipe = Catalog::find(id)) {
+      found.insert(recipe);
+    } else if (unknown) {
+      unknown->insert(id);
+    }
+  }
+  std::vector<Recipe> recipes;
+  for (const Recipe* recipe : found) recipes.push_back(*recipe);
+  return recipes;
 }
 
 // The same cleaner serves the dry run and the clean, so both apply the same re-checks.
@@ -107,6 +113,12 @@ void printCleared(const CleanReport& report, std::string_view headline) {
   if (report.movedToTrash > 0) sizeColumn(report.movedToTrash, "in the Trash");
 }
 
+// Moves an earlier run recorded only in the journal (it was killed) are folded in first.
+CleanReport cleanNow(const Cleaner& cleaner, const std::vector<CleanSelection>& selections) {
+  TrashLog::shared()->settle();
+  return cleaner.clean(selections);
+}
+
 nlohmann::json clearedObject(const CleanReport& report) {
   return {{"cleared", report.estimated},
           {"removed", report.removed()},
@@ -116,12 +128,43 @@ nlohmann::json clearedObject(const CleanReport& report) {
           {"refused", reasonsObject({&report.refused})}};
 }
 
+// The plan's dry run: what a clean would do now, as JSON or text.
+int printPlanDryRun(const Invocation& invocation, const std::string& id, const Cleaner& cleaner,
+                    const CleanPlan::Reconciled& reconciled, const nlohmann::json& skippedRows) {
+  const Cleaner::DryRun dry = cleaner.dryRun(reconciled.selections);
+  if (invocation.json()) {
+    nlohmann::json wouldClean = nlohmann::json::array();
+    for (const CleanSelection& selection : dry.wouldClean) {
+      for (const FindingItem& item : selection.items) wouldClean.push_back(itemRow(item));
+    }
+    nlohmann::json notInPlan = nlohmann::json::array();
+    for (const FindingItem& item : reconciled.notInPlan) notInPlan.push_back(itemRow(item));
+    printJSON({{"plan", id},
+               {"dryRun", true},
+               {"wouldClean", wouldClean},
+               {"skipped", skippedRows},
+               {"notInPlan", notInPlan},
+               {"refused", reasonsObject({&dry.report.refused})}});
+    return 0;
+  }
+  printWouldClean(dry.wouldClean);
+  printSkipped(reconciled.skipped);
+  printProblems({&dry.report.refused});
+  if (!reconciled.notInPlan.empty()) {
+    printLine(fmt::format("{}{} item(s) found since the preview are not in plan {} and stay",
+                          kNewMark, reconciled.notInPlan.size(), id));
+  }
+  printLine("");
+  printLine(fmt::format("Dry run of plan {} — nothing changed. Add --yes to clean it.", id));
+  return 0;
+}
+
 }  // namespace
 
 int cleanPlanCommand(const Invocation& invocation) {
   const std::optional<std::string> id = invocation.optionValue("--plan");
   if (!id) {
-    printLine(usageOf(true));
+    printLine(usageOf(invocation));
     return 2;
   }
   CleanPlan plan;
@@ -132,13 +175,8 @@ int cleanPlanCommand(const Invocation& invocation) {
     return 1;
   }
 
-  std::vector<Recipe> recipes;
-  for (const Recipe& recipe : Catalog::all()) {
-    if (std::find(plan.recipes.begin(), plan.recipes.end(), recipe.id) != plan.recipes.end()) {
-      recipes.push_back(recipe);
-    }
-  }
-  const std::vector<Finding> fresh = scanRecipes(recipes);
+  const std::vector<Finding> fresh =
+      scanRecipes(recipesNamed({plan.recipes.begin(), plan.recipes.end()}));
   // Only fresh items the reconciliation selected are ever cleaned: no path is taken from
   // the plan file, which anyone could have written.
   const CleanPlan::Reconciled reconciled = plan.reconcile(fresh);
@@ -162,37 +200,10 @@ int cleanPlanCommand(const Invocation& invocation) {
   const Cleaner cleaner = toolCleaner(std::move(keep));
 
   if (!invocation.hasFlag("--yes")) {
-    const Cleaner::DryRun dry = cleaner.dryRun(reconciled.selections);
-    if (invocation.json()) {
-      nlohmann::json wouldClean = nlohmann::json::array();
-      for (const CleanSelection& selection : dry.wouldClean) {
-        for (const FindingItem& item : selection.items) wouldClean.push_back(itemRow(item));
-      }
-      nlohmann::json notInPlan = nlohmann::json::array();
-      for (const FindingItem& item : reconciled.notInPlan) notInPlan.push_back(itemRow(item));
-      printJSON({{"plan", *id},
-                 {"dryRun", true},
-                 {"wouldClean", wouldClean},
-                 {"skipped", skippedRows},
-                 {"notInPlan", notInPlan},
-                 {"refused", reasonsObject({&dry.report.refused})}});
-      return 0;
-    }
-    printWouldClean(dry.wouldClean);
-    printSkipped(reconciled.skipped);
-    printProblems({&dry.report.refused});
-    if (!reconciled.notInPlan.empty()) {
-      printLine(fmt::format("{}{} item(s) found since the preview are not in plan {} and stay",
-                            kNewMark, reconciled.notInPlan.size(), *id));
-    }
-    printLine("");
-    printLine(fmt::format("Dry run of plan {} — nothing changed. Add --yes to clean it.", *id));
-    return 0;
+    return printPlanDryRun(invocation, *id, cleaner, reconciled, skippedRows);
   }
 
-  // Moves an earlier run recorded only in the journal (it was killed) are folded in first.
-  TrashLog::shared()->settle();
-  const CleanReport report = cleaner.clean(reconciled.selections);
+  const CleanReport report = cleanNow(cleaner, reconciled.selections);
   if (invocation.json()) {
     const auto cleaned = static_cast<std::int64_t>(planned.size()) -
                          static_cast<std::int64_t>(report.failures.size()) -
@@ -213,6 +224,24 @@ int cleanPlanCommand(const Invocation& invocation) {
 
 namespace {
 
+// The plan holds what the dry run would clean, less what a plan file cannot name: those
+// items go to `leftOut` with the reason.
+std::vector<Finding> storable(const std::vector<CleanSelection>& wouldClean, Reasons& leftOut) {
+  std::vector<Finding> planned;
+  for (const CleanSelection& selection : wouldClean) {
+    std::vector<FindingItem> items;
+    for (const FindingItem& item : selection.items) {
+      if (auto reason = CleanPlan::unstorable(item)) {
+        leftOut[item.url ? item.url->string() : item.id] = *reason;
+      } else {
+        items.push_back(item);
+      }
+    }
+    planned.emplace_back(selection.recipe, std::move(items));
+  }
+  return planned;
+}
+
 // Why a finding with items is not cleaned, for its JSON row.
 std::string skipReason(const Finding& finding) {
   if (!finding.blockedBy.empty()) return "app open";
@@ -220,26 +249,72 @@ std::string skipReason(const Finding& finding) {
   return "unavailable";
 }
 
+// The recipes' dry run: saves what a clean would do as a plan and shows it, as JSON or text.
+// Returns 1 when the plan cannot be saved.
+int saveAndPrintRecipeDryRun(const Invocation& invocation, const Cleaner& cleaner,
+                             const std::vector<CleanSelection>& selections,
+                             const std::vector<const Finding*>& skipped) {
+  const Cleaner::DryRun dry = cleaner.dryRun(selections);
+  Reasons leftOut;
+  const std::vector<Finding> planned = storable(dry.wouldClean, leftOut);
+  CleanPlan plan(CleanPlan::newId(), std::chrono::system_clock::now(), planned);
+  try {
+    plan.save();
+  } catch (const std::exception& error) {
+    printLine("Couldn't save the plan: " + errorText(error));
+    return 1;
+  }
+  if (invocation.json()) {
+    nlohmann::json wouldClean = nlohmann::json::array();
+    for (const Finding& finding : planned) {
+      if (finding.items.empty()) continue;
+      nlohmann::json items = nlohmann::json::array();
+      for (const FindingItem& item : finding.items) items.push_back(itemRow(item));
+      wouldClean.push_back(
+          {{"id", finding.recipe.id}, {"bytes", finding.totalBytes()}, {"items", items}});
+    }
+    nlohmann::json skippedRows = nlohmann::json::array();
+    for (const Finding* finding : skipped) {
+      skippedRows.push_back({{"id", finding->recipe.id}, {"reason", skipReason(*finding)}});
+    }
+    printJSON({{"dryRun", true},
+               {"plan", plan.id},
+               {"wouldClean", wouldClean},
+               {"skipped", skippedRows},
+               {"refused", reasonsObject({&dry.report.refused, &leftOut})}});
+    return 0;
+  }
+  std::vector<CleanSelection> planSelections;
+  for (const Finding& finding : planned) planSelections.push_back({finding.recipe, finding.items});
+  printWouldClean(planSelections);
+  for (const Finding* finding : skipped) {
+    printLine(fmt::format(
+        "{}skipped {}{}", kSkippedMark, finding->recipe.title,
+        finding->recipe.safety == Safety::review ? " (review: add --include-review)" : ""));
+  }
+  printProblems({&dry.report.refused, &leftOut});
+  printLine("");
+  printLine(fmt::format(
+      "Dry run — nothing changed. Saved as plan {0}: `quillbay-cli clean --plan {0} --yes` "
+      "cleans exactly these items.",
+      plan.id));
+  return 0;
+}
+
 }  // namespace
 
 int cleanRecipeCommand(const Invocation& invocation) {
   const std::optional<std::string> value = invocation.optionValue("--recipe");
   if (!value) {
-    printLine(usageOf(false));
+    printLine(usageOf(invocation));
     return 2;
   }
   std::set<std::string> pieces;
   for (std::string_view piece : platform::splitDroppingEmpty(*value, ',')) {
     pieces.emplace(piece);
   }
-  std::vector<Recipe> recipes;
-  std::set<std::string> unknown = pieces;
-  for (const Recipe& recipe : Catalog::all()) {
-    if (pieces.contains(recipe.id)) {
-      recipes.push_back(recipe);
-      unknown.erase(recipe.id);
-    }
-  }
+  std::set<std::string> unknown;
+  const std::vector<Recipe> recipes = recipesNamed(pieces, &unknown);
   if (!unknown.empty()) {
     std::string names;
     for (const std::string& name : unknown) names += (names.empty() ? "" : ", ") + name;
@@ -269,69 +344,10 @@ int cleanRecipeCommand(const Invocation& invocation) {
   const Cleaner cleaner = toolCleaner(std::move(keep));
 
   if (!invocation.hasFlag("--yes")) {
-    // The plan holds what the dry run would clean, less what a plan file cannot name.
-    const Cleaner::DryRun dry = cleaner.dryRun(selections);
-    std::vector<Finding> planned;
-    Reasons leftOut;
-    for (const CleanSelection& selection : dry.wouldClean) {
-      std::vector<FindingItem> items;
-      for (const FindingItem& item : selection.items) {
-        if (auto reason = CleanPlan::unstorable(item)) {
-          leftOut[item.url ? item.url->string() : item.id] = *reason;
-        } else {
-          items.push_back(item);
-        }
-      }
-      planned.emplace_back(selection.recipe, std::move(items));
-    }
-    CleanPlan plan(CleanPlan::newId(), std::chrono::system_clock::now(), planned);
-    try {
-      plan.save();
-    } catch (const std::exception& error) {
-      printLine("Couldn't save the plan: " + errorText(error));
-      return 1;
-    }
-    if (invocation.json()) {
-      nlohmann::json wouldClean = nlohmann::json::array();
-      for (const Finding& finding : planned) {
-        if (finding.items.empty()) continue;
-        nlohmann::json items = nlohmann::json::array();
-        for (const FindingItem& item : finding.items) items.push_back(itemRow(item));
-        wouldClean.push_back(
-            {{"id", finding.recipe.id}, {"bytes", finding.totalBytes()}, {"items", items}});
-      }
-      nlohmann::json skippedRows = nlohmann::json::array();
-      for (const Finding* finding : skipped) {
-        skippedRows.push_back({{"id", finding->recipe.id}, {"reason", skipReason(*finding)}});
-      }
-      printJSON({{"dryRun", true},
-                 {"plan", plan.id},
-                 {"wouldClean", wouldClean},
-                 {"skipped", skippedRows},
-                 {"refused", reasonsObject({&dry.report.refused, &leftOut})}});
-      return 0;
-    }
-    std::vector<CleanSelection> planSelections;
-    for (const Finding& finding : planned)
-      planSelections.push_back({finding.recipe, finding.items});
-    printWouldClean(planSelections);
-    for (const Finding* finding : skipped) {
-      printLine(fmt::format(
-          "{}skipped {}{}", kSkippedMark, finding->recipe.title,
-          finding->recipe.safety == Safety::review ? " (review: add --include-review)" : ""));
-    }
-    printProblems({&dry.report.refused, &leftOut});
-    printLine("");
-    printLine(fmt::format(
-        "Dry run — nothing changed. Saved as plan {0}: `quillbay-cli clean --plan {0} --yes` "
-        "cleans exactly these items.",
-        plan.id));
-    return 0;
+    return saveAndPrintRecipeDryRun(invocation, cleaner, selections, skipped);
   }
 
-  // Moves an earlier run recorded only in the journal (it was killed) are folded in first.
-  TrashLog::shared()->settle();
-  const CleanReport report = cleaner.clean(selections);
+  const CleanReport report = cleanNow(cleaner, selections);
   if (invocation.json()) {
     printJSON(clearedObject(report));
     return 0;

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "cli/clean_command.h"
+#include "cli/output.h"
 #include "core/platform/paths.h"
 #include "core/scan/volume_status.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/cli.h"
+#include "cli/invocation.h"
 
 namespace quillbay::cli {
 
@@ -34,11 +34,25 @@ const Command* findCommand(const Invocation& invocation);
 // general usage line. Returns the exit status.
 int dispatch(const Invocation& invocation);
 
-// Handlers, one family per source file.
-int scanJSONCommand(const Invocation& invocation);  // scan_command.cpp
+// The handlers, one family per source file.
+
+// scan_command.cpp: `scan` over the whole catalogue, as JSON or as text.
+int scanJSONCommand(const Invocation& invocation);
 int scanTextCommand(const Invocation& invocation);
-int recipeCommand(const Invocation& invocation);  // recipe_commands.cpp
+
+// recipe_commands.cpp: `recipe <id> [-v]`, `timing` and `guardcheck`.
+int recipeCommand(const Invocation& invocation);
 int timingCommand(const Invocation& invocation);
 int guardCheckCommand(const Invocation& invocation);
+
+// clean_command.cpp: the two rows of `clean`. Both print their report on standard output
+// and end with 0 done (also when items failed or were refused), 1 a plan that cannot be
+// loaded or saved, 2 a usage error or an unknown recipe.
+// `clean --plan <id> [--yes] [--json]`: the plan held against a fresh scan of its recipes;
+// only fresh items the reconciliation selects are cleaned.
+int cleanPlanCommand(const Invocation& invocation);
+// `clean --recipe id[,id] [--yes] [--include-review] [--json]`: the actionable findings of
+// the named recipes (review ones only with --include-review); a dry run saves them as a plan.
+int cleanRecipeCommand(const Invocation& invocation);
 
 }  // namespace quillbay::cli

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/invocation.h"
 #include "core/platform/launch_args.h"
 #include "core/scan/app_support.h"
 

@@ -4,9 +4,10 @@
 
 #include <chrono>
 
-#include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/recipe_report.h"
+#include "cli/tool_scan.h"
 #include "core/platform/paths.h"
 #include "core/scan/catalog.h"
 #include "core/scan/item_labels.h"
@@ -26,13 +27,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 int recipeCommand(const Invocation& invocation) {
   const auto& args = invocation.args();
   std::string id = args.size() > 1 ? args[1] : "";
-  const Recipe* recipe = nullptr;
-  for (const auto& candidate : Catalog::all()) {
-    if (candidate.id == id) {
-      recipe = &candidate;
-      break;
-    }
-  }
+  const Recipe* recipe = Catalog::find(id);
   if (!recipe) {
     printLine("no recipe " + id);
     return 0;
@@ -66,8 +61,7 @@ int timingCommand(const Invocation&) {
 int guardCheckCommand(const Invocation&) {
   std::string home = platform::homeFolder().string();
   SafetyGuard guard(home);
-  Scanner scanner(toolScanContext(), Catalog::all());
-  std::vector<Finding> findings = scanner.scan({}, [] { return false; });
+  std::vector<Finding> findings = scanRecipes(Catalog::all());
   std::int64_t counted = 0;
   std::int64_t refused = 0;
   for (const auto& finding : findings) {

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "cli/cli.h"
+#include "cli/output.h"
 #include "core/scan/byte_format.h"
 #include "core/scan/item_labels.h"
 

@@ -1,27 +1,18 @@
 // `scan`: the whole catalogue over the user's home folder, as text or as JSON. Read-only.
 #include <chrono>
 
-#include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/scan_report.h"
+#include "cli/tool_scan.h"
 #include "core/platform/paths.h"
 #include "core/scan/catalog.h"
-#include "core/scan/scanner.h"
 #include "core/scan/volume_status.h"
 
 namespace quillbay::cli {
 
-namespace {
-
-std::vector<Finding> scanCatalogue() {
-  Scanner scanner(toolScanContext(), Catalog::all());
-  return scanner.scan({}, [] { return false; });
-}
-
-}  // namespace
-
 int scanJSONCommand(const Invocation&) {
-  std::vector<Finding> findings = scanCatalogue();
+  std::vector<Finding> findings = scanRecipes(Catalog::all());
   auto volume = VolumeStatus::read(platform::homeFolder());
   printJSON(scanJSON(findings, volume ? volume->free : 0));
   return 0;
@@ -29,7 +20,7 @@ int scanJSONCommand(const Invocation&) {
 
 int scanTextCommand(const Invocation&) {
   auto start = std::chrono::steady_clock::now();
-  std::vector<Finding> findings = scanCatalogue();
+  std::vector<Finding> findings = scanRecipes(Catalog::all());
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   for (const auto& line : scanTextLines(std::move(findings), seconds)) printLine(line);
   return 0;

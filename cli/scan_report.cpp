@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "cli/cli.h"
+#include "cli/output.h"
 #include "core/scan/byte_format.h"
 
 namespace quillbay::cli {

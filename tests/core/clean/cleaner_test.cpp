@@ -915,30 +915,20 @@ TEST_F(CleanerTest, AKillBetweenTwoItemsLeavesEveryMoveRecorded) {
   for (const auto& item : items) selection.push_back(itemAt(item, 4096));
   Cleaner crashing = cleaner();
 
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  std::fflush(nullptr);
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::close(ready[0]);
+  test::ReadyPipe ready;
+  ASSERT_TRUE(ready.ok());
+  pid_t child = test::forkRunning([&]() -> int {
     crashing.clean({{recipe, selection}}, [&](const std::string& label, double) {
       // The third item is about to go: two have moved. Tell the parent and wait for the end.
       if (label == "three.dmg") {
-        char byte = 1;
-        [[maybe_unused]] ssize_t written = ::write(ready[1], &byte, 1);
+        ready.signal();
         for (;;) ::pause();
       }
     });
-    ::_exit(3);  // never reached when the kill comes in time
-  }
-  ::close(ready[1]);
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  ::close(ready[0]);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status));
+    return 3;  // never reached when the kill comes in time
+  });
+  ASSERT_TRUE(ready.waitForSignal());
+  EXPECT_TRUE(test::killChild(child).signalled());
 
   // The moves wait in the journal; the next start folds them into the log.
   EXPECT_TRUE(TrashLog().settle());

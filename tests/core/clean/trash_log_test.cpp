@@ -1,9 +1,7 @@
 #include "core/clean/trash_log.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -477,7 +475,7 @@ TEST_F(TrashLogTest, ConcurrentProcessesLoseNoRecord) {
 // Stops the process for good before its third move, as a crash would.
 class DyingMover : public platform::TrashMover {
  public:
-  explicit DyingMover(int readyFd) : readyFd_(readyFd) {}
+  explicit DyingMover(test::ReadyPipe& ready) : ready_(ready) {}
   std::optional<fs::path> trashItem(const fs::path& item,
                                     const platform::BeforeTrashMove& before) override {
     return recycle(item, before);
@@ -485,38 +483,30 @@ class DyingMover : public platform::TrashMover {
   std::optional<fs::path> recycle(const fs::path& item,
                                   const platform::BeforeTrashMove& before) override {
     if (++moves_ == 3) {
-      char byte = 'r';
-      if (::write(readyFd_, &byte, 1) == 1) ::pause();
+      if (ready_.signal()) ::pause();
       ::_exit(3);
     }
     return platform::moveToTrash(item, before).inTrash;
   }
 
  private:
-  int readyFd_;
+  test::ReadyPipe& ready_;
   int moves_ = 0;
 };
 
 TEST_F(TrashLogTest, AKillBetweenMovesLeavesEveryMovedItemRecorded) {
   std::vector<fs::path> items;
   for (const char* name : {"one", "two", "three", "four"}) items.push_back(home_.file(name, name));
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
+  test::ReadyPipe ready;
+  ASSERT_TRUE(ready.ok());
   pid_t child = forkRunning([&]() -> int {
-    ::close(ready[0]);
-    DyingMover mover(ready[1]);
+    DyingMover mover(ready);
     platform::ScopedTrashMover scope(mover);
     log_->moveToTrash(items);
     return 0;
   });
-  ::close(ready[1]);
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  ::close(ready[0]);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(ready.waitForSignal());
+  EXPECT_TRUE(test::killChild(child).signalled());
 
   auto records = log_->records();
   ASSERT_EQ(records.size(), 2u) << fileText();
@@ -618,10 +608,7 @@ TEST_F(TrashLogTest, SettlingAnEmptyJournalWritesNothing) {
 
 TEST_F(TrashLogTest, PutBackFromAnotherFileSystemsTrash) {
   fs::path mount = home_.folder("mnt");
-  pid_t child = forkRunning([&]() -> int {
-    if (::unshare(CLONE_NEWNS) != 0) return 77;
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
-    if (::mount("quillbay-test", mount.c_str(), "tmpfs", 0, "size=16m") != 0) return 77;
+  const int code = test::withTmpfs(mount, [&]() -> int {
     fs::path item = mount / "dir/file";
     CHILD_CHECK(platform::writeFileAtomically(item, "tmpfs"));
     log_->trash(item);
@@ -636,8 +623,8 @@ TEST_F(TrashLogTest, PutBackFromAnotherFileSystemsTrash) {
     CHILD_CHECK(log_->records().empty());
     return 0;
   });
-  int code = exitStatusOf(child);
-  if (code == 77) GTEST_SKIP() << "cannot mount a tmpfs in a private namespace here";
+  if (code == test::kChildNotPermitted)
+    GTEST_SKIP() << "cannot mount a tmpfs in a private namespace here";
   EXPECT_EQ(code, 0);
 }
 

@@ -1,8 +1,6 @@
 #include "core/disk/history_store.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +20,7 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/scan/app_support.h"
+#include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -560,24 +559,18 @@ TEST_F(HistoryStoreTest, AnUnreadableFileIsNotReplaced) {
     for (fs::path p = dir.parent_path(); p != home.root().parent_path(); p = p.parent_path())
       fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
     for (const fs::path& p : {dir, dir / "snapshots", cleanupsFile()})
-      ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(::chown(p.c_str(), test::kNobody, test::kNobody), 0);
   }
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (asRoot && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-      ::_exit(2);
+  const int code = test::runUnprivileged([&]() -> int {
     HistoryStore child(dir);
     child.appendCleanupReport(report("new"));
     // The folder is writable: a missing list file is created as usual.
     child.recordFreeSpace(reading(at("2025-04-01T00:00:00Z"), 1), 0);
-    ::_exit(child.cleanupReports().empty() ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_NE(WEXITSTATUS(status), 2) << "could not drop privileges";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return child.cleanupReports().empty() ? 0 : 1;
+  });
+  ASSERT_NE(code, -1);
+  ASSERT_NE(code, test::kPrivilegesNotDropped) << "could not drop privileges";
+  EXPECT_EQ(code, 0);
   fs::permissions(cleanupsFile(), fs::perms::owner_read);
   EXPECT_EQ(platform::readFile(cleanupsFile()), "[]");
   EXPECT_TRUE(fs::exists(freeSpaceFile()));

@@ -1,11 +1,7 @@
 #include "core/scan/disk_usage.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +14,7 @@
 
 #include "core/platform/sha256.h"
 #include "tests/support/file_dates.h"
+#include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -114,31 +111,6 @@ std::string serialize(const Measure& m) {
 
 std::string describe(const Measure& m) {
   return "{" + serialize(m) + "}";
-}
-
-struct ChildResult {
-  int exitCode = -1;
-  std::string output;
-};
-
-// Runs `body` in a forked child; what it writes to the given descriptor comes back.
-ChildResult inChild(const std::function<int(int)>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    ::_exit(body(fds[1]));
-  }
-  ::close(fds[1]);
-  ChildResult result;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, n);
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
 }
 
 void writeAll(int fd, const std::string& text) {
@@ -390,13 +362,8 @@ TEST_F(DiskUsageTest, UnreadableFoldersAndEntriesAreCounted) {
   fs::permissions(t / "locked", fs::perms::none);
   fs::permissions(t / "listOnly", fs::perms(0644));
 
-  const ChildResult child = inChild([&](int out) {
-    if (::geteuid() == 0) {
-      const gid_t nobody = 65534;
-      if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
-          ::setresuid(nobody, nobody, nobody) != 0)
-        return kSkipExit;
-    }
+  const test::ChildOutput child = test::runCapturing([&](int out) {
+    if (!test::dropToNobody()) return kSkipExit;
     if (::access(t.c_str(), R_OK | X_OK) != 0) return kSkipExit;
     writeAll(out, serialize(DiskUsage::measure(t)) + "\n" + serialize(ftsMeasure(t)) + "\n" +
                       std::to_string(duBytes(t)) + "\n");
@@ -424,16 +391,15 @@ TEST_F(DiskUsageTest, AnotherFileSystemInsideTheTreeIsNotEntered) {
   const fs::path t = base() / "t";
   writeFile(t / "a", 100);
   fs::create_directories(t / "mnt");
-  const ChildResult child = inChild([&](int out) {
-    if (::unshare(CLONE_NEWNS) != 0) return kSkipExit;
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return kSkipExit;
-    if (::mount("tmpfs", (t / "mnt").c_str(), "tmpfs", 0, "size=4m") != 0) return kSkipExit;
-    writeFile(t / "mnt/inside/f", 50000);
-    writeAll(out, serialize(DiskUsage::measure(t)) + "\n" + serialize(ftsMeasure(t)) + "\n" +
-                      std::to_string(duBytes(t, "-x")) + "\n");
-    return 0;
+  const test::ChildOutput child = test::runCapturing([&](int out) {
+    return test::withTmpfs(t / "mnt", [&] {
+      writeFile(t / "mnt/inside/f", 50000);
+      writeAll(out, serialize(DiskUsage::measure(t)) + "\n" + serialize(ftsMeasure(t)) + "\n" +
+                        std::to_string(duBytes(t, "-x")) + "\n");
+      return 0;
+    });
   });
-  if (child.exitCode == kSkipExit) GTEST_SKIP() << "no private mount namespace here";
+  if (child.exitCode == test::kChildNotPermitted) GTEST_SKIP() << "no private mount namespace here";
   ASSERT_EQ(child.exitCode, 0);
   std::istringstream lines(child.output);
   std::string ours, reference, du;

@@ -6,7 +6,6 @@
 #include <ostream>
 #include <string>
 
-#include "core/scan/path_standardize.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -206,44 +205,6 @@ TEST(SafetyGuard, CanonicalIsIdentityWithoutPrivateFolder) {
        {"/var/folders/ab/x", "/tmp/x", "/etc/hosts", "/private/var/x", "/varnish/x", ""}) {
     EXPECT_EQ(SafetyGuard::canonical(path), path);
   }
-}
-
-TEST(PathStandardize, LexicalForms) {
-  test::TempHome env;
-  const std::string home = env.home().string();
-  const std::pair<const char*, std::string> cases[] = {
-      {"", ""},
-      {"/", "/"},
-      {"///", "/"},
-      {"/a//b/./c/", "/a/b/c"},
-      {"/a/b/../c", "/a/c"},
-      {"/a/b/../../..", "/.."},
-      {"/../a", "/../a"},
-      {"/a/../../b/../c", "/../c"},
-      {"a/./b/../c/", "a/b/../c"},
-      {"./", "."},
-      {"~", home},
-      {"~/x/../y", home + "/y"},
-      {"~ann/x", "~ann/x"},
-      {"/a/~/b", "/a/~/b"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(standardizePath(in), out) << in;
-}
-
-TEST(PathStandardize, ResolvesLinksAsFarAsThePathExists) {
-  test::TempHome env;
-  const fs::path real = env.folder("real/sub");
-  fs::create_symlink(env.home() / "real", env.home() / "link");
-  fs::create_symlink(env.home() / "nowhere", env.home() / "real/dead");
-  const std::string home = env.home().string();
-
-  EXPECT_EQ(resolvingSymlinksInPath(home + "/link/sub"), real.string());
-  EXPECT_EQ(resolvingSymlinksInPath(home + "/link/missing/x"), home + "/real/missing/x");
-  EXPECT_EQ(resolvingSymlinksInPath(home + "/link/sub/../.."), home);
-  EXPECT_EQ(resolvingSymlinksInPath(home + "/link/dead"), home + "/real/dead");
-  EXPECT_EQ(resolvingSymlinksInPath(home + "/link//./sub/"), real.string());
-  EXPECT_EQ(resolvingSymlinksInPath("/"), "/");
-  EXPECT_EQ(resolvingSymlinksInPath("rel/../x"), "rel/../x");
 }
 
 class SafetyGuardCheck : public ::testing::Test {

@@ -17,6 +17,7 @@
 #include "core/scan/shell.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/fake_runner.h"
+#include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -557,18 +558,14 @@ TEST(FindTest, UnreadableProcessTableGivesNothing) {
 class Child {
  public:
   explicit Child(bool ignoreTerminate) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
+    pid_ = test::forkRunning([&]() -> int {
       if (ignoreTerminate) ::signal(SIGTERM, SIG_IGN);  // kept across exec
       ::execl("/bin/sleep", "/bin/sleep", "1000", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+      return 127;
+    });
   }
   ~Child() {
-    if (pid_ > 0 && !reaped_) {
-      ::kill(pid_, SIGKILL);
-      wait();
-    }
+    if (pid_ > 0 && !reaped_) test::killChild(pid_);
   }
   pid_t pid() const { return pid_; }
 
@@ -582,17 +579,12 @@ class Child {
     }
     return std::nullopt;
   }
-  // The wait status; blocks.
-  int wait() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+  // How the child ended; blocks.
+  test::ChildEnd wait() {
     reaped_ = true;
-    return status;
+    return test::waitForChild(pid_);
   }
-  bool running() const {
-    int status = 0;
-    return ::waitpid(pid_, &status, WNOHANG) == 0;
-  }
+  bool running() const { return test::stillRunning(pid_); }
 
  private:
   pid_t pid_ = -1;
@@ -613,9 +605,9 @@ TEST(QuitTest, AsksARealProcessToQuitThenFindsItGone) {
   StrayProcess process = strayOf(*row);
 
   EXPECT_EQ(StrayProcesses::quit(process), StrayProcesses::QuitResult(StrayProcesses::Asked{}));
-  int status = child.wait();
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  const test::ChildEnd end = child.wait();
+  ASSERT_TRUE(end.signalled());
+  EXPECT_EQ(end.signal, SIGTERM);
   EXPECT_EQ(StrayProcesses::quit(process),
             StrayProcesses::QuitResult(StrayProcesses::AlreadyGone{}));
 }
@@ -650,7 +642,7 @@ TEST(QuitTest, ReusedPidIsNotSignalled) {
   StrayProcess close = strayOf(*row);
   close.started += std::chrono::milliseconds(1400);
   EXPECT_EQ(StrayProcesses::quit(close), StrayProcesses::QuitResult(StrayProcesses::Asked{}));
-  EXPECT_TRUE(WIFSIGNALED(child.wait()));
+  EXPECT_TRUE(child.wait().signalled());
 }
 
 TEST(QuitTest, UnlistedPidIsAlreadyGone) {
@@ -685,10 +677,7 @@ TEST(QuitTest, RefusedSignalReportsTheSystemText) {
   // A child that drops to "nobody" asks its root-owned parent (this test) to quit; the
   // system refuses. The child reports through its exit status.
   pid_t parent = ::getpid();
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::geteuid() == 0) ::_exit(77);
+  const int code = test::runUnprivileged([&]() -> int {
     test::FakeProcessReader reader;
     platform::ProcessRow self = test::FakeProcessReader::row(parent, "test", {"test"});
     self.started = kNow;
@@ -697,13 +686,11 @@ TEST(QuitTest, RefusedSignalReportsTheSystemText) {
     StrayProcess process{parent, kNow, "test", Kind::script, Verdict::checkFirst, 0, 0};
     bool refused = StrayProcesses::quit(process) ==
                    StrayProcesses::QuitResult(StrayProcesses::Failed{"Operation not permitted"});
-    ::_exit(refused ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "could not drop privileges here";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "quit did not report EPERM as its text";
+    return refused ? 0 : 1;
+  });
+  ASSERT_NE(code, -1);
+  if (code == test::kPrivilegesNotDropped) GTEST_SKIP() << "could not drop privileges here";
+  EXPECT_EQ(code, 0) << "quit did not report EPERM as its text";
 }
 
 TEST(QuitTest, UnreadableProcessTableIsAFailureAndSendsNothing) {
@@ -749,13 +736,12 @@ TEST(QuitTest, AnotherUsersProcessIsNeverSignalled) {
 
 TEST(QuitTest, ARealProcessOfAnotherUserIsLeftAlone) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another user";
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(77);
+  pid_t pid = test::forkRunning([]() -> int {
+    if (!test::dropToNobody()) return test::kPrivilegesNotDropped;
     ::execl("/bin/sleep", "/bin/sleep", "1000", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+    return 127;
+  });
+  ASSERT_GE(pid, 0);
   // The row as every user's table shows it, once the child runs sleep as "nobody".
   std::optional<platform::ProcessRow> found;
   for (int attempt = 0; attempt < 500 && !found; ++attempt) {
@@ -767,19 +753,16 @@ TEST(QuitTest, ARealProcessOfAnotherUserIsLeftAlone) {
     }
     if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  int status = 0;
   if (!found) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop to nobody";
+    if (test::killChild(pid).exitCode == test::kPrivilegesNotDropped)
+      GTEST_SKIP() << "cannot drop to nobody";
     FAIL() << "the child never ran sleep as nobody";
   }
   StrayProcess process = strayOf(StrayProcesses::toRow(*found));
   EXPECT_EQ(StrayProcesses::quit(process),
             StrayProcesses::QuitResult(StrayProcesses::AlreadyGone{}));
-  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the other user's process was signalled";
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(test::stillRunning(pid)) << "the other user's process was signalled";
+  test::killChild(pid);
 }
 
 // A grandchild left running when its parent exits, re-parented by the kernel the way a test
@@ -791,18 +774,16 @@ class Orphan {
   explicit Orphan(const std::string& seconds) {
     int fds[2];
     if (::pipe(fds) != 0) return;
-    pid_t middle = ::fork();
-    if (middle == 0) {
+    pid_t middle = test::forkRunning([&]() -> int {
       ::close(fds[0]);
-      pid_t grandchild = ::fork();
-      if (grandchild == 0) {
+      pid_t grandchild = test::forkRunning([&]() -> int {
         ::close(fds[1]);
         ::execl("/bin/sleep", "node", seconds.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-      }
+        return 127;
+      });
       ssize_t written = ::write(fds[1], &grandchild, sizeof grandchild);
-      ::_exit(written == sizeof grandchild ? 0 : 1);
-    }
+      return written == sizeof grandchild ? 0 : 1;
+    });
     ::close(fds[1]);
     pid_t grandchild = -1;
     if (middle > 0 && ::read(fds[0], &grandchild, sizeof grandchild) == sizeof grandchild) {
@@ -812,7 +793,7 @@ class Orphan {
 #endif
     }
     ::close(fds[0]);
-    if (middle > 0) ::waitpid(middle, nullptr, 0);
+    if (middle > 0) test::exitStatusOf(middle);
   }
   ~Orphan() {
     if (pidfd_ >= 0) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <unordered_set>
 
 namespace quillbay {
@@ -10,86 +13,48 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
+std::string quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+std::string list(const std::vector<std::string>& values) {
+  std::string out;
+  for (const auto& value : values) out += (out.empty() ? "" : ", ") + quoted(value);
+  return "[" + out + "]";
+}
+
+// The deterministic text of the table that the golden file pins: every field of every kind.
+std::string dump(const std::vector<ArtifactKind>& kinds) {
+  std::ostringstream out;
+  for (const ArtifactKind& kind : kinds) {
+    out << kind.id << "\n";
+    out << "  title: " << quoted(kind.title) << "\n";
+    out << "  symbol: " << quoted(kind.symbol) << "\n";
+    out << "  folderNames: " << list(kind.folderNames) << "\n";
+    out << "  markers: " << list(kind.markers) << "\n";
+    out << "  innerMarkers: " << list(kind.innerMarkers) << "\n";
+    out << "  safety: " << toString(kind.safety) << "\n";
+    out << "  rebuild: " << quoted(kind.rebuild) << "\n";
+    out << "  keep: " << list(kind.keep) << "\n";
+  }
+  return out.str();
+}
+
+std::filesystem::path goldenPath() {
+  if (const char* root = std::getenv("QUILLBAY_SOURCE_DIR"); root && *root) {
+    return std::filesystem::path(root) / "tests/core/sessions/golden/artifact_kinds.txt";
+  }
+  return std::filesystem::path(__FILE__).parent_path() / "golden/artifact_kinds.txt";
+}
+
 TEST(ArtifactKindsTest, TableHoldsTheNineKindsInTheOrderTheyAreTried) {
   const std::vector<ArtifactKind>& all = ArtifactKinds::all();
-  const std::vector<ArtifactKind> expected = {
-      {"node",
-       "node_modules",
-       "shippingbox",
-       {"node_modules"},
-       {"package.json"},
-       {},
-       Safety::safe,
-       "npm / pnpm / yarn install",
-       {}},
-      {"web",
-       "Web build cache",
-       "globe",
-       {".next", ".nuxt", ".turbo", ".parcel-cache", ".svelte-kit", ".angular"},
-       {"package.json"},
-       {},
-       Safety::safe,
-       "Rebuilt on next dev/build",
-       {}},
-      {"xcode",
-       "Xcode build folder",
-       "hammer",
-       {"build", "Build", "DerivedData", "dd", "DD"},
-       {},
-       {"XCBuildData", "Index.noindex", "Intermediates.noindex", "ModuleCache.noindex",
-        "EagerLinkingTBDs", "ExplicitPrecompiledModules"},
-       Safety::safe,
-       "Xcode rebuilds it",
-       {"*.xcarchive", "*.ipa", "*.dSYM", "*.dSYM.zip", "*.log", "*.plist", "*.app.zip"}},
-      {"rust",
-       "Rust target",
-       "gearshape.2",
-       {"target"},
-       {"Cargo.toml"},
-       {},
-       Safety::safe,
-       "cargo build",
-       {}},
-      {"swiftpm",
-       "SwiftPM .build",
-       "swift",
-       {".build"},
-       {"Package.swift"},
-       {},
-       Safety::safe,
-       "swift build",
-       {}},
-      {"gradle",
-       "Gradle build",
-       "square.stack.3d.up",
-       {"build", ".gradle"},
-       {"build.gradle", "build.gradle.kts", "settings.gradle", "settings.gradle.kts"},
-       {},
-       Safety::safe,
-       "gradle build",
-       {}},
-      {"pods", "CocoaPods", "cube", {"Pods"}, {"Podfile"}, {}, Safety::review, "pod install", {}},
-      {"venv",
-       "Python virtualenv",
-       "terminal",
-       {".venv", "venv", "env", ".venv-asr"},
-       {},
-       {"pyvenv.cfg"},
-       Safety::review,
-       "Recreate and pip install",
-       {}},
-      {"dist",
-       "Build output",
-       "tray.and.arrow.up",
-       {"dist", "out"},
-       {"package.json"},
-       {},
-       Safety::review,
-       "Rebuilt by your build script — may contain renders or exports you want to keep",
-       {}},
-  };
-  ASSERT_EQ(all.size(), expected.size());
-  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], expected[i]) << all[i].id;
+  std::ifstream file(goldenPath(), std::ios::binary);
+  ASSERT_TRUE(file) << "cannot read " << goldenPath();
+  std::stringstream golden;
+  golden << file.rdbuf();
+  EXPECT_EQ(dump(all), golden.str());
+  ASSERT_EQ(all.size(), 9u);
   EXPECT_EQ(&ArtifactKinds::all(), &all) << "built once and shared";
 }
 
