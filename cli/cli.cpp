@@ -10,6 +10,7 @@
 
 #include "core/platform/json_util.h"
 #include "core/platform/paths.h"
+#include "core/providers/providers.h"
 #include "core/scan/byte_format.h"
 
 namespace quillbay::cli {
@@ -100,7 +101,10 @@ void progressLine(std::int64_t fileCount, std::string_view label) {
 }
 
 ScanContext toolScanContext() {
-  return ScanContext::make(platform::homeFolder().string(), std::chrono::system_clock::now());
+  ScanContext context =
+      ScanContext::make(platform::homeFolder().string(), std::chrono::system_clock::now());
+  context.providers = Providers::lookup();
+  return context;
 }
 
 std::string volumeLineText(const VolumeStatus& status) {

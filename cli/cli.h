@@ -74,8 +74,9 @@ std::string errorText(const std::exception& error);
 // "\r<count> files… <label>" and ten spaces, written to standard error in one write.
 void progressLine(std::int64_t fileCount, std::string_view label);
 
-// The tool's scan context: the user's home folder and the current time, every other input
-// at its default (temporary folder, running applications, access probe, in-use test).
+// The tool's scan context: the user's home folder, the current time and the provider
+// factory, every other input at its default (temporary folder, running applications,
+// access probe, in-use test).
 ScanContext toolScanContext();
 
 // "Volume: <free> free of <total> · purgeable <purgeable>" and a newline (printing it adds

@@ -209,6 +209,7 @@ class CleanerTest : public ::testing::Test {
                   std::function<InUseSnapshot()> inUse = {}) {
     ScanContext context = test::fixtureContext(home_.home());
     if (inUse) context.inUse = std::move(inUse);
+    context.providers = providers_;
     return Cleaner(
         SafetyGuard(home_.home().string()), context, std::move(keep),
         [this, running] {
@@ -230,6 +231,7 @@ class CleanerTest : public ::testing::Test {
   std::shared_ptr<TrashLog> previous_;
   FakeVolume volume_{{std::int64_t{100 * kMiB}}};
   int runningAsked_ = 0;
+  ProviderLookup providers_ = Providers::lookup();  // what cleaner() puts in its context
   std::vector<Step> steps_;
 };
 
@@ -608,13 +610,13 @@ TEST_F(CleanerTest, ProviderItemsGoToTheirProvider) {
   auto docker = std::make_shared<ScriptedProvider::Shared>();
   docker->failures = {{"docker:b", "Image is in use"}};
   docker->steps = {"Pruning", "Done"};
-  Providers::ScopedOverride dockerOverride(
-      ProviderID::docker, [docker] { return std::make_unique<ScriptedProvider>(docker); });
   // A second provider naming the same id: the earlier reason stays.
   auto podman = std::make_shared<ScriptedProvider::Shared>();
   podman->failures = {{"docker:b", "Another reason"}};
-  Providers::ScopedOverride podmanOverride(
-      ProviderID::podman, [podman] { return std::make_unique<ScriptedProvider>(podman); });
+  providers_ = test::fakeProviders({
+      {ProviderID::docker, [docker] { return std::make_unique<ScriptedProvider>(docker); }},
+      {ProviderID::podman, [podman] { return std::make_unique<ScriptedProvider>(podman); }},
+  });
 
   Recipe dockerRecipe = test::providerRecipe("docker", ProviderID::docker);
   dockerRecipe.method = RemovalMethod::trash;
@@ -710,8 +712,8 @@ TEST_F(CleanerTest, ADryRunSaysWhatTheCleanThenDoes) {
   reader.addRow(FakeProcessReader::row(4245, "busy-tool"));
   platform::ScopedProcessReader scopedReader(reader);
   auto docker = std::make_shared<ScriptedProvider::Shared>();
-  Providers::ScopedOverride dockerOverride(
-      ProviderID::docker, [docker] { return std::make_unique<ScriptedProvider>(docker); });
+  providers_ = test::fakeProviders(
+      {{ProviderID::docker, [docker] { return std::make_unique<ScriptedProvider>(docker); }}});
 
   Recipe cache = test::globsRecipe("cache", {"~/cache/*", "~/linked/*"});
   cache.method = RemovalMethod::trash;
@@ -796,8 +798,8 @@ TEST_F(CleanerTest, WithoutTheCleanLockNothingIsRemoved) {
        "Not a directory"},
   };
   auto docker = std::make_shared<ScriptedProvider::Shared>();
-  Providers::ScopedOverride dockerOverride(
-      ProviderID::docker, [docker] { return std::make_unique<ScriptedProvider>(docker); });
+  providers_ = test::fakeProviders(
+      {{ProviderID::docker, [docker] { return std::make_unique<ScriptedProvider>(docker); }}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::path item = home_.file("cache/a", "a");

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/platform/proc.h"
+#include "core/providers/providers.h"
 #include "core/scan/catalog.h"
 #include "core/scan/glob.h"
 #include "core/scan/scanner.h"
@@ -96,8 +97,10 @@ class LinuxHome : public ::testing::Test {
   }
 
   ScanContext context() const {
-    return ScanContext::make(home.home().string(), std::chrono::system_clock::now(), std::nullopt,
-                             std::set<std::string>{});
+    ScanContext made = ScanContext::make(home.home().string(), std::chrono::system_clock::now(),
+                                         std::nullopt, std::set<std::string>{});
+    made.providers = Providers::lookup();
+    return made;
   }
 
   TempHome home;
