@@ -241,7 +241,7 @@ TEST_F(CleanerTest, NoSelectionsStillSettlesAndAsksForSnapshots) {
   test::FakeRunner runner;
   runner.script("/usr/bin/tmutil", {"listlocalsnapshots", "/"},
                 {0, "Snapshots for disk /:\ncom.apple.TimeMachine.2026-01-01-000000.local\n", ""});
-  Shell::ScopedRunner scoped(runner);
+  platform::ScopedSeam<CommandRunner> scoped(runner);
   CleanReport report = clean(cleaner(), {});
   EXPECT_TRUE(report.lines.empty());
   EXPECT_EQ(report.estimated, 0);
@@ -357,7 +357,7 @@ TEST_F(CleanerTest, ARunningGuardRefusesEveryItemOfItsSelection) {
   fs::path other = home_.file("cache/c", "c");
   FakeProcessReader reader;
   reader.addRow(FakeProcessReader::row(4242, "xcodebuild"));
-  platform::ScopedProcessReader scoped(reader);
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
 
   auto before = treeOf(home_.home());
   CleanReport report = clean(
@@ -389,7 +389,7 @@ TEST_F(CleanerTest, GuardNamesAreJoinedInTheRecipesOrder) {
   app.executable = (bundle / "Code").string();
   reader.addRow(app);
   reader.addRow(FakeProcessReader::row(4244, "cursor"));
-  platform::ScopedProcessReader scoped(reader);
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
 
   fs::path item = home_.file("editor/cache", "c");
   Recipe recipe = test::globsRecipe("editor", {"~/editor/*"}, {},
@@ -560,7 +560,7 @@ TEST_F(CleanerTest, AFailedRemovalIsReportedByPathAndTheCleanGoesOn) {
   RefusingMover mover;
   CleanReport report;
   {
-    platform::ScopedTrashMover scoped(mover);
+    platform::ScopedSeam<platform::TrashMover> scoped(mover);
     report = clean(cleaner(), {{recipe, {itemAt(first, 10), itemAt(second, 20)}}});
   }
   const std::string message = std::make_error_code(std::errc::read_only_file_system).message();
@@ -710,7 +710,7 @@ TEST_F(CleanerTest, ADryRunSaysWhatTheCleanThenDoes) {
   fs::path guarded = home_.file("tool/c", "c");
   FakeProcessReader reader;
   reader.addRow(FakeProcessReader::row(4245, "busy-tool"));
-  platform::ScopedProcessReader scopedReader(reader);
+  platform::ScopedSeam<platform::ProcessReader> scopedReader(reader);
   auto docker = std::make_shared<ScriptedProvider::Shared>();
   providers_ = test::fakeProviders(
       {{ProviderID::docker, [docker] { return std::make_unique<ScriptedProvider>(docker); }}});

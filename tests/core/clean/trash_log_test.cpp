@@ -505,7 +505,7 @@ TEST_F(TrashLogTest, AKillBetweenMovesLeavesEveryMovedItemRecorded) {
   pid_t child = forkRunning([&]() -> int {
     ::close(ready[0]);
     DyingMover mover(ready[1]);
-    platform::ScopedTrashMover scope(mover);
+    platform::ScopedSeam<platform::TrashMover> scope(mover);
     log_->moveToTrash(items);
     return 0;
   });
