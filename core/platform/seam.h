@@ -1,8 +1,9 @@
 // ScopedSeam: the one way a process-wide I/O seam (the command runner, the process reader,
 // the Trash mover) is replaced. Each seam answers with the installed fake when there is one,
 // else with its real implementation; a test installs a fake for the lifetime of a
-// ScopedSeam. Installing and asking are thread-safe; scopes nest, each restoring what it
-// replaced, so they must end in reverse order of their start (one thread's stack).
+// ScopedSeam. What an object is built with (a context's provider lookup, a cleaner's
+// environment) is handed to it instead. Installing and asking are thread-safe; scopes nest,
+// each restoring what it replaced, so they must end in reverse order of their start.
 #pragma once
 
 #include <atomic>

@@ -654,6 +654,29 @@ TEST_F(CleanerTest, ProviderItemsGoToTheirProvider) {
                                        {kMeasuring, 1.0}}));
 }
 
+// A context whose lookup serves no provider: the provider's items fail with the reason, the
+// other selections clean as usual.
+TEST_F(CleanerTest, ProviderItemsFailWhenNoProviderIsConnected) {
+  providers_ = {};
+  const FindingItem a = FindingItem::make("docker:a", std::nullopt, "a", std::nullopt, 100);
+  const FindingItem b = FindingItem::make("docker:b", std::nullopt, "b", std::nullopt, 200);
+  fs::path file = home_.file("cache/x", "x");
+  const auto before = treeOf(home_.home());
+
+  CleanReport report =
+      clean(cleaner(), {{test::providerRecipe("docker", ProviderID::docker), {a, b}},
+                        {test::globsRecipe("cache", {"~/cache/*"}), {itemAt(file, 5)}}});
+  ASSERT_EQ(report.lines.size(), 2u);
+  EXPECT_EQ(report.lines[0].estimated, 0);
+  EXPECT_EQ(report.lines[0].items, 0);
+  EXPECT_EQ(report.lines[0].failed, 2);
+  EXPECT_EQ(report.lines[1].items, 1);
+  const std::string reason(kNoProviderConnected);
+  EXPECT_EQ(report.failures,
+            (std::map<std::string, std::string>{{"docker:a", reason}, {"docker:b", reason}}));
+  EXPECT_EQ(treeOf(home_.home()), without(before, {"cache/x"}));
+}
+
 // The trash recipe's items are the home Trash's "files"; emptying them drops their
 // .trashinfo as well, so no Trash tool shows an entry without its item.
 TEST_F(CleanerTest, EmptyingTheTrashRemovesTheTrashInfoToo) {
