@@ -34,9 +34,10 @@ struct ScanContext {
   ProviderLookup providers;  // empty: provider recipes find nothing and clean nothing
 
   // The context of this moment. fullDiskAccess is probed here (false under "--no-fda");
-  // inUse is defaultInUse; providers is left empty for the caller to connect. An absent perUserX is
-  // the temporary folder's sibling "X"; absent runningBundleIDs are currentRunningBundleIDs() (an
-  // empty set stays empty and the running applications are not asked). Never fails.
+  // inUse is defaultInUse; providers is left empty for the caller to connect. An absent
+  // perUserX is the temporary folder's sibling "X"; absent runningBundleIDs are
+  // currentRunningBundleIDs() (an empty set stays empty and the running applications are
+  // not asked). Never fails.
   static ScanContext make(std::string home, Date now,
                           std::optional<std::string> perUserX = std::nullopt,
                           std::optional<std::set<std::string>> runningBundleIDs = std::nullopt);
