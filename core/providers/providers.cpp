@@ -14,10 +14,8 @@
 
 namespace quillbay::Providers {
 
-namespace {
-
 // The one table from a recipe's provider id to its integration.
-std::unique_ptr<CleanupProvider> builtIn(ProviderID id) {
+std::unique_ptr<CleanupProvider> provider(ProviderID id) {
   switch (id) {
     case ProviderID::docker:
       return std::make_unique<DockerProvider>(DockerProvider::Mode::leftovers);
@@ -46,12 +44,6 @@ std::unique_ptr<CleanupProvider> builtIn(ProviderID id) {
   }
   // Only reached for a value outside the enumeration.
   return std::make_unique<UnavailableProvider>();
-}
-
-}  // namespace
-
-std::unique_ptr<CleanupProvider> provider(ProviderID id) {
-  return builtIn(id);
 }
 
 ProviderLookup lookup() {
