@@ -3,12 +3,17 @@
 #include <chrono>
 
 #include "core/platform/paths.h"
+#include "core/providers/providers.h"
 #include "core/scan/scanner.h"
 
 namespace quillbay::cli {
 
 ScanContext toolScanContext() {
-  return ScanContext::make(platform::homeFolder().string(), std::chrono::system_clock::now());
+  ScanContext context =
+      ScanContext::make(platform::homeFolder().string(), std::chrono::system_clock::now());
+  // The tool connects the real provider factory; the core only knows the lookup.
+  context.providers = Providers::lookup();
+  return context;
 }
 
 std::vector<Finding> scanRecipes(const std::vector<Recipe>& recipes) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <map>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -11,8 +12,8 @@
 #include "core/clean/trash_log.h"
 #include "core/platform/file_lock.h"
 #include "core/platform/paths.h"
-#include "core/providers/providers.h"
 #include "core/scan/app_support.h"
+#include "core/scan/cleanup_provider.h"
 #include "core/scan/item_labels.h"
 #include "core/scan/scanner.h"
 #include "core/scan/shell.h"
@@ -191,11 +192,12 @@ Cleaner::DryRun Cleaner::run(const std::vector<CleanSelection>& selections,
         // The provider re-checks what it removes only when it cleans, so a dry run cannot
         // ask it: every item counts as one it would clean.
         for (const FindingItem& item : items) take(item);
+      } else if (std::unique_ptr<CleanupProvider> provider =
+                     context_.providers ? context_.providers(*providerID) : nullptr) {
+        failed = provider->clean(items, context_,
+                                 [&](const std::string& step) { report(step, fraction); });
       } else {
-        failed =
-            Providers::provider(*providerID)->clean(items, context_, [&](const std::string& step) {
-              report(step, fraction);
-            });
+        for (const FindingItem& item : items) failed[item.id] = std::string(kNoProviderConnected);
       }
       std::int64_t estimated = 0;
       for (const FindingItem& item : items) {

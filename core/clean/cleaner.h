@@ -1,9 +1,9 @@
 // The cleaner: takes the user's ticked items (a list of CleanSelection), checks each one
 // again against the machine as it is now, removes what passes by its recipe's method or
-// hands it to the recipe's cleanup provider, waits for the free space to settle and returns
-// one CleanReport; its dry run tells what a clean would do without doing it. A Cleaner
-// never changes after construction: clean() and dryRun() may run on any thread, several at
-// once (each keeps its own state; the removals of cleans take turns).
+// hands it to the provider its context's lookup gives, waits for the free space to settle
+// and returns one CleanReport; its dry run tells what a clean would do without doing it. A
+// Cleaner never changes after construction: clean() and dryRun() may run on any thread,
+// several at once (each keeps its own state; the removals of cleans take turns).
 #pragma once
 
 #include <chrono>

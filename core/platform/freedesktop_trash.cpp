@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -216,8 +215,6 @@ class FreedesktopMover : public TrashMover {
     return moveToTrash(item, before).inTrash;
   }
 };
-
-std::atomic<TrashMover*> installedMover{nullptr};
 
 }  // namespace
 
@@ -487,15 +484,8 @@ void putBack(const fs::path& inTrash, const fs::path& original) {
 
 TrashMover& trashMover() {
   static FreedesktopMover freedesktop;
-  if (TrashMover* mover = installedMover.load(std::memory_order_acquire)) return *mover;
+  if (TrashMover* mover = ScopedSeam<TrashMover>::installed()) return *mover;
   return freedesktop;
-}
-
-ScopedTrashMover::ScopedTrashMover(TrashMover& mover)
-    : previous_(installedMover.exchange(&mover, std::memory_order_acq_rel)) {}
-
-ScopedTrashMover::~ScopedTrashMover() {
-  installedMover.store(previous_, std::memory_order_release);
 }
 
 }  // namespace quillbay::platform

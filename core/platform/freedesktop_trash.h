@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/seam.h"
+
 namespace quillbay::platform {
 
 // Where a moved item now sits.
@@ -120,20 +122,8 @@ class TrashMover {
                                                        const BeforeTrashMove& before) = 0;
 };
 
-// The installed test mover, else the freedesktop mover (both operations call moveToTrash).
+// The mover a test installed with ScopedSeam<TrashMover>, else the freedesktop mover (both
+// operations call moveToTrash).
 TrashMover& trashMover();
-
-// Installs a mover for the object's lifetime and restores the previous one afterwards.
-// Tests only.
-class ScopedTrashMover {
- public:
-  explicit ScopedTrashMover(TrashMover& mover);
-  ~ScopedTrashMover();
-  ScopedTrashMover(const ScopedTrashMover&) = delete;
-  ScopedTrashMover& operator=(const ScopedTrashMover&) = delete;
-
- private:
-  TrashMover* previous_;
-};
 
 }  // namespace quillbay::platform

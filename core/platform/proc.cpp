@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <set>
@@ -191,8 +190,6 @@ void addMappedFiles(std::string_view maps, std::set<std::string>& paths) {
   }
 }
 
-std::atomic<ProcessReader*> installedReader{nullptr};
-
 }  // namespace
 
 std::optional<std::vector<ProcessRow>> ProcessReader::tryProcesses() {
@@ -301,16 +298,9 @@ std::optional<std::string> ProcFsReader::workingFolder(std::int32_t pid) {
 }
 
 ProcessReader& processReader() {
-  if (ProcessReader* reader = installedReader.load(std::memory_order_acquire)) return *reader;
+  if (ProcessReader* reader = ScopedSeam<ProcessReader>::installed()) return *reader;
   static ProcFsReader real;
   return real;
-}
-
-ScopedProcessReader::ScopedProcessReader(ProcessReader& reader)
-    : previous_(installedReader.exchange(&reader, std::memory_order_acq_rel)) {}
-
-ScopedProcessReader::~ScopedProcessReader() {
-  installedReader.store(previous_, std::memory_order_release);
 }
 
 }  // namespace quillbay::platform

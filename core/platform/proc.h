@@ -1,7 +1,7 @@
 // The running processes as /proc shows them: the process table (what ps prints), the files
 // each process holds open (what lsof prints) and its working folder. One reader serves every
 // caller that would run ps, pgrep or lsof. The real reader keeps no state and is thread-safe;
-// the process-wide reader can be replaced in tests (ScopedProcessReader).
+// the process-wide reader can be replaced in tests (ScopedSeam<ProcessReader>).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/platform/dates.h"
+#include "core/platform/seam.h"
 
 namespace quillbay::platform {
 
@@ -78,21 +79,8 @@ class ProcFsReader : public ProcessReader {
   std::filesystem::path root_;
 };
 
-// The process-wide reader: the installed test reader when there is one, else a reader of
-// the real /proc. Thread-safe.
+// The process-wide reader: the reader a test installed with ScopedSeam<ProcessReader> when
+// there is one, else a reader of the real /proc. Thread-safe.
 ProcessReader& processReader();
-
-// Installs `reader` as the process-wide reader for the object's lifetime and restores the
-// previous one afterwards. Tests only; not meant to be nested across threads.
-class ScopedProcessReader {
- public:
-  explicit ScopedProcessReader(ProcessReader& reader);
-  ~ScopedProcessReader();
-  ScopedProcessReader(const ScopedProcessReader&) = delete;
-  ScopedProcessReader& operator=(const ScopedProcessReader&) = delete;
-
- private:
-  ProcessReader* previous_;
-};
 
 }  // namespace quillbay::platform

@@ -12,7 +12,7 @@
 namespace quillbay::platform {
 
 // The bundle identifiers of the applications the current user (effective uid) runs, read
-// through platform::processReader() (tests install a fake with ScopedProcessReader).
+// through platform::processReader() (tests install a fake with ScopedSeam<ProcessReader>).
 // Processes outside any bundle, and bundles whose Info.plist is missing, unreadable or has
 // no CFBundleIdentifier, are left out without a message. An unreadable process table gives
 // an empty set.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/platform/clock.h"
-#include "core/providers/cleanup_provider.h"
+#include "core/scan/cleanup_provider.h"
 
 namespace quillbay {
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/providers/cleanup_provider.h"
 #include "core/providers/local_model.h"
+#include "core/scan/cleanup_provider.h"
 #include "core/scan/in_use_snapshot.h"
 
 namespace quillbay {

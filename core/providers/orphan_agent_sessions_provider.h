@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/providers/cleanup_provider.h"
+#include "core/scan/cleanup_provider.h"
 
 namespace quillbay {
 

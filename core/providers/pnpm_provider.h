@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "core/providers/cleanup_provider.h"
+#include "core/scan/cleanup_provider.h"
 
 namespace quillbay {
 

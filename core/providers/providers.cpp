@@ -1,10 +1,5 @@
 #include "core/providers/providers.h"
 
-#include <array>
-#include <cstddef>
-#include <mutex>
-#include <utility>
-
 #include "core/providers/conda_provider.h"
 #include "core/providers/docker_provider.h"
 #include "core/providers/homebrew_provider.h"
@@ -19,18 +14,8 @@
 
 namespace quillbay::Providers {
 
-namespace {
-
-// Test overrides, one slot per ProviderID; an empty slot means the built-in provider.
-std::mutex overridesMutex;
-std::array<Maker, 12> overrides;  // guarded by overridesMutex
-
-std::size_t slot(ProviderID id) {
-  return static_cast<std::size_t>(id);
-}
-
 // The one table from a recipe's provider id to its integration.
-std::unique_ptr<CleanupProvider> builtIn(ProviderID id) {
+std::unique_ptr<CleanupProvider> provider(ProviderID id) {
   switch (id) {
     case ProviderID::docker:
       return std::make_unique<DockerProvider>(DockerProvider::Mode::leftovers);
@@ -61,28 +46,8 @@ std::unique_ptr<CleanupProvider> builtIn(ProviderID id) {
   return std::make_unique<UnavailableProvider>();
 }
 
-}  // namespace
-
-std::unique_ptr<CleanupProvider> provider(ProviderID id) {
-  Maker maker;
-  {
-    std::lock_guard lock(overridesMutex);
-    if (slot(id) < overrides.size()) maker = overrides[slot(id)];
-  }
-  if (maker) {
-    if (auto made = maker()) return made;
-  }
-  return builtIn(id);
-}
-
-ScopedOverride::ScopedOverride(ProviderID id, Maker maker) : id_(id) {
-  std::lock_guard lock(overridesMutex);
-  previous_ = std::exchange(overrides.at(slot(id_)), std::move(maker));
-}
-
-ScopedOverride::~ScopedOverride() {
-  std::lock_guard lock(overridesMutex);
-  overrides.at(slot(id_)) = std::move(previous_);
+ProviderLookup lookup() {
+  return &provider;
 }
 
 }  // namespace quillbay::Providers

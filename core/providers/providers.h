@@ -1,33 +1,20 @@
 // The provider factory: the one place that maps a ProviderID to the CleanupProvider that
-// serves it. Every call makes a fresh provider value; nothing is cached. Thread-safe;
-// tests can put a provider of their own in place of one ProviderID for a scope.
+// serves it. Every call makes a fresh provider value; nothing is cached. Thread-safe. It is
+// the ProviderLookup the tool puts in the scan context for the scanner and the cleaner.
 #pragma once
 
-#include <functional>
 #include <memory>
 
-#include "core/providers/cleanup_provider.h"
+#include "core/scan/cleanup_provider.h"
 #include "core/scan/recipe.h"
+#include "core/scan/scan_context.h"
 
 namespace quillbay::Providers {
 
 // A fresh provider for `id`. Every ProviderID has one; never fails, never null.
 std::unique_ptr<CleanupProvider> provider(ProviderID id);
 
-using Maker = std::function<std::unique_ptr<CleanupProvider>()>;
-
-// Makes provider(id) answer with `maker` for the lifetime of the object, then restores
-// what was there before (overrides nest). Tests only; may be made while other threads ask.
-class ScopedOverride {
- public:
-  ScopedOverride(ProviderID id, Maker maker);
-  ~ScopedOverride();
-  ScopedOverride(const ScopedOverride&) = delete;
-  ScopedOverride& operator=(const ScopedOverride&) = delete;
-
- private:
-  ProviderID id_;
-  Maker previous_;
-};
+// provider() as the lookup a ScanContext carries.
+ProviderLookup lookup();
 
 }  // namespace quillbay::Providers

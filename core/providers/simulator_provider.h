@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/providers/cleanup_provider.h"
+#include "core/scan/cleanup_provider.h"
 #include "core/scan/disk_usage.h"
 
 namespace quillbay {

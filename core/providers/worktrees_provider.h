@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/providers/cleanup_provider.h"
 #include "core/providers/worktrees.h"
+#include "core/scan/cleanup_provider.h"
 
 namespace quillbay {
 

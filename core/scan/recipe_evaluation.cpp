@@ -5,14 +5,15 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <variant>
 
 #include "core/platform/linux_locations.h"
-#include "core/providers/providers.h"
 #include "core/scan/access.h"
+#include "core/scan/cleanup_provider.h"
 #include "core/scan/glob.h"
 #include "core/scan/item_labels.h"
 #include "core/scan/scanner.h"
@@ -58,6 +59,15 @@ void appendEntries(const std::string& folder, std::vector<std::string>& candidat
   }
 }
 
+// What the context's provider for `id` finds; providers do not see isCancelled, their tools
+// run to the end.
+Finding providerFinding(const Recipe& recipe, ProviderID id, const ScanContext& context) {
+  const std::unique_ptr<CleanupProvider> provider =
+      context.providers ? context.providers(id) : nullptr;
+  if (!provider) return Finding(recipe, {}, {}, std::nullopt, std::string(kNoProviderConnected));
+  return provider->scan(recipe, context);
+}
+
 double secondsSinceEpoch(Date date) {
   return std::chrono::duration<double>(date.time_since_epoch()).count();
 }
@@ -83,35 +93,34 @@ Finding Scanner::evaluate(const Recipe& recipe, const IsCancelled& isCancelled) 
   if (!context_.fullDiskAccess && needsFullDiskAccess(recipe)) {
     return Finding(recipe, {}, {}, std::nullopt, std::string(kNeedsFullDiskAccess));
   }
-  return std::visit(
-      Overloaded{
-          [&](const source::Contents& contents) {
-            std::vector<std::string> candidates;
-            for (const std::string& folder : contents.folders) {
-              appendEntries(context_.expand(folder), candidates);
-            }
-            return contentFinding(recipe, std::move(candidates), contents.options,
-                                  std::move(blocked), isCancelled);
-          },
-          [&](const source::Globs& globs) {
-            std::vector<std::string> candidates;
-            for (const std::string& pattern : globs.patterns) {
-              std::vector<std::string> found = Glob::expand(context_.expand(pattern));
-              candidates.insert(candidates.end(), std::make_move_iterator(found.begin()),
-                                std::make_move_iterator(found.end()));
-            }
-            return contentFinding(recipe, std::move(candidates), globs.options, std::move(blocked),
-                                  isCancelled);
-          },
-          [&](const source::Provider& provider) {
-            // Providers do not see isCancelled: their tools run to the end.
-            Finding finding = Providers::provider(provider.id)->scan(recipe, context_);
-            finding.items = namespaceIDs(std::move(finding.items), recipe.id);
-            finding.blockedBy = std::move(blocked);
-            return finding;
-          },
-      },
-      recipe.source);
+  return std::visit(Overloaded{
+                        [&](const source::Contents& contents) {
+                          std::vector<std::string> candidates;
+                          for (const std::string& folder : contents.folders) {
+                            appendEntries(context_.expand(folder), candidates);
+                          }
+                          return contentFinding(recipe, std::move(candidates), contents.options,
+                                                std::move(blocked), isCancelled);
+                        },
+                        [&](const source::Globs& globs) {
+                          std::vector<std::string> candidates;
+                          for (const std::string& pattern : globs.patterns) {
+                            std::vector<std::string> found = Glob::expand(context_.expand(pattern));
+                            candidates.insert(candidates.end(),
+                                              std::make_move_iterator(found.begin()),
+                                              std::make_move_iterator(found.end()));
+                          }
+                          return contentFinding(recipe, std::move(candidates), globs.options,
+                                                std::move(blocked), isCancelled);
+                        },
+                        [&](const source::Provider& provider) {
+                          Finding finding = providerFinding(recipe, provider.id, context_);
+                          finding.items = namespaceIDs(std::move(finding.items), recipe.id);
+                          finding.blockedBy = std::move(blocked);
+                          return finding;
+                        },
+                    },
+                    recipe.source);
 }
 
 Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> candidates,

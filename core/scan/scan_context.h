@@ -1,10 +1,12 @@
 // ScanContext: what a scan knows about the machine at the moment it starts — the home
 // folder, the per-user "X" folder, the running applications, the clock, whether Full Disk
-// Access is granted, and the test for files in use. A plain value, copied freely between
-// threads; the inUse callback must be safe to call from several threads at once.
+// Access is granted, the test for files in use, and the lookup of cleanup providers. A plain
+// value, copied freely between threads; the inUse and providers callbacks must be safe to
+// call from several threads at once.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,8 +14,15 @@
 
 #include "core/platform/dates.h"
 #include "core/scan/in_use_snapshot.h"
+#include "core/scan/recipe.h"
 
 namespace quillbay {
+
+class CleanupProvider;
+
+// A fresh provider for a ProviderID, or null when none serves it. Scan and clean receive it
+// in their context because the providers sit above them; the tool connects the factory.
+using ProviderLookup = std::function<std::unique_ptr<CleanupProvider>(ProviderID)>;
 
 struct ScanContext {
   std::string home;                        // stored as given, no trailing "/"
@@ -22,11 +31,13 @@ struct ScanContext {
   Date now{};                              // age filters measure from here
   bool fullDiskAccess = false;             // probed once, when the context was made
   std::function<InUseSnapshot()> inUse = defaultInUse;  // shared by every recipe of a scan
+  ProviderLookup providers;  // empty: provider recipes find nothing and clean nothing
 
   // The context of this moment. fullDiskAccess is probed here (false under "--no-fda");
-  // inUse is defaultInUse. An absent perUserX is the temporary folder's sibling "X"; absent
-  // runningBundleIDs are currentRunningBundleIDs() (an empty set stays empty and the
-  // running applications are not asked). Never fails.
+  // inUse is defaultInUse; providers is left empty for the caller to connect. An absent
+  // perUserX is the temporary folder's sibling "X"; absent runningBundleIDs are
+  // currentRunningBundleIDs() (an empty set stays empty and the running applications are
+  // not asked). Never fails.
   static ScanContext make(std::string home, Date now,
                           std::optional<std::string> perUserX = std::nullopt,
                           std::optional<std::set<std::string>> runningBundleIDs = std::nullopt);

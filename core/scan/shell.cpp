@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -27,8 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-std::atomic<CommandRunner*> installedRunner{nullptr};
 
 std::string errorText(int error) {
   char buffer[256];
@@ -291,7 +288,7 @@ Output runForReal(const std::string& executable, const std::vector<std::string>&
 
 Output run(const std::string& executable, const std::vector<std::string>& args,
            double timeoutSeconds) {
-  if (CommandRunner* runner = installedRunner.load(std::memory_order_acquire))
+  if (CommandRunner* runner = platform::ScopedSeam<CommandRunner>::installed())
     return runner->run(executable, args, timeoutSeconds);
   return runForReal(executable, args, timeoutSeconds);
 }
@@ -350,17 +347,6 @@ const std::vector<std::string>& searchPath() {
                            platform::homeFolder().string());
   }();
   return folders;
-}
-
-void setRunnerForTesting(CommandRunner* runner) {
-  installedRunner.store(runner, std::memory_order_release);
-}
-
-ScopedRunner::ScopedRunner(CommandRunner& runner)
-    : previous_(installedRunner.exchange(&runner, std::memory_order_acq_rel)) {}
-
-ScopedRunner::~ScopedRunner() {
-  installedRunner.store(previous_, std::memory_order_release);
 }
 
 }  // namespace quillbay::Shell

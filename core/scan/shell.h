@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/platform/seam.h"
+
 namespace quillbay {
 
 namespace Shell {
@@ -25,7 +27,8 @@ struct Output {
 
 }  // namespace Shell
 
-// The seam in front of Shell::run: tests install a runner that replays captured output.
+// The seam in front of Shell::run: tests install a runner that replays captured output
+// with platform::ScopedSeam<CommandRunner>.
 // Implementations must be safe to call from several threads at once.
 class CommandRunner {
  public:
@@ -66,21 +69,6 @@ const std::vector<std::string>& searchPath();
 // fixed tool folders first, then PATH's non-empty entries not already listed, in order.
 std::vector<std::string> buildSearchPath(std::optional<std::string_view> pathVariable,
                                          std::string_view home);
-
-// Routes run() to `runner` until called with nullptr. Tests only.
-void setRunnerForTesting(CommandRunner* runner);
-
-// Installs a runner for the object's lifetime and restores the previous one afterwards.
-class ScopedRunner {
- public:
-  explicit ScopedRunner(CommandRunner& runner);
-  ~ScopedRunner();
-  ScopedRunner(const ScopedRunner&) = delete;
-  ScopedRunner& operator=(const ScopedRunner&) = delete;
-
- private:
-  CommandRunner* previous_;
-};
 
 }  // namespace Shell
 }  // namespace quillbay

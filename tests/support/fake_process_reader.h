@@ -1,6 +1,6 @@
 // A fake process reader for tests: serves rows, open files and working folders that the
 // test sets, and counts how often the process table was read. Thread-safe; install it with
-// platform::ScopedProcessReader.
+// platform::ScopedSeam<platform::ProcessReader>.
 #pragma once
 
 #include <cstdint>

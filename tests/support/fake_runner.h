@@ -1,7 +1,7 @@
 // A fake command runner for tests: records every call and replays scripted outputs matched
 // by executable and arguments. Unscripted calls get the default output, which unless set is
 // what the real runner says of a missing tool (127, "<executable>: not found").
-// Thread-safe; install it with Shell::ScopedRunner.
+// Thread-safe; install it with platform::ScopedSeam<CommandRunner>.
 #pragma once
 
 #include <map>

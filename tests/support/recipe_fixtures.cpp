@@ -3,6 +3,8 @@
 #include <chrono>
 #include <utility>
 
+#include "core/providers/providers.h"
+
 namespace quillbay::test {
 
 namespace {
@@ -44,7 +46,15 @@ ScanContext fixtureContext(const std::filesystem::path& home,
   context.now = std::chrono::system_clock::now();
   context.fullDiskAccess = true;
   context.inUse = [] { return InUseSnapshot::empty(); };
+  context.providers = Providers::lookup();
   return context;
+}
+
+ProviderLookup fakeProviders(ProviderMakers makers) {
+  return [makers = std::move(makers)](ProviderID id) -> std::unique_ptr<CleanupProvider> {
+    if (const auto found = makers.find(id); found != makers.end()) return found->second();
+    return Providers::provider(id);
+  };
 }
 
 std::vector<std::string> itemPaths(const Finding& finding) {

@@ -1,14 +1,19 @@
 // Test helpers that build recipes and scan contexts without the catalogue: a recipe from
 // folders, patterns or a provider with a made-up id and title, and a context for a
-// temporary home whose running applications and in-use test are fixed by the test.
+// temporary home whose running applications and in-use test are fixed by the test, and a
+// provider lookup in which a test puts providers of its own.
 // Plain functions over values; thread-safe.
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/scan/cleanup_provider.h"
 #include "core/scan/recipe.h"
 #include "core/scan/scan_context.h"
 
@@ -24,9 +29,16 @@ Recipe globsRecipe(std::string id, std::vector<std::string> patterns, ContentOpt
 Recipe providerRecipe(std::string id, ProviderID provider, std::vector<RunningGuard> guards = {});
 
 // A context for `home` at the current time with Full Disk Access, the given running
-// applications, perUserX "<home>/../X" and an in-use test that finds nothing in use.
+// applications, perUserX "<home>/../X", an in-use test that finds nothing in use and the
+// built-in providers.
 ScanContext fixtureContext(const std::filesystem::path& home,
                            std::set<std::string> runningBundleIDs = {});
+
+using ProviderMakers = std::map<ProviderID, std::function<std::unique_ptr<CleanupProvider>()>>;
+
+// A provider lookup that answers the ids of `makers` with what they make and every other id
+// with the built-in provider.
+ProviderLookup fakeProviders(ProviderMakers makers);
 
 // The paths of a finding's items, in the finding's order (items without url are skipped).
 std::vector<std::string> itemPaths(const Finding& finding);

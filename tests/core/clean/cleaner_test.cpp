@@ -209,6 +209,7 @@ class CleanerTest : public ::testing::Test {
                   std::function<InUseSnapshot()> inUse = {}) {
     ScanContext context = test::fixtureContext(home_.home());
     if (inUse) context.inUse = std::move(inUse);
+    context.providers = providers_;
     return Cleaner(
         SafetyGuard(home_.home().string()), context, std::move(keep),
         [this, running] {
@@ -230,6 +231,7 @@ class CleanerTest : public ::testing::Test {
   std::shared_ptr<TrashLog> previous_;
   FakeVolume volume_{{std::int64_t{100 * kMiB}}};
   int runningAsked_ = 0;
+  ProviderLookup providers_ = Providers::lookup();  // what cleaner() puts in its context
   std::vector<Step> steps_;
 };
 
@@ -239,7 +241,7 @@ TEST_F(CleanerTest, NoSelectionsStillSettlesAndAsksForSnapshots) {
   test::FakeRunner runner;
   runner.script("/usr/bin/tmutil", {"listlocalsnapshots", "/"},
                 {0, "Snapshots for disk /:\ncom.apple.TimeMachine.2026-01-01-000000.local\n", ""});
-  Shell::ScopedRunner scoped(runner);
+  platform::ScopedSeam<CommandRunner> scoped(runner);
   CleanReport report = clean(cleaner(), {});
   EXPECT_TRUE(report.lines.empty());
   EXPECT_EQ(report.estimated, 0);
@@ -355,7 +357,7 @@ TEST_F(CleanerTest, ARunningGuardRefusesEveryItemOfItsSelection) {
   fs::path other = home_.file("cache/c", "c");
   FakeProcessReader reader;
   reader.addRow(FakeProcessReader::row(4242, "xcodebuild"));
-  platform::ScopedProcessReader scoped(reader);
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
 
   auto before = treeOf(home_.home());
   CleanReport report = clean(
@@ -387,7 +389,7 @@ TEST_F(CleanerTest, GuardNamesAreJoinedInTheRecipesOrder) {
   app.executable = (bundle / "Code").string();
   reader.addRow(app);
   reader.addRow(FakeProcessReader::row(4244, "cursor"));
-  platform::ScopedProcessReader scoped(reader);
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
 
   fs::path item = home_.file("editor/cache", "c");
   Recipe recipe = test::globsRecipe("editor", {"~/editor/*"}, {},
@@ -558,7 +560,7 @@ TEST_F(CleanerTest, AFailedRemovalIsReportedByPathAndTheCleanGoesOn) {
   RefusingMover mover;
   CleanReport report;
   {
-    platform::ScopedTrashMover scoped(mover);
+    platform::ScopedSeam<platform::TrashMover> scoped(mover);
     report = clean(cleaner(), {{recipe, {itemAt(first, 10), itemAt(second, 20)}}});
   }
   const std::string message = std::make_error_code(std::errc::read_only_file_system).message();
@@ -608,13 +610,13 @@ TEST_F(CleanerTest, ProviderItemsGoToTheirProvider) {
   auto docker = std::make_shared<ScriptedProvider::Shared>();
   docker->failures = {{"docker:b", "Image is in use"}};
   docker->steps = {"Pruning", "Done"};
-  Providers::ScopedOverride dockerOverride(
-      ProviderID::docker, [docker] { return std::make_unique<ScriptedProvider>(docker); });
   // A second provider naming the same id: the earlier reason stays.
   auto podman = std::make_shared<ScriptedProvider::Shared>();
   podman->failures = {{"docker:b", "Another reason"}};
-  Providers::ScopedOverride podmanOverride(
-      ProviderID::podman, [podman] { return std::make_unique<ScriptedProvider>(podman); });
+  providers_ = test::fakeProviders({
+      {ProviderID::docker, [docker] { return std::make_unique<ScriptedProvider>(docker); }},
+      {ProviderID::podman, [podman] { return std::make_unique<ScriptedProvider>(podman); }},
+  });
 
   Recipe dockerRecipe = test::providerRecipe("docker", ProviderID::docker);
   dockerRecipe.method = RemovalMethod::trash;
@@ -650,6 +652,29 @@ TEST_F(CleanerTest, ProviderItemsGoToTheirProvider) {
                                        {"Done", 0.2},
                                        {"Title of podman", 0.8},
                                        {kMeasuring, 1.0}}));
+}
+
+// A context whose lookup serves no provider: the provider's items fail with the reason, the
+// other selections clean as usual.
+TEST_F(CleanerTest, ProviderItemsFailWhenNoProviderIsConnected) {
+  providers_ = {};
+  const FindingItem a = FindingItem::make("docker:a", std::nullopt, "a", std::nullopt, 100);
+  const FindingItem b = FindingItem::make("docker:b", std::nullopt, "b", std::nullopt, 200);
+  fs::path file = home_.file("cache/x", "x");
+  const auto before = treeOf(home_.home());
+
+  CleanReport report =
+      clean(cleaner(), {{test::providerRecipe("docker", ProviderID::docker), {a, b}},
+                        {test::globsRecipe("cache", {"~/cache/*"}), {itemAt(file, 5)}}});
+  ASSERT_EQ(report.lines.size(), 2u);
+  EXPECT_EQ(report.lines[0].estimated, 0);
+  EXPECT_EQ(report.lines[0].items, 0);
+  EXPECT_EQ(report.lines[0].failed, 2);
+  EXPECT_EQ(report.lines[1].items, 1);
+  const std::string reason(kNoProviderConnected);
+  EXPECT_EQ(report.failures,
+            (std::map<std::string, std::string>{{"docker:a", reason}, {"docker:b", reason}}));
+  EXPECT_EQ(treeOf(home_.home()), without(before, {"cache/x"}));
 }
 
 // The trash recipe's items are the home Trash's "files"; emptying them drops their
@@ -708,10 +733,10 @@ TEST_F(CleanerTest, ADryRunSaysWhatTheCleanThenDoes) {
   fs::path guarded = home_.file("tool/c", "c");
   FakeProcessReader reader;
   reader.addRow(FakeProcessReader::row(4245, "busy-tool"));
-  platform::ScopedProcessReader scopedReader(reader);
+  platform::ScopedSeam<platform::ProcessReader> scopedReader(reader);
   auto docker = std::make_shared<ScriptedProvider::Shared>();
-  Providers::ScopedOverride dockerOverride(
-      ProviderID::docker, [docker] { return std::make_unique<ScriptedProvider>(docker); });
+  providers_ = test::fakeProviders(
+      {{ProviderID::docker, [docker] { return std::make_unique<ScriptedProvider>(docker); }}});
 
   Recipe cache = test::globsRecipe("cache", {"~/cache/*", "~/linked/*"});
   cache.method = RemovalMethod::trash;
@@ -796,8 +821,8 @@ TEST_F(CleanerTest, WithoutTheCleanLockNothingIsRemoved) {
        "Not a directory"},
   };
   auto docker = std::make_shared<ScriptedProvider::Shared>();
-  Providers::ScopedOverride dockerOverride(
-      ProviderID::docker, [docker] { return std::make_unique<ScriptedProvider>(docker); });
+  providers_ = test::fakeProviders(
+      {{ProviderID::docker, [docker] { return std::make_unique<ScriptedProvider>(docker); }}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::path item = home_.file("cache/a", "a");

@@ -206,7 +206,7 @@ class FailingMover : public platform::TrashMover {
 
 TEST_F(RemovalTest, TrashFallsBackToRecycleWithOneRecord) {
   FailingMover mover(true);
-  platform::ScopedTrashMover scope(mover);
+  platform::ScopedSeam<platform::TrashMover> scope(mover);
   fs::path item = home_.file("item", "i");
   Removal::removeItem(item, RemovalMethod::trash);
   EXPECT_FALSE(fs::exists(item));
@@ -215,7 +215,7 @@ TEST_F(RemovalTest, TrashFallsBackToRecycleWithOneRecord) {
 
 TEST_F(RemovalTest, TrashThrowsTheSecondAttemptsError) {
   FailingMover mover(false);
-  platform::ScopedTrashMover scope(mover);
+  platform::ScopedSeam<platform::TrashMover> scope(mover);
   fs::path item = home_.file("item", "i");
   try {
     Removal::removeItem(item, RemovalMethod::trash);

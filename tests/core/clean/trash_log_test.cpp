@@ -501,7 +501,7 @@ TEST_F(TrashLogTest, AKillBetweenMovesLeavesEveryMovedItemRecorded) {
   ASSERT_TRUE(ready.ok());
   pid_t child = forkRunning([&]() -> int {
     DyingMover mover(ready);
-    platform::ScopedTrashMover scope(mover);
+    platform::ScopedSeam<platform::TrashMover> scope(mover);
     log_->moveToTrash(items);
     return 0;
   });

@@ -306,7 +306,7 @@ TEST_F(UninstallTest, AMoveWithoutANewLocationCountsAsMovedAndIsNotLogged) {
   InstalledApp app = listedEditor();
   fs::path caches = home_.folder("Library/Caches/com.example.editor");
   SilentMover mover;
-  platform::ScopedTrashMover useMover(mover);
+  platform::ScopedSeam<platform::TrashMover> useMover(mover);
   EXPECT_TRUE(AppInventory::uninstall(app, {itemAt(caches)}, guard_).empty());
   EXPECT_TRUE(log_->records().empty());
 }

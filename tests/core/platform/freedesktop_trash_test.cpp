@@ -671,7 +671,7 @@ TEST(FreedesktopTrash, ScopedMoverIsInstalledAndRestored) {
   TrashMover* real = &trashMover();
   {
     RecordingMover fake;
-    ScopedTrashMover scope(fake);
+    ScopedSeam<TrashMover> scope(fake);
     EXPECT_EQ(&trashMover(), &fake);
     EXPECT_EQ(trashMover().trashItem("/x", {}), fs::path("/t"));
     EXPECT_EQ(trashMover().recycle("/y", {}), std::nullopt);

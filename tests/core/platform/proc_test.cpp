@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/support/fake_process_reader.h"
 #include "tests/support/child_process.h"
+#include "tests/support/fake_process_reader.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay::platform {
@@ -215,7 +215,7 @@ TEST(ProcessReaderSeam, InstalledReaderServesEveryone) {
   fake.setOpenFiles(42, {"/a/b"});
   fake.setWorkingFolder(42, "/a");
   {
-    ScopedProcessReader scoped(fake);
+    ScopedSeam<ProcessReader> scoped(fake);
     EXPECT_EQ(&processReader(), &fake);
     EXPECT_EQ(processReader().processes().size(), 2u);
     EXPECT_EQ(processReader().openFiles(42), (std::vector<std::string>{"/a/b"}));

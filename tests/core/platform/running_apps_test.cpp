@@ -69,7 +69,7 @@ TEST(RunningBundleIDs, NamesTheBundlesThatTheUsersProcessesRunFrom) {
       rowRunning(18, apps / ".app/Contents/MacOS/nameless"), rowRunning(19, "/usr/bin/bash"),
       rowRunning(20, ""),  // unreadable executable
   });
-  ScopedProcessReader scoped(reader);
+  ScopedSeam<ProcessReader> scoped(reader);
 
   const std::set<std::string> expected = {"com.example.binary", "com.example.editor",
                                           "com.example.editor.helper"};

@@ -154,7 +154,7 @@ TEST(CondaDryRunOutput, TheItemNamesTheInstallationWithHomeShownAsTilde) {
 
 TEST(CondaDryRun, RunsTheInstallationsOwnCondaWithTheDryRunArguments) {
   FakeRunner runner;
-  Shell::ScopedRunner scoped(runner);
+  platform::ScopedSeam<CommandRunner> scoped(runner);
   runner.script("/home/ann/miniconda3/bin/conda", kDryRunArgs, {1, kDryRunJson, "ignored"});
   ScanContext context = test::fixtureContext("/home/ann");
   std::vector<FindingItem> items = CondaProvider::dryRunItems("/home/ann/miniconda3", context);
@@ -199,7 +199,7 @@ class CondaProviderTest : public ::testing::Test {
   test::TempHome home;
   test::FixedClock clock;
   FakeRunner runner;
-  Shell::ScopedRunner scoped{runner};
+  platform::ScopedSeam<CommandRunner> scoped{runner};
 };
 
 TEST_F(CondaProviderTest, LocatesInstallationsWithAnExecutableCondaInCandidateOrder) {

@@ -122,7 +122,7 @@ class DockerProviderTest : public ::testing::Test {
 
   test::TempHome home_;
   FakeRunner runner_;
-  Shell::ScopedRunner scoped_{runner_};
+  platform::ScopedSeam<CommandRunner> scoped_{runner_};
 };
 
 // --- Pure readers ---------------------------------------------------------------------------
@@ -234,7 +234,7 @@ TEST_F(DockerProviderTest, VolumeIsUnusedOnlyWhenNoBuilderNamesItAndNoContainerL
   };
   for (const auto& c : cases) {
     FakeRunner runner;
-    Shell::ScopedRunner scoped(runner);
+    platform::ScopedSeam<CommandRunner> scoped(runner);
     const Args ps = onContext("lab", {"ps", "-aq", "--filter", "volume=" + c.volume});
     if (c.ps) runner.script("docker", ps, *c.ps);
     EXPECT_EQ(DockerProvider::volumeIsUnused(c.volume, c.builders, "lab", sizes), c.expected)
@@ -287,7 +287,7 @@ TEST_F(DockerProviderTest, OrphanedBuilderVolumesRunsNothingMoreWithoutStateVolu
        {ok("my-postgres-data\nbuildx_buildkit_x\nx_buildkit_a_state\n"), ok(""),
         Shell::Output{1, kVolumeLs, "error during connect"}}) {
     FakeRunner runner;
-    Shell::ScopedRunner scoped(runner);
+    platform::ScopedSeam<CommandRunner> scoped(runner);
     runner.setDefault(ok(""));
     runner.script("docker", onContext("lab", {"volume", "ls", "--format", "{{.Name}}"}), listing);
     EXPECT_TRUE(DockerProvider::orphanedBuilderVolumes("lab").empty());
@@ -333,7 +333,7 @@ TEST_F(DockerProviderTest, ScanThatCannotTellTheEngineIsUnavailable) {
        {ok(""), ok("default\n"), ok("|unix:///var/run/docker.sock"), ok("default|"),
         Shell::Output{1, "", "context \"x\" does not exist"}}) {
     FakeRunner runner;
-    Shell::ScopedRunner scoped(runner);
+    platform::ScopedSeam<CommandRunner> scoped(runner);
     runner.script("docker", kInspect, inspect);
     const Finding finding = scan(DockerProvider::Mode::leftovers);
     EXPECT_EQ(finding.unavailableReason, "Couldn't tell which Docker engine is active.")
@@ -514,7 +514,7 @@ TEST_F(DockerProviderTest, CleanLeavesEveryItemAloneWhenTheEngineIsNotTheOneScan
   };
   for (const auto& c : cases) {
     FakeRunner runner;
-    Shell::ScopedRunner scoped(runner);
+    platform::ScopedSeam<CommandRunner> scoped(runner);
     runner.script("docker", kInspect, c.inspect);
     EXPECT_EQ(clean(items), eachFails(c.reason)) << c.inspect.out;
     EXPECT_EQ(runner.calls().size(), 1u) << "nothing but the engine query may run";
@@ -536,7 +536,7 @@ TEST_F(DockerProviderTest, CleanRefusesARemoteEngineAndUnrecognisedItems) {
                 {items[3].id, "That Docker engine isn't on this Mac — nothing was changed"}}));
 
   FakeRunner local;
-  Shell::ScopedRunner scoped(local);
+  platform::ScopedSeam<CommandRunner> scoped(local);
   local.script("docker", kInspect, ok("lab|unix:///s.sock"));
   EXPECT_EQ(clean({tokenItem("networks|lab|unix:///s.sock")}),
             (Failures{{"networks|lab|unix:///s.sock", "Unrecognised item"}}));
@@ -573,7 +573,7 @@ TEST_F(DockerProviderTest, CleanOnDockerDesktopCompactsOnceWithThePinnedHelperWh
 
   // Helper present: the trim gets longer and the image stays.
   FakeRunner present;
-  Shell::ScopedRunner scoped(present);
+  platform::ScopedSeam<CommandRunner> scoped(present);
   present.script("docker", kInspect, ok("desktop-linux|" + host));
   present.setDefault(ok(""));
   steps.clear();
@@ -601,7 +601,7 @@ TEST_F(DockerProviderTest, CleanCompactsOnlyDockerDesktopsOwnDiskAfterASuccess) 
   };
   for (const auto& c : cases) {
     FakeRunner runner;
-    Shell::ScopedRunner scoped(runner);
+    platform::ScopedSeam<CommandRunner> scoped(runner);
     runner.script("docker", kInspect, ok("ctx|" + c.host));
     runner.setDefault(c.anySuccess ? ok("") : failed("no"));
     clean({tokenItem("images|ctx|" + c.host)});
@@ -613,7 +613,7 @@ TEST_F(DockerProviderTest, CleanCompactsOnlyDockerDesktopsOwnDiskAfterASuccess) 
   // No disk image: nothing to compact, nothing said.
   fs::remove(DockerProvider::diskImagePath());
   FakeRunner runner;
-  Shell::ScopedRunner scoped(runner);
+  platform::ScopedSeam<CommandRunner> scoped(runner);
   runner.script("docker", kInspect, ok("ctx|unix://" + desktopSocket.string()));
   runner.setDefault(ok(""));
   std::vector<std::string> steps;

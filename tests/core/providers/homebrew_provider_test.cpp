@@ -119,7 +119,7 @@ TEST(HomebrewPrefix, IsTheExecutablesFolderWithoutItsBin) {
 
 TEST(HomebrewDryRun, RunsBrewWithTheDryRunArguments) {
   FakeRunner runner;
-  Shell::ScopedRunner scoped(runner);
+  platform::ScopedSeam<CommandRunner> scoped(runner);
   runner.script("brew", kDryRunArgs, {1, kDryRunOutput, "Warning: ignored\n"});
   EXPECT_EQ(HomebrewProvider::dryRunItems(), std::vector<FindingItem>{brewItem(1'288'490'188)});
   EXPECT_EQ(runner.calls(), (std::vector<FakeRunner::Call>{{"brew", kDryRunArgs, 180}}));
@@ -152,7 +152,7 @@ class HomebrewProviderTest : public ::testing::Test {
   test::TempHome home;
   test::FixedClock clock;
   FakeRunner runner;
-  Shell::ScopedRunner scoped{runner};
+  platform::ScopedSeam<CommandRunner> scoped{runner};
   std::optional<test::ScopedFakeTool> brew;
   fs::path prefix;
 };
@@ -246,7 +246,7 @@ TEST(HomebrewProviderMissing, WithoutBrewTheScanIsUnavailable) {
   if (Shell::resolve("brew")) GTEST_SKIP() << "a real brew is installed";
   test::TempHome home;
   FakeRunner runner;
-  Shell::ScopedRunner scoped(runner);
+  platform::ScopedSeam<CommandRunner> scoped(runner);
   Finding finding =
       HomebrewProvider().scan(test::providerRecipe("developer.homebrew", ProviderID::homebrew),
                               test::fixtureContext(home.home()));

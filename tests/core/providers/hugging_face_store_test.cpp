@@ -33,7 +33,7 @@ class HuggingFaceStoreTest : public ::testing::Test {
   test::ScopedEnv hubCache_{"HF_HUB_CACHE", std::nullopt};
   test::ScopedEnv hfHome_{"HF_HOME", std::nullopt};
   test::FakeRunner fake_;
-  Shell::ScopedRunner runner_;
+  platform::ScopedSeam<CommandRunner> runner_;
   test::HubFixture hub_;
 };
 

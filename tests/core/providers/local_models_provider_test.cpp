@@ -137,9 +137,9 @@ class LocalModelsProviderTest : public ::testing::Test {
   test::ScopedEnv hubCache_{"HF_HUB_CACHE", std::nullopt};
   test::ScopedEnv hfHome_{"HF_HOME", std::nullopt};
   test::FakeRunner fake_;
-  Shell::ScopedRunner runner_;
+  platform::ScopedSeam<CommandRunner> runner_;
   test::FakeProcessReader reader_;
-  platform::ScopedProcessReader processes_;
+  platform::ScopedSeam<platform::ProcessReader> processes_;
   OllamaFixture ollama_;
   test::HubFixture hub_;
   ScanContext context_;

@@ -92,7 +92,7 @@ class EnvironmentTest : public ::testing::Test {
   EnvironmentTest() : runner_(fake_) {}
   test::ScopedEnv variable_{"QUILLBAY_TEST_MODEL_VAR", std::nullopt};
   test::FakeRunner fake_;
-  Shell::ScopedRunner runner_;
+  platform::ScopedSeam<CommandRunner> runner_;
 };
 
 TEST_F(EnvironmentTest, ProcessEnvironmentFirstThenLaunchctl) {
@@ -179,7 +179,7 @@ class InventoryTest : public ::testing::Test {
   test::ScopedEnv hubCache_{"HF_HUB_CACHE", std::nullopt};
   test::ScopedEnv hfHome_{"HF_HOME", std::nullopt};
   test::FakeRunner fake_;
-  Shell::ScopedRunner runner_;
+  platform::ScopedSeam<CommandRunner> runner_;
   OllamaFixture ollama_;
   test::HubFixture hub_;
 };

@@ -40,7 +40,7 @@ class OllamaStoreTest : public ::testing::Test {
   test::TempHome home_;
   test::ScopedEnv models_{"OLLAMA_MODELS", std::nullopt};
   test::FakeRunner fake_;
-  Shell::ScopedRunner runner_;
+  platform::ScopedSeam<CommandRunner> runner_;
   OllamaFixture ollama_;
 };
 

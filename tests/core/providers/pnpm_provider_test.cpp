@@ -45,7 +45,7 @@ class PnpmProviderTest : public ::testing::Test {
 
   test::TempHome home;
   FakeRunner runner;
-  Shell::ScopedRunner scoped{runner};
+  platform::ScopedSeam<CommandRunner> scoped{runner};
   std::optional<test::ScopedFakeTool> pnpm;
 };
 
@@ -138,7 +138,7 @@ TEST(PnpmProviderMissing, WithoutPnpmTheScanIsUnavailable) {
   if (Shell::resolve("pnpm")) GTEST_SKIP() << "a real pnpm is installed";
   test::TempHome home;
   FakeRunner runner;
-  Shell::ScopedRunner scoped(runner);
+  platform::ScopedSeam<CommandRunner> scoped(runner);
   Finding finding = PnpmProvider().scan(test::providerRecipe("developer.pnpm", ProviderID::pnpm),
                                         test::fixtureContext(home.home()));
   EXPECT_EQ(finding.id(), "developer.pnpm");

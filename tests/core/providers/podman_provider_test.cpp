@@ -47,7 +47,7 @@ class PodmanProviderTest : public ::testing::Test {
   }
 
   FakeRunner runner_;
-  Shell::ScopedRunner scoped_{runner_};
+  platform::ScopedSeam<CommandRunner> scoped_{runner_};
 };
 
 TEST(PodmanProviderParse, ReclaimableImageBytesComeFromTheFirstImagesRow) {
@@ -100,7 +100,7 @@ TEST_F(PodmanProviderTest, ScanWhoseUsageCommandFailsSaysTheMachineIsNotRunning)
        {Shell::Output{125, "", "Error: unable to connect to Podman socket"},
         Shell::Output{15, kUsageOutput, ""}}) {  // stopped at its time-out
     FakeRunner runner;
-    Shell::ScopedRunner scoped(runner);
+    platform::ScopedSeam<CommandRunner> scoped(runner);
     runner.script("podman", kUsage, usage);
     const Finding finding = scan();
     EXPECT_EQ(finding.unavailableReason, "Podman's machine isn't running.");
@@ -123,7 +123,7 @@ TEST_F(PodmanProviderTest, CleanPrunesOnceForAllItemsAndFailsEachWithTheUntrimme
   EXPECT_EQ(runner_.calls(), (std::vector<Call>{{"podman", kPrune, 600}}));
 
   FakeRunner working;
-  Shell::ScopedRunner scoped(working);
+  platform::ScopedSeam<CommandRunner> scoped(working);
   working.script("podman", kPrune, {0, "Deleted 3 images\n", ""});
   EXPECT_TRUE(PodmanProvider().clean(items, ScanContext{}, {}).empty());
   EXPECT_EQ(working.calls(), (std::vector<Call>{{"podman", kPrune, 600}}));

@@ -18,6 +18,7 @@
 #include "core/providers/simulator_provider.h"
 #include "core/providers/unavailable_provider.h"
 #include "core/providers/worktrees_provider.h"
+#include "core/scan/scanner.h"
 #include "tests/support/recipe_fixtures.h"
 
 namespace quillbay {
@@ -77,8 +78,8 @@ TEST(Providers, EveryProviderIDMapsToItsIntegration) {
   EXPECT_TRUE(is(ProviderID::docker, docker(DockerProvider::Mode::leftovers)));
   EXPECT_TRUE(is(ProviderID::dockerImages, docker(DockerProvider::Mode::images)));
   EXPECT_TRUE(is(ProviderID::podman, type(static_cast<PodmanProvider*>(nullptr))));
-  EXPECT_TRUE(is(ProviderID::unavailableSimulators,
-                 simulator(SimulatorProvider::Mode::unavailable)));
+  EXPECT_TRUE(
+      is(ProviderID::unavailableSimulators, simulator(SimulatorProvider::Mode::unavailable)));
   EXPECT_TRUE(is(ProviderID::simulatorData, simulator(SimulatorProvider::Mode::erase)));
   EXPECT_TRUE(is(ProviderID::conda, type(static_cast<CondaProvider*>(nullptr))));
   EXPECT_TRUE(is(ProviderID::homebrew, type(static_cast<HomebrewProvider*>(nullptr))));
@@ -111,22 +112,27 @@ TEST(Providers, UnavailableProviderFindsNothingAndRemovesNothing) {
   EXPECT_TRUE(provider.clean({}, ScanContext{}, {}).empty());
 }
 
-TEST(Providers, ScopedOverrideReplacesOneProviderAndRestoresWhatWasThere) {
-  EXPECT_FALSE(noteOf(ProviderID::pnpm));
-  {
-    Providers::ScopedOverride outer(ProviderID::pnpm,
-                                    [] { return std::make_unique<NamedProvider>("outer"); });
-    EXPECT_EQ(noteOf(ProviderID::pnpm), "outer");
-    EXPECT_FALSE(noteOf(ProviderID::homebrew));
-    {
-      Providers::ScopedOverride inner(ProviderID::pnpm,
-                                      [] { return std::make_unique<NamedProvider>("inner"); });
-      EXPECT_EQ(noteOf(ProviderID::pnpm), "inner");
-    }
-    EXPECT_EQ(noteOf(ProviderID::pnpm), "outer");
-  }
-  EXPECT_FALSE(noteOf(ProviderID::pnpm));
-  EXPECT_NE(dynamic_cast<PnpmProvider*>(Providers::provider(ProviderID::pnpm).get()), nullptr);
+TEST(Providers, AScanAsksTheLookupItsContextCarries) {
+  auto noteIn = [](const ScanContext& context, ProviderID id) {
+    return Scanner(context, {}).evaluate(test::providerRecipe("r", id)).skippedNote;
+  };
+  ScanContext context;
+  context.fullDiskAccess = true;
+  context.providers = test::fakeProviders(
+      {{ProviderID::pnpm, [] { return std::make_unique<NamedProvider>("mine"); }}});
+  EXPECT_EQ(noteIn(context, ProviderID::pnpm), "mine");
+  EXPECT_EQ(noteIn(context, ProviderID::homebrew), noteOf(ProviderID::homebrew));
+
+  context.providers = Providers::lookup();
+  EXPECT_FALSE(noteIn(context, ProviderID::pnpm));
+  EXPECT_NE(dynamic_cast<PnpmProvider*>(context.providers(ProviderID::pnpm).get()), nullptr);
+
+  // Nothing connected: the recipe finds nothing and says why.
+  context.providers = {};
+  const Finding unconnected =
+      Scanner(context, {}).evaluate(test::providerRecipe("r", ProviderID::pnpm));
+  EXPECT_TRUE(unconnected.items.empty());
+  EXPECT_EQ(unconnected.unavailableReason, kNoProviderConnected);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ class SimulatorProviderTest : public ::testing::Test {
 
   test::TempHome home_;
   FakeRunner runner_;
-  Shell::ScopedRunner scoped_{runner_};
+  platform::ScopedSeam<CommandRunner> scoped_{runner_};
 };
 
 // --- Pure pieces ----------------------------------------------------------------------------
@@ -261,7 +261,7 @@ TEST_F(SimulatorProviderTest, DevicesIsEmptyWhenTheListingFailsOrIsNotTheExpecte
   };
   for (const Shell::Output& output : cases) {
     FakeRunner runner;
-    Shell::ScopedRunner scoped(runner);
+    platform::ScopedSeam<CommandRunner> scoped(runner);
     runner.script("xcrun", kList, output);
     EXPECT_TRUE(SimulatorProvider::devices().empty()) << output.out;
   }

@@ -177,7 +177,7 @@ TEST_F(WorktreesProviderTest, CleanRunsGitWorktreeRemoveWithoutForce) {
                                              std::nullopt, std::string("/r/app"));
   test::FakeRunner runner;
   runner.setDefault({0, "", ""});
-  Shell::ScopedRunner scoped(runner);
+  platform::ScopedSeam<CommandRunner> scoped(runner);
   EXPECT_TRUE(WorktreesProvider().clean({item}, context_, {}).empty());
   EXPECT_EQ(runner.calls(),
             (std::vector<test::FakeRunner::Call>{
@@ -192,7 +192,7 @@ TEST_F(WorktreesProviderTest, TheRemovalSwitchesOffTheWorktreesOwnFilters) {
   const std::vector<std::string> remove =
       Worktrees::gitArguments("/r/app", {"worktree", "remove", path}, {"evil"});
   test::FakeRunner runner;
-  Shell::ScopedRunner scoped(runner);
+  platform::ScopedSeam<CommandRunner> scoped(runner);
   runner.script("git", Worktrees::gitArguments(path, kFilterQuery),
                 {0, "local\tfilter.evil.clean\nglobal\tfilter.lfs.process\n", ""});
   runner.script("git", remove, {0, "", ""});
@@ -217,7 +217,7 @@ TEST_F(WorktreesProviderTest, WhatTheSafetyGuardRefusesNeverReachesGit) {
                                                std::nullopt, std::string("/r/app"));
     test::FakeRunner runner;
     runner.setDefault({0, "", ""});
-    Shell::ScopedRunner scoped(runner);
+    platform::ScopedSeam<CommandRunner> scoped(runner);
     EXPECT_EQ(WorktreesProvider().clean({item}, context_, {}),
               (std::map<std::string, std::string>{{item.id, reason}}))
         << path;
@@ -260,7 +260,7 @@ TEST_F(WorktreesProviderTest, WithoutAPictureOfOpenFilesNothingIsRemoved) {
   const Finding finding = scan();
   context_.inUse = [] { return InUseSnapshot::make({}, {}, true); };
   test::FakeRunner runner;
-  Shell::ScopedRunner scoped(runner);
+  platform::ScopedSeam<CommandRunner> scoped(runner);
   const auto failures = WorktreesProvider().clean(finding.items, context_, {});
   EXPECT_EQ(failures, (std::map<std::string, std::string>{{clean_.string(), kOpenedSinceScan},
                                                           {detached_.string(), kOpenedSinceScan}}));
@@ -293,7 +293,7 @@ TEST_F(WorktreesProviderTest, ItemsWithoutLocationOrTokenArePassedOverSilently) 
       FindingItem::make(std::nullopt, fs::path("/r/wt"), "no token", std::nullopt, 1),
   };
   test::FakeRunner runner;
-  Shell::ScopedRunner scoped(runner);
+  platform::ScopedSeam<CommandRunner> scoped(runner);
   std::vector<std::string> steps;
   EXPECT_TRUE(WorktreesProvider()
                   .clean(items, context_, [&](const std::string& s) { steps.push_back(s); })

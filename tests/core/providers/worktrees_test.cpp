@@ -278,7 +278,7 @@ TEST(WorktreesFilters, OnlyTheRepositorysOwnDriversAreSwitchedOff) {
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     test::FakeRunner runner;
-    Shell::ScopedRunner scoped(runner);
+    platform::ScopedSeam<CommandRunner> scoped(runner);
     runner.script("git", kFilters, cases[i].query);
     std::string why;
     EXPECT_EQ(Worktrees::repositoryFilterDrivers(kP, &why), cases[i].drivers) << "case " << i;
@@ -289,7 +289,7 @@ TEST(WorktreesFilters, OnlyTheRepositorysOwnDriversAreSwitchedOff) {
 
 TEST(WorktreesJudge, RunsAtMostFiveGitCommandsInOrder) {
   test::FakeRunner runner;
-  Shell::ScopedRunner scoped(runner);
+  platform::ScopedSeam<CommandRunner> scoped(runner);
   runner.script("git", kBranch, {1, "", ""});
   runner.script("git", kFilters, kNoFilters);
   runner.script("git", kStatus, {0, "", ""});
@@ -306,7 +306,7 @@ TEST(WorktreesJudge, RunsAtMostFiveGitCommandsInOrder) {
 
 TEST(WorktreesJudge, BothStatusRunsSwitchOffTheRepositorysFilters) {
   test::FakeRunner runner;
-  Shell::ScopedRunner scoped(runner);
+  platform::ScopedSeam<CommandRunner> scoped(runner);
   runner.script("git", kBranch, {0, "topic\n", ""});
   runner.script("git", kFilters, {0, "local\tfilter.evil.clean\n", ""});
   const std::vector<std::string> status =
@@ -326,7 +326,7 @@ TEST(WorktreesJudge, AFilterQueryThatFailsKeepsTheWorktreeWithoutRunningStatus) 
   for (const Shell::Output& query : {Shell::Output{128, "", "fatal: bad config"},
                                      Shell::Output{0, "local\tfilter.a=b.clean\n", ""}}) {
     test::FakeRunner runner;
-    Shell::ScopedRunner scoped(runner);
+    platform::ScopedSeam<CommandRunner> scoped(runner);
     runner.script("git", kBranch, {0, "topic\n", ""});
     runner.script("git", kFilters, query);
     runner.setDefault({0, "", ""});
@@ -338,7 +338,7 @@ TEST(WorktreesJudge, AFilterQueryThatFailsKeepsTheWorktreeWithoutRunningStatus) 
 
 TEST(WorktreesJudge, LockedAndInUseAnswerBeforeGitStatus) {
   test::FakeRunner runner;
-  Shell::ScopedRunner scoped(runner);
+  platform::ScopedSeam<CommandRunner> scoped(runner);
   runner.script("git", kBranch, {0, "topic\n", ""});
   runner.script("git", kStatus, {0, " M a\n", ""});
   EXPECT_EQ(Worktrees::judge(kP, true, InUseSnapshot::make({kP + "/a"}, {}, false)),
@@ -386,7 +386,7 @@ TEST(WorktreesJudge, GitFailuresLeanTowardsKeeping) {
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     test::FakeRunner runner;
-    Shell::ScopedRunner scoped(runner);
+    platform::ScopedSeam<CommandRunner> scoped(runner);
     runner.script("git", kBranch, cases[i].branch);
     runner.script("git", kFilters, kNoFilters);
     runner.script("git", kStatus, cases[i].status);

@@ -141,7 +141,7 @@ TEST(InUseSnapshotCapture, ListsTheUsersOpenFilesWorkingFoldersAndCommandLines) 
   reader.setOpenFiles(12, {});
   reader.setOpenFiles(13, {"/home/u/.notes.txt.swp"});
   reader.setWorkingFolder(13, "/home/u");
-  platform::ScopedProcessReader scoped(reader);
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
 
   InUseSnapshot snapshot = InUseSnapshot::capture();
   EXPECT_FALSE(snapshot.unknown);
@@ -176,7 +176,7 @@ TEST(InUseSnapshotCapture, IsUnknownWhenThePictureCannotBeTrusted) {
     reader.setOpenFiles(20, {"/bin/sh"});
     if (c.agentReadable) reader.setOpenFiles(21, {"/usr/bin/agent"});
     reader.setOpenFiles(30, {"/sbin/init"});
-    platform::ScopedProcessReader scoped(reader);
+    platform::ScopedSeam<platform::ProcessReader> scoped(reader);
     EXPECT_EQ(InUseSnapshot::capture().unknown, c.expected) << c.name;
   }
 }
@@ -185,7 +185,7 @@ TEST(InUseSnapshotCapture, IsUnknownWhenNoPathIsOpenAtAll) {
   FakeProcessReader reader;
   reader.setRows({FakeProcessReader::row(40, "sleep", {"sleep", "30"})});
   reader.setOpenFiles(40, {"pipe:[123]"});  // nothing absolute, and no working folder
-  platform::ScopedProcessReader scoped(reader);
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
   InUseSnapshot snapshot = InUseSnapshot::capture();
   EXPECT_TRUE(snapshot.unknown);
   EXPECT_TRUE(snapshot.open.empty());
@@ -196,7 +196,7 @@ TEST(InUseSnapshotCapture, NoCommandLinesAndNoWorkingFolderAreNotFailures) {
   FakeProcessReader reader;
   reader.setRows({FakeProcessReader::row(50, "kthread")});
   reader.setOpenFiles(50, {"/dev/null"});
-  platform::ScopedProcessReader scoped(reader);
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
   InUseSnapshot snapshot = InUseSnapshot::capture();
   EXPECT_FALSE(snapshot.unknown);
   EXPECT_TRUE(snapshot.commandLines.empty());
@@ -387,7 +387,7 @@ TEST_F(InUseSnapshotCache, DefaultCurrentCapturesThroughTheProcessReader) {
   FakeProcessReader reader;
   reader.setRows({FakeProcessReader::row(60, "sh", {"sh"})});
   reader.setOpenFiles(60, {"/bin/sh"});
-  platform::ScopedProcessReader scoped(reader);
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
   InUseSnapshot first = InUseSnapshot::current(60);
   InUseSnapshot second = InUseSnapshot::current(60);
   EXPECT_EQ(reader.processCalls(), 1);

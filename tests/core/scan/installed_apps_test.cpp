@@ -196,7 +196,7 @@ TEST_F(InventoryTest, RunningWhenAProcessRunsFromTheBundle) {
   platform::ProcessRow process = test::FakeProcessReader::row(500, "Mine", {"Mine"});
   process.executable = (mine / "Contents" / "MacOS" / "Mine").string();
   reader.addRow(process);
-  platform::ScopedProcessReader useReader(reader);
+  platform::ScopedSeam<platform::ProcessReader> useReader(reader);
 
   EXPECT_TRUE(AppInventory::isRunning(apps[0]));
   EXPECT_FALSE(AppInventory::isRunning(apps[1]));

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/platform/proc.h"
+#include "core/providers/providers.h"
 #include "core/scan/catalog.h"
 #include "core/scan/glob.h"
 #include "core/scan/scanner.h"
@@ -96,8 +97,10 @@ class LinuxHome : public ::testing::Test {
   }
 
   ScanContext context() const {
-    return ScanContext::make(home.home().string(), std::chrono::system_clock::now(), std::nullopt,
-                             std::set<std::string>{});
+    ScanContext made = ScanContext::make(home.home().string(), std::chrono::system_clock::now(),
+                                         std::nullopt, std::set<std::string>{});
+    made.providers = Providers::lookup();
+    return made;
   }
 
   TempHome home;
@@ -281,7 +284,7 @@ TEST(LinuxGuards, AnApplicationsLinuxExecutableBlocksItsBundleGuard) {
   for (const Case& c : cases) {
     test::FakeProcessReader reader;
     reader.addRow(test::FakeProcessReader::row(100, c.process));
-    platform::ScopedProcessReader scoped(reader);
+    platform::ScopedSeam<platform::ProcessReader> scoped(reader);
     std::vector<std::string> names;
     for (const RunningGuard& guard :
          Scanner::blockingGuards(recipe(c.recipeID).guards, test::fixtureContext("/nowhere")))
@@ -295,7 +298,7 @@ TEST(LinuxGuards, ABlockedFindingStillListsItsItems) {
   home.file("~/.config/Code/CachedData/x", kPayload);
   test::FakeProcessReader reader;
   reader.addRow(test::FakeProcessReader::row(100, "code"));
-  platform::ScopedProcessReader scoped(reader);
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
   Finding finding = Scanner(test::fixtureContext(home.home()), {}).evaluate(recipe("editorCaches"));
   EXPECT_EQ(finding.blockedBy, std::vector<RunningGuard>{
                                    RunningGuard::forBundleID("com.microsoft.VSCode", "VS Code")});

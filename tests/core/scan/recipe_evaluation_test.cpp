@@ -673,10 +673,10 @@ class FakeProvider : public CleanupProvider {
 TEST(RecipeEvaluationProvider, ItemsAreNamespacedAndGuardsReplaceTheProvidersBlockedBy) {
   TempHome home;
   auto seen = std::make_shared<FakeProvider::Seen>();
-  Providers::ScopedOverride override(ProviderID::docker,
-                                     [seen] { return std::make_unique<FakeProvider>(seen); });
   const RunningGuard guard = RunningGuard::forBundleID("com.example.guard", "Guard");
   ScanContext context = fixtureContext(home.home(), {"com.example.guard"});
+  context.providers = test::fakeProviders(
+      {{ProviderID::docker, [seen] { return std::make_unique<FakeProvider>(seen); }}});
   // Provider recipes never need Full Disk Access.
   context.fullDiskAccess = false;
   Scanner scanner(context, {});

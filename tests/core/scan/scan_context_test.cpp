@@ -79,7 +79,7 @@ TEST(ScanContext, PerUserXDefaultsToTheTemporaryFoldersSiblingX) {
 TEST(ScanContext, RunningApplicationsAreAskedOnlyWhenNotGiven) {
   TempHome home;
   FakeApplication app(home);
-  platform::ScopedProcessReader scoped(app.reader);
+  platform::ScopedSeam<platform::ProcessReader> scoped(app.reader);
 
   ScanContext given =
       ScanContext::make(home.home().string(), {}, std::nullopt, std::set<std::string>{});
@@ -183,7 +183,7 @@ TEST(ScanContext, DefaultInUseSharesOneCaptureAcrossThreads) {
   test::FakeProcessReader reader;
   reader.addRow(test::FakeProcessReader::row(4242, "editor"));
   reader.setOpenFiles(4242, {"/data/held"});
-  platform::ScopedProcessReader scoped(reader);
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
   InUseSnapshot::resetCacheForTesting();
 
   ScanContext context =

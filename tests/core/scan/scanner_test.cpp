@@ -99,15 +99,15 @@ TEST(Scanner, FindingsComeInRecipeOrderWhateverOrderTheyFinish) {
   TempHome home;
   TurnTaker turns;
   // Recipe 3 finishes first, then 1, then 2.
-  Providers::ScopedOverride first(ProviderID::docker,
-                                  [&] { return std::make_unique<TurnProvider>(turns, 1); });
-  Providers::ScopedOverride second(ProviderID::podman,
-                                   [&] { return std::make_unique<TurnProvider>(turns, 2); });
-  Providers::ScopedOverride third(ProviderID::conda,
-                                  [&] { return std::make_unique<TurnProvider>(turns, 0); });
-  Scanner scanner(fixtureContext(home.home()), {providerRecipe("one", ProviderID::docker),
-                                                providerRecipe("two", ProviderID::podman),
-                                                providerRecipe("three", ProviderID::conda)});
+  ScanContext context = fixtureContext(home.home());
+  context.providers = test::fakeProviders({
+      {ProviderID::docker, [&] { return std::make_unique<TurnProvider>(turns, 1); }},
+      {ProviderID::podman, [&] { return std::make_unique<TurnProvider>(turns, 2); }},
+      {ProviderID::conda, [&] { return std::make_unique<TurnProvider>(turns, 0); }},
+  });
+  Scanner scanner(context, {providerRecipe("one", ProviderID::docker),
+                            providerRecipe("two", ProviderID::podman),
+                            providerRecipe("three", ProviderID::conda)});
 
   std::mutex mutex;
   std::vector<std::pair<std::string, double>> calls;  // guarded by mutex
@@ -207,6 +207,7 @@ TEST(Scanner, WholeCatalogueScanOfAFixtureHome) {
   ScanContext context = ScanContext::make(home.home().string(), std::chrono::system_clock::now(),
                                           std::nullopt, std::set<std::string>{});
   context.inUse = [] { return InUseSnapshot::empty(); };
+  context.providers = Providers::lookup();
   Scanner scanner(context, catalogue);
   ProgressLog log;
   std::vector<Finding> findings = scanner.scan(log.callback(), [] { return false; });

@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "core/platform/proc.h"
+#include "tests/support/child_process.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/fake_runner.h"
-#include "tests/support/child_process.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -313,7 +313,7 @@ TEST(ShellRunner, InstalledRunnerReceivesEveryCall) {
   test::FakeRunner fake;
   fake.script("/usr/sbin/lsof", {"-n"}, Shell::Output{0, "n/tmp/x\n", ""});
   {
-    Shell::ScopedRunner scoped(fake);
+    platform::ScopedSeam<CommandRunner> scoped(fake);
     EXPECT_EQ(Shell::run("/usr/sbin/lsof", {"-n"}, 30), (Shell::Output{0, "n/tmp/x\n", ""}));
     EXPECT_EQ(Shell::run("tmutil", {"listlocalsnapshots", "/"}, 10),
               (Shell::Output{127, "", "tmutil: not found"}));
@@ -342,7 +342,7 @@ TEST(ShellIsRunning, MatchesWholeNamesFromTheProcessTable) {
   platform::ProcessRow renamed =
       test::FakeProcessReader::row(13, "worker-thread-n", {"/usr/bin/python3"});
   fake.setRows({test::FakeProcessReader::row(1, "xcodebuild"), cut, cutByArgv, exactly15, renamed});
-  platform::ScopedProcessReader scoped(fake);
+  platform::ScopedSeam<platform::ProcessReader> scoped(fake);
 
   const std::vector<std::pair<std::string, bool>> cases = {
       {"xcodebuild", true},         {"xcode", false},  // a prefix never counts

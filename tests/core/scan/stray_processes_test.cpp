@@ -389,11 +389,11 @@ TEST(FindTest, ListsTheUsersOrphansAndLeavesOutLaunchdJobs) {
   reader.addRow(otherUser);
   platform::ProcessRow self = orphan(::getpid(), {"python3", "me.py"}, 1 << 23);
   reader.addRow(self);
-  platform::ScopedProcessReader useReader(reader);
+  platform::ScopedSeam<platform::ProcessReader> useReader(reader);
 
   test::FakeRunner runner;
   runner.script("/bin/launchctl", {"list"}, {0, "PID\tStatus\tLabel\n102\t0\tcom.x.vite\n", ""});
-  Shell::ScopedRunner useRunner(runner);
+  platform::ScopedSeam<CommandRunner> useRunner(runner);
 
   std::vector<StrayProcess> strays = StrayProcesses::find(std::chrono::system_clock::now());
   ASSERT_EQ(strays.size(), 2u);
@@ -409,17 +409,17 @@ TEST(FindTest, MissingLaunchctlExcludesNothing) {
   platform::ProcessRow process = test::FakeProcessReader::row(102, "node", {"node", "/x/vite"});
   process.started = std::chrono::system_clock::now() - seconds(50'000);
   reader.addRow(process);
-  platform::ScopedProcessReader useReader(reader);
+  platform::ScopedSeam<platform::ProcessReader> useReader(reader);
   test::FakeRunner runner;  // answers 127, as on Linux
-  Shell::ScopedRunner useRunner(runner);
+  platform::ScopedSeam<CommandRunner> useRunner(runner);
   ASSERT_EQ(StrayProcesses::find(std::chrono::system_clock::now()).size(), 1u);
 }
 
 TEST(FindTest, EmptyProcessTableGivesNothing) {
   test::FakeProcessReader reader;
-  platform::ScopedProcessReader useReader(reader);
+  platform::ScopedSeam<platform::ProcessReader> useReader(reader);
   test::FakeRunner runner;
-  Shell::ScopedRunner useRunner(runner);
+  platform::ScopedSeam<CommandRunner> useRunner(runner);
   EXPECT_TRUE(StrayProcesses::find(std::chrono::system_clock::now()).empty());
 }
 
@@ -488,9 +488,9 @@ TEST(FindTest, CapturedSessionListsWhatWasLeftBehind) {
   otherManager.uid = me + 1;
   reader.addRow(otherManager);
   reader.addRow(process(4700, 6100, "python3", {"python3", "x.py"}, 70000, dayOld));
-  platform::ScopedProcessReader useReader(reader);
+  platform::ScopedSeam<platform::ProcessReader> useReader(reader);
   test::FakeRunner runner;
-  Shell::ScopedRunner useRunner(runner);
+  platform::ScopedSeam<CommandRunner> useRunner(runner);
 
   struct Expected {
     std::int32_t pid;
@@ -546,9 +546,9 @@ TEST(FindTest, UnreadableProcessTableGivesNothing) {
   process.started = std::chrono::system_clock::now() - seconds(50'000);
   reader.addRow(process);
   reader.setUnreadable(true);
-  platform::ScopedProcessReader useReader(reader);
+  platform::ScopedSeam<platform::ProcessReader> useReader(reader);
   test::FakeRunner runner;
-  Shell::ScopedRunner useRunner(runner);
+  platform::ScopedSeam<CommandRunner> useRunner(runner);
   EXPECT_TRUE(StrayProcesses::find(std::chrono::system_clock::now()).empty());
 }
 
@@ -647,7 +647,7 @@ TEST(QuitTest, ReusedPidIsNotSignalled) {
 
 TEST(QuitTest, UnlistedPidIsAlreadyGone) {
   test::FakeProcessReader reader;
-  platform::ScopedProcessReader useReader(reader);
+  platform::ScopedSeam<platform::ProcessReader> useReader(reader);
   StrayProcess process{::getpid(), kNow, "x", Kind::script, Verdict::checkFirst, 0, 0};
   EXPECT_EQ(StrayProcesses::quit(process),
             StrayProcesses::QuitResult(StrayProcesses::AlreadyGone{}));
@@ -666,7 +666,7 @@ TEST(QuitTest, ProcessThatEndedAfterTheListingIsAlreadyGone) {
   platform::ProcessRow gone = test::FakeProcessReader::row(pidMax, "sleep", {"sleep", "5"});
   gone.started = kNow;
   reader.addRow(gone);
-  platform::ScopedProcessReader useReader(reader);
+  platform::ScopedSeam<platform::ProcessReader> useReader(reader);
   StrayProcess process{pidMax, kNow, "sleep 5", Kind::script, Verdict::checkFirst, 0, 0};
   EXPECT_EQ(StrayProcesses::quit(process),
             StrayProcesses::QuitResult(StrayProcesses::AlreadyGone{}));
@@ -682,7 +682,7 @@ TEST(QuitTest, RefusedSignalReportsTheSystemText) {
     platform::ProcessRow self = test::FakeProcessReader::row(parent, "test", {"test"});
     self.started = kNow;
     reader.addRow(self);
-    platform::ScopedProcessReader useReader(reader);
+    platform::ScopedSeam<platform::ProcessReader> useReader(reader);
     StrayProcess process{parent, kNow, "test", Kind::script, Verdict::checkFirst, 0, 0};
     bool refused = StrayProcesses::quit(process) ==
                    StrayProcesses::QuitResult(StrayProcesses::Failed{"Operation not permitted"});
@@ -703,14 +703,14 @@ TEST(QuitTest, UnreadableProcessTableIsAFailureAndSendsNothing) {
   {
     test::FakeProcessReader reader;
     reader.setUnreadable(true);
-    platform::ScopedProcessReader useReader(reader);
+    platform::ScopedSeam<platform::ProcessReader> useReader(reader);
     EXPECT_EQ(StrayProcesses::quit(strayOf(*row)), unreadable);
   }
   {
     // The real reader on a /proc that is not there.
     test::TempHome home;
     platform::ProcFsReader reader(home.path("no-proc"));
-    platform::ScopedProcessReader useReader(reader);
+    platform::ScopedSeam<platform::ProcessReader> useReader(reader);
     EXPECT_EQ(StrayProcesses::quit(strayOf(*row)), unreadable);
   }
   EXPECT_TRUE(child.running());
@@ -728,7 +728,7 @@ TEST(QuitTest, AnotherUsersProcessIsNeverSignalled) {
   listed.started = row->started;
   listed.uid = static_cast<std::uint32_t>(::geteuid()) + 1;
   reader.addRow(listed);
-  platform::ScopedProcessReader useReader(reader);
+  platform::ScopedSeam<platform::ProcessReader> useReader(reader);
   EXPECT_EQ(StrayProcesses::quit(strayOf(*row)),
             StrayProcesses::QuitResult(StrayProcesses::AlreadyGone{}));
   EXPECT_TRUE(child.running());
@@ -851,7 +851,7 @@ TEST(QuitTest, ARealOrphanIsFoundAndQuitByPid) {
     }
   }
   test::FakeRunner runner;  // no launchctl here
-  Shell::ScopedRunner useRunner(runner);
+  platform::ScopedSeam<CommandRunner> useRunner(runner);
   // Twelve hours on, as the application would see it then.
   const Date later = StrayProcesses::toRow(*process).started + seconds(StrayProcesses::minimumAge);
   std::vector<StrayProcess> strays = StrayProcesses::find(later);

@@ -7,12 +7,18 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/scan/recipe.h"
 #include "core/scan/scan_context.h"
 
 namespace quillbay {
+
+// What a provider recipe says when its context's lookup gives no provider: its scan's
+// unavailable reason and the failure of each of its items in a clean.
+inline constexpr std::string_view kNoProviderConnected =
+    "No tool integration is connected for this recipe.";
 
 class CleanupProvider {
  public:
