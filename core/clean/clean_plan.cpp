@@ -9,6 +9,7 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_name.h"
+#include "core/platform/hash_combine.h"
 #include "core/platform/json_util.h"
 #include "core/platform/text.h"
 #include "core/scan/app_support.h"
@@ -19,10 +20,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 namespace {
-
-void combine(std::size_t& seed, std::size_t value) {
-  seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-}
 
 const Json& member(const Json& object, const char* key) {
   auto found = object.find(key);
@@ -234,13 +231,14 @@ void from_json(const Json& in, CleanPlan& plan) {
 std::size_t std::hash<quillbay::CleanPlan::Item>::operator()(
     const quillbay::CleanPlan::Item& item) const noexcept {
   std::size_t seed = 0;
-  quillbay::combine(seed, std::hash<std::string>{}(item.id));
-  quillbay::combine(seed, std::hash<std::string>{}(item.recipe));
-  quillbay::combine(seed, std::hash<std::string>{}(item.label));
-  quillbay::combine(seed, std::hash<std::optional<std::string>>{}(item.path));
-  quillbay::combine(seed, std::hash<std::int64_t>{}(item.bytes));
-  quillbay::combine(seed, item.modified ? std::hash<quillbay::Date::rep>{}(
-                                              item.modified->time_since_epoch().count())
-                                        : 0);
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(item.id));
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(item.recipe));
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(item.label));
+  quillbay::platform::hashCombine(seed, std::hash<std::optional<std::string>>{}(item.path));
+  quillbay::platform::hashCombine(seed, std::hash<std::int64_t>{}(item.bytes));
+  quillbay::platform::hashCombine(
+      seed, item.modified
+                ? std::hash<quillbay::Date::rep>{}(item.modified->time_since_epoch().count())
+                : 0);
   return seed;
 }

@@ -10,6 +10,7 @@
 #include "core/clean/removal.h"
 #include "core/clean/trash_log.h"
 #include "core/platform/file_lock.h"
+#include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/providers/providers.h"
 #include "core/scan/app_support.h"
@@ -49,13 +50,6 @@ std::string joined(const std::vector<RunningGuard>& guards) {
     text += guard.displayName;
   }
   return text;
-}
-
-std::string lastComponent(const fs::path& path) {
-  std::string text = path.string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  const auto slash = text.rfind('/');
-  return slash == std::string::npos || text.size() == 1 ? text : text.substr(slash + 1);
 }
 
 // One clean's running numbers; lives for one call of clean().
@@ -237,7 +231,8 @@ Cleaner::DryRun Cleaner::run(const std::vector<CleanSelection>& selections,
 
       if (!running.empty()) {
         const std::string owner = owningBundleID(path);
-        if (running.contains(lastComponent(url)) || running.contains(owner)) {
+        if (running.contains(std::string(platform::lastComponent(url.native()))) ||
+            running.contains(owner)) {
           const std::string name = appName(owner).value_or(owner);
           tally.refused[path] = name + " is open now — its cache was left alone";
           ++failedCount;

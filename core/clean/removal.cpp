@@ -13,6 +13,7 @@
 #include "core/platform/anchored_path.h"
 #include "core/platform/freedesktop_trash.h"
 #include "core/platform/paths.h"
+#include "core/platform/system_error.h"
 
 namespace quillbay::Removal {
 namespace fs = std::filesystem;
@@ -61,8 +62,7 @@ Outcome remove(const fs::path& item, RemovalMethod method, const std::set<std::s
   std::sort(names.begin(), names.end());
   struct stat folderStatus {};
   if (::fstat(folder.get(), &folderStatus) != 0)
-    throw fs::filesystem_error("cannot read the status of", base,
-                               std::error_code(errno, std::generic_category()));
+    platform::throwFileError("cannot read the status of", base);
   Outcome outcome;
   for (const auto& name : names) {
     const std::string child = base + "/" + name;
@@ -70,8 +70,7 @@ Outcome remove(const fs::path& item, RemovalMethod method, const std::set<std::s
     struct stat st {};
     if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;
-      throw fs::filesystem_error("cannot read the status of", child,
-                                 std::error_code(errno, std::generic_category()));
+      platform::throwFileError("cannot read the status of", child);
     }
     if (isMountPoint(folder.get(), name, st, folderStatus.st_dev)) {
       outcome.keptMounts.push_back(child);

@@ -12,8 +12,10 @@
 
 #include "core/clean/trash_record_codec.h"
 #include "core/platform/atomic_file.h"
+#include "core/platform/file_status.h"
 #include "core/platform/freedesktop_trash.h"
 #include "core/platform/json_util.h"
+#include "core/platform/write_all.h"
 
 namespace quillbay {
 namespace fs = std::filesystem;
@@ -28,24 +30,6 @@ constexpr size_t kShortenedNameKeeps = 200;
 
 [[noreturn]] void unwritable() {
   throw Unwritable(Unwritable::Case::logUnwritable);
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-std::optional<struct stat> lstatOf(const fs::path& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-  return st;
 }
 
 bool sameItem(const Record& intent, const struct stat& st) {
@@ -87,7 +71,7 @@ bool namedAfter(std::string_view stem, std::string_view name) {
 // own file system when it is still there to tell which that is.
 std::vector<fs::path> trashesFor(const std::string& original) {
   std::vector<fs::path> trashes{platform::homeTrash()};
-  auto st = lstatOf(original);
+  auto st = platform::linkStatus(original);
   std::error_code ec;
   fs::path realParent = fs::canonical(fs::path(original).parent_path(), ec);
   if (!st || ec) return trashes;
@@ -107,7 +91,7 @@ int removeReservationsNamedAfter(const std::string& original) {
       std::string infoName = entry.path().filename().string();
       if (!infoName.ends_with(kInfoSuffix)) continue;
       std::string stem = infoName.substr(0, infoName.size() - kInfoSuffix.size());
-      if (!namedAfter(stem, name) || lstatOf(trash / "files" / stem)) continue;
+      if (!namedAfter(stem, name) || platform::linkStatus(trash / "files" / stem)) continue;
       if (reservedFor(entry.path(), original) && ::unlink(entry.path().c_str()) == 0) ++removed;
     }
   }
@@ -121,7 +105,7 @@ TrashJournal::~TrashJournal() {
 }
 
 bool TrashJournal::isEmpty() const {
-  auto st = lstatOf(path_);
+  auto st = platform::linkStatus(path_);
   if (!st) return errno == ENOENT;
   return S_ISREG(st->st_mode) && st->st_size == 0;
 }
@@ -148,9 +132,9 @@ void TrashJournal::append(const std::string& line, bool flush) {
     // A line cut short by a crash must not swallow the next one.
     char last = '\n';
     if (st.st_size > 0 && ::pread(fd_, &last, 1, st.st_size - 1) != 1) unwritable();
-    if (last != '\n' && !writeAll(fd_, "\n")) unwritable();
+    if (last != '\n' && !platform::writeAll(fd_, "\n")) unwritable();
   }
-  if (!writeAll(fd_, line + "\n")) unwritable();
+  if (!platform::writeAll(fd_, line + "\n")) unwritable();
   if (flush && ::fdatasync(fd_) != 0) unwritable();
 }
 
@@ -192,7 +176,7 @@ std::vector<Record> movesThatHappened(const TrashJournal::Contents& contents) {
   std::vector<Record> happened;
   std::map<std::string, size_t> placeOf;  // id -> index in happened
   for (const auto& intent : contents.intents) {
-    auto st = lstatOf(intent.inTrash);
+    auto st = platform::linkStatus(intent.inTrash);
     if (!st || !sameItem(intent, *st)) continue;
     auto [it, fresh] = placeOf.emplace(intent.id, happened.size());
     if (fresh)
@@ -208,7 +192,7 @@ int removeAbandonedReservations(const TrashJournal::Contents& contents) {
   std::set<std::string> announced;
   for (const auto& intent : contents.intents) {
     announced.insert(intent.id);
-    if (lstatOf(intent.inTrash)) continue;  // moved, or the name is someone else's now
+    if (platform::linkStatus(intent.inTrash)) continue;  // moved, or the name is someone else's now
     auto info = platform::trashInfoFileFor(intent.inTrash);
     if (info && reservedFor(*info, intent.original) && ::unlink(info->c_str()) == 0) ++removed;
   }

@@ -13,6 +13,8 @@
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_lock.h"
 #include "core/platform/freedesktop_trash.h"
+#include "core/platform/hash_combine.h"
+#include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
 #include "core/platform/uuid.h"
@@ -101,8 +103,9 @@ BeforeMove observe(const fs::path& item) {
   return before;
 }
 
-std::string lastComponent(const fs::path& item) {
-  return platform::normalized(item).filename().string();
+// The label of a move that brings none: the item's name, its path taken lexically absolute.
+std::string nameOf(const fs::path& item) {
+  return std::string(platform::lastComponent(platform::normalized(item).native()));
 }
 
 std::mutex sharedMutex;
@@ -163,7 +166,7 @@ void TrashLog::setShared(std::shared_ptr<TrashLog> log) {
 }
 
 TrashLog::Moves TrashLog::moveToTrash(const std::vector<fs::path>& items) {
-  return moveToTrash(items, lastComponent);
+  return moveToTrash(items, nameOf);
 }
 
 TrashLog::Moves TrashLog::moveToTrash(const std::vector<fs::path>& items, const Labeler& label) {
@@ -188,7 +191,7 @@ TrashLog::Moves TrashLog::moveToTrash(const std::vector<fs::path>& items, const 
 }
 
 void TrashLog::trash(const fs::path& item, std::optional<std::string> label) {
-  auto labelOfItem = [&] { return label ? *label : lastComponent(item); };
+  auto labelOfItem = [&] { return label ? *label : nameOf(item); };
   moveOne(item, labelOfItem, false);
 }
 
@@ -346,17 +349,17 @@ void TrashLog::putBack(const Record& record) {
 size_t std::hash<quillbay::TrashLog::Record>::operator()(
     const quillbay::TrashLog::Record& record) const noexcept {
   size_t seed = 0;
-  auto mix = [&seed](size_t value) {
-    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-  };
   std::hash<std::string> text;
-  mix(text(record.id));
-  mix(text(record.original));
-  mix(text(record.inTrash));
-  mix(text(record.label));
-  mix(std::hash<std::int64_t>{}(record.bytes));
-  mix(std::hash<std::int64_t>{}(record.date.time_since_epoch().count()));
-  mix(record.device ? std::hash<std::uint64_t>{}(*record.device) + 1 : 0);
-  mix(record.inode ? std::hash<std::uint64_t>{}(*record.inode) + 1 : 0);
+  quillbay::platform::hashCombine(seed, text(record.id));
+  quillbay::platform::hashCombine(seed, text(record.original));
+  quillbay::platform::hashCombine(seed, text(record.inTrash));
+  quillbay::platform::hashCombine(seed, text(record.label));
+  quillbay::platform::hashCombine(seed, std::hash<std::int64_t>{}(record.bytes));
+  quillbay::platform::hashCombine(
+      seed, std::hash<std::int64_t>{}(record.date.time_since_epoch().count()));
+  quillbay::platform::hashCombine(
+      seed, record.device ? std::hash<std::uint64_t>{}(*record.device) + 1 : 0);
+  quillbay::platform::hashCombine(seed,
+                                  record.inode ? std::hash<std::uint64_t>{}(*record.inode) + 1 : 0);
   return seed;
 }

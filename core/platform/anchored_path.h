@@ -95,4 +95,7 @@ std::vector<std::string> namesIn(int folder, const std::filesystem::path& where)
 int renameNoReplace(int fromFolder, const std::string& fromName, int toFolder,
                     const std::string& toName);
 
+// As above for two paths (relative ones taken against the working folder).
+int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace quillbay::platform

@@ -36,10 +36,13 @@ std::size_t sequenceLength(std::string_view text, std::size_t at) {
 }  // namespace
 
 std::string trimmed(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\r\v\f";
-  const size_t first = text.find_first_not_of(kSpace);
+  return std::string(trimmedView(text));
+}
+
+std::string_view trimmedView(std::string_view text, std::string_view characters) {
+  const size_t first = text.find_first_not_of(characters);
   if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(kSpace) - first + 1));
+  return text.substr(first, text.find_last_not_of(characters) - first + 1);
 }
 
 std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator) {

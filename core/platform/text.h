@@ -11,6 +11,10 @@ namespace quillbay::platform {
 // The text without white space and line breaks at either end.
 std::string trimmed(std::string_view text);
 
+// The text without any of `characters` at either end, as a view into it ("" when nothing
+// else is left).
+std::string_view trimmedView(std::string_view text, std::string_view characters = " \t\n\r\v\f");
+
 // The non-empty pieces between separators, in order ("a,,b," gives "a", "b").
 std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator);
 

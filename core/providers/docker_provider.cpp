@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/platform/paths.h"
+#include "core/platform/text.h"
 #include "core/scan/shell.h"
 
 namespace quillbay {
@@ -20,13 +21,6 @@ namespace {
 constexpr std::string_view kWhiteSpace = " \t\n\r\v\f";
 constexpr std::string_view kBuilderVolumePrefix = "buildx_buildkit_";
 constexpr std::string_view kBuilderVolumeSuffix = "_state";
-
-std::string_view trim(std::string_view text, std::string_view characters) {
-  const std::size_t first = text.find_first_not_of(characters);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(characters);
-  return text.substr(first, last - first + 1);
-}
 
 // Splits at `separator`, dropping empty pieces; only pieces kept count towards maxSplits,
 // and whatever follows the last counted cut stays whole in the final piece.
@@ -102,7 +96,7 @@ std::map<std::string, std::int64_t> volumeSizes(const std::string& output) {
 }  // namespace
 
 std::optional<DockerProvider::Context> DockerProvider::parseContext(std::string_view output) {
-  const std::string_view text = trim(output, kWhiteSpace);
+  const std::string_view text = platform::trimmedView(output, kWhiteSpace);
   if (text.empty() || text.front() == '|' || text.back() == '|') return std::nullopt;
   const std::size_t bar = text.find('|');
   if (bar == std::string_view::npos) return std::nullopt;
@@ -112,7 +106,7 @@ std::optional<DockerProvider::Context> DockerProvider::parseContext(std::string_
 }
 
 std::int64_t DockerProvider::parseSize(std::string_view text) {
-  text = trim(text, " \t");
+  text = platform::trimmedView(text, " \t");
   const std::string_view word = text.substr(0, text.find(' '));
   struct Unit {
     std::string_view suffix;
@@ -179,7 +173,7 @@ std::optional<DockerProvider::OrphanVolume> DockerProvider::volumeIsUnused(
       "docker", {"--context", contextName, "ps", "-aq", "--filter", "volume=" + volume}, 15);
   // Only a listing that worked can vouch that no container, running or stopped, uses it.
   if (!containers.succeeded()) return std::nullopt;
-  if (!trim(containers.out, kWhiteSpace).empty()) return std::nullopt;
+  if (!platform::trimmedView(containers.out, kWhiteSpace).empty()) return std::nullopt;
 
   std::string display = builder;
   if (!display.empty() && display.back() >= '0' && display.back() <= '9') display.pop_back();

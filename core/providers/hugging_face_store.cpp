@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/platform/folder_listing.h"
+#include "core/platform/path_text.h"
 #include "core/providers/model_inventory.h"
 #include "core/scan/disk_usage.h"
 
@@ -39,12 +40,6 @@ std::variant<std::string, int> realPath(const std::string& path) {
   std::string result(resolved);
   ::free(resolved);
   return result;
-}
-
-
-std::string lastComponent(std::string_view path) {
-  size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 // The path of an entry relative to the walk's starting folder.
@@ -108,7 +103,7 @@ std::optional<Repo> repo(const std::string& entry, const std::string& cache,
           result.own += allocated;
           if (st.st_nlink <= 1) result.ownReclaimable += allocated;
           if (inBlobs && st.st_size > kWeightThreshold)
-            result.digests.insert(lastComponent(relative));
+            result.digests.emplace(platform::lastComponent(relative));
         } else if (S_ISLNK(st.st_mode) && inBlobs) {
           LinkTarget target = resolveLink(std::string(e.path));
           if (std::holds_alternative<Failed>(target)) {
@@ -118,7 +113,7 @@ std::optional<Repo> repo(const std::string& entry, const std::string& cache,
               result.links.insert(resolved->path);
               struct stat linked {};
               if (::stat(resolved->path.c_str(), &linked) == 0 && linked.st_size > kWeightThreshold)
-                result.digests.insert(lastComponent(relative));
+                result.digests.emplace(platform::lastComponent(relative));
             }
           }
         }
@@ -161,7 +156,7 @@ std::vector<std::string> blobFiles(const std::string& cache) {
       folder, FTS_PHYSICAL | FTS_NOCHDIR | FTS_COMFOLLOW, [&](const DiskUsage::WalkEntry& e) {
         if (e.level == 0 || e.kind == FTS_DP) return DiskUsage::WalkAction::next;
         const std::string_view relative = relativeTo(e.path, folder);
-        const std::string name = lastComponent(relative);
+        const std::string name(platform::lastComponent(relative));
         // Downloads in progress and their lock files.
         if (name.starts_with('.') || name.ends_with(".lock") || name.ends_with(".incomplete"))
           return DiskUsage::WalkAction::next;

@@ -13,6 +13,7 @@
 #include "core/platform/anchored_path.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/json_util.h"
+#include "core/platform/path_text.h"
 #include "core/providers/model_inventory.h"
 #include "core/scan/disk_usage.h"
 #include "core/scan/shell.h"
@@ -76,11 +77,6 @@ std::vector<std::string> relativePaths(const std::string& folder) {
 // stat(2) of the path: something is there and, following links, what it is.
 bool statFollowing(const std::string& path, struct stat& st) {
   return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string lastComponent(std::string_view path) {
-  size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 // How many manifests use each digest.
@@ -274,7 +270,7 @@ std::map<std::string, std::string> parseList(std::string_view output) {
 void checkManifests(const std::string& folder) {
   const std::string root = folder + "/manifests";
   for (const std::string& relative : relativePaths(root)) {
-    if (lastComponent(relative) == ".DS_Store") continue;
+    if (platform::lastComponent(relative) == ".DS_Store") continue;
     const std::string file = root + "/" + relative;
     struct stat st {};
     if (!statFollowing(file, st) || S_ISDIR(st.st_mode)) continue;

@@ -12,6 +12,7 @@
 #include "core/clean/removal.h"
 #include "core/platform/anchored_path.h"
 #include "core/platform/folder_listing.h"
+#include "core/platform/path_text.h"
 #include "core/platform/volumes.h"
 #include "core/scan/access.h"
 #include "core/scan/disk_usage.h"
@@ -33,13 +34,6 @@ constexpr size_t kTranscriptsRead = 3;
 constexpr std::string_view kMemory = "memory";
 constexpr std::string_view kCwdKey = "\"cwd\":\"";
 constexpr auto kRecentUse = std::chrono::seconds(86400);
-
-std::string joined(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!path.ends_with('/')) path += '/';
-  path += name;
-  return path;
-}
 
 // Up to `limit` bytes from the start of the file; unopenable gives nothing, a failed read
 // counts as no bytes. O_NONBLOCK keeps a fifo named like a transcript from hanging the scan.
@@ -171,7 +165,8 @@ std::optional<std::string> OrphanAgentSessionsProvider::projectFolder(const fs::
     if (transcripts.size() == kTranscriptsRead) break;
   }
   for (const std::string& name : transcripts) {
-    const std::optional<std::string> head = readHead(joined(folder.string(), name), kHeadBytes);
+    const std::optional<std::string> head =
+        readHead(platform::joined(folder.string(), name), kHeadBytes);
     if (!head) continue;
     if (auto cwd = firstCwd(decodeLossy(*head))) return unescapeSlashes(std::move(*cwd));
   }
@@ -212,18 +207,18 @@ bool Providers::folderIsGone(std::string_view path, std::string_view home, bool 
 }
 
 Finding OrphanAgentSessionsProvider::scan(const Recipe& recipe, const ScanContext& context) const {
-  const std::string projects = joined(context.home, ".claude/projects");
+  const std::string projects = platform::joined(context.home, ".claude/projects");
   const bool noPrompts = Access::noPrompts();
   std::vector<FindingItem> items;
   for (const std::string& name : listNames(projects)) {
-    const std::string folder = joined(projects, name);
+    const std::string folder = platform::joined(projects, name);
     const std::optional<std::string> cwd = projectFolder(folder);
     if (!cwd) continue;
     if (!Providers::folderIsGone(*cwd, context.home, noPrompts)) continue;
 
     std::vector<fs::path> entries;
     for (const std::string& entry : listNames(folder)) {
-      if (entry != kMemory) entries.emplace_back(joined(folder, entry));
+      if (entry != kMemory) entries.emplace_back(platform::joined(folder, entry));
     }
     const DiskUsage::Measure total = DiskUsage::combined(DiskUsage::measureAll(entries));
     const std::int64_t bytes = total.allocated;
@@ -249,7 +244,7 @@ std::map<std::string, std::string> OrphanAgentSessionsProvider::clean(
 
     for (const std::string& name : listNames(folder)) {
       if (name == kMemory) continue;
-      const std::string entry = joined(folder, name);
+      const std::string entry = platform::joined(folder, name);
       // The path rules first, then the symbolic-link rule, each with its own reason.
       const SafetyGuard::Verdict verdict = guard.check(entry);
       if (!verdict.allowed()) {

@@ -1,5 +1,4 @@
 #include "core/scan/disk_usage.h"
-#include "core/platform/unique_fd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +12,9 @@
 #include <deque>
 #include <memory>
 #include <unordered_set>
+
+#include "core/platform/path_text.h"
+#include "core/platform/unique_fd.h"
 
 namespace quillbay {
 namespace DiskUsage {
@@ -236,13 +238,6 @@ class Measurer {
   std::unordered_set<FileKey, FileKeyHash> seen_;  // files with more than one link
 };
 
-std::string_view lastComponent(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  if (path == "/") return path;
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 struct FtsCloser {
   void operator()(FTS* fts) const { ::fts_close(fts); }
 };
@@ -291,7 +286,7 @@ void walk(const std::string& path, int options, const Visitor& visit) {
     entry.level = e->fts_level;
     entry.error = e->fts_errno;
     entry.path = std::string_view(e->fts_path, e->fts_pathlen);
-    entry.name = e->fts_level == FTS_ROOTLEVEL ? lastComponent(entry.path)
+    entry.name = e->fts_level == FTS_ROOTLEVEL ? platform::lastComponent(entry.path)
                                                : std::string_view(e->fts_name, e->fts_namelen);
     const bool hasStatus = e->fts_info != FTS_NS && e->fts_info != FTS_NSOK && e->fts_statp;
     entry.status = hasStatus ? e->fts_statp : nullptr;
@@ -312,7 +307,7 @@ std::string entryPath(const WalkEntry& entry) {
 }
 
 std::string entryName(const WalkEntry& entry) {
-  return std::string(lastComponent(entry.path));
+  return std::string(platform::lastComponent(entry.path));
 }
 
 }  // namespace DiskUsage

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/platform/hash_combine.h"
 #include "core/platform/plist.h"
 #include "core/platform/running_apps.h"
 
@@ -136,20 +137,18 @@ void sortByBytes(std::vector<FindingItem>& items) {
 std::size_t std::hash<quillbay::InstalledApp>::operator()(
     const quillbay::InstalledApp& app) const noexcept {
   std::size_t seed = 0;
-  auto combine = [&seed](std::size_t value) {
-    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-  };
-  combine(std::filesystem::hash_value(app.url));
-  combine(std::hash<std::string>{}(app.name));
-  combine(std::hash<std::string>{}(app.bundleID));
-  combine(std::hash<std::string>{}(app.version));
-  combine(std::hash<std::int64_t>{}(app.bytes));
-  combine(app.lastUsed ? std::hash<quillbay::Date::rep>{}(app.lastUsed->time_since_epoch().count())
-                       : 0);
-  combine(std::hash<bool>{}(app.isAppStore));
-  combine(std::hash<bool>{}(app.isApple));
+  quillbay::platform::hashCombine(seed, std::filesystem::hash_value(app.url));
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(app.name));
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(app.bundleID));
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(app.version));
+  quillbay::platform::hashCombine(seed, std::hash<std::int64_t>{}(app.bytes));
+  quillbay::platform::hashCombine(seed, app.lastUsed ? std::hash<quillbay::Date::rep>{}(
+                                                           app.lastUsed->time_since_epoch().count())
+                                                     : 0);
+  quillbay::platform::hashCombine(seed, std::hash<bool>{}(app.isAppStore));
+  quillbay::platform::hashCombine(seed, std::hash<bool>{}(app.isApple));
   for (const quillbay::FindingItem& item : app.leftovers) {
-    combine(std::hash<quillbay::FindingItem>{}(item));
+    quillbay::platform::hashCombine(seed, std::hash<quillbay::FindingItem>{}(item));
   }
   return seed;
 }

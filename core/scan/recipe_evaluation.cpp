@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "core/platform/linux_locations.h"
+#include "core/platform/path_text.h"
 #include "core/providers/providers.h"
 #include "core/scan/access.h"
 #include "core/scan/glob.h"
@@ -31,14 +32,6 @@ struct Overloaded : Ts... {
 };
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
-
-// The last path component, ignoring trailing "/" ("b" for "/a/b/").
-std::string_view lastComponent(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  const auto slash = path.rfind('/');
-  if (slash == std::string_view::npos || path.size() == 1) return path;
-  return path.substr(slash + 1);
-}
 
 bool matchesAny(std::string_view name, const std::vector<std::string>& patterns) {
   return std::any_of(patterns.begin(), patterns.end(),
@@ -124,7 +117,7 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
   std::int64_t runningCount = 0;
   std::vector<std::filesystem::path> selected;
   for (const std::string& candidate : candidates) {
-    const std::string_view name = lastComponent(candidate);
+    const std::string_view name = platform::lastComponent(candidate);
     if (matchesAny(name, options.keep)) continue;
     if (!options.only.empty() && !matchesAny(name, options.only)) continue;
     const std::string owner = owningBundleID(candidate);

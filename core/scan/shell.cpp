@@ -18,6 +18,7 @@
 
 #include "core/platform/paths.h"
 #include "core/platform/proc.h"
+#include "core/platform/text.h"
 #include "core/platform/uuid.h"
 
 extern char** environ;
@@ -43,43 +44,6 @@ bool isExecutableFile(const std::string& path) {
   return ::access(path.c_str(), X_OK) == 0;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view text) {
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + length > n) return false;
-    auto second = static_cast<unsigned char>(text[i + 1]);
-    if (second < low || second > high) return false;
-    for (size_t k = 2; k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if (next < 0x80 || next > 0xBF) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 // The whole file behind `fd` from its start, as valid UTF-8, else empty.
 std::string readOutput(int fd) {
   std::string data;
@@ -95,7 +59,7 @@ std::string readOutput(int fd) {
     data.append(buffer, static_cast<size_t>(n));
     offset += n;
   }
-  return isValidUtf8(data) ? data : std::string();
+  return platform::isValidUtf8(data) ? data : std::string();
 }
 
 // The caller's environment with the tool folders as PATH, colour off and a UTF-8 character

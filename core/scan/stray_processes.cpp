@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "core/platform/hash_combine.h"
+#include "core/platform/text.h"
 #include "core/scan/shell.h"
 
 namespace quillbay {
@@ -35,13 +37,6 @@ std::string asciiLowercase(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return lower;
-}
-
-std::string_view trimSpacesAndTabs(std::string_view text) {
-  size_t start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return {};
-  size_t end = text.find_last_not_of(" \t");
-  return text.substr(start, end - start + 1);
 }
 
 // The space-separated words of a command, runs of spaces counting as one separator.
@@ -344,7 +339,7 @@ Row toRow(const platform::ProcessRow& process) {
       if (i > 0) joined += ' ';
       joined += process.argv[i];
     }
-    row.command = std::string(trimSpacesAndTabs(joined));
+    row.command = std::string(platform::trimmedView(joined, " \t"));
   }
   return row;
 }
@@ -493,15 +488,13 @@ std::set<std::int32_t> parseLaunchdPIDs(std::string_view output) {
 std::size_t std::hash<quillbay::StrayProcess>::operator()(
     const quillbay::StrayProcess& process) const noexcept {
   std::size_t seed = 0;
-  auto combine = [&seed](std::size_t value) {
-    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-  };
-  combine(std::hash<std::int32_t>{}(process.pid));
-  combine(std::hash<quillbay::Date::rep>{}(process.started.time_since_epoch().count()));
-  combine(std::hash<std::string>{}(process.command));
-  combine(static_cast<std::size_t>(process.kind));
-  combine(static_cast<std::size_t>(process.verdict));
-  combine(std::hash<std::int64_t>{}(process.memory));
-  combine(std::hash<double>{}(process.cpuSeconds));
+  quillbay::platform::hashCombine(seed, std::hash<std::int32_t>{}(process.pid));
+  quillbay::platform::hashCombine(
+      seed, std::hash<quillbay::Date::rep>{}(process.started.time_since_epoch().count()));
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(process.command));
+  quillbay::platform::hashCombine(seed, static_cast<std::size_t>(process.kind));
+  quillbay::platform::hashCombine(seed, static_cast<std::size_t>(process.verdict));
+  quillbay::platform::hashCombine(seed, std::hash<std::int64_t>{}(process.memory));
+  quillbay::platform::hashCombine(seed, std::hash<double>{}(process.cpuSeconds));
   return seed;
 }

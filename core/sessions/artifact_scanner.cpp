@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "core/clean/removal.h"
+#include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/unique_fd.h"
 #include "core/scan/access.h"
@@ -37,35 +38,6 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
-}
-
-std::string_view withoutTrailingSlashes(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
-
-std::string lastComponent(std::string_view path) {
-  path = withoutTrailingSlashes(path);
-  if (path == "/") return "/";
-  const std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-// The path without its last component: "/a/b/" → "/a", "/a" → "/", "a" → "".
-std::string parentOf(std::string_view path) {
-  path = withoutTrailingSlashes(path);
-  if (path == "/") return "/";
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return "";
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
-}
-
-std::string joined(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
 }
 
 // Whether something exists at the path, following symbolic links.
@@ -160,8 +132,9 @@ class Walker {
     stopped_ = false;
     if (askCancelled() || depth_ < 0) return;
     rootDev_ = st.st_dev;
-    path_ = std::string(withoutTrailingSlashes(root));
-    if (recognise(root, lastComponent(root), parentOf(root), 0) || depth_ == 0) return;
+    path_ = std::string(platform::withoutTrailingSlashes(root));
+    if (recognise(root, platform::lastComponent(root), platform::parentOf(root), 0) || depth_ == 0)
+      return;
     UniqueFd fd(::open(root.c_str(), kFolderOpenFlags));
     // The root may have been swapped since its status was taken.
     struct stat opened;
@@ -361,7 +334,7 @@ std::optional<Date> projectTouched(std::string_view project, std::string_view ex
   for (const std::string& name : listNames(folder)) {
     if (name == excluding || name[0] == '.') continue;
     struct stat st;
-    if (::lstat(joined(folder, name).c_str(), &st) != 0) continue;
+    if (::lstat(platform::joined(folder, name).c_str(), &st) != 0) continue;
     const Date modified(std::chrono::duration_cast<Date::duration>(
         std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
     if (!newest || modified > *newest) newest = modified;
@@ -391,7 +364,7 @@ std::vector<Artifact> scan(const std::vector<std::string>& roots, int depth,
     const std::int64_t bytes = measures[i].allocated - keptBytes;
     if (bytes < kSizeFloor) continue;
     Artifact artifact;
-    artifact.projectTouched = projectTouched(record.parent, lastComponent(record.path));
+    artifact.projectTouched = projectTouched(record.parent, platform::lastComponent(record.path));
     artifact.path = std::move(record.path);
     artifact.kind = *record.kind;
     artifact.project = std::move(record.parent);
@@ -422,7 +395,7 @@ std::map<std::string, std::string> recheck(const Artifact& artifact, const Safet
     failures[path] = "No longer a folder — skipped";
     return failures;
   }
-  if (!matches(artifact.kind, path, parentOf(path))) {
+  if (!matches(artifact.kind, path, platform::parentOf(path))) {
     failures[path] =
         "Changed since the scan and no longer looks like " + artifact.kind.title + " — skipped";
     return failures;
@@ -436,7 +409,7 @@ std::map<std::string, std::string> recheck(const Artifact& artifact, const Safet
     }
     for (const std::string& name : names) {
       if (matchesAnyPattern(artifact.kind.keep, name)) continue;
-      const std::string entry = joined(path, name);
+      const std::string entry = platform::joined(path, name);
       if (const SafetyGuard::Verdict verdict = guard.check(entry); !verdict.allowed()) {
         failures[entry] = verdict.reason();
         continue;

@@ -57,5 +57,24 @@ TEST(Text, IsValidUtf8AcceptsOnlyWellFormedText) {
     EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.name;
 }
 
+// Both trims take the same characters off; the view form takes any set, and a text made
+// only of them is empty.
+TEST(Text, TrimsTakeOnlyTheGivenCharactersAtEitherEnd) {
+  struct Case {
+    std::string text, characters, view;
+  };
+  const std::vector<Case> cases = {
+      {"  a b \n", " \t\n\r\v\f", "a b"},
+      {"\t\r\n", " \t\n\r\v\f", ""},
+      {"", " ", ""},
+      {"\"quoted name\"", "\"", "quoted name"},
+      {" \t tabbed\t\n", " \t", "tabbed\t\n"},
+      {"inner  space", " ", "inner  space"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trimmedView(c.text, c.characters), c.view) << c.text;
+  EXPECT_EQ(trimmed(" \v\fmiddle\r\n"), "middle");
+  EXPECT_EQ(trimmedView(" \v\fmiddle\r\n"), "middle");
+}
+
 }  // namespace
 }  // namespace quillbay::platform

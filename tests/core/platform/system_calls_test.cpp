@@ -1,0 +1,85 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/platform/file_status.h"
+#include "core/platform/hash_combine.h"
+#include "core/platform/system_error.h"
+#include "core/platform/unique_fd.h"
+#include "core/platform/write_all.h"
+#include "tests/support/temp_home.h"
+
+namespace quillbay::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// linkStatus sees the link itself, fileStatus what it leads to; a dangling link has a link
+// status and no file status.
+TEST(FileStatus, LinkStatusStopsAtTheLinkFileStatusFollowsIt) {
+  test::TempHome home;
+  const fs::path file = home.home() / "file";
+  std::ofstream(file) << "data";
+  fs::create_symlink(file, home.home() / "link");
+  fs::create_symlink(home.home() / "nowhere", home.home() / "dangling");
+
+  ASSERT_TRUE(linkStatus(home.home() / "link"));
+  EXPECT_TRUE(S_ISLNK(linkStatus(home.home() / "link")->st_mode));
+  ASSERT_TRUE(fileStatus(home.home() / "link"));
+  EXPECT_TRUE(S_ISREG(fileStatus(home.home() / "link")->st_mode));
+  EXPECT_EQ(fileStatus(home.home() / "link")->st_size, 4);
+
+  EXPECT_TRUE(linkStatus(home.home() / "dangling"));
+  EXPECT_FALSE(fileStatus(home.home() / "dangling"));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(linkStatus(home.home() / "missing"));
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(SystemError, ThrowFileErrorCarriesTheErrnoAndPath) {
+  try {
+    throwFileError("cannot remove", "/a/b", EBUSY);
+    FAIL() << "no exception";
+  } catch (const fs::filesystem_error& error) {
+    EXPECT_EQ(error.code(), std::errc::device_or_resource_busy);
+    EXPECT_EQ(error.path1(), "/a/b");
+    EXPECT_NE(std::string(error.what()).find("cannot remove"), std::string::npos);
+  }
+}
+
+TEST(WriteAll, WritesEveryByteAndReportsAFailure) {
+  test::TempHome home;
+  const fs::path file = home.home() / "out";
+  const std::string bytes(1 << 20, 'x');
+  {
+    UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(fd.valid());
+    EXPECT_TRUE(writeAll(fd.get(), bytes));
+  }
+  EXPECT_EQ(fs::file_size(file), bytes.size());
+
+  UniqueFd readOnly(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(readOnly.valid());
+  EXPECT_FALSE(writeAll(readOnly.get(), "more"));
+  EXPECT_EQ(errno, EBADF);
+}
+
+// The fold depends on order, so two fields holding swapped values hash apart.
+TEST(HashCombine, OrderOfTheValuesMatters) {
+  std::size_t ab = 0, ba = 0;
+  hashCombine(ab, 1), hashCombine(ab, 2);
+  hashCombine(ba, 2), hashCombine(ba, 1);
+  EXPECT_NE(ab, ba);
+  std::size_t again = 0;
+  hashCombine(again, 1), hashCombine(again, 2);
+  EXPECT_EQ(ab, again);
+}
+
+}  // namespace
+}  // namespace quillbay::platform
