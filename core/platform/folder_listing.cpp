@@ -7,9 +7,13 @@
 
 namespace quillbay::platform {
 
-std::optional<std::vector<std::string>> tryListNames(const std::filesystem::path& folder) {
+std::optional<std::vector<std::string>> tryListNames(const std::filesystem::path& folder,
+                                                     int* error) {
   DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return std::nullopt;
+  if (dir == nullptr) {
+    if (error) *error = errno;
+    return std::nullopt;
+  }
   std::vector<std::string> names;
   bool failed = false;
   for (;;) {
@@ -17,6 +21,7 @@ std::optional<std::vector<std::string>> tryListNames(const std::filesystem::path
     const dirent* entry = ::readdir(dir);
     if (entry == nullptr) {
       failed = errno != 0;
+      if (failed && error) *error = errno;
       break;
     }
     const std::string_view name = entry->d_name;

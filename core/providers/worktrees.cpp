@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/platform/atomic_file.h"
+#include "core/platform/folder_listing.h"
 #include "core/platform/hash_combine.h"
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
@@ -32,11 +33,7 @@ std::optional<std::string> readText(const std::string& path) {
 
 // Entry names of a folder, sorted; empty when it cannot be listed.
 std::vector<std::string> entryNames(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  fs::directory_iterator it(folder, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error))
-    names.push_back(it->path().filename().string());
+  std::vector<std::string> names = platform::listNames(folder);
   std::sort(names.begin(), names.end());
   return names;
 }

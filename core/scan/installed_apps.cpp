@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/platform/folder_listing.h"
 #include "core/platform/hash_combine.h"
 #include "core/platform/plist.h"
 #include "core/platform/running_apps.h"
@@ -15,12 +16,7 @@ namespace fs = std::filesystem;
 // The names in a folder, sorted so that discovery order does not depend on the file
 // system. A missing or unreadable folder gives none.
 std::vector<std::string> entryNames(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  fs::directory_iterator it(folder, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    names.push_back(it->path().filename().string());
-  }
+  std::vector<std::string> names = platform::listNames(folder);
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/platform/folder_listing.h"
 #include "core/platform/linux_locations.h"
 #include "core/platform/path_text.h"
 #include "core/providers/providers.h"
@@ -39,15 +40,10 @@ bool matchesAny(std::string_view name, const std::vector<std::string>& patterns)
 }
 
 // Every entry of one folder, "." and ".." aside, as folder + "/" + name. A folder that
-// cannot be listed gives what was read before the failure (usually nothing).
+// cannot be listed gives nothing.
 void appendEntries(const std::string& folder, std::vector<std::string>& candidates) {
-  std::error_code error;
-  std::filesystem::directory_iterator it(folder, error);
-  const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    std::string name = it->path().filename().string();
-    if (name == ".DS_Store") continue;
-    candidates.push_back(prefix + name);
+  for (const std::string& name : platform::listNames(folder)) {
+    if (name != ".DS_Store") candidates.push_back(platform::joined(folder, name));
   }
 }
 

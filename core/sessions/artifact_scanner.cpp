@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "core/clean/removal.h"
+#include "core/platform/folder_listing.h"
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/unique_fd.h"
@@ -46,25 +47,6 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// The names in the folder in listing order; nothing on error, or the error when asked.
-std::vector<std::string> listNames(const std::string& folder, int* error = nullptr) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) {
-    if (error) *error = errno;
-    return names;
-  }
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    names.emplace_back(name);
-  }
-  if (errno != 0 && error) *error = errno;
-  ::closedir(dir);
-  return names;
-}
-
 bool matchesAnyPattern(const std::vector<std::string>& patterns, const std::string& name) {
   return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
     return ::fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
@@ -82,12 +64,12 @@ bool isXcodeProjectFile(std::string_view name) {
 }
 
 bool matchesXcode(const ArtifactKind& kind, const std::string& folder, const std::string& parent) {
-  const std::vector<std::string> inside = listNames(folder);
+  const std::vector<std::string> inside = platform::listNames(folder);
   for (const std::string& name : inside)
     if (std::find(kind.innerMarkers.begin(), kind.innerMarkers.end(), name) !=
         kind.innerMarkers.end())
       return true;
-  const std::vector<std::string> beside = listNames(parent);
+  const std::vector<std::string> beside = platform::listNames(parent);
   if (std::none_of(beside.begin(), beside.end(),
                    [](const std::string& n) { return isXcodeProjectFile(n); }))
     return false;
@@ -181,7 +163,7 @@ class Walker {
       if (!matches(kind, path, parent)) continue;
       Found record{path, &kind, parent, {}};
       if (!kind.keep.empty())
-        for (std::string& entry : listNames(path))
+        for (std::string& entry : platform::listNames(path))
           if (matchesAnyPattern(kind.keep, entry)) record.kept.push_back(std::move(entry));
       found_.push_back(std::move(record));
       if (level <= kLastProgressLevelOfArtifacts && progress_) progress_(path);
@@ -331,7 +313,7 @@ bool matches(const ArtifactKind& kind, std::string_view folder, std::string_view
 std::optional<Date> projectTouched(std::string_view project, std::string_view excluding) {
   const std::string folder(project);
   std::optional<Date> newest;
-  for (const std::string& name : listNames(folder)) {
+  for (const std::string& name : platform::listNames(folder)) {
     if (name == excluding || name[0] == '.') continue;
     struct stat st;
     if (::lstat(platform::joined(folder, name).c_str(), &st) != 0) continue;
@@ -402,12 +384,12 @@ std::map<std::string, std::string> recheck(const Artifact& artifact, const Safet
   }
   if (!artifact.kind.keep.empty()) {
     int error = 0;
-    const std::vector<std::string> names = listNames(path, &error);
-    if (error != 0) {
+    const std::optional<std::vector<std::string>> names = platform::tryListNames(path, &error);
+    if (!names) {
       failures[path] = "Couldn't list contents: " + std::generic_category().message(error);
       return failures;
     }
-    for (const std::string& name : names) {
+    for (const std::string& name : *names) {
       if (matchesAnyPattern(artifact.kind.keep, name)) continue;
       const std::string entry = platform::joined(path, name);
       if (const SafetyGuard::Verdict verdict = guard.check(entry); !verdict.allowed()) {

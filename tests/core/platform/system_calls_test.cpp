@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/platform/file_status.h"
+#include "core/platform/folder_listing.h"
 #include "core/platform/hash_combine.h"
 #include "core/platform/system_error.h"
 #include "core/platform/unique_fd.h"
@@ -79,6 +81,21 @@ TEST(HashCombine, OrderOfTheValuesMatters) {
   std::size_t again = 0;
   hashCombine(again, 1), hashCombine(again, 2);
   EXPECT_EQ(ab, again);
+}
+
+// A folder that cannot be listed gives nothing and, when asked, the errno of the failure.
+TEST(FolderListing, TryListNamesTellsWhyAFolderCannotBeListed) {
+  test::TempHome home;
+  home.file("folder/a");
+  home.file("plain", "x");
+  int error = 0;
+  EXPECT_EQ(tryListNames(home.home() / "folder", &error), std::vector<std::string>{"a"});
+  EXPECT_EQ(error, 0);
+  EXPECT_FALSE(tryListNames(home.home() / "missing", &error));
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_FALSE(tryListNames(home.home() / "plain", &error));
+  EXPECT_EQ(error, ENOTDIR);
+  EXPECT_TRUE(listNames(home.home() / "missing").empty());
 }
 
 }  // namespace
