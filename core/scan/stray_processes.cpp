@@ -1,6 +1,5 @@
 #include "core/scan/stray_processes.h"
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,12 +7,12 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <csignal>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "core/platform/hash_combine.h"
+#include "core/platform/process_handle.h"
 #include "core/platform/text.h"
 #include "core/scan/shell.h"
 
@@ -111,49 +110,6 @@ constexpr std::array<std::string_view, 14> kToolServerWords{
 
 constexpr std::array<std::string_view, 10> kRuntimes{"node", "bun",    "deno",    "uv",   "uvx",
                                                      "npx",  "python", "python3", "ruby", "java"};
-
-// Closes a pidfd on every way out.
-class PidFd {
- public:
-  explicit PidFd(std::int32_t pid) {
-#ifdef SYS_pidfd_open
-    fd_ = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
-    error_ = fd_ < 0 ? errno : 0;
-#else
-    error_ = ENOSYS;
-#endif
-  }
-  ~PidFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  PidFd(const PidFd&) = delete;
-  PidFd& operator=(const PidFd&) = delete;
-  int get() const {
-    return fd_;
-  }
-  int error() const {
-    return error_;
-  }
-
- private:
-  int fd_ = -1;
-  int error_ = 0;
-};
-
-// SIGTERM to the process the pidfd was opened on: a pid reused after the check cannot
-// receive it. Without pidfd support (old kernels) kill(2) is the fallback. Returns 0 or an
-// errno value.
-int sendTerminate(std::int32_t pid, const PidFd& pidfd) {
-  if (pidfd.get() >= 0) {
-#ifdef SYS_pidfd_send_signal
-    if (::syscall(SYS_pidfd_send_signal, pidfd.get(), SIGTERM, nullptr, 0) == 0) return 0;
-    if (errno != ENOSYS) return errno;
-#endif
-  } else if (pidfd.error() == ESRCH) {
-    return ESRCH;
-  }
-  return ::kill(static_cast<pid_t>(pid), SIGTERM) == 0 ? 0 : errno;
-}
 
 constexpr std::string_view kUnreadableTable = "The process table could not be read";
 
@@ -358,7 +314,7 @@ QuitResult quit(const StrayProcess& process) {
   // pid 0 and negative pids address process groups; no listed process has one.
   if (process.pid <= 0) return AlreadyGone{};
   // Opened before the check: whatever the check confirms is the process this handle names.
-  PidFd pidfd(process.pid);
+  const platform::ProcessHandle handle(process.pid);
   // An unreadable table says nothing about the process, so it must not pass for "gone".
   std::optional<std::vector<platform::ProcessRow>> processes = userProcesses();
   if (!processes) return Failed{std::string(kUnreadableTable)};
@@ -371,7 +327,7 @@ QuitResult quit(const StrayProcess& process) {
   if (difference >= std::chrono::milliseconds(1500) || row->command != process.command) {
     return NotTheSameProcess{};
   }
-  int error = sendTerminate(process.pid, pidfd);
+  int error = handle.terminate();
   if (error == 0) return Asked{};
   if (error == ESRCH) return AlreadyGone{};
   return Failed{std::system_category().message(error)};

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,9 +13,11 @@
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/hash_combine.h"
+#include "core/platform/process_handle.h"
 #include "core/platform/system_error.h"
 #include "core/platform/unique_fd.h"
 #include "core/platform/write_all.h"
+#include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay::platform {
@@ -96,6 +99,22 @@ TEST(FolderListing, TryListNamesTellsWhyAFolderCannotBeListed) {
   EXPECT_FALSE(tryListNames(home.home() / "plain", &error));
   EXPECT_EQ(error, ENOTDIR);
   EXPECT_TRUE(listNames(home.home() / "missing").empty());
+}
+
+// The handle reaches the child it was opened on; once the child is reaped, the same handle
+// says it is gone instead of signalling whatever process takes the pid next.
+TEST(ProcessHandle, TerminateReachesTheProcessAndThenFindsItGone) {
+  const pid_t child = test::forkRunning([] {
+    ::pause();
+    return 0;
+  });
+  const ProcessHandle handle(child);
+  EXPECT_EQ(handle.terminate(), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(handle.terminate(), ESRCH);
 }
 
 }  // namespace
