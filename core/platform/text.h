@@ -22,6 +22,11 @@ std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char sep
 // U+10FFFF. The empty text is valid.
 bool isValidUtf8(std::string_view text);
 
+// Unicode lower case (simple one-to-one mappings), so "/HOME/ZOË" meets "/home/zoë" and a
+// look-alike such as the Kelvin sign meets its ASCII letter. Bytes that are not UTF-8 stay as
+// they are. Falls back to ASCII-only lower case when the C.UTF-8 locale is missing.
+std::string lowercased(std::string_view text);
+
 // The text for display: valid UTF-8 stays as it is, every byte of an ill-formed part is
 // written as "\x" and two upper-case hexadecimal digits ("bad\xFF.dmg"). For showing only:
 // a name that itself holds such a sequence reads the same.

@@ -76,5 +76,21 @@ TEST(Text, TrimsTakeOnlyTheGivenCharactersAtEitherEnd) {
   EXPECT_EQ(trimmedView(" \v\fmiddle\r\n"), "middle");
 }
 
+// Lower case meets non-ASCII letters and look-alikes; bytes that are not UTF-8 stay as they are.
+TEST(Text, LowercasedFoldsUnicodeLettersAndKeepsBadBytes) {
+  struct Case {
+    std::string text, lower;
+  };
+  const std::vector<Case> cases = {
+      {"/HOME/Zo\xC3\x8B", "/home/zo\xC3\xAB"},  // Ë
+      {"\xE2\x84\xAA", "k"},                     // Kelvin sign
+      {"ABC-xyz 09", "abc-xyz 09"},
+      {"Bad\xFF\xC3", "bad\xFF\xC3"},  // ill-formed and cut short
+      {"\xC0\xAF", "\xC0\xAF"},        // overlong "/" stays bytes
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lowercased(c.text), c.lower) << c.text;
+}
+
 }  // namespace
 }  // namespace quillbay::platform
