@@ -9,6 +9,7 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_name.h"
+#include "core/platform/file_status.h"
 #include "core/platform/hash_combine.h"
 #include "core/platform/json_util.h"
 #include "core/platform/text.h"
@@ -68,7 +69,7 @@ void prune(const fs::path& folder, const fs::path& justWritten, Date now) {
     const fs::path& path = it->path();
     if (path.extension() != ".json" || path.filename() == justWritten.filename()) continue;
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) continue;
+    if (!platform::linkStatus(path, info)) continue;
     // A folder that happens to end in ".json" is never taken apart.
     if (S_ISDIR(info.st_mode)) continue;
     Date modified = Date{

@@ -10,6 +10,7 @@
 #include "core/clean/removal.h"
 #include "core/clean/trash_log.h"
 #include "core/platform/file_lock.h"
+#include "core/platform/file_status.h"
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/providers/providers.h"
@@ -249,7 +250,7 @@ Cleaner::DryRun Cleaner::run(const std::vector<CleanSelection>& selections,
       // The entry the checks above judged; removal leaves alone whatever replaces it.
       struct stat status {};
       std::optional<Removal::FileIdentity> identity;
-      if (::lstat(path.c_str(), &status) == 0) {
+      if (platform::linkStatus(path, status)) {
         identity = Removal::FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                                          static_cast<std::uint64_t>(status.st_ino)};
       } else if (errno == ENOENT) {

@@ -12,6 +12,7 @@
 #include "core/clean/trash_record_codec.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_lock.h"
+#include "core/platform/file_status.h"
 #include "core/platform/freedesktop_trash.h"
 #include "core/platform/hash_combine.h"
 #include "core/platform/path_text.h"
@@ -57,18 +58,9 @@ bool store(const fs::path& url, const Loaded& loaded, const std::vector<Record>&
   return platform::writeFileAtomically(url, TrashRecordCodec::encodeLog(records));
 }
 
-bool existsFollowingLinks(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-bool existsAsEntry(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 void dropVanished(std::vector<Record>& records) {
-  std::erase_if(records, [](const Record& r) { return !existsFollowingLinks(r.inTrash); });
+  std::erase_if(records,
+                [](const Record& r) { return !platform::fileStatus(r.inTrash).has_value(); });
 }
 
 // The journal's moves that happened, after the log's records; a crash between writing the
@@ -96,7 +88,7 @@ BeforeMove observe(const fs::path& item) {
   BeforeMove before;
   before.bytes = DiskUsage::measure(item).allocated;
   struct stat st {};
-  if (::lstat(item.c_str(), &st) == 0) {
+  if (platform::linkStatus(item, st)) {
     before.device = static_cast<std::uint64_t>(st.st_dev);
     before.inode = static_cast<std::uint64_t>(st.st_ino);
   }
@@ -291,7 +283,7 @@ std::vector<Record> TrashLog::restorable() const {
   std::vector<Record> all = records();
   std::vector<Record> present;
   for (auto& record : all)
-    if (existsFollowingLinks(record.inTrash)) present.push_back(std::move(record));
+    if (platform::fileStatus(record.inTrash).has_value()) present.push_back(std::move(record));
   std::stable_sort(present.begin(), present.end(),
                    [](const Record& a, const Record& b) { return a.date > b.date; });
   return present;
@@ -317,7 +309,7 @@ bool TrashLog::remove(std::string_view id) {
 
 void TrashLog::putBack(const Record& record) {
   using Case = PutBackError::Case;
-  if (!existsFollowingLinks(record.inTrash)) {
+  if (!platform::fileStatus(record.inTrash).has_value()) {
     remove(record.id);
     throw PutBackError(Case::goneFromTrash);
   }
@@ -325,10 +317,11 @@ void TrashLog::putBack(const Record& record) {
   // must not become a way to move arbitrary files around.
   if (!platform::trashFolderOf(record.inTrash) || !platform::isNormalAbsolutePath(record.original))
     throw PutBackError(Case::notTheSameItem);
-  if (existsAsEntry(record.original)) throw PutBackError(Case::somethingAlreadyThere);
+  if (platform::linkStatus(record.original).has_value())
+    throw PutBackError(Case::somethingAlreadyThere);
   if (record.device && record.inode) {
     struct stat st {};
-    if (::lstat(record.inTrash.c_str(), &st) != 0 ||
+    if (!platform::linkStatus(record.inTrash, st) ||
         static_cast<std::uint64_t>(st.st_dev) != *record.device ||
         static_cast<std::uint64_t>(st.st_ino) != *record.inode)
       throw PutBackError(Case::notTheSameItem);

@@ -17,4 +17,8 @@ std::optional<struct stat> linkStatus(const std::filesystem::path& path);
 // nowhere or cannot be read; errno then says why.
 std::optional<struct stat> fileStatus(const std::filesystem::path& path);
 
+// As above, into `status`: true when it was read, false (errno set) when not.
+bool linkStatus(const std::filesystem::path& path, struct stat& status);
+bool fileStatus(const std::filesystem::path& path, struct stat& status);
+
 }  // namespace quillbay::platform

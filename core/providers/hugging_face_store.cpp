@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/path_text.h"
 #include "core/providers/model_inventory.h"
@@ -112,7 +113,7 @@ std::optional<Repo> repo(const std::string& entry, const std::string& cache,
             if (resolved->path.starts_with(blobStore)) {
               result.links.insert(resolved->path);
               struct stat linked {};
-              if (::stat(resolved->path.c_str(), &linked) == 0 && linked.st_size > kWeightThreshold)
+              if (platform::fileStatus(resolved->path, linked) && linked.st_size > kWeightThreshold)
                 result.digests.emplace(platform::lastComponent(relative));
             }
           }
@@ -162,7 +163,7 @@ std::vector<std::string> blobFiles(const std::string& cache) {
           return DiskUsage::WalkAction::next;
         const std::string path = folder + "/" + std::string(relative);
         struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.push_back(path);
+        if (platform::linkStatus(path, st) && S_ISREG(st.st_mode)) files.push_back(path);
         return DiskUsage::WalkAction::next;
       });
   return files;
@@ -172,7 +173,7 @@ bool isExclusive(const std::string& path, const std::map<std::string, int>& refe
   auto count = references.find(path);
   if (count == references.end() || count->second != 1) return false;
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && st.st_nlink < 2;
+  return platform::linkStatus(path, st) && st.st_nlink < 2;
 }
 
 std::vector<LocalModel> models(const std::string& cache) {
@@ -183,7 +184,7 @@ std::vector<LocalModel> models(const std::string& cache) {
   }
   auto regularBytes = [](const std::string& path) -> std::int64_t {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    if (!platform::linkStatus(path, st) || !S_ISREG(st.st_mode)) return 0;
     return allocatedBytes(st);
   };
 
@@ -210,7 +211,7 @@ std::vector<LocalModel> models(const std::string& cache) {
     for (const std::string& path : blobFiles(cache)) {
       if (references.contains(path)) continue;
       struct stat st {};
-      if (::lstat(path.c_str(), &st) != 0 || st.st_nlink >= 2) continue;
+      if (!platform::linkStatus(path, st) || st.st_nlink >= 2) continue;
       if (S_ISREG(st.st_mode)) unused += allocatedBytes(st);
     }
     if (unused >= 1) {
@@ -232,7 +233,7 @@ std::vector<std::string> unreferencedBlobs(const std::string& cache) {
   for (const std::string& path : blobFiles(cache)) {
     if (linked.contains(path)) continue;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && st.st_nlink < 2) result.push_back(path);
+    if (platform::linkStatus(path, st) && st.st_nlink < 2) result.push_back(path);
   }
   return result;
 }

@@ -11,8 +11,9 @@
 #include <set>
 #include <vector>
 
-#include "core/platform/text.h"
+#include "core/platform/file_status.h"
 #include "core/platform/sha256.h"
+#include "core/platform/text.h"
 #include "core/providers/hugging_face_store.h"
 #include "core/providers/lm_studio_store.h"
 #include "core/providers/ollama_store.h"
@@ -32,7 +33,7 @@ template <typename FileOf>
 void addSizes(const LocalModel& model, FileOf fileOf, LMStudioStore::SizeMap& sizes) {
   for (const std::string& digest : model.weightDigests) {
     struct stat st {};
-    if (::lstat(fileOf(digest).c_str(), &st) == 0) sizes[st.st_size].insert(digest);
+    if (platform::linkStatus(fileOf(digest), st)) sizes[st.st_size].insert(digest);
   }
 }
 

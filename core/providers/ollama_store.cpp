@@ -12,6 +12,7 @@
 #include "core/clean/removal.h"
 #include "core/platform/anchored_path.h"
 #include "core/platform/atomic_file.h"
+#include "core/platform/file_status.h"
 #include "core/platform/json_util.h"
 #include "core/platform/path_text.h"
 #include "core/providers/model_inventory.h"
@@ -72,11 +73,6 @@ std::vector<std::string> relativePaths(const std::string& folder) {
                     return DiskUsage::WalkAction::next;
                   });
   return paths;
-}
-
-// stat(2) of the path: something is there and, following links, what it is.
-bool statFollowing(const std::string& path, struct stat& st) {
-  return ::stat(path.c_str(), &st) == 0;
 }
 
 // How many manifests use each digest.
@@ -183,14 +179,14 @@ std::vector<ManifestEntry> manifests(const std::string& folder) {
   for (const std::string& relative : relativePaths(root)) {
     const std::string file = root + "/" + relative;
     struct stat st {};
-    if (!statFollowing(file, st) || S_ISDIR(st.st_mode)) continue;
+    if (!platform::fileStatus(file, st) || S_ISDIR(st.st_mode)) continue;
     std::optional<std::string> text = platform::readFile(file);
     if (!text) continue;
     std::optional<Manifest> manifest = decodeManifest(*text);
     if (!manifest) continue;
     ManifestEntry entry{displayName(relative), std::move(*manifest), std::nullopt, file};
     struct stat own {};
-    if (::lstat(file.c_str(), &own) == 0) entry.modified = modificationDate(own);
+    if (platform::linkStatus(file, own)) entry.modified = modificationDate(own);
     entries.push_back(std::move(entry));
   }
   return entries;
@@ -234,9 +230,9 @@ std::vector<LocalModel> models(const std::string& folder) {
       if (!blob) continue;
       // Another hard link keeps the data, so removing this model frees nothing of it.
       struct stat own {};
-      const bool shared = ::lstat(blob->c_str(), &own) != 0 || own.st_nlink >= 2;
+      const bool shared = !platform::linkStatus(*blob, own) || own.st_nlink >= 2;
       struct stat target {};
-      if (shared && statFollowing(*blob, target))
+      if (shared && platform::fileStatus(*blob, target))
         result[i].reclaimable -= entries[i].manifest.firstLayer(digest)->size;
     }
     result[i].reclaimable = std::max<std::int64_t>(result[i].reclaimable, 0);
@@ -273,7 +269,7 @@ void checkManifests(const std::string& folder) {
     if (platform::lastComponent(relative) == ".DS_Store") continue;
     const std::string file = root + "/" + relative;
     struct stat st {};
-    if (!statFollowing(file, st) || S_ISDIR(st.st_mode)) continue;
+    if (!platform::fileStatus(file, st) || S_ISDIR(st.st_mode)) continue;
     std::optional<std::string> text = platform::readFile(file);
     if (!text || !decodeManifest(*text)) throw UnreadableManifest(file);
   }

@@ -11,6 +11,7 @@
 
 #include "core/clean/removal.h"
 #include "core/platform/anchored_path.h"
+#include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/path_text.h"
 #include "core/platform/volumes.h"
@@ -146,7 +147,7 @@ enum class Presence { exists, missing, unknown };
 
 Presence presence(const std::string& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) return Presence::exists;
+  if (platform::fileStatus(path, status)) return Presence::exists;
   return errno == ENOENT ? Presence::missing : Presence::unknown;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_name.h"
+#include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/json_util.h"
 #include "core/scan/app_support.h"
@@ -88,7 +89,7 @@ void hashListing(const std::string& folder, int level, int depth, platform::Sha2
   for (const std::string& name : *names) {
     const std::string path = folder + "/" + name;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) continue;  // gone since the listing, or unreadable
+    if (!platform::linkStatus(path, st)) continue;  // gone since the listing, or unreadable
     hasher.update(path + "|" + std::to_string(st.st_size) + "|" +
                   std::to_string(st.st_mtim.tv_sec) + "|" +
                   std::to_string(static_cast<unsigned>(st.st_mode & S_IFMT)) + "\n");

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/platform/atomic_file.h"
+#include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/hash_combine.h"
 #include "core/platform/path_text.h"
@@ -46,11 +47,6 @@ bool isFolder(const std::string& path) {  // symbolic links to folders count
 bool isRealFolder(const std::string& path) {  // the entry itself, links never count
   std::error_code error;
   return fs::symlink_status(path, error).type() == fs::file_type::directory;
-}
-
-bool exists(const std::string& path) {
-  std::error_code error;
-  return fs::exists(path, error);
 }
 
 bool contains(const std::vector<std::string>& names, std::string_view name) {
@@ -212,8 +208,10 @@ std::vector<Linked> linkedWorktrees(std::string_view gitDirectory) {
     std::string dotGit(platform::trimmedView(*text));
     if (!dotGit.starts_with('/')) dotGit = standardizePath(platform::joined(entry, dotGit));
     std::string folder = platform::parentOf(dotGit);
-    if (!exists(folder)) continue;  // stale: the folder was deleted by hand
-    linked.push_back(Linked{std::move(folder), exists(platform::joined(entry, "locked"))});
+    if (!platform::fileStatus(folder).has_value())
+      continue;  // stale: the folder was deleted by hand
+    linked.push_back(Linked{std::move(folder),
+                            platform::fileStatus(platform::joined(entry, "locked")).has_value()});
   }
   return linked;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/linux_locations.h"
 #include "core/platform/path_text.h"
@@ -229,7 +230,7 @@ FindingItem Scanner::makeItem(const std::filesystem::path& url, const DiskUsage:
 
 std::optional<Date> Scanner::modificationDate(const std::filesystem::path& url) {
   struct stat status {};
-  if (::lstat(url.c_str(), &status) != 0) return std::nullopt;
+  if (!platform::linkStatus(url, status)) return std::nullopt;
   const auto sinceEpoch = std::chrono::seconds(status.st_mtim.tv_sec) +
                           std::chrono::nanoseconds(status.st_mtim.tv_nsec);
   return Date(std::chrono::duration_cast<Date::duration>(sinceEpoch));

@@ -16,6 +16,7 @@
 #include <random>
 #include <thread>
 
+#include "core/platform/file_status.h"
 #include "core/platform/paths.h"
 #include "core/platform/proc.h"
 #include "core/platform/text.h"
@@ -40,7 +41,7 @@ std::string errorText(int error) {
 
 bool isExecutableFile(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!platform::fileStatus(path, st) || !S_ISREG(st.st_mode)) return false;
   return ::access(path.c_str(), X_OK) == 0;
 }
 

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "core/clean/removal.h"
+#include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
@@ -39,12 +40,6 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
-}
-
-// Whether something exists at the path, following symbolic links.
-bool exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
 }
 
 bool matchesAnyPattern(const std::vector<std::string>& patterns, const std::string& name) {
@@ -110,7 +105,7 @@ class Walker {
   void walkRoot(const std::string& root) {
     if (root.empty() || inSkippedArea(root)) return;
     struct stat st;
-    if (::lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if (!platform::linkStatus(root, st) || !S_ISDIR(st.st_mode)) return;
     stopped_ = false;
     if (askCancelled() || depth_ < 0) return;
     rootDev_ = st.st_dev;
@@ -293,7 +288,7 @@ std::vector<std::string> defaultRoots(std::string_view home) {
   std::vector<std::string> roots;
   for (const char* name : kCandidates) {
     std::string path = std::string(home) + "/" + name;
-    if (exists(path)) roots.push_back(std::move(path));
+    if (platform::fileStatus(path).has_value()) roots.push_back(std::move(path));
   }
   return roots;
 }
@@ -303,10 +298,13 @@ bool matches(const ArtifactKind& kind, std::string_view folder, std::string_view
   if (kind.id == "xcode") return matchesXcode(kind, folderPath, parentPath);
   if (!kind.innerMarkers.empty())
     return std::any_of(kind.innerMarkers.begin(), kind.innerMarkers.end(),
-                       [&](const std::string& name) { return exists(folderPath + "/" + name); });
+                       [&](const std::string& name) {
+                         return platform::fileStatus(folderPath + "/" + name).has_value();
+                       });
   if (!kind.markers.empty())
-    return std::any_of(kind.markers.begin(), kind.markers.end(),
-                       [&](const std::string& name) { return exists(parentPath + "/" + name); });
+    return std::any_of(kind.markers.begin(), kind.markers.end(), [&](const std::string& name) {
+      return platform::fileStatus(parentPath + "/" + name).has_value();
+    });
   return true;
 }
 
@@ -316,7 +314,7 @@ std::optional<Date> projectTouched(std::string_view project, std::string_view ex
   for (const std::string& name : platform::listNames(folder)) {
     if (name == excluding || name[0] == '.') continue;
     struct stat st;
-    if (::lstat(platform::joined(folder, name).c_str(), &st) != 0) continue;
+    if (!platform::linkStatus(platform::joined(folder, name), st)) continue;
     const Date modified(std::chrono::duration_cast<Date::duration>(
         std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
     if (!newest || modified > *newest) newest = modified;
@@ -368,7 +366,7 @@ std::map<std::string, std::string> recheck(const Artifact& artifact, const Safet
   }
   // A link is never followed: a folder swapped for a link to elsewhere is left alone.
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) {
+  if (!platform::linkStatus(path, st)) {
     // Already gone is done; a path that cannot be looked at is not.
     if (errno != ENOENT && errno != ENOTDIR) failures[path] = std::strerror(errno);
     return failures;
