@@ -12,6 +12,7 @@
 
 #include "core/clean/trash_record_codec.h"
 #include "core/platform/atomic_file.h"
+#include "core/platform/file_ops.h"
 #include "core/platform/file_status.h"
 #include "core/platform/freedesktop_trash.h"
 #include "core/platform/json_util.h"
@@ -92,7 +93,7 @@ int removeReservationsNamedAfter(const std::string& original) {
       if (!infoName.ends_with(kInfoSuffix)) continue;
       std::string stem = infoName.substr(0, infoName.size() - kInfoSuffix.size());
       if (!namedAfter(stem, name) || platform::linkStatus(trash / "files" / stem)) continue;
-      if (reservedFor(entry.path(), original) && ::unlink(entry.path().c_str()) == 0) ++removed;
+      if (reservedFor(entry.path(), original) && platform::removeFile(entry.path())) ++removed;
     }
   }
   return removed;
@@ -113,22 +114,11 @@ bool TrashJournal::isEmpty() const {
 void TrashJournal::append(const std::string& line, bool flush) {
   if (fd_ < 0) {
     bool created = false;
-    fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-    if (fd_ < 0 && errno == ENOENT) {
-      fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   0644);
-      created = fd_ >= 0;
-    }
+    fd_ = platform::openForAppending(path_, created).release();
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) unwritable();
-    if (created) {
-      // The new name must survive a power cut as well as the lines in it.
-      int folder = ::open(path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-      }
-    }
+    // The new name must survive a power cut as well as the lines in it.
+    if (created) platform::syncFolder(path_.parent_path());
     // A line cut short by a crash must not swallow the next one.
     char last = '\n';
     if (st.st_size > 0 && ::pread(fd_, &last, 1, st.st_size - 1) != 1) unwritable();
@@ -169,7 +159,7 @@ TrashJournal::Contents TrashJournal::read() const {
 bool TrashJournal::clear() {
   // Removed rather than truncated: every writer opens it anew under the lock, and the data
   // folder is left as it was before the clean.
-  return ::unlink(path_.c_str()) == 0 || errno == ENOENT;
+  return platform::removeFile(path_) || errno == ENOENT;
 }
 
 std::vector<Record> movesThatHappened(const TrashJournal::Contents& contents) {
@@ -194,7 +184,7 @@ int removeAbandonedReservations(const TrashJournal::Contents& contents) {
     announced.insert(intent.id);
     if (platform::linkStatus(intent.inTrash)) continue;  // moved, or the name is someone else's now
     auto info = platform::trashInfoFileFor(intent.inTrash);
-    if (info && reservedFor(*info, intent.original) && ::unlink(info->c_str()) == 0) ++removed;
+    if (info && reservedFor(*info, intent.original) && platform::removeFile(*info)) ++removed;
   }
   for (const auto& start : contents.starts)
     if (!announced.count(start.id)) removed += removeReservationsNamedAfter(start.original);

@@ -11,6 +11,7 @@
 
 #include "core/clean/removal.h"
 #include "core/platform/anchored_path.h"
+#include "core/platform/file_ops.h"
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/path_text.h"
@@ -37,10 +38,11 @@ constexpr std::string_view kCwdKey = "\"cwd\":\"";
 constexpr auto kRecentUse = std::chrono::seconds(86400);
 
 // Up to `limit` bytes from the start of the file; unopenable gives nothing, a failed read
-// counts as no bytes. O_NONBLOCK keeps a fifo named like a transcript from hanging the scan.
+// counts as no bytes. A fifo named like a transcript does not hang the scan.
 std::optional<std::string> readHead(const std::string& path, size_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
+  const platform::UniqueFd file = platform::openForReading(path);
+  if (!file.valid()) return std::nullopt;
+  const int fd = file.get();
   std::string bytes(limit, '\0');
   size_t filled = 0;
   while (filled < limit) {
@@ -53,7 +55,6 @@ std::optional<std::string> readHead(const std::string& path, size_t limit) {
     if (got == 0) break;
     filled += static_cast<size_t>(got);
   }
-  ::close(fd);
   bytes.resize(filled);
   return bytes;
 }

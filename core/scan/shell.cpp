@@ -16,6 +16,7 @@
 #include <random>
 #include <thread>
 
+#include "core/platform/file_ops.h"
 #include "core/platform/file_status.h"
 #include "core/platform/paths.h"
 #include "core/platform/proc.h"
@@ -101,30 +102,27 @@ class OutputFiles {
     std::string folder = platform::tempFolder().string();
     outPath_ = folder + "/quillbay-" + platform::newUuid() + ".out";
     errPath_ = folder + "/quillbay-" + platform::newUuid() + ".err";
-    out_ = create(outPath_);
-    err_ = create(errPath_);
+    out_ = platform::createNewFile(outPath_, 0600);
+    err_ = platform::createNewFile(errPath_, 0600);
   }
   ~OutputFiles() {
-    for (auto [fd, path] : {std::pair{out_, &outPath_}, std::pair{err_, &errPath_}}) {
-      if (fd >= 0) {
-        ::close(fd);
-        ::unlink(path->c_str());
+    for (auto [fd, path] : {std::pair{&out_, &outPath_}, std::pair{&err_, &errPath_}}) {
+      if (fd->valid()) {
+        fd->reset();
+        platform::removeFile(*path);
       }
     }
   }
   OutputFiles(const OutputFiles&) = delete;
   OutputFiles& operator=(const OutputFiles&) = delete;
 
-  bool ok() const { return out_ >= 0 && err_ >= 0; }
-  int out() const { return out_; }
-  int err() const { return err_; }
+  bool ok() const { return out_.valid() && err_.valid(); }
+  int out() const { return out_.get(); }
+  int err() const { return err_.get(); }
 
  private:
-  static int create(const std::string& path) {
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  }
   std::string outPath_, errPath_;
-  int out_ = -1, err_ = -1;
+  platform::UniqueFd out_, err_;
 };
 
 // Launches the child; returns 0 or the error number of the failed launch.

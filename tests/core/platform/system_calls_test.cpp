@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/file_ops.h"
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/hash_combine.h"
@@ -115,6 +116,44 @@ TEST(ProcessHandle, TerminateReachesTheProcessAndThenFindsItGone) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_EQ(handle.terminate(), ESRCH);
+}
+
+// A new file is never one that was there before, a planted link included; appending opens
+// what is there and says when it had to create the file.
+TEST(FileOps, CreateAppendAndRemoveTellWhatWasThere) {
+  test::TempHome home;
+  const fs::path file = home.home() / "new";
+  EXPECT_TRUE(createNewFile(file, 0600).valid());
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(createNewFile(file, 0600).valid());
+  EXPECT_EQ(errno, EEXIST);
+  fs::create_symlink(home.home() / "target", home.home() / "planted");
+  EXPECT_FALSE(createNewFile(home.home() / "planted", 0600).valid());
+  EXPECT_FALSE(fs::exists(home.home() / "target"));
+
+  bool created = false;
+  EXPECT_TRUE(openForAppending(home.home() / "log", created).valid());
+  EXPECT_TRUE(created);
+  EXPECT_TRUE(openForAppending(home.home() / "log", created).valid());
+  EXPECT_FALSE(created);
+  EXPECT_FALSE(openForAppending(home.home() / "planted", created).valid());
+  EXPECT_FALSE(created);
+  EXPECT_TRUE(syncFolder(home.home()));
+  EXPECT_FALSE(syncFolder(home.home() / "missing"));
+
+  EXPECT_TRUE(removeFile(file));
+  EXPECT_FALSE(removeFile(file));
+  EXPECT_EQ(errno, ENOENT);
+}
+
+// A FIFO in a file's place opens at once instead of waiting for a writer.
+TEST(FileOps, OpenForReadingDoesNotWaitOnAFifo) {
+  test::TempHome home;
+  const fs::path fifo = home.home() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_TRUE(openForReading(fifo).valid());
+  EXPECT_FALSE(openForReading(home.home() / "missing").valid());
 }
 
 }  // namespace
