@@ -25,6 +25,18 @@ UniqueFd openForAppending(const std::filesystem::path& path, bool& created) {
   return fd;
 }
 
+namespace {
+constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+}  // namespace
+
+UniqueFd openFolder(const std::filesystem::path& folder) {
+  return UniqueFd(::open(folder.c_str(), kFolderOpenFlags));
+}
+
+UniqueFd openFolderIn(int parent, const char* name) {
+  return UniqueFd(::openat(parent, name, kFolderOpenFlags));
+}
+
 bool syncFolder(const std::filesystem::path& folder) {
   const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return fd.valid() && ::fsync(fd.get()) == 0;

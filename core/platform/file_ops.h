@@ -23,6 +23,13 @@ UniqueFd createNewFile(const std::filesystem::path& path, mode_t mode);
 // followed. `created` says whether this call made the file. Invalid (errno set) on failure.
 UniqueFd openForAppending(const std::filesystem::path& path, bool& created);
 
+// Opens the folder to walk it (read-only). A final symbolic link is not followed, nor is
+// something other than a folder opened. Invalid (errno set) on failure.
+UniqueFd openFolder(const std::filesystem::path& folder);
+
+// As openFolder for the entry `name` of the open folder `parent`.
+UniqueFd openFolderIn(int parent, const char* name);
+
 // Flushes the folder's entries (a new or removed name) to the disk. False when the folder
 // cannot be opened or synced.
 bool syncFolder(const std::filesystem::path& folder);

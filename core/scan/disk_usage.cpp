@@ -13,6 +13,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "core/platform/file_ops.h"
 #include "core/platform/path_text.h"
 #include "core/platform/unique_fd.h"
 
@@ -21,7 +22,6 @@ namespace DiskUsage {
 namespace {
 
 constexpr std::uint64_t kCancelEvery = 1024;
-constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
 // Folders at this depth and below give up their descriptor before their subfolders are
 // walked (those are then opened by full path), so deep trees in parallel measures cannot
 // run out of descriptors.
@@ -96,7 +96,7 @@ class Measurer {
       return finish();
     }
     countFolder(root);
-    UniqueFd fd(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+    UniqueFd fd = platform::openFolder(path);
     // The folder may have been swapped since its status was taken.
     if (fd.get() >= 0 &&
         (::fstat(fd.get(), &st) != 0 || st.st_dev != root.dev || st.st_ino != root.ino)) {
@@ -209,8 +209,8 @@ class Measurer {
       const std::size_t pathLength = path_.size();
       path_ += '/';
       path_ += name;
-      UniqueFd sub(fd.get() >= 0 ? ::openat(fd.get(), name, kFolderOpenFlags)
-                                 : ::open(path_.c_str(), kFolderOpenFlags));
+      UniqueFd sub =
+          fd.get() >= 0 ? platform::openFolderIn(fd.get(), name) : platform::openFolder(path_);
       if (sub.get() < 0) {
         path_.resize(pathLength);
         if (!tick()) return;

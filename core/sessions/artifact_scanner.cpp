@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "core/clean/removal.h"
+#include "core/platform/file_ops.h"
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/path_text.h"
@@ -26,7 +27,6 @@
 namespace quillbay::ArtifactScanner {
 namespace {
 
-constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
 constexpr std::size_t kNamesBuffer = 32 * 1024;
 constexpr std::size_t kMinNamesRoom = 4 * 1024;  // a dirent64 record is at most 280 bytes
 // Deeper folders give up their descriptor once listed, so a huge depth cannot run out.
@@ -112,7 +112,7 @@ class Walker {
     path_ = std::string(platform::withoutTrailingSlashes(root));
     if (recognise(root, platform::lastComponent(root), platform::parentOf(root), 0) || depth_ == 0)
       return;
-    UniqueFd fd(::open(root.c_str(), kFolderOpenFlags));
+    UniqueFd fd = platform::openFolder(root);
     // The root may have been swapped since its status was taken.
     struct stat opened;
     if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || opened.st_dev != st.st_dev ||
@@ -243,7 +243,7 @@ class Walker {
         if (S_ISDIR(st.st_mode) && st.st_dev == rootDev_) reportFolder(childLevel);
         continue;
       }
-      UniqueFd sub(::openat(at, relative, kFolderOpenFlags));
+      UniqueFd sub = platform::openFolderIn(at, relative);
       if (sub.get() < 0) {
         // Unreadable: examined, not entered.
         if (!haveStatus && ::fstatat(at, relative, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;

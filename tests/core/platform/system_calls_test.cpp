@@ -156,5 +156,20 @@ TEST(FileOps, OpenForReadingDoesNotWaitOnAFifo) {
   EXPECT_FALSE(openForReading(home.home() / "missing").valid());
 }
 
+// A walk opens folders only: never through a final link, never a plain file.
+TEST(FileOps, OpenFolderRefusesLinksAndFiles) {
+  test::TempHome home;
+  home.folder("real/inner");
+  home.file("plain", "x");
+  fs::create_symlink(home.home() / "real", home.home() / "link");
+  EXPECT_TRUE(openFolder(home.home() / "real").valid());
+  EXPECT_FALSE(openFolder(home.home() / "link").valid());
+  EXPECT_FALSE(openFolder(home.home() / "plain").valid());
+  const UniqueFd real = openFolder(home.home() / "real");
+  EXPECT_TRUE(openFolderIn(real.get(), "inner").valid());
+  const UniqueFd top = openFolder(home.home());
+  EXPECT_FALSE(openFolderIn(top.get(), "link").valid());
+}
+
 }  // namespace
 }  // namespace quillbay::platform
