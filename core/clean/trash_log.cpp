@@ -328,7 +328,7 @@ void TrashLog::putBack(const Record& record) {
   }
   fs::create_directories(fs::path(record.original).parent_path());
   try {
-    platform::putBack(record.inTrash, record.original);
+    platform::putBackFromFreedesktopTrash(record.inTrash, record.original);
   } catch (const fs::filesystem_error& error) {
     // Something arrived at the original path since the check above.
     if (error.code() == std::errc::file_exists) throw PutBackError(Case::somethingAlreadyThere);

@@ -185,10 +185,10 @@ bool isUnder(const std::string& path, const std::string& folder) {
 class FreedesktopMover : public TrashMover {
  public:
   std::optional<fs::path> trashItem(const fs::path& item, const BeforeTrashMove& before) override {
-    return moveToTrash(item, before).inTrash;
+    return moveToFreedesktopTrash(item, before).inTrash;
   }
   std::optional<fs::path> recycle(const fs::path& item, const BeforeTrashMove& before) override {
-    return moveToTrash(item, before).inTrash;
+    return moveToFreedesktopTrash(item, before).inTrash;
   }
 };
 
@@ -274,7 +274,7 @@ fs::path mountPointOf(const fs::path& realPath, dev_t device) {
   return top;
 }
 
-TrashedItem moveToTrash(const fs::path& item, const BeforeTrashMove& before) {
+TrashedItem moveToFreedesktopTrash(const fs::path& item, const BeforeTrashMove& before) {
   const std::string what = "cannot move to the Trash";
   if (item.empty()) throwFileError(what, item, ENOENT);
   const fs::path absolute = normalized(item);
@@ -437,7 +437,7 @@ std::optional<fs::path> trashInfoFileFor(const fs::path& inTrash) {
   return *trash / "info" / (inTrash.filename().string() + std::string(kInfoSuffix));
 }
 
-void putBack(const fs::path& inTrash, const fs::path& original) {
+void putBackFromFreedesktopTrash(const fs::path& inTrash, const fs::path& original) {
   const std::string what = "cannot put back from the Trash";
   auto folder = trashFolderOf(inTrash);
   if (!folder || !isNormalAbsolutePath(original.string())) throwFileError(what, inTrash, EINVAL);

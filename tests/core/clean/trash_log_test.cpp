@@ -489,7 +489,7 @@ class DyingMover : public platform::TrashMover {
       if (::write(readyFd_, &byte, 1) == 1) ::pause();
       ::_exit(3);
     }
-    return platform::moveToTrash(item, before).inTrash;
+    return platform::moveToFreedesktopTrash(item, before).inTrash;
   }
 
  private:
