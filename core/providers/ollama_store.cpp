@@ -15,6 +15,7 @@
 #include "core/platform/file_status.h"
 #include "core/platform/json_util.h"
 #include "core/platform/path_text.h"
+#include "core/platform/text.h"
 #include "core/providers/model_inventory.h"
 #include "core/scan/disk_usage.h"
 #include "core/scan/shell.h"
@@ -89,18 +90,6 @@ Date modificationDate(const struct stat& st) {
       std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
 }
 
-std::vector<std::string> split(std::string_view text, char separator) {
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start) pieces.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return pieces;
-}
-
 }  // namespace
 
 std::vector<std::string> Manifest::distinctDigests() const {
@@ -156,7 +145,8 @@ std::string modelsFolder(const std::string& home) {
 }
 
 std::string displayName(std::string_view relative) {
-  std::vector<std::string> pieces = split(relative, '/');
+  const std::vector<std::string_view> parts = platform::splitDroppingEmpty(relative, '/');
+  const std::vector<std::string> pieces(parts.begin(), parts.end());
   const size_t n = pieces.size();
   if (n < 3) return std::string(relative);
   const std::string& model = pieces[n - 2];
@@ -244,21 +234,21 @@ std::set<std::string> loadedModels() {
   if (!Shell::resolve("ollama")) return {};
   Shell::Output output = Shell::run("ollama", {"ps"}, 8);
   if (!output.succeeded()) return {};
-  std::vector<std::string> lines = split(output.out, '\n');
+  const std::vector<std::string_view> lines = platform::splitDroppingEmpty(output.out, '\n');
   std::set<std::string> names;
   for (size_t i = 1; i < lines.size(); ++i) {
-    std::vector<std::string> pieces = split(lines[i], ' ');
-    if (!pieces.empty()) names.insert(pieces.front());
+    const std::vector<std::string_view> pieces = platform::splitDroppingEmpty(lines[i], ' ');
+    if (!pieces.empty()) names.emplace(pieces.front());
   }
   return names;
 }
 
 std::map<std::string, std::string> parseList(std::string_view output) {
-  std::vector<std::string> lines = split(output, '\n');
+  const std::vector<std::string_view> lines = platform::splitDroppingEmpty(output, '\n');
   std::map<std::string, std::string> identifiers;
   for (size_t i = 1; i < lines.size(); ++i) {
-    std::vector<std::string> pieces = split(lines[i], ' ');
-    if (pieces.size() >= 2) identifiers[pieces[0]] = pieces[1];
+    const std::vector<std::string_view> pieces = platform::splitDroppingEmpty(lines[i], ' ');
+    if (pieces.size() >= 2) identifiers[std::string(pieces[0])] = pieces[1];
   }
   return identifiers;
 }

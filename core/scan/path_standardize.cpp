@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/platform/paths.h"
+#include "core/platform/text.h"
 
 namespace quillbay {
 
@@ -19,19 +20,6 @@ std::string expandTilde(std::string_view path) {
     return home + std::string(path);
   }
   return std::string(path);
-}
-
-// Non-empty components between "/" separators, "." and ".." included.
-std::vector<std::string_view> components(std::string_view path) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    if (end > start) parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
 }
 
 // parts[from, to) joined with "/", after a leading "/" when `absolute`.
@@ -60,7 +48,7 @@ std::string standardizePath(std::string_view path) {
   const std::string expanded = expandTilde(path);
   const bool absolute = expanded.front() == '/';
   std::vector<std::string_view> kept;
-  for (std::string_view part : components(expanded)) {
+  for (std::string_view part : platform::splitDroppingEmpty(expanded, '/')) {
     if (part == ".") continue;
     if (part == ".." && absolute && !kept.empty() && kept.back() != "..") {
       kept.pop_back();
@@ -77,7 +65,7 @@ std::string resolvingSymlinksInPath(std::string_view path) {
   if (expanded.empty() || expanded.front() != '/') return standardizePath(expanded);
   if (expanded.find('\0') != std::string::npos) return standardizePath(expanded);
 
-  const std::vector<std::string_view> parts = components(expanded);
+  const std::vector<std::string_view> parts = platform::splitDroppingEmpty(expanded, '/');
   // Back off one component at a time until the leading part exists; "/" always does.
   for (size_t n = parts.size(); n > 0; --n) {
     std::string real;
