@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "core/platform/file_ops.h"
+#include "core/platform/folder_records.h"
 #include "core/platform/path_text.h"
 #include "core/platform/unique_fd.h"
 
@@ -26,8 +27,6 @@ constexpr std::uint64_t kCancelEvery = 1024;
 // walked (those are then opened by full path), so deep trees in parallel measures cannot
 // run out of descriptors.
 constexpr std::size_t kMaxOpenDepth = 32;
-constexpr std::size_t kInitialNamesBuffer = 32 * 1024;
-constexpr std::size_t kMinNamesRoom = 4 * 1024;  // a dirent64 record is at most 280 bytes
 
 struct FileKey {
   dev_t dev;
@@ -147,29 +146,13 @@ class Measurer {
     return measure_;
   }
 
-  // Reads every record of the folder; false when reading failed part-way.
-  static bool readNames(int fd, std::vector<char>& names, std::size_t& used) {
-    used = 0;
-    if (names.size() < kInitialNamesBuffer) names.resize(kInitialNamesBuffer);
-    for (;;) {
-      if (names.size() - used < kMinNamesRoom) names.resize(names.size() * 2);
-      const ssize_t n = ::getdents64(fd, names.data() + used, names.size() - used);
-      if (n == 0) return true;
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      used += static_cast<std::size_t>(n);
-    }
-  }
-
   // Counts everything below the open folder `fd` (at `depth`, path in path_); takes the
   // descriptor over. Like fts, it looks up the status of all children before handling them.
   void walkFolder(UniqueFd& fd, std::size_t depth) {
     if (levels_.size() <= depth) levels_.emplace_back();
     Level& level = levels_[depth];
     std::size_t used = 0;
-    if (!readNames(fd.get(), level.names, used)) measure_.unreadable += 1;
+    if (!platform::readFolderRecords(fd.get(), level.names, used)) measure_.unreadable += 1;
 
     level.children.clear();
     struct stat st;

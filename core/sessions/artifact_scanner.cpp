@@ -18,6 +18,7 @@
 #include "core/platform/file_ops.h"
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
+#include "core/platform/folder_records.h"
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/unique_fd.h"
@@ -27,8 +28,6 @@
 namespace quillbay::ArtifactScanner {
 namespace {
 
-constexpr std::size_t kNamesBuffer = 32 * 1024;
-constexpr std::size_t kMinNamesRoom = 4 * 1024;  // a dirent64 record is at most 280 bytes
 // Deeper folders give up their descriptor once listed, so a huge depth cannot run out.
 constexpr int kMaxOpenDepth = 32;
 constexpr int kLastProgressLevelOfArtifacts = 3;
@@ -177,28 +176,14 @@ class Walker {
     if (level == kProgressLevelOfFolders && progress_) progress_(path_);
   }
 
-  // Reads every record of the folder; a read error keeps what was read before it.
-  static std::size_t readNames(int fd, std::vector<char>& names) {
-    std::size_t used = 0;
-    if (names.size() < kNamesBuffer) names.resize(kNamesBuffer);
-    for (;;) {
-      if (names.size() - used < kMinNamesRoom) names.resize(names.size() * 2);
-      const ssize_t n = ::getdents64(fd, names.data() + used, names.size() - used);
-      if (n == 0) return used;
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return used;
-      }
-      used += static_cast<std::size_t>(n);
-    }
-  }
-
   // Examines the subfolders of the open folder at `level` (its path in path_); takes the
   // descriptor over. Only called when its subfolders are within the depth.
   void descend(UniqueFd& fd, int level) {
     if (static_cast<std::size_t>(level) >= levels_.size()) levels_.emplace_back();
     std::vector<char>& names = levels_[level];
-    const std::size_t used = readNames(fd.get(), names);
+    // A read error keeps what was read before it.
+    std::size_t used = 0;
+    platform::readFolderRecords(fd.get(), names, used);
     if (level + 1 >= kMaxOpenDepth) fd.reset();
     const int childLevel = level + 1;
     const std::size_t pathLength = path_.size();

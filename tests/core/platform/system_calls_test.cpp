@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,12 +8,14 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/platform/file_ops.h"
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
+#include "core/platform/folder_records.h"
 #include "core/platform/hash_combine.h"
 #include "core/platform/process_handle.h"
 #include "core/platform/system_error.h"
@@ -169,6 +172,34 @@ TEST(FileOps, OpenFolderRefusesLinksAndFiles) {
   EXPECT_TRUE(openFolderIn(real.get(), "inner").valid());
   const UniqueFd top = openFolder(home.home());
   EXPECT_FALSE(openFolderIn(top.get(), "link").valid());
+}
+
+// A folder larger than the first buffer is read whole; a descriptor that is not a folder fails.
+TEST(FolderRecords, ReadsEveryRecordOfALargeFolder) {
+  test::TempHome home;
+  const fs::path folder = home.folder("many");
+  std::set<std::string> made;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string name = "entry-with-a-longish-name-" + std::to_string(i);
+    std::ofstream(folder / name) << "";
+    made.insert(name);
+  }
+  const UniqueFd fd = openFolder(folder);
+  std::vector<char> records;
+  std::size_t used = 0;
+  ASSERT_TRUE(readFolderRecords(fd.get(), records, used));
+  std::set<std::string> read;
+  for (std::size_t offset = 0; offset < used;) {
+    const auto* record = reinterpret_cast<const struct dirent64*>(records.data() + offset);
+    offset += record->d_reclen;
+    const std::string name = record->d_name;
+    if (name != "." && name != "..") read.insert(name);
+  }
+  EXPECT_EQ(read, made);
+
+  const UniqueFd file = openForReading(home.file("plain", "x"));
+  EXPECT_FALSE(readFolderRecords(file.get(), records, used));
+  EXPECT_EQ(used, 0u);
 }
 
 }  // namespace
