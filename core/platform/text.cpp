@@ -98,6 +98,15 @@ std::string_view trimmedView(std::string_view text, std::string_view characters)
   return text.substr(first, text.find_last_not_of(characters) - first + 1);
 }
 
+std::string joinedWith(const std::vector<std::string>& pieces, std::string_view separator) {
+  std::string text;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) text += separator;
+    text += pieces[i];
+  }
+  return text;
+}
+
 std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;
   size_t start = 0;

@@ -15,6 +15,9 @@ std::string trimmed(std::string_view text);
 // else is left).
 std::string_view trimmedView(std::string_view text, std::string_view characters = " \t\n\r\v\f");
 
+// The pieces in order with `separator` between each two ({"a", "b"} and ", " give "a, b").
+std::string joinedWith(const std::vector<std::string>& pieces, std::string_view separator);
+
 // The non-empty pieces between separators, in order ("a,,b," gives "a", "b").
 std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator);
 

@@ -64,15 +64,6 @@ std::string placesDetail(const std::vector<std::string>& paths) {
   return detail;
 }
 
-std::string joinedLines(const std::vector<std::string>& paths) {
-  std::string text;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    if (i > 0) text += '\n';
-    text += paths[i];
-  }
-  return text;
-}
-
 }  // namespace
 
 std::optional<std::string> OrphanAppDataProvider::bundleID(std::string_view fileName) {
@@ -151,7 +142,7 @@ Finding OrphanAppDataProvider::scan(const Recipe& recipe, const ScanContext& con
     if (newest && *newest > cutOff) continue;
     if (bytes < kSmallestOffered) continue;
     items.push_back(FindingItem::make("orphan:" + id, std::nullopt, id, placesDetail(paths), bytes,
-                                      newest, joinedLines(paths)));
+                                      newest, platform::joinedWith(paths, "\n")));
   }
   return Finding(recipe, std::move(items));
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/platform/proc.h"
+#include "core/platform/text.h"
 
 namespace quillbay {
 namespace {
@@ -30,16 +31,6 @@ std::string normalized(std::string text) {
   replaceAll(text, "/private/tmp/", "/tmp/");
   replaceAll(text, "/private/tmp", "/tmp");
   return text;
-}
-
-// What ps prints as the command: the arguments joined by single spaces.
-std::string commandLine(const std::vector<std::string>& argv) {
-  std::string line;
-  for (size_t i = 0; i < argv.size(); ++i) {
-    if (i > 0) line += ' ';
-    line += argv[i];
-  }
-  return line;
 }
 
 struct Cache {
@@ -97,7 +88,7 @@ InUseSnapshot InUseSnapshot::capture() {
     }
     // Kernel threads and zombies have no arguments; ps's bracketed name for them never
     // names a path.
-    if (!row.argv.empty()) commandLines.push_back(commandLine(row.argv));
+    if (!row.argv.empty()) commandLines.push_back(platform::joinedWith(row.argv, " "));
   }
   if (open.empty()) unknown = true;
 

@@ -75,12 +75,7 @@ std::vector<std::string> childEnvironment() {
     if (name == "PATH" || name == "NO_COLOR" || (!hasLcAll && name == "LC_CTYPE")) continue;
     env.emplace_back(text);
   }
-  std::string path = "PATH=";
-  for (size_t i = 0; i < searchPath().size(); ++i) {
-    if (i > 0) path += ':';
-    path += searchPath()[i];
-  }
-  env.push_back(std::move(path));
+  env.push_back("PATH=" + platform::joinedWith(searchPath(), ":"));
   env.emplace_back("NO_COLOR=1");
   if (!hasLcAll) env.emplace_back("LC_CTYPE=en_US.UTF-8");
   return env;

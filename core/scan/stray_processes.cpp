@@ -290,11 +290,7 @@ Row toRow(const platform::ProcessRow& process) {
     // What ps shows for a process without arguments (kernel threads, zombies).
     if (!process.name.empty()) row.command = "[" + process.name + "]";
   } else {
-    std::string joined;
-    for (size_t i = 0; i < process.argv.size(); ++i) {
-      if (i > 0) joined += ' ';
-      joined += process.argv[i];
-    }
+    const std::string joined = platform::joinedWith(process.argv, " ");
     row.command = std::string(platform::trimmedView(joined, " \t"));
   }
   return row;

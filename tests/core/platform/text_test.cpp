@@ -92,5 +92,12 @@ TEST(Text, LowercasedFoldsUnicodeLettersAndKeepsBadBytes) {
   for (const Case& c : cases) EXPECT_EQ(lowercased(c.text), c.lower) << c.text;
 }
 
+TEST(Text, JoinedWithPutsTheSeparatorOnlyBetweenPieces) {
+  EXPECT_EQ(joinedWith({}, ", "), "");
+  EXPECT_EQ(joinedWith({"one"}, ", "), "one");
+  EXPECT_EQ(joinedWith({"a", "", "b"}, ":"), "a::b");
+  EXPECT_EQ(joinedWith({"/x", "/y"}, "\n"), "/x\n/y");
+}
+
 }  // namespace
 }  // namespace quillbay::platform
