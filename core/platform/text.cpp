@@ -3,6 +3,8 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
+
 namespace quillbay::platform {
 
 namespace {
@@ -117,6 +119,12 @@ std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char sep
     start = end + 1;
   }
   return pieces;
+}
+
+std::size_t characterCount(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 bool isValidUtf8(std::string_view text) {

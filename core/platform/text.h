@@ -2,6 +2,7 @@
 // which on this platform are bytes that need not be UTF-8. Pure functions; thread-safe.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,10 @@ std::string joinedWith(const std::vector<std::string>& pieces, std::string_view 
 
 // The non-empty pieces between separators, in order ("a,,b," gives "a", "b").
 std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator);
+
+// The number of characters of UTF-8 text: every byte that is not a continuation byte
+// (10xxxxxx) starts one, so an ill-formed byte counts as a character of its own.
+std::size_t characterCount(std::string_view text);
 
 // True when the text is strict UTF-8: no overlong forms, no surrogates, nothing above
 // U+10FFFF. The empty text is valid.

@@ -136,13 +136,6 @@ bool isAtOrBelow(std::string_view path, std::string_view folder) {
          (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
 }
 
-std::string parentPath(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return "";
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
-}
-
 // Outcome of a stat: exists, missing (ENOENT), or unknown (any other error).
 enum class Presence { exists, missing, unknown };
 
@@ -193,12 +186,12 @@ bool Providers::folderIsGone(std::string_view path, std::string_view home, bool 
   // A drive that is not plugged in makes its folders look missing.
   if (platform::isOnUnmountedVolume(standardized)) return false;
 
-  std::string candidate = parentPath(standardized);
+  std::string candidate = platform::parentOf(standardized);
   while (candidate != "/") {
     const Presence found = presence(candidate);
     if (found == Presence::exists) break;
     if (found == Presence::unknown) return false;
-    candidate = parentPath(candidate);
+    candidate = platform::parentOf(candidate);
   }
 
   // Only a parent we can read proves the folder is not merely hidden from us.

@@ -7,6 +7,7 @@
 
 #include "core/platform/file_name.h"
 #include "core/platform/folder_listing.h"
+#include "core/platform/text.h"
 #include "core/scan/disk_usage.h"
 #include "core/scan/item_labels.h"
 
@@ -19,12 +20,6 @@ void removeAll(std::string& text, std::string_view part) {
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
     text.erase(at, part.size());
   }
-}
-
-size_t characterCount(std::string_view text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
 }
 
 }  // namespace
@@ -53,7 +48,7 @@ std::vector<FindingItem> leftovers(const InstalledApp& app, const fs::path& home
     }
   }
   // A name with a "/" could reach outside the Library; no folder can be named like that.
-  if (characterCount(app.name) > 3 && platform::isPlainFileName(app.name)) {
+  if (platform::characterCount(app.name) > 3 && platform::isPlainFileName(app.name)) {
     for (std::string_view folder : nameFolders) {
       fs::path candidate = library / folder / app.name;
       std::error_code error;

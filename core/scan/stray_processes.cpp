@@ -98,12 +98,6 @@ std::string cutToCharacters(const std::string& text, size_t limit) {
   return text;
 }
 
-size_t characterCount(std::string_view text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
 constexpr std::array<std::string_view, 14> kToolServerWords{
     "mcp",       "http.server", "vite",    "webpack",   "next dev", "serve", "playwright",
     "puppeteer", "uvicorn",     "jupyter", "streamlit", "gradio",   "flask", "localhost"};
@@ -213,7 +207,7 @@ std::string StrayProcess::shortCommand(std::string_view command) {
     result += ' ';
     result += parts[i].starts_with('/') ? lastPathComponent(parts[i]) : parts[i];
   }
-  if (characterCount(result) > 60) result = cutToCharacters(result, 59) + "\u2026";
+  if (platform::characterCount(result) > 60) result = cutToCharacters(result, 59) + "\u2026";
   return result;
 }
 

@@ -99,5 +99,12 @@ TEST(Text, JoinedWithPutsTheSeparatorOnlyBetweenPieces) {
   EXPECT_EQ(joinedWith({"/x", "/y"}, "\n"), "/x\n/y");
 }
 
+TEST(Text, CharacterCountCountsCodePointsAndStrayBytes) {
+  EXPECT_EQ(characterCount(""), 0u);
+  EXPECT_EQ(characterCount("abc"), 3u);
+  EXPECT_EQ(characterCount("caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80"), 8u);
+  EXPECT_EQ(characterCount("bad\xFF"), 4u);
+}
+
 }  // namespace
 }  // namespace quillbay::platform
