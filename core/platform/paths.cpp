@@ -64,6 +64,14 @@ fs::path tempFolder() {
   return fs::path("/tmp");
 }
 
+std::optional<std::string> resolvedPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string result(resolved);
+  ::free(resolved);
+  return result;
+}
+
 fs::path normalized(const fs::path& p) {
   fs::path abs = p.is_absolute() ? p : fs::current_path() / p;
   std::string s = abs.lexically_normal().string();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace quillbay::platform {
@@ -24,6 +25,10 @@ std::filesystem::path configHome();
 // The per-user temporary folder "{T}": $TMPDIR when set and non-empty, else "/tmp".
 // Returned without a trailing slash.
 std::filesystem::path tempFolder();
+
+// The path with every symbolic link, "." and ".." resolved (realpath(3)). Nothing when a
+// component is missing or cannot be read; errno then says why.
+std::optional<std::string> resolvedPath(const std::string& path);
 
 // Lexically normalised absolute form of a path without a trailing slash ("/a/b/" -> "/a/b").
 // Relative paths are taken against the current working folder.

@@ -100,6 +100,12 @@ std::string_view trimmedView(std::string_view text, std::string_view characters)
   return text.substr(first, text.find_last_not_of(characters) - first + 1);
 }
 
+std::string replacingAll(std::string text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
 std::string joinedWith(const std::vector<std::string>& pieces, std::string_view separator) {
   std::string text;
   for (std::size_t i = 0; i < pieces.size(); ++i) {

@@ -16,6 +16,10 @@ std::string trimmed(std::string_view text);
 // else is left).
 std::string_view trimmedView(std::string_view text, std::string_view characters = " \t\n\r\v\f");
 
+// The text with every occurrence of `from` (not empty) replaced by `to`, left to right; a
+// replacement is never searched again.
+std::string replacingAll(std::string text, std::string_view from, std::string_view to);
+
 // The pieces in order with `separator` between each two ({"a", "b"} and ", " give "a, b").
 std::string joinedWith(const std::vector<std::string>& pieces, std::string_view separator);
 

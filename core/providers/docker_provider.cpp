@@ -60,18 +60,6 @@ std::int64_t truncatedBytes(double value) {
   return static_cast<std::int64_t>(value);
 }
 
-std::vector<std::string> nonEmptyLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // Volume name -> bytes from `docker system df -v --format {{json .}}`; empty unless the
 // output is one object whose "Volumes" is an array of objects.
 std::map<std::string, std::int64_t> volumeSizes(const std::string& output) {
@@ -136,9 +124,9 @@ std::vector<DockerProvider::OrphanVolume> DockerProvider::orphanedBuilderVolumes
       Shell::run("docker", {"--context", contextName, "volume", "ls", "--format", "{{.Name}}"}, 30);
   if (!listing.succeeded()) return {};
   std::vector<std::string> candidates;
-  for (std::string& name : nonEmptyLines(listing.out)) {
+  for (std::string_view name : platform::splitDroppingEmpty(listing.out, '\n')) {
     if (name.starts_with(kBuilderVolumePrefix) && name.ends_with(kBuilderVolumeSuffix))
-      candidates.push_back(std::move(name));
+      candidates.emplace_back(name);
   }
   if (candidates.empty()) return {};
 

@@ -16,6 +16,7 @@
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/path_text.h"
+#include "core/platform/paths.h"
 #include "core/providers/model_inventory.h"
 #include "core/scan/disk_usage.h"
 
@@ -32,15 +33,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kPrefixes
 
 std::int64_t allocatedBytes(const struct stat& st) {
   return static_cast<std::int64_t>(st.st_blocks) * 512;
-}
-
-// The real path, or the errno of the failure.
-std::variant<std::string, int> realPath(const std::string& path) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (!resolved) return errno;
-  std::string result(resolved);
-  ::free(resolved);
-  return result;
 }
 
 // The path of an entry relative to the walk's starting folder.
@@ -62,8 +54,7 @@ std::string cacheFolder(const std::string& home) {
 std::string blobStore(const std::string& cache) {
   std::string folder = cache;
   while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
-  auto real = realPath(folder);
-  if (auto* path = std::get_if<std::string>(&real)) folder = *path;
+  if (std::optional<std::string> real = platform::resolvedPath(folder)) folder = *real;
   return folder + "/blobs/";
 }
 
@@ -144,9 +135,8 @@ LinkTarget resolveLink(const std::string& link) {
     std::string folder = slash == std::string::npos ? std::string() : link.substr(0, slash);
     destination = folder + "/" + destination;
   }
-  auto real = realPath(destination);
-  if (auto* path = std::get_if<std::string>(&real)) return Resolved{*path};
-  return std::get<int>(real) == ENOENT ? LinkTarget(Missing{}) : LinkTarget(Failed{});
+  if (std::optional<std::string> real = platform::resolvedPath(destination)) return Resolved{*real};
+  return errno == ENOENT ? LinkTarget(Missing{}) : LinkTarget(Failed{});
 }
 
 std::vector<std::string> blobFiles(const std::string& cache) {

@@ -53,18 +53,6 @@ bool contains(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::vector<std::string_view> nonEmptyLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const size_t feed = text.find('\n');
-    std::string_view line = text.substr(0, feed);
-    if (!line.empty()) lines.push_back(line);
-    if (feed == std::string_view::npos) break;
-    text.remove_prefix(feed + 1);
-  }
-  return lines;
-}
-
 // A decimal integer with an optional sign and nothing else; nothing when unreadable.
 std::optional<std::int64_t> decimal(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -311,7 +299,7 @@ std::optional<std::vector<std::string>> repositoryFilterDrivers(const std::strin
     return std::nullopt;
   }
   std::vector<std::string> drivers;
-  for (std::string_view line : nonEmptyLines(query.out)) {
+  for (std::string_view line : platform::splitDroppingEmpty(query.out, '\n')) {
     const size_t tab = line.find('\t');
     const std::string_view scope = line.substr(0, tab);
     if (scope != "local" && scope != "worktree") continue;
@@ -332,7 +320,7 @@ std::optional<std::vector<std::string>> repositoryFilterDrivers(const std::strin
 
 std::int64_t changeCount(std::string_view porcelain) {
   std::int64_t count = 0;
-  for (std::string_view line : nonEmptyLines(porcelain)) {
+  for (std::string_view line : platform::splitDroppingEmpty(porcelain, '\n')) {
     if (!line.starts_with("!!") && !platform::trimmedView(line, " \t").empty()) ++count;
   }
   return count;
@@ -340,7 +328,7 @@ std::int64_t changeCount(std::string_view porcelain) {
 
 std::vector<std::string> ignoredFilesWorthKeeping(std::string_view porcelain) {
   std::vector<std::string> keep;
-  for (std::string_view line : nonEmptyLines(porcelain)) {
+  for (std::string_view line : platform::splitDroppingEmpty(porcelain, '\n')) {
     if (!line.starts_with("!! ")) continue;
     const std::string_view path = platform::trimmedView(line.substr(3), "\"");
     bool regenerable = false;

@@ -16,20 +16,12 @@
 namespace quillbay {
 namespace {
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-}
-
 // The "/private" forms of the temporary and variable folders written as their short forms,
 // so lsof's resolved paths and the paths recipes ask about compare equal.
 std::string normalized(std::string text) {
-  replaceAll(text, "/private/var/", "/var/");
-  replaceAll(text, "/private/tmp/", "/tmp/");
-  replaceAll(text, "/private/tmp", "/tmp");
+  text = platform::replacingAll(std::move(text), "/private/var/", "/var/");
+  text = platform::replacingAll(std::move(text), "/private/tmp/", "/tmp/");
+  text = platform::replacingAll(std::move(text), "/private/tmp", "/tmp");
   return text;
 }
 

@@ -33,14 +33,6 @@ std::string join(const std::vector<std::string_view>& parts, size_t from, size_t
   return out;
 }
 
-// realpath(3) of `path`, or nothing when some part of it cannot be resolved.
-bool realPath(const std::string& path, std::string& out) {
-  std::unique_ptr<char, decltype(&free)> resolved(realpath(path.c_str(), nullptr), &free);
-  if (!resolved) return false;
-  out = resolved.get();
-  return true;
-}
-
 }  // namespace
 
 std::string standardizePath(std::string_view path) {
@@ -68,10 +60,10 @@ std::string resolvingSymlinksInPath(std::string_view path) {
   const std::vector<std::string_view> parts = platform::splitDroppingEmpty(expanded, '/');
   // Back off one component at a time until the leading part exists; "/" always does.
   for (size_t n = parts.size(); n > 0; --n) {
-    std::string real;
-    if (!realPath(join(parts, 0, n, true), real)) continue;
-    if (n == parts.size()) return real;
-    return standardizePath(real + "/" + join(parts, n, parts.size(), false));
+    const std::optional<std::string> real = platform::resolvedPath(join(parts, 0, n, true));
+    if (!real) continue;
+    if (n == parts.size()) return *real;
+    return standardizePath(*real + "/" + join(parts, n, parts.size(), false));
   }
   return standardizePath(expanded);
 }

@@ -17,6 +17,7 @@
 #include "core/platform/folder_listing.h"
 #include "core/platform/folder_records.h"
 #include "core/platform/hash_combine.h"
+#include "core/platform/paths.h"
 #include "core/platform/process_handle.h"
 #include "core/platform/system_error.h"
 #include "core/platform/unique_fd.h"
@@ -200,6 +201,18 @@ TEST(FolderRecords, ReadsEveryRecordOfALargeFolder) {
   const UniqueFd file = openForReading(home.file("plain", "x"));
   EXPECT_FALSE(readFolderRecords(file.get(), records, used));
   EXPECT_EQ(used, 0u);
+}
+
+// Links and ".." resolve; a missing component gives nothing with ENOENT.
+TEST(Paths, ResolvedPathFollowsLinksAndTellsWhatIsMissing) {
+  test::TempHome home;
+  const fs::path real = home.folder("real");
+  fs::create_symlink(real, home.home() / "link");
+  const std::string physical = fs::canonical(real).string();
+  EXPECT_EQ(resolvedPath((home.home() / "link").string()), physical);
+  EXPECT_EQ(resolvedPath((home.home() / "real/../link").string()), physical);
+  EXPECT_FALSE(resolvedPath((home.home() / "missing").string()));
+  EXPECT_EQ(errno, ENOENT);
 }
 
 }  // namespace

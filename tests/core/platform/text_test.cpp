@@ -106,5 +106,13 @@ TEST(Text, CharacterCountCountsCodePointsAndStrayBytes) {
   EXPECT_EQ(characterCount("bad\xFF"), 4u);
 }
 
+// A replacement is never searched again, so "a" → "aa" ends.
+TEST(Text, ReplacingAllReplacesEachOccurrenceOnce) {
+  EXPECT_EQ(replacingAll("/private/tmp/x/private/tmp", "/private/tmp", "/tmp"), "/tmp/x/tmp");
+  EXPECT_EQ(replacingAll("banana", "a", "aa"), "baanaanaa");
+  EXPECT_EQ(replacingAll("{X}/{X}", "{X}", ""), "/");
+  EXPECT_EQ(replacingAll("none", "x", "y"), "none");
+}
+
 }  // namespace
 }  // namespace quillbay::platform
