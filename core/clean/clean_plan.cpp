@@ -10,6 +10,7 @@
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_name.h"
 #include "core/platform/file_status.h"
+#include "core/platform/folder_listing.h"
 #include "core/platform/hash_combine.h"
 #include "core/platform/json_util.h"
 #include "core/platform/text.h"
@@ -61,12 +62,8 @@ std::int64_t int64(const Json& value) {
 
 // Best effort: every failure here is ignored, so one odd entry never blocks a save.
 void prune(const fs::path& folder, const fs::path& justWritten, Date now) {
-  std::error_code ec;
-  fs::directory_iterator entries(folder, ec);
-  if (ec) return;
-  for (auto it = entries; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return;
-    const fs::path& path = it->path();
+  for (const std::string& name : platform::listNames(folder)) {
+    const fs::path path = folder / name;
     if (path.extension() != ".json" || path.filename() == justWritten.filename()) continue;
     struct stat info {};
     if (!platform::linkStatus(path, info)) continue;

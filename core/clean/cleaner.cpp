@@ -44,7 +44,8 @@ std::string describe(const std::exception& error) {
   return error.what();
 }
 
-std::string joined(const std::vector<RunningGuard>& guards) {
+// The guards' names, ", " between them.
+std::string displayNames(const std::vector<RunningGuard>& guards) {
   std::string text;
   for (const RunningGuard& guard : guards) {
     if (!text.empty()) text += ", ";
@@ -170,7 +171,7 @@ Cleaner::DryRun Cleaner::run(const std::vector<CleanSelection>& selections,
       ScanContext now = ScanContext::make(context_.home, clock.now());
       std::vector<RunningGuard> holding = Scanner::blockingGuards(recipe.guards, now);
       if (!holding.empty()) {
-        const std::string reason = joined(holding) + " is open";
+        const std::string reason = displayNames(holding) + " is open";
         for (const FindingItem& item : items) tally.refused[item.id] = reason;
         tally.lines.push_back({recipe.title, 0, 0, count});
         finishSelection();

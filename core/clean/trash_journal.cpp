@@ -14,6 +14,7 @@
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/file_status.h"
+#include "core/platform/folder_listing.h"
 #include "core/platform/freedesktop_trash.h"
 #include "core/platform/json_util.h"
 #include "core/platform/write_all.h"
@@ -87,13 +88,12 @@ int removeReservationsNamedAfter(const std::string& original) {
   const std::string name = fs::path(original).filename().string();
   int removed = 0;
   for (const auto& trash : trashesFor(original)) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(trash / "info", ec)) {
-      std::string infoName = entry.path().filename().string();
+    for (const std::string& infoName : platform::listNames(trash / "info")) {
       if (!infoName.ends_with(kInfoSuffix)) continue;
       std::string stem = infoName.substr(0, infoName.size() - kInfoSuffix.size());
       if (!namedAfter(stem, name) || platform::linkStatus(trash / "files" / stem)) continue;
-      if (reservedFor(entry.path(), original) && platform::removeFile(entry.path())) ++removed;
+      const fs::path info = trash / "info" / infoName;
+      if (reservedFor(info, original) && platform::removeFile(info)) ++removed;
     }
   }
   return removed;

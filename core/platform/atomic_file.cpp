@@ -1,6 +1,5 @@
 #include "core/platform/atomic_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "core/platform/anchored_path.h"
+#include "core/platform/folder_listing.h"
 #include "core/platform/write_all.h"
 
 namespace quillbay::platform {
@@ -102,12 +102,9 @@ int createLockedTemporary(const fs::path& folder, const fs::path& path, unsigned
 int removeDeadTemporaries(const fs::path& path) {
   fs::path folder = path.parent_path();
   const std::string prefix = temporaryPrefix(path);
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return 0;
   std::vector<std::string> candidates;
-  while (const dirent* entry = ::readdir(dir))
-    if (isTemporaryOf(entry->d_name, prefix)) candidates.emplace_back(entry->d_name);
-  ::closedir(dir);
+  for (std::string& name : listNames(folder.empty() ? fs::path(".") : folder))
+    if (isTemporaryOf(name, prefix)) candidates.push_back(std::move(name));
   int removed = 0;
   for (const auto& name : candidates) {
     fs::path candidate = folder / name;
