@@ -48,16 +48,6 @@ std::optional<std::string> firstPositional(const std::vector<std::string>& args)
   return std::nullopt;
 }
 
-std::string expandTilde(std::string_view path) {
-  if (path == "~") return platform::homeFolder().string();
-  if (path.starts_with("~/")) {
-    std::string home = platform::homeFolder().string();
-    if (home == "/") home.clear();  // "/" + "/x" would double the slash
-    return home + std::string(path.substr(1));
-  }
-  return std::string(path);
-}
-
 void printLine(std::string_view text) {
   fmt::print("{}\n", text);
 }

@@ -64,6 +64,16 @@ fs::path tempFolder() {
   return fs::path("/tmp");
 }
 
+std::string expandTilde(std::string_view path) {
+  if (path == "~") return homeFolder().string();
+  if (path.starts_with("~/")) {
+    std::string home = homeFolder().string();
+    if (home == "/") home.clear();  // "/" + "/x" would double the slash
+    return home + std::string(path.substr(1));
+  }
+  return std::string(path);
+}
+
 std::optional<std::string> resolvedPath(const std::string& path) {
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (resolved == nullptr) return std::nullopt;

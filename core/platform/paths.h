@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillbay::platform {
 
@@ -25,6 +26,10 @@ std::filesystem::path configHome();
 // The per-user temporary folder "{T}": $TMPDIR when set and non-empty, else "/tmp".
 // Returned without a trailing slash.
 std::filesystem::path tempFolder();
+
+// "~" and a leading "~/" written out with homeFolder() ("~/x" gives "/home/me/x", and "/x"
+// when home is "/"); any other path as it is ("~other/x" too).
+std::string expandTilde(std::string_view path);
 
 // The path with every symbolic link, "." and ".." resolved (realpath(3)). Nothing when a
 // component is missing or cannot be read; errno then says why.

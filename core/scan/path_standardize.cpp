@@ -12,16 +12,6 @@ namespace quillbay {
 
 namespace {
 
-std::string expandTilde(std::string_view path) {
-  if (path == "~" || path.starts_with("~/")) {
-    std::string home = platform::homeFolder().string();
-    path.remove_prefix(1);
-    // A home of "/" gives "//rest" here; both callers collapse the doubled "/".
-    return home + std::string(path);
-  }
-  return std::string(path);
-}
-
 // parts[from, to) joined with "/", after a leading "/" when `absolute`.
 std::string join(const std::vector<std::string_view>& parts, size_t from, size_t to,
                  bool absolute) {
@@ -37,7 +27,7 @@ std::string join(const std::vector<std::string_view>& parts, size_t from, size_t
 
 std::string standardizePath(std::string_view path) {
   if (path.empty()) return std::string();
-  const std::string expanded = expandTilde(path);
+  const std::string expanded = platform::expandTilde(path);
   const bool absolute = expanded.front() == '/';
   std::vector<std::string_view> kept;
   for (std::string_view part : platform::splitDroppingEmpty(expanded, '/')) {
@@ -53,7 +43,7 @@ std::string standardizePath(std::string_view path) {
 }
 
 std::string resolvingSymlinksInPath(std::string_view path) {
-  const std::string expanded = expandTilde(path);
+  const std::string expanded = platform::expandTilde(path);
   if (expanded.empty() || expanded.front() != '/') return standardizePath(expanded);
   if (expanded.find('\0') != std::string::npos) return standardizePath(expanded);
 

@@ -215,5 +215,16 @@ TEST(Paths, ResolvedPathFollowsLinksAndTellsWhatIsMissing) {
   EXPECT_EQ(errno, ENOENT);
 }
 
+TEST(Paths, ExpandTildeWritesOutOnlyTheUsersOwnHome) {
+  test::TempHome home;
+  const std::string own = homeFolder().string();
+  EXPECT_EQ(expandTilde("~"), own);
+  EXPECT_EQ(expandTilde("~/x/y"), own + "/x/y");
+  EXPECT_EQ(expandTilde("~other/x"), "~other/x");
+  EXPECT_EQ(expandTilde("/a/~/b"), "/a/~/b");
+  test::ScopedEnv root("HOME", "/");
+  EXPECT_EQ(expandTilde("~/x"), "/x");
+}
+
 }  // namespace
 }  // namespace quillbay::platform
