@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -34,6 +35,12 @@ std::optional<std::vector<std::string>> tryListNames(const std::filesystem::path
 
 std::vector<std::string> listNames(const std::filesystem::path& folder) {
   return tryListNames(folder).value_or(std::vector<std::string>{});
+}
+
+std::vector<std::string> sortedListNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names = listNames(folder);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace quillbay::platform

@@ -17,4 +17,8 @@ std::optional<std::vector<std::string>> tryListNames(const std::filesystem::path
 // As tryListNames, with an empty list for a folder that cannot be listed.
 std::vector<std::string> listNames(const std::filesystem::path& folder);
 
+// As listNames, sorted by bytes, so that what is found does not depend on the file system's
+// order.
+std::vector<std::string> sortedListNames(const std::filesystem::path& folder);
+
 }  // namespace quillbay::platform

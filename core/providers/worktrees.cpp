@@ -32,13 +32,6 @@ std::optional<std::string> readText(const std::string& path) {
   return bytes;
 }
 
-// Entry names of a folder, sorted; empty when it cannot be listed.
-std::vector<std::string> entryNames(const std::string& folder) {
-  std::vector<std::string> names = platform::listNames(folder);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool isFolder(const std::string& path) {  // symbolic links to folders count
   std::error_code error;
   return fs::is_directory(path, error);
@@ -147,7 +140,7 @@ std::set<std::string> find(const std::vector<std::string>& roots,
       if (isFolder(platform::joined(folder, ".git/worktrees")))
         found.insert(platform::joined(folder, ".git"));
       if (level >= depth) continue;
-      for (const std::string& name : entryNames(folder)) {
+      for (const std::string& name : platform::sortedListNames(folder)) {
         if (name.starts_with('.') || contains(skippedFolderNames(), name)) continue;
         std::string child = platform::joined(folder, name);
         if (isRealFolder(child)) stack.emplace_back(std::move(child), level + 1);
@@ -157,13 +150,13 @@ std::set<std::string> find(const std::vector<std::string>& roots,
   // Agents keep worktrees one or two levels down ("<agent>/<project>/<task>"); whatever the
   // depth of the repository, the worktree's own ".git" file names it.
   for (const std::string& agentFolder : agentFolders) {
-    for (const std::string& name : entryNames(agentFolder)) {
+    for (const std::string& name : platform::sortedListNames(agentFolder)) {
       const std::string entry = platform::joined(agentFolder, name);
       if (std::optional<std::string> gitDir = gitDirectory(entry)) {
         found.insert(std::move(*gitDir));
         continue;
       }
-      for (const std::string& inner : entryNames(entry)) {
+      for (const std::string& inner : platform::sortedListNames(entry)) {
         if (std::optional<std::string> gitDir = gitDirectory(platform::joined(entry, inner)))
           found.insert(std::move(*gitDir));
       }
@@ -189,7 +182,7 @@ std::optional<std::string> gitDirectory(std::string_view folder) {
 std::vector<Linked> linkedWorktrees(std::string_view gitDirectory) {
   std::vector<Linked> linked;
   const std::string registry = platform::joined(gitDirectory, "worktrees");
-  for (const std::string& name : entryNames(registry)) {
+  for (const std::string& name : platform::sortedListNames(registry)) {
     const std::string entry = platform::joined(registry, name);
     std::optional<std::string> text = readText(platform::joined(entry, "gitdir"));
     if (!text) continue;

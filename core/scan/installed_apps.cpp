@@ -13,14 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The names in a folder, sorted so that discovery order does not depend on the file
-// system. A missing or unreadable folder gives none.
-std::vector<std::string> entryNames(const fs::path& folder) {
-  std::vector<std::string> names = platform::listNames(folder);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool isAppName(const std::string& name) {
   return name.ends_with(".app");
 }
@@ -36,7 +28,7 @@ bool beginsWithUninstall(const std::string& name) {
 std::vector<fs::path> candidateBundles(const std::vector<fs::path>& roots) {
   std::vector<fs::path> candidates;
   for (const fs::path& root : roots) {
-    std::vector<std::string> names = entryNames(root);
+    std::vector<std::string> names = platform::sortedListNames(root);
     for (const std::string& name : names) {
       if (isAppName(name)) candidates.push_back(root / name);
     }
@@ -45,7 +37,7 @@ std::vector<fs::path> candidateBundles(const std::vector<fs::path>& roots) {
       std::error_code error;
       fs::path folder = root / name;
       if (!fs::is_directory(folder, error)) continue;
-      for (const std::string& inner : entryNames(folder)) {
+      for (const std::string& inner : platform::sortedListNames(folder)) {
         if (isAppName(inner) && !beginsWithUninstall(inner)) candidates.push_back(folder / inner);
       }
     }

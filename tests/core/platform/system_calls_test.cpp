@@ -104,6 +104,11 @@ TEST(FolderListing, TryListNamesTellsWhyAFolderCannotBeListed) {
   EXPECT_FALSE(tryListNames(home.home() / "plain", &error));
   EXPECT_EQ(error, ENOTDIR);
   EXPECT_TRUE(listNames(home.home() / "missing").empty());
+  home.file("folder/B");
+  home.file("folder/.hidden");
+  EXPECT_EQ(sortedListNames(home.home() / "folder"),
+            (std::vector<std::string>{".hidden", "B", "a"}));
+  EXPECT_TRUE(sortedListNames(home.home() / "missing").empty());
 }
 
 // The handle reaches the child it was opened on; once the child is reaped, the same handle
