@@ -31,15 +31,6 @@ bool isGone(const fs::filesystem_error& error) {
          error.code() == std::errc::not_a_directory;
 }
 
-// Whether the entry `name` (status `st`) of the open folder is a mount point: another file
-// system, or a bind mount of the same one.
-bool isMountPoint(int folder, const std::string& name, const struct stat& st, dev_t device) {
-  if (st.st_dev != device) return true;
-  if (!S_ISDIR(st.st_mode)) return false;
-  platform::UniqueFd probe(platform::openInside(folder, name, O_PATH | O_DIRECTORY));
-  return !probe.valid() && errno == EXDEV;
-}
-
 void append(Outcome& into, Outcome&& from) {
   for (auto& mount : from.keptMounts) into.keptMounts.push_back(std::move(mount));
 }
@@ -72,7 +63,7 @@ Outcome remove(const fs::path& item, RemovalMethod method, const std::set<std::s
       if (errno == ENOENT) continue;
       platform::throwFileError("cannot read the status of", child);
     }
-    if (isMountPoint(folder.get(), name, st, folderStatus.st_dev)) {
+    if (platform::isMountPointInside(folder.get(), name, st, folderStatus.st_dev)) {
       outcome.keptMounts.push_back(child);
       continue;
     }

@@ -275,6 +275,14 @@ std::vector<std::string> namesIn(int folder, const fs::path& where) {
   return names;
 }
 
+bool isMountPointInside(int folder, const std::string& name, const struct stat& status,
+                        dev_t folderDevice) {
+  if (status.st_dev != folderDevice) return true;
+  if (!S_ISDIR(status.st_mode)) return false;
+  const UniqueFd probe(openInside(folder, name, O_PATH | O_DIRECTORY));
+  return !probe.valid() && errno == EXDEV;
+}
+
 int renameNoReplace(int fromFolder, const std::string& fromName, int toFolder,
                     const std::string& toName) {
   if (::renameat2(fromFolder, fromName.c_str(), toFolder, toName.c_str(), RENAME_NOREPLACE) == 0)

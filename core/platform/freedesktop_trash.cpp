@@ -292,11 +292,8 @@ TrashedItem moveToFreedesktopTrash(const fs::path& item, const BeforeTrashMove& 
     throwFileError(what, item, errno);
   if (::fstat(anchored->parent(), &parentStatus) != 0) throwFileError(what, item, errno);
   // A mount point cannot be renamed away from its own file system (nor a bind mount).
-  if (parentStatus.st_dev != itemStatus.st_dev) throwFileError(what, item, EBUSY);
-  if (S_ISDIR(itemStatus.st_mode)) {
-    UniqueFd probe(openInside(anchored->parent(), name, O_PATH | O_DIRECTORY));
-    if (!probe.valid() && errno == EXDEV) throwFileError(what, item, EBUSY);
-  }
+  if (isMountPointInside(anchored->parent(), name, itemStatus, parentStatus.st_dev))
+    throwFileError(what, item, EBUSY);
 
   std::optional<OpenTrash> trash;
   std::string pathKey;

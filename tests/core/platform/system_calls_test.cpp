@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/anchored_path.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
@@ -229,6 +230,23 @@ TEST(Paths, ExpandTildeWritesOutOnlyTheUsersOwnHome) {
   EXPECT_EQ(expandTilde("/a/~/b"), "/a/~/b");
   test::ScopedEnv root("HOME", "/");
   EXPECT_EQ(expandTilde("~/x"), "/x");
+}
+
+// A plain folder or file beside its parent is no mount point; another device always is.
+// (Real mounts are covered by the removal tests in a private mount namespace.)
+TEST(AnchoredPath, IsMountPointInsideTellsByDeviceAndByMountCrossing) {
+  test::TempHome home;
+  home.folder("top/inner");
+  home.file("top/file", "x");
+  const UniqueFd top = openFolder(home.home() / "top");
+  struct stat folder {
+  }, inner{}, file{};
+  ASSERT_EQ(::fstat(top.get(), &folder), 0);
+  ASSERT_TRUE(linkStatus(home.home() / "top/inner", inner));
+  ASSERT_TRUE(linkStatus(home.home() / "top/file", file));
+  EXPECT_FALSE(isMountPointInside(top.get(), "inner", inner, folder.st_dev));
+  EXPECT_FALSE(isMountPointInside(top.get(), "file", file, folder.st_dev));
+  EXPECT_TRUE(isMountPointInside(top.get(), "file", file, folder.st_dev + 1));
 }
 
 }  // namespace
