@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/platform/paths.h"
 
 namespace quillbay::cli {
 
@@ -37,16 +36,6 @@ std::optional<std::string> firstPositional(const std::vector<std::string>& args)
     if (!arg.starts_with("--")) return arg;
   }
   return std::nullopt;
-}
-
-std::string expandTilde(std::string_view path) {
-  if (path == "~") return platform::homeFolder().string();
-  if (path.starts_with("~/")) {
-    std::string home = platform::homeFolder().string();
-    if (home == "/") home.clear();  // "/" + "/x" would double the slash
-    return home + std::string(path.substr(1));
-  }
-  return std::string(path);
 }
 
 }  // namespace quillbay::cli

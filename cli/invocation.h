@@ -42,7 +42,4 @@ class Invocation {
 // The first argument that does not begin with "--"; nothing when all do.
 std::optional<std::string> firstPositional(const std::vector<std::string>& args);
 
-// A leading "~" (alone or before "/") becomes the home folder; anything else is unchanged.
-std::string expandTilde(std::string_view path);
-
 }  // namespace quillbay::cli

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/platform/json_util.h"
+#include "core/platform/text.h"
 #include "core/scan/byte_format.h"
 
 namespace quillbay::cli {
@@ -26,10 +27,7 @@ void printJSON(const nlohmann::json& value) {
 }
 
 std::string rightAligned(std::string_view text, std::size_t width) {
-  // UTF-8 continuation bytes (10xxxxxx) do not start a character.
-  std::size_t characters = std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  });
+  const std::size_t characters = platform::characterCount(text);
   if (characters >= width) return std::string(text);
   return std::string(width - characters, ' ') + std::string(text);
 }

@@ -9,6 +9,9 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_name.h"
+#include "core/platform/file_status.h"
+#include "core/platform/folder_listing.h"
+#include "core/platform/hash_combine.h"
 #include "core/platform/json_util.h"
 #include "core/platform/text.h"
 #include "core/scan/app_support.h"
@@ -19,10 +22,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 namespace {
-
-void combine(std::size_t& seed, std::size_t value) {
-  seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-}
 
 const Json& member(const Json& object, const char* key) {
   auto found = object.find(key);
@@ -63,15 +62,11 @@ std::int64_t int64(const Json& value) {
 
 // Best effort: every failure here is ignored, so one odd entry never blocks a save.
 void prune(const fs::path& folder, const fs::path& justWritten, Date now) {
-  std::error_code ec;
-  fs::directory_iterator entries(folder, ec);
-  if (ec) return;
-  for (auto it = entries; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return;
-    const fs::path& path = it->path();
+  for (const std::string& name : platform::listNames(folder)) {
+    const fs::path path = folder / name;
     if (path.extension() != ".json" || path.filename() == justWritten.filename()) continue;
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) continue;
+    if (!platform::linkStatus(path, info)) continue;
     // A folder that happens to end in ".json" is never taken apart.
     if (S_ISDIR(info.st_mode)) continue;
     Date modified = Date{
@@ -234,13 +229,14 @@ void from_json(const Json& in, CleanPlan& plan) {
 std::size_t std::hash<quillbay::CleanPlan::Item>::operator()(
     const quillbay::CleanPlan::Item& item) const noexcept {
   std::size_t seed = 0;
-  quillbay::combine(seed, std::hash<std::string>{}(item.id));
-  quillbay::combine(seed, std::hash<std::string>{}(item.recipe));
-  quillbay::combine(seed, std::hash<std::string>{}(item.label));
-  quillbay::combine(seed, std::hash<std::optional<std::string>>{}(item.path));
-  quillbay::combine(seed, std::hash<std::int64_t>{}(item.bytes));
-  quillbay::combine(seed, item.modified ? std::hash<quillbay::Date::rep>{}(
-                                              item.modified->time_since_epoch().count())
-                                        : 0);
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(item.id));
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(item.recipe));
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(item.label));
+  quillbay::platform::hashCombine(seed, std::hash<std::optional<std::string>>{}(item.path));
+  quillbay::platform::hashCombine(seed, std::hash<std::int64_t>{}(item.bytes));
+  quillbay::platform::hashCombine(
+      seed, item.modified
+                ? std::hash<quillbay::Date::rep>{}(item.modified->time_since_epoch().count())
+                : 0);
   return seed;
 }

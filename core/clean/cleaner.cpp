@@ -11,6 +11,8 @@
 #include "core/clean/removal.h"
 #include "core/clean/trash_log.h"
 #include "core/platform/file_lock.h"
+#include "core/platform/file_status.h"
+#include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/scan/app_support.h"
 #include "core/scan/cleanup_provider.h"
@@ -43,20 +45,14 @@ std::string describe(const std::exception& error) {
   return error.what();
 }
 
-std::string joined(const std::vector<RunningGuard>& guards) {
+// The guards' names, ", " between them.
+std::string displayNames(const std::vector<RunningGuard>& guards) {
   std::string text;
   for (const RunningGuard& guard : guards) {
     if (!text.empty()) text += ", ";
     text += guard.displayName;
   }
   return text;
-}
-
-std::string lastComponent(const fs::path& path) {
-  std::string text = path.string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  const auto slash = text.rfind('/');
-  return slash == std::string::npos || text.size() == 1 ? text : text.substr(slash + 1);
 }
 
 // One clean's running numbers; lives for one call of clean().
@@ -176,7 +172,7 @@ Cleaner::DryRun Cleaner::run(const std::vector<CleanSelection>& selections,
       ScanContext now = ScanContext::make(context_.home, clock.now());
       std::vector<RunningGuard> holding = Scanner::blockingGuards(recipe.guards, now);
       if (!holding.empty()) {
-        const std::string reason = joined(holding) + " is open";
+        const std::string reason = displayNames(holding) + " is open";
         for (const FindingItem& item : items) tally.refused[item.id] = reason;
         tally.lines.push_back({recipe.title, 0, 0, count});
         finishSelection();
@@ -239,7 +235,8 @@ Cleaner::DryRun Cleaner::run(const std::vector<CleanSelection>& selections,
 
       if (!running.empty()) {
         const std::string owner = owningBundleID(path);
-        if (running.contains(lastComponent(url)) || running.contains(owner)) {
+        if (running.contains(std::string(platform::lastComponent(url.native()))) ||
+            running.contains(owner)) {
           const std::string name = appName(owner).value_or(owner);
           tally.refused[path] = name + " is open now — its cache was left alone";
           ++failedCount;
@@ -256,7 +253,7 @@ Cleaner::DryRun Cleaner::run(const std::vector<CleanSelection>& selections,
       // The entry the checks above judged; removal leaves alone whatever replaces it.
       struct stat status {};
       std::optional<Removal::FileIdentity> identity;
-      if (::lstat(path.c_str(), &status) == 0) {
+      if (platform::linkStatus(path, status)) {
         identity = Removal::FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                                          static_cast<std::uint64_t>(status.st_ino)};
       } else if (errno == ENOENT) {

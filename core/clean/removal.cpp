@@ -13,6 +13,7 @@
 #include "core/platform/anchored_path.h"
 #include "core/platform/freedesktop_trash.h"
 #include "core/platform/paths.h"
+#include "core/platform/system_error.h"
 
 namespace quillbay::Removal {
 namespace fs = std::filesystem;
@@ -28,15 +29,6 @@ bool hasPrefix(const std::string& path, const std::string& folder) {
 bool isGone(const fs::filesystem_error& error) {
   return error.code() == std::errc::no_such_file_or_directory ||
          error.code() == std::errc::not_a_directory;
-}
-
-// Whether the entry `name` (status `st`) of the open folder is a mount point: another file
-// system, or a bind mount of the same one.
-bool isMountPoint(int folder, const std::string& name, const struct stat& st, dev_t device) {
-  if (st.st_dev != device) return true;
-  if (!S_ISDIR(st.st_mode)) return false;
-  platform::UniqueFd probe(platform::openInside(folder, name, O_PATH | O_DIRECTORY));
-  return !probe.valid() && errno == EXDEV;
 }
 
 void append(Outcome& into, Outcome&& from) {
@@ -61,8 +53,7 @@ Outcome remove(const fs::path& item, RemovalMethod method, const std::set<std::s
   std::sort(names.begin(), names.end());
   struct stat folderStatus {};
   if (::fstat(folder.get(), &folderStatus) != 0)
-    throw fs::filesystem_error("cannot read the status of", base,
-                               std::error_code(errno, std::generic_category()));
+    platform::throwFileError("cannot read the status of", base);
   Outcome outcome;
   for (const auto& name : names) {
     const std::string child = base + "/" + name;
@@ -70,10 +61,9 @@ Outcome remove(const fs::path& item, RemovalMethod method, const std::set<std::s
     struct stat st {};
     if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;
-      throw fs::filesystem_error("cannot read the status of", child,
-                                 std::error_code(errno, std::generic_category()));
+      platform::throwFileError("cannot read the status of", child);
     }
-    if (isMountPoint(folder.get(), name, st, folderStatus.st_dev)) {
+    if (platform::isMountPointInside(folder.get(), name, st, folderStatus.st_dev)) {
       outcome.keptMounts.push_back(child);
       continue;
     }

@@ -12,8 +12,12 @@
 
 #include "core/clean/trash_record_codec.h"
 #include "core/platform/atomic_file.h"
+#include "core/platform/file_ops.h"
+#include "core/platform/file_status.h"
+#include "core/platform/folder_listing.h"
 #include "core/platform/freedesktop_trash.h"
 #include "core/platform/json_util.h"
+#include "core/platform/write_all.h"
 
 namespace quillbay {
 namespace fs = std::filesystem;
@@ -28,24 +32,6 @@ constexpr size_t kShortenedNameKeeps = 200;
 
 [[noreturn]] void unwritable() {
   throw Unwritable(Unwritable::Case::logUnwritable);
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-std::optional<struct stat> lstatOf(const fs::path& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-  return st;
 }
 
 bool sameItem(const Record& intent, const struct stat& st) {
@@ -87,7 +73,7 @@ bool namedAfter(std::string_view stem, std::string_view name) {
 // own file system when it is still there to tell which that is.
 std::vector<fs::path> trashesFor(const std::string& original) {
   std::vector<fs::path> trashes{platform::homeTrash()};
-  auto st = lstatOf(original);
+  auto st = platform::linkStatus(original);
   std::error_code ec;
   fs::path realParent = fs::canonical(fs::path(original).parent_path(), ec);
   if (!st || ec) return trashes;
@@ -102,13 +88,12 @@ int removeReservationsNamedAfter(const std::string& original) {
   const std::string name = fs::path(original).filename().string();
   int removed = 0;
   for (const auto& trash : trashesFor(original)) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(trash / "info", ec)) {
-      std::string infoName = entry.path().filename().string();
+    for (const std::string& infoName : platform::listNames(trash / "info")) {
       if (!infoName.ends_with(kInfoSuffix)) continue;
       std::string stem = infoName.substr(0, infoName.size() - kInfoSuffix.size());
-      if (!namedAfter(stem, name) || lstatOf(trash / "files" / stem)) continue;
-      if (reservedFor(entry.path(), original) && ::unlink(entry.path().c_str()) == 0) ++removed;
+      if (!namedAfter(stem, name) || platform::linkStatus(trash / "files" / stem)) continue;
+      const fs::path info = trash / "info" / infoName;
+      if (reservedFor(info, original) && platform::removeFile(info)) ++removed;
     }
   }
   return removed;
@@ -121,7 +106,7 @@ TrashJournal::~TrashJournal() {
 }
 
 bool TrashJournal::isEmpty() const {
-  auto st = lstatOf(path_);
+  auto st = platform::linkStatus(path_);
   if (!st) return errno == ENOENT;
   return S_ISREG(st->st_mode) && st->st_size == 0;
 }
@@ -129,28 +114,17 @@ bool TrashJournal::isEmpty() const {
 void TrashJournal::append(const std::string& line, bool flush) {
   if (fd_ < 0) {
     bool created = false;
-    fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-    if (fd_ < 0 && errno == ENOENT) {
-      fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   0644);
-      created = fd_ >= 0;
-    }
+    fd_ = platform::openForAppending(path_, created).release();
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) unwritable();
-    if (created) {
-      // The new name must survive a power cut as well as the lines in it.
-      int folder = ::open(path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-      }
-    }
+    // The new name must survive a power cut as well as the lines in it.
+    if (created) platform::syncFolder(path_.parent_path());
     // A line cut short by a crash must not swallow the next one.
     char last = '\n';
     if (st.st_size > 0 && ::pread(fd_, &last, 1, st.st_size - 1) != 1) unwritable();
-    if (last != '\n' && !writeAll(fd_, "\n")) unwritable();
+    if (last != '\n' && !platform::writeAll(fd_, "\n")) unwritable();
   }
-  if (!writeAll(fd_, line + "\n")) unwritable();
+  if (!platform::writeAll(fd_, line + "\n")) unwritable();
   if (flush && ::fdatasync(fd_) != 0) unwritable();
 }
 
@@ -185,14 +159,14 @@ TrashJournal::Contents TrashJournal::read() const {
 bool TrashJournal::clear() {
   // Removed rather than truncated: every writer opens it anew under the lock, and the data
   // folder is left as it was before the clean.
-  return ::unlink(path_.c_str()) == 0 || errno == ENOENT;
+  return platform::removeFile(path_) || errno == ENOENT;
 }
 
 std::vector<Record> movesThatHappened(const TrashJournal::Contents& contents) {
   std::vector<Record> happened;
   std::map<std::string, size_t> placeOf;  // id -> index in happened
   for (const auto& intent : contents.intents) {
-    auto st = lstatOf(intent.inTrash);
+    auto st = platform::linkStatus(intent.inTrash);
     if (!st || !sameItem(intent, *st)) continue;
     auto [it, fresh] = placeOf.emplace(intent.id, happened.size());
     if (fresh)
@@ -208,9 +182,9 @@ int removeAbandonedReservations(const TrashJournal::Contents& contents) {
   std::set<std::string> announced;
   for (const auto& intent : contents.intents) {
     announced.insert(intent.id);
-    if (lstatOf(intent.inTrash)) continue;  // moved, or the name is someone else's now
+    if (platform::linkStatus(intent.inTrash)) continue;  // moved, or the name is someone else's now
     auto info = platform::trashInfoFileFor(intent.inTrash);
-    if (info && reservedFor(*info, intent.original) && ::unlink(info->c_str()) == 0) ++removed;
+    if (info && reservedFor(*info, intent.original) && platform::removeFile(*info)) ++removed;
   }
   for (const auto& start : contents.starts)
     if (!announced.count(start.id)) removed += removeReservationsNamedAfter(start.original);

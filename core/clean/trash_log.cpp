@@ -12,7 +12,10 @@
 #include "core/clean/trash_record_codec.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_lock.h"
+#include "core/platform/file_status.h"
 #include "core/platform/freedesktop_trash.h"
+#include "core/platform/hash_combine.h"
+#include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
 #include "core/platform/uuid.h"
@@ -55,18 +58,9 @@ bool store(const fs::path& url, const Loaded& loaded, const std::vector<Record>&
   return platform::writeFileAtomically(url, TrashRecordCodec::encodeLog(records));
 }
 
-bool existsFollowingLinks(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-bool existsAsEntry(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 void dropVanished(std::vector<Record>& records) {
-  std::erase_if(records, [](const Record& r) { return !existsFollowingLinks(r.inTrash); });
+  std::erase_if(records,
+                [](const Record& r) { return !platform::fileStatus(r.inTrash).has_value(); });
 }
 
 // The journal's moves that happened, after the log's records; a crash between writing the
@@ -94,15 +88,16 @@ BeforeMove observe(const fs::path& item) {
   BeforeMove before;
   before.bytes = DiskUsage::measure(item).allocated;
   struct stat st {};
-  if (::lstat(item.c_str(), &st) == 0) {
+  if (platform::linkStatus(item, st)) {
     before.device = static_cast<std::uint64_t>(st.st_dev);
     before.inode = static_cast<std::uint64_t>(st.st_ino);
   }
   return before;
 }
 
-std::string lastComponent(const fs::path& item) {
-  return platform::normalized(item).filename().string();
+// The label of a move that brings none: the item's name, its path taken lexically absolute.
+std::string nameOf(const fs::path& item) {
+  return std::string(platform::lastComponent(platform::normalized(item).native()));
 }
 
 std::mutex sharedMutex;
@@ -163,7 +158,7 @@ void TrashLog::setShared(std::shared_ptr<TrashLog> log) {
 }
 
 TrashLog::Moves TrashLog::moveToTrash(const std::vector<fs::path>& items) {
-  return moveToTrash(items, lastComponent);
+  return moveToTrash(items, nameOf);
 }
 
 TrashLog::Moves TrashLog::moveToTrash(const std::vector<fs::path>& items, const Labeler& label) {
@@ -188,7 +183,7 @@ TrashLog::Moves TrashLog::moveToTrash(const std::vector<fs::path>& items, const 
 }
 
 void TrashLog::trash(const fs::path& item, std::optional<std::string> label) {
-  auto labelOfItem = [&] { return label ? *label : lastComponent(item); };
+  auto labelOfItem = [&] { return label ? *label : nameOf(item); };
   moveOne(item, labelOfItem, false);
 }
 
@@ -288,7 +283,7 @@ std::vector<Record> TrashLog::restorable() const {
   std::vector<Record> all = records();
   std::vector<Record> present;
   for (auto& record : all)
-    if (existsFollowingLinks(record.inTrash)) present.push_back(std::move(record));
+    if (platform::fileStatus(record.inTrash).has_value()) present.push_back(std::move(record));
   std::stable_sort(present.begin(), present.end(),
                    [](const Record& a, const Record& b) { return a.date > b.date; });
   return present;
@@ -314,7 +309,7 @@ bool TrashLog::remove(std::string_view id) {
 
 void TrashLog::putBack(const Record& record) {
   using Case = PutBackError::Case;
-  if (!existsFollowingLinks(record.inTrash)) {
+  if (!platform::fileStatus(record.inTrash).has_value()) {
     remove(record.id);
     throw PutBackError(Case::goneFromTrash);
   }
@@ -322,17 +317,18 @@ void TrashLog::putBack(const Record& record) {
   // must not become a way to move arbitrary files around.
   if (!platform::trashFolderOf(record.inTrash) || !platform::isNormalAbsolutePath(record.original))
     throw PutBackError(Case::notTheSameItem);
-  if (existsAsEntry(record.original)) throw PutBackError(Case::somethingAlreadyThere);
+  if (platform::linkStatus(record.original).has_value())
+    throw PutBackError(Case::somethingAlreadyThere);
   if (record.device && record.inode) {
     struct stat st {};
-    if (::lstat(record.inTrash.c_str(), &st) != 0 ||
+    if (!platform::linkStatus(record.inTrash, st) ||
         static_cast<std::uint64_t>(st.st_dev) != *record.device ||
         static_cast<std::uint64_t>(st.st_ino) != *record.inode)
       throw PutBackError(Case::notTheSameItem);
   }
   fs::create_directories(fs::path(record.original).parent_path());
   try {
-    platform::putBack(record.inTrash, record.original);
+    platform::putBackFromFreedesktopTrash(record.inTrash, record.original);
   } catch (const fs::filesystem_error& error) {
     // Something arrived at the original path since the check above.
     if (error.code() == std::errc::file_exists) throw PutBackError(Case::somethingAlreadyThere);
@@ -346,17 +342,17 @@ void TrashLog::putBack(const Record& record) {
 size_t std::hash<quillbay::TrashLog::Record>::operator()(
     const quillbay::TrashLog::Record& record) const noexcept {
   size_t seed = 0;
-  auto mix = [&seed](size_t value) {
-    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-  };
   std::hash<std::string> text;
-  mix(text(record.id));
-  mix(text(record.original));
-  mix(text(record.inTrash));
-  mix(text(record.label));
-  mix(std::hash<std::int64_t>{}(record.bytes));
-  mix(std::hash<std::int64_t>{}(record.date.time_since_epoch().count()));
-  mix(record.device ? std::hash<std::uint64_t>{}(*record.device) + 1 : 0);
-  mix(record.inode ? std::hash<std::uint64_t>{}(*record.inode) + 1 : 0);
+  quillbay::platform::hashCombine(seed, text(record.id));
+  quillbay::platform::hashCombine(seed, text(record.original));
+  quillbay::platform::hashCombine(seed, text(record.inTrash));
+  quillbay::platform::hashCombine(seed, text(record.label));
+  quillbay::platform::hashCombine(seed, std::hash<std::int64_t>{}(record.bytes));
+  quillbay::platform::hashCombine(
+      seed, std::hash<std::int64_t>{}(record.date.time_since_epoch().count()));
+  quillbay::platform::hashCombine(
+      seed, record.device ? std::hash<std::uint64_t>{}(*record.device) + 1 : 0);
+  quillbay::platform::hashCombine(seed,
+                                  record.inode ? std::hash<std::uint64_t>{}(*record.inode) + 1 : 0);
   return seed;
 }

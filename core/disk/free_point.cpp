@@ -3,6 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "core/platform/hash_combine.h"
+
 namespace quillbay {
 
 namespace {
@@ -47,8 +49,7 @@ void from_json(const Json& in, FreePoint& point) {
 std::size_t std::hash<quillbay::FreePoint>::operator()(
     const quillbay::FreePoint& point) const noexcept {
   std::size_t seed = std::hash<std::int64_t>{}(point.date.time_since_epoch().count());
-  // Boost's hash_combine mixing, so that swapped free and total values hash apart.
   for (std::int64_t part : {point.free, point.total})
-    seed ^= std::hash<std::int64_t>{}(part) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    quillbay::platform::hashCombine(seed, std::hash<std::int64_t>{}(part));
   return seed;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/platform/anchored_path.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/json_util.h"
 #include "core/scan/app_support.h"
@@ -46,14 +47,7 @@ fs::path quarantineName(const fs::path& file, Date now) {
 // quarantined copy is never replaced.
 bool quarantine(const fs::path& file) {
   const fs::path target = quarantineName(file, std::chrono::system_clock::now());
-  if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without RENAME_NOREPLACE: check first, then rename.
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(target, ec)) || ec) return false;
-  fs::rename(file, target, ec);
-  return !ec;
+  return platform::renameNoReplace(file, target) == 0;
 }
 
 // Reads a JSON array of T. A missing file is an empty list; a file that does not decode

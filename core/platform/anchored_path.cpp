@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/platform/paths.h"
+#include "core/platform/system_error.h"
 
 namespace quillbay::platform {
 namespace fs = std::filesystem;
@@ -23,10 +24,6 @@ constexpr int kOpenTries = 8;
 constexpr int kLooks = 4;
 // remove() result: the entry stays because it is, or holds, a mount point.
 constexpr int kKept = -1;
-
-[[noreturn]] void fail(const char* what, const fs::path& path, int error) {
-  throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
 
 long openat2(int folder, const char* path, int flags, std::uint64_t resolve) {
   struct open_how how {};
@@ -103,7 +100,7 @@ class Walk {
         return folderError(errno, path, top);
       }
       if (expected && identityOf(st) != *expected)
-        fail("not the item that was checked", path, ESTALE);
+        throwFileError("not the item that was checked", path, ESTALE);
       if (!S_ISDIR(st.st_mode)) {
         if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) return 0;
         last = errno;
@@ -129,7 +126,7 @@ class Walk {
       if (last == ENOTEMPTY || last == EEXIST || last == ENOTDIR) continue;  // filled again
       return folderError(last, path, top);
     }
-    fail("cannot remove", path, last);
+    throwFileError("cannot remove", path, last);
   }
 
   const std::vector<fs::path>& kept() const { return kept_; }
@@ -146,7 +143,7 @@ class Walk {
     std::vector<std::string> names;
     for (int error; (error = readNames(folder, names)) != 0;) {
       if (error == ENOENT) return true;  // removed under the walk meanwhile
-      if (!repairOnce(error)) fail("cannot list the folder", path, error);
+      if (!repairOnce(error)) throwFileError("cannot list the folder", path, error);
     }
     bool emptied = true;
     for (const std::string& name : names) {
@@ -158,7 +155,7 @@ class Walk {
           emptied = false;
           break;
         }
-        if (!repairOnce(result)) fail("cannot remove", child, result);
+        if (!repairOnce(result)) throwFileError("cannot remove", child, result);
       }
     }
     return emptied;
@@ -177,7 +174,7 @@ class Walk {
         errno = ESTALE;
         return -1;
       }
-      if (!openUp(handle.get())) fail("cannot open the folder", path, denied);
+      if (!openUp(handle.get())) throwFileError("cannot open the folder", path, denied);
       fd = openInside(folder, name, O_RDONLY | O_DIRECTORY);
     }
     if (fd < 0) return -1;
@@ -191,12 +188,12 @@ class Walk {
   }
 
   int folderError(int error, const fs::path& path, bool top) {
-    if (top || !permissionError(error)) fail("cannot remove", path, error);
+    if (top || !permissionError(error)) throwFileError("cannot remove", path, error);
     return error;
   }
 
   int mountPoint(const fs::path& path, bool top) {
-    if (top) fail("cannot remove a mount point", path, EBUSY);
+    if (top) throwFileError("cannot remove a mount point", path, EBUSY);
     kept_.push_back(path);
     return kKept;
   }
@@ -213,30 +210,32 @@ FileIdentity identityOf(const struct stat& status) {
 
 AnchoredPath::AnchoredPath(const fs::path& path) : path_(normalized(path)) {
   name_ = path_.filename().string();
-  if (name_.empty() || path_ == path_.root_path()) fail("cannot open", path, EINVAL);
+  if (name_.empty() || path_ == path_.root_path()) throwFileError("cannot open", path, EINVAL);
   parent_ = UniqueFd(openFolderNoLinks(path_.parent_path()));
-  if (!parent_.valid()) fail("cannot open the folder holding", path_, errno);
+  if (!parent_.valid()) throwFileError("cannot open the folder holding", path_, errno);
 }
 
 std::optional<struct stat> AnchoredPath::status() const {
   struct stat st {};
   if (::fstatat(parent(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return st;
   if (errno == ENOENT) return std::nullopt;
-  fail("cannot read the status of", path_, errno);
+  throwFileError("cannot read the status of", path_, errno);
 }
 
 void AnchoredPath::requireIdentity(const std::optional<FileIdentity>& expected) const {
   if (!expected) return;
   auto st = status();
-  if (st && identityOf(*st) != *expected) fail("not the item that was checked", path_, ESTALE);
+  if (st && identityOf(*st) != *expected)
+    throwFileError("not the item that was checked", path_, ESTALE);
 }
 
 UniqueFd AnchoredPath::openFolder(const std::optional<FileIdentity>& expected) const {
   UniqueFd fd(openInside(parent(), name_, O_RDONLY | O_DIRECTORY));
-  if (!fd.valid()) fail("cannot open the folder", path_, errno == EXDEV ? EBUSY : errno);
+  if (!fd.valid()) throwFileError("cannot open the folder", path_, errno == EXDEV ? EBUSY : errno);
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) fail("cannot open the folder", path_, errno);
-  if (expected && identityOf(st) != *expected) fail("not the item that was checked", path_, ESTALE);
+  if (::fstat(fd.get(), &st) != 0) throwFileError("cannot open the folder", path_, errno);
+  if (expected && identityOf(st) != *expected)
+    throwFileError("not the item that was checked", path_, ESTALE);
   return fd;
 }
 
@@ -244,12 +243,12 @@ void AnchoredPath::removeEntry() const {
   auto st = status();
   if (!st) return;
   if (::unlinkat(parent(), name_.c_str(), S_ISDIR(st->st_mode) ? AT_REMOVEDIR : 0) == 0) return;
-  if (errno != ENOENT) fail("cannot remove", path_, errno);
+  if (errno != ENOENT) throwFileError("cannot remove", path_, errno);
 }
 
 void AnchoredPath::removeEmptyFolder() const {
   if (::unlinkat(parent(), name_.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return;
-  fail("cannot remove the folder", path_, errno);
+  throwFileError("cannot remove the folder", path_, errno);
 }
 
 std::vector<fs::path> deleteTree(const AnchoredPath& item,
@@ -272,8 +271,16 @@ int openInside(int folder, const std::string& name, int flags, bool sameMount) {
 
 std::vector<std::string> namesIn(int folder, const fs::path& where) {
   std::vector<std::string> names;
-  if (int error = readNames(folder, names)) fail("cannot list the folder", where, error);
+  if (int error = readNames(folder, names)) throwFileError("cannot list the folder", where, error);
   return names;
+}
+
+bool isMountPointInside(int folder, const std::string& name, const struct stat& status,
+                        dev_t folderDevice) {
+  if (status.st_dev != folderDevice) return true;
+  if (!S_ISDIR(status.st_mode)) return false;
+  const UniqueFd probe(openInside(folder, name, O_PATH | O_DIRECTORY));
+  return !probe.valid() && errno == EXDEV;
 }
 
 int renameNoReplace(int fromFolder, const std::string& fromName, int toFolder,
@@ -287,6 +294,10 @@ int renameNoReplace(int fromFolder, const std::string& fromName, int toFolder,
   struct stat st {};
   if (::fstatat(toFolder, toName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
   return ::renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) == 0 ? 0 : errno;
+}
+
+int renameNoReplace(const fs::path& from, const fs::path& to) {
+  return renameNoReplace(AT_FDCWD, from.native(), AT_FDCWD, to.native());
 }
 
 }  // namespace quillbay::platform

@@ -86,6 +86,12 @@ int openFolderNoLinks(const std::filesystem::path& path);
 // Returns the descriptor, or -1 with errno set.
 int openInside(int folder, const std::string& name, int flags, bool sameMount = true);
 
+// True when `name`, one entry of the open folder `folder` on device `folderDevice` whose
+// lstat is `status`, is a mount point: on another device, or a folder (a bind mount of the
+// same file system) that cannot be opened without crossing a mount.
+bool isMountPointInside(int folder, const std::string& name, const struct stat& status,
+                        dev_t folderDevice);
+
 // The names in the open folder `folder` (hidden ones included, "." and ".." left out) in the
 // file system's order. Throws the listing's error with `where` as its path.
 std::vector<std::string> namesIn(int folder, const std::filesystem::path& where);
@@ -94,5 +100,8 @@ std::vector<std::string> namesIn(int folder, const std::filesystem::path& where)
 // Returns 0, or the errno (EEXIST when something is there).
 int renameNoReplace(int fromFolder, const std::string& fromName, int toFolder,
                     const std::string& toName);
+
+// As above for two paths (relative ones taken against the working folder).
+int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace quillbay::platform

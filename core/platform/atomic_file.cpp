@@ -1,6 +1,5 @@
 #include "core/platform/atomic_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -13,6 +12,10 @@
 #include <random>
 #include <string_view>
 #include <vector>
+
+#include "core/platform/anchored_path.h"
+#include "core/platform/folder_listing.h"
+#include "core/platform/write_all.h"
 
 namespace quillbay::platform {
 namespace fs = std::filesystem;
@@ -99,12 +102,9 @@ int createLockedTemporary(const fs::path& folder, const fs::path& path, unsigned
 int removeDeadTemporaries(const fs::path& path) {
   fs::path folder = path.parent_path();
   const std::string prefix = temporaryPrefix(path);
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return 0;
   std::vector<std::string> candidates;
-  while (const dirent* entry = ::readdir(dir))
-    if (isTemporaryOf(entry->d_name, prefix)) candidates.emplace_back(entry->d_name);
-  ::closedir(dir);
+  for (std::string& name : listNames(folder.empty() ? fs::path(".") : folder))
+    if (isTemporaryOf(name, prefix)) candidates.push_back(std::move(name));
   int removed = 0;
   for (const auto& name : candidates) {
     fs::path candidate = folder / name;
@@ -135,19 +135,11 @@ bool writeFileAtomically(const fs::path& path, std::string_view bytes, std::stri
   if (fd < 0)
     return fail(error, std::string("cannot create a file in ") + folder.string() + ": " +
                            std::strerror(errno));
-  const char* data = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      std::string why = std::strerror(errno);
-      ::unlink(temp.c_str());
-      ::close(fd);
-      return fail(error, "cannot write " + path.string() + ": " + why);
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
+  if (!writeAll(fd, bytes)) {
+    std::string why = std::strerror(errno);
+    ::unlink(temp.c_str());
+    ::close(fd);
+    return fail(error, "cannot write " + path.string() + ": " + why);
   }
   // The descriptor (and with it the lock that marks the file as live) is kept until the
   // rename is done; fsync has reported any write error by then.
@@ -179,15 +171,9 @@ std::optional<fs::path> moveAsideCorrupt(const fs::path& path) {
   for (int attempt = 1; attempt <= 100; ++attempt) {
     std::string prefix = attempt == 1 ? stamp : stamp + std::to_string(attempt) + "-";
     fs::path target = path.parent_path() / (prefix + path.filename().string());
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-      return target;
-    if (errno == EEXIST) continue;
-    if (errno != EINVAL && errno != ENOSYS) return std::nullopt;
-    // A file system without RENAME_NOREPLACE: check first, then rename.
-    if (fs::exists(fs::symlink_status(target, ec))) continue;
-    fs::rename(path, target, ec);
-    if (ec) return std::nullopt;
-    return target;
+    const int error = renameNoReplace(path, target);
+    if (error == 0) return target;
+    if (error != EEXIST) return std::nullopt;
   }
   return std::nullopt;
 }

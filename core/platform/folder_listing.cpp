@@ -2,14 +2,19 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
 namespace quillbay::platform {
 
-std::optional<std::vector<std::string>> tryListNames(const std::filesystem::path& folder) {
+std::optional<std::vector<std::string>> tryListNames(const std::filesystem::path& folder,
+                                                     int* error) {
   DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return std::nullopt;
+  if (dir == nullptr) {
+    if (error) *error = errno;
+    return std::nullopt;
+  }
   std::vector<std::string> names;
   bool failed = false;
   for (;;) {
@@ -17,6 +22,7 @@ std::optional<std::vector<std::string>> tryListNames(const std::filesystem::path
     const dirent* entry = ::readdir(dir);
     if (entry == nullptr) {
       failed = errno != 0;
+      if (failed && error) *error = errno;
       break;
     }
     const std::string_view name = entry->d_name;
@@ -29,6 +35,12 @@ std::optional<std::vector<std::string>> tryListNames(const std::filesystem::path
 
 std::vector<std::string> listNames(const std::filesystem::path& folder) {
   return tryListNames(folder).value_or(std::vector<std::string>{});
+}
+
+std::vector<std::string> sortedListNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names = listNames(folder);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace quillbay::platform

@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "core/platform/anchored_path.h"
+#include "core/platform/file_status.h"
 #include "core/platform/paths.h"
+#include "core/platform/system_error.h"
 #include "core/platform/unique_fd.h"
+#include "core/platform/write_all.h"
 
 namespace quillbay::platform {
 namespace fs = std::filesystem;
@@ -28,24 +31,8 @@ constexpr std::string_view kInfoSuffix = ".trashinfo";
 // Clashes beyond this many names mean something is wrong with the Trash itself.
 constexpr int kMaxNameAttempts = 100000;
 
-[[noreturn]] void fail(const std::string& what, const fs::path& path, int error) {
-  throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
-
-std::optional<struct stat> lstatOf(const fs::path& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-  return st;
-}
-
-std::optional<struct stat> statOf(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return st;
-}
-
 bool isRealFolder(const fs::path& path) {
-  auto st = lstatOf(path);
+  auto st = linkStatus(path);
   return st && S_ISDIR(st->st_mode);
 }
 
@@ -60,7 +47,7 @@ bool makeFolders(const fs::path& path) {
 }
 
 bool stickySharedTrash(const fs::path& shared) {
-  auto st = lstatOf(shared);
+  auto st = linkStatus(shared);
   return st && S_ISDIR(st->st_mode) && (st->st_mode & S_ISVTX);
 }
 
@@ -172,18 +159,6 @@ std::string candidateName(const std::string& base, int attempt) {
   return cutName(base, kNameMax - kInfoSuffix.size() - suffix.size()) + suffix;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 std::string unescapeMountField(std::string_view field) {
   std::string out;
   for (size_t i = 0; i < field.size(); ++i) {
@@ -209,10 +184,10 @@ bool isUnder(const std::string& path, const std::string& folder) {
 class FreedesktopMover : public TrashMover {
  public:
   std::optional<fs::path> trashItem(const fs::path& item, const BeforeTrashMove& before) override {
-    return moveToTrash(item, before).inTrash;
+    return moveToFreedesktopTrash(item, before).inTrash;
   }
   std::optional<fs::path> recycle(const fs::path& item, const BeforeTrashMove& before) override {
-    return moveToTrash(item, before).inTrash;
+    return moveToFreedesktopTrash(item, before).inTrash;
   }
 };
 
@@ -282,43 +257,40 @@ fs::path mountPointOf(const fs::path& realPath, dev_t device) {
                    [](const auto& a, const auto& b) { return a.size() > b.size(); });
   // Equal lengths are the same mount point; any of them with our device will do.
   for (const auto& point : candidates) {
-    auto st = statOf(point);
+    auto st = fileStatus(point);
     if (st && st->st_dev == device) return fs::path(point);
   }
   fs::path top = realPath;
   for (;;) {
     fs::path parent = top.parent_path();
     if (parent == top) break;
-    auto st = statOf(parent);
+    auto st = fileStatus(parent);
     if (!st || st->st_dev != device) break;
     top = parent;
   }
   return top;
 }
 
-TrashedItem moveToTrash(const fs::path& item, const BeforeTrashMove& before) {
+TrashedItem moveToFreedesktopTrash(const fs::path& item, const BeforeTrashMove& before) {
   const std::string what = "cannot move to the Trash";
-  if (item.empty()) fail(what, item, ENOENT);
+  if (item.empty()) throwFileError(what, item, ENOENT);
   const fs::path absolute = normalized(item);
   const std::string name = absolute.filename().string();
-  if (name.empty() || name == "." || name == "..") fail(what, item, EINVAL);
+  if (name.empty() || name == "." || name == "..") throwFileError(what, item, EINVAL);
   std::optional<AnchoredPath> anchored;
   try {
     anchored.emplace(absolute);
   } catch (const fs::filesystem_error& error) {
-    fail(what, item, error.code().value());
+    throwFileError(what, item, error.code().value());
   }
   struct stat itemStatus {
   }, parentStatus{};
   if (::fstatat(anchored->parent(), name.c_str(), &itemStatus, AT_SYMLINK_NOFOLLOW) != 0)
-    fail(what, item, errno);
-  if (::fstat(anchored->parent(), &parentStatus) != 0) fail(what, item, errno);
+    throwFileError(what, item, errno);
+  if (::fstat(anchored->parent(), &parentStatus) != 0) throwFileError(what, item, errno);
   // A mount point cannot be renamed away from its own file system (nor a bind mount).
-  if (parentStatus.st_dev != itemStatus.st_dev) fail(what, item, EBUSY);
-  if (S_ISDIR(itemStatus.st_mode)) {
-    UniqueFd probe(openInside(anchored->parent(), name, O_PATH | O_DIRECTORY));
-    if (!probe.valid() && errno == EXDEV) fail(what, item, EBUSY);
-  }
+  if (isMountPointInside(anchored->parent(), name, itemStatus, parentStatus.st_dev))
+    throwFileError(what, item, EBUSY);
 
   std::optional<OpenTrash> trash;
   std::string pathKey;
@@ -327,13 +299,14 @@ TrashedItem moveToTrash(const fs::path& item, const BeforeTrashMove& before) {
     // Everything on the home's file system goes to the home Trash or nowhere: a broken home
     // Trash fails the item rather than sending it to that file system's top-level Trash.
     trash = openHomeTrash(true);
-    if (!trash) fail("cannot move to the Trash: the home Trash is not usable", homeTrash(), errno);
+    if (!trash)
+      throwFileError("cannot move to the Trash: the home Trash is not usable", homeTrash(), errno);
     pathKey = percentEncodePath(absolute.string());
   } else {
     // No link on the way to the item, so its folder's path is already the real one.
     fs::path topdir = mountPointOf(absolute.parent_path(), itemStatus.st_dev);
     trash = openTopdirTrash(topdir, itemStatus.st_dev);
-    if (!trash) fail(what, item, errno ? errno : EACCES);
+    if (!trash) throwFileError(what, item, errno ? errno : EACCES);
     // Trashes below a mount point name the item relative to that mount point.
     pathKey = percentEncodePath(absolute.lexically_relative(topdir).string());
   }
@@ -358,7 +331,7 @@ TrashedItem moveToTrash(const fs::path& item, const BeforeTrashMove& before) {
                       0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      fail(what, item, errno);
+      throwFileError(what, item, errno);
     }
     auto unreserve = [&]() { ::unlinkat(infos, infoName.c_str(), 0); };
     bool written = writeAll(fd, info);
@@ -370,7 +343,7 @@ TrashedItem moveToTrash(const fs::path& item, const BeforeTrashMove& before) {
     ::close(fd);
     if (!synced) {
       unreserve();
-      fail(what, item, writeError);
+      throwFileError(what, item, writeError);
     }
     const fs::path target = trash->folder / "files" / candidate;
     const fs::path infoFile = trash->folder / "info" / infoName;
@@ -385,15 +358,15 @@ TrashedItem moveToTrash(const fs::path& item, const BeforeTrashMove& before) {
     // What moves must be what `before` was told about.
     if (!stillTheItem()) {
       unreserve();
-      fail(what, item, ESTALE);
+      throwFileError(what, item, ESTALE);
     }
     int error = renameNoReplace(anchored->parent(), name, files, candidate);
     if (error == 0) return TrashedItem{target, infoFile};
     unreserve();
     // Someone else took that name in files/ without reserving it: try the next one.
-    if (error != EEXIST) fail(what, item, error);
+    if (error != EEXIST) throwFileError(what, item, error);
   }
-  fail(what, item, EEXIST);
+  throwFileError(what, item, EEXIST);
 }
 
 std::optional<fs::path> trashFolderOf(const fs::path& inTrash) {
@@ -414,10 +387,10 @@ std::optional<fs::path> trashFolderOf(const fs::path& inTrash) {
   } else {
     return std::nullopt;
   }
-  auto trashStatus = lstatOf(trash);
+  auto trashStatus = linkStatus(trash);
   if (!trashStatus || !S_ISDIR(trashStatus->st_mode) || trashStatus->st_uid != ::geteuid())
     return std::nullopt;
-  auto topStatus = statOf(topdir);
+  auto topStatus = fileStatus(topdir);
   std::error_code ec;
   if (!topStatus || fs::canonical(topdir, ec) != topdir || ec) return std::nullopt;
   if (mountPointOf(topdir, topStatus->st_dev) != topdir) return std::nullopt;
@@ -458,10 +431,10 @@ std::optional<fs::path> trashInfoFileFor(const fs::path& inTrash) {
   return *trash / "info" / (inTrash.filename().string() + std::string(kInfoSuffix));
 }
 
-void putBack(const fs::path& inTrash, const fs::path& original) {
+void putBackFromFreedesktopTrash(const fs::path& inTrash, const fs::path& original) {
   const std::string what = "cannot put back from the Trash";
   auto folder = trashFolderOf(inTrash);
-  if (!folder || !isNormalAbsolutePath(original.string())) fail(what, inTrash, EINVAL);
+  if (!folder || !isNormalAbsolutePath(original.string())) throwFileError(what, inTrash, EINVAL);
   std::optional<OpenTrash> trash;
   if (*folder == homeTrash()) {
     trash = openHomeTrash(false);
@@ -469,16 +442,16 @@ void putBack(const fs::path& inTrash, const fs::path& original) {
     UniqueFd top(openFolderNoLinks(*folder));
     if (top.valid()) trash = filesAndInfo(*folder, top.get(), false);
   }
-  if (!trash) fail(what, inTrash, errno);
+  if (!trash) throwFileError(what, inTrash, errno);
   std::optional<AnchoredPath> target;
   try {
     target.emplace(original);
   } catch (const fs::filesystem_error& error) {
-    fail(what, original, error.code().value());
+    throwFileError(what, original, error.code().value());
   }
   const std::string name = inTrash.filename().string();
   int error = renameNoReplace(trash->files.get(), name, target->parent(), target->name());
-  if (error != 0) fail(what, original, error);
+  if (error != 0) throwFileError(what, original, error);
   ::unlinkat(trash->info.get(), (name + std::string(kInfoSuffix)).c_str(), 0);
 }
 

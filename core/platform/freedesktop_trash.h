@@ -60,7 +60,8 @@ std::filesystem::path homeTrash();
 // link on the way, replaced after `before` was told about it (ESTALE), no usable Trash,
 // rename failed); then no .trashinfo is left behind. Never copies.
 // `before`, when given, runs after the reservation and before the rename.
-TrashedItem moveToTrash(const std::filesystem::path& item, const BeforeTrashMove& before = {});
+TrashedItem moveToFreedesktopTrash(const std::filesystem::path& item,
+                                   const BeforeTrashMove& before = {});
 
 // The Trash folder (the one holding "files" and "info") when `inTrash` is an absolute,
 // normalised path naming an entry directly inside a Trash's real "files" folder: the home
@@ -81,14 +82,15 @@ bool restoreTrashInfo(const std::filesystem::path& inTrash, const std::filesyste
 std::optional<std::filesystem::path> trashInfoFileFor(const std::filesystem::path& inTrash);
 
 // Renames `inTrash` back to `original` and removes its .trashinfo (a .trashinfo that is
-// already gone is fine). Both ends are reached by descriptor: the Trash as moveToTrash opens
-// it, the folder holding `original` with no symbolic link followed on the way. Throws
+// already gone is fine). Both ends are reached by descriptor: the Trash as moveToFreedesktopTrash
+// opens it, the folder holding `original` with no symbolic link followed on the way. Throws
 // std::filesystem::filesystem_error: "invalid argument" when `inTrash` does not lie in a
 // Trash "files" folder or `original` fails isNormalAbsolutePath, ELOOP for a link on the way
 // to `original`, "file exists" when anything (a dangling link too) sits at `original`, else
 // the rename's own error; nothing moved in those cases. Does not create the folder that
 // holds `original`.
-void putBack(const std::filesystem::path& inTrash, const std::filesystem::path& original);
+void putBackFromFreedesktopTrash(const std::filesystem::path& inTrash,
+                                 const std::filesystem::path& original);
 
 // True for an absolute path in plain form: starts with "/", has at least one component, no
 // empty ("//"), "." or ".." component, no trailing "/" and no NUL byte. Pure.
@@ -123,7 +125,8 @@ class TrashMover {
 };
 
 // The mover a test installed with ScopedSeam<TrashMover>, else the freedesktop mover (both
-// operations call moveToTrash).
+// operations call
+// moveToFreedesktopTrash).
 TrashMover& trashMover();
 
 }  // namespace quillbay::platform

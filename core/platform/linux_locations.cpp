@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/platform/paths.h"
+#include "core/platform/text.h"
 
 namespace quillbay::platform {
 namespace {
@@ -87,12 +88,6 @@ std::string xdgFolder(const char* variable, std::string_view home, std::string_v
   return below + std::string(fallback);
 }
 
-std::string replaceAll(std::string text, std::string_view from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
 }  // namespace
 
 const std::vector<LinuxTwins>& linuxTwinTable() {
@@ -139,11 +134,11 @@ const std::vector<std::string>& linuxExecutableNames(std::string_view bundleID) 
 std::string expandXdgFolders(std::string_view text, std::string_view home) {
   std::string out(text);
   if (out.find(kCacheHomePlaceholder) != std::string::npos)
-    out = replaceAll(std::move(out), kCacheHomePlaceholder,
-                     xdgFolder("XDG_CACHE_HOME", home, ".cache"));
+    out = replacingAll(std::move(out), kCacheHomePlaceholder,
+                       xdgFolder("XDG_CACHE_HOME", home, ".cache"));
   if (out.find(kConfigHomePlaceholder) != std::string::npos)
-    out = replaceAll(std::move(out), kConfigHomePlaceholder,
-                     xdgFolder("XDG_CONFIG_HOME", home, ".config"));
+    out = replacingAll(std::move(out), kConfigHomePlaceholder,
+                       xdgFolder("XDG_CONFIG_HOME", home, ".config"));
   return out;
 }
 

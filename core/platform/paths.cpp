@@ -64,6 +64,24 @@ fs::path tempFolder() {
   return fs::path("/tmp");
 }
 
+std::string expandTilde(std::string_view path) {
+  if (path == "~") return homeFolder().string();
+  if (path.starts_with("~/")) {
+    std::string home = homeFolder().string();
+    if (home == "/") home.clear();  // "/" + "/x" would double the slash
+    return home + std::string(path.substr(1));
+  }
+  return std::string(path);
+}
+
+std::optional<std::string> resolvedPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string result(resolved);
+  ::free(resolved);
+  return result;
+}
+
 fs::path normalized(const fs::path& p) {
   fs::path abs = p.is_absolute() ? p : fs::current_path() / p;
   std::string s = abs.lexically_normal().string();

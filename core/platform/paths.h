@@ -5,7 +5,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillbay::platform {
 
@@ -24,6 +26,14 @@ std::filesystem::path configHome();
 // The per-user temporary folder "{T}": $TMPDIR when set and non-empty, else "/tmp".
 // Returned without a trailing slash.
 std::filesystem::path tempFolder();
+
+// "~" and a leading "~/" written out with homeFolder() ("~/x" gives "/home/me/x", and "/x"
+// when home is "/"); any other path as it is ("~other/x" too).
+std::string expandTilde(std::string_view path);
+
+// The path with every symbolic link, "." and ".." resolved (realpath(3)). Nothing when a
+// component is missing or cannot be read; errno then says why.
+std::optional<std::string> resolvedPath(const std::string& path);
 
 // Lexically normalised absolute form of a path without a trailing slash ("/a/b/" -> "/a/b").
 // Relative paths are taken against the current working folder.

@@ -10,28 +10,14 @@
 #include <set>
 #include <string_view>
 
+#include "core/platform/unique_fd.h"
+
 namespace quillbay::platform {
 namespace {
 
-// Closes a descriptor on every way out.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
 // Whole contents of a file below `dirfd`. /proc files report size 0, so read to the end.
 std::optional<std::string> readAt(int dirfd, const char* name) {
-  Fd fd(::openat(dirfd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  UniqueFd fd(::openat(dirfd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!fd.valid()) return std::nullopt;
   std::string data;
   char buffer[8192];
@@ -130,7 +116,7 @@ std::optional<std::uint32_t> parseEffectiveUid(std::string_view status) {
 }
 
 std::optional<std::int64_t> bootTime(const std::filesystem::path& root) {
-  Fd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.valid()) return std::nullopt;
   std::optional<std::string> stat = readAt(dir.get(), "stat");
   if (!stat) return std::nullopt;
@@ -236,7 +222,7 @@ std::optional<std::vector<ProcessRow>> ProcFsReader::tryProcesses() {
     if (!pid) continue;
     // Everything is read through one descriptor of the pid's folder, so a reused pid can
     // never mix two processes into one row.
-    Fd pidDir(::open((root_ / pidText).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd pidDir(::open((root_ / pidText).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!pidDir.valid()) continue;
     std::optional<std::string> status = readAt(pidDir.get(), "status");
     std::optional<std::string> cmdline = readAt(pidDir.get(), "cmdline");
@@ -269,7 +255,8 @@ std::optional<std::vector<ProcessRow>> ProcFsReader::tryProcesses() {
 }
 
 std::optional<std::vector<std::string>> ProcFsReader::openFiles(std::int32_t pid) {
-  Fd pidDir(::open((root_ / std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd pidDir(
+      ::open((root_ / std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!pidDir.valid()) return std::nullopt;
   int fdDirFd = ::openat(pidDir.get(), "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fdDirFd < 0) return std::nullopt;
@@ -292,7 +279,8 @@ std::optional<std::vector<std::string>> ProcFsReader::openFiles(std::int32_t pid
 }
 
 std::optional<std::string> ProcFsReader::workingFolder(std::int32_t pid) {
-  Fd pidDir(::open((root_ / std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd pidDir(
+      ::open((root_ / std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!pidDir.valid()) return std::nullopt;
   return readLinkAt(pidDir.get(), "cwd");
 }

@@ -1,5 +1,10 @@
 #include "core/platform/text.h"
 
+#include <locale.h>
+#include <wctype.h>
+
+#include <algorithm>
+
 namespace quillbay::platform {
 
 namespace {
@@ -33,13 +38,81 @@ std::size_t sequenceLength(std::string_view text, std::size_t at) {
   return length;
 }
 
+// The code point of the well-formed sequence of `length` bytes at text[at].
+char32_t decoded(std::string_view text, std::size_t at, std::size_t length) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+  char32_t point = byte(0) & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) point = (point << 6) | (byte(k) & 0x3F);
+  return point;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 }  // namespace
 
+std::string lowercased(std::string_view text) {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const auto b = static_cast<unsigned char>(text[at]);
+    if (b < 0x80) {
+      out += (b >= 'A' && b <= 'Z') ? static_cast<char>(b + ('a' - 'A')) : static_cast<char>(b);
+      ++at;
+      continue;
+    }
+    const std::size_t length = sequenceLength(text, at);
+    if (length == 0 || utf8 == locale_t(0)) {
+      out += text[at];
+      ++at;
+      continue;
+    }
+    const char32_t point = decoded(text, at, length);
+    appendUtf8(out, static_cast<char32_t>(towlower_l(static_cast<wint_t>(point), utf8)));
+    at += length;
+  }
+  return out;
+}
+
 std::string trimmed(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\r\v\f";
-  const size_t first = text.find_first_not_of(kSpace);
+  return std::string(trimmedView(text));
+}
+
+std::string_view trimmedView(std::string_view text, std::string_view characters) {
+  const size_t first = text.find_first_not_of(characters);
   if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(kSpace) - first + 1));
+  return text.substr(first, text.find_last_not_of(characters) - first + 1);
+}
+
+std::string replacingAll(std::string text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string joinedWith(const std::vector<std::string>& pieces, std::string_view separator) {
+  std::string text;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) text += separator;
+    text += pieces[i];
+  }
+  return text;
 }
 
 std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator) {
@@ -52,6 +125,12 @@ std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char sep
     start = end + 1;
   }
   return pieces;
+}
+
+std::size_t characterCount(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 bool isValidUtf8(std::string_view text) {

@@ -2,6 +2,7 @@
 // which on this platform are bytes that need not be UTF-8. Pure functions; thread-safe.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,12 +12,32 @@ namespace quillbay::platform {
 // The text without white space and line breaks at either end.
 std::string trimmed(std::string_view text);
 
+// The text without any of `characters` at either end, as a view into it ("" when nothing
+// else is left).
+std::string_view trimmedView(std::string_view text, std::string_view characters = " \t\n\r\v\f");
+
+// The text with every occurrence of `from` (not empty) replaced by `to`, left to right; a
+// replacement is never searched again.
+std::string replacingAll(std::string text, std::string_view from, std::string_view to);
+
+// The pieces in order with `separator` between each two ({"a", "b"} and ", " give "a, b").
+std::string joinedWith(const std::vector<std::string>& pieces, std::string_view separator);
+
 // The non-empty pieces between separators, in order ("a,,b," gives "a", "b").
 std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator);
+
+// The number of characters of UTF-8 text: every byte that is not a continuation byte
+// (10xxxxxx) starts one, so an ill-formed byte counts as a character of its own.
+std::size_t characterCount(std::string_view text);
 
 // True when the text is strict UTF-8: no overlong forms, no surrogates, nothing above
 // U+10FFFF. The empty text is valid.
 bool isValidUtf8(std::string_view text);
+
+// Unicode lower case (simple one-to-one mappings), so "/HOME/ZOË" meets "/home/zoë" and a
+// look-alike such as the Kelvin sign meets its ASCII letter. Bytes that are not UTF-8 stay as
+// they are. Falls back to ASCII-only lower case when the C.UTF-8 locale is missing.
+std::string lowercased(std::string_view text);
 
 // The text for display: valid UTF-8 stays as it is, every byte of an ill-formed part is
 // written as "\x" and two upper-case hexadecimal digits ("bad\xFF.dmg"). For showing only:

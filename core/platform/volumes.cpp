@@ -6,6 +6,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "core/platform/text.h"
+
 namespace quillbay::platform {
 
 namespace {
@@ -21,18 +23,6 @@ const std::array<DriveRoot, 4>& driveRoots() {
   static const std::array<DriveRoot, 4> roots = {
       {{{"Volumes"}, false}, {{"media"}, true}, {{"run", "media"}, true}, {{"mnt"}, false}}};
   return roots;
-}
-
-std::vector<std::string_view> pieces(std::string_view path) {
-  std::vector<std::string_view> result;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    if (end > start) result.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return result;
 }
 
 // The root the path lies at or below, or null.
@@ -69,12 +59,12 @@ std::string unescape(std::string_view field) {
 
 bool isOnRemovableVolume(std::string_view path) {
   if (!path.starts_with('/')) return false;
-  return rootOf(pieces(path)) != nullptr;
+  return rootOf(splitDroppingEmpty(path, '/')) != nullptr;
 }
 
 std::optional<std::string> volumeFolder(std::string_view path) {
   if (!path.starts_with('/')) return std::nullopt;
-  const std::vector<std::string_view> parts = pieces(path);
+  const std::vector<std::string_view> parts = splitDroppingEmpty(path, '/');
   const DriveRoot* root = rootOf(parts);
   if (root == nullptr) return std::nullopt;
   const size_t count = root->pieces.size() + (root->perUser ? 1 : 0) + 1;

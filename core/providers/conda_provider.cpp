@@ -1,10 +1,9 @@
 #include "core/providers/conda_provider.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <utility>
 
+#include "core/platform/folder_listing.h"
 #include "core/providers/dry_run_readers.h"
 #include "core/providers/provider_cache.h"
 #include "core/scan/shell.h"
@@ -30,18 +29,6 @@ constexpr std::string_view kCandidates[] = {
     "/opt/homebrew/anaconda3",
 };
 
-std::vector<std::string> entryNames(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string_view name(entry->d_name);
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(dir);
-  return names;
-}
-
 }  // namespace
 
 CondaProvider::CondaProvider(const platform::Clock& clock) : clock_(&clock) {}
@@ -60,7 +47,7 @@ std::vector<std::string> CondaProvider::locateConda(std::string_view home) {
 
 std::vector<std::string> CondaProvider::fingerprintFolders(const std::string& root) {
   std::vector<std::string> folders = {root + "/pkgs", root + "/conda-meta"};
-  for (const std::string& name : entryNames(root + "/envs"))
+  for (const std::string& name : platform::listNames(root + "/envs"))
     folders.push_back(root + "/envs/" + name + "/conda-meta");
   return folders;
 }

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/platform/paths.h"
+#include "core/platform/text.h"
 #include "core/scan/shell.h"
 
 namespace quillbay {
@@ -20,13 +21,6 @@ namespace {
 constexpr std::string_view kWhiteSpace = " \t\n\r\v\f";
 constexpr std::string_view kBuilderVolumePrefix = "buildx_buildkit_";
 constexpr std::string_view kBuilderVolumeSuffix = "_state";
-
-std::string_view trim(std::string_view text, std::string_view characters) {
-  const std::size_t first = text.find_first_not_of(characters);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(characters);
-  return text.substr(first, last - first + 1);
-}
 
 // Splits at `separator`, dropping empty pieces; only pieces kept count towards maxSplits,
 // and whatever follows the last counted cut stays whole in the final piece.
@@ -66,18 +60,6 @@ std::int64_t truncatedBytes(double value) {
   return static_cast<std::int64_t>(value);
 }
 
-std::vector<std::string> nonEmptyLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // Volume name -> bytes from `docker system df -v --format {{json .}}`; empty unless the
 // output is one object whose "Volumes" is an array of objects.
 std::map<std::string, std::int64_t> volumeSizes(const std::string& output) {
@@ -102,7 +84,7 @@ std::map<std::string, std::int64_t> volumeSizes(const std::string& output) {
 }  // namespace
 
 std::optional<DockerProvider::Context> DockerProvider::parseContext(std::string_view output) {
-  const std::string_view text = trim(output, kWhiteSpace);
+  const std::string_view text = platform::trimmedView(output, kWhiteSpace);
   if (text.empty() || text.front() == '|' || text.back() == '|') return std::nullopt;
   const std::size_t bar = text.find('|');
   if (bar == std::string_view::npos) return std::nullopt;
@@ -112,7 +94,7 @@ std::optional<DockerProvider::Context> DockerProvider::parseContext(std::string_
 }
 
 std::int64_t DockerProvider::parseSize(std::string_view text) {
-  text = trim(text, " \t");
+  text = platform::trimmedView(text, " \t");
   const std::string_view word = text.substr(0, text.find(' '));
   struct Unit {
     std::string_view suffix;
@@ -142,9 +124,9 @@ std::vector<DockerProvider::OrphanVolume> DockerProvider::orphanedBuilderVolumes
       Shell::run("docker", {"--context", contextName, "volume", "ls", "--format", "{{.Name}}"}, 30);
   if (!listing.succeeded()) return {};
   std::vector<std::string> candidates;
-  for (std::string& name : nonEmptyLines(listing.out)) {
+  for (std::string_view name : platform::splitDroppingEmpty(listing.out, '\n')) {
     if (name.starts_with(kBuilderVolumePrefix) && name.ends_with(kBuilderVolumeSuffix))
-      candidates.push_back(std::move(name));
+      candidates.emplace_back(name);
   }
   if (candidates.empty()) return {};
 
@@ -179,7 +161,7 @@ std::optional<DockerProvider::OrphanVolume> DockerProvider::volumeIsUnused(
       "docker", {"--context", contextName, "ps", "-aq", "--filter", "volume=" + volume}, 15);
   // Only a listing that worked can vouch that no container, running or stopped, uses it.
   if (!containers.succeeded()) return std::nullopt;
-  if (!trim(containers.out, kWhiteSpace).empty()) return std::nullopt;
+  if (!platform::trimmedView(containers.out, kWhiteSpace).empty()) return std::nullopt;
 
   std::string display = builder;
   if (!display.empty() && display.back() >= '0' && display.back() <= '9') display.pop_back();

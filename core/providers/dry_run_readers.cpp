@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/platform/json_util.h"
+#include "core/platform/path_text.h"
 #include "core/scan/item_labels.h"
 #include "core/scan/shell.h"
 
@@ -41,12 +42,6 @@ std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
     return b > 0 ? std::numeric_limits<std::int64_t>::max()
                  : std::numeric_limits<std::int64_t>::min();
   return sum;
-}
-
-std::string lastComponent(std::string_view path) {
-  if (path.ends_with('/')) path.remove_suffix(1);
-  size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 bool isSpace(char c) {
@@ -100,8 +95,8 @@ std::vector<FindingItem> condaItemsFromOutput(std::string_view output, const std
       total = saturatingAdd(total, *bytes);
   }
   if (total <= 0) return {};
-  return {FindingItem::make(root, std::nullopt, lastComponent(root), tildePath(root, home), total,
-                            std::nullopt, root)};
+  return {FindingItem::make(root, std::nullopt, std::string(platform::lastComponent(root)),
+                            tildePath(root, home), total, std::nullopt, root)};
 }
 
 std::vector<FindingItem> homebrewItems() {

@@ -13,7 +13,10 @@
 #include <string_view>
 #include <utility>
 
+#include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
+#include "core/platform/path_text.h"
+#include "core/platform/paths.h"
 #include "core/providers/model_inventory.h"
 #include "core/scan/disk_usage.h"
 
@@ -30,21 +33,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kPrefixes
 
 std::int64_t allocatedBytes(const struct stat& st) {
   return static_cast<std::int64_t>(st.st_blocks) * 512;
-}
-
-// The real path, or the errno of the failure.
-std::variant<std::string, int> realPath(const std::string& path) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (!resolved) return errno;
-  std::string result(resolved);
-  ::free(resolved);
-  return result;
-}
-
-
-std::string lastComponent(std::string_view path) {
-  size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 // The path of an entry relative to the walk's starting folder.
@@ -66,8 +54,7 @@ std::string cacheFolder(const std::string& home) {
 std::string blobStore(const std::string& cache) {
   std::string folder = cache;
   while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
-  auto real = realPath(folder);
-  if (auto* path = std::get_if<std::string>(&real)) folder = *path;
+  if (std::optional<std::string> real = platform::resolvedPath(folder)) folder = *real;
   return folder + "/blobs/";
 }
 
@@ -108,7 +95,7 @@ std::optional<Repo> repo(const std::string& entry, const std::string& cache,
           result.own += allocated;
           if (st.st_nlink <= 1) result.ownReclaimable += allocated;
           if (inBlobs && st.st_size > kWeightThreshold)
-            result.digests.insert(lastComponent(relative));
+            result.digests.emplace(platform::lastComponent(relative));
         } else if (S_ISLNK(st.st_mode) && inBlobs) {
           LinkTarget target = resolveLink(std::string(e.path));
           if (std::holds_alternative<Failed>(target)) {
@@ -117,8 +104,8 @@ std::optional<Repo> repo(const std::string& entry, const std::string& cache,
             if (resolved->path.starts_with(blobStore)) {
               result.links.insert(resolved->path);
               struct stat linked {};
-              if (::stat(resolved->path.c_str(), &linked) == 0 && linked.st_size > kWeightThreshold)
-                result.digests.insert(lastComponent(relative));
+              if (platform::fileStatus(resolved->path, linked) && linked.st_size > kWeightThreshold)
+                result.digests.emplace(platform::lastComponent(relative));
             }
           }
         }
@@ -148,9 +135,8 @@ LinkTarget resolveLink(const std::string& link) {
     std::string folder = slash == std::string::npos ? std::string() : link.substr(0, slash);
     destination = folder + "/" + destination;
   }
-  auto real = realPath(destination);
-  if (auto* path = std::get_if<std::string>(&real)) return Resolved{*path};
-  return std::get<int>(real) == ENOENT ? LinkTarget(Missing{}) : LinkTarget(Failed{});
+  if (std::optional<std::string> real = platform::resolvedPath(destination)) return Resolved{*real};
+  return errno == ENOENT ? LinkTarget(Missing{}) : LinkTarget(Failed{});
 }
 
 std::vector<std::string> blobFiles(const std::string& cache) {
@@ -161,13 +147,13 @@ std::vector<std::string> blobFiles(const std::string& cache) {
       folder, FTS_PHYSICAL | FTS_NOCHDIR | FTS_COMFOLLOW, [&](const DiskUsage::WalkEntry& e) {
         if (e.level == 0 || e.kind == FTS_DP) return DiskUsage::WalkAction::next;
         const std::string_view relative = relativeTo(e.path, folder);
-        const std::string name = lastComponent(relative);
+        const std::string name(platform::lastComponent(relative));
         // Downloads in progress and their lock files.
         if (name.starts_with('.') || name.ends_with(".lock") || name.ends_with(".incomplete"))
           return DiskUsage::WalkAction::next;
         const std::string path = folder + "/" + std::string(relative);
         struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.push_back(path);
+        if (platform::linkStatus(path, st) && S_ISREG(st.st_mode)) files.push_back(path);
         return DiskUsage::WalkAction::next;
       });
   return files;
@@ -177,7 +163,7 @@ bool isExclusive(const std::string& path, const std::map<std::string, int>& refe
   auto count = references.find(path);
   if (count == references.end() || count->second != 1) return false;
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && st.st_nlink < 2;
+  return platform::linkStatus(path, st) && st.st_nlink < 2;
 }
 
 std::vector<LocalModel> models(const std::string& cache) {
@@ -188,7 +174,7 @@ std::vector<LocalModel> models(const std::string& cache) {
   }
   auto regularBytes = [](const std::string& path) -> std::int64_t {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    if (!platform::linkStatus(path, st) || !S_ISREG(st.st_mode)) return 0;
     return allocatedBytes(st);
   };
 
@@ -215,7 +201,7 @@ std::vector<LocalModel> models(const std::string& cache) {
     for (const std::string& path : blobFiles(cache)) {
       if (references.contains(path)) continue;
       struct stat st {};
-      if (::lstat(path.c_str(), &st) != 0 || st.st_nlink >= 2) continue;
+      if (!platform::linkStatus(path, st) || st.st_nlink >= 2) continue;
       if (S_ISREG(st.st_mode)) unused += allocatedBytes(st);
     }
     if (unused >= 1) {
@@ -237,7 +223,7 @@ std::vector<std::string> unreferencedBlobs(const std::string& cache) {
   for (const std::string& path : blobFiles(cache)) {
     if (linked.contains(path)) continue;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && st.st_nlink < 2) result.push_back(path);
+    if (platform::linkStatus(path, st) && st.st_nlink < 2) result.push_back(path);
   }
   return result;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/providers/model_inventory.h"
 #include "core/scan/disk_usage.h"
@@ -16,7 +17,6 @@ namespace quillbay::LMStudioStore {
 namespace {
 
 using platform::listNames;
-
 
 // Calls `visit` with the lstat of every entry below `folder` (the folder itself, reached
 // through a link at the top when it is one, left out).
@@ -45,7 +45,7 @@ std::vector<std::string> modelFolders(const std::vector<std::string>& roots) {
         if (model.starts_with('.')) continue;
         std::string folder = root + "/" + publisher + "/" + model;
         struct stat st {};
-        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        if (platform::fileStatus(folder, st) && S_ISDIR(st.st_mode))
           folders.push_back(std::move(folder));
       }
     }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "core/platform/hash_combine.h"
 #include "core/scan/byte_format.h"
 
 namespace quillbay {
@@ -16,10 +17,6 @@ constexpr std::array<std::pair<LocalModel::Tool, std::string_view>, 4> kToolName
     {LocalModel::Tool::lmStudio, "LM Studio"},
     {LocalModel::Tool::other, "Model cache"},
 }};
-
-void combine(std::size_t& seed, std::size_t value) {
-  seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-}
 
 }  // namespace
 
@@ -95,18 +92,21 @@ std::size_t std::hash<quillbay::LocalModel>::operator()(
     const quillbay::LocalModel& model) const noexcept {
   std::size_t seed = 0;
   const std::hash<std::string> text;
-  quillbay::combine(seed, text(model.id));
-  quillbay::combine(seed, static_cast<std::size_t>(model.tool));
-  quillbay::combine(seed, text(model.name));
-  quillbay::combine(seed, text(model.kind));
-  quillbay::combine(seed, std::hash<std::int64_t>{}(model.totalBytes));
-  quillbay::combine(seed, std::hash<std::int64_t>{}(model.reclaimable));
-  quillbay::combine(seed, model.downloaded ? std::hash<quillbay::Date::rep>{}(
-                                                 model.downloaded->time_since_epoch().count())
-                                           : 0);
-  quillbay::combine(seed, std::hash<std::optional<std::string>>{}(model.path));
-  for (const std::string& label : model.sameAs) quillbay::combine(seed, text(label));
-  for (const std::string& digest : model.weightDigests) quillbay::combine(seed, text(digest));
-  for (const std::string& file : model.linkedFiles) quillbay::combine(seed, text(file));
+  quillbay::platform::hashCombine(seed, text(model.id));
+  quillbay::platform::hashCombine(seed, static_cast<std::size_t>(model.tool));
+  quillbay::platform::hashCombine(seed, text(model.name));
+  quillbay::platform::hashCombine(seed, text(model.kind));
+  quillbay::platform::hashCombine(seed, std::hash<std::int64_t>{}(model.totalBytes));
+  quillbay::platform::hashCombine(seed, std::hash<std::int64_t>{}(model.reclaimable));
+  quillbay::platform::hashCombine(
+      seed, model.downloaded
+                ? std::hash<quillbay::Date::rep>{}(model.downloaded->time_since_epoch().count())
+                : 0);
+  quillbay::platform::hashCombine(seed, std::hash<std::optional<std::string>>{}(model.path));
+  for (const std::string& label : model.sameAs) quillbay::platform::hashCombine(seed, text(label));
+  for (const std::string& digest : model.weightDigests)
+    quillbay::platform::hashCombine(seed, text(digest));
+  for (const std::string& file : model.linkedFiles)
+    quillbay::platform::hashCombine(seed, text(file));
   return seed;
 }

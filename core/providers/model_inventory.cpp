@@ -11,8 +11,10 @@
 #include <set>
 #include <vector>
 
-#include "core/platform/text.h"
+#include "core/platform/file_ops.h"
+#include "core/platform/file_status.h"
 #include "core/platform/sha256.h"
+#include "core/platform/text.h"
 #include "core/providers/hugging_face_store.h"
 #include "core/providers/lm_studio_store.h"
 #include "core/providers/ollama_store.h"
@@ -32,7 +34,7 @@ template <typename FileOf>
 void addSizes(const LocalModel& model, FileOf fileOf, LMStudioStore::SizeMap& sizes) {
   for (const std::string& digest : model.weightDigests) {
     struct stat st {};
-    if (::lstat(fileOf(digest).c_str(), &st) == 0) sizes[st.st_size].insert(digest);
+    if (platform::linkStatus(fileOf(digest), st)) sizes[st.st_size].insert(digest);
   }
 }
 
@@ -48,9 +50,9 @@ std::optional<std::string> environmentValue(const std::string& name) {
 }
 
 std::optional<std::string> fileDigest(const std::string& path) {
-  // O_NONBLOCK: a FIFO in the file's place must not hang the caller.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  const platform::UniqueFd file = platform::openForReading(path);
+  if (!file.valid()) return std::nullopt;
+  const int fd = file.get();
   platform::Sha256 hasher;
   std::vector<std::uint8_t> buffer(kDigestPiece);
   for (;;) {
@@ -59,7 +61,6 @@ std::optional<std::string> fileDigest(const std::string& path) {
     if (n <= 0) break;
     hasher.update(std::span<const std::uint8_t>(buffer.data(), static_cast<size_t>(n)));
   }
-  ::close(fd);
   platform::Sha256Digest digest = hasher.finish();
   return hexString(digest);
 }

@@ -12,7 +12,10 @@
 #include "core/clean/removal.h"
 #include "core/platform/anchored_path.h"
 #include "core/platform/atomic_file.h"
+#include "core/platform/file_status.h"
 #include "core/platform/json_util.h"
+#include "core/platform/path_text.h"
+#include "core/platform/text.h"
 #include "core/providers/model_inventory.h"
 #include "core/scan/disk_usage.h"
 #include "core/scan/shell.h"
@@ -73,16 +76,6 @@ std::vector<std::string> relativePaths(const std::string& folder) {
   return paths;
 }
 
-// stat(2) of the path: something is there and, following links, what it is.
-bool statFollowing(const std::string& path, struct stat& st) {
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string lastComponent(std::string_view path) {
-  size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 // How many manifests use each digest.
 std::map<std::string, int> referenceCounts(const std::vector<ManifestEntry>& entries) {
   std::map<std::string, int> references;
@@ -95,18 +88,6 @@ std::map<std::string, int> referenceCounts(const std::vector<ManifestEntry>& ent
 Date modificationDate(const struct stat& st) {
   return Date(std::chrono::duration_cast<Date::duration>(
       std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
-}
-
-std::vector<std::string> split(std::string_view text, char separator) {
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start) pieces.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return pieces;
 }
 
 }  // namespace
@@ -164,7 +145,8 @@ std::string modelsFolder(const std::string& home) {
 }
 
 std::string displayName(std::string_view relative) {
-  std::vector<std::string> pieces = split(relative, '/');
+  const std::vector<std::string_view> parts = platform::splitDroppingEmpty(relative, '/');
+  const std::vector<std::string> pieces(parts.begin(), parts.end());
   const size_t n = pieces.size();
   if (n < 3) return std::string(relative);
   const std::string& model = pieces[n - 2];
@@ -187,14 +169,14 @@ std::vector<ManifestEntry> manifests(const std::string& folder) {
   for (const std::string& relative : relativePaths(root)) {
     const std::string file = root + "/" + relative;
     struct stat st {};
-    if (!statFollowing(file, st) || S_ISDIR(st.st_mode)) continue;
+    if (!platform::fileStatus(file, st) || S_ISDIR(st.st_mode)) continue;
     std::optional<std::string> text = platform::readFile(file);
     if (!text) continue;
     std::optional<Manifest> manifest = decodeManifest(*text);
     if (!manifest) continue;
     ManifestEntry entry{displayName(relative), std::move(*manifest), std::nullopt, file};
     struct stat own {};
-    if (::lstat(file.c_str(), &own) == 0) entry.modified = modificationDate(own);
+    if (platform::linkStatus(file, own)) entry.modified = modificationDate(own);
     entries.push_back(std::move(entry));
   }
   return entries;
@@ -238,9 +220,9 @@ std::vector<LocalModel> models(const std::string& folder) {
       if (!blob) continue;
       // Another hard link keeps the data, so removing this model frees nothing of it.
       struct stat own {};
-      const bool shared = ::lstat(blob->c_str(), &own) != 0 || own.st_nlink >= 2;
+      const bool shared = !platform::linkStatus(*blob, own) || own.st_nlink >= 2;
       struct stat target {};
-      if (shared && statFollowing(*blob, target))
+      if (shared && platform::fileStatus(*blob, target))
         result[i].reclaimable -= entries[i].manifest.firstLayer(digest)->size;
     }
     result[i].reclaimable = std::max<std::int64_t>(result[i].reclaimable, 0);
@@ -252,21 +234,21 @@ std::set<std::string> loadedModels() {
   if (!Shell::resolve("ollama")) return {};
   Shell::Output output = Shell::run("ollama", {"ps"}, 8);
   if (!output.succeeded()) return {};
-  std::vector<std::string> lines = split(output.out, '\n');
+  const std::vector<std::string_view> lines = platform::splitDroppingEmpty(output.out, '\n');
   std::set<std::string> names;
   for (size_t i = 1; i < lines.size(); ++i) {
-    std::vector<std::string> pieces = split(lines[i], ' ');
-    if (!pieces.empty()) names.insert(pieces.front());
+    const std::vector<std::string_view> pieces = platform::splitDroppingEmpty(lines[i], ' ');
+    if (!pieces.empty()) names.emplace(pieces.front());
   }
   return names;
 }
 
 std::map<std::string, std::string> parseList(std::string_view output) {
-  std::vector<std::string> lines = split(output, '\n');
+  const std::vector<std::string_view> lines = platform::splitDroppingEmpty(output, '\n');
   std::map<std::string, std::string> identifiers;
   for (size_t i = 1; i < lines.size(); ++i) {
-    std::vector<std::string> pieces = split(lines[i], ' ');
-    if (pieces.size() >= 2) identifiers[pieces[0]] = pieces[1];
+    const std::vector<std::string_view> pieces = platform::splitDroppingEmpty(lines[i], ' ');
+    if (pieces.size() >= 2) identifiers[std::string(pieces[0])] = pieces[1];
   }
   return identifiers;
 }
@@ -274,10 +256,10 @@ std::map<std::string, std::string> parseList(std::string_view output) {
 void checkManifests(const std::string& folder) {
   const std::string root = folder + "/manifests";
   for (const std::string& relative : relativePaths(root)) {
-    if (lastComponent(relative) == ".DS_Store") continue;
+    if (platform::lastComponent(relative) == ".DS_Store") continue;
     const std::string file = root + "/" + relative;
     struct stat st {};
-    if (!statFollowing(file, st) || S_ISDIR(st.st_mode)) continue;
+    if (!platform::fileStatus(file, st) || S_ISDIR(st.st_mode)) continue;
     std::optional<std::string> text = platform::readFile(file);
     if (!text || !decodeManifest(*text)) throw UnreadableManifest(file);
   }

@@ -11,7 +11,10 @@
 
 #include "core/clean/removal.h"
 #include "core/platform/anchored_path.h"
+#include "core/platform/file_ops.h"
+#include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
+#include "core/platform/path_text.h"
 #include "core/platform/volumes.h"
 #include "core/scan/access.h"
 #include "core/scan/disk_usage.h"
@@ -34,18 +37,12 @@ constexpr std::string_view kMemory = "memory";
 constexpr std::string_view kCwdKey = "\"cwd\":\"";
 constexpr auto kRecentUse = std::chrono::seconds(86400);
 
-std::string joined(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!path.ends_with('/')) path += '/';
-  path += name;
-  return path;
-}
-
 // Up to `limit` bytes from the start of the file; unopenable gives nothing, a failed read
-// counts as no bytes. O_NONBLOCK keeps a fifo named like a transcript from hanging the scan.
+// counts as no bytes. A fifo named like a transcript does not hang the scan.
 std::optional<std::string> readHead(const std::string& path, size_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
+  const platform::UniqueFd file = platform::openForReading(path);
+  if (!file.valid()) return std::nullopt;
+  const int fd = file.get();
   std::string bytes(limit, '\0');
   size_t filled = 0;
   while (filled < limit) {
@@ -58,7 +55,6 @@ std::optional<std::string> readHead(const std::string& path, size_t limit) {
     if (got == 0) break;
     filled += static_cast<size_t>(got);
   }
-  ::close(fd);
   bytes.resize(filled);
   return bytes;
 }
@@ -140,19 +136,12 @@ bool isAtOrBelow(std::string_view path, std::string_view folder) {
          (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
 }
 
-std::string parentPath(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return "";
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
-}
-
 // Outcome of a stat: exists, missing (ENOENT), or unknown (any other error).
 enum class Presence { exists, missing, unknown };
 
 Presence presence(const std::string& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) return Presence::exists;
+  if (platform::fileStatus(path, status)) return Presence::exists;
   return errno == ENOENT ? Presence::missing : Presence::unknown;
 }
 
@@ -171,7 +160,8 @@ std::optional<std::string> OrphanAgentSessionsProvider::projectFolder(const fs::
     if (transcripts.size() == kTranscriptsRead) break;
   }
   for (const std::string& name : transcripts) {
-    const std::optional<std::string> head = readHead(joined(folder.string(), name), kHeadBytes);
+    const std::optional<std::string> head =
+        readHead(platform::joined(folder.string(), name), kHeadBytes);
     if (!head) continue;
     if (auto cwd = firstCwd(decodeLossy(*head))) return unescapeSlashes(std::move(*cwd));
   }
@@ -196,12 +186,12 @@ bool Providers::folderIsGone(std::string_view path, std::string_view home, bool 
   // A drive that is not plugged in makes its folders look missing.
   if (platform::isOnUnmountedVolume(standardized)) return false;
 
-  std::string candidate = parentPath(standardized);
+  std::string candidate = platform::parentOf(standardized);
   while (candidate != "/") {
     const Presence found = presence(candidate);
     if (found == Presence::exists) break;
     if (found == Presence::unknown) return false;
-    candidate = parentPath(candidate);
+    candidate = platform::parentOf(candidate);
   }
 
   // Only a parent we can read proves the folder is not merely hidden from us.
@@ -212,18 +202,18 @@ bool Providers::folderIsGone(std::string_view path, std::string_view home, bool 
 }
 
 Finding OrphanAgentSessionsProvider::scan(const Recipe& recipe, const ScanContext& context) const {
-  const std::string projects = joined(context.home, ".claude/projects");
+  const std::string projects = platform::joined(context.home, ".claude/projects");
   const bool noPrompts = Access::noPrompts();
   std::vector<FindingItem> items;
   for (const std::string& name : listNames(projects)) {
-    const std::string folder = joined(projects, name);
+    const std::string folder = platform::joined(projects, name);
     const std::optional<std::string> cwd = projectFolder(folder);
     if (!cwd) continue;
     if (!Providers::folderIsGone(*cwd, context.home, noPrompts)) continue;
 
     std::vector<fs::path> entries;
     for (const std::string& entry : listNames(folder)) {
-      if (entry != kMemory) entries.emplace_back(joined(folder, entry));
+      if (entry != kMemory) entries.emplace_back(platform::joined(folder, entry));
     }
     const DiskUsage::Measure total = DiskUsage::combined(DiskUsage::measureAll(entries));
     const std::int64_t bytes = total.allocated;
@@ -249,7 +239,7 @@ std::map<std::string, std::string> OrphanAgentSessionsProvider::clean(
 
     for (const std::string& name : listNames(folder)) {
       if (name == kMemory) continue;
-      const std::string entry = joined(folder, name);
+      const std::string entry = platform::joined(folder, name);
       // The path rules first, then the symbolic-link rule, each with its own reason.
       const SafetyGuard::Verdict verdict = guard.check(entry);
       if (!verdict.allowed()) {

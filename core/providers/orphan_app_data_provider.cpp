@@ -4,8 +4,9 @@
 #include <chrono>
 #include <exception>
 
-#include "core/platform/folder_listing.h"
 #include "core/clean/trash_log.h"
+#include "core/platform/folder_listing.h"
+#include "core/platform/text.h"
 #include "core/scan/disk_usage.h"
 #include "core/scan/installed_apps.h"
 #include "core/scan/item_labels.h"
@@ -33,18 +34,6 @@ std::string lowered(std::string_view text) {
   return out;
 }
 
-std::vector<std::string_view> nonEmptyParts(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start) parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
 bool isAsciiAlnum(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
@@ -65,7 +54,6 @@ bool hasIdentifierShape(std::string_view name) {
   return part > 0 && length > 0;
 }
 
-
 std::string placesDetail(const std::vector<std::string>& paths) {
   std::string detail =
       std::to_string(paths.size()) + " place" + (paths.size() == 1 ? "" : "s") + " · ";
@@ -76,15 +64,6 @@ std::string placesDetail(const std::vector<std::string>& paths) {
   return detail;
 }
 
-std::string joinedLines(const std::vector<std::string>& paths) {
-  std::string text;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    if (i > 0) text += '\n';
-    text += paths[i];
-  }
-  return text;
-}
-
 }  // namespace
 
 std::optional<std::string> OrphanAppDataProvider::bundleID(std::string_view fileName) {
@@ -92,7 +71,7 @@ std::optional<std::string> OrphanAppDataProvider::bundleID(std::string_view file
   for (const std::string_view suffix : kSuffixes) {
     if (name.ends_with(suffix)) name.remove_suffix(suffix.size());
   }
-  const std::vector<std::string_view> parts = nonEmptyParts(name, '.');
+  const std::vector<std::string_view> parts = platform::splitDroppingEmpty(name, '.');
   if (parts.size() < 3) return std::nullopt;
   if (!hasIdentifierShape(name)) return std::nullopt;
   const std::string first = lowered(parts.front());
@@ -103,7 +82,7 @@ std::optional<std::string> OrphanAppDataProvider::bundleID(std::string_view file
 }
 
 std::string OrphanAppDataProvider::developerKey(std::string_view bundleID) {
-  const std::vector<std::string_view> parts = nonEmptyParts(bundleID, '.');
+  const std::vector<std::string_view> parts = platform::splitDroppingEmpty(bundleID, '.');
   std::string key;
   for (size_t i = 0; i < parts.size() && i < 2; ++i) {
     if (i > 0) key += '.';
@@ -163,7 +142,7 @@ Finding OrphanAppDataProvider::scan(const Recipe& recipe, const ScanContext& con
     if (newest && *newest > cutOff) continue;
     if (bytes < kSmallestOffered) continue;
     items.push_back(FindingItem::make("orphan:" + id, std::nullopt, id, placesDetail(paths), bytes,
-                                      newest, joinedLines(paths)));
+                                      newest, platform::joinedWith(paths, "\n")));
   }
   return Finding(recipe, std::move(items));
 }
@@ -178,7 +157,7 @@ std::map<std::string, std::string> OrphanAppDataProvider::clean(
     if (progress) progress("Moving " + item.label + " leftovers to the Trash");
     const std::string token = item.token.value_or("");
     std::vector<fs::path> kept;
-    for (const std::string_view path : nonEmptyParts(token, '\n')) {
+    for (const std::string_view path : platform::splitDroppingEmpty(token, '\n')) {
       // Both the path rules and the symbolic-link rule answer with the same word here.
       if (!guard.check(fs::path(path)).allowed()) {
         failures[std::string(path)] = "Protected";

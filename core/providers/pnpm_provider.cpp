@@ -4,29 +4,18 @@
 #include <optional>
 #include <utility>
 
+#include "core/platform/text.h"
 #include "core/scan/disk_usage.h"
 #include "core/scan/item_labels.h"
 #include "core/scan/shell.h"
 
 namespace quillbay {
 
-namespace {
-
-std::string_view trimmed(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\r\v\f";
-  size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(kSpace);
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace
-
 Finding PnpmProvider::scan(const Recipe& recipe, const ScanContext& context) const {
   if (!Shell::resolve("pnpm"))
     return Finding(recipe, {}, {}, std::nullopt, std::string(kNotInstalled));
   Shell::Output output = Shell::run("pnpm", {"store", "path"}, kStorePathTimeout);
-  const std::string store(trimmed(output.out));
+  const std::string store(platform::trimmedView(output.out));
   std::error_code ec;
   // A relative answer would be taken against our own working folder, which means nothing.
   if (store.empty() || !store.starts_with('/') || !std::filesystem::exists(store, ec))

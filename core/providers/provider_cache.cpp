@@ -1,6 +1,5 @@
 #include "core/providers/provider_cache.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +8,8 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_name.h"
+#include "core/platform/file_status.h"
+#include "core/platform/folder_listing.h"
 #include "core/platform/json_util.h"
 #include "core/scan/app_support.h"
 #include "core/scan/disk_usage.h"
@@ -19,20 +20,6 @@ namespace fs = std::filesystem;
 using json::Json;
 
 namespace {
-
-// Every entry name of a folder except "." and ".."; nothing when it cannot be opened.
-std::optional<std::vector<std::string>> entryNames(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return std::nullopt;
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
-    names.emplace_back(name);
-  }
-  ::closedir(dir);
-  return names;
-}
 
 std::optional<std::string> optionalString(const Json& object, const char* key, bool* ok) {
   auto it = object.find(key);
@@ -93,7 +80,7 @@ std::string fingerprint(const std::vector<std::string>& paths, int depth) {
 }
 
 void hashListing(const std::string& folder, int level, int depth, platform::Sha256& hasher) {
-  std::optional<std::vector<std::string>> names = entryNames(folder);
+  std::optional<std::vector<std::string>> names = platform::tryListNames(folder);
   if (!names) {
     hasher.update("\u2205" + folder);
     return;
@@ -102,7 +89,7 @@ void hashListing(const std::string& folder, int level, int depth, platform::Sha2
   for (const std::string& name : *names) {
     const std::string path = folder + "/" + name;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) continue;  // gone since the listing, or unreadable
+    if (!platform::linkStatus(path, st)) continue;  // gone since the listing, or unreadable
     hasher.update(path + "|" + std::to_string(st.st_size) + "|" +
                   std::to_string(st.st_mtim.tv_sec) + "|" +
                   std::to_string(static_cast<unsigned>(st.st_mode & S_IFMT)) + "\n");

@@ -8,7 +8,12 @@
 #include <utility>
 
 #include "core/platform/atomic_file.h"
+#include "core/platform/file_status.h"
+#include "core/platform/folder_listing.h"
+#include "core/platform/hash_combine.h"
+#include "core/platform/path_text.h"
 #include "core/platform/paths.h"
+#include "core/platform/text.h"
 #include "core/scan/access.h"
 #include "core/scan/disk_usage.h"
 #include "core/scan/path_standardize.h"
@@ -21,90 +26,10 @@ namespace {
 
 constexpr double kGitTimeout = 30;
 
-std::string_view trimmed(std::string_view text, std::string_view characters = " \t\n\r\v\f") {
-  const size_t first = text.find_first_not_of(characters);
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(characters);
-  return text.substr(first, last - first + 1);
-}
-
-// "folder" + "/" + name, without doubling a "/" the folder already ends with.
-std::string joined(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-std::string_view withoutTrailingSlashes(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
-
-std::string lastComponent(std::string_view path) {
-  path = withoutTrailingSlashes(path);
-  const size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos || path == "/") return std::string(path);
-  return std::string(path.substr(slash + 1));
-}
-
-// The path with its last component removed; "/" stays "/".
-std::string parentOf(std::string_view path) {
-  path = withoutTrailingSlashes(path);
-  const size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
-}
-
-bool isValidUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t length = 0;
-    std::uint32_t point = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      length = 2, point = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      length = 3, point = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      length = 4, point = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      point = (point << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < kSmallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-      return false;
-    i += length;
-  }
-  return true;
-}
-
 std::optional<std::string> readText(const std::string& path) {
   std::optional<std::string> bytes = platform::readFile(path);
-  if (!bytes || !isValidUtf8(*bytes)) return std::nullopt;
+  if (!bytes || !platform::isValidUtf8(*bytes)) return std::nullopt;
   return bytes;
-}
-
-// Entry names of a folder, sorted; empty when it cannot be listed.
-std::vector<std::string> entryNames(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  fs::directory_iterator it(folder, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error))
-    names.push_back(it->path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 bool isFolder(const std::string& path) {  // symbolic links to folders count
@@ -117,25 +42,8 @@ bool isRealFolder(const std::string& path) {  // the entry itself, links never c
   return fs::symlink_status(path, error).type() == fs::file_type::directory;
 }
 
-bool exists(const std::string& path) {
-  std::error_code error;
-  return fs::exists(path, error);
-}
-
 bool contains(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-std::vector<std::string_view> nonEmptyLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const size_t feed = text.find('\n');
-    std::string_view line = text.substr(0, feed);
-    if (!line.empty()) lines.push_back(line);
-    if (feed == std::string_view::npos) break;
-    text.remove_prefix(feed + 1);
-  }
-  return lines;
 }
 
 // A decimal integer with an optional sign and nothing else; nothing when unreadable.
@@ -161,10 +69,6 @@ std::string counted(std::int64_t n, std::string_view noun) {
   return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
 }
 
-void combine(std::size_t& seed, std::size_t value) {
-  seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-}
-
 }  // namespace
 
 std::string Worktree::explanation() const {
@@ -187,7 +91,8 @@ std::string Worktree::explanation() const {
     std::string operator()(const Clean&) const {
       std::string text = "Nothing uncommitted. The branch";
       if (worktree.branch) text += " " + *worktree.branch;
-      return text + " stays in " + lastComponent(worktree.repo) + "; only this folder goes.";
+      return text + " stays in " + std::string(platform::lastComponent(worktree.repo)) +
+             "; only this folder goes.";
     }
     std::string operator()(const Locked&) const { return "Locked in git, so it's kept."; }
     std::string operator()(const InUse&) const {
@@ -232,11 +137,12 @@ std::set<std::string> find(const std::vector<std::string>& roots,
     while (!stack.empty()) {
       auto [folder, level] = std::move(stack.back());
       stack.pop_back();
-      if (isFolder(joined(folder, ".git/worktrees"))) found.insert(joined(folder, ".git"));
+      if (isFolder(platform::joined(folder, ".git/worktrees")))
+        found.insert(platform::joined(folder, ".git"));
       if (level >= depth) continue;
-      for (const std::string& name : entryNames(folder)) {
+      for (const std::string& name : platform::sortedListNames(folder)) {
         if (name.starts_with('.') || contains(skippedFolderNames(), name)) continue;
-        std::string child = joined(folder, name);
+        std::string child = platform::joined(folder, name);
         if (isRealFolder(child)) stack.emplace_back(std::move(child), level + 1);
       }
     }
@@ -244,14 +150,14 @@ std::set<std::string> find(const std::vector<std::string>& roots,
   // Agents keep worktrees one or two levels down ("<agent>/<project>/<task>"); whatever the
   // depth of the repository, the worktree's own ".git" file names it.
   for (const std::string& agentFolder : agentFolders) {
-    for (const std::string& name : entryNames(agentFolder)) {
-      const std::string entry = joined(agentFolder, name);
+    for (const std::string& name : platform::sortedListNames(agentFolder)) {
+      const std::string entry = platform::joined(agentFolder, name);
       if (std::optional<std::string> gitDir = gitDirectory(entry)) {
         found.insert(std::move(*gitDir));
         continue;
       }
-      for (const std::string& inner : entryNames(entry)) {
-        if (std::optional<std::string> gitDir = gitDirectory(joined(entry, inner)))
+      for (const std::string& inner : platform::sortedListNames(entry)) {
+        if (std::optional<std::string> gitDir = gitDirectory(platform::joined(entry, inner)))
           found.insert(std::move(*gitDir));
       }
     }
@@ -261,36 +167,40 @@ std::set<std::string> find(const std::vector<std::string>& roots,
 
 std::optional<std::string> gitDirectory(std::string_view folder) {
   const std::string worktree(folder);
-  std::optional<std::string> text = readText(joined(worktree, ".git"));
+  std::optional<std::string> text = readText(platform::joined(worktree, ".git"));
   if (!text) return std::nullopt;
   constexpr std::string_view kPrefix = "gitdir: ";
   if (!std::string_view(*text).starts_with(kPrefix)) return std::nullopt;
-  std::string adminFolder(trimmed(std::string_view(*text).substr(kPrefix.size())));
-  if (!adminFolder.starts_with('/')) adminFolder = standardizePath(joined(worktree, adminFolder));
-  const std::string registry = parentOf(adminFolder);
-  if (lastComponent(registry) != "worktrees") return std::nullopt;
-  return parentOf(registry);
+  std::string adminFolder(platform::trimmedView(std::string_view(*text).substr(kPrefix.size())));
+  if (!adminFolder.starts_with('/'))
+    adminFolder = standardizePath(platform::joined(worktree, adminFolder));
+  const std::string registry = platform::parentOf(adminFolder);
+  if (platform::lastComponent(registry) != "worktrees") return std::nullopt;
+  return platform::parentOf(registry);
 }
 
 std::vector<Linked> linkedWorktrees(std::string_view gitDirectory) {
   std::vector<Linked> linked;
-  const std::string registry = joined(gitDirectory, "worktrees");
-  for (const std::string& name : entryNames(registry)) {
-    const std::string entry = joined(registry, name);
-    std::optional<std::string> text = readText(joined(entry, "gitdir"));
+  const std::string registry = platform::joined(gitDirectory, "worktrees");
+  for (const std::string& name : platform::sortedListNames(registry)) {
+    const std::string entry = platform::joined(registry, name);
+    std::optional<std::string> text = readText(platform::joined(entry, "gitdir"));
     if (!text) continue;
-    std::string dotGit(trimmed(*text));
-    if (!dotGit.starts_with('/')) dotGit = standardizePath(joined(entry, dotGit));
-    std::string folder = parentOf(dotGit);
-    if (!exists(folder)) continue;  // stale: the folder was deleted by hand
-    linked.push_back(Linked{std::move(folder), exists(joined(entry, "locked"))});
+    std::string dotGit(platform::trimmedView(*text));
+    if (!dotGit.starts_with('/')) dotGit = standardizePath(platform::joined(entry, dotGit));
+    std::string folder = platform::parentOf(dotGit);
+    if (!platform::fileStatus(folder).has_value())
+      continue;  // stale: the folder was deleted by hand
+    linked.push_back(Linked{std::move(folder),
+                            platform::fileStatus(platform::joined(entry, "locked")).has_value()});
   }
   return linked;
 }
 
 Judgement judge(const std::string& folder, bool locked, const InUseSnapshot& snapshot) {
   Judgement judgement{Worktree::Clean{}, std::nullopt};
-  std::string branch(trimmed(git(folder, {"symbolic-ref", "--short", "-q", "HEAD"}).out));
+  std::string branch(
+      platform::trimmedView(git(folder, {"symbolic-ref", "--short", "-q", "HEAD"}).out));
   if (!branch.empty()) judgement.branch = std::move(branch);
 
   if (locked) {
@@ -335,7 +245,7 @@ Judgement judge(const std::string& folder, bool locked, const InUseSnapshot& sna
 
   Shell::Output orphans =
       git(folder, {"rev-list", "--count", "HEAD", "--not", "--branches", "--tags", "--remotes"});
-  const std::int64_t count = decimal(trimmed(orphans.out)).value_or(1);
+  const std::int64_t count = decimal(platform::trimmedView(orphans.out)).value_or(1);
   if (!orphans.succeeded()) {
     judgement.state = Worktree::OrphanCommits{std::max<std::int64_t>(count, 1)};
   } else if (count >= 1) {
@@ -375,13 +285,14 @@ std::optional<std::vector<std::string>> repositoryFilterDrivers(const std::strin
   const Shell::Output query = git(folder, {"config", "--show-scope", "--name-only", "--get-regexp",
                                            R"(^filter\..*\.(clean|process)$)"});
   // git answers 1 when no key matches.
-  if (query.status == 1 && trimmed(query.out).empty()) return std::vector<std::string>{};
+  if (query.status == 1 && platform::trimmedView(query.out).empty())
+    return std::vector<std::string>{};
   if (!query.succeeded()) {
-    if (why) *why = std::string(trimmed(query.err));
+    if (why) *why = std::string(platform::trimmedView(query.err));
     return std::nullopt;
   }
   std::vector<std::string> drivers;
-  for (std::string_view line : nonEmptyLines(query.out)) {
+  for (std::string_view line : platform::splitDroppingEmpty(query.out, '\n')) {
     const size_t tab = line.find('\t');
     const std::string_view scope = line.substr(0, tab);
     if (scope != "local" && scope != "worktree") continue;
@@ -402,17 +313,17 @@ std::optional<std::vector<std::string>> repositoryFilterDrivers(const std::strin
 
 std::int64_t changeCount(std::string_view porcelain) {
   std::int64_t count = 0;
-  for (std::string_view line : nonEmptyLines(porcelain)) {
-    if (!line.starts_with("!!") && !trimmed(line, " \t").empty()) ++count;
+  for (std::string_view line : platform::splitDroppingEmpty(porcelain, '\n')) {
+    if (!line.starts_with("!!") && !platform::trimmedView(line, " \t").empty()) ++count;
   }
   return count;
 }
 
 std::vector<std::string> ignoredFilesWorthKeeping(std::string_view porcelain) {
   std::vector<std::string> keep;
-  for (std::string_view line : nonEmptyLines(porcelain)) {
+  for (std::string_view line : platform::splitDroppingEmpty(porcelain, '\n')) {
     if (!line.starts_with("!! ")) continue;
-    const std::string_view path = trimmed(line.substr(3), "\"");
+    const std::string_view path = platform::trimmedView(line.substr(3), "\"");
     bool regenerable = false;
     for (size_t start = 0; start <= path.size() && !regenerable;) {
       const size_t slash = std::min(path.find('/', start), path.size());
@@ -438,7 +349,8 @@ std::vector<Worktree> scan(const std::string& home, const std::vector<std::strin
   };
   std::vector<Record> records;
   for (const std::string& gitDir : find(roots, agentWorktreeFolders(home), 4)) {
-    const std::string repo = lastComponent(gitDir) == ".git" ? parentOf(gitDir) : gitDir;
+    const std::string repo =
+        platform::lastComponent(gitDir) == ".git" ? platform::parentOf(gitDir) : gitDir;
     for (Linked& linked : linkedWorktrees(gitDir))
       records.push_back(Record{std::move(linked.folder), repo, linked.locked});
   }
@@ -469,20 +381,20 @@ std::size_t std::hash<quillbay::Worktree>::operator()(
     const quillbay::Worktree& worktree) const noexcept {
   using quillbay::Worktree;
   std::size_t seed = 0;
-  quillbay::combine(seed, std::hash<std::string>{}(worktree.path));
-  quillbay::combine(seed, std::hash<std::string>{}(worktree.repo));
-  quillbay::combine(seed, std::hash<std::optional<std::string>>{}(worktree.branch));
-  quillbay::combine(seed, worktree.state.index());
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(worktree.path));
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(worktree.repo));
+  quillbay::platform::hashCombine(seed, std::hash<std::optional<std::string>>{}(worktree.branch));
+  quillbay::platform::hashCombine(seed, worktree.state.index());
   if (const auto* dirty = std::get_if<Worktree::Dirty>(&worktree.state))
-    quillbay::combine(seed, std::hash<std::int64_t>{}(dirty->count));
+    quillbay::platform::hashCombine(seed, std::hash<std::int64_t>{}(dirty->count));
   if (const auto* orphans = std::get_if<Worktree::OrphanCommits>(&worktree.state))
-    quillbay::combine(seed, std::hash<std::int64_t>{}(orphans->count));
+    quillbay::platform::hashCombine(seed, std::hash<std::int64_t>{}(orphans->count));
   if (const auto* ignored = std::get_if<Worktree::IgnoredFiles>(&worktree.state)) {
     for (const std::string& path : ignored->paths)
-      quillbay::combine(seed, std::hash<std::string>{}(path));
+      quillbay::platform::hashCombine(seed, std::hash<std::string>{}(path));
   }
-  quillbay::combine(seed, std::hash<std::int64_t>{}(worktree.bytes));
-  quillbay::combine(
+  quillbay::platform::hashCombine(seed, std::hash<std::int64_t>{}(worktree.bytes));
+  quillbay::platform::hashCombine(
       seed, worktree.lastTouched
                 ? std::hash<quillbay::Date::rep>{}(worktree.lastTouched->time_since_epoch().count())
                 : 0);

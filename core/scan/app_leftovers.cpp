@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "core/platform/file_name.h"
+#include "core/platform/folder_listing.h"
+#include "core/platform/text.h"
 #include "core/scan/disk_usage.h"
 #include "core/scan/item_labels.h"
 
@@ -18,22 +20,6 @@ void removeAll(std::string& text, std::string_view part) {
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
     text.erase(at, part.size());
   }
-}
-
-// Calls `visit` with each entry name of a folder; a missing or unreadable folder has none.
-template <typename Visit>
-void forEachEntry(const fs::path& folder, Visit visit) {
-  std::error_code error;
-  fs::directory_iterator it(folder, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    visit(it->path().filename().string());
-  }
-}
-
-size_t characterCount(std::string_view text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
 }
 
 }  // namespace
@@ -56,13 +42,13 @@ std::vector<FindingItem> leftovers(const InstalledApp& app, const fs::path& home
   if (!bundleID.empty()) {
     for (std::string_view folder : leftoverFolders) {
       fs::path parent = library / folder;
-      forEachEntry(parent, [&](const std::string& name) {
+      for (const std::string& name : platform::listNames(parent)) {
         if (matchesBundleID(name, bundleID)) paths.insert((parent / name).string());
-      });
+      }
     }
   }
   // A name with a "/" could reach outside the Library; no folder can be named like that.
-  if (characterCount(app.name) > 3 && platform::isPlainFileName(app.name)) {
+  if (platform::characterCount(app.name) > 3 && platform::isPlainFileName(app.name)) {
     for (std::string_view folder : nameFolders) {
       fs::path candidate = library / folder / app.name;
       std::error_code error;
@@ -73,9 +59,9 @@ std::vector<FindingItem> leftovers(const InstalledApp& app, const fs::path& home
     fs::path groups = library / "Group Containers";
     const std::string suffix = "." + bundleID;
     const std::string group = "group." + bundleID;
-    forEachEntry(groups, [&](const std::string& name) {
+    for (const std::string& name : platform::listNames(groups)) {
       if (name.ends_with(suffix) || name == group) paths.insert((groups / name).string());
-    });
+    }
   }
 
   std::vector<fs::path> urls(paths.begin(), paths.end());

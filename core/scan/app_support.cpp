@@ -6,24 +6,12 @@
 #include <cstdio>
 #include <string>
 
+#include "core/platform/anchored_path.h"
 #include "core/platform/paths.h"
 
 namespace quillbay::AppSupport {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Renames without ever replacing what is at `to`: a folder created there after our check
-// stays as it is. Filesystems without RENAME_NOREPLACE fall back to rename(2), which still
-// refuses a non-empty folder.
-bool renameNoReplace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-}  // namespace
 
 fs::path userApplicationSupport() {
   return platform::dataHome();
@@ -40,7 +28,7 @@ bool moveLegacyFolder(const fs::path& applicationSupport) {
   if (!fs::exists(oldFolder, ec)) return false;
   // Anything at the new name, even a dangling link, means the data folder is taken.
   if (fs::exists(fs::symlink_status(newFolder, ec))) return false;
-  return renameNoReplace(oldFolder, newFolder);
+  return platform::renameNoReplace(oldFolder, newFolder) == 0;
 }
 
 int copyLegacyDefaults(const std::optional<nlohmann::json>& legacy, platform::DefaultsStore& into) {

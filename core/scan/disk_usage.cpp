@@ -1,5 +1,4 @@
 #include "core/scan/disk_usage.h"
-#include "core/platform/unique_fd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,18 +13,20 @@
 #include <memory>
 #include <unordered_set>
 
+#include "core/platform/file_ops.h"
+#include "core/platform/folder_records.h"
+#include "core/platform/path_text.h"
+#include "core/platform/unique_fd.h"
+
 namespace quillbay {
 namespace DiskUsage {
 namespace {
 
 constexpr std::uint64_t kCancelEvery = 1024;
-constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
 // Folders at this depth and below give up their descriptor before their subfolders are
 // walked (those are then opened by full path), so deep trees in parallel measures cannot
 // run out of descriptors.
 constexpr std::size_t kMaxOpenDepth = 32;
-constexpr std::size_t kInitialNamesBuffer = 32 * 1024;
-constexpr std::size_t kMinNamesRoom = 4 * 1024;  // a dirent64 record is at most 280 bytes
 
 struct FileKey {
   dev_t dev;
@@ -94,7 +95,7 @@ class Measurer {
       return finish();
     }
     countFolder(root);
-    UniqueFd fd(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+    UniqueFd fd = platform::openFolder(path);
     // The folder may have been swapped since its status was taken.
     if (fd.get() >= 0 &&
         (::fstat(fd.get(), &st) != 0 || st.st_dev != root.dev || st.st_ino != root.ino)) {
@@ -145,29 +146,13 @@ class Measurer {
     return measure_;
   }
 
-  // Reads every record of the folder; false when reading failed part-way.
-  static bool readNames(int fd, std::vector<char>& names, std::size_t& used) {
-    used = 0;
-    if (names.size() < kInitialNamesBuffer) names.resize(kInitialNamesBuffer);
-    for (;;) {
-      if (names.size() - used < kMinNamesRoom) names.resize(names.size() * 2);
-      const ssize_t n = ::getdents64(fd, names.data() + used, names.size() - used);
-      if (n == 0) return true;
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      used += static_cast<std::size_t>(n);
-    }
-  }
-
   // Counts everything below the open folder `fd` (at `depth`, path in path_); takes the
   // descriptor over. Like fts, it looks up the status of all children before handling them.
   void walkFolder(UniqueFd& fd, std::size_t depth) {
     if (levels_.size() <= depth) levels_.emplace_back();
     Level& level = levels_[depth];
     std::size_t used = 0;
-    if (!readNames(fd.get(), level.names, used)) measure_.unreadable += 1;
+    if (!platform::readFolderRecords(fd.get(), level.names, used)) measure_.unreadable += 1;
 
     level.children.clear();
     struct stat st;
@@ -207,8 +192,8 @@ class Measurer {
       const std::size_t pathLength = path_.size();
       path_ += '/';
       path_ += name;
-      UniqueFd sub(fd.get() >= 0 ? ::openat(fd.get(), name, kFolderOpenFlags)
-                                 : ::open(path_.c_str(), kFolderOpenFlags));
+      UniqueFd sub =
+          fd.get() >= 0 ? platform::openFolderIn(fd.get(), name) : platform::openFolder(path_);
       if (sub.get() < 0) {
         path_.resize(pathLength);
         if (!tick()) return;
@@ -235,13 +220,6 @@ class Measurer {
   std::deque<Level> levels_;                       // a deque keeps references stable while it grows
   std::unordered_set<FileKey, FileKeyHash> seen_;  // files with more than one link
 };
-
-std::string_view lastComponent(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  if (path == "/") return path;
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
 
 struct FtsCloser {
   void operator()(FTS* fts) const { ::fts_close(fts); }
@@ -291,7 +269,7 @@ void walk(const std::string& path, int options, const Visitor& visit) {
     entry.level = e->fts_level;
     entry.error = e->fts_errno;
     entry.path = std::string_view(e->fts_path, e->fts_pathlen);
-    entry.name = e->fts_level == FTS_ROOTLEVEL ? lastComponent(entry.path)
+    entry.name = e->fts_level == FTS_ROOTLEVEL ? platform::lastComponent(entry.path)
                                                : std::string_view(e->fts_name, e->fts_namelen);
     const bool hasStatus = e->fts_info != FTS_NS && e->fts_info != FTS_NSOK && e->fts_statp;
     entry.status = hasStatus ? e->fts_statp : nullptr;
@@ -312,7 +290,7 @@ std::string entryPath(const WalkEntry& entry) {
 }
 
 std::string entryName(const WalkEntry& entry) {
-  return std::string(lastComponent(entry.path));
+  return std::string(platform::lastComponent(entry.path));
 }
 
 }  // namespace DiskUsage

@@ -6,20 +6,12 @@
 #include <algorithm>
 
 #include "core/platform/paths.h"
+#include "core/platform/text.h"
 #include "core/scan/path_standardize.h"
 
 namespace quillbay::Glob {
 
 namespace {
-
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-  size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-  return text;
-}
 
 // Index just past the "]" closing the bracket set that opens at `open`, or npos when the
 // set is not closed. A "]" right after "[" or "[!" belongs to the set.
@@ -102,9 +94,10 @@ std::string expandPlaceholders(std::string_view text, std::string_view home,
                                std::string_view perUserX) {
   std::string out(text);
   if (out.starts_with("~/")) out.replace(0, 1, home);
-  out = replaceAll(std::move(out), "{X}", perUserX);
+  out = platform::replacingAll(std::move(out), "{X}", perUserX);
   if (out.find("{T}") != std::string::npos) {
-    out = replaceAll(std::move(out), "{T}", standardizePath(platform::tempFolder().string()));
+    out = platform::replacingAll(std::move(out), "{T}",
+                                 standardizePath(platform::tempFolder().string()));
   }
   return out;
 }

@@ -11,35 +11,18 @@
 #include <utility>
 
 #include "core/platform/proc.h"
+#include "core/platform/text.h"
 
 namespace quillbay {
 namespace {
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-}
-
 // The "/private" forms of the temporary and variable folders written as their short forms,
 // so lsof's resolved paths and the paths recipes ask about compare equal.
 std::string normalized(std::string text) {
-  replaceAll(text, "/private/var/", "/var/");
-  replaceAll(text, "/private/tmp/", "/tmp/");
-  replaceAll(text, "/private/tmp", "/tmp");
+  text = platform::replacingAll(std::move(text), "/private/var/", "/var/");
+  text = platform::replacingAll(std::move(text), "/private/tmp/", "/tmp/");
+  text = platform::replacingAll(std::move(text), "/private/tmp", "/tmp");
   return text;
-}
-
-// What ps prints as the command: the arguments joined by single spaces.
-std::string commandLine(const std::vector<std::string>& argv) {
-  std::string line;
-  for (size_t i = 0; i < argv.size(); ++i) {
-    if (i > 0) line += ' ';
-    line += argv[i];
-  }
-  return line;
 }
 
 struct Cache {
@@ -101,7 +84,7 @@ InUseSnapshot InUseSnapshot::capture() {
     }
     // Kernel threads and zombies have no arguments; ps's bracketed name for them never
     // names a path.
-    if (!row.argv.empty()) commandLines.push_back(commandLine(row.argv));
+    if (!row.argv.empty()) commandLines.push_back(platform::joinedWith(row.argv, " "));
   }
   if (open.empty()) unknown = true;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/platform/folder_listing.h"
+#include "core/platform/hash_combine.h"
 #include "core/platform/plist.h"
 #include "core/platform/running_apps.h"
 
@@ -10,19 +12,6 @@ namespace quillbay {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The names in a folder, sorted so that discovery order does not depend on the file
-// system. A missing or unreadable folder gives none.
-std::vector<std::string> entryNames(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  fs::directory_iterator it(folder, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    names.push_back(it->path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 bool isAppName(const std::string& name) {
   return name.ends_with(".app");
@@ -39,7 +28,7 @@ bool beginsWithUninstall(const std::string& name) {
 std::vector<fs::path> candidateBundles(const std::vector<fs::path>& roots) {
   std::vector<fs::path> candidates;
   for (const fs::path& root : roots) {
-    std::vector<std::string> names = entryNames(root);
+    std::vector<std::string> names = platform::sortedListNames(root);
     for (const std::string& name : names) {
       if (isAppName(name)) candidates.push_back(root / name);
     }
@@ -48,7 +37,7 @@ std::vector<fs::path> candidateBundles(const std::vector<fs::path>& roots) {
       std::error_code error;
       fs::path folder = root / name;
       if (!fs::is_directory(folder, error)) continue;
-      for (const std::string& inner : entryNames(folder)) {
+      for (const std::string& inner : platform::sortedListNames(folder)) {
         if (isAppName(inner) && !beginsWithUninstall(inner)) candidates.push_back(folder / inner);
       }
     }
@@ -136,20 +125,18 @@ void sortByBytes(std::vector<FindingItem>& items) {
 std::size_t std::hash<quillbay::InstalledApp>::operator()(
     const quillbay::InstalledApp& app) const noexcept {
   std::size_t seed = 0;
-  auto combine = [&seed](std::size_t value) {
-    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-  };
-  combine(std::filesystem::hash_value(app.url));
-  combine(std::hash<std::string>{}(app.name));
-  combine(std::hash<std::string>{}(app.bundleID));
-  combine(std::hash<std::string>{}(app.version));
-  combine(std::hash<std::int64_t>{}(app.bytes));
-  combine(app.lastUsed ? std::hash<quillbay::Date::rep>{}(app.lastUsed->time_since_epoch().count())
-                       : 0);
-  combine(std::hash<bool>{}(app.isAppStore));
-  combine(std::hash<bool>{}(app.isApple));
+  quillbay::platform::hashCombine(seed, std::filesystem::hash_value(app.url));
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(app.name));
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(app.bundleID));
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(app.version));
+  quillbay::platform::hashCombine(seed, std::hash<std::int64_t>{}(app.bytes));
+  quillbay::platform::hashCombine(seed, app.lastUsed ? std::hash<quillbay::Date::rep>{}(
+                                                           app.lastUsed->time_since_epoch().count())
+                                                     : 0);
+  quillbay::platform::hashCombine(seed, std::hash<bool>{}(app.isAppStore));
+  quillbay::platform::hashCombine(seed, std::hash<bool>{}(app.isApple));
   for (const quillbay::FindingItem& item : app.leftovers) {
-    combine(std::hash<quillbay::FindingItem>{}(item));
+    quillbay::platform::hashCombine(seed, std::hash<quillbay::FindingItem>{}(item));
   }
   return seed;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/plist.h"
 #include "core/platform/text.h"
@@ -53,11 +54,6 @@ std::vector<std::string_view> urlComponents(std::string_view path) {
   return components;
 }
 
-std::string_view lastComponent(std::string_view path) {
-  auto components = urlComponents(path);
-  return components.empty() ? std::string_view{} : components.back();
-}
-
 std::string appNameOr(std::string_view bundleID, const AppLocator& locate) {
   auto name = appName(std::string(bundleID), locate);
   return name ? *name : std::string(bundleID);
@@ -99,14 +95,14 @@ std::string owningBundleID(std::string_view path) {
   if (containers != components.end() && containers + 1 != components.end()) {
     return std::string(*(containers + 1));
   }
-  return std::string(lastComponent(path));
+  return std::string(platform::lastComponent(path));
 }
 
 std::optional<std::string> appName(const std::string& bundleID, const AppLocator& locate) {
   if (splitDroppingEmpty(bundleID, '.').size() < 2) return std::nullopt;
   auto bundle = locate ? locate(bundleID) : std::nullopt;
   if (!bundle) return std::nullopt;
-  std::string name = std::string(lastComponent(bundle->string()));
+  std::string name = std::string(platform::lastComponent(bundle->string()));
   // Only the extension goes: "My.application.app" is "My.application", not "Mylication".
   if (name.ends_with(".app")) name.resize(name.size() - 4);
   return name;

@@ -6,33 +6,11 @@
 #include <vector>
 
 #include "core/platform/paths.h"
+#include "core/platform/text.h"
 
 namespace quillbay {
 
 namespace {
-
-std::string expandTilde(std::string_view path) {
-  if (path == "~" || path.starts_with("~/")) {
-    std::string home = platform::homeFolder().string();
-    path.remove_prefix(1);
-    // A home of "/" gives "//rest" here; both callers collapse the doubled "/".
-    return home + std::string(path);
-  }
-  return std::string(path);
-}
-
-// Non-empty components between "/" separators, "." and ".." included.
-std::vector<std::string_view> components(std::string_view path) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    if (end > start) parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
 
 // parts[from, to) joined with "/", after a leading "/" when `absolute`.
 std::string join(const std::vector<std::string_view>& parts, size_t from, size_t to,
@@ -45,22 +23,14 @@ std::string join(const std::vector<std::string_view>& parts, size_t from, size_t
   return out;
 }
 
-// realpath(3) of `path`, or nothing when some part of it cannot be resolved.
-bool realPath(const std::string& path, std::string& out) {
-  std::unique_ptr<char, decltype(&free)> resolved(realpath(path.c_str(), nullptr), &free);
-  if (!resolved) return false;
-  out = resolved.get();
-  return true;
-}
-
 }  // namespace
 
 std::string standardizePath(std::string_view path) {
   if (path.empty()) return std::string();
-  const std::string expanded = expandTilde(path);
+  const std::string expanded = platform::expandTilde(path);
   const bool absolute = expanded.front() == '/';
   std::vector<std::string_view> kept;
-  for (std::string_view part : components(expanded)) {
+  for (std::string_view part : platform::splitDroppingEmpty(expanded, '/')) {
     if (part == ".") continue;
     if (part == ".." && absolute && !kept.empty() && kept.back() != "..") {
       kept.pop_back();
@@ -73,17 +43,17 @@ std::string standardizePath(std::string_view path) {
 }
 
 std::string resolvingSymlinksInPath(std::string_view path) {
-  const std::string expanded = expandTilde(path);
+  const std::string expanded = platform::expandTilde(path);
   if (expanded.empty() || expanded.front() != '/') return standardizePath(expanded);
   if (expanded.find('\0') != std::string::npos) return standardizePath(expanded);
 
-  const std::vector<std::string_view> parts = components(expanded);
+  const std::vector<std::string_view> parts = platform::splitDroppingEmpty(expanded, '/');
   // Back off one component at a time until the leading part exists; "/" always does.
   for (size_t n = parts.size(); n > 0; --n) {
-    std::string real;
-    if (!realPath(join(parts, 0, n, true), real)) continue;
-    if (n == parts.size()) return real;
-    return standardizePath(real + "/" + join(parts, n, parts.size(), false));
+    const std::optional<std::string> real = platform::resolvedPath(join(parts, 0, n, true));
+    if (!real) continue;
+    if (n == parts.size()) return *real;
+    return standardizePath(*real + "/" + join(parts, n, parts.size(), false));
   }
   return standardizePath(expanded);
 }

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "core/platform/hash_combine.h"
+
 namespace quillbay {
 namespace {
 
@@ -55,10 +57,6 @@ std::optional<E> valueOf(const NameTable<E, N>& table, std::string_view text) {
     if (name == text) return entry;
   }
   return std::nullopt;
-}
-
-void combine(std::size_t& seed, std::size_t value) {
-  seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
 
 }  // namespace
@@ -230,23 +228,24 @@ std::int64_t Finding::totalBytes() const {
 std::size_t std::hash<quillbay::RunningGuard>::operator()(
     const quillbay::RunningGuard& guard) const noexcept {
   std::size_t seed = 0;
-  quillbay::combine(seed, static_cast<std::size_t>(guard.kind));
-  quillbay::combine(seed, std::hash<std::string>{}(guard.value));
-  quillbay::combine(seed, std::hash<std::string>{}(guard.displayName));
+  quillbay::platform::hashCombine(seed, static_cast<std::size_t>(guard.kind));
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(guard.value));
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(guard.displayName));
   return seed;
 }
 
 std::size_t std::hash<quillbay::FindingItem>::operator()(
     const quillbay::FindingItem& item) const noexcept {
   std::size_t seed = 0;
-  quillbay::combine(seed, std::hash<std::string>{}(item.id));
-  quillbay::combine(seed, item.url ? std::filesystem::hash_value(*item.url) : 0);
-  quillbay::combine(seed, std::hash<std::string>{}(item.label));
-  quillbay::combine(seed, std::hash<std::optional<std::string>>{}(item.detail));
-  quillbay::combine(seed, std::hash<std::int64_t>{}(item.bytes));
-  quillbay::combine(seed, item.modified ? std::hash<quillbay::Date::rep>{}(
-                                              item.modified->time_since_epoch().count())
-                                        : 0);
-  quillbay::combine(seed, std::hash<std::optional<std::string>>{}(item.token));
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(item.id));
+  quillbay::platform::hashCombine(seed, item.url ? std::filesystem::hash_value(*item.url) : 0);
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(item.label));
+  quillbay::platform::hashCombine(seed, std::hash<std::optional<std::string>>{}(item.detail));
+  quillbay::platform::hashCombine(seed, std::hash<std::int64_t>{}(item.bytes));
+  quillbay::platform::hashCombine(
+      seed, item.modified
+                ? std::hash<quillbay::Date::rep>{}(item.modified->time_since_epoch().count())
+                : 0);
+  quillbay::platform::hashCombine(seed, std::hash<std::optional<std::string>>{}(item.token));
   return seed;
 }

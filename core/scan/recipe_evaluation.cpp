@@ -11,7 +11,10 @@
 #include <utility>
 #include <variant>
 
+#include "core/platform/file_status.h"
+#include "core/platform/folder_listing.h"
 #include "core/platform/linux_locations.h"
+#include "core/platform/path_text.h"
 #include "core/scan/access.h"
 #include "core/scan/cleanup_provider.h"
 #include "core/scan/glob.h"
@@ -33,29 +36,16 @@ struct Overloaded : Ts... {
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
-// The last path component, ignoring trailing "/" ("b" for "/a/b/").
-std::string_view lastComponent(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  const auto slash = path.rfind('/');
-  if (slash == std::string_view::npos || path.size() == 1) return path;
-  return path.substr(slash + 1);
-}
-
 bool matchesAny(std::string_view name, const std::vector<std::string>& patterns) {
   return std::any_of(patterns.begin(), patterns.end(),
                      [&](const std::string& pattern) { return Glob::matches(name, pattern); });
 }
 
 // Every entry of one folder, "." and ".." aside, as folder + "/" + name. A folder that
-// cannot be listed gives what was read before the failure (usually nothing).
+// cannot be listed gives nothing.
 void appendEntries(const std::string& folder, std::vector<std::string>& candidates) {
-  std::error_code error;
-  std::filesystem::directory_iterator it(folder, error);
-  const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    std::string name = it->path().filename().string();
-    if (name == ".DS_Store") continue;
-    candidates.push_back(prefix + name);
+  for (const std::string& name : platform::listNames(folder)) {
+    if (name != ".DS_Store") candidates.push_back(platform::joined(folder, name));
   }
 }
 
@@ -133,7 +123,7 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
   std::int64_t runningCount = 0;
   std::vector<std::filesystem::path> selected;
   for (const std::string& candidate : candidates) {
-    const std::string_view name = lastComponent(candidate);
+    const std::string_view name = platform::lastComponent(candidate);
     if (matchesAny(name, options.keep)) continue;
     if (!options.only.empty() && !matchesAny(name, options.only)) continue;
     const std::string owner = owningBundleID(candidate);
@@ -249,7 +239,7 @@ FindingItem Scanner::makeItem(const std::filesystem::path& url, const DiskUsage:
 
 std::optional<Date> Scanner::modificationDate(const std::filesystem::path& url) {
   struct stat status {};
-  if (::lstat(url.c_str(), &status) != 0) return std::nullopt;
+  if (!platform::linkStatus(url, status)) return std::nullopt;
   const auto sinceEpoch = std::chrono::seconds(status.st_mtim.tv_sec) +
                           std::chrono::nanoseconds(status.st_mtim.tv_nsec);
   return Date(std::chrono::duration_cast<Date::duration>(sinceEpoch));

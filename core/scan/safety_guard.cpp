@@ -1,12 +1,10 @@
 #include "core/scan/safety_guard.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <algorithm>
 #include <array>
 
 #include "core/platform/paths.h"
+#include "core/platform/text.h"
 #include "core/scan/path_standardize.h"
 
 namespace quillbay {
@@ -88,72 +86,10 @@ constexpr std::array<std::string_view, 2> kStartupFolders = {"/library/launchage
 
 constexpr std::string_view kApplications = "/applications/";
 
-// Decodes one UTF-8 sequence at `s[i]`; returns its length, or 0 when it is malformed.
-size_t decodeUtf8(std::string_view s, size_t i, char32_t& out) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = byte(i);
-  size_t length = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
-  if (b0 >= 0xF8 || length == 0 || i + length > s.size()) return 0;
-  char32_t c = b0 & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (byte(i + k) & 0x3F);
-  }
-  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kMinimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  out = c;
-  return length;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Unicode lower case (simple mappings), so "/HOME/ZOË" meets "/home/zoë" and a look-alike
-// such as the Kelvin sign cannot slip past an ASCII entry. Malformed bytes stay as they
-// are. Falls back to ASCII when the C.UTF-8 locale is missing.
-std::string lowerCase(std::string_view s) {
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      out += (b >= 'A' && b <= 'Z') ? static_cast<char>(b + ('a' - 'A')) : static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    char32_t c = 0;
-    const size_t length = decodeUtf8(s, i, c);
-    if (length == 0 || utf8 == locale_t(0)) {
-      out += s[i];
-      ++i;
-      continue;
-    }
-    appendUtf8(out, static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8)));
-    i += length;
-  }
-  return out;
-}
-
 std::vector<std::string> lowerAll(const std::vector<std::string>& list) {
   std::vector<std::string> out;
   out.reserve(list.size());
-  for (const std::string& entry : list) out.push_back(lowerCase(entry));
+  for (const std::string& entry : list) out.push_back(platform::lowercased(entry));
   return out;
 }
 
@@ -215,7 +151,7 @@ SafetyGuard::Verdict SafetyGuard::verdict(std::string_view path) const {
   if (s.find("/../") != std::string::npos || s.ends_with("/.."))
     return Verdict::refused("Path escapes its folder");
 
-  const std::string l = lowerCase(s);
+  const std::string l = platform::lowercased(s);
   if (std::find(tooCloseLower_.begin(), tooCloseLower_.end(), l) != tooCloseLower_.end())
     return Verdict::refused("Protected folder");
 

@@ -15,8 +15,11 @@
 #include <random>
 #include <thread>
 
+#include "core/platform/file_ops.h"
+#include "core/platform/file_status.h"
 #include "core/platform/paths.h"
 #include "core/platform/proc.h"
+#include "core/platform/text.h"
 #include "core/platform/uuid.h"
 
 extern char** environ;
@@ -36,45 +39,8 @@ std::string errorText(int error) {
 
 bool isExecutableFile(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!platform::fileStatus(path, st) || !S_ISREG(st.st_mode)) return false;
   return ::access(path.c_str(), X_OK) == 0;
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view text) {
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + length > n) return false;
-    auto second = static_cast<unsigned char>(text[i + 1]);
-    if (second < low || second > high) return false;
-    for (size_t k = 2; k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if (next < 0x80 || next > 0xBF) return false;
-    }
-    i += length;
-  }
-  return true;
 }
 
 // The whole file behind `fd` from its start, as valid UTF-8, else empty.
@@ -92,7 +58,7 @@ std::string readOutput(int fd) {
     data.append(buffer, static_cast<size_t>(n));
     offset += n;
   }
-  return isValidUtf8(data) ? data : std::string();
+  return platform::isValidUtf8(data) ? data : std::string();
 }
 
 // The caller's environment with the tool folders as PATH, colour off and a UTF-8 character
@@ -106,12 +72,7 @@ std::vector<std::string> childEnvironment() {
     if (name == "PATH" || name == "NO_COLOR" || (!hasLcAll && name == "LC_CTYPE")) continue;
     env.emplace_back(text);
   }
-  std::string path = "PATH=";
-  for (size_t i = 0; i < searchPath().size(); ++i) {
-    if (i > 0) path += ':';
-    path += searchPath()[i];
-  }
-  env.push_back(std::move(path));
+  env.push_back("PATH=" + platform::joinedWith(searchPath(), ":"));
   env.emplace_back("NO_COLOR=1");
   if (!hasLcAll) env.emplace_back("LC_CTYPE=en_US.UTF-8");
   return env;
@@ -133,30 +94,27 @@ class OutputFiles {
     std::string folder = platform::tempFolder().string();
     outPath_ = folder + "/quillbay-" + platform::newUuid() + ".out";
     errPath_ = folder + "/quillbay-" + platform::newUuid() + ".err";
-    out_ = create(outPath_);
-    err_ = create(errPath_);
+    out_ = platform::createNewFile(outPath_, 0600);
+    err_ = platform::createNewFile(errPath_, 0600);
   }
   ~OutputFiles() {
-    for (auto [fd, path] : {std::pair{out_, &outPath_}, std::pair{err_, &errPath_}}) {
-      if (fd >= 0) {
-        ::close(fd);
-        ::unlink(path->c_str());
+    for (auto [fd, path] : {std::pair{&out_, &outPath_}, std::pair{&err_, &errPath_}}) {
+      if (fd->valid()) {
+        fd->reset();
+        platform::removeFile(*path);
       }
     }
   }
   OutputFiles(const OutputFiles&) = delete;
   OutputFiles& operator=(const OutputFiles&) = delete;
 
-  bool ok() const { return out_ >= 0 && err_ >= 0; }
-  int out() const { return out_; }
-  int err() const { return err_; }
+  bool ok() const { return out_.valid() && err_.valid(); }
+  int out() const { return out_.get(); }
+  int err() const { return err_.get(); }
 
  private:
-  static int create(const std::string& path) {
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  }
   std::string outPath_, errPath_;
-  int out_ = -1, err_ = -1;
+  platform::UniqueFd out_, err_;
 };
 
 // Launches the child; returns 0 or the error number of the failed launch.

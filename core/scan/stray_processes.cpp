@@ -1,6 +1,5 @@
 #include "core/scan/stray_processes.h"
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,11 +7,13 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <csignal>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "core/platform/hash_combine.h"
+#include "core/platform/process_handle.h"
+#include "core/platform/text.h"
 #include "core/scan/shell.h"
 
 namespace quillbay {
@@ -35,13 +36,6 @@ std::string asciiLowercase(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return lower;
-}
-
-std::string_view trimSpacesAndTabs(std::string_view text) {
-  size_t start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return {};
-  size_t end = text.find_last_not_of(" \t");
-  return text.substr(start, end - start + 1);
 }
 
 // The space-separated words of a command, runs of spaces counting as one separator.
@@ -104,61 +98,12 @@ std::string cutToCharacters(const std::string& text, size_t limit) {
   return text;
 }
 
-size_t characterCount(std::string_view text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
 constexpr std::array<std::string_view, 14> kToolServerWords{
     "mcp",       "http.server", "vite",    "webpack",   "next dev", "serve", "playwright",
     "puppeteer", "uvicorn",     "jupyter", "streamlit", "gradio",   "flask", "localhost"};
 
 constexpr std::array<std::string_view, 10> kRuntimes{"node", "bun",    "deno",    "uv",   "uvx",
                                                      "npx",  "python", "python3", "ruby", "java"};
-
-// Closes a pidfd on every way out.
-class PidFd {
- public:
-  explicit PidFd(std::int32_t pid) {
-#ifdef SYS_pidfd_open
-    fd_ = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
-    error_ = fd_ < 0 ? errno : 0;
-#else
-    error_ = ENOSYS;
-#endif
-  }
-  ~PidFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  PidFd(const PidFd&) = delete;
-  PidFd& operator=(const PidFd&) = delete;
-  int get() const {
-    return fd_;
-  }
-  int error() const {
-    return error_;
-  }
-
- private:
-  int fd_ = -1;
-  int error_ = 0;
-};
-
-// SIGTERM to the process the pidfd was opened on: a pid reused after the check cannot
-// receive it. Without pidfd support (old kernels) kill(2) is the fallback. Returns 0 or an
-// errno value.
-int sendTerminate(std::int32_t pid, const PidFd& pidfd) {
-  if (pidfd.get() >= 0) {
-#ifdef SYS_pidfd_send_signal
-    if (::syscall(SYS_pidfd_send_signal, pidfd.get(), SIGTERM, nullptr, 0) == 0) return 0;
-    if (errno != ENOSYS) return errno;
-#endif
-  } else if (pidfd.error() == ESRCH) {
-    return ESRCH;
-  }
-  return ::kill(static_cast<pid_t>(pid), SIGTERM) == 0 ? 0 : errno;
-}
 
 constexpr std::string_view kUnreadableTable = "The process table could not be read";
 
@@ -262,7 +207,7 @@ std::string StrayProcess::shortCommand(std::string_view command) {
     result += ' ';
     result += parts[i].starts_with('/') ? lastPathComponent(parts[i]) : parts[i];
   }
-  if (characterCount(result) > 60) result = cutToCharacters(result, 59) + "\u2026";
+  if (platform::characterCount(result) > 60) result = cutToCharacters(result, 59) + "\u2026";
   return result;
 }
 
@@ -339,12 +284,8 @@ Row toRow(const platform::ProcessRow& process) {
     // What ps shows for a process without arguments (kernel threads, zombies).
     if (!process.name.empty()) row.command = "[" + process.name + "]";
   } else {
-    std::string joined;
-    for (size_t i = 0; i < process.argv.size(); ++i) {
-      if (i > 0) joined += ' ';
-      joined += process.argv[i];
-    }
-    row.command = std::string(trimSpacesAndTabs(joined));
+    const std::string joined = platform::joinedWith(process.argv, " ");
+    row.command = std::string(platform::trimmedView(joined, " \t"));
   }
   return row;
 }
@@ -363,7 +304,7 @@ QuitResult quit(const StrayProcess& process) {
   // pid 0 and negative pids address process groups; no listed process has one.
   if (process.pid <= 0) return AlreadyGone{};
   // Opened before the check: whatever the check confirms is the process this handle names.
-  PidFd pidfd(process.pid);
+  const platform::ProcessHandle handle(process.pid);
   // An unreadable table says nothing about the process, so it must not pass for "gone".
   std::optional<std::vector<platform::ProcessRow>> processes = userProcesses();
   if (!processes) return Failed{std::string(kUnreadableTable)};
@@ -376,7 +317,7 @@ QuitResult quit(const StrayProcess& process) {
   if (difference >= std::chrono::milliseconds(1500) || row->command != process.command) {
     return NotTheSameProcess{};
   }
-  int error = sendTerminate(process.pid, pidfd);
+  int error = handle.terminate();
   if (error == 0) return Asked{};
   if (error == ESRCH) return AlreadyGone{};
   return Failed{std::system_category().message(error)};
@@ -493,15 +434,13 @@ std::set<std::int32_t> parseLaunchdPIDs(std::string_view output) {
 std::size_t std::hash<quillbay::StrayProcess>::operator()(
     const quillbay::StrayProcess& process) const noexcept {
   std::size_t seed = 0;
-  auto combine = [&seed](std::size_t value) {
-    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-  };
-  combine(std::hash<std::int32_t>{}(process.pid));
-  combine(std::hash<quillbay::Date::rep>{}(process.started.time_since_epoch().count()));
-  combine(std::hash<std::string>{}(process.command));
-  combine(static_cast<std::size_t>(process.kind));
-  combine(static_cast<std::size_t>(process.verdict));
-  combine(std::hash<std::int64_t>{}(process.memory));
-  combine(std::hash<double>{}(process.cpuSeconds));
+  quillbay::platform::hashCombine(seed, std::hash<std::int32_t>{}(process.pid));
+  quillbay::platform::hashCombine(
+      seed, std::hash<quillbay::Date::rep>{}(process.started.time_since_epoch().count()));
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(process.command));
+  quillbay::platform::hashCombine(seed, static_cast<std::size_t>(process.kind));
+  quillbay::platform::hashCombine(seed, static_cast<std::size_t>(process.verdict));
+  quillbay::platform::hashCombine(seed, std::hash<std::int64_t>{}(process.memory));
+  quillbay::platform::hashCombine(seed, std::hash<double>{}(process.cpuSeconds));
   return seed;
 }

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "core/platform/hash_combine.h"
+
 namespace quillbay {
 
 std::string Artifact::projectName() const {
@@ -95,13 +97,9 @@ const std::vector<ArtifactKind>& all() {
 
 namespace {
 
-void mix(std::size_t& seed, std::size_t value) {
-  seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-}
-
 void mixTexts(std::size_t& seed, const std::vector<std::string>& texts) {
-  mix(seed, texts.size());
-  for (const std::string& text : texts) mix(seed, std::hash<std::string>()(text));
+  platform::hashCombine(seed, texts.size());
+  for (const std::string& text : texts) platform::hashCombine(seed, std::hash<std::string>()(text));
 }
 
 }  // namespace
@@ -112,14 +110,14 @@ std::size_t std::hash<quillbay::ArtifactKind>::operator()(
     const quillbay::ArtifactKind& kind) const noexcept {
   std::size_t seed = 0;
   const std::hash<std::string> text;
-  quillbay::mix(seed, text(kind.id));
-  quillbay::mix(seed, text(kind.title));
-  quillbay::mix(seed, text(kind.symbol));
+  quillbay::platform::hashCombine(seed, text(kind.id));
+  quillbay::platform::hashCombine(seed, text(kind.title));
+  quillbay::platform::hashCombine(seed, text(kind.symbol));
   quillbay::mixTexts(seed, kind.folderNames);
   quillbay::mixTexts(seed, kind.markers);
   quillbay::mixTexts(seed, kind.innerMarkers);
-  quillbay::mix(seed, static_cast<std::size_t>(kind.safety));
-  quillbay::mix(seed, text(kind.rebuild));
+  quillbay::platform::hashCombine(seed, static_cast<std::size_t>(kind.safety));
+  quillbay::platform::hashCombine(seed, text(kind.rebuild));
   quillbay::mixTexts(seed, kind.keep);
   return seed;
 }
@@ -128,14 +126,14 @@ std::size_t std::hash<quillbay::Artifact>::operator()(
     const quillbay::Artifact& artifact) const noexcept {
   std::size_t seed = 0;
   const std::hash<std::string> text;
-  quillbay::mix(seed, text(artifact.path));
-  quillbay::mix(seed, std::hash<quillbay::ArtifactKind>()(artifact.kind));
-  quillbay::mix(seed, text(artifact.project));
-  quillbay::mix(seed, static_cast<std::size_t>(artifact.bytes));
-  quillbay::mix(seed, artifact.projectTouched.has_value());
+  quillbay::platform::hashCombine(seed, text(artifact.path));
+  quillbay::platform::hashCombine(seed, std::hash<quillbay::ArtifactKind>()(artifact.kind));
+  quillbay::platform::hashCombine(seed, text(artifact.project));
+  quillbay::platform::hashCombine(seed, static_cast<std::size_t>(artifact.bytes));
+  quillbay::platform::hashCombine(seed, artifact.projectTouched.has_value());
   if (artifact.projectTouched)
-    quillbay::mix(seed,
-                  static_cast<std::size_t>(artifact.projectTouched->time_since_epoch().count()));
+    quillbay::platform::hashCombine(
+        seed, static_cast<std::size_t>(artifact.projectTouched->time_since_epoch().count()));
   quillbay::mixTexts(seed, artifact.kept);
   return seed;
 }

@@ -15,6 +15,11 @@
 #include <system_error>
 
 #include "core/clean/removal.h"
+#include "core/platform/file_ops.h"
+#include "core/platform/file_status.h"
+#include "core/platform/folder_listing.h"
+#include "core/platform/folder_records.h"
+#include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/unique_fd.h"
 #include "core/scan/access.h"
@@ -23,9 +28,6 @@
 namespace quillbay::ArtifactScanner {
 namespace {
 
-constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-constexpr std::size_t kNamesBuffer = 32 * 1024;
-constexpr std::size_t kMinNamesRoom = 4 * 1024;  // a dirent64 record is at most 280 bytes
 // Deeper folders give up their descriptor once listed, so a huge depth cannot run out.
 constexpr int kMaxOpenDepth = 32;
 constexpr int kLastProgressLevelOfArtifacts = 3;
@@ -37,60 +39,6 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
-}
-
-std::string_view withoutTrailingSlashes(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
-
-std::string lastComponent(std::string_view path) {
-  path = withoutTrailingSlashes(path);
-  if (path == "/") return "/";
-  const std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-// The path without its last component: "/a/b/" → "/a", "/a" → "/", "a" → "".
-std::string parentOf(std::string_view path) {
-  path = withoutTrailingSlashes(path);
-  if (path == "/") return "/";
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return "";
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
-}
-
-std::string joined(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-// Whether something exists at the path, following symbolic links.
-bool exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-// The names in the folder in listing order; nothing on error, or the error when asked.
-std::vector<std::string> listNames(const std::string& folder, int* error = nullptr) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) {
-    if (error) *error = errno;
-    return names;
-  }
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    names.emplace_back(name);
-  }
-  if (errno != 0 && error) *error = errno;
-  ::closedir(dir);
-  return names;
 }
 
 bool matchesAnyPattern(const std::vector<std::string>& patterns, const std::string& name) {
@@ -110,12 +58,12 @@ bool isXcodeProjectFile(std::string_view name) {
 }
 
 bool matchesXcode(const ArtifactKind& kind, const std::string& folder, const std::string& parent) {
-  const std::vector<std::string> inside = listNames(folder);
+  const std::vector<std::string> inside = platform::listNames(folder);
   for (const std::string& name : inside)
     if (std::find(kind.innerMarkers.begin(), kind.innerMarkers.end(), name) !=
         kind.innerMarkers.end())
       return true;
-  const std::vector<std::string> beside = listNames(parent);
+  const std::vector<std::string> beside = platform::listNames(parent);
   if (std::none_of(beside.begin(), beside.end(),
                    [](const std::string& n) { return isXcodeProjectFile(n); }))
     return false;
@@ -156,13 +104,14 @@ class Walker {
   void walkRoot(const std::string& root) {
     if (root.empty() || inSkippedArea(root)) return;
     struct stat st;
-    if (::lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if (!platform::linkStatus(root, st) || !S_ISDIR(st.st_mode)) return;
     stopped_ = false;
     if (askCancelled() || depth_ < 0) return;
     rootDev_ = st.st_dev;
-    path_ = std::string(withoutTrailingSlashes(root));
-    if (recognise(root, lastComponent(root), parentOf(root), 0) || depth_ == 0) return;
-    UniqueFd fd(::open(root.c_str(), kFolderOpenFlags));
+    path_ = std::string(platform::withoutTrailingSlashes(root));
+    if (recognise(root, platform::lastComponent(root), platform::parentOf(root), 0) || depth_ == 0)
+      return;
+    UniqueFd fd = platform::openFolder(root);
     // The root may have been swapped since its status was taken.
     struct stat opened;
     if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || opened.st_dev != st.st_dev ||
@@ -208,7 +157,7 @@ class Walker {
       if (!matches(kind, path, parent)) continue;
       Found record{path, &kind, parent, {}};
       if (!kind.keep.empty())
-        for (std::string& entry : listNames(path))
+        for (std::string& entry : platform::listNames(path))
           if (matchesAnyPattern(kind.keep, entry)) record.kept.push_back(std::move(entry));
       found_.push_back(std::move(record));
       if (level <= kLastProgressLevelOfArtifacts && progress_) progress_(path);
@@ -227,28 +176,14 @@ class Walker {
     if (level == kProgressLevelOfFolders && progress_) progress_(path_);
   }
 
-  // Reads every record of the folder; a read error keeps what was read before it.
-  static std::size_t readNames(int fd, std::vector<char>& names) {
-    std::size_t used = 0;
-    if (names.size() < kNamesBuffer) names.resize(kNamesBuffer);
-    for (;;) {
-      if (names.size() - used < kMinNamesRoom) names.resize(names.size() * 2);
-      const ssize_t n = ::getdents64(fd, names.data() + used, names.size() - used);
-      if (n == 0) return used;
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return used;
-      }
-      used += static_cast<std::size_t>(n);
-    }
-  }
-
   // Examines the subfolders of the open folder at `level` (its path in path_); takes the
   // descriptor over. Only called when its subfolders are within the depth.
   void descend(UniqueFd& fd, int level) {
     if (static_cast<std::size_t>(level) >= levels_.size()) levels_.emplace_back();
     std::vector<char>& names = levels_[level];
-    const std::size_t used = readNames(fd.get(), names);
+    // A read error keeps what was read before it.
+    std::size_t used = 0;
+    platform::readFolderRecords(fd.get(), names, used);
     if (level + 1 >= kMaxOpenDepth) fd.reset();
     const int childLevel = level + 1;
     const std::size_t pathLength = path_.size();
@@ -293,7 +228,7 @@ class Walker {
         if (S_ISDIR(st.st_mode) && st.st_dev == rootDev_) reportFolder(childLevel);
         continue;
       }
-      UniqueFd sub(::openat(at, relative, kFolderOpenFlags));
+      UniqueFd sub = platform::openFolderIn(at, relative);
       if (sub.get() < 0) {
         // Unreadable: examined, not entered.
         if (!haveStatus && ::fstatat(at, relative, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -338,7 +273,7 @@ std::vector<std::string> defaultRoots(std::string_view home) {
   std::vector<std::string> roots;
   for (const char* name : kCandidates) {
     std::string path = std::string(home) + "/" + name;
-    if (exists(path)) roots.push_back(std::move(path));
+    if (platform::fileStatus(path).has_value()) roots.push_back(std::move(path));
   }
   return roots;
 }
@@ -348,20 +283,23 @@ bool matches(const ArtifactKind& kind, std::string_view folder, std::string_view
   if (kind.id == "xcode") return matchesXcode(kind, folderPath, parentPath);
   if (!kind.innerMarkers.empty())
     return std::any_of(kind.innerMarkers.begin(), kind.innerMarkers.end(),
-                       [&](const std::string& name) { return exists(folderPath + "/" + name); });
+                       [&](const std::string& name) {
+                         return platform::fileStatus(folderPath + "/" + name).has_value();
+                       });
   if (!kind.markers.empty())
-    return std::any_of(kind.markers.begin(), kind.markers.end(),
-                       [&](const std::string& name) { return exists(parentPath + "/" + name); });
+    return std::any_of(kind.markers.begin(), kind.markers.end(), [&](const std::string& name) {
+      return platform::fileStatus(parentPath + "/" + name).has_value();
+    });
   return true;
 }
 
 std::optional<Date> projectTouched(std::string_view project, std::string_view excluding) {
   const std::string folder(project);
   std::optional<Date> newest;
-  for (const std::string& name : listNames(folder)) {
+  for (const std::string& name : platform::listNames(folder)) {
     if (name == excluding || name[0] == '.') continue;
     struct stat st;
-    if (::lstat(joined(folder, name).c_str(), &st) != 0) continue;
+    if (!platform::linkStatus(platform::joined(folder, name), st)) continue;
     const Date modified(std::chrono::duration_cast<Date::duration>(
         std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
     if (!newest || modified > *newest) newest = modified;
@@ -391,7 +329,7 @@ std::vector<Artifact> scan(const std::vector<std::string>& roots, int depth,
     const std::int64_t bytes = measures[i].allocated - keptBytes;
     if (bytes < kSizeFloor) continue;
     Artifact artifact;
-    artifact.projectTouched = projectTouched(record.parent, lastComponent(record.path));
+    artifact.projectTouched = projectTouched(record.parent, platform::lastComponent(record.path));
     artifact.path = std::move(record.path);
     artifact.kind = *record.kind;
     artifact.project = std::move(record.parent);
@@ -413,7 +351,7 @@ std::map<std::string, std::string> recheck(const Artifact& artifact, const Safet
   }
   // A link is never followed: a folder swapped for a link to elsewhere is left alone.
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) {
+  if (!platform::linkStatus(path, st)) {
     // Already gone is done; a path that cannot be looked at is not.
     if (errno != ENOENT && errno != ENOTDIR) failures[path] = std::strerror(errno);
     return failures;
@@ -422,21 +360,21 @@ std::map<std::string, std::string> recheck(const Artifact& artifact, const Safet
     failures[path] = "No longer a folder — skipped";
     return failures;
   }
-  if (!matches(artifact.kind, path, parentOf(path))) {
+  if (!matches(artifact.kind, path, platform::parentOf(path))) {
     failures[path] =
         "Changed since the scan and no longer looks like " + artifact.kind.title + " — skipped";
     return failures;
   }
   if (!artifact.kind.keep.empty()) {
     int error = 0;
-    const std::vector<std::string> names = listNames(path, &error);
-    if (error != 0) {
+    const std::optional<std::vector<std::string>> names = platform::tryListNames(path, &error);
+    if (!names) {
       failures[path] = "Couldn't list contents: " + std::generic_category().message(error);
       return failures;
     }
-    for (const std::string& name : names) {
+    for (const std::string& name : *names) {
       if (matchesAnyPattern(artifact.kind.keep, name)) continue;
-      const std::string entry = joined(path, name);
+      const std::string entry = platform::joined(path, name);
       if (const SafetyGuard::Verdict verdict = guard.check(entry); !verdict.allowed()) {
         failures[entry] = verdict.reason();
         continue;

@@ -682,8 +682,8 @@ TEST_F(CleanerTest, ProviderItemsFailWhenNoProviderIsConnected) {
 TEST_F(CleanerTest, EmptyingTheTrashRemovesTheTrashInfoToo) {
   fs::path a = home_.file("old/a.txt", std::string(5000, 'a'));
   fs::path b = home_.file("old/tree/b", std::string(5000, 'b'));
-  platform::TrashedItem movedA = platform::moveToTrash(a);
-  platform::TrashedItem movedB = platform::moveToTrash(b.parent_path());
+  platform::TrashedItem movedA = platform::moveToFreedesktopTrash(a);
+  platform::TrashedItem movedB = platform::moveToFreedesktopTrash(b.parent_path());
   fs::path unrelated = home_.file("old/keep.txt", "k");
 
   const Recipe* trash = Catalog::find("trash");
@@ -711,7 +711,7 @@ TEST_F(CleanerTest, EmptyingTheTrashRemovesTheTrashInfoToo) {
 // is gone afterwards.
 TEST_F(CleanerTest, TrashInfoStaysWhenItsItemStays) {
   fs::path folder = home_.file("old/tree/keep", "k").parent_path();
-  platform::TrashedItem moved = platform::moveToTrash(folder);
+  platform::TrashedItem moved = platform::moveToFreedesktopTrash(folder);
   const Recipe* trash = Catalog::find("trash");
   ASSERT_NE(trash, nullptr);
   fs::path kept = moved.inTrash / "keep";

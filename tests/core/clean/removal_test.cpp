@@ -197,7 +197,7 @@ class FailingMover : public platform::TrashMover {
     if (!recycleWorks_)
       throw fs::filesystem_error("recycle failed", item,
                                  std::make_error_code(std::errc::permission_denied));
-    return platform::moveToTrash(item, before).inTrash;
+    return platform::moveToFreedesktopTrash(item, before).inTrash;
   }
 
  private:
@@ -342,7 +342,7 @@ TEST_F(RemovalTest, ASwappedParentFolderNeverRedirectsTheRemoval) {
       fs::path item = folder / ("f" + std::to_string(i));
       std::error_code code = codeOf([&] {
         if (i % 3 == 0)
-          platform::moveToTrash(item);
+          platform::moveToFreedesktopTrash(item);
         else if (i % 50 == 1)
           Removal::removeItem(item, RemovalMethod::trash);
         else
@@ -386,8 +386,9 @@ TEST_F(RemovalTest, AnItemThatIsNoLongerTheJudgedOneIsNotTouched) {
 }
 
 TEST_F(RemovalTest, DeletingFromTheTrashDropsTheTrashInfoOnceTheItemIsGone) {
-  platform::TrashedItem file = platform::moveToTrash(home_.file("doc.txt", "d"));
-  platform::TrashedItem tree = platform::moveToTrash(home_.file("tree/x", "x").parent_path());
+  platform::TrashedItem file = platform::moveToFreedesktopTrash(home_.file("doc.txt", "d"));
+  platform::TrashedItem tree =
+      platform::moveToFreedesktopTrash(home_.file("tree/x", "x").parent_path());
   for (const platform::TrashedItem& moved : {file, tree}) {
     Removal::deleteItem(moved.inTrash);
     EXPECT_FALSE(fs::exists(moved.inTrash));

@@ -486,7 +486,7 @@ class DyingMover : public platform::TrashMover {
       if (ready_.signal()) ::pause();
       ::_exit(3);
     }
-    return platform::moveToTrash(item, before).inTrash;
+    return platform::moveToFreedesktopTrash(item, before).inTrash;
   }
 
  private:

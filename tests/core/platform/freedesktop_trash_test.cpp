@@ -120,7 +120,7 @@ TEST(FreedesktopTrash, MovesAFileWithItsInfo) {
   test::TempHome home;
   fs::path item = home.file("Docs/my file \xC3\xBC.txt", "hello");
   std::time_t before = std::time(nullptr);
-  TrashedItem moved = moveToTrash(item);
+  TrashedItem moved = moveToFreedesktopTrash(item);
   std::time_t after = std::time(nullptr);
 
   fs::path trash = home.path(".local/share/Trash");
@@ -160,7 +160,7 @@ TEST(FreedesktopTrash, RestoreTrashInfoRewritesOnlyAMissingOrEmptyOne) {
     test::TempHome home;
     fs::path item = home.file("Docs/a b.txt", "x");
     int calls = 0;
-    TrashedItem moved = moveToTrash(item, [&](const PendingTrashMove&) { ++calls; });
+    TrashedItem moved = moveToFreedesktopTrash(item, [&](const PendingTrashMove&) { ++calls; });
     EXPECT_EQ(calls, 1);
     const std::string before = readFile(moved.infoFile).value_or("");
     c.damage(moved.infoFile);
@@ -182,7 +182,7 @@ TEST(FreedesktopTrash, DeletionDateIsLocalTime) {
   test::ScopedEnv zone("TZ", "QBY-05:45");
   fs::path item = home.file("note.txt", "x");
   std::time_t before = std::time(nullptr);
-  TrashedItem moved = moveToTrash(item);
+  TrashedItem moved = moveToFreedesktopTrash(item);
   std::time_t after = std::time(nullptr);
   std::string date = dateIn(readFile(moved.infoFile).value_or(""));
 
@@ -202,7 +202,7 @@ TEST(FreedesktopTrash, MovesAFolderWithItsContents) {
   test::TempHome home;
   home.file("Project/build/a.o", "aa");
   home.file("Project/build/deep/b.o", "bb");
-  TrashedItem moved = moveToTrash(home.path("Project/build"));
+  TrashedItem moved = moveToFreedesktopTrash(home.path("Project/build"));
   EXPECT_EQ(moved.inTrash, home.path(".local/share/Trash/files/build"));
   EXPECT_TRUE(fs::is_directory(moved.inTrash));
   EXPECT_EQ(readFile(moved.inTrash / "deep" / "b.o"), "bb");
@@ -215,7 +215,7 @@ TEST(FreedesktopTrash, MovesASymbolicLinkAsItself) {
   fs::path target = home.file("target.txt", "keep me");
   fs::path link = home.path("link");
   fs::create_symlink(target, link);
-  TrashedItem moved = moveToTrash(link);
+  TrashedItem moved = moveToFreedesktopTrash(link);
   EXPECT_TRUE(fs::is_symlink(moved.inTrash));
   EXPECT_EQ(readFile(target), "keep me");
 }
@@ -225,7 +225,8 @@ TEST(FreedesktopTrash, NameClashPicksAFreeName) {
   fs::path trash = home.path(".local/share/Trash");
   std::vector<fs::path> landed;
   for (const char* folder : {"a", "b", "c"})
-    landed.push_back(moveToTrash(home.file(std::string(folder) + "/x.txt", folder)).inTrash);
+    landed.push_back(
+        moveToFreedesktopTrash(home.file(std::string(folder) + "/x.txt", folder)).inTrash);
   EXPECT_EQ(landed, (std::vector<fs::path>{trash / "files/x.txt", trash / "files/x.txt.2",
                                            trash / "files/x.txt.3"}));
   EXPECT_EQ(readFile(trash / "files/x.txt.2"), "b");
@@ -235,15 +236,15 @@ TEST(FreedesktopTrash, NameClashPicksAFreeName) {
 
   // An entry left in files/ without its .trashinfo is not taken over either.
   home.file(".local/share/Trash/files/y", "stray");
-  EXPECT_EQ(moveToTrash(home.file("y", "mine")).inTrash, trash / "files/y.2");
+  EXPECT_EQ(moveToFreedesktopTrash(home.file("y", "mine")).inTrash, trash / "files/y.2");
   EXPECT_EQ(readFile(trash / "files/y"), "stray");
 }
 
 TEST(FreedesktopTrash, LongNamesAreCutToFitTheInfoFile) {
   test::TempHome home;
   std::string name(255, 'n');
-  moveToTrash(home.file("one/" + name, "1"));
-  TrashedItem second = moveToTrash(home.file("two/" + name, "2"));
+  moveToFreedesktopTrash(home.file("one/" + name, "1"));
+  TrashedItem second = moveToFreedesktopTrash(home.file("two/" + name, "2"));
   EXPECT_LE(second.infoFile.filename().string().size(), 255u);
   EXPECT_TRUE(fs::exists(second.inTrash));
   EXPECT_EQ(readFile(second.inTrash), "2");
@@ -253,13 +254,13 @@ TEST(FreedesktopTrash, LongNamesAreCutToFitTheInfoFile) {
 TEST(FreedesktopTrash, FailedMovesLeaveNoInfoBehind) {
   test::TempHome home;
   fs::path info = home.path(".local/share/Trash/info");
-  EXPECT_THROW(moveToTrash(home.path("missing")), fs::filesystem_error);
+  EXPECT_THROW(moveToFreedesktopTrash(home.path("missing")), fs::filesystem_error);
   EXPECT_TRUE(namesIn(info).empty());
   // The Trash itself cannot move into its own folder: the rename fails after the name was
   // reserved, and the reservation goes.
   home.folder(".local/share/Trash/files");
   try {
-    moveToTrash(home.path(".local/share/Trash"));
+    moveToFreedesktopTrash(home.path(".local/share/Trash"));
     ADD_FAILURE() << "moved the Trash into itself";
   } catch (const fs::filesystem_error& error) {
     EXPECT_EQ(error.code(), std::errc::invalid_argument);
@@ -271,7 +272,7 @@ TEST(FreedesktopTrash, FailedMovesLeaveNoInfoBehind) {
 TEST(FreedesktopTrash, HonoursXdgDataHome) {
   test::TempHome home;
   test::ScopedEnv data("XDG_DATA_HOME", home.path("xdg").string());
-  TrashedItem moved = moveToTrash(home.file("f", "x"));
+  TrashedItem moved = moveToFreedesktopTrash(home.file("f", "x"));
   EXPECT_EQ(moved.inTrash, home.path("xdg/Trash/files/f"));
   EXPECT_EQ(homeTrash(), home.path("xdg/Trash"));
 }
@@ -279,7 +280,7 @@ TEST(FreedesktopTrash, HonoursXdgDataHome) {
 TEST(FreedesktopTrash, TrashListShowsWhatWeTrashed) {
   test::TempHome home;
   fs::path item = home.file("Docs/report \xC3\xA9t\xC3\xA9.txt", "r");
-  moveToTrash(item);
+  moveToFreedesktopTrash(item);
   Ran listed = runTool({"trash-list"});
   ASSERT_EQ(listed.status, 0) << listed.out;
   EXPECT_NE(listed.out.find(" " + item.string() + "\n"), std::string::npos) << listed.out;
@@ -289,8 +290,8 @@ TEST(FreedesktopTrash, TrashRestoreRestoresWhatWeTrashed) {
   test::TempHome home;
   fs::path item = home.file("Docs/a b/keep \xC3\xBC.txt", "content");
   fs::path folder = home.file("Docs/tree/inner/f", "f").parent_path().parent_path();
-  TrashedItem file = moveToTrash(item);
-  TrashedItem tree = moveToTrash(folder);
+  TrashedItem file = moveToFreedesktopTrash(item);
+  TrashedItem tree = moveToFreedesktopTrash(folder);
 
   // trash-restore lists what was trashed below the given path and asks which to restore.
   Ran restored = runTool({"trash-restore", item.string()}, "0\n");
@@ -308,8 +309,8 @@ TEST(FreedesktopTrash, TrashRestoreRestoresWhatWeTrashed) {
 TEST(FreedesktopTrash, PutBackRestoresAndRemovesTheInfo) {
   test::TempHome home;
   fs::path item = home.file("Docs/f.txt", "f");
-  TrashedItem moved = moveToTrash(item);
-  putBack(moved.inTrash, item);
+  TrashedItem moved = moveToFreedesktopTrash(item);
+  putBackFromFreedesktopTrash(moved.inTrash, item);
   EXPECT_EQ(readFile(item), "f");
   EXPECT_FALSE(fs::exists(moved.inTrash));
   EXPECT_FALSE(fs::exists(moved.infoFile));
@@ -321,14 +322,14 @@ TEST(FreedesktopTrash, PutBackRestoresAndRemovesTheInfo) {
 TEST(FreedesktopTrash, PutBackRefusesAnOccupiedOriginal) {
   test::TempHome home;
   fs::path item = home.file("f.txt", "old");
-  TrashedItem moved = moveToTrash(item);
+  TrashedItem moved = moveToFreedesktopTrash(item);
   for (bool danglingLink : {false, true}) {
     if (danglingLink)
       fs::create_symlink(home.path("nowhere"), item);
     else
       home.file("f.txt", "new");
     try {
-      putBack(moved.inTrash, item);
+      putBackFromFreedesktopTrash(moved.inTrash, item);
       ADD_FAILURE() << "replaced what sits at the original path";
     } catch (const fs::filesystem_error& error) {
       EXPECT_EQ(error.code(), std::errc::file_exists);
@@ -342,7 +343,7 @@ TEST(FreedesktopTrash, PutBackRefusesAnOccupiedOriginal) {
 TEST(FreedesktopTrash, PutBackRefusesWhatIsNotInATrash) {
   test::TempHome home;
   fs::path outside = home.file("files/outside", "x");
-  TrashedItem moved = moveToTrash(home.file("f", "f"));
+  TrashedItem moved = moveToFreedesktopTrash(home.file("f", "f"));
   struct Case {
     fs::path inTrash, original;
   };
@@ -354,7 +355,7 @@ TEST(FreedesktopTrash, PutBackRefusesWhatIsNotInATrash) {
            {moved.inTrash, home.path("./f")},
        }) {
     try {
-      putBack(inTrash, original);
+      putBackFromFreedesktopTrash(inTrash, original);
       ADD_FAILURE() << inTrash << " -> " << original;
     } catch (const fs::filesystem_error& error) {
       EXPECT_EQ(error.code(), std::errc::invalid_argument) << inTrash << " -> " << original;
@@ -366,7 +367,7 @@ TEST(FreedesktopTrash, PutBackRefusesWhatIsNotInATrash) {
 
 TEST(FreedesktopTrash, TrashFolderOfAcceptsOnlyEntriesOfATrashFilesFolder) {
   test::TempHome home;
-  TrashedItem moved = moveToTrash(home.file("f", "f"));
+  TrashedItem moved = moveToFreedesktopTrash(home.file("f", "f"));
   fs::path trash = home.path(".local/share/Trash");
   EXPECT_EQ(trashFolderOf(moved.inTrash), trash);
   EXPECT_EQ(trashInfoFileFor(moved.inTrash), trash / "info/f.trashinfo");
@@ -414,7 +415,7 @@ TEST(FreedesktopTrash, OtherFileSystemUsesItsTopdirTrash) {
     fs::path item = mount / "sub dir" / "file.txt";
     fs::create_directories(item.parent_path());
     CHILD_CHECK(writeFileAtomically(item, "on tmpfs"));
-    TrashedItem moved = moveToTrash(item);
+    TrashedItem moved = moveToFreedesktopTrash(item);
     fs::path trash = mount / (".Trash-" + uid());
     CHILD_CHECK(moved.inTrash == trash / "files" / "file.txt");
     CHILD_CHECK(moved.infoFile == trash / "info" / "file.txt.trashinfo");
@@ -427,12 +428,12 @@ TEST(FreedesktopTrash, OtherFileSystemUsesItsTopdirTrash) {
     Ran listed = runTool({"trash-list"});
     CHILD_CHECK(listed.out.find(" " + item.string() + "\n") != std::string::npos);
 
-    putBack(moved.inTrash, item);
+    putBackFromFreedesktopTrash(moved.inTrash, item);
     CHILD_CHECK(readFile(item) == "on tmpfs");
     CHILD_CHECK(!fs::exists(moved.infoFile));
 
     // trash-restore finds it there too.
-    moveToTrash(item);
+    moveToFreedesktopTrash(item);
     Ran restored = runTool({"trash-restore", item.string()}, "0\n");
     CHILD_CHECK(restored.status == 0);
     CHILD_CHECK(readFile(item) == "on tmpfs");
@@ -453,24 +454,24 @@ TEST(FreedesktopTrash, StickySharedTrashIsUsedOnlyWhenValid) {
     fs::permissions(shared, fs::perms::all);
     fs::path item = mount / "a";
     CHILD_CHECK(writeFileAtomically(item, "a"));
-    CHILD_CHECK(moveToTrash(item).inTrash == mount / (".Trash-" + uid()) / "files/a");
+    CHILD_CHECK(moveToFreedesktopTrash(item).inTrash == mount / (".Trash-" + uid()) / "files/a");
 
     // Sticky: the per-user folder inside it is made and used.
     fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
     CHILD_CHECK(writeFileAtomically(item, "b"));
-    TrashedItem moved = moveToTrash(item);
+    TrashedItem moved = moveToFreedesktopTrash(item);
     CHILD_CHECK(moved.inTrash == shared / uid() / "files/a");
     CHILD_CHECK(readFile(moved.infoFile).value_or("").find("\nPath=a\n") != std::string::npos);
     CHILD_CHECK(trashFolderOf(moved.inTrash) == shared / uid());
     Ran listed = runTool({"trash-list"});
     CHILD_CHECK(listed.out.find(" " + item.string() + "\n") != std::string::npos);
-    putBack(moved.inTrash, item);
+    putBackFromFreedesktopTrash(moved.inTrash, item);
     CHILD_CHECK(readFile(item) == "b");
 
     // A symbolic link named .Trash is never trusted, sticky target or not.
     fs::rename(shared, mount / "real-shared");
     fs::create_symlink(mount / "real-shared", shared);
-    CHILD_CHECK(moveToTrash(item).inTrash == mount / (".Trash-" + uid()) / "files/a.2");
+    CHILD_CHECK(moveToFreedesktopTrash(item).inTrash == mount / (".Trash-" + uid()) / "files/a.2");
     return 0;
   });
   if (code == test::kChildNotPermitted)
@@ -483,7 +484,7 @@ TEST(FreedesktopTrash, NeverMovesAMountPoint) {
   fs::path mount = home.folder("mnt");
   int code = withTmpfs(mount, [&]() -> int {
     try {
-      moveToTrash(mount);
+      moveToFreedesktopTrash(mount);
       return 2;
     } catch (const fs::filesystem_error& error) {
       CHILD_CHECK(error.code() == std::errc::device_or_resource_busy);
@@ -553,7 +554,7 @@ TEST(FreedesktopTrash, ABrokenHomeTrashFailsTheItemWithoutFallingBack) {
       fs::create_directories(elsewhere);
       broken.make(trash, elsewhere);
       fs::path item = home.file("doc.txt", "d");
-      if (!codeOf([&] { moveToTrash(item); })) {
+      if (!codeOf([&] { moveToFreedesktopTrash(item); })) {
         std::fprintf(stderr, "%s: moved\n", broken.what);
         return 1;
       }
@@ -588,7 +589,7 @@ TEST(FreedesktopTrash, ABrokenHomeTrashNeverSendsItemsToTheTopLevelTrash) {
   ASSERT_TRUE(writeFileAtomically(home.path(".local/share/Trash/info"), "not a folder"));
   fs::path item = home.file("doc.txt", "d");
   try {
-    moveToTrash(item);
+    moveToFreedesktopTrash(item);
     ADD_FAILURE() << "moved despite a broken home Trash";
   } catch (const fs::filesystem_error& error) {
     EXPECT_EQ(error.code(), std::errc::not_a_directory);
@@ -605,7 +606,7 @@ TEST(FreedesktopTrash, ALinkOnTheWayToTheItemFailsTheMove) {
   test::TempHome home;
   home.file("real/doc.txt", "d");
   fs::create_symlink(home.path("real"), home.path("link"));
-  EXPECT_EQ(codeOf([&] { moveToTrash(home.path("link/doc.txt")); }), kLoop);
+  EXPECT_EQ(codeOf([&] { moveToFreedesktopTrash(home.path("link/doc.txt")); }), kLoop);
   EXPECT_EQ(readFile(home.path("real/doc.txt")), "d");
   EXPECT_TRUE(namesIn(home.path(".local/share/Trash/info")).empty());
 }
@@ -618,10 +619,10 @@ TEST(FreedesktopTrash, ADataFolderThatIsALinkIsFollowed) {
   fs::create_symlink(real, home.path("data-link"));
   test::ScopedEnv data("XDG_DATA_HOME", home.path("data-link").string());
   fs::path item = home.file("doc.txt", "d");
-  TrashedItem moved = moveToTrash(item);
+  TrashedItem moved = moveToFreedesktopTrash(item);
   EXPECT_EQ(moved.inTrash, home.path("data-link/Trash/files/doc.txt"));
   EXPECT_EQ(readFile(real / "Trash/files/doc.txt"), "d");
-  putBack(moved.inTrash, item);
+  putBackFromFreedesktopTrash(moved.inTrash, item);
   EXPECT_EQ(readFile(item), "d");
   EXPECT_FALSE(fs::exists(real / "Trash/info/doc.txt.trashinfo"));
 }
@@ -629,7 +630,7 @@ TEST(FreedesktopTrash, ADataFolderThatIsALinkIsFollowed) {
 TEST(FreedesktopTrash, NamesThatAreNotUtf8KeepTheirBytes) {
   test::TempHome home;
   fs::path item = home.file("Docs/caf\xe9 \xff.txt", "bytes");
-  TrashedItem moved = moveToTrash(item);
+  TrashedItem moved = moveToFreedesktopTrash(item);
   fs::path trash = home.path(".local/share/Trash");
   EXPECT_EQ(moved.inTrash, trash / "files" / "caf\xe9 \xff.txt");
   EXPECT_EQ(moved.infoFile, trash / "info" / "caf\xe9 \xff.txt.trashinfo");
@@ -637,17 +638,17 @@ TEST(FreedesktopTrash, NamesThatAreNotUtf8KeepTheirBytes) {
   auto info = readFile(moved.infoFile).value_or("");
   EXPECT_EQ(info, infoText(percentEncodePath(home.home().string()) + "/Docs/caf%E9%20%FF.txt",
                            dateIn(info)));
-  putBack(moved.inTrash, item);
+  putBackFromFreedesktopTrash(moved.inTrash, item);
   EXPECT_EQ(readFile(item), "bytes");
 }
 
 TEST(FreedesktopTrash, PutBackNeverFollowsALinkToTheOriginal) {
   test::TempHome home;
   fs::path item = home.file("Docs/f.txt", "f");
-  TrashedItem moved = moveToTrash(item);
+  TrashedItem moved = moveToFreedesktopTrash(item);
   fs::rename(home.path("Docs"), home.path("Elsewhere"));
   fs::create_symlink(home.path("Elsewhere"), home.path("Docs"));
-  EXPECT_EQ(codeOf([&] { putBack(moved.inTrash, item); }), kLoop);
+  EXPECT_EQ(codeOf([&] { putBackFromFreedesktopTrash(moved.inTrash, item); }), kLoop);
   EXPECT_EQ(readFile(moved.inTrash), "f");
   EXPECT_TRUE(fs::exists(moved.infoFile));
   EXPECT_TRUE(namesIn(home.path("Elsewhere")).empty());

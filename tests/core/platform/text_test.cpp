@@ -57,5 +57,62 @@ TEST(Text, IsValidUtf8AcceptsOnlyWellFormedText) {
     EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.name;
 }
 
+// Both trims take the same characters off; the view form takes any set, and a text made
+// only of them is empty.
+TEST(Text, TrimsTakeOnlyTheGivenCharactersAtEitherEnd) {
+  struct Case {
+    std::string text, characters, view;
+  };
+  const std::vector<Case> cases = {
+      {"  a b \n", " \t\n\r\v\f", "a b"},
+      {"\t\r\n", " \t\n\r\v\f", ""},
+      {"", " ", ""},
+      {"\"quoted name\"", "\"", "quoted name"},
+      {" \t tabbed\t\n", " \t", "tabbed\t\n"},
+      {"inner  space", " ", "inner  space"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trimmedView(c.text, c.characters), c.view) << c.text;
+  EXPECT_EQ(trimmed(" \v\fmiddle\r\n"), "middle");
+  EXPECT_EQ(trimmedView(" \v\fmiddle\r\n"), "middle");
+}
+
+// Lower case meets non-ASCII letters and look-alikes; bytes that are not UTF-8 stay as they are.
+TEST(Text, LowercasedFoldsUnicodeLettersAndKeepsBadBytes) {
+  struct Case {
+    std::string text, lower;
+  };
+  const std::vector<Case> cases = {
+      {"/HOME/Zo\xC3\x8B", "/home/zo\xC3\xAB"},  // Ë
+      {"\xE2\x84\xAA", "k"},                     // Kelvin sign
+      {"ABC-xyz 09", "abc-xyz 09"},
+      {"Bad\xFF\xC3", "bad\xFF\xC3"},  // ill-formed and cut short
+      {"\xC0\xAF", "\xC0\xAF"},        // overlong "/" stays bytes
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lowercased(c.text), c.lower) << c.text;
+}
+
+TEST(Text, JoinedWithPutsTheSeparatorOnlyBetweenPieces) {
+  EXPECT_EQ(joinedWith({}, ", "), "");
+  EXPECT_EQ(joinedWith({"one"}, ", "), "one");
+  EXPECT_EQ(joinedWith({"a", "", "b"}, ":"), "a::b");
+  EXPECT_EQ(joinedWith({"/x", "/y"}, "\n"), "/x\n/y");
+}
+
+TEST(Text, CharacterCountCountsCodePointsAndStrayBytes) {
+  EXPECT_EQ(characterCount(""), 0u);
+  EXPECT_EQ(characterCount("abc"), 3u);
+  EXPECT_EQ(characterCount("caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80"), 8u);
+  EXPECT_EQ(characterCount("bad\xFF"), 4u);
+}
+
+// A replacement is never searched again, so "a" → "aa" ends.
+TEST(Text, ReplacingAllReplacesEachOccurrenceOnce) {
+  EXPECT_EQ(replacingAll("/private/tmp/x/private/tmp", "/private/tmp", "/tmp"), "/tmp/x/tmp");
+  EXPECT_EQ(replacingAll("banana", "a", "aa"), "baanaanaa");
+  EXPECT_EQ(replacingAll("{X}/{X}", "{X}", ""), "/");
+  EXPECT_EQ(replacingAll("none", "x", "y"), "none");
+}
+
 }  // namespace
 }  // namespace quillbay::platform

@@ -1,0 +1,26 @@
+// Paths taken as text: the last component, the parent and a joined child of a path written
+// as bytes, without asking the file system or normalising "." and "..". Pure functions;
+// thread-safe.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillbay::platform {
+
+// The path without slashes at its end; "/" (and "//") stay "/", "" stays "".
+std::string_view withoutTrailingSlashes(std::string_view path);
+
+// The last component, trailing slashes ignored: "/a/b/" gives "b", "b" gives "b", "/" gives
+// "/", "" gives "". A view into `path`.
+std::string_view lastComponent(std::string_view path);
+
+// The path without its last component: "/a/b/" gives "/a", "/a" gives "/", "/" gives "/";
+// a single relative name ("a") has no parent and gives "".
+std::string parentOf(std::string_view path);
+
+// `folder` + "/" + `name`, without doubling a "/" the folder already ends with; an empty
+// folder gives "/" + name.
+std::string joined(std::string_view folder, std::string_view name);
+
+}  // namespace quillbay::platform

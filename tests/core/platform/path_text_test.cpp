@@ -1,0 +1,38 @@
+#include "core/platform/path_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillbay::platform {
+namespace {
+
+// Trailing slashes never count as a component; the root is its own last component and parent.
+TEST(PathText, LastComponentAndParentIgnoreTrailingSlashes) {
+  struct Case {
+    std::string path, last, parent;
+  };
+  const std::vector<Case> cases = {
+      {"/a/b", "b", "/a"}, {"/a/b/", "b", "/a"},      {"/a/b//", "b", "/a"}, {"/a", "a", "/"},
+      {"/", "/", "/"},     {"//", "/", "/"},          {"a", "a", ""},        {"a/b", "b", "a"},
+      {"", "", ""},        {"/a/.git", ".git", "/a"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lastComponent(c.path), c.last) << c.path;
+    EXPECT_EQ(parentOf(c.path), c.parent) << c.path;
+  }
+  EXPECT_EQ(withoutTrailingSlashes("/a/b///"), "/a/b");
+  EXPECT_EQ(withoutTrailingSlashes("/"), "/");
+}
+
+TEST(PathText, JoinedAddsOneSlash) {
+  EXPECT_EQ(joined("/home/me", ".git"), "/home/me/.git");
+  EXPECT_EQ(joined("/home/me/", ".git"), "/home/me/.git");
+  EXPECT_EQ(joined("/", "etc"), "/etc");
+  EXPECT_EQ(joined("", "etc"), "/etc");
+  EXPECT_EQ(joined("/a", "b/c"), "/a/b/c");
+}
+
+}  // namespace
+}  // namespace quillbay::platform
