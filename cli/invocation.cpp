@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace quillbay::cli {
 
 Invocation::Invocation(std::vector<std::string> args) : args_(std::move(args)) {
