@@ -8,6 +8,7 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_name.h"
+#include "tests/support/file_checks.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/temp_home.h"
 
@@ -27,12 +28,6 @@ Recipe recipe(std::string id) {
   r.id = std::move(id);
   r.title = r.id;
   return r;
-}
-
-std::set<std::string> namesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
 }
 
 // A plan as the command-line preview would make it: one item with a location and a date
@@ -150,7 +145,7 @@ TEST(CleanPlan, SaveWritesSortedKeysEscapedSlashesAndWholeSeconds) {
   CleanPlan plan = samplePlan();
   plan.save(folder, at("2026-01-01T00:00:01Z"));
   EXPECT_EQ(platform::readFile(folder / "0a1b2c3d.json"), kSampleJson);
-  EXPECT_EQ(namesIn(folder), std::set<std::string>{"0a1b2c3d.json"});
+  EXPECT_EQ(test::namesIn(folder), std::set<std::string>{"0a1b2c3d.json"});
 
   CleanPlan loaded = CleanPlan::load("0a1b2c3d", folder, at("2026-01-01T00:00:01Z"));
   EXPECT_EQ(loaded.id, plan.id);
@@ -188,7 +183,7 @@ TEST(CleanPlan, SaveReplacesAPlanOfTheSameId) {
   plan.items.pop_back();
   plan.save(folder, at("2026-01-01T00:00:01Z"));
   EXPECT_EQ(CleanPlan::load("0a1b2c3d", folder, at("2026-01-01T00:00:01Z")).items.size(), 1u);
-  EXPECT_EQ(namesIn(folder), std::set<std::string>{"0a1b2c3d.json"});
+  EXPECT_EQ(test::namesIn(folder), std::set<std::string>{"0a1b2c3d.json"});
 }
 
 TEST(CleanPlan, DefaultFolderIsPlansInTheDataFolder) {
@@ -370,7 +365,7 @@ TEST(CleanPlan, SavePrunesJsonEntriesOlderThanOneDay) {
   std::set<std::string> expected = {"0a1b2c3d.json", "folder.json"};
   for (const Entry& entry : entries)
     if (entry.stays) expected.insert(entry.name);
-  EXPECT_EQ(namesIn(folder), expected);
+  EXPECT_EQ(test::namesIn(folder), expected);
   EXPECT_TRUE(fs::exists(dir / "inside"));
 }
 
@@ -380,7 +375,7 @@ TEST(CleanPlan, TheFileJustWrittenIsNeverPruned) {
   CleanPlan plan = samplePlan();
   // A clock two days ahead of the file system still keeps the plan it just wrote.
   plan.save(folder, std::chrono::system_clock::now() + 2 * 86'400s);
-  EXPECT_EQ(namesIn(folder), std::set<std::string>{"0a1b2c3d.json"});
+  EXPECT_EQ(test::namesIn(folder), std::set<std::string>{"0a1b2c3d.json"});
 }
 
 TEST(CleanPlan, SaveIntoAFolderThatCannotBeCreatedThrows) {
@@ -402,7 +397,7 @@ TEST(CleanPlan, FailedWriteThrowsAndPrunesNothing) {
   CleanPlan plan = samplePlan();
   EXPECT_THROW(plan.save(folder, now), std::runtime_error);
   EXPECT_TRUE(fs::exists(stale));
-  EXPECT_EQ(namesIn(folder), (std::set<std::string>{"0a1b2c3d.json", "stale.json"}));
+  EXPECT_EQ(test::namesIn(folder), (std::set<std::string>{"0a1b2c3d.json", "stale.json"}));
 }
 
 TEST(CleanPlan, ItemEqualityAndHashCoverAllSixFields) {

@@ -18,6 +18,7 @@
 #include "core/clean/trash_log.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/freedesktop_trash.h"
+#include "tests/support/file_checks.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
@@ -57,38 +58,8 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
   return entries;
 }
 
-std::error_code codeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const fs::filesystem_error& error) {
-    return error.code();
-  }
-  return {};
-}
-
 const std::error_code kLoop = std::make_error_code(std::errc::too_many_symbolic_link_levels);
 const std::error_code kStale(ESTALE, std::generic_category());
-
-// Keeps exchanging two entries (renameat2 RENAME_EXCHANGE) until it goes out of scope.
-class Swapper {
- public:
-  Swapper(const fs::path& a, const fs::path& b)
-      : thread_([a, b](std::stop_token stop) {
-          while (!stop.stop_requested())
-            ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
-        }) {}
-
- private:
-  std::jthread thread_;
-};
-
-std::set<std::string> namesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec))
-    names.insert(entry.path().filename());
-  return names;
-}
 
 class RemovalTest : public ::testing::Test {
  protected:
@@ -119,7 +90,7 @@ TEST_F(RemovalTest, KeptEntryInsideTheItemSurvivesEitherMethod) {
     home_.file(name + "/.hidden", "h");
     home_.file(name + "/c/kept", "c");
     Removal::remove(item, method, {(item / "c").string()});
-    EXPECT_EQ(namesIn(item), std::set<std::string>{"c"});
+    EXPECT_EQ(test::namesIn(item), std::set<std::string>{"c"});
     EXPECT_EQ(platform::readFile(item / "c/kept"), "c");
   }
   // Under trash each entry went on its own, with a record of its own.
@@ -134,8 +105,8 @@ TEST_F(RemovalTest, FolderOnTheWayToAKeptPathIsEmptiedTheSameWay) {
   home_.file("item/c/f/g", "g");
   home_.file("item/h", "h");
   Removal::remove(item, RemovalMethod::delete_, {(item / "c/d").string()});
-  EXPECT_EQ(namesIn(item), std::set<std::string>{"c"});
-  EXPECT_EQ(namesIn(item / "c"), std::set<std::string>{"d"});
+  EXPECT_EQ(test::namesIn(item), std::set<std::string>{"c"});
+  EXPECT_EQ(test::namesIn(item / "c"), std::set<std::string>{"d"});
 }
 
 TEST_F(RemovalTest, KeptPathsThatAreNotStrictlyInsideProtectNothing) {
@@ -164,7 +135,7 @@ TEST_F(RemovalTest, ItemThatCannotBeListedFailsBeforeAnythingGoes) {
   fs::create_symlink(target, link);
   EXPECT_THROW(Removal::remove(link, RemovalMethod::delete_, {(link / "x").string()}),
                fs::filesystem_error);
-  EXPECT_EQ(namesIn(target), (std::set<std::string>{"x", "y"}));
+  EXPECT_EQ(test::namesIn(target), (std::set<std::string>{"x", "y"}));
   EXPECT_TRUE(fs::is_symlink(link));
 }
 
@@ -337,10 +308,10 @@ TEST_F(RemovalTest, ASwappedParentFolderNeverRedirectsTheRemoval) {
   const auto before = snapshot(outside);
   std::map<std::string, int> failures;
   {
-    Swapper swapper(folder, link);
+    test::EntrySwapper swapper(folder, link);
     for (int i = 0; i < kFiles; ++i) {
       fs::path item = folder / ("f" + std::to_string(i));
-      std::error_code code = codeOf([&] {
+      std::error_code code = test::codeOf([&] {
         if (i % 3 == 0)
           platform::moveToFreedesktopTrash(item);
         else if (i % 50 == 1)
@@ -372,9 +343,10 @@ TEST_F(RemovalTest, AnItemThatIsNoLongerTheJudgedOneIsNotTouched) {
   fs::rename(home_.path("cache/other"), item);
   for (RemovalMethod method : {RemovalMethod::delete_, RemovalMethod::trash}) {
     SCOPED_TRACE(std::string(toString(method)));
-    EXPECT_EQ(codeOf([&] { Removal::remove(item, method, {}, judged); }), kStale);
-    EXPECT_EQ(codeOf([&] { Removal::remove(item, method, {(item / "kept").string()}, judged); }),
-              kStale);
+    EXPECT_EQ(test::codeOf([&] { Removal::remove(item, method, {}, judged); }), kStale);
+    EXPECT_EQ(
+        test::codeOf([&] { Removal::remove(item, method, {(item / "kept").string()}, judged); }),
+        kStale);
     EXPECT_EQ(platform::readFile(item / "a"), "new");
   }
   EXPECT_TRUE(log_->records().empty());
@@ -382,7 +354,7 @@ TEST_F(RemovalTest, AnItemThatIsNoLongerTheJudgedOneIsNotTouched) {
   fs::remove_all(item);
   fs::rename(home_.path("cache/old"), item);
   Removal::remove(item, RemovalMethod::delete_, {(item / "kept").string()}, judged);
-  EXPECT_EQ(namesIn(item), std::set<std::string>{"kept"});
+  EXPECT_EQ(test::namesIn(item), std::set<std::string>{"kept"});
 }
 
 TEST_F(RemovalTest, DeletingFromTheTrashDropsTheTrashInfoOnceTheItemIsGone) {
@@ -412,7 +384,7 @@ TEST_F(RemovalTest, DeleteKeepsAMountInsideTheItemAndReportsIt) {
     Removal::Outcome outcome = Removal::deleteItem(item);
     CHILD_CHECK(outcome.keptMounts == std::vector<fs::path>{mount});
     CHILD_CHECK(platform::readFile(mount / "inside-mount") == "m");
-    CHILD_CHECK(namesIn(item) == std::set<std::string>{"mnt"});
+    CHILD_CHECK(test::namesIn(item) == std::set<std::string>{"mnt"});
     // Emptied around a kept path, the mount is reported the same way.
     home_.file(".cache/pip/c", "c");
     outcome = Removal::remove(item, RemovalMethod::delete_, {(item / "c").string()});

@@ -16,6 +16,7 @@
 #include "core/platform/atomic_file.h"
 #include "core/platform/freedesktop_trash.h"
 #include "core/platform/json_util.h"
+#include "tests/support/file_checks.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
@@ -26,14 +27,6 @@ namespace fs = std::filesystem;
 using Record = TrashLog::Record;
 using test::exitStatusOf;
 using test::forkRunning;
-
-std::set<std::string> namesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec))
-    names.insert(entry.path().filename());
-  return names;
-}
 
 struct FileIdentity {
   ino_t inode = 0;
@@ -81,19 +74,19 @@ class TrashLogDurabilityTest : public ::testing::Test {
       ASSERT_EQ(::lstat(r.inTrash.c_str(), &st), 0) << "record of a missing entry " << r.inTrash;
       EXPECT_EQ(r.inode, static_cast<std::uint64_t>(st.st_ino));
     }
-    std::set<std::string> files = namesIn(trashFiles());
+    std::set<std::string> files = test::namesIn(trashFiles());
     for (const auto& name : files) EXPECT_EQ(recordsPerEntry[name], 1) << name;
     EXPECT_EQ(recordsPerEntry.size(), files.size());
-    for (const auto& name : namesIn(trashInfo())) {
+    for (const auto& name : test::namesIn(trashInfo())) {
       ASSERT_TRUE(name.ends_with(".trashinfo")) << name;
       EXPECT_TRUE(files.count(name.substr(0, name.size() - 10))) << "orphan " << name;
     }
-    EXPECT_EQ(namesIn(trashInfo()).size(), files.size());
+    EXPECT_EQ(test::namesIn(trashInfo()).size(), files.size());
     for (const auto& item : items) {
       bool inPlace = fs::exists(fs::symlink_status(item));
       EXPECT_NE(inPlace, recordedOriginals.count(item.string()) == 1) << item;
     }
-    for (const auto& name : namesIn(folder_))
+    for (const auto& name : test::namesIn(folder_))
       EXPECT_EQ(name.find(".tmp-"), std::string::npos) << "stray " << name;
   }
 
@@ -138,7 +131,7 @@ TEST_F(TrashLogDurabilityTest, AKillAtAnyMomentLeavesEveryMovedItemRecorded) {
 TEST_F(TrashLogDurabilityTest, FoldingRepairsATrashInfoAPowerCutEmptied) {
   std::vector<fs::path> items = makeItems(3, 1);
   for (const auto& item : items) log_.trash(item);
-  for (const auto& name : namesIn(trashInfo())) fs::resize_file(trashInfo() / name, 0);
+  for (const auto& name : test::namesIn(trashInfo())) fs::resize_file(trashInfo() / name, 0);
   expectConsistent(items, "after the fold");
   for (const auto& item : items) {
     auto info = platform::readFile(trashInfo() / (item.filename().string() + ".trashinfo"));
@@ -162,8 +155,8 @@ TEST_F(TrashLogDurabilityTest, ALockThatCannotBeTakenStopsEveryMove) {
   EXPECT_THROW(log_.moveToTrash(items), TrashLog::NotRecorded);
   EXPECT_THROW(log_.trash(home_.file("d", "d")), TrashLog::NotRecorded);
   for (const auto& name : {"b", "c", "d"}) EXPECT_TRUE(fs::exists(home_.path(name))) << name;
-  EXPECT_EQ(namesIn(trashFiles()), (std::set<std::string>{"a.dmg", "journalled.dmg"}));
-  EXPECT_EQ(namesIn(trashInfo()),
+  EXPECT_EQ(test::namesIn(trashFiles()), (std::set<std::string>{"a.dmg", "journalled.dmg"}));
+  EXPECT_EQ(test::namesIn(trashInfo()),
             (std::set<std::string>{"a.dmg.trashinfo", "journalled.dmg.trashinfo"}));
   // Readers still answer, the journal included; writers write nothing.
   EXPECT_EQ(log_.records().size(), 2u);
@@ -254,7 +247,7 @@ TEST_F(TrashLogDurabilityTest, NamesThatAreNotUtf8AreRefusedBeforeAnythingMoves)
   }
   EXPECT_TRUE(fs::exists(bad));
   EXPECT_TRUE(fs::exists(insideBad));
-  EXPECT_EQ(namesIn(trashFiles()), std::set<std::string>{"good.dmg"});
+  EXPECT_EQ(test::namesIn(trashFiles()), std::set<std::string>{"good.dmg"});
   ASSERT_EQ(log_.records().size(), 1u);
   EXPECT_EQ(log_.records()[0].original, good.string());
 }

@@ -20,6 +20,7 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/scan/app_support.h"
+#include "tests/support/file_checks.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
@@ -52,12 +53,6 @@ std::set<std::string> keysOf(const json& object) {
   std::set<std::string> keys;
   for (const auto& [key, value] : object.items()) keys.insert(key);
   return keys;
-}
-
-std::set<std::string> namesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
 }
 
 std::vector<std::string> fileNames(const std::vector<fs::path>& paths) {
@@ -263,7 +258,7 @@ TEST_F(HistoryStoreTest, OnlyLowerCaseJsonFilesTakePartAndAnUndecodableLastHides
   EXPECT_EQ(all[1].root, "/newer");
   // The undecodable file stays where it is.
   EXPECT_EQ(platform::readFile(snapshots / "zzz.json"), "not json");
-  EXPECT_EQ(namesIn(snapshots).size(), 5u);
+  EXPECT_EQ(test::namesIn(snapshots).size(), 5u);
 }
 
 TEST(SizeSnapshotJson, DecodingNeedsEveryKeyButVolume) {
@@ -474,7 +469,7 @@ TEST_F(HistoryStoreTest, UndecodableListFilesAreMovedAsideAndTheListRestarts) {
       const long long after = nowSeconds();
 
       // Moved aside whole, with the seconds since 1970 in its name; never overwritten.
-      std::set<std::string> names = namesIn(folder);
+      std::set<std::string> names = test::namesIn(folder);
       names.erase("snapshots");
       names.erase("free-space.json");
       ASSERT_EQ(names.size(), 1u) << text;
@@ -500,7 +495,7 @@ TEST_F(HistoryStoreTest, UndecodableCleanupsAreMovedAsideBeforeTheNextAppend) {
   std::vector<CleanReport> reports = store.cleanupReports();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].lines[0].title, "new");
-  std::set<std::string> names = namesIn(dir);
+  std::set<std::string> names = test::namesIn(dir);
   EXPECT_EQ(names.size(), 3u);  // snapshots, cleanups.json and the quarantined copy
   names.erase("snapshots");
   names.erase("cleanups.json");
@@ -519,12 +514,12 @@ TEST_F(HistoryStoreTest, OnlyTheTwoListFilesAreQuarantinedAndUnderTheirOwnStem) 
   EXPECT_FALSE(store.latestSnapshot());
   const long long after = nowSeconds();
   std::vector<std::string> moved;
-  for (const std::string& name : namesIn(dir))
+  for (const std::string& name : test::namesIn(dir))
     if (name != "snapshots") moved.push_back(name);
   ASSERT_EQ(moved.size(), 2u);
   EXPECT_TRUE(isQuarantineName(moved[0], "cleanups", before, after)) << moved[0];
   EXPECT_TRUE(isQuarantineName(moved[1], "free-space", before, after)) << moved[1];
-  EXPECT_EQ(namesIn(dir / "snapshots"), std::set<std::string>{"2025-01-01T00-00-00Z.json"});
+  EXPECT_EQ(test::namesIn(dir / "snapshots"), std::set<std::string>{"2025-01-01T00-00-00Z.json"});
 }
 
 TEST_F(HistoryStoreTest, AnUndecodableFileThatCannotBeMovedIsNeverReplaced) {

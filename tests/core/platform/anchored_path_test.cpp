@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/platform/atomic_file.h"
+#include "tests/support/file_checks.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
@@ -45,36 +46,6 @@ void put(const fs::path& file, std::string_view content) {
   std::ofstream(file, std::ios::binary) << content;
 }
 
-std::set<std::string> namesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec))
-    names.insert(entry.path().filename());
-  return names;
-}
-
-std::error_code codeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const fs::filesystem_error& error) {
-    return error.code();
-  }
-  return {};
-}
-
-// Keeps exchanging two entries (renameat2 RENAME_EXCHANGE) until it goes out of scope.
-class Swapper {
- public:
-  Swapper(const fs::path& a, const fs::path& b)
-      : thread_([a, b](std::stop_token stop) {
-          while (!stop.stop_requested())
-            ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
-        }) {}
-
- private:
-  std::jthread thread_;
-};
-
 TEST(AnchoredPath, NoSymbolicLinkIsFollowedOnTheWay) {
   test::TempHome home;
   home.file("real/inner/file", "f");
@@ -94,7 +65,7 @@ TEST(AnchoredPath, NoSymbolicLinkIsFollowedOnTheWay) {
            {home.path("real/inner/file/below"), std::make_error_code(std::errc::not_a_directory)},
            {"/", std::make_error_code(std::errc::invalid_argument)},
        }) {
-    EXPECT_EQ(codeOf([&] { AnchoredPath{path}; }), code) << path;
+    EXPECT_EQ(test::codeOf([&] { AnchoredPath{path}; }), code) << path;
   }
   // The final entry may be a link: it is looked at and acted on as itself.
   AnchoredPath link(home.path("link"));
@@ -116,9 +87,9 @@ TEST(AnchoredPath, IdentityIsCheckedBeforeAnythingIsTouched) {
   // so it cannot reuse its inode.)
   home.file("cache/other", "new");
   fs::rename(home.path("cache/other"), item);
-  EXPECT_EQ(codeOf([&] { anchored.requireIdentity(judged); }),
+  EXPECT_EQ(test::codeOf([&] { anchored.requireIdentity(judged); }),
             std::error_code(ESTALE, std::generic_category()));
-  EXPECT_EQ(codeOf([&] { deleteTree(anchored, judged); }),
+  EXPECT_EQ(test::codeOf([&] { deleteTree(anchored, judged); }),
             std::error_code(ESTALE, std::generic_category()));
   EXPECT_EQ(readFile(item), "new");
 
@@ -133,12 +104,12 @@ TEST(AnchoredPath, OpenFolderRefusesWhatIsNotAPlainFolder) {
   fs::path folder = home.file("folder/a", "a").parent_path();
   fs::path file = home.file("file", "f");
   fs::create_symlink(folder, home.path("link"));
-  EXPECT_EQ(namesIn(folder), std::set<std::string>{"a"});
+  EXPECT_EQ(test::namesIn(folder), std::set<std::string>{"a"});
   UniqueFd fd = AnchoredPath(folder).openFolder();
   EXPECT_EQ(platform::namesIn(fd.get(), folder), std::vector<std::string>{"a"});
-  EXPECT_EQ(codeOf([&] { AnchoredPath(home.path("link")).openFolder(); }),
+  EXPECT_EQ(test::codeOf([&] { AnchoredPath(home.path("link")).openFolder(); }),
             std::make_error_code(std::errc::too_many_symbolic_link_levels));
-  EXPECT_EQ(codeOf([&] { AnchoredPath(file).openFolder(); }),
+  EXPECT_EQ(test::codeOf([&] { AnchoredPath(file).openFolder(); }),
             std::make_error_code(std::errc::not_a_directory));
 }
 
@@ -149,7 +120,7 @@ TEST(AnchoredPath, DeletesATreeWithNamesThatAreNotUtf8) {
   fs::create_symlink(home.path("outside"), item / "dangling\xff");
   EXPECT_TRUE(deleteTree(AnchoredPath(item)).empty());
   EXPECT_FALSE(fs::exists(fs::symlink_status(item)));
-  EXPECT_TRUE(namesIn(home.path("cache")).empty());
+  EXPECT_TRUE(test::namesIn(home.path("cache")).empty());
 }
 
 // A sub-folder of the item keeps being swapped for a link to a folder outside home; the
@@ -166,7 +137,7 @@ TEST(AnchoredPath, SwappingAFolderInsideTheTreeNeverReachesOutside) {
   fs::create_symlink(outside, item / "sub-link");
   const auto before = snapshot(outside);
   {
-    Swapper swapper(item / "sub", item / "sub-link");
+    test::EntrySwapper swapper(item / "sub", item / "sub-link");
     for (int round = 0; round < 20 && fs::exists(fs::symlink_status(item)); ++round) {
       try {
         deleteTree(AnchoredPath(item));
@@ -188,8 +159,8 @@ TEST(AnchoredPath, EntriesVanishingPartWayAreFine) {
       put(item / ("d" + std::to_string(i)) / ("e" + std::to_string(j)) / "f", "x");
   std::error_code first, second;
   {
-    std::jthread other([&] { second = codeOf([&] { deleteTree(AnchoredPath(item)); }); });
-    first = codeOf([&] { deleteTree(AnchoredPath(item)); });
+    std::jthread other([&] { second = test::codeOf([&] { deleteTree(AnchoredPath(item)); }); });
+    first = test::codeOf([&] { deleteTree(AnchoredPath(item)); });
   }
   EXPECT_EQ(first, std::error_code());
   EXPECT_EQ(second, std::error_code());
@@ -228,7 +199,7 @@ TEST(AnchoredPath, ALinkIsNeverRepairedAndNothingOutsideChanges) {
   int code = runUnprivileged(home.root(), [&]() -> int {
     CHILD_CHECK(deleteTree(AnchoredPath(item)).empty());
     CHILD_CHECK(!fs::exists(fs::symlink_status(item)));
-    CHILD_CHECK(codeOf([&] { deleteTree(AnchoredPath(inner)); }) ==
+    CHILD_CHECK(test::codeOf([&] { deleteTree(AnchoredPath(inner)); }) ==
                 std::make_error_code(std::errc::permission_denied));
     return 0;
   });
@@ -264,15 +235,15 @@ TEST(AnchoredPath, MountsInsideTheTreeAreKeptAndReported) {
                  std::set<fs::path>{tmpfs, bound, boundFile}));
     CHILD_CHECK(readFile(tmpfs / "on-tmpfs") == "t");
     CHILD_CHECK(readFile(bound / "keep/me") == "outside");
-    CHILD_CHECK(namesIn(item) == (std::set<std::string>{"wheels", "bind", "bound-file"}));
-    CHILD_CHECK(namesIn(item / "wheels") == std::set<std::string>{"mnt"});
+    CHILD_CHECK(test::namesIn(item) == (std::set<std::string>{"wheels", "bind", "bound-file"}));
+    CHILD_CHECK(test::namesIn(item / "wheels") == std::set<std::string>{"mnt"});
 
     // The item itself a mount point: refused, nothing inside touched.
-    CHILD_CHECK(codeOf([&] { deleteTree(AnchoredPath(tmpfs)); }) ==
+    CHILD_CHECK(test::codeOf([&] { deleteTree(AnchoredPath(tmpfs)); }) ==
                 std::make_error_code(std::errc::device_or_resource_busy));
-    CHILD_CHECK(codeOf([&] { deleteTree(AnchoredPath(bound)); }) ==
+    CHILD_CHECK(test::codeOf([&] { deleteTree(AnchoredPath(bound)); }) ==
                 std::make_error_code(std::errc::device_or_resource_busy));
-    CHILD_CHECK(codeOf([&] { AnchoredPath(bound).openFolder(); }) ==
+    CHILD_CHECK(test::codeOf([&] { AnchoredPath(bound).openFolder(); }) ==
                 std::make_error_code(std::errc::device_or_resource_busy));
     CHILD_CHECK(readFile(tmpfs / "on-tmpfs") == "t");
     return 0;

@@ -13,18 +13,13 @@
 #include <fstream>
 #include <set>
 
+#include "tests/support/file_checks.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay::platform {
 namespace {
 namespace fs = std::filesystem;
-
-std::set<std::string> namesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
-}
 
 TEST(AtomicFile, WritesCreatesFoldersAndReplaces) {
   test::TempHome home;
@@ -37,7 +32,7 @@ TEST(AtomicFile, WritesCreatesFoldersAndReplaces) {
   EXPECT_EQ(readFile(file), binary);
   ASSERT_TRUE(writeFileAtomically(file, ""));
   EXPECT_EQ(readFile(file), "");
-  EXPECT_EQ(namesIn(file.parent_path()), std::set<std::string>{"store.json"});
+  EXPECT_EQ(test::namesIn(file.parent_path()), std::set<std::string>{"store.json"});
 }
 
 TEST(AtomicFile, ModeIsApplied) {
@@ -57,7 +52,7 @@ TEST(AtomicFile, FailedRenameLeavesNoTemporaryFile) {
   std::string error;
   EXPECT_FALSE(writeFileAtomically(target, "new", &error));
   EXPECT_FALSE(error.empty());
-  EXPECT_EQ(namesIn(home.path("data")), std::set<std::string>{"store.json"});
+  EXPECT_EQ(test::namesIn(home.path("data")), std::set<std::string>{"store.json"});
   EXPECT_EQ(readFile(target / "inside"), "kept");
 }
 
@@ -99,7 +94,7 @@ TEST(AtomicFile, UnwritableFolderKeepsOldFileAndLeavesNoTemporary) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail with a reason";
   fs::permissions(file.parent_path(), fs::perms::owner_all);
   EXPECT_EQ(readFile(file), "old");
-  EXPECT_EQ(namesIn(file.parent_path()), std::set<std::string>{"store.json"});
+  EXPECT_EQ(test::namesIn(file.parent_path()), std::set<std::string>{"store.json"});
 }
 
 // A temporary file as a writer holds it: created and locked by a child that then waits, so
@@ -153,7 +148,7 @@ TEST(AtomicFile, TheNextWriterRemovesTemporariesOfDeadWritersOnly) {
 
   ASSERT_TRUE(writeFileAtomically(file, "new"));
   EXPECT_EQ(readFile(file), "new");
-  EXPECT_EQ(namesIn(folder),
+  EXPECT_EQ(test::namesIn(folder),
             (std::set<std::string>{"log.json", ".log.json.tmp-aaaaaaaaaaaa",
                                    ".other.json.tmp-0123456789ab", ".log.json.tmp-short",
                                    ".log.json.tmp-0123456789AB", "log.json.tmp-0123456789ab",

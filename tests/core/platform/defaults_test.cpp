@@ -10,18 +10,13 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/platform/paths.h"
+#include "tests/support/file_checks.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay::platform {
 namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::set<std::string> namesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
-}
 
 TEST(Defaults, EachDomainHasItsOwnFileUnderTheConfigFolder) {
   test::TempHome home;
@@ -62,7 +57,7 @@ TEST(Defaults, SetWritesOnlyItsOwnDomain) {
   // The file on disk is a plain JSON object, and nothing but it and its lock is left.
   auto onDisk = json::parse(*readFile(own.file()));
   EXPECT_TRUE(onDisk.is_object());
-  EXPECT_EQ(namesIn(own.file().parent_path()),
+  EXPECT_EQ(test::namesIn(own.file().parent_path()),
             (std::set<std::string>{"defaults.json", "defaults.json.lock"}));
 }
 
@@ -137,7 +132,7 @@ TEST(Defaults, CorruptFileIsMovedAsideBeforeWriting) {
     ASSERT_TRUE(store.set("k", 1));
     EXPECT_EQ(store.persistentDomain(), (json{{"k", 1}}));
     int corrupt = 0;
-    for (const auto& name : namesIn(store.file().parent_path())) {
+    for (const auto& name : test::namesIn(store.file().parent_path())) {
       if (!name.starts_with("corrupt-")) continue;
       ++corrupt;
       EXPECT_TRUE(name.ends_with("-defaults.json")) << name;
@@ -153,7 +148,7 @@ TEST(Defaults, RemoveAlsoMovesACorruptFileAside) {
   ASSERT_TRUE(writeFileAtomically(store.file(), "garbage"));
   ASSERT_TRUE(store.remove("k"));
   EXPECT_EQ(store.persistentDomain(), json::object());
-  EXPECT_EQ(namesIn(store.file().parent_path()).size(), 3u);  // file, lock, corrupt copy
+  EXPECT_EQ(test::namesIn(store.file().parent_path()).size(), 3u);  // file, lock, corrupt copy
 }
 
 TEST(Defaults, UnreadableFileIsNeverReplaced) {
@@ -182,8 +177,8 @@ TEST(Defaults, BadDomainReadsEmptyAndRefusesWrites) {
     EXPECT_FALSE(store.remove("k"));
   }
   EXPECT_TRUE(fs::is_empty(configHome()));
-  EXPECT_EQ(namesIn(home.home()), std::set<std::string>{".config"});
-  EXPECT_EQ(namesIn(home.root()), (std::set<std::string>{"home", "tmp"}));
+  EXPECT_EQ(test::namesIn(home.home()), std::set<std::string>{".config"});
+  EXPECT_EQ(test::namesIn(home.root()), (std::set<std::string>{"home", "tmp"}));
 }
 
 TEST(Defaults, ConcurrentWritersLoseNoKeys) {

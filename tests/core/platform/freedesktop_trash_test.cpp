@@ -15,6 +15,7 @@
 #include <set>
 
 #include "core/platform/atomic_file.h"
+#include "tests/support/file_checks.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
@@ -25,14 +26,6 @@ namespace {
 
 using test::withTmpfs;
 namespace fs = std::filesystem;
-
-std::set<std::string> namesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec))
-    names.insert(entry.path().filename());
-  return names;
-}
 
 std::string infoText(const std::string& pathKey, const std::string& date) {
   return "[Trash Info]\nPath=" + pathKey + "\nDeletionDate=" + date + "\n";
@@ -248,14 +241,14 @@ TEST(FreedesktopTrash, LongNamesAreCutToFitTheInfoFile) {
   EXPECT_LE(second.infoFile.filename().string().size(), 255u);
   EXPECT_TRUE(fs::exists(second.inTrash));
   EXPECT_EQ(readFile(second.inTrash), "2");
-  EXPECT_EQ(namesIn(home.path(".local/share/Trash/files")).size(), 2u);
+  EXPECT_EQ(test::namesIn(home.path(".local/share/Trash/files")).size(), 2u);
 }
 
 TEST(FreedesktopTrash, FailedMovesLeaveNoInfoBehind) {
   test::TempHome home;
   fs::path info = home.path(".local/share/Trash/info");
   EXPECT_THROW(moveToFreedesktopTrash(home.path("missing")), fs::filesystem_error);
-  EXPECT_TRUE(namesIn(info).empty());
+  EXPECT_TRUE(test::namesIn(info).empty());
   // The Trash itself cannot move into its own folder: the rename fails after the name was
   // reserved, and the reservation goes.
   home.folder(".local/share/Trash/files");
@@ -265,7 +258,7 @@ TEST(FreedesktopTrash, FailedMovesLeaveNoInfoBehind) {
   } catch (const fs::filesystem_error& error) {
     EXPECT_EQ(error.code(), std::errc::invalid_argument);
   }
-  EXPECT_TRUE(namesIn(info).empty());
+  EXPECT_TRUE(test::namesIn(info).empty());
   EXPECT_TRUE(fs::is_directory(home.path(".local/share/Trash/files")));
 }
 
@@ -497,15 +490,6 @@ TEST(FreedesktopTrash, NeverMovesAMountPoint) {
   EXPECT_EQ(code, 0);
 }
 
-std::error_code codeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const fs::filesystem_error& error) {
-    return error.code();
-  }
-  return {};
-}
-
 const std::error_code kLoop = std::make_error_code(std::errc::too_many_symbolic_link_levels);
 
 // Breaks the home Trash below `home` in one way; the folder "elsewhere" below home is where
@@ -554,7 +538,7 @@ TEST(FreedesktopTrash, ABrokenHomeTrashFailsTheItemWithoutFallingBack) {
       fs::create_directories(elsewhere);
       broken.make(trash, elsewhere);
       fs::path item = home.file("doc.txt", "d");
-      if (!codeOf([&] { moveToFreedesktopTrash(item); })) {
+      if (!test::codeOf([&] { moveToFreedesktopTrash(item); })) {
         std::fprintf(stderr, "%s: moved\n", broken.what);
         return 1;
       }
@@ -564,7 +548,7 @@ TEST(FreedesktopTrash, ABrokenHomeTrashFailsTheItemWithoutFallingBack) {
       for (const auto& entry : fs::recursive_directory_iterator(elsewhere))
         CHILD_CHECK(entry.is_directory());
       if (fs::is_directory(fs::symlink_status(trash / "info")))
-        CHILD_CHECK(namesIn(trash / "info").empty());
+        CHILD_CHECK(test::namesIn(trash / "info").empty());
       fs::remove_all(home.path(".local"));
       fs::remove_all(elsewhere);
     }
@@ -584,7 +568,7 @@ TEST(FreedesktopTrash, ABrokenHomeTrashNeverSendsItemsToTheTopLevelTrash) {
   fs::path top = mountPointOf(home.home(), st.st_dev);
   fs::path topTrash = top / (".Trash-" + uid());
   const bool existed = fs::exists(topTrash);
-  const auto before = existed ? namesIn(topTrash / "files") : std::set<std::string>{};
+  const auto before = existed ? test::namesIn(topTrash / "files") : std::set<std::string>{};
   fs::create_directories(home.path(".local/share/Trash/files"));
   ASSERT_TRUE(writeFileAtomically(home.path(".local/share/Trash/info"), "not a folder"));
   fs::path item = home.file("doc.txt", "d");
@@ -598,7 +582,7 @@ TEST(FreedesktopTrash, ABrokenHomeTrashNeverSendsItemsToTheTopLevelTrash) {
   EXPECT_EQ(readFile(item), "d");
   EXPECT_EQ(fs::exists(topTrash), existed);
   if (existed) {
-    EXPECT_EQ(namesIn(topTrash / "files"), before);
+    EXPECT_EQ(test::namesIn(topTrash / "files"), before);
   }
 }
 
@@ -606,9 +590,9 @@ TEST(FreedesktopTrash, ALinkOnTheWayToTheItemFailsTheMove) {
   test::TempHome home;
   home.file("real/doc.txt", "d");
   fs::create_symlink(home.path("real"), home.path("link"));
-  EXPECT_EQ(codeOf([&] { moveToFreedesktopTrash(home.path("link/doc.txt")); }), kLoop);
+  EXPECT_EQ(test::codeOf([&] { moveToFreedesktopTrash(home.path("link/doc.txt")); }), kLoop);
   EXPECT_EQ(readFile(home.path("real/doc.txt")), "d");
-  EXPECT_TRUE(namesIn(home.path(".local/share/Trash/info")).empty());
+  EXPECT_TRUE(test::namesIn(home.path(".local/share/Trash/info")).empty());
 }
 
 // The data folder is the user's configuration: a link there is followed, and the Trash below
@@ -648,10 +632,10 @@ TEST(FreedesktopTrash, PutBackNeverFollowsALinkToTheOriginal) {
   TrashedItem moved = moveToFreedesktopTrash(item);
   fs::rename(home.path("Docs"), home.path("Elsewhere"));
   fs::create_symlink(home.path("Elsewhere"), home.path("Docs"));
-  EXPECT_EQ(codeOf([&] { putBackFromFreedesktopTrash(moved.inTrash, item); }), kLoop);
+  EXPECT_EQ(test::codeOf([&] { putBackFromFreedesktopTrash(moved.inTrash, item); }), kLoop);
   EXPECT_EQ(readFile(moved.inTrash), "f");
   EXPECT_TRUE(fs::exists(moved.infoFile));
-  EXPECT_TRUE(namesIn(home.path("Elsewhere")).empty());
+  EXPECT_TRUE(test::namesIn(home.path("Elsewhere")).empty());
 }
 
 class RecordingMover : public TrashMover {

@@ -18,6 +18,7 @@
 
 #include "core/platform/launch_args.h"
 #include "core/scan/disk_usage.h"
+#include "tests/support/file_checks.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/recipe_fixtures.h"
 #include "tests/support/temp_home.h"
@@ -48,12 +49,6 @@ std::string line(const std::string& cwd) {
 void dateTree(const fs::path& root, Date date) {
   for (const auto& entry : fs::recursive_directory_iterator(root))
     test::setFileDates(entry.path(), date);
-}
-
-std::set<std::string> namesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
 }
 
 std::int64_t allocated(const std::vector<fs::path>& paths) {
@@ -392,8 +387,8 @@ TEST_F(OrphanSessionsTest, CleanDeletesEverythingButMemory) {
   std::vector<std::string> steps;
   EXPECT_TRUE(clean(finding.items, &steps).empty());
   EXPECT_EQ(steps, std::vector<std::string>{"Removing sessions for ~/src/gone"});
-  EXPECT_EQ(namesIn(folder), std::set<std::string>{"memory"});
-  EXPECT_EQ(namesIn(folder / "memory"), std::set<std::string>{"MEMORY.md"});
+  EXPECT_EQ(test::namesIn(folder), std::set<std::string>{"memory"});
+  EXPECT_EQ(test::namesIn(folder / "memory"), std::set<std::string>{"MEMORY.md"});
 }
 
 TEST_F(OrphanSessionsTest, CleanRemovesAProjectFolderLeftEmpty) {
@@ -414,7 +409,7 @@ TEST_F(OrphanSessionsTest, CleanTouchesOnlyTheListedItems) {
 
   EXPECT_TRUE(clean(picked).empty());
   EXPECT_FALSE(fs::exists(chosen));
-  EXPECT_EQ(namesIn(other), std::set<std::string>{"session-0.jsonl"});
+  EXPECT_EQ(test::namesIn(other), std::set<std::string>{"session-0.jsonl"});
 }
 
 TEST_F(OrphanSessionsTest, CleanPassesOverItemsWithoutToken) {
@@ -424,7 +419,7 @@ TEST_F(OrphanSessionsTest, CleanPassesOverItemsWithoutToken) {
   std::vector<std::string> steps;
   EXPECT_TRUE(clean({item}, &steps).empty());
   EXPECT_TRUE(steps.empty());
-  EXPECT_EQ(namesIn(folder), std::set<std::string>{"session-0.jsonl"});
+  EXPECT_EQ(test::namesIn(folder), std::set<std::string>{"session-0.jsonl"});
 }
 
 TEST_F(OrphanSessionsTest, CleanAsksTheGuardForEveryEntry) {

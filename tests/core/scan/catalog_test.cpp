@@ -13,31 +13,22 @@
 #include <thread>
 
 #include "core/platform/linux_locations.h"
+#include "tests/support/golden.h"
 
 namespace quillbay {
 namespace {
 
-std::string quoted(const std::string& text) {
-  return "\"" + text + "\"";
-}
-
-std::string list(const std::vector<std::string>& values) {
-  std::string out;
-  for (const auto& value : values) out += (out.empty() ? "" : ", ") + quoted(value);
-  return "[" + out + "]";
-}
-
 // Only the options that differ from the empty options, so rows read like the catalogue.
 std::string describe(const ContentOptions& options) {
   std::vector<std::string> parts;
-  if (!options.keep.empty()) parts.push_back("keep " + list(options.keep));
-  if (!options.exclude.empty()) parts.push_back("exclude " + list(options.exclude));
+  if (!options.keep.empty()) parts.push_back("keep " + test::quotedList(options.keep));
+  if (!options.exclude.empty()) parts.push_back("exclude " + test::quotedList(options.exclude));
   if (options.keepNewest != 0) parts.push_back("keepNewest " + std::to_string(options.keepNewest));
   if (options.olderThanDays) {
     parts.push_back("olderThanDays " + std::to_string(*options.olderThanDays));
   }
   if (options.skipRunningApps) parts.push_back("skipRunningApps");
-  if (!options.only.empty()) parts.push_back("only " + list(options.only));
+  if (!options.only.empty()) parts.push_back("only " + test::quotedList(options.only));
   if (options.skipInUse) parts.push_back("skipInUse");
   if (parts.empty()) return "none";
   std::string out;
@@ -51,39 +42,32 @@ std::string dump(const std::vector<Recipe>& recipes) {
   for (const Recipe& recipe : recipes) {
     out << recipe.id << "\n";
     out << "  category: " << toString(recipe.category) << "\n";
-    out << "  title: " << quoted(recipe.title) << "\n";
-    out << "  symbol: " << quoted(recipe.symbol) << "\n";
+    out << "  title: " << test::quoted(recipe.title) << "\n";
+    out << "  symbol: " << test::quoted(recipe.symbol) << "\n";
     out << "  safety: " << toString(recipe.safety) << "\n";
     out << "  method: " << toString(recipe.method) << "\n";
     if (const auto* contents = std::get_if<source::Contents>(&recipe.source)) {
       out << "  source: contents\n";
-      for (const auto& folder : contents->folders) out << "    " << quoted(folder) << "\n";
+      for (const auto& folder : contents->folders) out << "    " << test::quoted(folder) << "\n";
     } else if (const auto* globs = std::get_if<source::Globs>(&recipe.source)) {
       out << "  source: globs\n";
-      for (const auto& pattern : globs->patterns) out << "    " << quoted(pattern) << "\n";
+      for (const auto& pattern : globs->patterns) out << "    " << test::quoted(pattern) << "\n";
     } else {
       out << "  source: provider " << toString(std::get<source::Provider>(recipe.source).id)
           << "\n";
     }
     if (const auto options = recipe.options()) out << "  options: " << describe(*options) << "\n";
     for (const auto& guard : recipe.guards) {
-      out << "  guard: " << toString(guard.kind) << " " << quoted(guard.value) << " shown as "
-          << quoted(guard.displayName) << "\n";
+      out << "  guard: " << toString(guard.kind) << " " << test::quoted(guard.value) << " shown as "
+          << test::quoted(guard.displayName) << "\n";
     }
     if (recipe.sizeIsUpperBound) out << "  sizeIsUpperBound\n";
-    if (recipe.caveat) out << "  caveat: " << quoted(*recipe.caveat) << "\n";
-    out << "  what: " << quoted(recipe.what) << "\n";
-    out << "  whySafe: " << quoted(recipe.whySafe) << "\n";
-    out << "  cost: " << quoted(recipe.cost) << "\n";
+    if (recipe.caveat) out << "  caveat: " << test::quoted(*recipe.caveat) << "\n";
+    out << "  what: " << test::quoted(recipe.what) << "\n";
+    out << "  whySafe: " << test::quoted(recipe.whySafe) << "\n";
+    out << "  cost: " << test::quoted(recipe.cost) << "\n";
   }
   return out.str();
-}
-
-std::filesystem::path goldenPath() {
-  if (const char* root = std::getenv("QUILLBAY_SOURCE_DIR"); root && *root) {
-    return std::filesystem::path(root) / "tests/core/scan/golden/catalog.txt";
-  }
-  return std::filesystem::path(__FILE__).parent_path() / "golden/catalog.txt";
 }
 
 std::vector<std::string> idsWhere(const std::function<bool(const Recipe&)>& predicate) {
@@ -95,11 +79,9 @@ std::vector<std::string> idsWhere(const std::function<bool(const Recipe&)>& pred
 }
 
 TEST(CatalogTest, MatchesGoldenFile) {
-  std::ifstream file(goldenPath(), std::ios::binary);
-  ASSERT_TRUE(file) << "cannot read " << goldenPath();
-  std::stringstream golden;
-  golden << file.rdbuf();
-  EXPECT_EQ(dump(Catalog::all()), golden.str());
+  const std::optional<std::string> golden = test::goldenText("tests/core/scan/golden/catalog.txt");
+  ASSERT_TRUE(golden) << "cannot read the golden file";
+  EXPECT_EQ(dump(Catalog::all()), *golden);
 }
 
 TEST(CatalogTest, HasFortyOneRecipesGroupedByCategoryWithUniqueIdsAndTitles) {

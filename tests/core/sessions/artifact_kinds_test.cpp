@@ -8,52 +8,36 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "tests/support/golden.h"
+
 namespace quillbay {
 namespace {
 
 using Texts = std::vector<std::string>;
-
-std::string quoted(const std::string& text) {
-  return "\"" + text + "\"";
-}
-
-std::string list(const std::vector<std::string>& values) {
-  std::string out;
-  for (const auto& value : values) out += (out.empty() ? "" : ", ") + quoted(value);
-  return "[" + out + "]";
-}
 
 // The deterministic text of the table that the golden file pins: every field of every kind.
 std::string dump(const std::vector<ArtifactKind>& kinds) {
   std::ostringstream out;
   for (const ArtifactKind& kind : kinds) {
     out << kind.id << "\n";
-    out << "  title: " << quoted(kind.title) << "\n";
-    out << "  symbol: " << quoted(kind.symbol) << "\n";
-    out << "  folderNames: " << list(kind.folderNames) << "\n";
-    out << "  markers: " << list(kind.markers) << "\n";
-    out << "  innerMarkers: " << list(kind.innerMarkers) << "\n";
+    out << "  title: " << test::quoted(kind.title) << "\n";
+    out << "  symbol: " << test::quoted(kind.symbol) << "\n";
+    out << "  folderNames: " << test::quotedList(kind.folderNames) << "\n";
+    out << "  markers: " << test::quotedList(kind.markers) << "\n";
+    out << "  innerMarkers: " << test::quotedList(kind.innerMarkers) << "\n";
     out << "  safety: " << toString(kind.safety) << "\n";
-    out << "  rebuild: " << quoted(kind.rebuild) << "\n";
-    out << "  keep: " << list(kind.keep) << "\n";
+    out << "  rebuild: " << test::quoted(kind.rebuild) << "\n";
+    out << "  keep: " << test::quotedList(kind.keep) << "\n";
   }
   return out.str();
 }
 
-std::filesystem::path goldenPath() {
-  if (const char* root = std::getenv("QUILLBAY_SOURCE_DIR"); root && *root) {
-    return std::filesystem::path(root) / "tests/core/sessions/golden/artifact_kinds.txt";
-  }
-  return std::filesystem::path(__FILE__).parent_path() / "golden/artifact_kinds.txt";
-}
-
 TEST(ArtifactKindsTest, TableHoldsTheNineKindsInTheOrderTheyAreTried) {
   const std::vector<ArtifactKind>& all = ArtifactKinds::all();
-  std::ifstream file(goldenPath(), std::ios::binary);
-  ASSERT_TRUE(file) << "cannot read " << goldenPath();
-  std::stringstream golden;
-  golden << file.rdbuf();
-  EXPECT_EQ(dump(all), golden.str());
+  const std::optional<std::string> golden =
+      test::goldenText("tests/core/sessions/golden/artifact_kinds.txt");
+  ASSERT_TRUE(golden) << "cannot read the golden file";
+  EXPECT_EQ(dump(all), *golden);
   ASSERT_EQ(all.size(), 9u);
   EXPECT_EQ(&ArtifactKinds::all(), &all) << "built once and shared";
 }

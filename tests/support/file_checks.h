@@ -1,0 +1,33 @@
+// Small helpers tests use to look at what a removal did and to race it: the names in a
+// folder, the error code an action threw, and a thread that keeps swapping two entries.
+// Not thread-safe beyond what each says.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace quillbay::test {
+
+// The names in `folder`, hidden ones included; empty when the folder does not exist. Any
+// other failure to list throws std::filesystem::filesystem_error.
+std::set<std::string> namesIn(const std::filesystem::path& folder);
+
+// The code of the std::filesystem::filesystem_error `action` throws; empty when it throws
+// nothing. Other exceptions pass through.
+std::error_code codeOf(const std::function<void()>& action);
+
+// Keeps exchanging two entries (renameat2 RENAME_EXCHANGE) on its own thread until it goes
+// out of scope: the attacker of a check-then-act race.
+class EntrySwapper {
+ public:
+  EntrySwapper(const std::filesystem::path& a, const std::filesystem::path& b);
+
+ private:
+  std::jthread thread_;
+};
+
+}  // namespace quillbay::test
