@@ -23,7 +23,6 @@
 #include "core/scan/disk_usage.h"
 #include "core/sessions/artifact_scanner.h"
 
-
 namespace {
 
 using bench::bestOf3;

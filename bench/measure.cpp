@@ -21,7 +21,6 @@
 #include "bench/bench_support.h"
 #include "core/scan/disk_usage.h"
 
-
 namespace {
 
 using bench::bestOf3;
@@ -72,7 +71,6 @@ void generate(const fs::path& root) {
               large.size());
   writeFile((root / kMarker).string(), "", 0);
 }
-
 
 // Sum of the first number of every line ("12345\tpath" from du and gdu --no-prefix).
 long long sumOfFirstNumbers(const std::string& text) {

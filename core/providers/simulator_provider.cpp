@@ -5,16 +5,16 @@
 #include <system_error>
 #include <utility>
 
-#include "core/platform/text.h"
 #include "core/platform/paths.h"
+#include "core/platform/text.h"
 #include "core/scan/shell.h"
 
 namespace quillbay {
 
 namespace {
 
-using platform::trimmed;
 using platform::splitDroppingEmpty;
+using platform::trimmed;
 
 // "com.apple.CoreSimulator.SimRuntime.iOS-17-2" -> "iOS 17.2".
 std::string runtimeFromKey(std::string_view key) {

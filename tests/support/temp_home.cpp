@@ -18,8 +18,10 @@ std::optional<std::string> getEnv(const char* name) {
 }
 
 void putEnv(const std::string& name, const std::optional<std::string>& value) {
-  if (value) setenv(name.c_str(), value->c_str(), 1);
-  else unsetenv(name.c_str());
+  if (value)
+    setenv(name.c_str(), value->c_str(), 1);
+  else
+    unsetenv(name.c_str());
 }
 
 std::string_view stripTilde(std::string_view relative) {
@@ -52,7 +54,8 @@ TempHome::~TempHome() {
   for (const auto& [name, value] : saved_) putEnv(name, value);
   std::error_code ec;
   // Make everything removable again (tests may have taken permissions away).
-  for (auto it = fs::recursive_directory_iterator(root_, fs::directory_options::skip_permission_denied, ec);
+  for (auto it = fs::recursive_directory_iterator(
+           root_, fs::directory_options::skip_permission_denied, ec);
        it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (it->is_directory(ec) && !it->is_symlink(ec))
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
@@ -84,6 +87,8 @@ ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value)
   putEnv(name_, value);
 }
 
-ScopedEnv::~ScopedEnv() { putEnv(name_, old_); }
+ScopedEnv::~ScopedEnv() {
+  putEnv(name_, old_);
+}
 
 }  // namespace quillbay::test
