@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git mold
   nlohmann-json3-dev libplist-dev libssl-dev libtbb-dev libfmt-dev
   libgtest-dev libgmock-dev
   trash-cli gdu

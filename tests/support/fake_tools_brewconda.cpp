@@ -52,8 +52,8 @@ std::optional<fs::path> fakeToolFolder() {
     const char* path = std::getenv("PATH");
     std::string value = bin.string() + (path && *path ? ":" + std::string(path) : "");
     setenv("PATH", value.c_str(), 1);
-    const std::vector<std::string>& search = Shell::searchPath();
-    if (std::find(search.begin(), search.end(), bin.string()) == search.end()) return std::nullopt;
+    // Only PATH changes here: reading the runner's search path now would fix it before the
+    // initialisers of other test files in the same executable add their folders.
     return bin;
   }();
   return folder;

@@ -21,7 +21,7 @@ struct FakeToolOutput {
 // The process's fake-tool folder "<unique>/bin", created on the first call and put at the
 // front of PATH; removed when the process ends. Call it before anything runs a tool (a
 // namespace-scope initialiser does): the runner fixes its search path on first use. Nothing
-// when the search path was fixed without it.
+// when the folder cannot be made.
 std::optional<std::filesystem::path> fakeToolFolder();
 
 // Writes an executable script at `path` (parent folders created) that appends one line with

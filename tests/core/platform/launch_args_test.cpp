@@ -35,7 +35,7 @@ TEST(LaunchArgs, WithoutRecordingTheProcessCommandLineIsRead) {
         bool sawFlag = std::any_of(args.begin(), args.end(), [](const std::string& a) {
           return a.starts_with("--gtest_internal_run_death_test");
         });
-        bool named = !args.empty() && args[0].find("launch_args_test") != std::string::npos;
+        bool named = !args.empty() && args[0].find("core_platform_tests") != std::string::npos;
         std::exit(sawFlag && named ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");

@@ -45,9 +45,9 @@ TEST(ProcFsReader, DescribesTheTestProcessItself) {
   EXPECT_EQ(self->ppid, ::getppid());
   EXPECT_EQ(self->uid, ::geteuid());
   EXPECT_EQ(self->executable, fs::read_symlink("/proc/self/exe").string());
-  EXPECT_EQ(self->name, std::string("core_platform_proc_test").substr(0, 15));
+  EXPECT_EQ(self->name, std::string("core_platform_tests").substr(0, 15));
   ASSERT_FALSE(self->argv.empty());
-  EXPECT_EQ(fs::path(self->argv[0]).filename(), "core_platform_proc_test");
+  EXPECT_EQ(fs::path(self->argv[0]).filename(), "core_platform_tests");
   EXPECT_GT(self->rssBytes, 0);
   EXPECT_GE(self->cpuSeconds, 0.0);
   EXPECT_LE(self->started, before);
