@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace quillbay {
 
@@ -77,6 +78,17 @@ double secondsSince2001(Date date) {
 
 Date dateFromSecondsSince2001(double seconds) {
   return dateFromSecondsSince1970(seconds + kSince1970To2001);
+}
+
+std::string localTimeText(Date date, const char* format) {
+  // localtime_r need not look at TZ again; tzset makes a changed TZ count.
+  ::tzset();
+  const std::time_t when = std::chrono::system_clock::to_time_t(date);
+  struct tm local {};
+  ::localtime_r(&when, &local);
+  char text[128];
+  const std::size_t length = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, length);
 }
 
 }  // namespace quillbay

@@ -28,4 +28,8 @@ Date dateFromSecondsSince2001(double seconds);
 double secondsSince1970(Date date);
 Date dateFromSecondsSince1970(double seconds);
 
+// The date in the local time zone (TZ looked at anew) through strftime's `format`, in the C
+// locale's English names ("%b %-d, %Y" gives "Mar 14, 2025").
+std::string localTimeText(Date date, const char* format);
+
 }  // namespace quillbay

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/platform/anchored_path.h"
+#include "core/platform/dates.h"
 #include "core/platform/file_status.h"
 #include "core/platform/paths.h"
 #include "core/platform/system_error.h"
@@ -231,13 +232,7 @@ std::string percentEncodePath(std::string_view path) {
 }
 
 std::string deletionDate(std::time_t when) {
-  // localtime_r need not look at TZ again; tzset makes a changed TZ count.
-  ::tzset();
-  struct tm local {};
-  ::localtime_r(&when, &local);
-  char text[32];
-  size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-  return std::string(text, n);
+  return localTimeText(std::chrono::system_clock::from_time_t(when), "%Y-%m-%dT%H:%M:%S");
 }
 
 fs::path mountPointOf(const fs::path& realPath, dev_t device) {
