@@ -1,8 +1,11 @@
 #include "core/platform/dates.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace quillbay {
 
@@ -77,6 +80,18 @@ double secondsSince2001(Date date) {
 
 Date dateFromSecondsSince2001(double seconds) {
   return dateFromSecondsSince1970(seconds + kSince1970To2001);
+}
+
+std::string localTimeText(Date date, const char* format) {
+  const std::time_t when =
+      std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(date));
+  // localtime_r need not look at TZ again; tzset makes a changed TZ count.
+  ::tzset();
+  struct tm local {};
+  if (::localtime_r(&when, &local) == nullptr) return {};
+  char text[128];
+  const std::size_t n = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, n);
 }
 
 }  // namespace quillbay

@@ -28,4 +28,8 @@ Date dateFromSecondsSince2001(double seconds);
 double secondsSince1970(Date date);
 Date dateFromSecondsSince1970(double seconds);
 
+// The date in the local time zone (TZ read afresh on each call), whole seconds, written with
+// a strftime(3) format such as "%Y%m%d-%H%M%S". Empty when the date cannot be converted.
+std::string localTimeText(Date date, const char* format);
+
 }  // namespace quillbay
