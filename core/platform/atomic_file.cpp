@@ -20,14 +20,20 @@
 namespace quillbay::platform {
 namespace fs = std::filesystem;
 
-std::optional<std::string> readFile(const fs::path& path) {
+std::optional<std::string> readFile(const fs::path& path, int* error) {
+  auto failed = [error](int code) -> std::optional<std::string> {
+    if (error) *error = code;
+    return std::nullopt;
+  };
   // O_NONBLOCK so that a FIFO in the file's place cannot hang the reader.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return failed(errno);
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const bool statted = ::fstat(fd, &info) == 0;
+  if (!statted || !S_ISREG(info.st_mode)) {
+    const int code = !statted ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
-    return std::nullopt;
+    return failed(code);
   }
   std::string bytes;
   // /proc files report size 0, so the size is only a hint.
@@ -37,8 +43,9 @@ std::optional<std::string> readFile(const fs::path& path) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
+      const int code = errno;
       ::close(fd);
-      return std::nullopt;
+      return failed(code);
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<size_t>(n));
@@ -124,8 +131,12 @@ int removeDeadTemporaries(const fs::path& path) {
   return removed;
 }
 
-bool writeFileAtomically(const fs::path& path, std::string_view bytes, std::string* error,
-                         unsigned mode) {
+namespace {
+
+// `exactMode` sets the permission bits with fchmod before the rename, so the umask that
+// trimmed them at creation does not count.
+bool writeAtomically(const fs::path& path, std::string_view bytes, std::string* error,
+                     unsigned mode, bool exactMode) {
   std::error_code ec;
   fs::path folder = path.parent_path();
   if (!folder.empty()) fs::create_directories(folder, ec);
@@ -135,7 +146,7 @@ bool writeFileAtomically(const fs::path& path, std::string_view bytes, std::stri
   if (fd < 0)
     return fail(error, std::string("cannot create a file in ") + folder.string() + ": " +
                            std::strerror(errno));
-  if (!writeAll(fd, bytes)) {
+  if (!writeAll(fd, bytes) || (exactMode && ::fchmod(fd, mode & 07777) != 0)) {
     std::string why = std::strerror(errno);
     ::unlink(temp.c_str());
     ::close(fd);
@@ -157,6 +168,18 @@ bool writeFileAtomically(const fs::path& path, std::string_view bytes, std::stri
   }
   ::close(fd);
   return true;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const fs::path& path, std::string_view bytes, std::string* error,
+                         unsigned mode) {
+  return writeAtomically(path, bytes, error, mode, false);
+}
+
+bool writeFileAtomicallyWithMode(const fs::path& path, std::string_view bytes, unsigned mode,
+                                 std::string* error) {
+  return writeAtomically(path, bytes, error, mode, true);
 }
 
 std::optional<fs::path> moveAsideCorrupt(const fs::path& path) {

@@ -12,8 +12,10 @@
 namespace quillbay::platform {
 
 // The bytes of a regular file (symbolic links followed), or nothing when it is missing,
-// not a regular file (a folder, a FIFO, a device) or unreadable.
-std::optional<std::string> readFile(const std::filesystem::path& path);
+// not a regular file (a folder, a FIFO, a device) or unreadable. `error` (when given) then
+// holds the errno: ENOENT when nothing is there, EISDIR for a folder, EINVAL for another
+// kind of file.
+std::optional<std::string> readFile(const std::filesystem::path& path, int* error = nullptr);
 
 // Writes the bytes to a fresh temporary file in the same folder (".<name>.tmp-<12 hex>",
 // created exclusively, mode 0644 unless `mode` says otherwise), flushes it to disk and
@@ -24,6 +26,11 @@ std::optional<std::string> readFile(const std::filesystem::path& path);
 // given) says why.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* error = nullptr, unsigned mode = 0644);
+
+// As writeFileAtomically, but the new file gets exactly `mode` (permission bits), whatever
+// the umask: for rewriting a file that belongs to another program and keeps its mode.
+bool writeFileAtomicallyWithMode(const std::filesystem::path& path, std::string_view bytes,
+                                 unsigned mode, std::string* error = nullptr);
 
 // Removes the temporary files of writers of `path` that died before renaming them: entries
 // named ".<name>.tmp-<12 hex>" in its folder that are regular files nobody holds a lock on.

@@ -1,5 +1,7 @@
 #include "core/platform/dates.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -81,14 +83,15 @@ Date dateFromSecondsSince2001(double seconds) {
 }
 
 std::string localTimeText(Date date, const char* format) {
+  const std::time_t when =
+      std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(date));
   // localtime_r need not look at TZ again; tzset makes a changed TZ count.
   ::tzset();
-  const std::time_t when = std::chrono::system_clock::to_time_t(date);
   struct tm local {};
-  ::localtime_r(&when, &local);
+  if (::localtime_r(&when, &local) == nullptr) return {};
   char text[128];
-  const std::size_t length = std::strftime(text, sizeof text, format, &local);
-  return std::string(text, length);
+  const std::size_t n = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, n);
 }
 
 }  // namespace quillbay

@@ -28,8 +28,9 @@ Date dateFromSecondsSince2001(double seconds);
 double secondsSince1970(Date date);
 Date dateFromSecondsSince1970(double seconds);
 
-// The date in the local time zone (TZ looked at anew) through strftime's `format`, in the C
-// locale's English names ("%b %-d, %Y" gives "Mar 14, 2025").
+// The date in the local time zone (TZ read afresh on each call), whole seconds, written with
+// a strftime(3) format such as "%Y%m%d-%H%M%S", in the C locale's English names ("%b %-d, %Y"
+// gives "Mar 14, 2025"). Empty when the date cannot be converted.
 std::string localTimeText(Date date, const char* format);
 
 }  // namespace quillbay
