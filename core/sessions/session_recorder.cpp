@@ -264,6 +264,9 @@ SessionRecord record(std::string_view event, std::string_view tool, const HookIn
           std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count())));
   const std::string folder = input.cwd.value_or(currentFolder());
   const std::string key = std::string(tool) + ":" + sessionID;
+  // A key that names no file records nothing, and leaves nothing behind either.
+  if (!SessionStore::fileName(key))
+    throw std::runtime_error("A session key that is no file name: not recorded");
   const fs::path store = sessionsFolder.value_or(SessionStore::directory());
 
   const std::optional<std::int32_t> agent =
