@@ -159,7 +159,11 @@ TEST(SessionCommand, VerboseUnknownActionAndNoAction) {
 
   CliRun none = runCli({"session"});
   EXPECT_EQ(none.status, 0);
-  EXPECT_EQ(none.lines().back(), kLegend);
+  // No volume line: the list alone (the session recorded above, a blank line, the legend).
+  const auto lines = none.lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].starts_with("● Claude Code  running  ")) << lines[0];
+  EXPECT_EQ(lines[2], kLegend);
 }
 
 TEST(SessionCommand, ListShowsThirtyRowsAndTheJsonAll) {
