@@ -11,10 +11,12 @@
 
 #include "core/clean/removal.h"
 #include "core/platform/anchored_path.h"
-#include "core/platform/file_ops.h"
+#include "core/platform/file_head.h"
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/path_text.h"
+#include "core/platform/text.h"
+#include "core/platform/text_match.h"
 #include "core/platform/volumes.h"
 #include "core/scan/access.h"
 #include "core/scan/disk_usage.h"
@@ -36,100 +38,6 @@ constexpr size_t kTranscriptsRead = 3;
 constexpr std::string_view kMemory = "memory";
 constexpr std::string_view kCwdKey = "\"cwd\":\"";
 constexpr auto kRecentUse = std::chrono::seconds(86400);
-
-// Up to `limit` bytes from the start of the file; unopenable gives nothing, a failed read
-// counts as no bytes. A fifo named like a transcript does not hang the scan.
-std::optional<std::string> readHead(const std::string& path, size_t limit) {
-  const platform::UniqueFd file = platform::openForReading(path);
-  if (!file.valid()) return std::nullopt;
-  const int fd = file.get();
-  std::string bytes(limit, '\0');
-  size_t filled = 0;
-  while (filled < limit) {
-    const ssize_t got = ::read(fd, bytes.data() + filled, limit - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      filled = 0;
-      break;
-    }
-    if (got == 0) break;
-    filled += static_cast<size_t>(got);
-  }
-  bytes.resize(filled);
-  return bytes;
-}
-
-// UTF-8 with every ill-formed sequence (each maximal invalid part) replaced by U+FFFD.
-std::string decodeLossy(std::string_view bytes) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(bytes.size());
-  const auto at = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const unsigned char b = at(i);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3;
-      if (b == 0xE0) low = 0xA0;
-      if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
-    }
-    size_t valid = 1;
-    if (length > 0) {
-      while (valid < length && i + valid < bytes.size()) {
-        const unsigned char c = at(i + valid);
-        const bool ok = valid == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
-        if (!ok) break;
-        ++valid;
-      }
-    }
-    if (length > 0 && valid == length) {
-      out.append(bytes.substr(i, length));
-    } else {
-      out.append(kReplacement);
-    }
-    i += valid;
-  }
-  return out;
-}
-
-// The text of the first match of "cwd":"([^"]+)" without the key and the quotes.
-std::optional<std::string> firstCwd(std::string_view text) {
-  for (size_t at = text.find(kCwdKey); at != std::string_view::npos;
-       at = text.find(kCwdKey, at + 1)) {
-    const size_t start = at + kCwdKey.size();
-    const size_t close = text.find('"', start);
-    if (close == std::string_view::npos) return std::nullopt;  // no later match can close
-    if (close > start) return std::string(text.substr(start, close - start));
-  }
-  return std::nullopt;
-}
-
-std::string unescapeSlashes(std::string text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '/') {
-      out += '/';
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 bool isAtOrBelow(std::string_view path, std::string_view folder) {
   return path == folder ||
@@ -161,9 +69,10 @@ std::optional<std::string> OrphanAgentSessionsProvider::projectFolder(const fs::
   }
   for (const std::string& name : transcripts) {
     const std::optional<std::string> head =
-        readHead(platform::joined(folder.string(), name), kHeadBytes);
+        platform::readTextHead(platform::joined(folder.string(), name), kHeadBytes);
     if (!head) continue;
-    if (auto cwd = firstCwd(decodeLossy(*head))) return unescapeSlashes(std::move(*cwd));
+    if (auto cwd = platform::firstEnclosed(*head, kCwdKey, "\""))
+      return platform::replacingAll(std::string(*cwd), "\\/", "/");
   }
   return std::nullopt;
 }
