@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
@@ -16,6 +17,7 @@
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
+#include "core/sessions/session_inference.h"
 #include "core/sessions/session_recorder.h"
 #include "core/sessions/session_store.h"
 
@@ -26,6 +28,7 @@ namespace {
 constexpr std::size_t kMaxHookInput = 1 << 20;
 constexpr auto kHookInputTime = std::chrono::seconds(2);
 constexpr std::size_t kListRows = 30;
+constexpr std::size_t kInferredTranscripts = 60;
 
 // Standard input to its end, but at most 1 MiB and 2 s: a writer that never closes the pipe
 // must not hold the hook (and so the agent) up. What came by then is what is read.
@@ -104,8 +107,22 @@ std::string listRow(const SessionRecord& record) {
   return platform::escapingInvalidUtf8(row);
 }
 
+// The recorded sessions and those inferred from the agents' own transcripts (Claude Code's
+// first), a recorded session winning its id.
+std::vector<SessionRecord> allSessions() {
+  const std::string home = platform::homeFolder().string();
+  const Date now = std::chrono::system_clock::now();
+  std::vector<SessionRecord> inferred =
+      SessionInference::claudeSessions(home, now, kInferredTranscripts);
+  std::vector<SessionRecord> codex =
+      SessionInference::codexSessions(home, now, kInferredTranscripts);
+  inferred.insert(inferred.end(), std::make_move_iterator(codex.begin()),
+                  std::make_move_iterator(codex.end()));
+  return SessionInference::merge(SessionStore::all(), std::move(inferred));
+}
+
 int listSessions(const Invocation& invocation) {
-  const std::vector<SessionRecord> sessions = SessionStore::all();
+  const std::vector<SessionRecord> sessions = allSessions();
   if (invocation.json()) {
     std::string text;
     try {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -21,10 +22,13 @@
 #include "core/platform/text.h"
 #include "core/scan/app_support.h"
 #include "core/sessions/claude_hooks.h"
+#include "core/sessions/session_record.h"
 #include "core/sessions/session_store.h"
 #include "tests/cli/cli_harness.h"
+#include "tests/support/file_dates.h"
 #include "tests/support/git_fixtures.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/transcript_fixtures.h"
 
 namespace quillbay::test {
 namespace {
@@ -202,6 +206,63 @@ TEST(SessionCommand, ListShowsThirtyRowsAndTheJsonAll) {
   EXPECT_EQ(all[0]["sessionID"], "s0");
   EXPECT_FALSE(all[0].contains("ended"));
   EXPECT_NE(json.out.find(R"("\/home\/me\/project0")"), std::string::npos);
+}
+
+// The list merges the sessions inferred from Claude Code transcripts and Codex rollout files
+// ("○"), a recorded session winning its id.
+TEST(SessionCommand, ListMergesTheInferredSessions) {
+  TempHome home;
+  const Date now = std::chrono::system_clock::now();
+  TranscriptFixtures agents(home.home());
+  agents.claudeTranscript("/home/me/app", "c-live");
+  const fs::path old = agents.claudeTranscript("/home/me/old", "c-old");
+  ASSERT_TRUE(setModificationDate(old, now - std::chrono::seconds(1801)));
+  agents.claudeTranscript("/home/me/app", "c-recorded");
+  const fs::path rollout = agents.codexRollout("/home/me/svc", "x1", now - std::chrono::hours(1));
+  ASSERT_TRUE(setModificationDate(rollout, now - std::chrono::seconds(1790)));
+
+  SessionRecord recorded;
+  recorded.tool = "claude-code";
+  recorded.sessionID = "c-recorded";
+  recorded.cwd = "/home/me/recorded";
+  recorded.started = now - std::chrono::hours(48);
+  recorded.ended = now - std::chrono::hours(47);
+  SessionStore::save(recorded);
+
+  CliRun json = runCli({"session", "list", "--json"});
+  ASSERT_EQ(json.status, 0);
+  std::map<std::string, std::pair<std::string, bool>> seen;  // id -> source, has ended
+  for (const Json& session : Json::parse(json.out)) {
+    const std::string id =
+        session["tool"].get<std::string>() + ":" + session["sessionID"].get<std::string>();
+    EXPECT_FALSE(seen.count(id)) << id;
+    seen[id] = {session["source"], session.contains("ended")};
+  }
+  EXPECT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen["claude-code:c-live"], std::make_pair(std::string("inferred"), false));
+  EXPECT_EQ(seen["claude-code:c-old"], std::make_pair(std::string("inferred"), true));
+  EXPECT_EQ(seen["claude-code:c-recorded"], std::make_pair(std::string("recorded"), true));
+  EXPECT_EQ(seen["codex:" + rollout.stem().string()],
+            std::make_pair(std::string("inferred"), false));
+
+  CliRun text = runCli({"session", "list"});
+  const auto lines = text.lines();
+  ASSERT_EQ(lines.size(), 6u);
+  // The three inferred sessions started just now, in some order; the recorded one two days
+  // ago comes last.
+  std::set<std::string> inferredRows;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t dates = lines[i].find("  ", 26);
+    ASSERT_NE(dates, std::string::npos) << lines[i];
+    inferredRows.insert(lines[i].substr(0, 26) + lines[i].substr(dates + 2));
+  }
+  EXPECT_EQ(inferredRows,
+            (std::set<std::string>{"○ Claude Code  running  app", "○ Claude Code  ended    old",
+                                   "○ Codex        running  svc"}));
+  EXPECT_TRUE(std::regex_match(lines[3], std::regex("● Claude Code  ended    .+  recorded")))
+      << lines[3];
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(lines[5], kLegend);
 }
 
 // The hook's path reaches the fake agents through the environment: an agent whose own
