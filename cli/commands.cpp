@@ -33,7 +33,7 @@ int notAvailable(const Invocation& invocation) {
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> table{
-      {"session", nullptr, notAvailable,
+      {"session", nullptr, sessionCommand,
        "usage: quillbay-cli session start|end|list [--tool claude-code]"},
       {"mcp", nullptr, notAvailable, ""},
       {"plan", nullptr, notAvailable,

@@ -55,4 +55,9 @@ int cleanPlanCommand(const Invocation& invocation);
 // the named recipes (review ones only with --include-review); a dry run saves them as a plan.
 int cleanRecipeCommand(const Invocation& invocation);
 
+// session_command.cpp: `session start|end|list`. The hook forms print nothing but the
+// --verbose line and end with 0 whatever fails; an unknown action prints the usage line
+// with status 2.
+int sessionCommand(const Invocation& invocation);
+
 }  // namespace quillbay::cli

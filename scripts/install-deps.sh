@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git mold
   nlohmann-json3-dev libplist-dev libssl-dev libtbb-dev libfmt-dev libicu-dev
   libgtest-dev libgmock-dev
-  trash-cli gdu
+  trash-cli gdu lsof
 )
 
 missing=()

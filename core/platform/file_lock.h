@@ -4,6 +4,7 @@
 // owner and is not thread-safe itself.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +19,12 @@ class FileLock {
   // not go ahead unlocked.
   static std::optional<FileLock> acquire(const std::filesystem::path& path,
                                          std::string* error = nullptr);
+
+  // As acquire(), but gives up when another holder keeps the lock for longer than `timeout`
+  // (checked every 10 ms). Nothing then, with `error` saying the wait timed out.
+  static std::optional<FileLock> acquireWithin(const std::filesystem::path& path,
+                                               std::chrono::milliseconds timeout,
+                                               std::string* error = nullptr);
 
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&& other) noexcept;

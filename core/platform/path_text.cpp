@@ -1,5 +1,9 @@
 #include "core/platform/path_text.h"
 
+#include <utility>
+
+#include "core/platform/text.h"
+
 namespace quillbay::platform {
 
 std::string_view withoutTrailingSlashes(std::string_view path) {
@@ -28,6 +32,12 @@ std::string joined(std::string_view folder, std::string_view name) {
   if (path.empty() || path.back() != '/') path += '/';
   path += name;
   return path;
+}
+
+std::string withoutPrivatePrefixes(std::string text) {
+  text = replacingAll(std::move(text), "/private/var/", "/var/");
+  text = replacingAll(std::move(text), "/private/tmp/", "/tmp/");
+  return replacingAll(std::move(text), "/private/tmp", "/tmp");
 }
 
 }  // namespace quillbay::platform

@@ -23,4 +23,9 @@ std::string parentOf(std::string_view path);
 // folder gives "/" + name.
 std::string joined(std::string_view folder, std::string_view name);
 
+// The text with the "/private" forms of the temporary and variable folders written short:
+// every "/private/var/" becomes "/var/", then every "/private/tmp/" "/tmp/", then every
+// "/private/tmp" "/tmp". Paths agents or lsof report compare with paths on disk in this form.
+std::string withoutPrivatePrefixes(std::string text);
+
 }  // namespace quillbay::platform

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -176,6 +177,54 @@ void addMappedFiles(std::string_view maps, std::set<std::string>& paths) {
   }
 }
 
+// Calls `each` with the link target of every open descriptor of the process; false when the
+// descriptors cannot be listed.
+template <typename Each>
+bool forEachDescriptor(int pidDirFd, Each each) {
+  int fdDirFd = ::openat(pidDirFd, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fdDirFd < 0) return false;
+  DIR* fdDir = ::fdopendir(fdDirFd);  // takes ownership of fdDirFd
+  if (!fdDir) {
+    ::close(fdDirFd);
+    return false;
+  }
+  while (dirent* entry = ::readdir(fdDir)) {
+    if (!isAllDigits(entry->d_name)) continue;
+    // A descriptor closed since the listing is simply not open any more.
+    if (std::optional<std::string> target = readLinkAt(::dirfd(fdDir), entry->d_name))
+      each(std::move(*target));
+  }
+  ::closedir(fdDir);
+  return true;
+}
+
+// Bound paths by inode from net/unix: "Num RefCount Protocol Flags Type St Inode Path".
+// Only the inodes asked for are kept; abstract names ("@…") are no paths.
+std::map<std::uint64_t, std::string> unixSocketNames(std::string_view table,
+                                                     const std::set<std::uint64_t>& inodes) {
+  std::map<std::uint64_t, std::string> names;
+  size_t at = 0;
+  while (at < table.size()) {
+    size_t end = table.find('\n', at);
+    if (end == std::string_view::npos) end = table.size();
+    std::string_view line = table.substr(at, end - at);
+    at = end + 1;
+    size_t i = 0;
+    std::string_view inodeText;
+    for (int field = 0; field < 7 && i < line.size(); ++field) {
+      while (i < line.size() && line[i] == ' ') ++i;
+      size_t start = i;
+      while (i < line.size() && line[i] != ' ') ++i;
+      if (field == 6) inodeText = line.substr(start, i - start);
+    }
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i >= line.size() || line[i] != '/') continue;
+    std::optional<std::uint64_t> inode = parseNumber<std::uint64_t>(inodeText);
+    if (inode && inodes.contains(*inode)) names.emplace(*inode, std::string(line.substr(i)));
+  }
+  return names;
+}
+
 }  // namespace
 
 std::optional<std::vector<ProcessRow>> ProcessReader::tryProcesses() {
@@ -186,6 +235,20 @@ std::vector<ProcessRow> ProcessReader::processesOfUser(std::uint32_t uid) {
   std::vector<ProcessRow> rows = processes();
   std::erase_if(rows, [uid](const ProcessRow& row) { return row.uid != uid; });
   return rows;
+}
+
+std::vector<std::string> ProcessReader::heldPaths(std::int32_t pid) {
+  std::set<std::string> paths;
+  auto add = [&paths](std::string_view path) {
+    // The kernel marks an unlinked file so; no such path exists any more.
+    if (path.starts_with('/') && !path.ends_with(" (deleted)")) paths.emplace(path);
+  };
+  if (std::optional<std::vector<std::string>> files = openFiles(pid))
+    for (const std::string& path : *files) add(path);
+  if (std::optional<std::string> folder = workingFolder(pid)) add(*folder);
+  if (std::optional<std::vector<std::string>> sockets = unixSocketPaths(pid))
+    for (const std::string& path : *sockets) add(path);
+  return std::vector<std::string>(paths.begin(), paths.end());
 }
 
 std::optional<std::vector<ProcessRow>> ProcessReader::tryProcessesOfUser(std::uint32_t uid) {
@@ -258,21 +321,11 @@ std::optional<std::vector<std::string>> ProcFsReader::openFiles(std::int32_t pid
   UniqueFd pidDir(
       ::open((root_ / std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!pidDir.valid()) return std::nullopt;
-  int fdDirFd = ::openat(pidDir.get(), "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fdDirFd < 0) return std::nullopt;
-  DIR* fdDir = ::fdopendir(fdDirFd);  // takes ownership of fdDirFd
-  if (!fdDir) {
-    ::close(fdDirFd);
-    return std::nullopt;
-  }
   std::set<std::string> paths;
-  while (dirent* entry = ::readdir(fdDir)) {
-    if (!isAllDigits(entry->d_name)) continue;
-    // A descriptor closed since the listing is simply not open any more.
-    std::optional<std::string> target = readLinkAt(::dirfd(fdDir), entry->d_name);
-    if (target && target->starts_with('/')) paths.insert(std::move(*target));
-  }
-  ::closedir(fdDir);
+  const bool listed = forEachDescriptor(pidDir.get(), [&paths](std::string target) {
+    if (target.starts_with('/')) paths.insert(std::move(target));
+  });
+  if (!listed) return std::nullopt;
   // Mapped files stay in use after their descriptor is closed (model files, databases).
   if (std::optional<std::string> maps = readAt(pidDir.get(), "maps")) addMappedFiles(*maps, paths);
   return std::vector<std::string>(paths.begin(), paths.end());
@@ -283,6 +336,30 @@ std::optional<std::string> ProcFsReader::workingFolder(std::int32_t pid) {
       ::open((root_ / std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!pidDir.valid()) return std::nullopt;
   return readLinkAt(pidDir.get(), "cwd");
+}
+
+std::optional<std::vector<std::string>> ProcFsReader::unixSocketPaths(std::int32_t pid) {
+  UniqueFd pidDir(
+      ::open((root_ / std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!pidDir.valid()) return std::nullopt;
+  std::set<std::uint64_t> inodes;
+  const bool listed = forEachDescriptor(pidDir.get(), [&inodes](const std::string& target) {
+    std::string_view text = target;
+    if (text.starts_with("socket:[") && text.ends_with(']')) {
+      text = text.substr(8, text.size() - 9);
+      if (std::optional<std::uint64_t> inode = parseNumber<std::uint64_t>(text))
+        inodes.insert(*inode);
+    }
+  });
+  if (!listed) return std::nullopt;
+  if (inodes.empty()) return std::vector<std::string>{};
+  UniqueFd net(::open((root_ / "net").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::optional<std::string> table =
+      net.valid() ? readAt(net.get(), "unix") : std::optional<std::string>{};
+  if (!table) return std::vector<std::string>{};
+  std::set<std::string> paths;
+  for (auto& [inode, path] : unixSocketNames(*table, inodes)) paths.insert(std::move(path));
+  return std::vector<std::string>(paths.begin(), paths.end());
 }
 
 ProcessReader& processReader() {

@@ -55,6 +55,17 @@ class ProcessReader {
   // The process's current working folder; nothing when it has gone or cannot be read.
   virtual std::optional<std::string> workingFolder(std::int32_t pid) = 0;
 
+  // The file-system paths of the Unix sockets among the process's open descriptors, each
+  // once (abstract and unnamed sockets have none). Nothing when the process has gone or its
+  // descriptors cannot be read.
+  virtual std::optional<std::vector<std::string>> unixSocketPaths(std::int32_t pid) = 0;
+
+  // Every path the process holds, as lsof would name them: open files, mapped files, the
+  // working folder and Unix-socket paths, sorted, each once. Paths of deleted files (ending
+  // " (deleted)") are left out. What cannot be read is passed over, so a process we may not
+  // look into gives what little is readable, often nothing.
+  std::vector<std::string> heldPaths(std::int32_t pid);
+
   // The processes whose effective user id is `uid`, as processes() lists them.
   std::vector<ProcessRow> processesOfUser(std::uint32_t uid);
   // The processes whose effective user id is `uid`, as tryProcesses() lists them; nothing
@@ -63,8 +74,8 @@ class ProcessReader {
 };
 
 // Reads a /proc tree. `root` defaults to the real one; tests may point it at a fake tree
-// that holds "stat" (with a "btime" line) and per-pid folders with "stat", "status",
-// "cmdline", "exe", "cwd", "fd/" and "maps".
+// that holds "stat" (with a "btime" line), "net/unix" and per-pid folders with "stat",
+// "status", "cmdline", "exe", "cwd", "fd/" and "maps".
 class ProcFsReader : public ProcessReader {
  public:
   explicit ProcFsReader(std::filesystem::path root = "/proc");
@@ -74,6 +85,8 @@ class ProcFsReader : public ProcessReader {
   std::optional<std::vector<ProcessRow>> tryProcesses() override;
   std::optional<std::vector<std::string>> openFiles(std::int32_t pid) override;
   std::optional<std::string> workingFolder(std::int32_t pid) override;
+  // Socket inodes of the descriptors, named through "net/unix" of the root.
+  std::optional<std::vector<std::string>> unixSocketPaths(std::int32_t pid) override;
 
  private:
   std::filesystem::path root_;

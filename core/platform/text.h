@@ -29,6 +29,9 @@ std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char sep
 // The number of characters of UTF-8 text: every byte that is not a continuation byte
 // (10xxxxxx) starts one, so an ill-formed byte counts as a character of its own.
 std::size_t characterCount(std::string_view text);
+// The first `limit` characters of the text, counted as characterCount() does; the whole text
+// when it has no more.
+std::string firstCharacters(std::string_view text, std::size_t limit);
 
 // True when the text is strict UTF-8: no overlong forms, no surrogates, nothing above
 // U+10FFFF. The empty text is valid.

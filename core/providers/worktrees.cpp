@@ -16,6 +16,7 @@
 #include "core/platform/text.h"
 #include "core/scan/access.h"
 #include "core/scan/disk_usage.h"
+#include "core/scan/git_command.h"
 #include "core/scan/path_standardize.h"
 #include "core/scan/shell.h"
 
@@ -62,7 +63,7 @@ std::optional<std::int64_t> decimal(std::string_view text) {
 
 Shell::Output git(const std::string& folder, const std::vector<std::string>& command,
                   const std::vector<std::string>& filterDrivers = {}) {
-  return Shell::run("git", Worktrees::gitArguments(folder, command, filterDrivers), kGitTimeout);
+  return Shell::run("git", gitArguments(folder, command, filterDrivers), kGitTimeout);
 }
 
 std::string counted(std::int64_t n, std::string_view noun) {
@@ -252,32 +253,6 @@ Judgement judge(const std::string& folder, bool locked, const InUseSnapshot& sna
     judgement.state = Worktree::OrphanCommits{count};
   }
   return judgement;
-}
-
-std::vector<std::string> gitArguments(std::string_view folder,
-                                      const std::vector<std::string>& command,
-                                      const std::vector<std::string>& filterDrivers) {
-  // No optional locks: a judgement never rewrites the index, so it neither races the
-  // user's own git nor fires the post-index-change hook. Transports are barred because a
-  // partial clone fetches missing objects on demand, through ssh, credential helpers and
-  // upload-pack commands the repository may name; a per-protocol setting outranks
-  // protocol.allow, so each built-in one is barred by name too.
-  std::vector<std::string> args = {"--no-optional-locks",      "-c", "core.fsmonitor=false", "-c",
-                                   "core.hooksPath=/dev/null", "-c", "protocol.allow=never"};
-  for (const char* protocol : {"file", "git", "ssh", "http", "https", "ftp", "ftps", "ext"}) {
-    args.push_back("-c");
-    args.push_back(std::string("protocol.") + protocol + ".allow=never");
-  }
-  // An empty command switches a driver off. git then compares the file as it is with the
-  // stored blob: equal means the blob already holds it, anything else reads as a change.
-  for (const std::string& driver : filterDrivers) {
-    const std::string key = "filter." + driver;
-    args.insert(args.end(),
-                {"-c", key + ".clean=", "-c", key + ".process=", "-c", key + ".required=false"});
-  }
-  args.insert(args.end(), {"-C", std::string(folder)});
-  args.insert(args.end(), command.begin(), command.end());
-  return args;
 }
 
 std::optional<std::vector<std::string>> repositoryFilterDrivers(const std::string& folder,

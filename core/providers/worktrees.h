@@ -117,15 +117,6 @@ std::vector<Linked> linkedWorktrees(std::string_view gitDirectory);
 // query only loses the branch.
 Judgement judge(const std::string& folder, bool locked, const InUseSnapshot& snapshot);
 
-// The argument list of every git run on a repository: options that stop git from running
-// the programs the repository's own configuration names, overrides that switch off the
-// clean filters `filterDrivers`, then "-C", `folder` and `command`. The options are
-// inherited by the git processes git starts itself (the status inside `worktree remove`,
-// submodules). Never fails.
-std::vector<std::string> gitArguments(std::string_view folder,
-                                      const std::vector<std::string>& command,
-                                      const std::vector<std::string>& filterDrivers = {});
-
 // The filter drivers ("filter.<name>.clean" or ".process") that the repository's own
 // settings (local or per-worktree, includes counted) define for the checkout at `folder`,
 // each once, in git's order; the user's global and system settings are trusted and left

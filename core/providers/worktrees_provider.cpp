@@ -6,6 +6,7 @@
 
 #include "core/platform/defaults.h"
 #include "core/platform/text.h"
+#include "core/scan/git_command.h"
 #include "core/scan/safety_guard.h"
 #include "core/scan/shell.h"
 #include "core/sessions/artifact_scanner.h"
@@ -92,8 +93,7 @@ std::map<std::string, std::string> WorktreesProvider::clean(
       continue;
     }
     const Shell::Output removal = Shell::run(
-        "git", Worktrees::gitArguments(*item.token, {"worktree", "remove", path}, *filters),
-        kRemoveTimeout);
+        "git", gitArguments(*item.token, {"worktree", "remove", path}, *filters), kRemoveTimeout);
     if (!removal.succeeded()) failures[item.id] = trimmed(removal.err);
   }
   return failures;

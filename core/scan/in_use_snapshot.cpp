@@ -10,20 +10,12 @@
 #include <optional>
 #include <utility>
 
+#include "core/platform/path_text.h"
 #include "core/platform/proc.h"
 #include "core/platform/text.h"
 
 namespace quillbay {
 namespace {
-
-// The "/private" forms of the temporary and variable folders written as their short forms,
-// so lsof's resolved paths and the paths recipes ask about compare equal.
-std::string normalized(std::string text) {
-  text = platform::replacingAll(std::move(text), "/private/var/", "/var/");
-  text = platform::replacingAll(std::move(text), "/private/tmp/", "/tmp/");
-  text = platform::replacingAll(std::move(text), "/private/tmp", "/tmp");
-  return text;
-}
 
 struct Cache {
   std::mutex mutex;
@@ -43,8 +35,8 @@ Cache& cache() {
 InUseSnapshot InUseSnapshot::make(std::vector<std::string> open,
                                   std::vector<std::string> commandLines, bool unknown) {
   InUseSnapshot snapshot;
-  for (std::string& path : open) path = normalized(std::move(path));
-  for (std::string& line : commandLines) line = normalized(std::move(line));
+  for (std::string& path : open) path = platform::withoutPrivatePrefixes(std::move(path));
+  for (std::string& line : commandLines) line = platform::withoutPrivatePrefixes(std::move(line));
   // std::string compares bytes, so every entry beginning with a text follows its lower bound.
   std::sort(open.begin(), open.end());
   snapshot.open = std::move(open);
@@ -122,7 +114,7 @@ void InUseSnapshot::resetCacheForTesting() {
 }
 
 bool InUseSnapshot::uses(std::string_view path) const {
-  const std::string p = normalized(std::string(path));
+  const std::string p = platform::withoutPrivatePrefixes(std::string(path));
   const std::string q = p + '/';
   for (auto it = std::lower_bound(open.begin(), open.end(), p);
        it != open.end() && it->starts_with(p); ++it) {

@@ -19,6 +19,7 @@
 #include "core/platform/file_status.h"
 #include "core/platform/paths.h"
 #include "core/platform/proc.h"
+#include "core/platform/process_handle.h"
 #include "core/platform/text.h"
 #include "core/platform/uuid.h"
 
@@ -204,10 +205,16 @@ Output runForReal(const std::string& executable, const std::vector<std::string>&
   double seconds = timeoutSeconds > 0 ? std::min(timeoutSeconds, 1e9) : 0.0;
   const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                         std::chrono::duration<double>(seconds));
+  // Woken by the child's end through a pidfd, not by a poll interval: a quick program costs
+  // its own run time, not a 15 ms tick.
+  const platform::ProcessHandle child(pid);
+  auto left = [](Clock::time_point until) {
+    return std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+  };
   int waitStatus = 0, waitError = 0;
   bool ended = reaped(pid, &waitStatus, &waitError);
   while (!ended && Clock::now() < deadline) {
-    std::this_thread::sleep_for(15ms);
+    child.waitForEnd(std::min(left(deadline), std::chrono::milliseconds(1000)));
     ended = reaped(pid, &waitStatus, &waitError);
   }
   if (!ended) {
@@ -215,7 +222,7 @@ Output runForReal(const std::string& executable, const std::vector<std::string>&
     const Clock::time_point killAt = Clock::now() + 200ms;
     ended = reaped(pid, &waitStatus, &waitError);
     while (!ended && Clock::now() < killAt) {
-      std::this_thread::sleep_for(15ms);
+      child.waitForEnd(left(killAt));
       ended = reaped(pid, &waitStatus, &waitError);
     }
     if (!ended) ::kill(pid, SIGKILL);

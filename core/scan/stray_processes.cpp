@@ -86,18 +86,6 @@ std::optional<Int> parseSignedNumber(std::string_view text) {
   return static_cast<Int>(magnitude);
 }
 
-// Counts code points so that a cut never splits a UTF-8 sequence.
-std::string cutToCharacters(const std::string& text, size_t limit) {
-  size_t count = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (count == limit) return text.substr(0, i);
-      ++count;
-    }
-  }
-  return text;
-}
-
 constexpr std::array<std::string_view, 14> kToolServerWords{
     "mcp",       "http.server", "vite",    "webpack",   "next dev", "serve", "playwright",
     "puppeteer", "uvicorn",     "jupyter", "streamlit", "gradio",   "flask", "localhost"};
@@ -207,7 +195,8 @@ std::string StrayProcess::shortCommand(std::string_view command) {
     result += ' ';
     result += parts[i].starts_with('/') ? lastPathComponent(parts[i]) : parts[i];
   }
-  if (platform::characterCount(result) > 60) result = cutToCharacters(result, 59) + "\u2026";
+  if (platform::characterCount(result) > 60)
+    result = platform::firstCharacters(result, 59) + "\u2026";
   return result;
 }
 

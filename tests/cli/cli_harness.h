@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -45,6 +46,53 @@ inline std::string cliPath() {
 inline CliRun runCli(const std::vector<std::string>& args) {
   Shell::Output output = Shell::run(cliPath(), args, 300);
   return {output.status, output.out, output.err};
+}
+
+// Runs `program` with `args`, `input` on standard input (a file, so a large input cannot
+// block) and `folder` as the working folder when given, and waits for it. The scratch files
+// are named "quillbay-…" under /tmp, a name the session recorder never takes for a resource.
+inline CliRun runWithInput(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& input, const std::filesystem::path& folder = {}) {
+  char in[] = "/tmp/quillbay-test-in-XXXXXX";
+  char out[] = "/tmp/quillbay-test-out-XXXXXX";
+  char err[] = "/tmp/quillbay-test-err-XXXXXX";
+  const int inFd = mkstemp(in), outFd = mkstemp(out), errFd = mkstemp(err);
+  CliRun run;
+  if (inFd >= 0 && outFd >= 0 && errFd >= 0 &&
+      write(inFd, input.data(), input.size()) == static_cast<ssize_t>(input.size()) &&
+      lseek(inFd, 0, SEEK_SET) == 0) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(inFd, 0);
+      dup2(outFd, 1);
+      dup2(errFd, 2);
+      if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
+      execvp(program.c_str(), argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+      run.status = WEXITSTATUS(status);
+    auto slurp = [](const char* path) {
+      std::ifstream file(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    run.out = slurp(out);
+    run.err = slurp(err);
+  }
+  for (int fd : {inFd, outFd, errFd})
+    if (fd >= 0) close(fd);
+  for (const char* path : {in, out, err}) unlink(path);
+  return run;
+}
+
+// quillbay-cli with `args` and `input` on standard input.
+inline CliRun runCliWithInput(const std::vector<std::string>& args, const std::string& input,
+                              const std::filesystem::path& folder = {}) {
+  return runWithInput(cliPath(), args, input, folder);
 }
 
 // The allocated bytes `du -s -B1` gives for a path; -1 when du fails.

@@ -91,8 +91,8 @@ TEST(CliEntry, AnUnknownFirstArgumentPrintsTheGeneralUsageWithStatusZero) {
 TEST(CliEntry, LaterSubcommandsAnswerNotAvailableWithStatusOne) {
   TempHome home;
   const std::vector<std::string> names = {
-      "session", "mcp",        "plan", "receipt",  "insights", "health",  "startup",
-      "strays",  "aiprojects", "deep", "projects", "apps",     "protect", "dups"};
+      "mcp",        "plan", "receipt",  "insights", "health",  "startup", "strays",
+      "aiprojects", "deep", "projects", "apps",     "protect", "dups"};
   for (const auto& name : names) {
     CliRun run = runCli({name});
     EXPECT_EQ(run.status, 1) << name;
@@ -100,8 +100,8 @@ TEST(CliEntry, LaterSubcommandsAnswerNotAvailableWithStatusOne) {
     auto lines = run.lines();
     ASSERT_FALSE(lines.empty()) << name;
     EXPECT_EQ(lines.back(), message);
-    // session and mcp never get the volume line; the others get it unless JSON is on.
-    bool quiet = name == "session" || name == "mcp";
+    // mcp never gets the volume line; the others get it unless JSON is on.
+    bool quiet = name == "mcp";
     EXPECT_EQ(lines.size(), quiet ? 1u : 3u) << name;
     if (!quiet) {
       EXPECT_TRUE(isVolumeLine(lines[0])) << name;

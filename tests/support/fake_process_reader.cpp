@@ -24,6 +24,11 @@ void FakeProcessReader::setWorkingFolder(std::int32_t pid, std::string folder) {
   folders_[pid] = std::move(folder);
 }
 
+void FakeProcessReader::setSocketPaths(std::int32_t pid, std::vector<std::string> paths) {
+  std::lock_guard lock(mutex_);
+  sockets_[pid] = std::move(paths);
+}
+
 void FakeProcessReader::setUnreadable(bool unreadable) {
   std::lock_guard lock(mutex_);
   unreadable_ = unreadable;
@@ -56,6 +61,13 @@ std::optional<std::string> FakeProcessReader::workingFolder(std::int32_t pid) {
   std::lock_guard lock(mutex_);
   auto it = folders_.find(pid);
   if (it == folders_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::vector<std::string>> FakeProcessReader::unixSocketPaths(std::int32_t pid) {
+  std::lock_guard lock(mutex_);
+  auto it = sockets_.find(pid);
+  if (it == sockets_.end()) return std::vector<std::string>{};
   return it->second;
 }
 

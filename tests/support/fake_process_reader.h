@@ -1,5 +1,5 @@
-// A fake process reader for tests: serves rows, open files and working folders that the
-// test sets, and counts how often the process table was read. Thread-safe; install it with
+// A fake process reader for tests: serves rows, open files, working folders and socket paths that
+// the test sets, and counts how often the process table was read. Thread-safe; install it with
 // platform::ScopedSeam<platform::ProcessReader>.
 #pragma once
 
@@ -21,6 +21,8 @@ class FakeProcessReader : public platform::ProcessReader {
   // Open files of one pid; a pid without an entry answers nothing (unreadable or gone).
   void setOpenFiles(std::int32_t pid, std::vector<std::string> paths);
   void setWorkingFolder(std::int32_t pid, std::string folder);
+  // Unix-socket paths of one pid; a pid without an entry answers an empty list.
+  void setSocketPaths(std::int32_t pid, std::vector<std::string> paths);
   // Makes the table unreadable (processes() empty, tryProcesses() nothing) or readable again.
   void setUnreadable(bool unreadable);
 
@@ -31,6 +33,7 @@ class FakeProcessReader : public platform::ProcessReader {
   std::optional<std::vector<platform::ProcessRow>> tryProcesses() override;
   std::optional<std::vector<std::string>> openFiles(std::int32_t pid) override;
   std::optional<std::string> workingFolder(std::int32_t pid) override;
+  std::optional<std::vector<std::string>> unixSocketPaths(std::int32_t pid) override;
 
   // A row with the given pid, name and argv and otherwise plain values (uid = current euid).
   static platform::ProcessRow row(std::int32_t pid, std::string name,
@@ -41,6 +44,7 @@ class FakeProcessReader : public platform::ProcessReader {
   std::vector<platform::ProcessRow> rows_;                      // guarded by mutex_
   std::map<std::int32_t, std::vector<std::string>> openFiles_;  // guarded by mutex_
   std::map<std::int32_t, std::string> folders_;                 // guarded by mutex_
+  std::map<std::int32_t, std::vector<std::string>> sockets_;    // guarded by mutex_
   int processCalls_ = 0;                                        // guarded by mutex_
   bool unreadable_ = false;                                     // guarded by mutex_
 };

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
@@ -58,8 +60,40 @@ TEST(FileLock, FailsWhenTheLockFileCannotBeOpened) {
     std::string error;
     EXPECT_FALSE(FileLock::acquire(c.path, &error)) << c.name;
     EXPECT_NE(error.find(c.path.string()), std::string::npos) << c.name << ": " << error;
+    error.clear();
+    EXPECT_FALSE(FileLock::acquireWithin(c.path, std::chrono::seconds(5), &error)) << c.name;
+    EXPECT_NE(error.find(c.path.string()), std::string::npos) << c.name << ": " << error;
   }
   EXPECT_FALSE(fs::exists(home.path("missing")));
+}
+
+TEST(FileLock, TimedAcquireGivesUpWhileAnotherHolderKeepsIt) {
+  test::TempHome home;
+  const fs::path path = home.path("store.lock");
+  {
+    auto free = FileLock::acquireWithin(path, std::chrono::milliseconds(0));
+    ASSERT_TRUE(free);
+    EXPECT_FALSE(freeForAnotherProcess(path));
+  }
+  auto held = FileLock::acquire(path);
+  ASSERT_TRUE(held);
+  std::string error;
+  EXPECT_FALSE(FileLock::acquireWithin(path, std::chrono::milliseconds(50), &error));
+  EXPECT_NE(error.find("timed out"), std::string::npos) << error;
+  EXPECT_FALSE(freeForAnotherProcess(path));  // the holder still has it
+}
+
+TEST(FileLock, TimedAcquireTakesTheLockOnceItIsReleased) {
+  test::TempHome home;
+  const fs::path path = home.path("store.lock");
+  auto held = FileLock::acquire(path);
+  ASSERT_TRUE(held);
+  std::optional<FileLock> waited;
+  std::thread waiter([&] { waited = FileLock::acquireWithin(path, std::chrono::minutes(1)); });
+  held.reset();
+  waiter.join();
+  EXPECT_TRUE(waited);
+  EXPECT_FALSE(freeForAnotherProcess(path));
 }
 
 }  // namespace

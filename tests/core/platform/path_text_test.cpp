@@ -34,5 +34,22 @@ TEST(PathText, JoinedAddsOneSlash) {
   EXPECT_EQ(joined("/a", "b/c"), "/a/b/c");
 }
 
+TEST(PathText, PrivateFormsOfTheTemporaryFoldersAreWrittenShort) {
+  struct Case {
+    std::string path, expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"/private/var/folders/ab/T/x", "/var/folders/ab/T/x"},
+           {"/private/tmp/claude-501/task", "/tmp/claude-501/task"},
+           {"/private/tmp", "/tmp"},
+           {"/private/tmpfoo", "/tmpfoo"},
+           {"/private/etc/hosts", "/private/etc/hosts"},
+           {"/home/u/private/tmp/x", "/home/u/tmp/x"},
+           {"", ""},
+       }) {
+    EXPECT_EQ(withoutPrivatePrefixes(c.path), c.expected) << c.path;
+  }
+}
+
 }  // namespace
 }  // namespace quillbay::platform

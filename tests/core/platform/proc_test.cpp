@@ -1,13 +1,17 @@
 #include "core/platform/proc.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -208,12 +212,81 @@ TEST_F(FakeProcTree, OpenFilesJoinDescriptorsAndMappedFiles) {
   EXPECT_EQ(reader.workingFolder(11), std::nullopt);
 }
 
+TEST_F(FakeProcTree, SocketPathsAreNamedThroughTheUnixTable) {
+  link("9/fd/0", "/dev/null");
+  link("9/fd/3", "socket:[5001]");
+  link("9/fd/4", "socket:[5002]");
+  link("9/fd/5", "socket:[5003]");
+  link("9/fd/6", "socket:[5004]");
+  link("12/fd/0", "/dev/null");
+  write("net/unix",
+        "Num       RefCount Protocol Flags    Type St Inode Path\n"
+        "0000000000000000: 00000002 00000000 00010000 0001 01 5001 /run/user/1000/bus\n"
+        "0000000000000000: 00000003 00000000 00000000 0001 03 5002\n"
+        "0000000000000000: 00000002 00000000 00010000 0001 01 5003 @/tmp/.X11-unix/X0\n"
+        "0000000000000000: 00000002 00000000 00010000 0001 01 5004 /tmp/my app/x.sock\n"
+        "0000000000000000: 00000002 00000000 00010000 0001 01 7777 /tmp/other.sock\n");
+  ProcFsReader reader(root_);
+  EXPECT_EQ(reader.unixSocketPaths(9),
+            (std::vector<std::string>{"/run/user/1000/bus", "/tmp/my app/x.sock"}));
+  EXPECT_EQ(reader.unixSocketPaths(12), std::vector<std::string>{});
+  EXPECT_EQ(reader.unixSocketPaths(10), std::nullopt);
+}
+
+TEST_F(FakeProcTree, HeldPathsJoinFilesFolderAndSocketsButNotDeletedFiles) {
+  link("9/fd/0", "/dev/null");
+  link("9/fd/3", "/tmp/gone.log (deleted)");
+  link("9/fd/4", "socket:[5001]");
+  link("9/cwd", "/home/u/project");
+  write("9/maps", "7f0000000000-7f0000100000 r--s 00000000 08:01 77   /tmp/old.db (deleted)\n");
+  write("net/unix",
+        "Num       RefCount Protocol Flags    Type St Inode Path\n"
+        "0000000000000000: 00000002 00000000 00010000 0001 01 5001 /tmp/x.sock\n");
+  ProcFsReader reader(root_);
+  EXPECT_EQ(reader.heldPaths(9),
+            (std::vector<std::string>{"/dev/null", "/home/u/project", "/tmp/x.sock"}));
+  EXPECT_EQ(reader.heldPaths(10), std::vector<std::string>{});
+}
+
+TEST(ProcFsReader, HeldPathsOfThisProcessNameItsSocketAndSkipDeletedFiles) {
+  test::TempHome home;
+  const fs::path socketPath = home.tmp() / "held.sock";
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const fs::path doomed = home.file("doomed.txt", "x");
+  const int doomedFd = ::open(doomed.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(doomedFd, 0);
+  fs::remove(doomed);
+
+  ProcFsReader reader;
+  std::optional<std::vector<std::string>> sockets = reader.unixSocketPaths(::getpid());
+  ASSERT_TRUE(sockets);
+  EXPECT_TRUE(contains(*sockets, socketPath.string()));
+  std::optional<std::vector<std::string>> open = reader.openFiles(::getpid());
+  ASSERT_TRUE(open);
+  EXPECT_TRUE(contains(*open, doomed.string() + " (deleted)"));
+
+  const std::vector<std::string> held = reader.heldPaths(::getpid());
+  EXPECT_TRUE(contains(held, socketPath.string()));
+  EXPECT_TRUE(contains(held, fs::current_path().string()));
+  EXPECT_FALSE(contains(held, doomed.string() + " (deleted)"));
+  EXPECT_FALSE(contains(held, doomed.string()));
+  ::close(doomedFd);
+  ::close(sock);
+}
+
 TEST(ProcessReaderSeam, InstalledReaderServesEveryone) {
   test::FakeProcessReader fake;
   fake.setRows({test::FakeProcessReader::row(42, "node", {"node", "server.js"}),
                 test::FakeProcessReader::row(43, "vim")});
   fake.setOpenFiles(42, {"/a/b"});
   fake.setWorkingFolder(42, "/a");
+  fake.setSocketPaths(42, {"/a/s.sock"});
   {
     ScopedSeam<ProcessReader> scoped(fake);
     EXPECT_EQ(&processReader(), &fake);
@@ -221,6 +294,8 @@ TEST(ProcessReaderSeam, InstalledReaderServesEveryone) {
     EXPECT_EQ(processReader().openFiles(42), (std::vector<std::string>{"/a/b"}));
     EXPECT_EQ(processReader().openFiles(43), std::nullopt);
     EXPECT_EQ(processReader().workingFolder(42), "/a");
+    EXPECT_EQ(processReader().heldPaths(42), (std::vector<std::string>{"/a", "/a/b", "/a/s.sock"}));
+    EXPECT_EQ(processReader().heldPaths(43), std::vector<std::string>{});
     EXPECT_EQ(processReader().processesOfUser(::geteuid()).size(), 2u);
     EXPECT_TRUE(processReader().processesOfUser(::geteuid() + 1).empty());
   }

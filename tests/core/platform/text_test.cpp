@@ -106,6 +106,18 @@ TEST(Text, CharacterCountCountsCodePointsAndStrayBytes) {
   EXPECT_EQ(characterCount("bad\xFF"), 4u);
 }
 
+TEST(Text, FirstCharactersNeverSplitsACharacter) {
+  EXPECT_EQ(firstCharacters("abc", 2), "ab");
+  EXPECT_EQ(firstCharacters("abc", 3), "abc");
+  EXPECT_EQ(firstCharacters("abc", 9), "abc");
+  EXPECT_EQ(firstCharacters("abc", 0), "");
+  EXPECT_EQ(firstCharacters("\xC3\xA9\xE2\x80\x94z", 2), "\xC3\xA9\xE2\x80\x94");
+  EXPECT_EQ(firstCharacters("a\xFF\xFE"
+                            "b",
+                            2),
+            "a\xFF");
+}
+
 // A replacement is never searched again, so "a" → "aa" ends.
 TEST(Text, ReplacingAllReplacesEachOccurrenceOnce) {
   EXPECT_EQ(replacingAll("/private/tmp/x/private/tmp", "/private/tmp", "/tmp"), "/tmp/x/tmp");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/platform/defaults.h"
+#include "core/scan/git_command.h"
 #include "tests/support/fake_runner.h"
 #include "tests/support/git_fixtures.h"
 #include "tests/support/recipe_fixtures.h"
@@ -181,8 +182,8 @@ TEST_F(WorktreesProviderTest, CleanRunsGitWorktreeRemoveWithoutForce) {
   EXPECT_TRUE(WorktreesProvider().clean({item}, context_, {}).empty());
   EXPECT_EQ(runner.calls(),
             (std::vector<test::FakeRunner::Call>{
-                {"git", Worktrees::gitArguments(path, kFilterQuery), 30},
-                {"git", Worktrees::gitArguments("/r/app", {"worktree", "remove", path}), 900}}));
+                {"git", gitArguments(path, kFilterQuery), 30},
+                {"git", gitArguments("/r/app", {"worktree", "remove", path}), 900}}));
 }
 
 TEST_F(WorktreesProviderTest, TheRemovalSwitchesOffTheWorktreesOwnFilters) {
@@ -190,18 +191,17 @@ TEST_F(WorktreesProviderTest, TheRemovalSwitchesOffTheWorktreesOwnFilters) {
   const FindingItem item = FindingItem::make(std::nullopt, fs::path(path), "x · b", "d", 1,
                                              std::nullopt, std::string("/r/app"));
   const std::vector<std::string> remove =
-      Worktrees::gitArguments("/r/app", {"worktree", "remove", path}, {"evil"});
+      gitArguments("/r/app", {"worktree", "remove", path}, {"evil"});
   test::FakeRunner runner;
   platform::ScopedSeam<CommandRunner> scoped(runner);
-  runner.script("git", Worktrees::gitArguments(path, kFilterQuery),
+  runner.script("git", gitArguments(path, kFilterQuery),
                 {0, "local\tfilter.evil.clean\nglobal\tfilter.lfs.process\n", ""});
   runner.script("git", remove, {0, "", ""});
   EXPECT_TRUE(WorktreesProvider().clean({item}, context_, {}).empty());
   EXPECT_EQ(runner.callCount("git", remove), 1u);
 
   // Without knowing the filters git is not asked to remove anything.
-  runner.script("git", Worktrees::gitArguments(path, kFilterQuery),
-                {128, "", "fatal: bad config line 1\n"});
+  runner.script("git", gitArguments(path, kFilterQuery), {128, "", "fatal: bad config line 1\n"});
   EXPECT_EQ(WorktreesProvider().clean({item}, context_, {}),
             (std::map<std::string, std::string>{{item.id, "fatal: bad config line 1"}}));
   EXPECT_EQ(runner.callCount("git", remove), 1u);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/scan/git_command.h"
 #include "tests/support/fake_runner.h"
 #include "tests/support/git_fixtures.h"
 #include "tests/support/temp_home.h"
@@ -212,7 +213,7 @@ const std::string kP = "/work/wt";
 
 std::vector<std::string> gitIn(const std::vector<std::string>& command,
                                const std::vector<std::string>& filters = {}) {
-  return Worktrees::gitArguments(kP, command, filters);
+  return gitArguments(kP, command, filters);
 }
 
 const std::vector<std::string> kBranch = gitIn({"symbolic-ref", "--short", "-q", "HEAD"});
@@ -225,28 +226,6 @@ const std::vector<std::string> kIgnored =
 const std::vector<std::string> kOrphans =
     gitIn({"rev-list", "--count", "HEAD", "--not", "--branches", "--tags", "--remotes"});
 const Shell::Output kNoFilters{1, "", ""};
-
-TEST(WorktreesGitArguments, EveryRunSwitchesOffTheRepositorysOwnPrograms) {
-  const std::vector<std::string> safety = {
-      "--no-optional-locks",        "-c", "core.fsmonitor=false",      "-c",
-      "core.hooksPath=/dev/null",   "-c", "protocol.allow=never",      "-c",
-      "protocol.file.allow=never",  "-c", "protocol.git.allow=never",  "-c",
-      "protocol.ssh.allow=never",   "-c", "protocol.http.allow=never", "-c",
-      "protocol.https.allow=never", "-c", "protocol.ftp.allow=never",  "-c",
-      "protocol.ftps.allow=never",  "-c", "protocol.ext.allow=never"};
-  auto with = [&](std::vector<std::string> tail) {
-    std::vector<std::string> args = safety;
-    args.insert(args.end(), tail.begin(), tail.end());
-    return args;
-  };
-  EXPECT_EQ(Worktrees::gitArguments("/r/app", {"worktree", "remove", "/r/wt"}),
-            with({"-C", "/r/app", "worktree", "remove", "/r/wt"}));
-  EXPECT_EQ(
-      Worktrees::gitArguments("/r/wt", {"status"}, {"lfs", "a.b"}),
-      with({"-c", "filter.lfs.clean=", "-c", "filter.lfs.process=", "-c",
-            "filter.lfs.required=false", "-c", "filter.a.b.clean=", "-c",
-            "filter.a.b.process=", "-c", "filter.a.b.required=false", "-C", "/r/wt", "status"}));
-}
 
 TEST(WorktreesFilters, OnlyTheRepositorysOwnDriversAreSwitchedOff) {
   struct Case {
