@@ -28,6 +28,7 @@
 #include "core/scan/shell.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/recipe_fixtures.h"
+#include "tests/support/scoped_launch_arguments.h"
 #include "tests/support/temp_home.h"
 
 extern char** environ;
@@ -41,6 +42,7 @@ using test::fixtureContext;
 using test::globsRecipe;
 using test::itemPaths;
 using test::providerRecipe;
+using test::ScopedLaunchArguments;
 using test::TempHome;
 
 constexpr const char* kFullDiskAccessReason =
@@ -115,19 +117,6 @@ std::unique_ptr<Child> startRenamedSleeper(const TempHome& home, const std::stri
   if (child->pid() <= 0 || !waitFor([&] { return Shell::isRunning(name); })) return nullptr;
   return child;
 }
-
-// Replaces the launch arguments for one test and puts the old ones back.
-class ScopedLaunchArguments {
- public:
-  explicit ScopedLaunchArguments(std::vector<std::string> args)
-      : saved_(platform::launchArguments()) {
-    platform::setLaunchArguments(std::move(args));
-  }
-  ~ScopedLaunchArguments() { platform::setLaunchArguments(saved_); }
-
- private:
-  std::vector<std::string> saved_;
-};
 
 // --- Listing folders and patterns -------------------------------------------------------
 

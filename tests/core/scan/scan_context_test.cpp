@@ -14,6 +14,7 @@
 #include "core/platform/plist.h"
 #include "core/platform/proc.h"
 #include "tests/support/fake_process_reader.h"
+#include "tests/support/scoped_launch_arguments.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -21,19 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ScopedEnv;
+using test::ScopedLaunchArguments;
 using test::TempHome;
-
-class ScopedLaunchArguments {
- public:
-  explicit ScopedLaunchArguments(std::vector<std::string> args)
-      : saved_(platform::launchArguments()) {
-    platform::setLaunchArguments(std::move(args));
-  }
-  ~ScopedLaunchArguments() { platform::setLaunchArguments(saved_); }
-
- private:
-  std::vector<std::string> saved_;
-};
 
 // A process table with one application from a bundle whose Info.plist names it.
 struct FakeApplication {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/platform/launch_args.h"
+#include "tests/support/scoped_launch_arguments.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/transcript_fixtures.h"
 
@@ -20,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using ProjectAttribution::Index;
 using std::chrono::seconds;
+using test::ScopedLaunchArguments;
 
 const Date kNow = dateFromSecondsSince1970(1750000000);
 constexpr seconds kDay{86400};
@@ -77,18 +79,6 @@ std::vector<std::string> ids(const std::vector<ProjectGroup>& groups) {
   for (const ProjectGroup& group : groups) out.push_back(group.id());
   return out;
 }
-
-class ScopedLaunchArguments {
- public:
-  explicit ScopedLaunchArguments(std::vector<std::string> args)
-      : saved_(platform::launchArguments()) {
-    platform::setLaunchArguments(std::move(args));
-  }
-  ~ScopedLaunchArguments() { platform::setLaunchArguments(saved_); }
-
- private:
-  std::vector<std::string> saved_;
-};
 
 // --- Grouping -------------------------------------------------------------------------------
 
