@@ -38,7 +38,7 @@ const std::vector<Command>& commands() {
       {"mcp", nullptr, notAvailable, ""},
       {"plan", nullptr, notAvailable,
        "usage: quillbay-cli plan --project <path> [--session <id>] [--json]"},
-      {"receipt", nullptr, notAvailable,
+      {"receipt", nullptr, receiptCommand,
        "usage: quillbay-cli receipt <plan-id> [--wait [seconds]]"},
       {"scan", jsonOn, scanJSONCommand, ""},
       {"clean", hasPlan, cleanPlanCommand,

@@ -55,6 +55,11 @@ int cleanPlanCommand(const Invocation& invocation);
 // the named recipes (review ones only with --include-review); a dry run saves them as a plan.
 int cleanRecipeCommand(const Invocation& invocation);
 
+// receipt_command.cpp: `receipt <plan-id> [--wait [seconds]] [--json]`: the plan's receipt
+// as its summary or its JSON object, or the pending answer once the wait is over; 0 both
+// ways, 2 without a plan id.
+int receiptCommand(const Invocation& invocation);
+
 // session_command.cpp: `session start|end|list`. The hook forms print nothing but the
 // --verbose line and end with 0 whatever fails; an unknown action prints the usage line
 // with status 2.
