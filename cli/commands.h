@@ -65,4 +65,14 @@ int receiptCommand(const Invocation& invocation);
 // with status 2.
 int sessionCommand(const Invocation& invocation);
 
+// inventory_commands.cpp: read-only text listings that always end with 0.
+// `projects [roots…]`: build output below the given roots (the usual project folders when
+// none are given), the 30 largest and a summary line.
+int projectsCommand(const Invocation& invocation);
+// `aiprojects`: the AI recipes' findings grouped by project, the 15 largest groups and a
+// summary line.
+int aiProjectsCommand(const Invocation& invocation);
+// `apps`: the 20 largest installed applications with their last use.
+int appsCommand(const Invocation& invocation);
+
 }  // namespace quillbay::cli
