@@ -66,9 +66,11 @@ struct Input {
   // The recipe identifier of the item, or "strays"; only "ai.worktrees" changes a rule.
   std::string source;
   std::optional<Date> modified;
-  std::optional<std::string> project;       // a folder path already known
-  std::optional<std::string> projectWhy;    // its sentence; may come without a project
-  std::span<const SessionRecord> sessions;  // recorded and inferred, in the caller's order
+  std::optional<std::string> project;     // a folder path already known
+  std::optional<std::string> projectWhy;  // its sentence; may come without a project
+  // Recorded and inferred sessions in the caller's order; a view, so the list the caller holds
+  // must outlive the call.
+  std::span<const SessionRecord> sessions;
   std::optional<ProcessStart> process;
   // The time a running session is active until; absent means the system clock's now.
   std::optional<Date> now;
