@@ -94,4 +94,12 @@ std::string localTimeText(Date date, const char* format) {
   return std::string(text, n);
 }
 
+Date addingSaturated(Date date, std::chrono::nanoseconds offset) {
+  const auto ticks = std::chrono::duration_cast<Date::duration>(offset).count();
+  Date::rep moved = 0;
+  if (__builtin_add_overflow(date.time_since_epoch().count(), ticks, &moved))
+    return ticks > 0 ? Date::max() : Date::min();
+  return Date(Date::duration(moved));
+}
+
 }  // namespace quillbay

@@ -33,4 +33,8 @@ Date dateFromSecondsSince1970(double seconds);
 // gives "Mar 14, 2025"). Empty when the date cannot be converted.
 std::string localTimeText(Date date, const char* format);
 
+// The date moved by `offset`, held at the earliest or latest date the clock can hold instead
+// of wrapping around, so a distant-past or far-future date can be widened safely.
+Date addingSaturated(Date date, std::chrono::nanoseconds offset);
+
 }  // namespace quillbay

@@ -102,5 +102,14 @@ TEST(Dates, OutlandishSecondsDoNotOverflow) {
   EXPECT_LT(low, utc(1700, 1, 1));
 }
 
+TEST(Dates, AddingSaturatedHoldsAtTheClocksEnds) {
+  EXPECT_EQ(addingSaturated(utc(2025, 1, 1), -seconds(300)), utc(2024, 12, 31, 23, 55));
+  EXPECT_EQ(addingSaturated(utc(2025, 1, 1), hours(1)), utc(2025, 1, 1, 1));
+  EXPECT_EQ(addingSaturated(Date::min(), -seconds(300)), Date::min());
+  EXPECT_EQ(addingSaturated(Date::max(), seconds(300)), Date::max());
+  EXPECT_EQ(addingSaturated(Date::max() - seconds(1), seconds(300)), Date::max());
+  EXPECT_EQ(addingSaturated(Date::min(), seconds(300)), Date::min() + seconds(300));
+}
+
 }  // namespace
 }  // namespace quillbay
