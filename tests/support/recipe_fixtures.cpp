@@ -65,4 +65,12 @@ std::vector<std::string> itemPaths(const Finding& finding) {
   return paths;
 }
 
+FindingItem itemAt(std::optional<std::string> path, std::optional<std::string> token) {
+  FindingItem item;
+  item.label = "item";
+  if (path) item.url = std::filesystem::path(*path);
+  item.token = std::move(token);
+  return item;
+}
+
 }  // namespace quillbay::test

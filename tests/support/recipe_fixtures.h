@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,5 +43,8 @@ ProviderLookup fakeProviders(ProviderMakers makers);
 
 // The paths of a finding's items, in the finding's order (items without url are skipped).
 std::vector<std::string> itemPaths(const Finding& finding);
+
+// An item labelled "item" at `path` (none: an item without a location) with `token`.
+FindingItem itemAt(std::optional<std::string> path, std::optional<std::string> token = {});
 
 }  // namespace quillbay::test

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "tests/support/recipe_fixtures.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/transcript_fixtures.h"
 
@@ -18,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using Attributor::Input;
 using Attributor::ProjectAndWhy;
+using test::itemAt;
 using Confidence = Attribution::Confidence;
 using std::chrono::hours;
 using std::chrono::milliseconds;
@@ -72,14 +74,6 @@ Input pathInput(std::string path, const std::vector<SessionRecord>& sessions,
   input.sessions = sessions;
   input.now = kNow;
   return input;
-}
-
-FindingItem itemAt(std::optional<std::string> path, std::optional<std::string> token = {}) {
-  FindingItem item;
-  item.label = "item";
-  if (path) item.url = fs::path(*path);
-  item.token = std::move(token);
-  return item;
 }
 
 // --- The project sentence of a finding item ----------------------------------------------

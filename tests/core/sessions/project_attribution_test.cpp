@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/recipe_fixtures.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/transcript_fixtures.h"
 
@@ -17,16 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using ProjectAttribution::Index;
+using test::itemAt;
 
 constexpr std::size_t kHead = 16384;
-
-FindingItem itemAt(std::optional<std::string> path, std::optional<std::string> token = {}) {
-  FindingItem item;
-  item.label = "item";
-  if (path) item.url = fs::path(*path);
-  item.token = std::move(token);
-  return item;
-}
 
 // The names in `folder`, in the file system's order.
 std::vector<std::string> listingOrder(const fs::path& folder) {
