@@ -170,7 +170,14 @@ std::optional<DockerProvider::OrphanVolume> DockerProvider::volumeIsUnused(
 }
 
 std::filesystem::path DockerProvider::diskImagePath() {
-  return platform::homeFolder() / "Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw";
+  const std::filesystem::path home = platform::homeFolder();
+  const std::filesystem::path mac =
+      home / "Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw";
+  // Docker Desktop for Linux keeps the same disk image in its own folder.
+  const std::filesystem::path linux = home / ".docker/desktop/vms/0/data/Docker.raw";
+  std::error_code error;
+  if (!std::filesystem::exists(mac, error) && std::filesystem::exists(linux, error)) return linux;
+  return mac;
 }
 
 }  // namespace quillbay

@@ -106,7 +106,8 @@ class DockerProvider final : public CleanupProvider {
   // its steps through `progress` (may be empty); reports no failure.
   static void compactDiskImage(const std::string& contextName, const Progress& progress);
 
-  // Docker Desktop's disk image below the process's home folder (not the scan context's).
+  // Docker Desktop's disk image below the process's home folder (not the scan context's): the
+  // Mac's place, or Docker Desktop for Linux's (~/.docker/desktop/…) when only that exists.
   static std::filesystem::path diskImagePath();
 
  private:

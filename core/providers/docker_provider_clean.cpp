@@ -1,7 +1,9 @@
 // DockerProvider::clean and the disk-image compaction that follows it on Docker Desktop. An
 // item is acted on only when the engine that is active now is the one its token names and
 // that engine listens on a local socket.
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -19,7 +21,9 @@ using platform::trimmed;
 constexpr std::string_view kLocalScheme = "unix://";
 constexpr std::string_view kVolumeKind = "volume:";
 // Docker Desktop's own socket; other local engines (Colima, OrbStack) keep theirs elsewhere.
-constexpr std::string_view kDesktopSocket = "/.docker/run/docker.sock";
+// Docker Desktop's engine socket, on a Mac and on Linux.
+constexpr std::string_view kDesktopSockets[] = {"/.docker/run/docker.sock",
+                                                "/.docker/desktop/docker.sock"};
 
 void report(const DockerProvider::Progress& progress, const std::string& text) {
   if (progress) progress(text);
@@ -89,7 +93,10 @@ std::map<std::string, std::string> DockerProvider::clean(const std::vector<Findi
   if (anyRemoved && engine) {
     // A system-wide socket that links to Docker Desktop's counts as Docker Desktop's.
     const std::string socket = resolvingSymlinksInPath(engine->host.substr(kLocalScheme.size()));
-    if (socket.find(kDesktopSocket) != std::string::npos) compactDiskImage(engine->name, progress);
+    const bool desktop =
+        std::any_of(std::begin(kDesktopSockets), std::end(kDesktopSockets),
+                    [&](std::string_view own) { return socket.find(own) != std::string::npos; });
+    if (desktop) compactDiskImage(engine->name, progress);
   }
   return failures;
 }

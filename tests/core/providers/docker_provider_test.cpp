@@ -622,6 +622,26 @@ TEST_F(DockerProviderTest, CleanCompactsOnlyDockerDesktopsOwnDiskAfterASuccess) 
   EXPECT_EQ(runner.calls().size(), 2u);
 }
 
+// Docker Desktop for Linux: its disk image and socket in ~/.docker/desktop.
+TEST_F(DockerProviderTest, DockerDesktopForLinuxIsCompactedToo) {
+  const fs::path mac = DockerProvider::diskImagePath();
+  const fs::path linux =
+      home_.file(".docker/desktop/vms/0/data/Docker.raw", std::string(8192, 'x'));
+  EXPECT_EQ(DockerProvider::diskImagePath(), linux);
+  const fs::path socket = home_.file(".docker/desktop/docker.sock");
+  FakeRunner runner;
+  platform::ScopedSeam<CommandRunner> scoped(runner);
+  runner.script("docker", kInspect, ok("desktop-linux|unix://" + socket.string()));
+  runner.setDefault(ok(""));
+  clean({tokenItem("images|desktop-linux|unix://" + socket.string())});
+  EXPECT_EQ(runner.callCount("docker", onContext("desktop-linux", {"image", "inspect", kHelper})),
+            1u);
+
+  // Where both exist, the Mac's place is the one.
+  makeDiskImage();
+  EXPECT_EQ(DockerProvider::diskImagePath(), mac);
+}
+
 // --- The real docker client ----------------------------------------------------------------
 
 TEST(DockerProviderRealTool, ScanWithoutARunningEngineAsksToStartDockerDesktop) {
