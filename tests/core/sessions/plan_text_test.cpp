@@ -133,7 +133,8 @@ TEST(PlanText, PlanObjects) {
     EXPECT_EQ(AgentHandoff::planText(c.plan), c.expected);
   }
   std::vector<std::string> keys;
-  for (const auto& [key, value] : AgentHandoff::planText(bySession).items()) keys.push_back(key);
+  const Json object = AgentHandoff::planText(bySession);
+  for (const auto& [key, value] : object.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"bytes", "items", "kept", "next", "openURL", "plan",
                                             "project", "session", "unavailable"}));
 }
