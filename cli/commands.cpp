@@ -36,7 +36,7 @@ const std::vector<Command>& commands() {
       {"session", nullptr, sessionCommand,
        "usage: quillbay-cli session start|end|list [--tool claude-code]"},
       {"mcp", nullptr, notAvailable, ""},
-      {"plan", nullptr, notAvailable,
+      {"plan", nullptr, planCommand,
        "usage: quillbay-cli plan --project <path> [--session <id>] [--json]"},
       {"receipt", nullptr, receiptCommand,
        "usage: quillbay-cli receipt <plan-id> [--wait [seconds]]"},

@@ -55,6 +55,11 @@ int cleanPlanCommand(const Invocation& invocation);
 // the named recipes (review ones only with --include-review); a dry run saves them as a plan.
 int cleanRecipeCommand(const Invocation& invocation);
 
+// plan_command.cpp: `plan --project <path> [--session <id>] [--json]`: saves the cleanup plan
+// of a project folder or a coding session and prints it as text rows or its JSON object; 0
+// done, 1 the plan cannot be saved, 2 with neither a project nor a session.
+int planCommand(const Invocation& invocation);
+
 // receipt_command.cpp: `receipt <plan-id> [--wait [seconds]] [--json]`: the plan's receipt
 // as its summary or its JSON object, or the pending answer once the wait is over; 0 both
 // ways, 2 without a plan id.
