@@ -35,7 +35,7 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> table{
       {"session", nullptr, sessionCommand,
        "usage: quillbay-cli session start|end|list [--tool claude-code]"},
-      {"mcp", nullptr, notAvailable, ""},
+      {"mcp", nullptr, mcpCommand, ""},
       {"plan", nullptr, planCommand,
        "usage: quillbay-cli plan --project <path> [--session <id>] [--json]"},
       {"receipt", nullptr, receiptCommand,

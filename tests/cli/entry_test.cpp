@@ -90,8 +90,8 @@ TEST(CliEntry, AnUnknownFirstArgumentPrintsTheGeneralUsageWithStatusZero) {
 
 TEST(CliEntry, LaterSubcommandsAnswerNotAvailableWithStatusOne) {
   TempHome home;
-  const std::vector<std::string> names = {"mcp",    "insights", "health",  "startup",
-                                          "strays", "deep",     "protect", "dups"};
+  const std::vector<std::string> names = {"insights", "health",  "startup", "strays",
+                                          "deep",     "protect", "dups"};
   for (const auto& name : names) {
     CliRun run = runCli({name});
     EXPECT_EQ(run.status, 1) << name;
@@ -99,12 +99,9 @@ TEST(CliEntry, LaterSubcommandsAnswerNotAvailableWithStatusOne) {
     auto lines = run.lines();
     ASSERT_FALSE(lines.empty()) << name;
     EXPECT_EQ(lines.back(), message);
-    // mcp never gets the volume line; the others get it unless JSON is on.
-    bool quiet = name == "mcp";
-    EXPECT_EQ(lines.size(), quiet ? 1u : 3u) << name;
-    if (!quiet) {
-      EXPECT_TRUE(isVolumeLine(lines[0])) << name;
-    }
+    // The volume line comes first unless JSON is on.
+    EXPECT_EQ(lines.size(), 3u) << name;
+    EXPECT_TRUE(isVolumeLine(lines[0])) << name;
 
     CliRun json = runCli({name, "--json"});
     EXPECT_EQ(json.status, 1) << name;

@@ -1,0 +1,113 @@
+#include "cli/mcp/protocol.h"
+
+#include <algorithm>
+#include <exception>
+#include <map>
+
+#include "core/platform/json_util.h"
+
+namespace quillbay::cli::mcp {
+
+namespace {
+
+constexpr const char* kInstructions =
+    "Quillbay explains what coding sessions left on this Mac and lets the user approve a "
+    "cleanup in the Quillbay app. Use plan_cleanup (read-only), then open_plan, then "
+    "get_receipt. You can't delete anything through these tools.";
+
+using Handler = Json (*)(const Json& params, const Pause& pause);
+
+Json errorReply(const Json& id, int code, const std::string& message) {
+  return Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
+}
+
+Json initialize(const Json& params, const Pause&) {
+  std::string version(kProtocolVersions[0]);
+  auto asked = params.find("protocolVersion");
+  if (asked != params.end() && asked->is_string() &&
+      std::ranges::find(kProtocolVersions, asked->get<std::string>()) !=
+          std::end(kProtocolVersions)) {
+    version = asked->get<std::string>();
+  }
+  return Json{{"protocolVersion", version},
+              {"capabilities", {{"tools", Json::object()}}},
+              {"serverInfo", {{"name", "quillbay"}, {"version", "1.0.0"}}},
+              {"instructions", kInstructions}};
+}
+
+Json ping(const Json&, const Pause&) {
+  return Json::object();
+}
+
+Json listTools(const Json&, const Pause&) {
+  return Json{{"tools", toolTable()}};
+}
+
+Json callToolMethod(const Json& params, const Pause& pause) {
+  auto name = params.find("name");
+  auto arguments = params.find("arguments");
+  return callTool(name != params.end() && name->is_string() ? name->get<std::string>() : "",
+                  arguments != params.end() && arguments->is_object() ? *arguments : Json::object(),
+                  pause);
+}
+
+const std::map<std::string, Handler, std::less<>>& methods() {
+  static const std::map<std::string, Handler, std::less<>> table{
+      {"initialize", initialize},
+      {"ping", ping},
+      {"tools/list", listTools},
+      {"tools/call", callToolMethod},
+  };
+  return table;
+}
+
+bool isBlank(std::string_view line) {
+  return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+}  // namespace
+
+Message readMessage(std::string_view line) {
+  if (isBlank(line)) return {};
+  std::optional<Json> parsed = json::parse(line);
+  if (!parsed) return {std::nullopt, errorReply(nullptr, -32700, "Parse error")};
+  if (!parsed->is_object()) return {std::nullopt, errorReply(nullptr, -32600, "Invalid Request")};
+  auto method = parsed->find("method");
+  auto id = parsed->find("id");
+  if (method == parsed->end() || !method->is_string()) {
+    const bool isResponse = parsed->contains("result") || parsed->contains("error");
+    if (id == parsed->end() || isResponse) return {};
+    return {std::nullopt, errorReply(*id, -32600, "Invalid Request")};
+  }
+  if (id == parsed->end()) return {};  // a notification: nothing to do, nothing to say
+  auto params = parsed->find("params");
+  return {Request{*id, method->get<std::string>(),
+                  params != parsed->end() && params->is_object() ? *params : Json::object()},
+          std::nullopt};
+}
+
+Json answer(const Request& request, const Pause& pause) {
+  auto handler = methods().find(request.method);
+  if (handler == methods().end())
+    return errorReply(request.id, -32601, "Method not found: " + request.method);
+  try {
+    return Json{
+        {"jsonrpc", "2.0"}, {"id", request.id}, {"result", handler->second(request.params, pause)}};
+  } catch (const std::exception&) {
+    return errorReply(request.id, -32603, "Internal error");
+  }
+}
+
+std::optional<Json> cancelledRequest(std::string_view line) {
+  std::optional<Json> parsed = json::parse(line);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  auto method = parsed->find("method");
+  if (method == parsed->end() || *method != "notifications/cancelled") return std::nullopt;
+  auto params = parsed->find("params");
+  if (params == parsed->end() || !params->is_object()) return std::nullopt;
+  auto id = params->find("requestId");
+  if (id == params->end()) return std::nullopt;
+  return *id;
+}
+
+}  // namespace quillbay::cli::mcp

@@ -1,0 +1,44 @@
+// The JSON-RPC side of the tool server: what one input line is (a request, a message that
+// needs no answer, or malformed input with its error reply) and the reply to a request,
+// found through one table from method name to handler. Keeps no state between requests.
+// Thread-safe except that answer() runs tools, which block (see tools.h).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/mcp/tools.h"
+
+namespace quillbay::cli::mcp {
+
+struct Request {
+  Json id;  // echoed unchanged, whatever JSON value it is
+  std::string method;
+  Json params;  // always an object: anything else reads as {}
+};
+
+// One input line read: a request to answer, an error reply to send at once, or neither
+// (blank lines, notifications and responses get no reply).
+struct Message {
+  std::optional<Request> request;
+  std::optional<Json> reply;
+};
+
+// Reads one line: text that is not JSON gets -32700 "Parse error" and JSON that is not an
+// object -32600 "Invalid Request", both with a null id; an object with an "id" but no string
+// "method" (and no "result" or "error", which would make it a response) gets -32600 with
+// that id.
+Message readMessage(std::string_view line);
+
+// The reply to a request: the method's result, or -32601 "Method not found: <method>". A
+// handler that throws is answered with -32603 "Internal error"; tools never throw.
+Json answer(const Request& request, const Pause& pause);
+
+// The "requestId" of a notifications/cancelled line; nothing for any other line.
+std::optional<Json> cancelledRequest(std::string_view line);
+
+// The protocol versions this server speaks, newest first.
+inline constexpr std::string_view kProtocolVersions[] = {"2025-06-18", "2025-03-26", "2024-11-05"};
+
+}  // namespace quillbay::cli::mcp

@@ -1,0 +1,163 @@
+// The tool server seen from outside: requests in on standard input, exact reply lines out,
+// nothing on standard error, exit status 0 when input ends.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/cli/cli_harness.h"
+#include "tests/support/temp_home.h"
+
+namespace quillbay::test {
+namespace {
+
+CliRun serve(const std::string& input) {
+  return runCliWithInput({"mcp"}, input);
+}
+
+std::string reply(const std::string& id, const std::string& result) {
+  return R"({"id":)" + id + R"(,"jsonrpc":"2.0","result":)" + result + "}";
+}
+
+std::string error(const std::string& id, int code, const std::string& message) {
+  return R"({"error":{"code":)" + std::to_string(code) + R"(,"message":")" + message +
+         R"("},"id":)" + id + R"(,"jsonrpc":"2.0"})";
+}
+
+struct Exchange {
+  std::string request;   // one line, without its line feed
+  std::string expected;  // the reply line, or empty for no reply
+};
+
+TEST(McpServer, AnswersEachLineExactly) {
+  TempHome home;
+  const std::string parseError = error("null", -32700, "Parse error");
+  const std::string invalid = error("null", -32600, "Invalid Request");
+  const std::vector<Exchange> cases = {
+      // Blank lines, notifications and responses get no reply.
+      {"", ""},
+      {"   ", ""},
+      {R"({"jsonrpc":"2.0","method":"ping"})", ""},
+      {R"({"jsonrpc":"2.0","method":"notifications/initialized"})", ""},
+      {R"({"jsonrpc":"2.0","id":4,"result":{}})", ""},
+      {R"({"jsonrpc":"2.0","id":4,"error":{"code":1,"message":"x"}})", ""},
+      // Ids of every kind come back unchanged.
+      {R"({"jsonrpc":"2.0","id":1,"method":"ping"})", reply("1", "{}")},
+      {R"({"jsonrpc":"2.0","id":0,"method":"ping"})", reply("0", "{}")},
+      {R"({"jsonrpc":"2.0","id":-1,"method":"ping"})", reply("-1", "{}")},
+      {R"({"jsonrpc":"2.0","id":"x","method":"ping"})", reply(R"("x")", "{}")},
+      {R"({"jsonrpc":"2.0","id":null,"method":"ping"})", reply("null", "{}")},
+      {R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})", reply("1.5", "{}")},
+      {R"({"jsonrpc":"2.0","id":{"a":[1]},"method":"ping"})", reply(R"({"a":[1]})", "{}")},
+      // Params that are not an object read as none.
+      {R"({"jsonrpc":"2.0","id":2,"method":"ping","params":[1]})", reply("2", "{}")},
+      // Malformed input.
+      {"not json", parseError},
+      {R"({"jsonrpc":"2.0","id":1,"method":"ping")", parseError},
+      {"[]", invalid},
+      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", invalid},
+      {"42", invalid},
+      {R"("ping")", invalid},
+      {R"({"jsonrpc":"2.0","id":7})", error("7", -32600, "Invalid Request")},
+      {R"({"jsonrpc":"2.0","id":"q","method":3})", error(R"("q")", -32600, "Invalid Request")},
+      // Unknown methods, notification names with an id and case variants included; slashes
+      // stay plain.
+      {R"({"jsonrpc":"2.0","id":3,"method":"notifications/initialized"})",
+       error("3", -32601, "Method not found: notifications/initialized")},
+      {R"({"jsonrpc":"2.0","id":3,"method":"shutdown"})",
+       error("3", -32601, "Method not found: shutdown")},
+      {R"({"jsonrpc":"2.0","id":3,"method":"Ping"})", error("3", -32601, "Method not found: Ping")},
+      // A call without params names no tool.
+      {R"({"jsonrpc":"2.0","id":5,"method":"tools/call"})",
+       reply("5", R"({"content":[{"text":"Unknown tool .","type":"text"}],"isError":true})")},
+      {R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"Plan_Cleanup"}})",
+       reply(
+           "5",
+           R"({"content":[{"text":"Unknown tool Plan_Cleanup.","type":"text"}],"isError":true})")},
+  };
+  for (const auto& c : cases) {
+    CliRun run = serve(c.request + "\n");
+    EXPECT_EQ(run.status, 0) << c.request;
+    EXPECT_EQ(run.out, c.expected.empty() ? "" : c.expected + "\n") << c.request;
+    EXPECT_EQ(run.err, "") << c.request;
+  }
+}
+
+TEST(McpServer, InitializeAnswersAVersionItSpeaks) {
+  TempHome home;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"({"protocolVersion":"2025-06-18"})", "2025-06-18"},
+      {R"({"protocolVersion":"2025-03-26"})", "2025-03-26"},
+      {R"({"protocolVersion":"2024-11-05"})", "2024-11-05"},
+      {R"({"protocolVersion":"1999-01-01"})", "2025-06-18"},
+      {R"({"protocolVersion":20250618})", "2025-06-18"},
+      {R"({})", "2025-06-18"},
+      {R"("2025-03-26")", "2025-06-18"},
+  };
+  for (const auto& [params, version] : cases) {
+    CliRun run =
+        serve(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":)" + params + "}\n");
+    const std::string expected = reply(
+        "1", R"({"capabilities":{"tools":{}},"instructions":"Quillbay explains what coding )"
+             R"(sessions left on this Mac and lets the user approve a cleanup in the Quillbay )"
+             R"(app. Use plan_cleanup (read-only), then open_plan, then get_receipt. You can't )"
+             R"(delete anything through these tools.","protocolVersion":")" +
+                 version + R"(","serverInfo":{"name":"quillbay","version":"1.0.0"}})");
+    EXPECT_EQ(run.out, expected + "\n") << params;
+  }
+}
+
+TEST(McpServer, ListsTheFourToolsInOrder) {
+  TempHome home;
+  CliRun run = serve(R"({"jsonrpc":"2.0","id":9,"method":"tools/list"})"
+                     "\n");
+  ASSERT_EQ(run.lines().size(), 1u) << run.out;
+  auto message = nlohmann::json::parse(run.lines()[0]);
+  const auto& tools = message["result"]["tools"];
+  ASSERT_EQ(tools.size(), 4u);
+  const std::vector<std::pair<std::string, nlohmann::json>> expected = {
+      {"plan_cleanup", nlohmann::json::array()},
+      {"open_plan", {"plan_id"}},
+      {"get_receipt", {"plan_id"}},
+      {"explain_item", {"path"}},
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(tools[i]["name"], expected[i].first);
+    EXPECT_EQ(tools[i]["inputSchema"]["type"], "object");
+    EXPECT_EQ(tools[i]["inputSchema"]["required"], expected[i].second);
+  }
+  EXPECT_EQ(tools[2]["inputSchema"]["properties"]["wait_seconds"],
+            (nlohmann::json{{"type", "integer"},
+                            {"description", "Wait up to this long for the user (max 600)."}}));
+  EXPECT_EQ(tools[1]["inputSchema"]["properties"]["plan_id"], (nlohmann::json{{"type", "string"}}));
+  const std::string description = tools[0]["description"];
+  EXPECT_NE(description.find("this Mac \u2014 worktrees"), std::string::npos);
+  EXPECT_NE(description.find("quillbay://"), std::string::npos);
+  // The reply line itself keeps slashes plain.
+  EXPECT_NE(run.out.find("quillbay://"), std::string::npos);
+}
+
+TEST(McpServer, AnswersRequestsSentTogetherInOrderWhateverTheLineEnds) {
+  TempHome home;
+  CliRun run = serve(
+      "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\r\n"
+      "\r\n"
+      "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"nope\"}\n"
+      "{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"ping\"}");  // the last line has no line feed
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, reply("1", "{}") + "\n" + error("2", -32601, "Method not found: nope") + "\n" +
+                         reply("3", "{}") + "\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(McpServer, EndsWithStatusZeroWhenInputEndsUnused) {
+  TempHome home;
+  CliRun run = serve("");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+}  // namespace quillbay::test
