@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/clean/clean_plan.h"
+#include "core/scan/shell.h"
 #include "tests/cli/cli_harness.h"
 #include "tests/support/temp_home.h"
 
@@ -156,6 +158,82 @@ TEST(McpServer, EndsWithStatusZeroWhenInputEndsUnused) {
   CliRun run = serve("");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
+std::string toolCall(const std::string& name, const std::string& arguments) {
+  return R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + name +
+         R"(","arguments":)" + arguments + "}}\n";
+}
+
+nlohmann::json toolText(const CliRun& run) {
+  auto lines = run.lines();
+  if (lines.size() != 1) return nullptr;
+  auto result = nlohmann::json::parse(lines[0])["result"];
+  return result["content"][0]["text"];
+}
+
+TEST(McpServer, GetReceiptWithoutAUsableWaitReadsOnceAndAnswersPending) {
+  TempHome home;
+  for (const std::string wait : {"-3", "2.5", R"("30")", "0"}) {
+    CliRun run =
+        serve(toolCall("get_receipt", R"({"plan_id":"0badf00d","wait_seconds":)" + wait + "}") +
+              R"({"jsonrpc":"2.0","id":2,"method":"ping"})"
+              "\n");
+    ASSERT_EQ(run.lines().size(), 2u) << wait << run.out;
+    EXPECT_EQ(run.lines()[0],
+              R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"{\n  \"plan\": )"
+              R"(\"0badf00d\",\n  \"status\": \"pending\",\n  \"summary\": \"The user )"
+              R"(hasn't finished with this plan yet.\"\n}","type":"text"}],"isError":false}})");
+    EXPECT_EQ(run.lines()[1], reply("2", "{}"));
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(McpServer, ExplainItemRepliesWithThePathsSlashesPlain) {
+  TempHome home;
+  const std::string path = (home.home() / "gone/away").string();
+  CliRun run = serve(toolCall("explain_item", nlohmann::json{{"path", path}}.dump()));
+  EXPECT_NE(run.out.find(path), std::string::npos) << run.out;
+  auto object = nlohmann::json::parse(toolText(run).get<std::string>());
+  EXPECT_EQ(object["confidence"], "none");
+  EXPECT_EQ(object["inUseBy"], nlohmann::json::array());
+  EXPECT_EQ(run.err, "");
+}
+
+// open_plan runs the desktop's link opener; a stub placed on PATH stands in for it, and
+// records its arguments. Only possible where no real one is found first.
+TEST(McpServer, OpenPlanRunsXdgOpenWithTheLinkAsItsOneArgument) {
+  if (Shell::resolve("xdg-open")) GTEST_SKIP() << "a real xdg-open would be found first";
+  TempHome home;
+  CleanPlan plan;
+  plan.id = "00c0ffee";
+  plan.created = std::chrono::system_clock::now();
+  plan.save();
+
+  // Without any xdg-open.
+  CliRun missing = serve(toolCall("open_plan", R"({"plan_id":"00c0ffee"})"));
+  EXPECT_EQ(toolText(missing), "Couldn't open Quillbay: xdg-open: not found");
+
+  const auto bin = home.folder("stub-bin");
+  const auto stub =
+      home.file("stub-bin/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$HOME/opened\"\n");
+  std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  ScopedEnv withStub("PATH", bin.string() + ":" + (path ? path : ""));
+  CliRun run = serve(toolCall("open_plan", R"({"plan_id":"00c0ffee"})") +
+                     toolCall("open_plan", R"({"plan_id":"00C0FFEE"})"));
+  ASSERT_EQ(run.lines().size(), 2u) << run.out;
+  EXPECT_EQ(run.lines()[0],
+            reply("1", R"({"content":[{"text":"Opened plan 00c0ffee in Quillbay. Ask the user )"
+                       R"(to review it there; then call get_receipt.","type":"text"}],)"
+                       R"("isError":false})"));
+  EXPECT_EQ(run.lines()[1],
+            reply("1", R"({"content":[{"text":"No such plan (or it's more than a day old).",)"
+                       R"("type":"text"}],"isError":true})"));
+  std::ifstream opened(home.home() / "opened");
+  std::string arguments((std::istreambuf_iterator<char>(opened)), {});
+  EXPECT_EQ(arguments, "quillbay://plan/00c0ffee|");
   EXPECT_EQ(run.err, "");
 }
 
