@@ -52,7 +52,7 @@ int mcpCommand(const Invocation&) {
     const mcp::Pause pause = [&](std::chrono::milliseconds span) {
       using Clock = std::chrono::steady_clock;
       const auto until = Clock::now() + span;
-      while (!reader.ended()) {
+      while (true) {
         auto& queued = reader.queued();
         for (auto at = queued.begin(); at != queued.end(); ++at) {
           if (auto id = mcp::cancelledRequest(*at); id && *id == message.request->id) {
@@ -61,11 +61,11 @@ int mcpCommand(const Invocation&) {
             return true;
           }
         }
+        if (reader.ended()) return true;
         const auto now = Clock::now();
         if (now >= until) return false;
         reader.waitForInput(std::chrono::ceil<std::chrono::milliseconds>(until - now));
       }
-      return true;
     };
     mcp::Json reply = mcp::answer(*message.request, pause);
     // The client gave up on a cancelled request and expects no reply to it.

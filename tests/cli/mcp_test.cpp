@@ -8,6 +8,7 @@
 
 #include "core/clean/clean_plan.h"
 #include "core/scan/shell.h"
+#include "core/sessions/plan_receipt.h"
 #include "tests/cli/cli_harness.h"
 #include "tests/support/temp_home.h"
 
@@ -234,6 +235,125 @@ TEST(McpServer, OpenPlanRunsXdgOpenWithTheLinkAsItsOneArgument) {
   std::ifstream opened(home.home() / "opened");
   std::string arguments((std::istreambuf_iterator<char>(opened)), {});
   EXPECT_EQ(arguments, "quillbay://plan/00c0ffee|");
+  EXPECT_EQ(run.err, "");
+}
+
+// The server as a live child on two pipes, for exchanges where the client's timing matters.
+class LiveServer {
+ public:
+  LiveServer() {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+      const std::string program = cliPath();
+      execl(program.c_str(), program.c_str(), "mcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+  }
+  ~LiveServer() {
+    closeInput();
+    if (output_ >= 0) close(output_);
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void send(const std::string& text) {
+    ASSERT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  // The next reply line, blocking; empty once the server's output has ended.
+  std::string readLine() {
+    std::string line;
+    char c;
+    while (read(output_, &c, 1) == 1) {
+      if (c == '\n') return line;
+      line += c;
+    }
+    return line;
+  }
+  void closeInput() {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+  }
+  int exitStatus() {
+    int status = 0;
+    waited_ = waitpid(pid_, &status, 0) == pid_;
+    return waited_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1, output_ = -1;
+  bool waited_ = false;
+};
+
+const std::string kPing2 = R"({"jsonrpc":"2.0","id":2,"method":"ping"})"
+                           "\n";
+
+std::string cancel(const std::string& id) {
+  return R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":)" + id +
+         "}}\n";
+}
+
+TEST(McpServer, ACancelEndsAReceiptWaitWithoutAReply) {
+  TempHome home;
+  LiveServer server;
+  server.send(toolCall("get_receipt", R"({"plan_id":"0badf00d","wait_seconds":600})"));
+  server.send(kPing2);       // waits behind the call
+  server.send(cancel("7"));  // another request's cancel changes nothing
+  server.send(cancel("1"));
+  EXPECT_EQ(server.readLine(), reply("2", "{}"));
+  server.closeInput();
+  EXPECT_EQ(server.readLine(), "");
+  EXPECT_EQ(server.exitStatus(), 0);
+}
+
+TEST(McpServer, AReceiptThatAppearsDuringTheWaitIsAnswered) {
+  TempHome home;
+  LiveServer server;
+  server.send(toolCall("get_receipt", R"({"plan_id":"0badf00d","wait_seconds":600})"));
+  PlanReceipt receipt;
+  receipt.plan = "0badf00d";
+  receipt.date = std::chrono::sys_seconds{std::chrono::seconds{1'750'000'000}};
+  receipt.save();
+  auto line = nlohmann::json::parse(server.readLine());
+  auto object = nlohmann::json::parse(line["result"]["content"][0]["text"].get<std::string>());
+  EXPECT_EQ(object["status"], "declined");
+  server.closeInput();
+  EXPECT_EQ(server.exitStatus(), 0);
+}
+
+TEST(McpServer, ClosedInputEndsTheWaitAndAnswersWhatIsQueued) {
+  TempHome home;
+  // Live: the input closes while the call waits.
+  LiveServer server;
+  server.send(toolCall("get_receipt", R"({"plan_id":"0badf00d","wait_seconds":600})") +
+              toolCall("get_receipt", R"({"plan_id":"1badf00d","wait_seconds":600})") + kPing2);
+  server.closeInput();
+  const std::vector<std::string> ids = {"0badf00d", "1badf00d"};
+  for (const auto& id : ids) {
+    auto line = nlohmann::json::parse(server.readLine());
+    auto object = nlohmann::json::parse(line["result"]["content"][0]["text"].get<std::string>());
+    EXPECT_EQ(object["plan"], id);
+    EXPECT_EQ(object["status"], "pending");
+  }
+  EXPECT_EQ(server.readLine(), reply("2", "{}"));
+  EXPECT_EQ(server.exitStatus(), 0);
+
+  // From a file: a cancel already read still wins over the end of input behind it.
+  CliRun run = serve(toolCall("get_receipt", R"({"plan_id":"0badf00d","wait_seconds":600})") +
+                     cancel("1") + kPing2);
+  EXPECT_EQ(run.out, reply("2", "{}") + "\n");
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
 }
 
