@@ -93,7 +93,7 @@ Json answer(const Request& request, const Pause& pause) {
   try {
     return Json{
         {"jsonrpc", "2.0"}, {"id", request.id}, {"result", handler->second(request.params, pause)}};
-  } catch (const std::exception&) {
+  } catch (...) {
     return errorReply(request.id, -32603, "Internal error");
   }
 }

@@ -17,9 +17,16 @@ namespace quillbay::cli {
 
 namespace {
 
-// A failed write is not reported: the client is gone or will see the gap.
+// A reply that cannot be serialised is skipped and a failed write is not reported: the
+// client is gone or will see the gap.
 void send(const mcp::Json& reply) {
-  platform::writeAll(STDOUT_FILENO, json::compact(reply) + "\n");
+  std::string line;
+  try {
+    line = json::compact(reply) + "\n";
+  } catch (...) {
+    return;
+  }
+  platform::writeAll(STDOUT_FILENO, line);
 }
 
 // Agents often start the server without a session environment; xdg-open then needs the bus

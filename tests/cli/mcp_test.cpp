@@ -58,6 +58,7 @@ TEST(McpServer, AnswersEachLineExactly) {
       // Malformed input.
       {"not json", parseError},
       {R"({"jsonrpc":"2.0","id":1,"method":"ping")", parseError},
+      {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"p\xffng\"}", parseError},
       {"[]", invalid},
       {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", invalid},
       {"42", invalid},
