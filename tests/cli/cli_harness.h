@@ -124,6 +124,16 @@ inline bool isVolumeLine(const std::string& line) {
   return std::regex_match(line, pattern);
 }
 
+// The report without the volume line and the empty line after it.
+inline std::vector<std::string> reportLines(const CliRun& run) {
+  std::vector<std::string> lines = run.lines();
+  if (!lines.empty() && isVolumeLine(lines[0])) {
+    EXPECT_TRUE(lines.size() >= 2 && lines[1].empty());
+    lines.erase(lines.begin(), lines.begin() + std::min<std::size_t>(2, lines.size()));
+  }
+  return lines;
+}
+
 // A child that sleeps with its working folder in `folder` until the object ends.
 class ProcessIn {
  public:

@@ -25,16 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-// The report without the volume line and the empty line after it.
-std::vector<std::string> reportLines(const CliRun& run) {
-  std::vector<std::string> lines = run.lines();
-  if (!lines.empty() && isVolumeLine(lines[0])) {
-    EXPECT_TRUE(lines.size() >= 2 && lines[1].empty());
-    lines.erase(lines.begin(), lines.begin() + std::min<std::size_t>(2, lines.size()));
-  }
-  return lines;
-}
-
 // `size` bytes that really occupy the disk (no holes).
 fs::path filled(const fs::path& file, std::size_t size) {
   writeFile(file, std::string(size, 'x'));

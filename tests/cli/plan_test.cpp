@@ -36,16 +36,6 @@ using Json = nlohmann::json;
 
 const std::string kUsage = "usage: quillbay-cli plan --project <path> [--session <id>] [--json]";
 
-// The report without the volume line and the empty line after it.
-std::vector<std::string> reportLines(const CliRun& run) {
-  std::vector<std::string> lines = run.lines();
-  if (!lines.empty() && isVolumeLine(lines[0])) {
-    EXPECT_TRUE(lines.size() >= 2 && lines[1].empty());
-    lines.erase(lines.begin(), lines.begin() + std::min<std::size_t>(2, lines.size()));
-  }
-  return lines;
-}
-
 std::string closingPattern(std::int64_t bytes) {
   return "^Plan ([0-9a-f]{8}) · " + regexEscaped(ByteFormat::string(bytes)) +
          R"( · nothing removed\. Open it in Quillbay: quillbay://plan/\1$)";

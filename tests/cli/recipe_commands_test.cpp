@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The report lines after the volume line and its empty line.
-std::vector<std::string> reportLines(const CliRun& run) {
+std::vector<std::string> linesAfterVolumeLine(const CliRun& run) {
   auto lines = run.lines();
   EXPECT_GE(lines.size(), 2u);
   if (lines.size() < 2) return {};
@@ -44,7 +44,7 @@ TEST(CliRecipe, AnUnknownOrMissingIdIsNamedWithStatusZero) {
   for (const auto& c : cases) {
     CliRun run = runCli(c.args);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(reportLines(run), std::vector<std::string>{c.line});
+    EXPECT_EQ(linesAfterVolumeLine(run), std::vector<std::string>{c.line});
   }
 }
 
@@ -59,7 +59,7 @@ TEST(CliRecipe, VerboseListsEachItemWithItsDate) {
 
   CliRun plain = runCli({"recipe", "npm"});
   EXPECT_EQ(plain.status, 0);
-  auto lines = reportLines(plain);
+  auto lines = linesAfterVolumeLine(plain);
   ASSERT_EQ(lines.size(), 1u);
   std::regex summary("^npm cache: " + regexEscaped(ByteFormat::string(big + small)) +
                      " in 2 items · \\d+\\.\\d s$");
@@ -67,7 +67,7 @@ TEST(CliRecipe, VerboseListsEachItemWithItsDate) {
 
   CliRun verbose = runCli({"recipe", "npm", "-v"});
   EXPECT_EQ(verbose.status, 0);
-  lines = reportLines(verbose);
+  lines = linesAfterVolumeLine(verbose);
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_TRUE(std::regex_match(lines[0], summary)) << lines[0];
   EXPECT_EQ(lines[1], column(big, "_cacache · 2021-03-04 05:06:07 +0000"));
@@ -88,7 +88,7 @@ TEST(CliRecipe, TheSkippedNoteFollowsTheSummary) {
 
   CliRun run = runCli({"recipe", "ai.scratch", "-v"});
   EXPECT_EQ(run.status, 0);
-  auto lines = reportLines(run);
+  auto lines = linesAfterVolumeLine(run);
   ASSERT_EQ(lines.size(), 3u + 4) << run.out;  // then the recipe's four patterns
   EXPECT_TRUE(lines[0].starts_with("Agent scratch & temp files: ")) << lines[0];
   EXPECT_EQ(lines[1], "  1 left alone because a running process is using it");
@@ -101,7 +101,7 @@ TEST(CliTiming, PrintsTheFourteenSlowestAndTheSumOfAll) {
   home.file("~/.npm/_cacache/a", std::string(30'000, 'n'));
   CliRun run = runCli({"timing", "ignored", "--also-ignored"});
   EXPECT_EQ(run.status, 0);
-  auto lines = reportLines(run);
+  auto lines = linesAfterVolumeLine(run);
   ASSERT_EQ(lines.size(), 15u) << run.out;
 
   std::set<std::string> ids;
@@ -131,12 +131,12 @@ TEST(CliGuardCheck, FoundItemsThatPassPrintOnlyTheCount) {
   home.file("~/Library/Caches/com.example.notes/blob", std::string(30'000, 'a'));
   CliRun run = runCli({"guardcheck"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(reportLines(run), std::vector<std::string>{"3 items, 0 refused"});
+  EXPECT_EQ(linesAfterVolumeLine(run), std::vector<std::string>{"3 items, 0 refused"});
 
   TempHome empty;
   run = runCli({"guardcheck", "extra"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(reportLines(run), std::vector<std::string>{"0 items, 0 refused"});
+  EXPECT_EQ(linesAfterVolumeLine(run), std::vector<std::string>{"0 items, 0 refused"});
 }
 
 TEST(CliGuardCheck, AnItemReachedThroughALinkIsRefusedWithItsReason) {
@@ -149,7 +149,7 @@ TEST(CliGuardCheck, AnItemReachedThroughALinkIsRefusedWithItsReason) {
   CliRun run = runCli({"guardcheck"});
   EXPECT_EQ(run.status, 0);
   fs::path real = fs::canonical(home.path("~/elsewhere/Caches/com.example.notes"));
-  EXPECT_EQ(reportLines(run),
+  EXPECT_EQ(linesAfterVolumeLine(run),
             (std::vector<std::string>{
                 "refused: ~/Library/Caches/com.example.notes — Reached through a symbolic link "
                 "(really " +
