@@ -9,6 +9,7 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_name.h"
+#include "core/platform/file_ops.h"
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/hash_combine.h"
@@ -72,10 +73,8 @@ void prune(const fs::path& folder, const fs::path& justWritten, Date now) {
     Date modified = Date{
         std::chrono::duration_cast<Date::duration>(std::chrono::seconds{info.st_mtim.tv_sec} +
                                                    std::chrono::nanoseconds{info.st_mtim.tv_nsec})};
-    if (now - modified > CleanPlan::maxAge) {
-      std::error_code ignored;
-      fs::remove(path, ignored);
-    }
+    // The store's own expired plan file: unlinked by name, never followed or descended into.
+    if (now - modified > CleanPlan::maxAge) platform::removeFile(path);
   }
 }
 

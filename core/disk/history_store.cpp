@@ -12,6 +12,7 @@
 
 #include "core/platform/anchored_path.h"
 #include "core/platform/atomic_file.h"
+#include "core/platform/file_ops.h"
 #include "core/platform/json_util.h"
 #include "core/scan/app_support.h"
 
@@ -120,8 +121,8 @@ void HistoryStore::save(const SizeSnapshot& snapshot) {
 void HistoryStore::prune(std::size_t keep) {
   std::vector<fs::path> files = snapshotFiles();
   if (files.size() <= keep) return;
-  std::error_code ec;
-  for (std::size_t i = 0; i < files.size() - keep; ++i) fs::remove(files[i], ec);
+  // The store's own oldest snapshot files: unlinked by name; a failure keeps the file.
+  for (std::size_t i = 0; i < files.size() - keep; ++i) platform::removeFile(files[i]);
 }
 
 std::vector<fs::path> HistoryStore::snapshotFiles() const {

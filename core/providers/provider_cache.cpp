@@ -8,6 +8,7 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_name.h"
+#include "core/platform/file_ops.h"
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/json_util.h"
@@ -132,8 +133,8 @@ void save(std::string_view key, const std::string& fingerprint,
 void invalidate(std::string_view key) {
   std::optional<fs::path> file = fileFor(key);
   if (!file) return;
-  std::error_code ec;
-  fs::remove(*file, ec);
+  // The cache's own entry file: unlinked by name; already gone is fine.
+  platform::removeFile(*file);
 }
 
 std::optional<std::string> encode(const Entry& entry) {
