@@ -73,13 +73,6 @@ std::string currentFolder() {
 }
 
 // The sessions folder holds command lines: made private when this call creates it.
-void makePrivateFolder(const fs::path& folder) {
-  std::error_code ec;
-  if (fs::is_directory(folder, ec)) return;
-  fs::create_directories(folder.parent_path(), ec);
-  ::mkdir(folder.c_str(), 0700);
-}
-
 std::vector<SessionRecord::Proc> mergedProcesses(const std::vector<SessionRecord::Proc>& stored,
                                                  const std::vector<SessionRecord::Proc>& found) {
   std::unordered_set<SessionRecord::Proc> seen;
@@ -285,7 +278,11 @@ SessionRecord record(std::string_view event, std::string_view tool, const HookIn
   // Another event of the session may save meanwhile: reload under the lock and merge into
   // what is stored then. A lock that stays taken (a hung hook) does not keep this event
   // from being recorded.
-  makePrivateFolder(store);
+  // A folder that cannot be made fails the save below with the store's own error.
+  try {
+    SessionStore::makeDirectory(store);
+  } catch (const std::exception&) {
+  }
   const std::optional<platform::FileLock> lock =
       platform::FileLock::acquireWithin(store / ".lock", kLockWait);
   SessionRecord result;

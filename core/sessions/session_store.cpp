@@ -34,16 +34,15 @@ std::optional<SessionRecord> decodeFile(const fs::path& file) {
   }
 }
 
-// The sessions folder holds command lines: it is made private when this call creates it.
-void makeFolder(const fs::path& target) {
+}  // namespace
+
+void makeDirectory(const fs::path& target) {
   std::error_code ec;
   if (fs::is_directory(target, ec)) return;
   fs::create_directories(target.parent_path(), ec);
   if (::mkdir(target.c_str(), 0700) != 0 && errno != EEXIST)
     platform::throwFileError("Couldn't create the sessions folder", target);
 }
-
-}  // namespace
 
 fs::path directory() {
   return AppSupport::directory() / "sessions";
@@ -62,7 +61,7 @@ void save(const SessionRecord& record, const std::optional<fs::path>& folder) {
   auto name = fileName(record.id());
   if (!name) throw std::runtime_error("A session key that is no file name: not recorded");
   const fs::path target = folder.value_or(directory());
-  makeFolder(target);
+  makeDirectory(target);
   std::string error;
   if (!platform::writeFileAtomically(target / *name, json::prettySorted(nlohmann::json(record)),
                                      &error, 0600))

@@ -22,6 +22,10 @@ std::filesystem::path directory();
 // with control characters, or one too long), so no key can name a file elsewhere.
 std::optional<std::string> fileName(std::string_view key);
 
+// Creates the sessions folder (0700: records hold command lines) and its missing parents, when
+// it is not there yet. Throws std::filesystem::filesystem_error when it cannot be made.
+void makeDirectory(const std::filesystem::path& folder);
+
 // Writes the record whole and atomically (folder 0700, file 0600: records hold command
 // lines), replacing an earlier version. Throws std::runtime_error when the key gives no file
 // name, or the folder or the file cannot be written; the stored file is then unchanged.
