@@ -61,8 +61,8 @@ class DockerProvider final : public CleanupProvider {
 
   // The finding of `recipe`: in mode images the "Unused images" item, in mode leftovers the
   // "Build cache" item and one item per orphaned builder volume. A missing tool, an unknown
-  // or remote engine, or a stopped engine is told in unavailableReason. The context is not
-  // read. Never throws.
+  // or remote engine, or a stopped engine is told in unavailableReason. The engine is asked
+  // once per scan: both modes share the probe through the context's memo. Never throws.
   Finding scan(const Recipe& recipe, const ScanContext& context) const override;
 
   // Checks which engine is active (always, even for no items), then prunes images, prunes

@@ -35,40 +35,68 @@ FindingItem tokenItem(std::string token, std::string label, std::string detail,
                            std::nullopt, token);
 }
 
-}  // namespace
+// What both Docker recipes ask of the engine, asked once per scan.
+struct EngineProbe {
+  std::optional<std::string> unavailable;  // why there is nothing to measure
+  std::optional<DockerProvider::Context> engine;
+  std::string usage;  // `docker system df` lines
+};
 
-Finding DockerProvider::scan(const Recipe& recipe, const ScanContext& /*context*/) const {
-  if (!Shell::resolve("docker")) return unavailable(recipe, "Docker isn't installed.");
-
-  const Shell::Output inspect =
-      Shell::run("docker", {"context", "inspect", "--format", std::string(kContextFormat)}, 12);
-  const std::optional<Context> engine = parseContext(inspect.out);
-  if (!engine) return unavailable(recipe, "Couldn't tell which Docker engine is active.");
-  if (!engine->host.starts_with("unix://")) {
-    return unavailable(recipe, "Docker points at another machine (“" + engine->name + "”, " +
-                                   engine->host + ") — Quillbay only cleans this Mac's engine.");
+EngineProbe probeEngine() {
+  EngineProbe probe;
+  if (!Shell::resolve("docker")) {
+    probe.unavailable = "Docker isn't installed.";
+    return probe;
+  }
+  const Shell::Output inspect = Shell::run(
+      "docker", {"context", "inspect", "--format", std::string(DockerProvider::kContextFormat)},
+      12);
+  probe.engine = DockerProvider::parseContext(inspect.out);
+  if (!probe.engine) {
+    probe.unavailable = "Couldn't tell which Docker engine is active.";
+    return probe;
+  }
+  const DockerProvider::Context& engine = *probe.engine;
+  if (!engine.host.starts_with("unix://")) {
+    probe.unavailable = "Docker points at another machine (“" + engine.name + "”, " + engine.host +
+                        ") — Quillbay only cleans this Mac's engine.";
+    return probe;
   }
 
   const Shell::Output info = Shell::run(
-      "docker", {"--context", engine->name, "info", "--format", "{{.ServerVersion}}"}, 12);
+      "docker", {"--context", engine.name, "info", "--format", "{{.ServerVersion}}"}, 12);
   if (!info.succeeded()) {
     // Allocated blocks, not the nominal length: the image file is sparse.
-    const std::int64_t used = DiskUsage::measure(diskImagePath()).allocated;
+    const std::int64_t used = DiskUsage::measure(DockerProvider::diskImagePath()).allocated;
     std::string reason = "Start Docker Desktop to measure what's reclaimable.";
     if (used >= 1) reason += " Its disk image currently uses " + ByteFormat::string(used) + ".";
-    return unavailable(recipe, std::move(reason));
+    probe.unavailable = std::move(reason);
+    return probe;
   }
+  probe.usage =
+      Shell::run("docker", {"--context", engine.name, "system", "df", "--format", "{{json .}}"}, 60)
+          .out;
+  return probe;
+}
 
-  const Shell::Output usage = Shell::run(
-      "docker", {"--context", engine->name, "system", "df", "--format", "{{json .}}"}, 60);
+}  // namespace
+
+Finding DockerProvider::scan(const Recipe& recipe, const ScanContext& context) const {
+  const std::shared_ptr<const EngineProbe> probe =
+      context.memo ? context.memo->get<EngineProbe>("docker.engine", probeEngine)
+                   : std::make_shared<const EngineProbe>(probeEngine());
+  if (probe->unavailable) return unavailable(recipe, *probe->unavailable);
+  const Context* engine = &*probe->engine;
+  const std::string& usageText = probe->usage;
+
   const std::string suffix = engineSuffix(engine->name);
 
   std::vector<FindingItem> items;
   std::size_t start = 0;
-  while (start <= usage.out.size()) {
-    std::size_t end = usage.out.find('\n', start);
-    if (end == std::string::npos) end = usage.out.size();
-    const std::string line = usage.out.substr(start, end - start);
+  while (start <= usageText.size()) {
+    std::size_t end = usageText.find('\n', start);
+    if (end == std::string::npos) end = usageText.size();
+    const std::string line = usageText.substr(start, end - start);
     start = end + 1;
     if (line.empty()) continue;
 

@@ -93,7 +93,8 @@ std::string OrphanAppDataProvider::developerKey(std::string_view bundleID) {
 
 bool OrphanAppDataProvider::isOrphan(std::string_view bundleID,
                                      const std::set<std::string>& runningBundleIDs,
-                                     const std::set<std::string>& installedDeveloperKeys) {
+                                     const std::set<std::string>& installedDeveloperKeys,
+                                     const AppLocator& locate) {
   const std::string id = lowered(bundleID);
   for (const std::string_view prefix : kNeverOffered) {
     if (id.starts_with(prefix)) return false;
@@ -104,11 +105,11 @@ bool OrphanAppDataProvider::isOrphan(std::string_view bundleID,
     if (other.starts_with(id) || id.starts_with(other)) return false;
   }
   if (installedDeveloperKeys.contains(developerKey(bundleID))) return false;
-  return !isInstalled(bundleID);
+  return !isInstalled(bundleID, locate);
 }
 
-bool OrphanAppDataProvider::isInstalled(std::string_view bundleID) {
-  return locateApplication(std::string(bundleID)).has_value();
+bool OrphanAppDataProvider::isInstalled(std::string_view bundleID, const AppLocator& locate) {
+  return locate && locate(std::string(bundleID)).has_value();
 }
 
 std::string OrphanAppDataProvider::trashLabel(const FindingItem& item) {
@@ -132,9 +133,11 @@ Finding OrphanAppDataProvider::scan(const Recipe& recipe, const ScanContext& con
 
   const Date cutOff = context.now - kUntouchedFor;
   std::vector<FindingItem> items;
+  const AppLocator locate = context.applications ? ApplicationIndex::locator(context.applications)
+                                                 : AppLocator(locateApplication);
   // std::map already holds the identifiers in ascending order.
   for (const auto& [id, paths] : pathsByID) {
-    if (!isOrphan(id, context.runningBundleIDs, installedKeys)) continue;
+    if (!isOrphan(id, context.runningBundleIDs, installedKeys, locate)) continue;
     const std::vector<fs::path> urls(paths.begin(), paths.end());
     const DiskUsage::Measure total = DiskUsage::combined(DiskUsage::measureAll(urls));
     const std::int64_t bytes = total.allocated;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/scan/cleanup_provider.h"
+#include "core/scan/item_labels.h"
 
 namespace quillbay {
 
@@ -59,13 +60,14 @@ class OrphanAppDataProvider final : public CleanupProvider {
   // Whether the identifier's data may be offered: not Apple's, a group container's or the
   // Swift toolchain's; no running identifier is a text prefix of it or has it as one (in
   // lower case); no installed application shares its developer key; and isInstalled is
-  // false.
+  // false (asked through locate).
   static bool isOrphan(std::string_view bundleID, const std::set<std::string>& runningBundleIDs,
-                       const std::set<std::string>& installedDeveloperKeys);
+                       const std::set<std::string>& installedDeveloperKeys,
+                       const AppLocator& locate = locateApplication);
 
   // True when an application with this bundle identifier is known to the system (an
   // application folder holds its bundle); false otherwise, also when nothing can be read.
-  static bool isInstalled(std::string_view bundleID);
+  static bool isInstalled(std::string_view bundleID, const AppLocator& locate = locateApplication);
 
   // The item's label followed by " leftovers": the label of the item's trash log records.
   static std::string trashLabel(const FindingItem& item);

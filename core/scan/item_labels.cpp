@@ -68,11 +68,12 @@ std::optional<std::string> bundleIdentifier(const std::filesystem::path& infoPli
 std::mutex displayHomeMutex;
 std::optional<std::string> displayHomeValue;  // guarded by displayHomeMutex
 
-}  // namespace
-
-std::optional<std::filesystem::path> locateApplication(const std::string& bundleID) {
+// The application bundles of the platform's folders in lookup order: the folders in turn,
+// names sorted within each.
+std::vector<std::filesystem::path> applicationBundles() {
   const std::filesystem::path roots[] = {"/Applications", "/Applications/Utilities",
                                          platform::homeFolder() / "Applications"};
+  std::vector<std::filesystem::path> all;
   for (const auto& root : roots) {
     std::error_code ec;
     std::vector<std::filesystem::path> bundles;
@@ -82,11 +83,37 @@ std::optional<std::filesystem::path> locateApplication(const std::string& bundle
       if (name.size() > 4 && name.ends_with(".app")) bundles.push_back(it->path());
     }
     std::sort(bundles.begin(), bundles.end());
-    for (const auto& bundle : bundles) {
-      if (bundleIdentifier(bundle / "Contents" / "Info.plist") == bundleID) return bundle;
-    }
+    all.insert(all.end(), bundles.begin(), bundles.end());
+  }
+  return all;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> locateApplication(const std::string& bundleID) {
+  for (const auto& bundle : applicationBundles()) {
+    if (bundleIdentifier(bundle / "Contents" / "Info.plist") == bundleID) return bundle;
   }
   return std::nullopt;
+}
+
+std::optional<std::filesystem::path> ApplicationIndex::locate(const std::string& bundleID) const {
+  std::call_once(built_, [this] {
+    for (const auto& bundle : applicationBundles()) {
+      // The first bundle with an identifier wins, as in locateApplication's walk.
+      if (auto id = bundleIdentifier(bundle / "Contents" / "Info.plist")) {
+        bundles_.try_emplace(std::move(*id), bundle);
+      }
+    }
+  });
+  auto it = bundles_.find(bundleID);
+  if (it == bundles_.end()) return std::nullopt;
+  return it->second;
+}
+
+AppLocator ApplicationIndex::locator(std::shared_ptr<const ApplicationIndex> index) {
+  return
+      [index = std::move(index)](const std::string& bundleID) { return index->locate(bundleID); };
 }
 
 std::string owningBundleID(std::string_view path) {

@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +36,20 @@ std::string owningBundleID(std::string_view path);
 std::optional<std::string> appName(const std::string& bundleID, const AppLocator& locate);
 // The same with locateApplication.
 std::optional<std::string> appName(const std::string& bundleID);
+
+// locateApplication's answers for one scan: the three folders are listed and every
+// Info.plist read once, on the first lookup (a scan without dotted names never lists them).
+// Thread-safe; later installs are not seen, so make one per scan.
+class ApplicationIndex {
+ public:
+  std::optional<std::filesystem::path> locate(const std::string& bundleID) const;
+  // A locator that answers from this index; it shares the index, so it may outlive it.
+  static AppLocator locator(std::shared_ptr<const ApplicationIndex> index);
+
+ private:
+  mutable std::once_flag built_;
+  mutable std::map<std::string, std::filesystem::path> bundles_;  // written once, in built_
+};
 
 // The label of a found path: a model-cache or scratch label of its name, the application
 // behind a container's Caches folder or a Sparkle folder, else its name or the application

@@ -143,8 +143,10 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
   const std::vector<DiskUsage::Measure> measures = DiskUsage::measureAll(selected, isCancelled);
   std::vector<FindingItem> items;
   items.reserve(selected.size());
+  const AppLocator locate = context_.applications ? ApplicationIndex::locator(context_.applications)
+                                                  : AppLocator(locateApplication);
   for (std::size_t i = 0; i < selected.size(); ++i) {
-    items.push_back(makeItem(selected[i], measures[i], context_.home));
+    items.push_back(makeItem(selected[i], measures[i], context_.home, locate));
     // A tree that holds no file at all (an empty folder, nested empty folders, a folder we
     // may not read) frees nothing worth listing, though ext4 gives every folder a block.
     if (measures[i].files == 0) items.back().bytes = 0;
@@ -229,11 +231,11 @@ bool Scanner::needsFullDiskAccess(const Recipe& recipe) {
 }
 
 FindingItem Scanner::makeItem(const std::filesystem::path& url, const DiskUsage::Measure& measure,
-                              std::string_view home) {
+                              std::string_view home, const AppLocator& locate) {
   const std::string path = url.string();
   std::optional<Date> modified = measure.newestModification;
   if (!modified) modified = modificationDate(url);
-  return FindingItem::make(std::nullopt, url, itemLabel(url), tildePath(path, home),
+  return FindingItem::make(std::nullopt, url, itemLabel(url, locate), tildePath(path, home),
                            measure.allocated, modified);
 }
 

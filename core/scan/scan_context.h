@@ -14,7 +14,9 @@
 
 #include "core/platform/dates.h"
 #include "core/scan/in_use_snapshot.h"
+#include "core/scan/item_labels.h"
 #include "core/scan/recipe.h"
+#include "core/scan/scan_memo.h"
 
 namespace quillbay {
 
@@ -32,6 +34,11 @@ struct ScanContext {
   bool fullDiskAccess = false;             // probed once, when the context was made
   std::function<InUseSnapshot()> inUse = defaultInUse;  // shared by every recipe of a scan
   ProviderLookup providers;  // empty: provider recipes find nothing and clean nothing
+  // The installed applications, read once on the first label lookup and shared by every
+  // recipe (and copy of the context) of a scan.
+  std::shared_ptr<const ApplicationIndex> applications = std::make_shared<ApplicationIndex>();
+  // Probes that several recipes of the scan share (one Docker engine probe per scan).
+  std::shared_ptr<ScanMemo> memo = std::make_shared<ScanMemo>();
 
   // The context of this moment. fullDiskAccess is probed here (false under "--no-fda");
   // inUse is defaultInUse; providers is left empty for the caller to connect. An absent

@@ -433,6 +433,37 @@ TEST_F(DockerProviderTest, ScanInLeftoversModeReportsBuildCacheAndDeletedBuilder
                            }));
 }
 
+TEST_F(DockerProviderTest, BothRecipesOfOneScanShareOneEngineProbe) {
+  const std::string host = "unix:///run/user/1000/docker.sock";
+  runningEngine("default", host);
+  const Args df = onContext("default", {"system", "df", "--format", "{{json .}}"});
+  runner_.script("docker", df, ok(kSystemDf));
+  const Args volumes = onContext("default", {"volume", "ls", "--format", "{{.Name}}"});
+  runner_.script("docker", volumes, ok(""));
+
+  const ScanContext context = test::fixtureContext(home_.home());
+  for (const auto mode : {DockerProvider::Mode::images, DockerProvider::Mode::leftovers}) {
+    const Recipe recipe = test::providerRecipe("dev.docker", mode == DockerProvider::Mode::images
+                                                                 ? ProviderID::dockerImages
+                                                                 : ProviderID::docker);
+    EXPECT_EQ(DockerProvider(mode).scan(recipe, context).items.size(), 1u);
+  }
+  // The next scan asks again.
+  DockerProvider(DockerProvider::Mode::images)
+      .scan(test::providerRecipe("dev.docker", ProviderID::dockerImages),
+            test::fixtureContext(home_.home()));
+
+  const Call inspect{"docker", kInspect, 12};
+  const Call info{"docker", onContext("default", {"info", "--format", "{{.ServerVersion}}"}), 12};
+  EXPECT_EQ(runner_.calls(), (std::vector<Call>{inspect,
+                                                info,
+                                                {"docker", df, 60},
+                                                {"docker", volumes, 30},
+                                                inspect,
+                                                info,
+                                                {"docker", df, 60}}));
+}
+
 TEST_F(DockerProviderTest, ScanSkipsRowsThatAreNotReclaimableOrNotReadable) {
   runningEngine("default", "unix:///var/run/docker.sock");
   runner_.script("docker", onContext("default", {"system", "df", "--format", "{{json .}}"}),

@@ -226,6 +226,29 @@ TEST(LocateApplication, ReadsBinaryPlistsAndTakesTheFirstBundleByName) {
   EXPECT_EQ(locateApplication("com.example.same"), home.path("Applications/A.app"));
 }
 
+TEST(ApplicationIndex, AnswersAsTheLookupDoesAndReadsTheFoldersOnce) {
+  test::TempHome home;
+  writeBundle(home, "Applications/Broken.app", "not a property list");
+  writeBundle(home, "Applications/Notes.app", infoPlist("com.example.notes"));
+  for (const char* bundle : {"Applications/B.app", "Applications/A.app"}) {
+    writeBundle(home, bundle, infoPlist("com.example.same"));
+  }
+  auto index = std::make_shared<const ApplicationIndex>();
+  const AppLocator locate = ApplicationIndex::locator(index);
+  for (const char* id : {"com.example.notes", "com.example.same", "com.example.missing"}) {
+    EXPECT_EQ(locate(id), locateApplication(id)) << id;
+  }
+  EXPECT_EQ(itemLabel(kNotesCaches, locate), "Notes");
+
+  // One reading per scan: an application installed after the first lookup is not seen,
+  // and a removed one is still answered, until the next scan makes a new index.
+  writeBundle(home, "Applications/Later.app", infoPlist("com.example.later"));
+  std::filesystem::remove_all(home.path("Applications/Notes.app"));
+  EXPECT_EQ(locate("com.example.later"), std::nullopt);
+  EXPECT_EQ(locate("com.example.notes"), home.path("Applications/Notes.app"));
+  EXPECT_EQ(ApplicationIndex().locate("com.example.later"), home.path("Applications/Later.app"));
+}
+
 TEST(LocateApplication, MissingRootsFindNothing) {
   test::TempHome home;  // no Applications folder at all
   EXPECT_EQ(locateApplication("com.example.notes"), std::nullopt);
