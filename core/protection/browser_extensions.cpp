@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/platform/atomic_file.h"
+#include "core/platform/file_name.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/graphemes.h"
 #include "core/platform/hash_combine.h"
@@ -149,6 +150,16 @@ bool isUserInstalled(const Json& addon) {
          (location == "app-profile" || location == "app-system-user");
 }
 
+// The add-on file Firefox recorded, when it is a plain absolute path; the file is written by
+// whatever can write the profile, so the path is not taken as it stands.
+std::optional<std::string> addonFile(const Json& addon) {
+  std::optional<std::string> path = textMember(addon, "path");
+  if (!path || !path->starts_with("/")) return std::nullopt;
+  for (std::string_view part : platform::splitDroppingEmpty(*path, '/'))
+    if (!platform::isPlainFileName(part)) return std::nullopt;
+  return path;
+}
+
 void addFirefoxExtensions(const fs::path& base, std::set<std::string>& seen,
                           std::vector<BrowserExtension>& out) {
   for (const std::string& profile : platform::listNames(base)) {
@@ -179,7 +190,7 @@ void addFirefoxExtensions(const fs::path& base, std::set<std::string>& seen,
       const std::optional<std::string> source = textMember(addon, "sourceURI");
       out.push_back({std::string(kFirefox), *id, std::move(name), std::move(permissions),
                      source && isHttpsAddressOn(*source, hostsOf(kFirefoxStoreHosts)),
-                     textMember(addon, "path").value_or((base / profile).string())});
+                     addonFile(addon).value_or((base / profile).string())});
     }
   }
 }

@@ -219,7 +219,8 @@ TEST_F(BrowserExtensionsTest, FirefoxUserInstalledExtensions) {
       {"id": "helper@spoof", "type": "extension", "location": "app-system-user",
        "defaultLocale": {"name": "Helper"},
        "userPermissions": {"permissions": ["cookies"], "origins": []},
-       "sourceURI": "https://addons.mozilla.org.spoof.example/helper.xpi"},
+       "sourceURI": "https://addons.mozilla.org.spoof.example/helper.xpi",
+       "path": "/home/ann/../../etc/passwd"},
       {"id": "screenshots@mozilla.org", "type": "extension", "location": "app-builtin"},
       {"id": "theme@x", "type": "theme", "location": "app-profile"}
     ]
