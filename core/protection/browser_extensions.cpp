@@ -110,9 +110,13 @@ std::vector<std::string> chromiumPermissions(const Json& manifest) {
 
 void addChromiumExtensions(const BrowserFolder& browser, const fs::path& base,
                            std::set<std::string>& seen, std::vector<BrowserExtension>& out) {
+  // Opera keeps its one profile in the data folder itself: that one is looked at first.
+  std::vector<fs::path> profiles{base};
   for (const std::string& profile : platform::listNames(base)) {
-    if (profile != "Default" && !profile.starts_with("Profile ")) continue;
-    const fs::path extensions = base / profile / "Extensions";
+    if (profile == "Default" || profile.starts_with("Profile ")) profiles.push_back(base / profile);
+  }
+  for (const fs::path& profile : profiles) {
+    const fs::path extensions = profile / "Extensions";
     for (const std::string& id : platform::listNames(extensions)) {
       if (platform::graphemes(id).size() != kExtensionIdLength) continue;
       const std::string key = std::string(browser.name) + "/" + id;

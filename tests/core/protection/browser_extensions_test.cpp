@@ -76,6 +76,14 @@ TEST_F(BrowserExtensionsTest, OnePerBrowserWhateverTheProfiles) {
   EXPECT_EQ(seen, (std::vector<std::string>{"Chrome A", "Brave A", "Chromium B"}));
 }
 
+TEST_F(BrowserExtensionsTest, OperaProfileIsItsDataFolder) {
+  home_.file(".config/opera/Extensions/" + kIdA + "/1.0/manifest.json", R"({"name": "O"})");
+  const std::vector<BrowserExtension> found = read();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].browser, "Opera");
+  EXPECT_EQ(found[0].path, home_.path(".config/opera/Extensions/" + kIdA + "/1.0").string());
+}
+
 TEST_F(BrowserExtensionsTest, AnUnreadableManifestLeavesTheExtensionToTheNextProfile) {
   manifest("google-chrome", "Default", kIdA, "1.0", "[1, 2]");
   manifest("google-chrome", "Profile 1", kIdA, "1.0", R"({"name": "Second"})");
