@@ -115,8 +115,9 @@ class Piped {
   bool ended_ = false;
 };
 
-// The driver script, or why it cannot run here.
+// Node and the driver script, or why they cannot run here.
 struct NodeClient {
+  std::string node;
   std::string script;
   std::string whyNot;
 };
@@ -125,10 +126,11 @@ NodeClient nodeClient() {
   fs::path folder = fs::path(__FILE__).parent_path() / "mcp_client";
   if (const char* source = std::getenv("QUILLBAY_SOURCE_DIR"); source && *source)
     folder = fs::path(source) / "tests/cli/mcp_client";
-  if (!Shell::resolve("node")) return {"", "node is not installed"};
+  const auto node = Shell::resolve("node");
+  if (!node) return {"", "", "node is not installed"};
   if (!fs::exists(folder / "node_modules/@modelcontextprotocol/sdk/package.json"))
-    return {"", "the MCP client is not installed (scripts/install-deps.sh runs npm ci)"};
-  return {(folder / "client.mjs").string(), ""};
+    return {"", "", "the MCP client is not installed (scripts/install-deps.sh runs npm ci)"};
+  return {*node, (folder / "client.mjs").string(), ""};
 }
 
 std::string toolCall(int id, const std::string& name, const json& arguments) {
@@ -201,7 +203,7 @@ TEST(McpClient, AnAgentPlansOpensWaitsAndAsksThroughTheReferenceClient) {
   const char* path = std::getenv("PATH");
   ScopedEnv withStub("PATH", home.path("stub-bin").string() + ":" + (path ? path : ""));
 
-  Piped driver({"node", client.script, "tour", cliPath(), home.home().string()});
+  Piped driver({client.node, client.script, "tour", cliPath(), home.home().string()});
   ASSERT_TRUE(driver.started());
   ASSERT_TRUE(driver.send(
       json{{"project", project.folder().string()}, {"held", transcript.string()}}.dump() + "\n"));
@@ -281,7 +283,7 @@ TEST(McpClient, ClosingTheConnectionDuringAReceiptWaitEndsTheServerAtOnce) {
   const NodeClient client = nodeClient();
   if (!client.whyNot.empty()) GTEST_SKIP() << client.whyNot;
   TempHome home;
-  Piped driver({"node", client.script, "close-during-wait", cliPath(), home.home().string()});
+  Piped driver({client.node, client.script, "close-during-wait", cliPath(), home.home().string()});
   ASSERT_TRUE(driver.started());
   auto line = driver.readLine(std::chrono::seconds(60));
   ASSERT_TRUE(line);
