@@ -182,8 +182,9 @@ void awaitProgram(pid_t pid, const std::string& name) {
   }
 }
 
+// The JSON inside a reported tool result; throws (failing the test) when there is none.
 json toolText(const json& step) {
-  return json::parse(step["result"]["content"][0]["text"].get<std::string>());
+  return json::parse(step.at("result").at("content").at(0).at("text").get<std::string>());
 }
 
 TEST(McpClient, AnAgentPlansOpensWaitsAndAsksThroughTheReferenceClient) {
@@ -227,7 +228,7 @@ TEST(McpClient, AnAgentPlansOpensWaitsAndAsksThroughTheReferenceClient) {
 
   json planned = next("plan_cleanup");
   ASSERT_EQ(planned["result"]["isError"], false) << planned.dump();
-  const json plan = toolText(planned);
+  json plan = toolText(planned);
   EXPECT_EQ(plan.size(), 9u) << plan.dump();
   for (const char* key :
        {"plan", "openURL", "bytes", "items", "kept", "unavailable", "next", "project", "session"})
@@ -262,13 +263,13 @@ TEST(McpClient, AnAgentPlansOpensWaitsAndAsksThroughTheReferenceClient) {
   std::cout << "a receipt written during the wait was answered after " << answeredAfter.count()
             << " ms\n";
   EXPECT_LT(answeredAfter, std::chrono::seconds(10));
-  const json answer = toolText(waited);
+  json answer = toolText(waited);
   EXPECT_EQ(answer.size(), 11u) << answer.dump();
   EXPECT_EQ(answer["status"], "cleaned");
   EXPECT_EQ(answer["plan"], id);
   EXPECT_EQ(toolText(next("get_receipt")), answer);
 
-  const json explained = toolText(next("explain_item"));
+  json explained = toolText(next("explain_item"));
   EXPECT_EQ(explained["path"], transcript.string());
   EXPECT_EQ(explained["inUseBy"], (json::array({{{"pid", holder.pid()}, {"command", "sleep"}}})));
   EXPECT_NE(explained["session"].dump().find(sessionId), std::string::npos) << explained.dump();
@@ -287,7 +288,7 @@ TEST(McpClient, ClosingTheConnectionDuringAReceiptWaitEndsTheServerAtOnce) {
   ASSERT_TRUE(driver.started());
   auto line = driver.readLine(std::chrono::seconds(60));
   ASSERT_TRUE(line);
-  const json closed = json::parse(*line);
+  json closed = json::parse(*line);
   ASSERT_EQ(closed["step"], "closed") << *line;
   std::cout << "the server ended " << closed["ms"] << " ms after the client closed its input\n";
   // The client sends SIGTERM to a server still running 2 s after it closed the input.
@@ -335,14 +336,14 @@ TEST(McpClient, OpenPlanRunsAStubBoundOverTheInstalledXdgOpen) {
 
     CliRun opened = runCliWithInput({"mcp"}, toolCall(1, "open_plan", {{"plan_id", "00c0ffee"}}));
     CHILD_CHECK(opened.lines().size() == 1);
-    const json result = json::parse(opened.lines()[0])["result"];
+    json result = json::parse(opened.lines()[0])["result"];
     CHILD_CHECK(result["isError"] == false);
     CHILD_CHECK(readFile(home.path("opened")) == "quillbay://plan/00c0ffee|");
 
     home.file("fail");
     CliRun failed = runCliWithInput({"mcp"}, toolCall(2, "open_plan", {{"plan_id", "00c0ffee"}}));
     CHILD_CHECK(failed.lines().size() == 1);
-    const json error = json::parse(failed.lines()[0])["result"];
+    json error = json::parse(failed.lines()[0])["result"];
     CHILD_CHECK(error["isError"] == true);
     CHILD_CHECK(error["content"][0]["text"] ==
                 "Couldn't open Quillbay: xdg-open: no method available for opening "
