@@ -10,6 +10,18 @@ packages=(
   trash-cli gdu lsof
 )
 
+# The MCP client tests drive the tool server through the reference client from npm, pinned
+# by its lock file. Node itself is not installed here (it is large): without it they skip.
+mcp_client="$(cd "$(dirname "$0")/.." && pwd)/tests/cli/mcp_client"
+if command -v node >/dev/null && command -v npm >/dev/null &&
+  ! cmp -s "$mcp_client/package-lock.json" "$mcp_client/node_modules/.installed-lock.json"; then
+  if (cd "$mcp_client" && npm ci --no-audit --no-fund --loglevel=error >&2); then
+    cp "$mcp_client/package-lock.json" "$mcp_client/node_modules/.installed-lock.json"
+  else
+    echo "npm ci failed in $mcp_client: the MCP client tests will skip" >&2
+  fi
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
