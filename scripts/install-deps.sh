@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git mold
   nlohmann-json3-dev libplist-dev libssl-dev libtbb-dev libfmt-dev libicu-dev
   libgtest-dev libgmock-dev
-  trash-cli gdu lsof
+  trash-cli gdu lsof xdg-utils
 )
 
 # The MCP client tests drive the tool server through the reference client from npm, pinned

@@ -349,6 +349,15 @@ TEST(McpClient, OpenPlanRunsAStubBoundOverTheInstalledXdgOpen) {
                 "Couldn't open Quillbay: xdg-open: no method available for opening "
                 "'quillbay://plan/00c0ffee'\n");
     CHILD_CHECK(opened.err.empty() && failed.err.empty());
+
+    // A file that is not a program where xdg-open was: as if none were installed.
+    const fs::path blank = home.file("blank-xdg-open");
+    CHILD_CHECK(::mount(blank.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0);
+    CliRun missing = runCliWithInput({"mcp"}, toolCall(3, "open_plan", {{"plan_id", "00c0ffee"}}));
+    CHILD_CHECK(missing.lines().size() == 1);
+    json gone = json::parse(missing.lines()[0])["result"];
+    CHILD_CHECK(gone["isError"] == true);
+    CHILD_CHECK(gone["content"][0]["text"] == "Couldn't open Quillbay: xdg-open: not found");
     return 0;
   }));
   if (status == kChildNotPermitted) GTEST_SKIP() << "may not bind-mount over " << target;
