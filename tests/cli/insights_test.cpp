@@ -58,7 +58,7 @@ TEST(CliInsights, ListsDiskImagesAndDeviceBackups) {
   sparseFile(colima, 60'000 * MB, 100 * MB);
   sparseFile(home.path(".lima/default/diffdisk"), 60'000 * MB, 10 * MB);
   const fs::path docker = home.path(".docker/desktop/vms/0/data/Docker.raw");
-  sparseFile(docker, 64'000 * MB, 80 * MB);
+  sparseFile(docker, 64'000 * MB, 120 * MB);
 
   const std::string backups = "Library/Application Support/MobileSync/Backup/";
   platform::PlistDict info{{"Device Name", "Demo's iPhone"},
@@ -75,13 +75,14 @@ TEST(CliInsights, ListsDiskImagesAndDeviceBackups) {
   auto lines = reportLines(run);
   ASSERT_EQ(lines.size(), 11u) << run.out;
   EXPECT_EQ(lines[2], "snapshots: ");
-  // Largest allocated first: Colima's 100 MB before Docker's 80 MB.
-  EXPECT_EQ(lines[3], column(duBytes(colima),
-                             "Colima — can grow to 60 GB · "
-                             "~/.colima/_lima/default/diffdisk"));
-  EXPECT_EQ(lines[4], column(duBytes(docker),
+  // Largest allocated first: Docker's 120 MB before Colima's 100 MB, although the table
+  // lists Colima first.
+  EXPECT_EQ(lines[3], column(duBytes(docker),
                              "Docker Desktop — can grow to 64 GB · "
                              "~/.docker/desktop/vms/0/data/Docker.raw"));
+  EXPECT_EQ(lines[4], column(duBytes(colima),
+                             "Colima — can grow to 60 GB · "
+                             "~/.colima/_lima/default/diffdisk"));
   EXPECT_EQ(lines[5], "backups readable: true");
   EXPECT_EQ(lines[6], column(duBytes(home.path(backups + "00008130-DEMO")),
                              "Demo's iPhone 2025-03-01 09:30:00 +0000"));

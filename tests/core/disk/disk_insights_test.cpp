@@ -133,29 +133,27 @@ TEST(DiskInsights, ImagesAreListedByTheirAllocatedSize) {
   // Sparse: 70 MB written of 60 GB.
   sparseFile(home.path(".docker/desktop/vms/0/data/Docker.raw"), 60'000 * MB, 70 * MB);
   sparseFile(home.path(".colima/_lima/default/diffdisk"), 60'000 * MB, 10 * MB);
-  // A bundle of a 65 MiB disk and small files holds more blocks than bytes.
-  const fs::path bundle = home.path("Library/Containers/com.utmapp.UTM/Data/Documents/Linux.utm");
-  sparseFile(bundle / "disk.img", 65 << 20, 65 << 20);
-  for (int i = 0; i < 20; ++i)
-    home.file(
-        "Library/Containers/com.utmapp.UTM/Data/Documents/"
-        "Linux.utm/note" +
-            std::to_string(i),
-        "x");
+  // A bundle of an 80 MiB disk and small files holds more blocks than bytes.
+  const std::string bundleName = "Library/Containers/com.utmapp.UTM/Data/Documents/Linux.utm";
+  const fs::path bundle = home.path(bundleName);
+  sparseFile(bundle / "disk.img", 80 << 20, 80 << 20);
+  for (int i = 0; i < 20; ++i) home.file(bundleName + "/note" + std::to_string(i), "x");
   // Folders of other rows that match nothing, and a pattern match that is too small.
   home.folder(".lima/default");
   home.file("Parallels/Old.pvm/config.pvs", "small");
 
+  // Largest first: the UTM bundle before Docker's image, although the table lists it later.
   auto disks = DiskInsights::findVMDisks(h);
   ASSERT_EQ(disks.size(), 2u);
-  EXPECT_EQ(disks[0].tool, "Docker Desktop");
-  EXPECT_EQ(disks[0].path, h + "/.docker/desktop/vms/0/data/Docker.raw");
-  EXPECT_EQ(disks[0].allocated, du(disks[0].path));
-  EXPECT_EQ(disks[0].apparent, 60'000 * MB);
-  EXPECT_EQ(disks[1].tool, "UTM");
-  EXPECT_EQ(disks[1].allocated, du(bundle));
-  EXPECT_EQ(disks[1].apparent, disks[1].allocated);
-  EXPECT_EQ(disks[1].howToShrink, "Delete unused virtual machines from UTM itself.");
+  EXPECT_EQ(disks[0].tool, "UTM");
+  EXPECT_EQ(disks[0].path, bundle.string());
+  EXPECT_EQ(disks[0].allocated, du(bundle));
+  EXPECT_EQ(disks[0].apparent, disks[0].allocated);
+  EXPECT_EQ(disks[0].howToShrink, "Delete unused virtual machines from UTM itself.");
+  EXPECT_EQ(disks[1].tool, "Docker Desktop");
+  EXPECT_EQ(disks[1].path, h + "/.docker/desktop/vms/0/data/Docker.raw");
+  EXPECT_EQ(disks[1].allocated, du(disks[1].path));
+  EXPECT_EQ(disks[1].apparent, 60'000 * MB);
 
   // Without Full Disk Access the walks stay out of other applications' containers.
   ScopedLaunchArguments noAccess({"quillbay", "--no-fda"});
