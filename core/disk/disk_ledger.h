@@ -55,8 +55,9 @@ struct DiskLedger {
                                 const std::filesystem::path& root);
 
     // The reading the volume manager gives (`diskutil`, `tmutil` through the command
-    // runner): the data volume's use, else the used space less the system volume's; the
-    // VM volume's use, else 0; the snapshot count. Missing answers count as described.
+    // runner): the data volume's use, else the used space less the system volume's (or all
+    // of it); the VM volume's use, else 0; the snapshot count. Never fails: where the tools
+    // are missing, every used byte is data.
     static APFSReading readVolumeManager(const VolumeStatus& volume);
   };
 
