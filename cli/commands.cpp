@@ -46,7 +46,7 @@ const std::vector<Command>& commands() {
       {"clean", nullptr, cleanRecipeCommand,
        "usage: quillbay-cli clean --recipe id[,id] [--yes] [--include-review] [--json]"},
       {"scan", jsonOff, scanTextCommand, ""},
-      {"insights", nullptr, notAvailable, ""},
+      {"insights", nullptr, insightsCommand, ""},
       {"health", nullptr, notAvailable, ""},
       {"startup", nullptr, notAvailable, ""},
       {"strays", nullptr, notAvailable, ""},

@@ -80,6 +80,10 @@ int aiProjectsCommand(const Invocation& invocation);
 // `apps`: the 20 largest installed applications with their last use.
 int appsCommand(const Invocation& invocation);
 
+// insights_command.cpp: `insights`: the system, boot files and updates, local snapshots,
+// disk images, device backups, swap and the sleep image, then the seconds taken; always 0.
+int insightsCommand(const Invocation& invocation);
+
 // mcp/server.cpp: `mcp`, the tool server for coding agents: JSON-RPC requests on standard
 // input, one reply line each on standard output, until input ends; then 0.
 int mcpCommand(const Invocation& invocation);

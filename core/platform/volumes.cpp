@@ -39,7 +39,9 @@ bool isOctal(char c) {
   return c >= '0' && c <= '7';
 }
 
-std::string unescape(std::string_view field) {
+}  // namespace
+
+std::string unescapeKernelField(std::string_view field) {
   std::string out;
   out.reserve(field.size());
   for (size_t i = 0; i < field.size(); ++i) {
@@ -54,8 +56,6 @@ std::string unescape(std::string_view field) {
   }
   return out;
 }
-
-}  // namespace
 
 bool isOnRemovableVolume(std::string_view path) {
   if (!path.starts_with('/')) return false;
@@ -98,7 +98,7 @@ std::vector<std::string> mountPoints(std::string_view mountinfo) {
     std::istringstream fields(line);
     std::string id, parent, numbers, root, point;
     if (!(fields >> id >> parent >> numbers >> root >> point)) continue;
-    points.push_back(unescape(point));
+    points.push_back(unescapeKernelField(point));
   }
   return points;
 }

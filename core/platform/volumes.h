@@ -35,4 +35,8 @@ bool isMountPoint(std::string_view folder);
 // escapes ("\040" for a space) undone. Lines with fewer than five fields are passed over.
 std::vector<std::string> mountPoints(std::string_view mountinfo);
 
+// A field of a kernel table (mountinfo, /proc/swaps) with its octal escapes undone: "\040"
+// becomes a space, "\134" a backslash. Pure.
+std::string unescapeKernelField(std::string_view field);
+
 }  // namespace quillbay::platform

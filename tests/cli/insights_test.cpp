@@ -1,0 +1,167 @@
+// `insights` over a fixture home: disk images, device backups, the fixed lines and the
+// system's share as `du` measures it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/platform/atomic_file.h"
+#include "core/platform/plist.h"
+#include "core/platform/system_space.h"
+#include "tests/cli/cli_harness.h"
+#include "tests/support/forked_child.h"
+#include "tests/support/temp_home.h"
+
+namespace quillbay::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t MB = 1'000'000;
+
+void sparseFile(const fs::path& path, std::int64_t logical, std::int64_t written) {
+  fs::create_directories(path.parent_path());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  const std::string chunk(1 << 20, 'd');
+  for (std::int64_t done = 0; done < written; done += static_cast<std::int64_t>(chunk.size())) {
+    const auto size =
+        static_cast<std::size_t>(std::min<std::int64_t>(chunk.size(), written - done));
+    ASSERT_EQ(::write(fd, chunk.data(), size), static_cast<ssize_t>(size));
+  }
+  ASSERT_EQ(::ftruncate(fd, logical), 0);
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// `du -sx -B1`: one file system, like the tool's walk.
+std::int64_t duOneFileSystem(const fs::path& path) {
+  Shell::Output output = Shell::run("du", {"-sx", "-B1", path.string()}, 300);
+  return output.status == 0 ? std::stoll(output.out) : -1;
+}
+
+std::int64_t swapInUseNow() {
+  return platform::parseSwapInUse(platform::readFile("/proc/meminfo").value_or("")).value_or(0);
+}
+
+const std::regex kSeconds(R"(^\(\d+\.\d\d s\)$)");
+
+TEST(CliInsights, ListsDiskImagesAndDeviceBackups) {
+  TempHome home;
+  const fs::path colima = home.path(".colima/_lima/default/diffdisk");
+  sparseFile(colima, 60'000 * MB, 100 * MB);
+  sparseFile(home.path(".lima/default/diffdisk"), 60'000 * MB, 10 * MB);
+  const fs::path docker = home.path(".docker/desktop/vms/0/data/Docker.raw");
+  sparseFile(docker, 64'000 * MB, 120 * MB);
+
+  const std::string backups = "Library/Application Support/MobileSync/Backup/";
+  platform::PlistDict info{{"Device Name", "Demo's iPhone"},
+                           {"Last Backup Date", *parseIso8601("2025-03-01T09:30:00Z")}};
+  ASSERT_TRUE(platform::writeBinaryPlist(home.path(backups + "00008130-DEMO/Info.plist"),
+                                         platform::PlistValue(info)));
+  home.file(backups + "00008130-DEMO/Manifest.db", std::string(300'000, 'm'));
+  home.file(backups + "00008101-OLD/Info.plist",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+            "<key>Product Type</key><string>iPad8,1</string></dict></plist>\n");
+
+  CliRun run = runCli({"insights"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto lines = reportLines(run);
+  ASSERT_EQ(lines.size(), 11u) << run.out;
+  EXPECT_EQ(lines[2], "snapshots: ");
+  // Largest allocated first: Docker's 120 MB before Colima's 100 MB, although the table
+  // lists Colima first.
+  EXPECT_EQ(lines[3], column(duBytes(docker),
+                             "Docker Desktop — can grow to 64 GB · "
+                             "~/.docker/desktop/vms/0/data/Docker.raw"));
+  EXPECT_EQ(lines[4], column(duBytes(colima),
+                             "Colima — can grow to 60 GB · "
+                             "~/.colima/_lima/default/diffdisk"));
+  EXPECT_EQ(lines[5], "backups readable: true");
+  EXPECT_EQ(lines[6], column(duBytes(home.path(backups + "00008130-DEMO")),
+                             "Demo's iPhone 2025-03-01 09:30:00 +0000"));
+  EXPECT_EQ(lines[7], column(duBytes(home.path(backups + "00008101-OLD")), "iPhone or iPad "));
+  EXPECT_TRUE(lines[8].ends_with("  swap in use")) << lines[8];
+  EXPECT_EQ(lines[9], column(0, "sleep image"));
+  EXPECT_TRUE(std::regex_match(lines[10], kSeconds)) << lines[10];
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(CliInsights, FixedLinesOfAnEmptyHome) {
+  TempHome home;
+  const std::int64_t swapBefore = swapInUseNow();
+  CliRun run = runCli({"insights"});
+  const std::int64_t swapAfter = swapInUseNow();
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_FALSE(run.lines().empty());
+  EXPECT_TRUE(isVolumeLine(run.lines()[0]));
+  auto lines = reportLines(run);
+  ASSERT_EQ(lines.size(), 7u) << run.out;
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex("^ *\\S+ \\S+  macOS system$"))) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[1], std::regex("^ *\\S+ \\S+  boot files & update staging$")))
+      << lines[1];
+  EXPECT_EQ(lines[2], "snapshots: ");
+  EXPECT_EQ(lines[3], "backups readable: true");
+  EXPECT_TRUE(lines[4] == column(swapBefore, "swap in use") ||
+              lines[4] == column(swapAfter, "swap in use"))
+      << lines[4];
+  EXPECT_EQ(lines[5], column(0, "sleep image"));
+  EXPECT_TRUE(std::regex_match(lines[6], kSeconds)) << lines[6];
+
+  // --json changes nothing but the volume line.
+  CliRun json = runCli({"insights", "--json"});
+  ASSERT_EQ(json.status, 0);
+  auto jsonLines = json.lines();
+  ASSERT_EQ(jsonLines.size(), lines.size()) << json.out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i == 4 || i == 6) continue;  // swap and seconds may differ between runs
+    EXPECT_EQ(jsonLines[i], lines[i]) << i;
+  }
+  EXPECT_TRUE(std::regex_match(jsonLines[6], kSeconds));
+}
+
+TEST(CliInsights, TheSystemIsUsrWithoutUsrLocal) {
+  TempHome home;
+  const std::int64_t usr = duOneFileSystem("/usr");
+  struct stat usrStatus {
+  }, localStatus{};
+  ASSERT_EQ(stat("/usr", &usrStatus), 0);
+  std::int64_t local = 0;
+  if (stat("/usr/local", &localStatus) == 0 && localStatus.st_dev == usrStatus.st_dev)
+    local = duOneFileSystem("/usr/local");
+  CliRun run = runCli({"insights", "--json"});
+  ASSERT_EQ(run.status, 0);
+  ASSERT_FALSE(run.lines().empty());
+  EXPECT_EQ(run.lines()[0], column(usr - local, "macOS system"));
+}
+
+TEST(CliInsights, AnUnlistableBackupFolderIsReported) {
+  TempHome home;
+  const fs::path root = home.folder("Library/Application Support/MobileSync/Backup");
+  home.file("Library/Application Support/MobileSync/Backup/00008130-A/Manifest.db", "m");
+  std::vector<std::string> command;
+  if (geteuid() == 0) {
+    // As root nothing is denied: hand the tree to nobody and run the tool as nobody.
+    Shell::Output chown = Shell::run("chown", {"-R", "65534:65534", home.root().string()}, 60);
+    ASSERT_EQ(chown.status, 0) << chown.err;
+    command = {"--reuid=65534", "--regid=65534", "--clear-groups", cliPath(), "insights"};
+  }
+  fs::permissions(root, fs::perms::none);
+  Shell::Output output = command.empty() ? Shell::run(cliPath(), {"insights"}, 300)
+                                         : Shell::run("setpriv", command, 300);
+  fs::permissions(root, fs::perms::owner_all);
+  ASSERT_EQ(output.status, 0) << output.err;
+  CliRun run{output.status, output.out, output.err};
+  auto lines = reportLines(run);
+  ASSERT_EQ(lines.size(), 7u) << run.out;
+  EXPECT_EQ(lines[3], "backups readable: false");
+}
+
+}  // namespace
+}  // namespace quillbay::test
