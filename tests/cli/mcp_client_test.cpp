@@ -3,6 +3,7 @@
 // installed one, and ending cleanly however the client goes away.
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -163,6 +164,38 @@ fs::path xdgOpenStub(TempHome& home) {
   return stub;
 }
 
+// Makes the stub in the home folder the xdg-open the server finds: bound over an installed
+// one in this process's own mount namespace (gone with the object), else first on PATH.
+// whyNot() tells why neither could be done.
+class StubOpener {
+ public:
+  explicit StubOpener(TempHome& home) {
+    const fs::path stub = xdgOpenStub(home);
+    const char* path = std::getenv("PATH");
+    path_.emplace("PATH", home.path("stub-bin").string() + ":" + (path ? path : ""));
+    const auto installed = Shell::resolve("xdg-open");
+    if (!installed) return;
+    target_ = fs::canonical(*installed);
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(stub.c_str(), target_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      whyNot_ = "may not bind a stub over " + target_.string();
+      target_.clear();
+    }
+  }
+  ~StubOpener() {
+    if (!target_.empty()) ::umount2(target_.c_str(), MNT_DETACH);
+  }
+  StubOpener(const StubOpener&) = delete;
+  StubOpener& operator=(const StubOpener&) = delete;
+  const std::string& whyNot() const { return whyNot_; }
+
+ private:
+  std::optional<ScopedEnv> path_;
+  fs::path target_;
+  std::string whyNot_;
+};
+
 CleanPlan savedPlan(const std::string& id) {
   CleanPlan plan;
   plan.id = id;
@@ -200,9 +233,8 @@ TEST(McpClient, AnAgentPlansOpensWaitsAndAsksThroughTheReferenceClient) {
   ASSERT_GT(holder.pid(), 0);
   awaitProgram(holder.pid(), "sleep");
 
-  xdgOpenStub(home);
-  const char* path = std::getenv("PATH");
-  ScopedEnv withStub("PATH", home.path("stub-bin").string() + ":" + (path ? path : ""));
+  const StubOpener opener(home);
+  if (!opener.whyNot().empty()) GTEST_SKIP() << opener.whyNot();
 
   Piped driver({client.node, client.script, "tour", cliPath(), home.home().string()});
   ASSERT_TRUE(driver.started());
@@ -378,10 +410,9 @@ bool makeSocket(const fs::path& path) {
 
 TEST(McpClient, XdgOpenGetsTheUsersSessionBusWhenTheClientPassedNone) {
   TempHome home;
-  xdgOpenStub(home);
   savedPlan("00c0ffee");
-  const char* path = std::getenv("PATH");
-  ScopedEnv withStub("PATH", home.path("stub-bin").string() + ":" + (path ? path : ""));
+  const StubOpener opener(home);
+  if (!opener.whyNot().empty()) GTEST_SKIP() << opener.whyNot();
   const std::string bus = "/run/user/" + std::to_string(getuid()) + "/bus";
 
   struct Case {
