@@ -80,6 +80,12 @@ int aiProjectsCommand(const Invocation& invocation);
 // `apps`: the 20 largest installed applications with their last use.
 int appsCommand(const Invocation& invocation);
 
+// report_commands.cpp: read-only reports that take no options and always end with 0.
+// `health`: battery, memory pressure, swap, uptime and heat, the memory holders and advice.
+int healthCommand(const Invocation& invocation);
+// `strays`: the processes tests and agents left running, largest first.
+int straysCommand(const Invocation& invocation);
+
 // mcp/server.cpp: `mcp`, the tool server for coding agents: JSON-RPC requests on standard
 // input, one reply line each on standard output, until input ends; then 0.
 int mcpCommand(const Invocation& invocation);

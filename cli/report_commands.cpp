@@ -1,0 +1,36 @@
+// `health` and `strays`: read-only reports of the machine's condition and of the processes
+// tests and agents left running. They take no options and always end with 0.
+#include <chrono>
+
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "cli/report_lines.h"
+
+namespace quillbay::cli {
+
+namespace {
+
+void print(const std::vector<ReportLine>& lines) {
+  for (const ReportLine& line : lines) {
+    if (line.bytes) {
+      sizeColumn(*line.bytes, line.text);
+    } else {
+      printLine(line.text);
+    }
+  }
+}
+
+}  // namespace
+
+int healthCommand(const Invocation&) {
+  print(healthLines(HealthReport::current()));
+  return 0;
+}
+
+int straysCommand(const Invocation&) {
+  const Date now = std::chrono::system_clock::now();
+  print(strayLines(StrayProcesses::find(now), now));
+  return 0;
+}
+
+}  // namespace quillbay::cli
