@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +10,8 @@
 #include "core/platform/file_status.h"
 #include "core/platform/nfc.h"
 #include "core/platform/text.h"
+#include "core/protection/browser_extensions.h"
+#include "core/protection/configuration_profiles.h"
 #include "core/protection/protection_scanner.h"
 #include "core/scan/concurrent_map.h"
 #include "core/scan/item_labels.h"
@@ -28,12 +29,8 @@ constexpr std::string_view kLoginItemsSettings =
 
 using SignatureReader = std::function<CodeSignature(const fs::path&)>;
 
-SignatureReader signatureReader(const fs::path& systemRoot) {
-  if (systemRoot.empty() || systemRoot == "/") {
-    return [](const fs::path& path) { return codeSignature(path); };
-  }
-  auto packages = std::make_shared<const platform::PackageDatabase>(systemRoot);
-  return [packages](const fs::path& path) { return codeSignature(path, *packages); };
+bool isRealRoot(const fs::path& systemRoot) {
+  return systemRoot.empty() || systemRoot == "/";
 }
 
 void appendStartupFindings(const std::string& home, const fs::path& systemRoot,
@@ -62,6 +59,42 @@ void appendStartupFindings(const std::string& home, const fs::path& systemRoot,
         .path = item.plist,
         .removable = true,
         .settingsURL = std::string(kLoginItemsSettings),
+    });
+  }
+}
+
+void appendExtensionFindings(const std::vector<BrowserExtension>& extensions,
+                             std::vector<SecurityFinding>& findings) {
+  for (const BrowserExtension& extension : extensions) {
+    Assessment assessment = assessExtension(extension);
+    findings.push_back(SecurityFinding{
+        .id = extension.path,
+        .kind = SecurityFinding::Kind::extensionItem,
+        .title = extension.name,
+        .subtitle = extension.browser + " extension",
+        .risk = assessment.risk,
+        .reasons = std::move(assessment.reasons),
+        .path = extension.path,
+        .removable = false,
+        .settingsURL = std::nullopt,
+    });
+  }
+}
+
+void appendProfileFindings(const std::vector<std::string>& profiles,
+                           std::vector<SecurityFinding>& findings) {
+  for (const std::string& profile : profiles) {
+    findings.push_back(SecurityFinding{
+        .id = "profile:" + profile,
+        .kind = SecurityFinding::Kind::profile,
+        .title = profile,
+        .subtitle = "Configuration profile",
+        .risk = Risk::medium,
+        .reasons = {"Profiles can change browser, network and security settings. Remove any "
+                    "you don't recognise."},
+        .path = std::nullopt,
+        .removable = false,
+        .settingsURL = "x-apple.systempreferences:com.apple.Profiles-Settings.extension",
     });
   }
 }
@@ -125,9 +158,19 @@ std::vector<SecurityFinding> scan(const std::string& home, const std::vector<Ins
 
 std::vector<SecurityFinding> scan(const std::string& home, const std::vector<InstalledApp>& apps,
                                   const fs::path& systemRoot) {
-  const SignatureReader readSignature = signatureReader(systemRoot);
+  const bool realRoot = isRealRoot(systemRoot);
+  std::optional<platform::PackageDatabase> fakePackages;
+  if (!realRoot) fakePackages.emplace(systemRoot);
+  const SignatureReader readSignature = [&](const fs::path& path) {
+    return fakePackages ? codeSignature(path, *fakePackages) : codeSignature(path);
+  };
+
   std::vector<SecurityFinding> findings;
   appendStartupFindings(home, systemRoot, readSignature, findings);
+  appendExtensionFindings(browserExtensions(home), findings);
+  appendProfileFindings(
+      realRoot ? configurationProfiles() : configurationProfiles(systemRoot, *fakePackages),
+      findings);
   appendUnwantedAppFindings(apps, findings);
   appendUnsignedAppFindings(apps, readSignature, findings);
   sortFindings(findings);

@@ -129,3 +129,47 @@ TEST(ProtectionScan, AppsCanBeUnwantedAndUnsignedApartFromAppleAndTheStore) {
 
 }  // namespace
 }  // namespace quillbay::ProtectionScanner
+
+namespace quillbay::ProtectionScanner {
+namespace {
+
+TEST(ProtectionScan, ExtensionsAndPolicyFilesBecomeFindings) {
+  test::TempHome home;
+  const fs::path version =
+      home.folder(".config/google-chrome/Default/Extensions/abcdefghijklmnopabcdefghijklmnop/1.2");
+  home.file(
+      ".config/google-chrome/Default/Extensions/abcdefghijklmnopabcdefghijklmnop/1.2/"
+      "manifest.json",
+      R"({"name": "Coupons", "permissions": ["<all_urls>", "cookies", "history"]})");
+  const fs::path root = home.root() / "system";
+  const fs::path policy = root / "etc/opt/chrome/policies/managed/corp.json";
+  fs::create_directories(policy.parent_path());
+  std::ofstream(policy) << "{}";
+
+  const std::vector<SecurityFinding> findings = scan(home.home().string(), {}, root);
+  ASSERT_EQ(findings.size(), 2u);
+  const SecurityFinding& extension = findings[0];
+  EXPECT_EQ(extension.id, version.string());
+  EXPECT_EQ(extension.kind, SecurityFinding::Kind::extensionItem);
+  EXPECT_EQ(extension.title, "Coupons");
+  EXPECT_EQ(extension.subtitle, "Chrome extension");
+  EXPECT_EQ(extension.risk, Risk::high);
+  EXPECT_EQ(extension.reasons,
+            (std::vector<std::string>{"Can read and change every website you visit",
+                                      "Can access your cookies, your browsing history",
+                                      "Not installed from a web store"}));
+  EXPECT_EQ(extension.path, version.string());
+  EXPECT_FALSE(extension.removable);
+
+  const SecurityFinding& profile = findings[1];
+  EXPECT_EQ(profile.id, "profile:" + policy.string());
+  EXPECT_EQ(profile.kind, SecurityFinding::Kind::profile);
+  EXPECT_EQ(profile.title, policy.string());
+  EXPECT_EQ(profile.subtitle, "Configuration profile");
+  EXPECT_EQ(profile.risk, Risk::medium);
+  EXPECT_EQ(profile.path, std::nullopt);
+  EXPECT_EQ(profile.settingsURL, "x-apple.systempreferences:com.apple.Profiles-Settings.extension");
+}
+
+}  // namespace
+}  // namespace quillbay::ProtectionScanner
