@@ -48,7 +48,7 @@ const std::vector<Command>& commands() {
       {"scan", jsonOff, scanTextCommand, ""},
       {"insights", nullptr, notAvailable, ""},
       {"health", nullptr, healthCommand, ""},
-      {"startup", nullptr, notAvailable, ""},
+      {"startup", nullptr, startupCommand, ""},
       {"strays", nullptr, straysCommand, ""},
       {"recipe", nullptr, recipeCommand, ""},
       {"aiprojects", nullptr, aiProjectsCommand, ""},

@@ -83,6 +83,8 @@ int appsCommand(const Invocation& invocation);
 // report_commands.cpp: read-only reports that take no options and always end with 0.
 // `health`: battery, memory pressure, swap, uptime and heat, the memory holders and advice.
 int healthCommand(const Invocation& invocation);
+// `startup`: what each startup item's running processes cost now, heaviest first.
+int startupCommand(const Invocation& invocation);
 // `strays`: the processes tests and agents left running, largest first.
 int straysCommand(const Invocation& invocation);
 

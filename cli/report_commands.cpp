@@ -1,10 +1,13 @@
-// `health` and `strays`: read-only reports of the machine's condition and of the processes
-// tests and agents left running. They take no options and always end with 0.
+// `health`, `startup` and `strays`: read-only reports of the machine's condition, of what the
+// startup items cost now and of the processes tests and agents left running. They take no options
+// and always end with 0.
 #include <chrono>
 
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/report_lines.h"
+#include "core/platform/paths.h"
+#include "core/protection/protection_scanner.h"
 
 namespace quillbay::cli {
 
@@ -24,6 +27,12 @@ void print(const std::vector<ReportLine>& lines) {
 
 int healthCommand(const Invocation&) {
   print(healthLines(HealthReport::current()));
+  return 0;
+}
+
+int startupCommand(const Invocation&) {
+  const std::string home = platform::homeFolder().string();
+  print(startupLines(StartupImpact::measure(ProtectionScanner::startupItems(home))));
   return 0;
 }
 

@@ -1,5 +1,5 @@
-// The lines of the read-only reports `health` and `strays`, built from core values before
-// anything is printed: a size-column line carries its byte count, a plain line none. Pure
+// The lines of the read-only reports `health`, `startup` and `strays`, built from core values
+// before anything is printed: a size-column line carries its byte count, a plain line none. Pure
 // and header-only, so tests can build the lines from fake readings; thread-safe.
 #pragma once
 
@@ -14,6 +14,7 @@
 
 #include "core/platform/dates.h"
 #include "core/protection/health_report.h"
+#include "core/protection/startup_impact.h"
 #include "core/scan/byte_format.h"
 #include "core/scan/stray_processes.h"
 
@@ -55,6 +56,25 @@ inline std::vector<ReportLine> healthLines(const HealthReport& report) {
     lines.push_back({holder.bytes, holder.name + " · " + holder.detail});
   for (const std::string& sentence : report.advice())
     lines.push_back({std::nullopt, "→ " + sentence});
+  return lines;
+}
+
+// One line per row, in the order given: a size line with the process count and the whole CPU
+// seconds, or a dash and "(not running)" for an item without usage.
+inline std::vector<ReportLine> startupLines(const std::vector<StartupImpact::Row>& rows) {
+  std::vector<ReportLine> lines;
+  for (const StartupImpact::Row& row : rows) {
+    const std::string name = StartupImpact::processName(row.item);
+    if (!row.usage) {
+      lines.push_back({std::nullopt, "      —     " + name + " (not running)"});
+      continue;
+    }
+    const int count = row.usage->processes;
+    lines.push_back(
+        {row.usage->memory,
+         fmt::format("{} · {} process{} · {} s CPU", name, count, count == 1 ? "" : "es",
+                     static_cast<std::int64_t>(std::trunc(row.usage->cpuSeconds)))});
+  }
   return lines;
 }
 

@@ -1,5 +1,6 @@
-// The read-only reports `health` and `strays`: their lines from fake readings, and the real
-// binary on this machine with a fake ollama on the search path and a process run as claude.
+// The read-only reports `health`, `startup` and `strays`: their lines from fake readings, and
+// the real binary on this machine with a fake ollama on the search path, a process run as
+// claude and a startup unit whose program runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include "core/platform/proc.h"
 #include "core/platform/seam.h"
 #include "core/protection/memory_holders.h"
+#include "core/protection/startup_impact.h"
 #include "tests/cli/cli_harness.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/fake_runner.h"
@@ -158,6 +160,60 @@ TEST(HealthLines, BatteryPercentAndPressureLine) {
   EXPECT_EQ(cli::batteryPercent({1, 0, 4025, std::nullopt, std::nullopt}), 100);
   report.battery.reset();
   EXPECT_EQ(cli::healthLines(report).front(), (ReportLine{std::nullopt, "battery: none"}));
+}
+
+TEST(StartupLines, SizeLineOrNotRunning) {
+  StartupItem helper;
+  helper.label = "com.example.helper";
+  helper.program = "/opt/agent/helperd";
+  StartupItem bare;
+  bare.label = "com.example.bare";
+  const std::vector<StartupImpact::Row> rows = {
+      {helper, StartupImpact::Usage{1, 2'097'152, 0.99}},
+      {helper, StartupImpact::Usage{3, 1'000, 65.25}},
+      {bare, std::nullopt},
+  };
+  EXPECT_EQ(
+      cli::startupLines(rows),
+      (std::vector<ReportLine>{{2'097'152, "helperd · 1 process · 0 s CPU"},
+                               {1'000, "helperd · 3 processes · 65 s CPU"},
+                               {std::nullopt, "      —     com.example.bare (not running)"}}));
+}
+
+TEST(StartupReport, ARunningUnitProgramAndOneThatIsNot) {
+  TempHome home;
+  const std::optional<std::string> sleep = Shell::resolve("sleep");
+  ASSERT_TRUE(sleep);
+  const std::filesystem::path helperd = home.path("agent/helperd");
+  std::filesystem::create_directories(helperd.parent_path());
+  std::filesystem::copy_file(*sleep, helperd);
+  std::filesystem::permissions(helperd, std::filesystem::perms::owner_all);
+  home.file("~/.config/systemd/user/helperd.service",
+            "[Unit]\nDescription=Agent helper\n\n[Service]\nExecStart=" + helperd.string() +
+                " 300\n\n[Install]\nWantedBy=default.target\n");
+  home.file("~/.config/systemd/user/idle.service",
+            "[Service]\nExecStart=" + home.path("agent/idle").string() + "\n");
+  ProcessIn running(home.home(), helperd.string());
+
+  CliRun run = runCli({"startup"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::vector<std::string> lines = reportLines(run);
+  EXPECT_TRUE(hasLineEndingWith(lines, "  helperd · 1 process · 0 s CPU")) << run.out;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "      —     idle (not running)"), lines.end())
+      << run.out;
+  // Heaviest first: every size line comes before every line of an item that is not running.
+  const auto firstIdle = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("      —     ");
+  });
+  EXPECT_TRUE(std::all_of(firstIdle, lines.end(), [](const std::string& line) {
+    return line.starts_with("      —     ") && line.ends_with(" (not running)");
+  })) << run.out;
+
+  // --json changes nothing but the volume line.
+  CliRun json = runCli({"startup", "--json"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_TRUE(hasLineEndingWith(json.lines(), "  helperd · 1 process · 0 s CPU")) << json.out;
+  EXPECT_TRUE(json.lines().empty() || !isVolumeLine(json.lines()[0]));
 }
 
 TEST(StrayLines, FromAFakeProcessTable) {
