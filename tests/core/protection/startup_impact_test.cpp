@@ -87,6 +87,13 @@ TEST(StartupImpact, RowsHeaviestFirstWithoutUsageLast) {
   EXPECT_TRUE(StartupImpact::measure({}, table).empty());
 }
 
+TEST(StartupImpact, TwoProcessesOfOneProgramAddUp) {
+  const std::vector<StartupImpact::Row> rows =
+      StartupImpact::measure({item("x", "/opt/x")}, "1000 0:01.50 /opt/x\n1000 1:00 /opt/x\n");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].usage, (Usage{2, 2'048'000, 61.5}));
+}
+
 TEST(StartupImpact, MeasureReadsTheProcessTableOnce) {
   test::FakeProcessReader reader;
   platform::ProcessRow copy = test::FakeProcessReader::row(40, "helperd", {"helperd", "300"});
