@@ -84,6 +84,14 @@ int appsCommand(const Invocation& invocation);
 // disk images, device backups, swap and the sleep image, then the seconds taken; always 0.
 int insightsCommand(const Invocation& invocation);
 
+// report_commands.cpp: read-only reports that take no options and always end with 0.
+// `health`: battery, memory pressure, swap, uptime and heat, the memory holders and advice.
+int healthCommand(const Invocation& invocation);
+// `startup`: what each startup item's running processes cost now, heaviest first.
+int startupCommand(const Invocation& invocation);
+// `strays`: the processes tests and agents left running, largest first.
+int straysCommand(const Invocation& invocation);
+
 // mcp/server.cpp: `mcp`, the tool server for coding agents: JSON-RPC requests on standard
 // input, one reply line each on standard output, until input ends; then 0.
 int mcpCommand(const Invocation& invocation);

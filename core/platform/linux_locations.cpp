@@ -121,6 +121,8 @@ const std::vector<std::string>& linuxExecutableNames(std::string_view bundleID) 
       {"com.openai.chat", {"ChatGPT"}},
       {"com.todesktop.230313mzl4w4u92", {"cursor"}},
       {"com.microsoft.VSCode", {"code"}},
+      {"ai.elementlabs.lmstudio", {"lm-studio"}},
+      {"com.exafunction.windsurf", {"windsurf"}},
       {"com.google.Chrome", {"chrome"}},
       {"com.microsoft.edgemac", {"msedge"}},
       {"com.brave.Browser", {"brave"}},

@@ -116,23 +116,6 @@ std::optional<std::uint32_t> parseEffectiveUid(std::string_view status) {
   return std::nullopt;
 }
 
-std::optional<std::int64_t> bootTime(const std::filesystem::path& root) {
-  UniqueFd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.valid()) return std::nullopt;
-  std::optional<std::string> stat = readAt(dir.get(), "stat");
-  if (!stat) return std::nullopt;
-  std::string_view text = *stat;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    if (line.starts_with("btime ")) return parseNumber<std::int64_t>(line.substr(6));
-    at = end + 1;
-  }
-  return std::nullopt;
-}
-
 std::vector<std::string> splitArgv(const std::string& cmdline) {
   std::vector<std::string> argv;
   size_t at = 0;
@@ -226,6 +209,29 @@ std::map<std::uint64_t, std::string> unixSocketNames(std::string_view table,
 }
 
 }  // namespace
+
+std::optional<std::int64_t> bootTime(const std::filesystem::path& root) {
+  UniqueFd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return std::nullopt;
+  std::optional<std::string> stat = readAt(dir.get(), "stat");
+  if (!stat) return std::nullopt;
+  std::string_view text = *stat;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (line.starts_with("btime ")) return parseNumber<std::int64_t>(line.substr(6));
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::string_view withoutDeletedMark(std::string_view path) {
+  constexpr std::string_view kMark = " (deleted)";
+  if (path.ends_with(kMark)) path.remove_suffix(kMark.size());
+  return path;
+}
 
 std::optional<std::vector<ProcessRow>> ProcessReader::tryProcesses() {
   return processes();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/platform/dates.h"
@@ -91,6 +92,14 @@ class ProcFsReader : public ProcessReader {
  private:
   std::filesystem::path root_;
 };
+
+// The boot time in seconds since 1970: the "btime" line of "stat" in the /proc tree at
+// `root`. Nothing when the file cannot be read or holds no such line.
+std::optional<std::int64_t> bootTime(const std::filesystem::path& root = "/proc");
+
+// A program path as /proc names it, without the " (deleted)" the kernel adds once the file
+// was replaced or removed.
+std::string_view withoutDeletedMark(std::string_view path);
 
 // The process-wide reader: the reader a test installed with ScopedSeam<ProcessReader> when
 // there is one, else a reader of the real /proc. Thread-safe.

@@ -20,8 +20,8 @@ TEST(Md5, MatchesTheReferenceVectors) {
       {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
        "d174ab98d277d9f5a5611c2c9f419d9f"},
-      {"12345678901234567890123456789012345678901234567890"
-       "123456789012345678901234567890",
+      {"1234567890123456789012345678901234567890"
+       "1234567890123456789012345678901234567890",
        "57edf4a22be3c955ac49da2e2107b67a"},
   };
   for (const auto& [input, digest] : cases) EXPECT_EQ(md5Hex(input), digest) << input;

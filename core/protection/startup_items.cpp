@@ -1,0 +1,286 @@
+// Reading the startup items: launch property lists, XDG autostart entries and systemd
+// service units, each mapped onto one StartupItem.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/platform/atomic_file.h"
+#include "core/platform/file_status.h"
+#include "core/platform/folder_listing.h"
+#include "core/platform/plist.h"
+#include "core/platform/text.h"
+#include "core/protection/protection_scanner.h"
+#include "core/scan/shell.h"
+
+namespace quillbay::ProtectionScanner {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kUserAgent = "User agent";
+constexpr std::string_view kSystemAgent = "System agent";
+constexpr std::string_view kSystemDaemon = "System daemon";
+
+enum class Format { launchPlist, desktopEntry, serviceUnit };
+
+struct Folder {
+  fs::path path;
+  std::string_view domain;
+  Format format;
+};
+
+std::optional<Date> modificationTime(const fs::path& path) {
+  const auto status = platform::fileStatus(path);
+  if (!status) return std::nullopt;
+  return Date(std::chrono::duration_cast<Date::duration>(
+      std::chrono::seconds(status->st_mtim.tv_sec) +
+      std::chrono::nanoseconds(status->st_mtim.tv_nsec)));
+}
+
+std::optional<StartupItem> fromLaunchPlist(const std::string& name, std::string_view bytes) {
+  const auto plist = platform::parsePlist(bytes);
+  if (!plist || !plist->dict()) return std::nullopt;
+  StartupItem item;
+  if (auto program = plist->stringAt("Program")) {
+    item.program = *program;
+  } else if (const auto* arguments = plist->find("ProgramArguments");
+             arguments && arguments->array() && !arguments->array()->empty()) {
+    // Only a list made entirely of texts names a program.
+    bool allText = true;
+    for (const auto& argument : *arguments->array()) allText = allText && argument.string();
+    if (allText) item.program = *arguments->array()->front().string();
+  }
+  if (const auto* keepAlive = plist->find("KeepAlive")) {
+    item.keepAlive = keepAlive->boolean().value_or(true);
+  }
+  item.label = plist->stringAt("Label").value_or(name);
+  if (const auto* runAtLoad = plist->find("RunAtLoad")) {
+    item.runAtLoad = runAtLoad->boolean().value_or(false);
+  }
+  return item;
+}
+
+// One "key=value" file with [groups] (desktop entries and systemd units): calls `visit` with
+// the group, key and value of every assignment, in order. `continuation` joins lines ending
+// in "\" (units only).
+template <typename Visit>
+void forEachAssignment(std::string_view text, bool continuation, Visit visit) {
+  std::string group;
+  std::string pending;
+  for (std::string_view rest = text; !rest.empty();) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (continuation) {
+      if (!line.empty() && line.back() == '\\') {
+        pending.append(line.substr(0, line.size() - 1)).push_back(' ');
+        continue;
+      }
+      if (!pending.empty()) {
+        pending.append(line);
+        line = pending;
+      }
+    }
+    const std::string_view trimmed = platform::trimmedView(line, " \t");
+    if (trimmed.empty() || trimmed.front() == '#' || (continuation && trimmed.front() == ';')) {
+      pending.clear();
+      continue;
+    }
+    if (trimmed.front() == '[' && trimmed.back() == ']') {
+      group = std::string(trimmed.substr(1, trimmed.size() - 2));
+    } else if (const size_t equals = trimmed.find('='); equals != std::string_view::npos) {
+      visit(group, platform::trimmedView(trimmed.substr(0, equals), " \t"),
+            platform::trimmedView(trimmed.substr(equals + 1), " \t"));
+    }
+    pending.clear();
+  }
+}
+
+// The first word of a command line, with double or single quotes and backslash escapes
+// removed; nothing for a blank line.
+std::optional<std::string> firstWord(std::string_view command) {
+  size_t i = command.find_first_not_of(" \t");
+  if (i == std::string_view::npos) return std::nullopt;
+  std::string word;
+  char quote = 0;
+  for (; i < command.size(); ++i) {
+    const char c = command[i];
+    if (quote == 0 && (c == ' ' || c == '\t')) break;
+    if (c == '\\' && i + 1 < command.size()) {
+      word.push_back(command[++i]);
+    } else if (quote == 0 && (c == '"' || c == '\'')) {
+      quote = c;
+    } else if (c == quote) {
+      quote = 0;
+    } else {
+      word.push_back(c);
+    }
+  }
+  return word;
+}
+
+// A bare program name is looked up the way the session starts it: on the search path.
+std::string located(std::string program) {
+  if (program.empty() || program.find('/') != std::string::npos) return program;
+  return Shell::resolve(program).value_or(program);
+}
+
+// Desktop entries first undo the string escapes of their format (\s, \n, \t, \r, \\).
+std::string unescapeDesktopString(std::string_view value) {
+  std::string text;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      text.push_back(value[i]);
+      continue;
+    }
+    switch (value[++i]) {
+      case 's':
+        text.push_back(' ');
+        break;
+      case 'n':
+        text.push_back('\n');
+        break;
+      case 't':
+        text.push_back('\t');
+        break;
+      case 'r':
+        text.push_back('\r');
+        break;
+      case '\\':
+        text.append("\\\\");
+        break;  // still an escape for the command line
+      default:
+        text.push_back('\\');
+        text.push_back(value[i]);
+        break;
+    }
+  }
+  return text;
+}
+
+std::optional<StartupItem> fromDesktopEntry(std::string_view text) {
+  StartupItem item;
+  bool isEntry = false;
+  bool hidden = false;
+  bool enabled = true;
+  forEachAssignment(text, false,
+                    [&](const std::string& group, std::string_view key, std::string_view value) {
+                      if (group != "Desktop Entry") return;
+                      isEntry = true;
+                      if (key == "Exec") {
+                        if (auto word = firstWord(unescapeDesktopString(value))) {
+                          item.program = located(*word);
+                        } else {
+                          item.program.reset();
+                        }
+                      } else if (key == "Hidden") {
+                        hidden = value == "true";
+                      } else if (key == "X-GNOME-Autostart-enabled") {
+                        enabled = value != "false";
+                      } else if (key == "X-GNOME-AutoRestart") {
+                        item.keepAlive = value == "true";
+                      }
+                    });
+  if (!isEntry) return std::nullopt;
+  item.runAtLoad = !hidden && enabled;
+  return item;
+}
+
+std::optional<StartupItem> fromServiceUnit(std::string_view text) {
+  StartupItem item;
+  bool seenStart = false;
+  forEachAssignment(
+      text, true, [&](const std::string& group, std::string_view key, std::string_view value) {
+        if (group == "Service" && key == "ExecStart") {
+          if (value.empty()) {  // an empty assignment resets the list
+            seenStart = false;
+            item.program.reset();
+            return;
+          }
+          if (seenStart) return;
+          seenStart = true;
+          // Prefixes such as "-" (failure ignored) or "+" (full privileges) are not the path.
+          value.remove_prefix(std::min(value.find_first_not_of("@-:+!"), value.size()));
+          if (auto word = firstWord(value)) item.program = located(*word);
+        } else if (group == "Service" && key == "Restart") {
+          item.keepAlive = !value.empty() && value != "no";
+        } else if (group == "Install" &&
+                   (key == "WantedBy" || key == "RequiredBy" || key == "UpheldBy")) {
+          item.runAtLoad = !value.empty();
+        }
+      });
+  return item;
+}
+
+std::string_view suffixOf(Format format) {
+  switch (format) {
+    case Format::launchPlist:
+      return ".plist";
+    case Format::desktopEntry:
+      return ".desktop";
+    case Format::serviceUnit:
+      return ".service";
+  }
+  return {};
+}
+
+void readFolder(const Folder& folder, std::vector<StartupItem>& items) {
+  const std::string_view suffix = suffixOf(folder.format);
+  for (const std::string& name : platform::listNames(folder.path)) {
+    if (!name.ends_with(suffix)) continue;
+    const std::string path = folder.path.string() + "/" + name;
+    // Regular files only, opened without blocking: a FIFO named like an item cannot hang us.
+    const std::optional<std::string> bytes = platform::readFile(path);
+    if (!bytes) continue;
+    std::optional<StartupItem> item;
+    switch (folder.format) {
+      case Format::launchPlist:
+        item = fromLaunchPlist(name, *bytes);
+        break;
+      case Format::desktopEntry:
+        item = fromDesktopEntry(*bytes);
+        break;
+      case Format::serviceUnit:
+        item = fromServiceUnit(*bytes);
+        break;
+    }
+    if (!item) continue;
+    if (folder.format != Format::launchPlist) {
+      item->label = name.substr(0, name.size() - suffix.size());
+    }
+    item->plist = path;
+    item->modified = modificationTime(path);
+    item->domain = std::string(folder.domain);
+    items.push_back(std::move(*item));
+  }
+}
+
+}  // namespace
+
+std::vector<StartupItem> startupItems(const std::string& home) {
+  return startupItems(home, "/");
+}
+
+std::vector<StartupItem> startupItems(const std::string& home, const fs::path& systemRoot) {
+  const fs::path root = systemRoot.empty() ? fs::path("/") : systemRoot;
+  const Folder folders[] = {
+      {home + "/Library/LaunchAgents", kUserAgent, Format::launchPlist},
+      {root / "Library/LaunchAgents", kSystemAgent, Format::launchPlist},
+      {root / "Library/LaunchDaemons", kSystemDaemon, Format::launchPlist},
+      {home + "/.config/autostart", kUserAgent, Format::desktopEntry},
+      {home + "/.config/systemd/user", kUserAgent, Format::serviceUnit},
+      {root / "etc/xdg/autostart", kSystemAgent, Format::desktopEntry},
+      {root / "etc/systemd/user", kSystemAgent, Format::serviceUnit},
+      {root / "etc/systemd/system", kSystemDaemon, Format::serviceUnit},
+  };
+  std::vector<StartupItem> items;
+  for (const Folder& folder : folders) readFolder(folder, items);
+  return items;
+}
+
+}  // namespace quillbay::ProtectionScanner
