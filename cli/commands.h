@@ -80,6 +80,10 @@ int aiProjectsCommand(const Invocation& invocation);
 // `apps`: the 20 largest installed applications with their last use.
 int appsCommand(const Invocation& invocation);
 
+// protect_command.cpp: `protect`: the findings above informational, a summary line and the
+// six posture checks; always 0.
+int protectCommand(const Invocation& invocation);
+
 // mcp/server.cpp: `mcp`, the tool server for coding agents: JSON-RPC requests on standard
 // input, one reply line each on standard output, until input ends; then 0.
 int mcpCommand(const Invocation& invocation);
