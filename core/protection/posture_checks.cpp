@@ -23,10 +23,6 @@ constexpr std::string_view kUpdatesKey = "APT::Periodic::Unattended-Upgrade";
 // LVM on LUKS on a partition is three levels; this only stops a looping fake tree.
 constexpr int kMaxDeviceDepth = 16;
 
-std::optional<std::string> fileText(const fs::path& path) {
-  return platform::readFile(path);
-}
-
 Date modificationDate(const struct stat& status) {
   return Date{
       std::chrono::duration_cast<Date::duration>(std::chrono::seconds{status.st_mtim.tv_sec} +
@@ -38,7 +34,7 @@ Date modificationDate(const struct stat& status) {
 // The device behind a file system that has no block device number of its own (btrfs
 // subvolumes report an anonymous one): the mount table's source for that number.
 std::optional<fs::path> deviceOfMountSource(const fs::path& root, const std::string& numbers) {
-  const std::optional<std::string> table = fileText(root / "proc/self/mountinfo");
+  const std::optional<std::string> table = platform::readFile(root / "proc/self/mountinfo");
   if (!table) return std::nullopt;
   for (std::string_view line : platform::splitDroppingEmpty(*table, '\n')) {
     const std::vector<std::string_view> fields = platform::splitDroppingEmpty(line, ' ');
@@ -73,7 +69,7 @@ std::optional<fs::path> blockDeviceOf(const fs::path& root, const fs::path& fold
 }
 
 bool isEncryptingMapping(const fs::path& device) {
-  const std::optional<std::string> uuid = fileText(device / "dm/uuid");
+  const std::optional<std::string> uuid = platform::readFile(device / "dm/uuid");
   if (!uuid) return false;
   const std::string value = platform::trimmed(*uuid);
   // cryptsetup names every target it sets up "CRYPT-<type>-…"; these two only check data.
@@ -96,7 +92,7 @@ bool encryptionAtOrBelow(const fs::path& root, const fs::path& device, int depth
 
 // ufw's own switch: nothing when ufw is not installed, else whether ENABLED is "yes".
 std::optional<bool> ufwEnabled(const fs::path& root) {
-  const std::optional<std::string> config = fileText(root / "etc/ufw/ufw.conf");
+  const std::optional<std::string> config = platform::readFile(root / "etc/ufw/ufw.conf");
   if (!config) return std::nullopt;
   bool enabled = false;
   for (std::string_view line : platform::splitDroppingEmpty(*config, '\n')) {
@@ -135,7 +131,8 @@ std::string databaseVersion(const fs::path& file) {
 }  // namespace
 
 std::optional<bool> kernelLockdownOn(const fs::path& systemRoot) {
-  const std::optional<std::string> text = fileText(systemRoot / "sys/kernel/security/lockdown");
+  const std::optional<std::string> text =
+      platform::readFile(systemRoot / "sys/kernel/security/lockdown");
   if (!text) return std::nullopt;
   const size_t open = text->find('[');
   const size_t close = text->find(']', open == std::string::npos ? 0 : open);
