@@ -57,7 +57,7 @@ const std::vector<Command>& commands() {
       {"deep", nullptr, notAvailable, ""},
       {"projects", nullptr, projectsCommand, ""},
       {"apps", nullptr, appsCommand, ""},
-      {"protect", nullptr, notAvailable, ""},
+      {"protect", nullptr, protectCommand, ""},
       {"dups", nullptr, notAvailable, ""},
   };
   return table;

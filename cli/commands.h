@@ -92,6 +92,10 @@ int startupCommand(const Invocation& invocation);
 // `strays`: the processes tests and agents left running, largest first.
 int straysCommand(const Invocation& invocation);
 
+// protect_command.cpp: `protect`: the findings above informational, a summary line and the
+// six posture checks; always 0.
+int protectCommand(const Invocation& invocation);
+
 // mcp/server.cpp: `mcp`, the tool server for coding agents: JSON-RPC requests on standard
 // input, one reply line each on standard output, until input ends; then 0.
 int mcpCommand(const Invocation& invocation);

@@ -29,10 +29,6 @@ constexpr std::string_view kLoginItemsSettings =
 
 using SignatureReader = std::function<CodeSignature(const fs::path&)>;
 
-bool isRealRoot(const fs::path& systemRoot) {
-  return systemRoot.empty() || systemRoot == "/";
-}
-
 void appendStartupFindings(const std::string& home, const fs::path& systemRoot,
                            const SignatureReader& readSignature,
                            std::vector<SecurityFinding>& findings) {
@@ -158,19 +154,17 @@ std::vector<SecurityFinding> scan(const std::string& home, const std::vector<Ins
 
 std::vector<SecurityFinding> scan(const std::string& home, const std::vector<InstalledApp>& apps,
                                   const fs::path& systemRoot) {
-  const bool realRoot = isRealRoot(systemRoot);
-  std::optional<platform::PackageDatabase> fakePackages;
-  if (!realRoot) fakePackages.emplace(systemRoot);
+  const fs::path root = systemRoot.empty() ? fs::path("/") : systemRoot;
+  // One package index serves the signatures and the policy files' owners.
+  const platform::PackageDatabase packages(root);
   const SignatureReader readSignature = [&](const fs::path& path) {
-    return fakePackages ? codeSignature(path, *fakePackages) : codeSignature(path);
+    return codeSignature(path, packages);
   };
 
   std::vector<SecurityFinding> findings;
-  appendStartupFindings(home, systemRoot, readSignature, findings);
+  appendStartupFindings(home, root, readSignature, findings);
   appendExtensionFindings(browserExtensions(home), findings);
-  appendProfileFindings(
-      realRoot ? configurationProfiles() : configurationProfiles(systemRoot, *fakePackages),
-      findings);
+  appendProfileFindings(configurationProfiles(root, packages), findings);
   appendUnwantedAppFindings(apps, findings);
   appendUnsignedAppFindings(apps, readSignature, findings);
   sortFindings(findings);

@@ -45,8 +45,18 @@ bool isAppleAuthority(const std::optional<std::string>& authority);
 inline constexpr std::array<std::string_view, 5> temporaryFolders{
     "/tmp/", "/private/tmp/", "/Users/Shared/", "/private/var/tmp/", "/var/tmp/"};
 
-// The startup items of the user (home without a trailing "/") and of the system below "/".
-// Blocking file reads; never fails: what cannot be listed, read or parsed is left out.
+// The startup items of the user (home without a trailing "/") and of the system below "/",
+// folder by folder in this order, entries in listing order, nothing merged:
+//   launch property lists (*.plist): ~/Library/LaunchAgents (User agent),
+//     /Library/LaunchAgents (System agent), /Library/LaunchDaemons (System daemon);
+//   autostart entries (*.desktop) and service units (*.service): ~/.config/autostart and
+//     ~/.config/systemd/user (User agent), /etc/xdg/autostart and /etc/systemd/user (System
+//     agent), /etc/systemd/system (System daemon).
+// Entries and units are labelled with their file name without the extension; their program
+// is the first word of Exec= / the first ExecStart= (a bare name looked up on the search
+// path); Restart= other than "no" or X-GNOME-AutoRestart=true keeps them alive. Only regular
+// files are read, without blocking. Never fails: what cannot be listed, read or parsed is
+// left out.
 std::vector<StartupItem> startupItems(const std::string& home);
 
 // The same with the system folders taken below `systemRoot` (a fake tree in tests).

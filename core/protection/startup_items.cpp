@@ -31,6 +31,7 @@ struct Folder {
   fs::path path;
   std::string_view domain;
   Format format;
+  std::string userHome = {};  // for user units' "%h"
 };
 
 std::optional<Date> modificationTime(const fs::path& path) {
@@ -191,7 +192,8 @@ std::optional<StartupItem> fromDesktopEntry(std::string_view text) {
   return item;
 }
 
-std::optional<StartupItem> fromServiceUnit(std::string_view text) {
+// `userHome` stands in for the "%h" specifier of a user unit; empty for system units.
+std::optional<StartupItem> fromServiceUnit(std::string_view text, const std::string& userHome) {
   StartupItem item;
   bool seenStart = false;
   forEachAssignment(
@@ -206,7 +208,11 @@ std::optional<StartupItem> fromServiceUnit(std::string_view text) {
           seenStart = true;
           // Prefixes such as "-" (failure ignored) or "+" (full privileges) are not the path.
           value.remove_prefix(std::min(value.find_first_not_of("@-:+!"), value.size()));
-          if (auto word = firstWord(value)) item.program = located(*word);
+          auto word = firstWord(value);
+          if (!word) return;
+          // User units name their own programs as "%h/.local/bin/x".
+          if (!userHome.empty() && word->starts_with("%h/")) word = userHome + word->substr(2);
+          item.program = located(*word);
         } else if (group == "Service" && key == "Restart") {
           item.keepAlive = !value.empty() && value != "no";
         } else if (group == "Install" &&
@@ -246,7 +252,7 @@ void readFolder(const Folder& folder, std::vector<StartupItem>& items) {
         item = fromDesktopEntry(*bytes);
         break;
       case Format::serviceUnit:
-        item = fromServiceUnit(*bytes);
+        item = fromServiceUnit(*bytes, folder.userHome);
         break;
     }
     if (!item) continue;
@@ -273,7 +279,7 @@ std::vector<StartupItem> startupItems(const std::string& home, const fs::path& s
       {root / "Library/LaunchAgents", kSystemAgent, Format::launchPlist},
       {root / "Library/LaunchDaemons", kSystemDaemon, Format::launchPlist},
       {home + "/.config/autostart", kUserAgent, Format::desktopEntry},
-      {home + "/.config/systemd/user", kUserAgent, Format::serviceUnit},
+      {home + "/.config/systemd/user", kUserAgent, Format::serviceUnit, home},
       {root / "etc/xdg/autostart", kSystemAgent, Format::desktopEntry},
       {root / "etc/systemd/user", kSystemAgent, Format::serviceUnit},
       {root / "etc/systemd/system", kSystemDaemon, Format::serviceUnit},

@@ -114,6 +114,8 @@ TEST(StartupItems, MapsServiceUnits) {
       {"# comment\n[Service]\n; ExecStart=/commented\n[Install]\nWantedBy=\n",
        {"", "", std::nullopt, false, false, {}, ""}},
       {"[Unit]\nExecStart=/wrong-section\n", {"", "", std::nullopt, false, false, {}, ""}},
+      {"[Service]\nExecStart=%h/.local/bin/sync\n",
+       {"", "", "{home}/.local/bin/sync", false, false, {}, ""}},
   };
   for (const auto& [text, expected] : cases) {
     Fixture one;
@@ -121,7 +123,11 @@ TEST(StartupItems, MapsServiceUnits) {
     const std::vector<StartupItem> items = one.items();
     ASSERT_EQ(items.size(), 1u) << text;
     EXPECT_EQ(items[0].label, "x");
-    EXPECT_EQ(items[0].program, expected.program) << text;
+    std::optional<std::string> program = expected.program;
+    if (program && program->starts_with("{home}")) {
+      program = one.homeText() + program->substr(6);
+    }
+    EXPECT_EQ(items[0].program, program) << text;
     EXPECT_EQ(items[0].runAtLoad, expected.runAtLoad) << text;
     EXPECT_EQ(items[0].keepAlive, expected.keepAlive) << text;
   }
