@@ -58,7 +58,7 @@ const std::vector<Command>& commands() {
       {"projects", nullptr, projectsCommand, ""},
       {"apps", nullptr, appsCommand, ""},
       {"protect", nullptr, protectCommand, ""},
-      {"dups", nullptr, notAvailable, ""},
+      {"dups", nullptr, dupsCommand, ""},
   };
   return table;
 }

@@ -96,6 +96,10 @@ int straysCommand(const Invocation& invocation);
 // six posture checks; always 0.
 int protectCommand(const Invocation& invocation);
 
+// dups_command.cpp: `dups`: duplicate files of at least 1 MiB in the personal folders, the 12
+// groups that free the most and a summary line; always 0. Further arguments are ignored.
+int dupsCommand(const Invocation& invocation);
+
 // mcp/server.cpp: `mcp`, the tool server for coding agents: JSON-RPC requests on standard
 // input, one reply line each on standard output, until input ends; then 0.
 int mcpCommand(const Invocation& invocation);

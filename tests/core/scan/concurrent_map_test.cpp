@@ -119,6 +119,58 @@ TEST(ConcurrentMap, LimitBelowOneRunsOneAtATimeInInputOrder) {
   }
 }
 
+TEST(ConcurrentMap, WithLimitOneEachElementEndsBeforeTheNextBegins) {
+  std::mutex mutex;
+  std::vector<std::string> events;  // guarded by mutex
+  std::vector<int> result = concurrentMap(iota(5), 1, [&](int i) {
+    {
+      std::lock_guard lock(mutex);
+      events.push_back("begin " + std::to_string(i));
+    }
+    std::this_thread::sleep_for(1ms);
+    std::lock_guard lock(mutex);
+    events.push_back("end " + std::to_string(i));
+    return i;
+  });
+  EXPECT_EQ(result, iota(5));
+  std::vector<std::string> expected;
+  for (int i = 0; i < 5; ++i) {
+    expected.push_back("begin " + std::to_string(i));
+    expected.push_back("end " + std::to_string(i));
+  }
+  EXPECT_EQ(events, expected);
+}
+
+TEST(ConcurrentMap, NeverMoreThanTheLimitInFlightWhileThePoolStaysFull) {
+  constexpr int kCount = 40, kLimit = 6;
+  Tracker tracker;
+  // Each transform holds on until the pool is full (or every element has started, at the
+  // tail): a map that started more than the limit would show it in maxRunning.
+  std::vector<int> result = concurrentMap(iota(kCount), kLimit, [&](int i) {
+    tracker.begin(i);
+    bool full = tracker.waitUntil([&] {
+      return tracker.running() == kLimit || tracker.running() + tracker.finished() == kCount;
+    });
+    tracker.end();
+    return full ? i : -1;
+  });
+  EXPECT_EQ(result, iota(kCount));
+  EXPECT_EQ(tracker.maxRunning(), kLimit);
+}
+
+TEST(ConcurrentMap, ElementsFinishingInReverseOrderKeepListOrder) {
+  constexpr int kCount = 5;
+  Tracker tracker;
+  // Element i waits until every later element has finished.
+  std::vector<std::string> result = concurrentMap(iota(kCount), 8, [&](int i) {
+    tracker.begin(i);
+    tracker.waitUntil([&] { return tracker.finished() == kCount - 1 - i; });
+    tracker.end();
+    return std::to_string(i);
+  });
+  EXPECT_EQ(result, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+}
+
 TEST(ConcurrentMap, ResultsNeedNeitherDefaultConstructionNorCopies) {
   struct NoDefault {
     explicit NoDefault(int v) : value(v) {}

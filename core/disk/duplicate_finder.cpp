@@ -1,0 +1,274 @@
+#include "core/disk/duplicate_finder.h"
+
+#include <fcntl.h>
+#include <fts.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "core/disk/clone_info.h"
+#include "core/platform/file_status.h"
+#include "core/platform/hash_combine.h"
+#include "core/platform/path_text.h"
+#include "core/platform/paths.h"
+#include "core/platform/sha256.h"
+#include "core/platform/text.h"
+#include "core/platform/unique_fd.h"
+#include "core/platform/user_dirs.h"
+#include "core/scan/access.h"
+#include "core/scan/concurrent_map.h"
+#include "core/scan/disk_usage.h"
+
+namespace quillbay::DuplicateFinder {
+
+namespace {
+
+using platform::FileIdentity;
+using platform::UniqueFd;
+
+constexpr std::size_t kPartialPiece = 65'536;
+constexpr std::int64_t kHeadOnlyLimit = 131'072;
+constexpr std::size_t kReadSize = 4'194'304;
+constexpr int kBucketsAtOnce = 6;
+
+constexpr std::array<std::string_view, 22> kBundleSuffixes = {
+    ".app",           ".photoslibrary", ".xcarchive", ".fcpbundle",   ".logicx",       ".lrdata",
+    ".lrcat-data",    ".lrlibrary",     ".cocatalog", ".cosessiondb", ".musiclibrary", ".tvlibrary",
+    ".imovielibrary", ".band",          ".aplibrary", ".rtfd",        ".pages",        ".numbers",
+    ".key",           ".sketch",        ".bundle",    ".framework"};
+constexpr std::array<std::string_view, 4> kBundleWords = {"catalog", "library", "lightroom",
+                                                          "capture one"};
+
+struct IdentityHash {
+  std::size_t operator()(const FileIdentity& identity) const noexcept {
+    std::size_t seed = std::hash<std::uint64_t>{}(identity.device);
+    platform::hashCombine(seed, std::hash<std::uint64_t>{}(identity.inode));
+    return seed;
+  }
+};
+
+Date wholeSeconds(const struct stat& st) {
+  return std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec);
+}
+
+// Opens the file for hashing: never through a final symbolic link, never blocking on a FIFO,
+// and only when what opened is a regular file with `identity` (when given).
+UniqueFd openForHashing(const std::string& path, const std::optional<FileIdentity>& identity) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) return fd;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      (identity && platform::identityOf(st) != *identity))
+    fd.reset();
+  return fd;
+}
+
+// Reads up to `count` bytes at `offset` into `into`, going on after short reads. The number
+// read (fewer only at the end of the file), or -1 on an error.
+ssize_t readAt(int fd, std::uint8_t* into, std::size_t count, off_t offset) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd, into + done, count - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool asks(const IsCancelled& isCancelled) {
+  return isCancelled && isCancelled();
+}
+
+}  // namespace
+
+const std::set<std::string, std::less<>>& skippedFolderNames() {
+  static const std::set<std::string, std::less<>> names{
+      "node_modules", ".git",   ".venv", "Library", ".Trash", "DerivedData", ".build",
+      "build",        "target", "venv",  "Pods",    ".next",  "__pycache__", ".cache"};
+  return names;
+}
+
+bool isLibraryBundle(std::string_view name) {
+  const std::string lower = platform::lowercased(name);
+  for (std::string_view suffix : kBundleSuffixes)
+    if (lower.ends_with(suffix)) return true;
+  for (std::string_view word : kBundleWords)
+    if (lower.find(word) != std::string::npos) return true;
+  return lower.ends_with(" backups");
+}
+
+std::vector<std::string> defaultRoots(std::string_view home) {
+  struct Folder {
+    const char* name;
+    const char* key;
+  };
+  static constexpr std::array<Folder, 6> kFolders = {{{"Desktop", "XDG_DESKTOP_DIR"},
+                                                      {"Documents", "XDG_DOCUMENTS_DIR"},
+                                                      {"Downloads", "XDG_DOWNLOAD_DIR"},
+                                                      {"Movies", "XDG_VIDEOS_DIR"},
+                                                      {"Music", "XDG_MUSIC_DIR"},
+                                                      {"Pictures", "XDG_PICTURES_DIR"}}};
+  std::vector<std::string> roots;
+  for (const Folder& folder : kFolders) {
+    std::string path;
+    if (std::optional<std::string> named = platform::userDirectory(folder.key, home)) {
+      path = std::move(*named);
+    } else {
+      path = platform::joined(home, folder.name);
+      // Linux desktops call the movies folder "Videos".
+      if (std::string_view(folder.name) == "Movies" && !platform::linkStatus(path))
+        path = platform::joined(home, "Videos");
+    }
+    if (platform::linkStatus(path) && !Access::isSkipped(path, home))
+      roots.push_back(std::move(path));
+  }
+  return roots;
+}
+
+std::vector<DuplicateGroup> find(const std::vector<std::string>& roots, std::int64_t minSize,
+                                 const Progress& progress, const IsCancelled& isCancelled) {
+  std::unordered_map<std::int64_t, std::vector<Entry>> buckets;
+  // Keyed by device and inode: inode numbers repeat across file systems.
+  std::unordered_set<FileIdentity, IdentityHash> seen;
+  const std::string home = platform::homeFolder().string();
+
+  for (const std::string& root : roots) {
+    DiskUsage::walk(
+        root, FTS_PHYSICAL | FTS_NOCHDIR | FTS_XDEV, [&](const DiskUsage::WalkEntry& entry) {
+          const std::string_view name = platform::lastComponent(entry.path);
+          if (entry.kind == FTS_F) {
+            if (name.starts_with('.') || !entry.status) return DiskUsage::WalkAction::next;
+            const struct stat& st = *entry.status;
+            if (st.st_size < minSize) return DiskUsage::WalkAction::next;
+            const FileIdentity identity = platform::identityOf(st);
+            if (!seen.insert(identity).second) return DiskUsage::WalkAction::next;
+            buckets[st.st_size].push_back({std::string(entry.path), wholeSeconds(st), identity});
+            return DiskUsage::WalkAction::next;
+          }
+          if (entry.kind != FTS_D) return DiskUsage::WalkAction::next;
+          if (asks(isCancelled)) return DiskUsage::WalkAction::stop;
+          if (entry.level == 0) return DiskUsage::WalkAction::next;
+          if (skippedFolderNames().contains(name) || isLibraryBundle(name) ||
+              Access::isSkipped(entry.path, home))
+            return DiskUsage::WalkAction::skip;
+          if (entry.level == 1 && progress) progress(std::string(entry.path));
+          return DiskUsage::WalkAction::next;
+        });
+  }
+
+  std::vector<std::pair<std::int64_t, std::vector<Entry>>> candidates;
+  for (auto& [size, entries] : buckets)
+    if (entries.size() >= 2) candidates.emplace_back(size, std::move(entries));
+  // Largest first, so the longest hashing starts early and no worker is left with it alone.
+  std::sort(candidates.begin(), candidates.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+
+  std::vector<std::vector<DuplicateGroup>> perBucket = concurrentMap(
+      candidates, kBucketsAtOnce,
+      [&](const auto& bucket) { return confirm(bucket.second, bucket.first, isCancelled); });
+  std::vector<DuplicateGroup> groups;
+  for (std::vector<DuplicateGroup>& found : perBucket)
+    for (DuplicateGroup& group : found)
+      if (group.reclaimable() > 0 || group.hasClones()) groups.push_back(std::move(group));
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const DuplicateGroup& a, const DuplicateGroup& b) {
+                     return a.reclaimable() > b.reclaimable();
+                   });
+  return groups;
+}
+
+std::vector<DuplicateGroup> confirm(const std::vector<Entry>& bucket, std::int64_t size,
+                                    const IsCancelled& isCancelled) {
+  if (asks(isCancelled)) return {};
+  // Ordered maps keep the result the same from run to run.
+  std::map<std::string, std::vector<const Entry*>> byPartial;
+  for (const Entry& entry : bucket) {
+    if (asks(isCancelled)) return {};
+    if (std::optional<std::string> hash = partialHash(entry.path, size, entry.identity))
+      byPartial[*hash].push_back(&entry);
+  }
+  std::map<std::string, std::vector<const Entry*>> byFull;
+  for (const auto& [partial, entries] : byPartial) {
+    if (entries.size() < 2) continue;
+    for (const Entry* entry : entries) {
+      if (asks(isCancelled)) return {};
+      if (std::optional<std::string> hash =
+              fullHash(entry->path, size, isCancelled, entry->identity))
+        byFull[*hash].push_back(entry);
+    }
+  }
+  std::vector<DuplicateGroup> groups;
+  for (const auto& [hash, entries] : byFull) {
+    if (entries.size() < 2) continue;
+    DuplicateGroup group{hash, size, {}};
+    for (const Entry* entry : entries)
+      group.files.push_back({entry->path, entry->modified, CloneInfo::sharesBlocks(entry->path)});
+    std::stable_sort(
+        group.files.begin(), group.files.end(),
+        [](const DuplicateFile& a, const DuplicateFile& b) { return a.modified < b.modified; });
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+std::optional<std::string> partialHash(const std::string& path, std::int64_t size,
+                                       std::optional<FileIdentity> identity) {
+  UniqueFd fd = openForHashing(path, identity);
+  if (!fd.valid() || size < 0) return std::nullopt;
+  std::array<std::uint8_t, 2 * kPartialPiece> input{};
+  const ssize_t head = readAt(fd.get(), input.data(), kPartialPiece, 0);
+  if (head < 0) return std::nullopt;
+  std::size_t length = static_cast<std::size_t>(head);
+  if (size <= kHeadOnlyLimit) {
+    if (length != std::min(static_cast<std::size_t>(size), kPartialPiece)) return std::nullopt;
+  } else {
+    const ssize_t tail = readAt(fd.get(), input.data() + length, kPartialPiece,
+                                static_cast<off_t>(size) - static_cast<off_t>(kPartialPiece));
+    if (tail < 0) return std::nullopt;
+    length += static_cast<std::size_t>(tail);
+    if (length != input.size()) return std::nullopt;
+  }
+  const platform::Sha256Digest digest =
+      platform::sha256(std::span<const std::uint8_t>(input.data(), length));
+  return hexString(digest);
+}
+
+std::optional<std::string> fullHash(const std::string& path,
+                                    std::optional<std::int64_t> expectedSize,
+                                    const IsCancelled& isCancelled,
+                                    std::optional<FileIdentity> identity) {
+  UniqueFd fd = openForHashing(path, identity);
+  if (!fd.valid()) return std::nullopt;
+  if (asks(isCancelled)) return std::nullopt;
+  // One read buffer per thread, kept for the thread's next file.
+  thread_local std::vector<std::uint8_t> buffer(kReadSize);
+  platform::Sha256 hasher;
+  std::int64_t total = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    hasher.update(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
+    total += n;
+    if (asks(isCancelled)) return std::nullopt;
+  }
+  if (expectedSize && total != *expectedSize) return std::nullopt;
+  return hexString(hasher.finish());
+}
+
+}  // namespace quillbay::DuplicateFinder

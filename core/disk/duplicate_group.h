@@ -1,0 +1,40 @@
+// What a duplicate search finds: every copy of one content (DuplicateGroup) and each copy
+// (DuplicateFile). Plain values; thread-safe to read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/platform/dates.h"
+
+namespace quillbay {
+
+// One copy of a duplicated file.
+struct DuplicateFile {
+  std::string path;           // absolute, as the walk produced it: the root, then the path below it
+  Date modified{};            // content modification time, whole seconds
+  bool sharesBlocks = false;  // may share its data blocks with another file (a clone)
+
+  bool operator==(const DuplicateFile&) const = default;
+};
+
+// All copies of one content.
+struct DuplicateGroup {
+  std::string id;         // SHA-256 of the whole content, 64 lowercase hexadecimal digits
+  std::int64_t size = 0;  // the length in bytes of every copy
+  std::vector<DuplicateFile> files;  // two or more, oldest first; ties keep the search's order
+
+  bool operator==(const DuplicateGroup&) const = default;
+
+  // The bytes freed by removing every copy but one. A clone frees nothing, and when no copy
+  // is a clone one copy has to stay: three plain copies of 10 MB give 20 MB, three copies of
+  // which one is a clone give 20 MB too, all clones give 0.
+  std::int64_t reclaimable() const;
+  // True when at least one copy may share its blocks.
+  bool hasClones() const;
+  // The last path component of the first (oldest) copy; "" for a group without files.
+  std::string displayName() const;
+};
+
+}  // namespace quillbay

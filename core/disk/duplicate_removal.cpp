@@ -1,0 +1,56 @@
+#include "core/disk/duplicate_removal.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "core/clean/removal.h"
+#include "core/clean/trash_log.h"
+#include "core/disk/duplicate_verification.h"
+
+namespace quillbay::DuplicateRemoval {
+
+Outcome moveToTrash(const std::vector<DuplicateGroup>& duplicates,
+                    const std::set<std::string>& selection, const SafetyGuard& guard) {
+  // What each copy frees, from every group: a clone frees nothing and has no entry; the
+  // first entry of a path stays.
+  std::map<std::string, std::int64_t> sizeByPath;
+  for (const DuplicateGroup& group : duplicates)
+    for (const DuplicateFile& file : group.files)
+      if (!file.sharesBlocks) sizeByPath.emplace(file.path, group.size);
+
+  Outcome outcome;
+  std::vector<std::string> paths;
+  std::vector<platform::FileIdentity> identities;
+  for (const DuplicateGroup& group : duplicates) {
+    const bool ticked =
+        std::any_of(group.files.begin(), group.files.end(),
+                    [&](const DuplicateFile& f) { return selection.contains(f.path); });
+    if (!ticked) continue;
+    DuplicateFinder::Verification verified =
+        DuplicateFinder::verifyBeforeRemoval(group, selection, [] { return false; });
+    for (std::size_t i = 0; i < verified.paths.size(); ++i) {
+      if (!guard.check(verified.paths[i]).allowed()) continue;
+      paths.push_back(std::move(verified.paths[i]));
+      identities.push_back(verified.identities[i]);
+    }
+    if (verified.message) outcome.notes.push_back(std::move(*verified.message));
+  }
+
+  // One at a time, on the road every clean takes to the Trash.
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    try {
+      Removal::removeItem(paths[i], RemovalMethod::trash, identities[i]);
+    } catch (const std::exception&) {
+      outcome.failed.push_back(paths[i]);
+      continue;
+    }
+    outcome.moved.push_back(paths[i]);
+    if (auto size = sizeByPath.find(paths[i]); size != sizeByPath.end())
+      outcome.freed += size->second;
+  }
+  if (!paths.empty()) TrashLog::shared()->settle();
+  return outcome;
+}
+
+}  // namespace quillbay::DuplicateRemoval

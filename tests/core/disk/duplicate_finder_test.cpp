@@ -1,0 +1,457 @@
+#include "core/disk/duplicate_finder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/disk/clone_info.h"
+#include "core/platform/seam.h"
+#include "core/platform/sha256.h"
+#include "core/scan/disk_usage.h"
+#include "tests/support/duplicate_files.h"
+#include "tests/support/file_dates.h"
+#include "tests/support/temp_home.h"
+
+namespace quillbay {
+namespace {
+
+namespace fs = std::filesystem;
+using test::patterned;
+using test::TempHome;
+
+constexpr std::int64_t kMiB = 1'048'576;
+
+std::vector<DuplicateGroup> search(const std::vector<std::string>& roots,
+                                   std::int64_t minSize = kMiB) {
+  return DuplicateFinder::find(roots, minSize, {}, [] { return false; });
+}
+
+std::set<std::string> pathsOf(const DuplicateGroup& group) {
+  std::set<std::string> paths;
+  for (const DuplicateFile& file : group.files) paths.insert(file.path);
+  return paths;
+}
+
+std::string hexOf(const std::string& bytes) {
+  return hexString(platform::sha256(bytes));
+}
+
+// Answers from a fixed set of paths instead of the file system.
+class FakeClones : public CloneInfo::Source {
+ public:
+  explicit FakeClones(std::set<std::string> clones) : clones_(std::move(clones)) {}
+  bool sharesBlocks(const fs::path& path) override { return clones_.contains(path.string()); }
+
+ private:
+  std::set<std::string> clones_;
+};
+
+// A bucket entry for `path` as a walk would record it now.
+DuplicateFinder::Entry entryFor(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return {path.string(), std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec),
+          platform::identityOf(st)};
+}
+
+TEST(DuplicateGroupValues, ReclaimableCountsOneKeptCopyAndNothingForClones) {
+  struct Case {
+    std::vector<bool> clones;
+    std::int64_t reclaimable;
+    bool hasClones;
+  };
+  const std::vector<Case> cases = {
+      {{false, false, false}, 20, false},  // three plain copies: two go
+      {{false, false, true}, 20, true},    // one clone: both plain copies count
+      {{true, true}, 0, true},             // only clones free nothing
+      {{false, true}, 10, true},
+      {{false, false}, 10, false},
+  };
+  for (const Case& c : cases) {
+    DuplicateGroup group{"id", 10, {}};
+    for (std::size_t i = 0; i < c.clones.size(); ++i)
+      group.files.push_back({"/h/f" + std::to_string(i), {}, c.clones[i]});
+    EXPECT_EQ(group.reclaimable(), c.reclaimable) << group.files.size();
+    EXPECT_EQ(group.hasClones(), c.hasClones);
+  }
+  EXPECT_EQ(DuplicateGroup{}.displayName(), "");
+  EXPECT_EQ(
+      (DuplicateGroup{"x", 1, {{"/h/Documents/old.bin", {}, false}, {"/h/new.bin", {}, false}}})
+          .displayName(),
+      "old.bin");
+}
+
+TEST(DuplicateFinderNames, LibraryBundlesMatchInAnyCase) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"Photos Library.photoslibrary", true},
+      {"Trip.PHOTOSLIBRARY", true},
+      {"Safari.app", true},
+      {"Thing.Framework", true},
+      {"My Lightroom Stuff", true},
+      {"Catalogs 2020", true},
+      {"iTunes LIBRARY", true},
+      {"Capture One Sessions", true},
+      {"Phone Backups", true},
+      {"phone backups", true},
+      {"Backups", false},
+      {"keynote.key", true},
+      {"keys", false},
+      {"Projects", false},
+      {"app", false},
+      {"Library", true},
+  };
+  for (const auto& [name, bundle] : cases)
+    EXPECT_EQ(DuplicateFinder::isLibraryBundle(name), bundle) << name;
+  EXPECT_TRUE(DuplicateFinder::skippedFolderNames().contains("node_modules"));
+  EXPECT_EQ(DuplicateFinder::skippedFolderNames().size(), 14u);
+  EXPECT_FALSE(DuplicateFinder::skippedFolderNames().contains("library"));  // case-sensitive
+}
+
+TEST(DuplicateFinderRoots, PersonalFoldersComeFromUserDirsBelowHome) {
+  TempHome home;
+  const std::string h = home.home().string();
+  for (const char* folder : {"Desktop", "Docs", "Downloads", "Videos", "Pictures", "Music"})
+    home.folder(folder);
+  home.file(".config/user-dirs.dirs",
+            "# written by xdg-user-dirs-update\n"
+            "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n"
+            "XDG_DOWNLOAD_DIR=\"/elsewhere/Downloads\"\n"  // not below home: the usual name
+            "XDG_MUSIC_DIR=\"$HOME/\"\n"                   // turned off: the usual name
+            "XDG_PICTURES_DIR=\"" +
+                h + "/Pictures\"\n");
+  EXPECT_EQ(DuplicateFinder::defaultRoots(h),
+            (std::vector<std::string>{h + "/Desktop", h + "/Docs", h + "/Downloads", h + "/Videos",
+                                      h + "/Music", h + "/Pictures"}));
+}
+
+// "Movies" wins over "Videos"; missing folders and cloud folders are left out.
+TEST(DuplicateFinderRoots, MissingFoldersAndSkippedFoldersAreLeftOut) {
+  TempHome home;
+  const std::string h = home.home().string();
+  home.folder("Movies");
+  home.folder("Videos");
+  home.folder("Music");
+  home.folder("Library/CloudStorage/Photos");
+  home.file(".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Library/CloudStorage/Photos\"\n");
+  EXPECT_EQ(DuplicateFinder::defaultRoots(h),
+            (std::vector<std::string>{h + "/Movies", h + "/Music"}));
+}
+
+TEST(DuplicateFinderWalk, OnlyEligibleFilesAreCompared) {
+  TempHome home;
+  const std::string content = patterned(kMiB, 1);
+  struct Row {
+    const char* path;
+    bool compared;
+  };
+  const std::vector<Row> rows = {
+      {"Documents/ref.bin", true},
+      {"Documents/plain/deeper/copy.bin", true},
+      {"Documents/.config/walked.bin", true},  // hidden folders are walked
+      {"Documents/.hidden.bin", false},
+      {"Documents/.DS_Store", false},
+      {"Documents/.git/objects.bin", false},
+      {"Documents/node_modules/dep.bin", false},
+      {"Documents/work/Library/lib.bin", false},
+      {"Documents/work/build/out.bin", false},
+      {"Documents/Trip.PhotosLibrary/p.bin", false},
+      {"Documents/My LIGHTROOM things/l.bin", false},
+      {"Documents/Old Phone Backups/b.bin", false},
+      {"Documents/Some.App/Contents/x.bin", false},
+      {"Documents/capture one stuff/c.bin", false},
+  };
+  std::set<std::string> expected;
+  for (const Row& row : rows) {
+    home.file(row.path, content);
+    if (row.compared) expected.insert(home.path(row.path).string());
+  }
+  fs::create_symlink(home.path("Documents/ref.bin"), home.path("Documents/link.bin"));
+
+  std::vector<std::string> reported;
+  const std::vector<DuplicateGroup> groups = DuplicateFinder::find(
+      {home.path("Documents").string()}, kMiB,
+      [&](const std::string& folder) { reported.push_back(folder); }, [] { return false; });
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(pathsOf(groups[0]), expected);
+  EXPECT_EQ(groups[0].id, hexOf(content));
+  EXPECT_EQ(groups[0].size, kMiB);
+  // Only folders directly below the root that are walked are reported.
+  std::sort(reported.begin(), reported.end());
+  EXPECT_EQ(reported, (std::vector<std::string>{home.path("Documents/.config").string(),
+                                                home.path("Documents/plain").string(),
+                                                home.path("Documents/work").string()}));
+}
+
+TEST(DuplicateFinderWalk, ARootNamedLikeASkippedFolderIsStillWalked) {
+  TempHome home;
+  const std::string content = patterned(kMiB, 2);
+  home.file("Library/a.bin", content);
+  home.file("Library/b.bin", content);
+  ASSERT_EQ(search({home.path("Library").string()}).size(), 1u);
+}
+
+TEST(DuplicateFinderWalk, AHardLinkIsConsideredOnce) {
+  TempHome home;
+  const std::string content = patterned(kMiB, 3);
+  const fs::path a = home.file("Documents/a.bin", content);
+  fs::create_hard_link(a, home.path("Documents/b.bin"));
+  EXPECT_TRUE(search({home.path("Documents").string()}).empty());
+
+  // Also across roots, and with a real copy one link of the pair meets it.
+  const fs::path copy = home.file("Downloads/copy.bin", content);
+  const std::vector<DuplicateGroup> groups =
+      search({home.path("Documents").string(), home.path("Downloads").string()});
+  ASSERT_EQ(groups.size(), 1u);
+  ASSERT_EQ(groups[0].files.size(), 2u);
+  EXPECT_TRUE(pathsOf(groups[0]).contains(copy.string()));
+}
+
+TEST(DuplicateFinderWalk, TheSmallestSizeTakesPart) {
+  TempHome home;
+  const std::vector<std::pair<std::int64_t, std::size_t>> cases = {
+      {kMiB, 1}, {kMiB - 1, 0}, {kMiB + 1, 1}};
+  for (const auto& [size, groups] : cases) {
+    const std::string content = patterned(static_cast<std::size_t>(size), 4);
+    const std::string folder = "Sizes" + std::to_string(size);
+    home.file(folder + "/a.bin", content);
+    home.file(folder + "/b.bin", content);
+    EXPECT_EQ(search({home.path(folder).string()}).size(), groups) << size;
+  }
+}
+
+TEST(DuplicateFinderWalk, NoRootsOrNothingEligibleGiveNothing) {
+  TempHome home;
+  home.file("Documents/small.txt", "same");
+  home.file("Documents/small2.txt", "same");
+  EXPECT_TRUE(search({}).empty());
+  EXPECT_TRUE(search({home.path("Documents").string(), home.path("missing").string()}).empty());
+}
+
+TEST(DuplicateFinderHashing, EqualHeadAndTailWithADifferentMiddleFormNoGroup) {
+  TempHome home;
+  const std::string content = patterned(10'000'000, 5);
+  const fs::path a = home.file("Documents/a.bin", content);
+  const fs::path b = home.file("Documents/b.bin", test::withByteChanged(content, 5'000'000));
+  EXPECT_EQ(DuplicateFinder::partialHash(a, 10'000'000),
+            DuplicateFinder::partialHash(b, 10'000'000));
+  EXPECT_NE(DuplicateFinder::fullHash(a, 10'000'000, {}),
+            DuplicateFinder::fullHash(b, 10'000'000, {}));
+  EXPECT_TRUE(search({home.path("Documents").string()}).empty());
+}
+
+TEST(DuplicateFinderHashing, PartialHashReadsHeadAndTail) {
+  TempHome home;
+  struct Case {
+    std::size_t size;
+    std::string input;  // what the digest must cover
+  };
+  const std::string big = patterned(300'000, 6);
+  std::vector<Case> cases;
+  for (std::size_t size : {0ul, 1'000ul, 65'536ul, 100'000ul, 131'072ul, 131'073ul, 300'000ul}) {
+    const std::string content = big.substr(0, size);
+    std::string input = size <= 131'072 ? content.substr(0, std::min<std::size_t>(size, 65'536))
+                                        : content.substr(0, 65'536) + content.substr(size - 65'536);
+    cases.push_back({size, input});
+  }
+  for (const Case& c : cases) {
+    const fs::path file = home.file("p/" + std::to_string(c.size), big.substr(0, c.size));
+    EXPECT_EQ(DuplicateFinder::partialHash(file, static_cast<std::int64_t>(c.size)), hexOf(c.input))
+        << c.size;
+  }
+  // Shorter than the walk saw: the file shrank and drops out.
+  const fs::path file = home.file("p/short", big.substr(0, 200'000));
+  EXPECT_EQ(DuplicateFinder::partialHash(file, 300'000), std::nullopt);
+  // Longer than the walk saw: only the full hash notices.
+  EXPECT_EQ(DuplicateFinder::partialHash(file, 100'000), hexOf(big.substr(0, 65'536)));
+  EXPECT_EQ(DuplicateFinder::fullHash(file, 100'000, {}), std::nullopt);
+  EXPECT_EQ(DuplicateFinder::partialHash(home.path("p/missing"), 10), std::nullopt);
+}
+
+TEST(DuplicateFinderHashing, FullHashChecksLengthKindAndStop) {
+  TempHome home;
+  const std::string content = patterned(9'000'000, 7);  // more than two reads
+  const fs::path file = home.file("f.bin", content);
+  EXPECT_EQ(DuplicateFinder::fullHash(file, std::nullopt, {}), hexOf(content));
+  EXPECT_EQ(DuplicateFinder::fullHash(file, 9'000'000, {}), hexOf(content));
+  EXPECT_EQ(DuplicateFinder::fullHash(file, 9'000'001, {}), std::nullopt);
+
+  int asked = 0;
+  EXPECT_EQ(DuplicateFinder::fullHash(file, std::nullopt, [&] { return ++asked == 2; }),
+            std::nullopt);
+  EXPECT_EQ(asked, 2);  // stopped after the first read
+
+  // Neither a link nor a FIFO is read, and a FIFO without a writer does not hang.
+  fs::create_symlink(file, home.path("link.bin"));
+  ASSERT_EQ(::mkfifo(home.path("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(DuplicateFinder::fullHash(home.path("link.bin"), std::nullopt, {}), std::nullopt);
+  EXPECT_EQ(DuplicateFinder::fullHash(home.path("fifo"), std::nullopt, {}), std::nullopt);
+  EXPECT_EQ(DuplicateFinder::partialHash(home.path("fifo"), 10), std::nullopt);
+  // Another file than the one expected is not read.
+  platform::FileIdentity other = entryFor(file).identity;
+  other.inode += 1;
+  EXPECT_EQ(DuplicateFinder::fullHash(file, std::nullopt, {}, other), std::nullopt);
+  EXPECT_EQ(DuplicateFinder::partialHash(file, 9'000'000, other), std::nullopt);
+}
+
+TEST(DuplicateFinderHashing, AFileChangedAfterTheWalkDropsOut) {
+  const std::string content = patterned(2 * kMiB, 8);
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"grown", [&](const fs::path& p) { std::ofstream(p, std::ios::app) << "more"; }},
+      {"shrunk", [&](const fs::path& p) { fs::resize_file(p, kMiB); }},
+      {"edited in place",
+       // Each file gets its own change, so two edited files still differ.
+       [&](const fs::path& p) { test::flipByteOf(p, kMiB, p.filename().string()[0]); }},
+      {"removed", [&](const fs::path& p) { fs::remove(p); }},
+      {"replaced by a link to a copy",
+       [&](const fs::path& p) {
+         fs::remove(p);
+         fs::create_symlink(p.parent_path() / "a.bin", p);
+       }},
+      {"replaced by a FIFO",
+       [&](const fs::path& p) {
+         fs::remove(p);
+         ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+       }},
+      {"replaced by an identical new file",
+       [&](const fs::path& p) {
+         fs::copy_file(p, p.string() + ".new");
+         fs::rename(p.string() + ".new", p);
+       }},
+  };
+  for (const Case& c : cases) {
+    TempHome home;
+    std::vector<DuplicateFinder::Entry> bucket;
+    for (const char* name : {"a.bin", "b.bin", "c.bin"})
+      bucket.push_back(entryFor(home.file(std::string("d/") + name, content)));
+    c.change(home.path("d/c.bin"));
+    std::vector<DuplicateGroup> groups =
+        DuplicateFinder::confirm(bucket, 2 * kMiB, [] { return false; });
+    ASSERT_EQ(groups.size(), 1u) << c.what;
+    EXPECT_EQ(pathsOf(groups[0]),
+              (std::set<std::string>{home.path("d/a.bin").string(), home.path("d/b.bin").string()}))
+        << c.what;
+    // With only one partner left there is no group.
+    c.change(home.path("d/b.bin"));
+    EXPECT_TRUE(DuplicateFinder::confirm(bucket, 2 * kMiB, [] { return false; }).empty()) << c.what;
+  }
+}
+
+TEST(DuplicateFinderOrder, LargestReclaimableFirstAndOldestCopyFirst) {
+  TempHome home;
+  const auto now = std::chrono::system_clock::now();
+  // Two copies of 3 MiB (3 MiB back), three of 1 MiB (2 MiB back), two of 1.5 MiB.
+  const std::string a = patterned(3 * kMiB, 10), b = patterned(kMiB, 11),
+                    c = patterned(3 * kMiB / 2, 12);
+  const std::vector<std::tuple<std::string, const std::string*, int>> files = {
+      {"Documents/b-new.bin", &b, 10},  {"Documents/b-old.bin", &b, 1000},
+      {"Downloads/b-mid.bin", &b, 100}, {"Documents/a1.bin", &a, 50},
+      {"Downloads/a2.bin", &a, 5},      {"Documents/c1.bin", &c, 7},
+      {"Pictures/c2.bin", &c, 70}};
+  for (const auto& [path, content, age] : files) {
+    home.file(path, *content);
+    ASSERT_TRUE(test::setModificationDate(home.path(path), test::secondsAgo(age, now)));
+  }
+  const std::vector<DuplicateGroup> groups =
+      search({home.path("Documents").string(), home.path("Downloads").string(),
+              home.path("Pictures").string()});
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[0].reclaimable(), 3 * kMiB);
+  EXPECT_EQ(groups[1].reclaimable(), 2 * kMiB);
+  EXPECT_EQ(groups[2].reclaimable(), 3 * kMiB / 2);
+  EXPECT_EQ(groups[0].displayName(), "a1.bin");
+  std::vector<std::string> names;
+  for (const DuplicateFile& file : groups[1].files) names.push_back(fs::path(file.path).filename());
+  EXPECT_EQ(names, (std::vector<std::string>{"b-old.bin", "b-mid.bin", "b-new.bin"}));
+  EXPECT_EQ(groups[1].files[0].modified,
+            std::chrono::system_clock::from_time_t(
+                std::chrono::system_clock::to_time_t(test::secondsAgo(1000, now))));
+}
+
+TEST(DuplicateFinderClones, ClonesAreKeptAndCountNothing) {
+  TempHome home;
+  const std::string three = patterned(kMiB, 20), two = patterned(kMiB, 21);
+  for (const char* name : {"t1", "t2", "t3"}) home.file(std::string("D/") + name, three);
+  for (const char* name : {"c1", "c2"}) home.file(std::string("D/") + name, two);
+  FakeClones fake(
+      {home.path("D/t3").string(), home.path("D/c1").string(), home.path("D/c2").string()});
+  platform::ScopedSeam<CloneInfo::Source> seam(fake);
+
+  const std::vector<DuplicateGroup> groups = search({home.path("D").string()});
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].reclaimable(), 2 * kMiB);
+  EXPECT_TRUE(groups[0].hasClones());
+  EXPECT_EQ(groups[1].reclaimable(), 0);
+  EXPECT_TRUE(groups[1].hasClones());
+  for (const DuplicateFile& file : groups[0].files)
+    EXPECT_EQ(file.sharesBlocks, file.path == home.path("D/t3").string());
+}
+
+TEST(DuplicateFinderStop, AStopDuringTheWalkEndsEveryRootAndGivesNothing) {
+  TempHome home;
+  const std::string content = patterned(kMiB, 30);
+  for (const char* path : {"A/x/1.bin", "A/x/2.bin", "B/y/3.bin", "B/y/4.bin"})
+    home.file(path, content);
+  std::vector<std::string> reported;
+  int asked = 0;
+  const std::vector<DuplicateGroup> groups = DuplicateFinder::find(
+      {home.path("A").string(), home.path("B").string()}, kMiB,
+      [&](const std::string& folder) { reported.push_back(folder); },
+      [&] { return ++asked > 1; });  // the first root's own folder passes, then stop
+  EXPECT_TRUE(groups.empty());
+  EXPECT_TRUE(reported.empty());
+}
+
+TEST(DuplicateFinderStop, AStopWhileHashingKeepsTheBucketsAlreadyDone) {
+  TempHome home;
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    const std::string content = patterned(kMiB + i, 40 + i);
+    home.file("D/" + std::to_string(i) + "a.bin", content);
+    home.file("D/" + std::to_string(i) + "b.bin", content);
+  }
+  // The first group to be completed raises the stop: it stays in the result.
+  struct StopOnFirstGroup : CloneInfo::Source {
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::string first;  // guarded by mutex
+    bool sharesBlocks(const fs::path& path) override {
+      std::lock_guard lock(mutex);
+      if (first.empty()) first = path.string();
+      stop = true;
+      return false;
+    }
+  } fake;
+  platform::ScopedSeam<CloneInfo::Source> seam(fake);
+  const std::vector<DuplicateGroup> groups =
+      DuplicateFinder::find({home.path("D").string()}, kMiB, {}, [&] { return fake.stop.load(); });
+  ASSERT_FALSE(groups.empty());
+  bool kept = false;
+  for (const DuplicateGroup& group : groups) kept = kept || pathsOf(group).contains(fake.first);
+  EXPECT_TRUE(kept);
+
+  // Within one bucket a stop drops the bucket's unfinished work.
+  std::vector<DuplicateFinder::Entry> bucket = {entryFor(home.path("D/0a.bin")),
+                                                entryFor(home.path("D/0b.bin"))};
+  for (int stopAt = 1; stopAt <= 9; ++stopAt) {
+    int asked = 0;
+    EXPECT_TRUE(DuplicateFinder::confirm(bucket, kMiB, [&] { return ++asked >= stopAt; }).empty())
+        << stopAt;
+  }
+  EXPECT_EQ(DuplicateFinder::confirm(bucket, kMiB, [] { return false; }).size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillbay
