@@ -200,9 +200,9 @@ DeepScanResult scan(const std::string& rootPath, const Options& options,
   for (std::size_t i = 0; i < choice.walk.size(); ++i) {
     group.run([&, i] {
       const Unit& unit = choice.walk[i];
-      walked[i] = {unit, walk(unit.path, root, options.treeDepth, options.minSnapshotBytes,
-                              options.largeFileThreshold, counter, skipSet, unit.level, progress,
-                              isCancelled)};
+      walked[i] = {unit, walkInPieces(unit.path, root, options.treeDepth, options.minSnapshotBytes,
+                                      options.largeFileThreshold, counter, skipSet, unit.level,
+                                      progress, isCancelled)};
     });
   }
   group.wait();

@@ -247,6 +247,66 @@ TEST_F(UnitWalkTest, PathThatCannotBeWalkedGivesAnEmptyRecord) {
   EXPECT_EQ(walkUnit("", w, counter), Partial{});
 }
 
+// Walked in pieces, a unit gives the record of a single walk: which name of a hard-linked
+// file counts, what falls below the floor once a duplicate is taken out, the order of the
+// large files. Directory order is the file system's, so several link pairs in both
+// directions are laid out and the two walks compared.
+TEST_F(UnitWalkTest, WalkInPiecesGivesTheSameRecord) {
+  const fs::path root = base() / "r";
+  const fs::path unit = root / "Top/u";
+  constexpr std::int64_t kKiB = 1024;
+  const char* folders[] = {"a", "b", "c", "a/x", "a/y", "b/x/deep/er", "c/z/q"};
+  int n = 0;
+  for (const char* folder : folders) {
+    allocateFile(unit / folder / ("f" + std::to_string(n)), (10 + 7 * n) * kKiB);
+    allocateFile(unit / folder / ("big" + std::to_string(n)), (50 + n) * kKiB);
+    ++n;
+  }
+  allocateFile(unit / "top", 60 * kKiB);
+  allocateFile(unit / "a/near", 40 * kKiB);
+  const std::pair<const char*, const char*> links[] = {
+      {"top", "c/z/q/top-again"},     {"a/x/f3", "b/x/deep/er/f3-again"},
+      {"c/z/q/big6", "a/big6-again"}, {"b/x/deep/er/big5", "top-link"},
+      {"a/near", "c/near-again"},     {"a/y/f4", "a/y/f4-twice"},
+  };
+  for (const auto& [from, to] : links) fs::create_hard_link(unit / from, unit / to);
+  writeFile(unit / "skipped/s", 100);
+  writeFile(unit / "c/skipped-deeper/s", 100);
+
+  Walk w;
+  w.root = root.string();
+  w.floor = 64 * kKiB;
+  w.threshold = 48 * kKiB;
+  w.treeDepth = 6;
+  w.skip = {(unit / "skipped").string(), (unit / "c/skipped-deeper").string()};
+  FileCounter one, pieces;
+  const Partial single = walkUnit(unit.string(), w, one);
+  const Partial parallel = DeepScanner::walkInPieces(unit.string(), w.root, w.treeDepth, w.floor,
+                                                     w.threshold, pieces, w.skip, w.level, {}, {});
+  EXPECT_EQ(parallel, single) << describe(parallel) << "\n" << describe(single);
+  EXPECT_EQ(single.links.size(), 6u);
+  EXPECT_EQ(single.unreadable, 2);
+
+  for (const std::string& start : {(base() / "missing").string(), (unit / "top").string()}) {
+    FileCounter a, b;
+    EXPECT_EQ(DeepScanner::walkInPieces(start, w.root, 4, 0, 0, a, {}, 2, {}, {}),
+              walkUnit(start, w, b))
+        << start;
+  }
+}
+
+TEST_F(UnitWalkTest, WalkInPiecesStoppedHasNoTotal) {
+  const fs::path unit = base() / "r/Top/u";
+  for (int i = 0; i < 8200; ++i) writeFile(unit / "deep/er" / std::to_string(i), 0);
+  Walk w;
+  w.root = (base() / "r").string();
+  FileCounter counter;
+  const Partial stopped = DeepScanner::walkInPieces(unit.string(), w.root, 4, 0, 0, counter, {}, 2,
+                                                    {}, [] { return true; });
+  EXPECT_EQ(stopped.total, 0);
+  EXPECT_EQ(stopped.files, 8192);
+}
+
 // A folder that cannot be read: one unreadable entry adding its own size, as fts counts it.
 TEST_F(UnitWalkTest, UnreadableFolderAddsItsOwnEntryOnly) {
   const fs::path root = base() / "r";
@@ -269,6 +329,9 @@ TEST_F(UnitWalkTest, UnreadableFolderAddsItsOwnEntryOnly) {
     const Partial ours = walkUnit(unit.string(), w, counter);
     const Partial reference = ftsReference(unit.string(), w);
     CHILD_CHECK(ours == reference);
+    FileCounter again;
+    CHILD_CHECK(DeepScanner::walkInPieces(unit.string(), w.root, w.treeDepth, w.floor, w.threshold,
+                                          again, w.skip, w.level, {}, {}) == ours);
     CHILD_CHECK(ours.unreadable == 1);
     CHILD_CHECK(ours.files == 1);
     CHILD_CHECK(ours.total == allocatedOf(unit) + allocatedOf(unit / "ok") +
