@@ -118,17 +118,6 @@ class TopLevelReader {
   std::vector<Unit> units_;
 };
 
-// Plists and JSON hold only UTF-8 text: a record naming anything else stays out of the
-// cache (its unit is walked next time) rather than spoil the whole file.
-bool isCacheable(const std::string& unitPath, const Partial& record) {
-  if (!platform::isValidUtf8(unitPath)) return false;
-  for (const auto& [path, bytes] : record.flat)
-    if (!platform::isValidUtf8(path)) return false;
-  for (const LargeFile& file : record.large)
-    if (!platform::isValidUtf8(file.path)) return false;
-  return true;
-}
-
 void writeDebugLines(std::vector<UnitResult> walked) {
   std::stable_sort(walked.begin(), walked.end(), [](const UnitResult& a, const UnitResult& b) {
     return a.record.files > b.record.files;
@@ -150,6 +139,15 @@ bool isSplitFolder(const Cache& cache, const std::string& folder) {
        it != cache.units.end() && it->first.starts_with(prefix); ++it)
     if (it->first.find('/', prefix.size()) == std::string::npos) return true;
   return false;
+}
+
+bool isCacheable(const std::string& unitPath, const Partial& record) {
+  if (!platform::isValidUtf8(unitPath)) return false;
+  for (const auto& [path, bytes] : record.flat)
+    if (!platform::isValidUtf8(path)) return false;
+  for (const LargeFile& file : record.large)
+    if (!platform::isValidUtf8(file.path)) return false;
+  return true;
 }
 
 int lastReusedUnits() {
