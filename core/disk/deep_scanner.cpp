@@ -208,12 +208,17 @@ DeepScanResult scan(const std::string& rootPath, const Options& options,
   for (UnitResult& result : walked) results.push_back(std::move(result));
 
   if (!(isCancelled && isCancelled())) {
+    // The records are lent to the cache and taken back, not copied: they can be large.
     std::vector<UnitRecord> records;
-    records.reserve(results.size());
-    for (const UnitResult& result : results)
-      if (isCacheable(result.unit.path, result.record))
-        records.emplace_back(result.unit.path, result.record);
+    std::vector<std::size_t> lent;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      if (!isCacheable(results[i].unit.path, results[i].record)) continue;
+      records.emplace_back(results[i].unit.path, std::move(results[i].record));
+      lent.push_back(i);
+    }
     saveCache(root, eventID, records);
+    for (std::size_t k = 0; k < lent.size(); ++k)
+      results[lent[k]].record = std::move(records[k].second);
   }
 
   return assemble(root, options, volume, start, std::chrono::system_clock::now(), reader.levels(),

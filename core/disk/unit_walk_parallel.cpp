@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -26,10 +27,13 @@ std::int64_t allocatedOf(const struct stat* status) {
   return status ? static_cast<std::int64_t>(status->st_blocks) * 512 : 0;
 }
 
+// A counted file with several links. It is placed by its deepest folder that may be
+// recorded (shared by the files in it), and by its path only when it is a large file.
 struct Linked {
-  std::uint64_t inode;
-  std::int64_t bytes;
-  std::string path;
+  std::uint64_t inode = 0;
+  std::int64_t bytes = 0;
+  std::shared_ptr<const std::string> folder;  // null when no folder of the piece is recorded
+  std::unique_ptr<std::string> largePath;
 };
 
 // A folder walked on its own, as its parent takes it in.
@@ -57,15 +61,17 @@ struct Shared {
   std::string text;
 };
 
-Piece walkPiece(const std::string& path, int level, const Shared& shared);
+Piece walkPiece(const std::string& path, int level, const Shared& shared,
+                std::shared_ptr<const std::string> outer);
 
 // Takes a file that an earlier part of the walk counted out of `piece` again.
 void uncount(Piece& piece, const Linked& file, std::int64_t floor) {
   piece.size = std::max<std::int64_t>(0, piece.size - file.bytes);
-  for (auto it = piece.flat.begin(); it != piece.flat.end();) {
+  for (auto it = piece.flat.begin(); file.folder && it != piece.flat.end();) {
     const std::string& folder = it->first;
-    if (file.path.size() > folder.size() && file.path.starts_with(folder) &&
-        file.path[folder.size()] == '/') {
+    const std::string& in = *file.folder;
+    if (in == folder ||
+        (in.size() > folder.size() && in.starts_with(folder) && in[folder.size()] == '/')) {
       it->second -= file.bytes;
       if (it->second < floor) {
         it = piece.flat.erase(it);
@@ -74,8 +80,9 @@ void uncount(Piece& piece, const Linked& file, std::int64_t floor) {
     }
     ++it;
   }
+  if (!file.largePath) return;
   const auto large = std::find_if(piece.large.begin(), piece.large.end(),
-                                  [&](const LargeFile& f) { return f.path == file.path; });
+                                  [&](const LargeFile& f) { return f.path == *file.largePath; });
   if (large != piece.large.end()) piece.large.erase(large);
 }
 
@@ -83,13 +90,17 @@ void uncount(Piece& piece, const Linked& file, std::int64_t floor) {
 // their own while it is within the fan-out levels.
 class PieceWalker final : public TreeWalk::Visitor {
  public:
-  PieceWalker(int level, const Shared& shared) : level_(level), shared_(shared) {}
+  // `outer` is the deepest recordable folder holding this one, for when it is not itself.
+  PieceWalker(int level, const Shared& shared, std::shared_ptr<const std::string> outer)
+      : level_(level), shared_(shared), outer_(std::move(outer)) {}
 
   TreeWalk::Action visit(const TreeWalk::Entry& e) override {
     const int level = level_ + e.level;
     switch (e.kind) {
       case FTS_D:
         if (e.level == 0) device_ = e.status->st_dev;
+        if (shared_.unitLevel + level <= shared_.treeDepth)
+          anchors_.push_back({e.level, std::string(e.folderPath), nullptr});
         sizeAt(e.level) = allocatedOf(e.status);
         if (!shared_.skipSet.empty() && shared_.skipSet.count(std::string(e.folderPath)) != 0) {
           piece_.unreadable += 1;
@@ -97,18 +108,20 @@ class PieceWalker final : public TreeWalk::Visitor {
         }
         if (e.level == 1 && level <= kFanOutLevels && e.status->st_dev == device_) {
           order_.push_back({Item::child, children_.size()});
-          children_.emplace_back(e.folderPath);
+          children_.push_back({std::string(e.folderPath), deepestAnchor()});
           skipNextDone_ = true;
           return TreeWalk::Action::skip;
         }
         return TreeWalk::Action::next;
       case FTS_DNR:
       case FTS_ERR:
+        leave(e.level);
         piece_.unreadable += 1;
         sizeAt(e.level - 1) += allocatedOf(e.status);
         if (e.level == 0) unentered_ = true;
         return TreeWalk::Action::next;
       case FTS_DP: {
+        leave(e.level);
         if (e.level == 1 && skipNextDone_) {
           skipNextDone_ = false;
           return TreeWalk::Action::next;  // its piece brings its size
@@ -146,7 +159,9 @@ class PieceWalker final : public TreeWalk::Visitor {
     std::vector<Piece> pieces(children_.size());
     tbb::task_group group;
     for (std::size_t i = 0; i < children_.size(); ++i)
-      group.run([&, i] { pieces[i] = walkPiece(children_[i], level_ + 1, shared_); });
+      group.run([&, i] {
+        pieces[i] = walkPiece(children_[i].first, level_ + 1, shared_, children_[i].second);
+      });
     group.wait();
 
     Piece merged;
@@ -174,19 +189,18 @@ class PieceWalker final : public TreeWalk::Visitor {
         own.flat.swap(piece_.flat);
         uncount(own, file, shared_.sizeFloor);
         own.flat.swap(piece_.flat);
-        for (std::size_t i = nextLarge; i < piece_.large.size(); ++i)
-          if (piece_.large[i].path == file.path) piece_.large[i].path.clear();
+        for (std::size_t i = nextLarge; file.largePath && i < piece_.large.size(); ++i)
+          if (piece_.large[i].path == *file.largePath) piece_.large[i].path.clear();
       } else {
         Piece& child = pieces[item.index];
         merged.stopped = merged.stopped || child.stopped;
         for (Linked& file : child.linked) {
-          if (seen.insert(file.inode).second) continue;
-          uncount(child, file, shared_.sizeFloor);
-          file.inode = 0;
-          file.path.clear();
+          if (seen.insert(file.inode).second) {
+            merged.linked.push_back(std::move(file));
+          } else {
+            uncount(child, file, shared_.sizeFloor);
+          }
         }
-        for (Linked& file : child.linked)
-          if (!file.path.empty()) merged.linked.push_back(std::move(file));
         for (LargeFile& file : child.large) merged.large.push_back(std::move(file));
         merged.flat.merge(child.flat);
         merged.files += child.files;
@@ -212,6 +226,24 @@ class PieceWalker final : public TreeWalk::Visitor {
     std::size_t index;
   };
 
+  // An open folder that may be recorded; the deepest one places the linked files in it.
+  struct Anchor {
+    int level;
+    std::string path;
+    std::shared_ptr<const std::string> shared;
+  };
+
+  std::shared_ptr<const std::string> deepestAnchor() {
+    if (anchors_.empty()) return outer_;
+    Anchor& anchor = anchors_.back();
+    if (!anchor.shared) anchor.shared = std::make_shared<const std::string>(anchor.path);
+    return anchor.shared;
+  }
+
+  void leave(int level) {
+    if (!anchors_.empty() && anchors_.back().level == level) anchors_.pop_back();
+  }
+
   // Sizes per walk level, shifted by one: slot 0 collects what the folder adds to its
   // parent when it cannot be entered.
   std::int64_t& sizeAt(int level) {
@@ -234,18 +266,21 @@ class PieceWalker final : public TreeWalk::Visitor {
     if (!e.status) return TreeWalk::Action::next;
     const struct stat& s = *e.status;
     const std::int64_t bytes = allocatedOf(&s);
-    std::string path;
+    Linked* linked = nullptr;
     if (s.st_nlink >= 2) {
       const auto inode = static_cast<std::uint64_t>(s.st_ino);
       if (!seen_.insert(inode).second) return TreeWalk::Action::next;
-      path = e.fullPath();
       order_.push_back({Item::linked, piece_.linked.size()});
-      piece_.linked.push_back({inode, bytes, path});
+      linked = &piece_.linked.emplace_back();
+      linked->inode = inode;
+      linked->bytes = bytes;
+      linked->folder = deepestAnchor();
     }
     unreported_ += bytes;
     if (e.level > 0) sizeAt(e.level - 1) += bytes;
     if (bytes >= shared_.threshold) {
-      if (path.empty()) path = e.fullPath();
+      const std::string path = e.fullPath();
+      if (linked) linked->largePath = std::make_unique<std::string>(path);
       order_.push_back({Item::large, piece_.large.size()});
       piece_.large.push_back({path, bytes, Date(std::chrono::seconds(s.st_mtim.tv_sec)),
                               isAppManagedBelow(path, shared_.root)});
@@ -263,13 +298,16 @@ class PieceWalker final : public TreeWalk::Visitor {
   std::vector<std::int64_t> sizes_;
   std::unordered_set<std::uint64_t> seen_;
   std::int64_t unreported_ = 0;
-  std::vector<std::string> children_;
+  const std::shared_ptr<const std::string> outer_;
+  std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> children_;
+  std::vector<Anchor> anchors_;
   std::vector<Item> order_;
   Piece piece_;
 };
 
-Piece walkPiece(const std::string& path, int level, const Shared& shared) {
-  PieceWalker walker(level, shared);
+Piece walkPiece(const std::string& path, int level, const Shared& shared,
+                std::shared_ptr<const std::string> outer) {
+  PieceWalker walker(level, shared, std::move(outer));
   TreeWalk::walk(path.c_str(), walker);
   return walker.finish(path);
 }
@@ -290,7 +328,7 @@ Partial walkInPieces(const std::string& unitPath, const std::string& root, int t
   }
   const Shared shared{root,    treeDepth, sizeFloor, largeFileThreshold, counter,
                       skipSet, unitLevel, progress,  isCancelled,        text};
-  Piece piece = walkPiece(unitPath, 0, shared);
+  Piece piece = walkPiece(unitPath, 0, shared, nullptr);
   Partial record;
   // Like a single walk, an unfinished unit has no size of its own.
   record.total = piece.stopped || piece.unentered ? 0 : piece.size;

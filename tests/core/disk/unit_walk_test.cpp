@@ -255,7 +255,7 @@ TEST_F(UnitWalkTest, WalkInPiecesGivesTheSameRecord) {
   const fs::path root = base() / "r";
   const fs::path unit = root / "Top/u";
   constexpr std::int64_t kKiB = 1024;
-  const char* folders[] = {"a", "b", "c", "a/x", "a/y", "b/x/deep/er", "c/z/q"};
+  const char* folders[] = {"a", "b", "c", "a/x", "a/y", "b/x/deep/er", "c/z/q", "c/z/q/w"};
   int n = 0;
   for (const char* folder : folders) {
     allocateFile(unit / folder / ("f" + std::to_string(n)), (10 + 7 * n) * kKiB);
@@ -265,9 +265,14 @@ TEST_F(UnitWalkTest, WalkInPiecesGivesTheSameRecord) {
   allocateFile(unit / "top", 60 * kKiB);
   allocateFile(unit / "a/near", 40 * kKiB);
   const std::pair<const char*, const char*> links[] = {
-      {"top", "c/z/q/top-again"},     {"a/x/f3", "b/x/deep/er/f3-again"},
-      {"c/z/q/big6", "a/big6-again"}, {"b/x/deep/er/big5", "top-link"},
-      {"a/near", "c/near-again"},     {"a/y/f4", "a/y/f4-twice"},
+      {"top", "c/z/q/top-again"},
+      {"a/x/f3", "b/x/deep/er/f3-again"},
+      {"c/z/q/big6", "a/big6-again"},
+      {"b/x/deep/er/big5", "top-link"},
+      {"a/near", "c/near-again"},
+      {"a/y/f4", "a/y/f4-twice"},
+      {"b/x/deep/er/f5", "c/z/q/w/f5-again"},
+      {"c/z/q/f6", "b/x/deep/er/f6-again"},
   };
   for (const auto& [from, to] : links) fs::create_hard_link(unit / from, unit / to);
   writeFile(unit / "skipped/s", 100);
@@ -275,16 +280,23 @@ TEST_F(UnitWalkTest, WalkInPiecesGivesTheSameRecord) {
 
   Walk w;
   w.root = root.string();
-  w.floor = 64 * kKiB;
   w.threshold = 48 * kKiB;
-  w.treeDepth = 6;
   w.skip = {(unit / "skipped").string(), (unit / "c/skipped-deeper").string()};
-  FileCounter one, pieces;
-  const Partial single = walkUnit(unit.string(), w, one);
-  const Partial parallel = DeepScanner::walkInPieces(unit.string(), w.root, w.treeDepth, w.floor,
-                                                     w.threshold, pieces, w.skip, w.level, {}, {});
-  EXPECT_EQ(parallel, single) << describe(parallel) << "\n" << describe(single);
-  EXPECT_EQ(single.links.size(), 6u);
+  Partial single;
+  // Recorded folders ending above, inside and below the levels walked as pieces.
+  for (const auto& [depth, floor] :
+       {std::pair{3, 0L}, {4, 0L}, {4, 64 * kKiB}, {6, 64 * kKiB}, {6, 0L}}) {
+    w.treeDepth = depth;
+    w.floor = floor;
+    FileCounter one, pieces;
+    single = walkUnit(unit.string(), w, one);
+    const Partial parallel = DeepScanner::walkInPieces(
+        unit.string(), w.root, w.treeDepth, w.floor, w.threshold, pieces, w.skip, w.level, {}, {});
+    EXPECT_EQ(parallel, single) << "depth " << depth << " floor " << floor << "\n"
+                                << describe(parallel) << "\n"
+                                << describe(single);
+  }
+  EXPECT_EQ(single.links.size(), 8u);
   EXPECT_EQ(single.unreadable, 2);
 
   for (const std::string& start : {(base() / "missing").string(), (unit / "top").string()}) {
