@@ -6,6 +6,7 @@
 #include <tbb/task_group.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -59,6 +60,11 @@ struct Shared {
   const DeepProgress& progress;
   const DeepIsCancelled& isCancelled;
   std::string text;
+  // The unit's files and bytes across its pieces, so progress and the stop test come every
+  // 8192 files of the unit however it is cut.
+  mutable std::atomic<std::int64_t> files{0};
+  mutable std::atomic<std::int64_t> unreported{0};
+  mutable std::atomic<bool> stopped{false};
 };
 
 Piece walkPiece(const std::string& path, int level, const Shared& shared,
@@ -254,14 +260,18 @@ class PieceWalker final : public TreeWalk::Visitor {
 
   TreeWalk::Action countFile(const TreeWalk::Entry& e) {
     piece_.files += 1;
-    if (piece_.files % kReportEvery == 0) {
+    if (shared_.stopped.load(std::memory_order_relaxed)) {
+      piece_.stopped = true;
+      return TreeWalk::Action::stop;
+    }
+    if ((shared_.files.fetch_add(1, std::memory_order_relaxed) + 1) % kReportEvery == 0) {
       if (shared_.isCancelled && shared_.isCancelled()) {
+        shared_.stopped.store(true, std::memory_order_relaxed);
         piece_.stopped = true;
         return TreeWalk::Action::stop;
       }
-      const auto [n, b] = shared_.counter.add(kReportEvery, unreported_);
+      const auto [n, b] = shared_.counter.add(kReportEvery, shared_.unreported.exchange(0));
       if (shared_.progress) shared_.progress(n, b, shared_.text);
-      unreported_ = 0;
     }
     if (!e.status) return TreeWalk::Action::next;
     const struct stat& s = *e.status;
@@ -276,7 +286,7 @@ class PieceWalker final : public TreeWalk::Visitor {
       linked->bytes = bytes;
       linked->folder = deepestAnchor();
     }
-    unreported_ += bytes;
+    shared_.unreported.fetch_add(bytes, std::memory_order_relaxed);
     if (e.level > 0) sizeAt(e.level - 1) += bytes;
     if (bytes >= shared_.threshold) {
       const std::string path = e.fullPath();
@@ -297,7 +307,6 @@ class PieceWalker final : public TreeWalk::Visitor {
   std::string ownPath_;
   std::vector<std::int64_t> sizes_;
   std::unordered_set<std::uint64_t> seen_;
-  std::int64_t unreported_ = 0;
   const std::shared_ptr<const std::string> outer_;
   std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> children_;
   std::vector<Anchor> anchors_;

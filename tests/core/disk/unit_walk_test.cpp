@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -317,6 +318,39 @@ TEST_F(UnitWalkTest, WalkInPiecesStoppedHasNoTotal) {
                                                     {}, [] { return true; });
   EXPECT_EQ(stopped.total, 0);
   EXPECT_EQ(stopped.files, 8192);
+}
+
+// However the unit is cut, progress and the stop test come every 8192 files of the unit.
+TEST_F(UnitWalkTest, WalkInPiecesReportsPerUnitAndStopsAllPieces) {
+  const fs::path unit = base() / "r/Top/u";
+  for (int i = 0; i < 20000; ++i)
+    writeFile(
+        unit / ("p" + std::to_string(i % 50)) / ("q" + std::to_string(i % 3)) / std::to_string(i),
+        0);
+  const std::string root = (base() / "r").string();
+  std::mutex lock;
+  std::vector<std::int64_t> reported;
+  FileCounter counter;
+  const Partial full = DeepScanner::walkInPieces(
+      unit.string(), root, 4, 0, 0, counter, {}, 2,
+      [&](std::int64_t n, std::int64_t, const std::string& text) {
+        std::lock_guard<std::mutex> hold(lock);
+        reported.push_back(n);
+        EXPECT_EQ(text, "Top");
+      },
+      [] { return false; });
+  EXPECT_EQ(full.files, 20000);
+  std::sort(reported.begin(), reported.end());
+  EXPECT_EQ(reported, (std::vector<std::int64_t>{8192, 16384}));
+  EXPECT_EQ(counter.n(), 16384);
+
+  FileCounter second;
+  const Partial stopped = DeepScanner::walkInPieces(unit.string(), root, 4, 0, 0, second, {}, 2, {},
+                                                    [] { return true; });
+  EXPECT_EQ(stopped.total, 0);
+  EXPECT_LT(stopped.files, 20000) << "every piece ends at the stop";
+  EXPECT_GE(stopped.files, 8192);
+  EXPECT_EQ(second.n(), 0);
 }
 
 // A folder that cannot be read: one unreadable entry adding its own size, as fts counts it.
