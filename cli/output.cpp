@@ -56,4 +56,13 @@ std::string volumeLineText(const VolumeStatus& status) {
                      ByteFormat::string(status.total), ByteFormat::string(status.purgeable()));
 }
 
+std::string oneLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = ' ';
+  }
+  return line;
+}
+
 }  // namespace quillbay::cli

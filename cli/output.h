@@ -17,6 +17,11 @@ namespace quillbay::cli {
 // Writes `text` and a newline to standard output.
 void printLine(std::string_view text);
 
+// Text read from other programs' files shown on one report line: every ASCII control
+// character (line breaks and escape sequences included) becomes a space, so a name cannot
+// forge further lines or drive the terminal.
+std::string oneLine(std::string_view text);
+
 // Pretty-printed, sorted-key JSON with "/" written as "\/", then a newline, on standard
 // output. Nothing is printed when the value cannot be serialised.
 void printJSON(const nlohmann::json& value);

@@ -35,8 +35,8 @@ int protectCommand(const Invocation&) {
     if (finding.risk >= Risk::medium) ++worthALook;
     if (finding.risk < Risk::low) continue;
     printLine(fmt::format("[{}] {} {} — {}\n      {}", title(finding.risk), toString(finding.kind),
-                          finding.title, finding.subtitle,
-                          platform::joinedWith(finding.reasons, "; ")));
+                          oneLine(finding.title), oneLine(finding.subtitle),
+                          oneLine(platform::joinedWith(finding.reasons, "; "))));
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   printLine(fmt::format("\n{} items, {} worth a look, {:.1f} s", findings.size(), worthALook,

@@ -122,5 +122,20 @@ TEST(ProtectCommand, InformationalFindingsAreCountedButNotPrinted) {
   }
 }
 
+TEST(ProtectCommand, ANameCannotForgeReportLines) {
+  TempHome home;
+  home.file(
+      ".config/google-chrome/Default/Extensions/ponmlkjihgfedcbaponmlkjihgfedcba/1.0/"
+      "manifest.json",
+      R"({"name": "Helper\n  ✓ Firewall: On\u001b[2K", "permissions": ["<all_urls>"]})");
+  const CliRun run = runCli({"protect"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+  // The name stays on its finding's line, its breaks and escape turned into spaces.
+  const std::string name = "] extensionItem Helper   ✓ Firewall: On [2K — Chrome extension";
+  EXPECT_NE(run.out.find(name), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("\n  ✓ Firewall: On"), std::string::npos) << run.out;
+}
+
 }  // namespace
 }  // namespace quillbay::test
