@@ -26,6 +26,7 @@
 namespace {
 
 using bench::bestOf3;
+using bench::check;
 using bench::Output;
 using bench::run;
 
@@ -187,18 +188,9 @@ long long lines(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path root;
-  bool removeAfter = false;
-  if (argc > 1) {
-    root = fs::absolute(argv[1]);
-    fs::create_directories(root);
-  } else {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-artifacts-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return 1;
-    root = pattern;
-    removeAfter = true;
-  }
+  const bench::WorkFolder work = bench::workFolder(argc, argv, "bench-artifacts");
+  const fs::path& root = work.path;
+  const bool removeAfter = work.removeAfter;
   const fs::path tree = root / "tree";
   fs::remove_all(tree);
   std::printf("generating the tree under %s …\n", tree.c_str());

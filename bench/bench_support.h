@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,32 @@ double bestOf3(F&& body) {
         best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
+}
+
+// Prints whether two figures agree; returns whether they do.
+inline bool check(const char* what, long long ours, long long theirs) {
+  const bool same = ours == theirs;
+  std::printf("  %s: %s (%lld vs %lld)\n", what, same ? "equal" : "DIFFERENT", ours, theirs);
+  return same;
+}
+
+// The folder a benchmark fills: the first argument when given (made if missing, kept
+// afterwards so later runs reuse it), else a fresh "<name>-XXXXXX" below $TMPDIR that the
+// caller removes when removeAfter is set. Exits the benchmark when none can be made.
+struct WorkFolder {
+  std::filesystem::path path;
+  bool removeAfter = false;
+};
+inline WorkFolder workFolder(int argc, char** argv, const std::string& name) {
+  if (argc > 1) {
+    WorkFolder given{std::filesystem::absolute(argv[1]), false};
+    std::filesystem::create_directories(given.path);
+    return given;
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "-XXXXXX";
+  if (!::mkdtemp(pattern.data())) std::exit(1);
+  return {pattern, true};
 }
 
 }  // namespace bench

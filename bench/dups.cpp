@@ -26,6 +26,7 @@
 namespace {
 
 using bench::bestOf3;
+using bench::check;
 using bench::Output;
 using bench::run;
 namespace fs = std::filesystem;
@@ -152,27 +153,12 @@ Found parseSets(const std::string& text) {
   return found;
 }
 
-bool check(const char* what, long long ours, long long theirs) {
-  const bool same = ours == theirs;
-  std::printf("  %s: %s (%lld vs %lld)\n", what, same ? "equal" : "DIFFERENT", ours, theirs);
-  return same;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path home;
-  bool removeAfter = false;
-  if (argc > 1) {
-    home = fs::absolute(argv[1]);
-    fs::create_directories(home);
-  } else {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-dups-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return 1;
-    home = pattern;
-    removeAfter = true;
-  }
+  const bench::WorkFolder work = bench::workFolder(argc, argv, "bench-dups");
+  const fs::path& home = work.path;
+  const bool removeAfter = work.removeAfter;
   if (!fs::exists(home / kMarker)) generate(home);
   // The roots as the finder picks them for this home (no user-dirs.dirs is read here).
   ::setenv("XDG_CONFIG_HOME", (home / "no-config").c_str(), 1);

@@ -24,6 +24,7 @@
 namespace {
 
 using bench::bestOf3;
+using bench::check;
 using bench::Output;
 using bench::run;
 
@@ -105,27 +106,12 @@ void line(const char* what, double seconds, long long bytes) {
   std::printf("  %-44s %8.1f ms   %14lld bytes\n", what, seconds * 1000, bytes);
 }
 
-bool check(const char* what, long long ours, long long theirs) {
-  const bool same = ours == theirs;
-  std::printf("  %s: %s (%lld vs %lld)\n", what, same ? "equal" : "DIFFERENT", ours, theirs);
-  return same;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path root;
-  bool removeAfter = false;
-  if (argc > 1) {
-    root = fs::absolute(argv[1]);
-    fs::create_directories(root);
-  } else {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-measure-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return 1;
-    root = pattern;
-    removeAfter = true;
-  }
+  const bench::WorkFolder work = bench::workFolder(argc, argv, "bench-measure");
+  const fs::path& root = work.path;
+  const bool removeAfter = work.removeAfter;
   if (!fs::exists(root / kMarker)) generate(root);
 
   std::vector<fs::path> tops;

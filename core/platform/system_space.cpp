@@ -5,6 +5,7 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_status.h"
+#include "core/platform/kernel_stats.h"
 #include "core/platform/text.h"
 #include "core/platform/volumes.h"
 
@@ -48,21 +49,6 @@ std::vector<SwapArea> parseSwaps(std::string_view text) {
   return areas;
 }
 
-std::optional<std::int64_t> parseSwapInUse(std::string_view meminfo) {
-  std::optional<std::int64_t> total, free;
-  for (std::string_view line : splitDroppingEmpty(meminfo, '\n')) {
-    const auto colon = line.find(':');
-    if (colon == std::string_view::npos) continue;
-    const std::string_view key = line.substr(0, colon);
-    if (key != "SwapTotal" && key != "SwapFree") continue;
-    std::string_view value = trimmedView(line.substr(colon + 1));
-    if (value.ends_with(" kB")) value.remove_suffix(3);
-    (key == "SwapTotal" ? total : free) = wholeNumber(trimmedView(value));
-  }
-  if (!total || !free) return std::nullopt;
-  return *total > *free ? kibibytes(*total - *free) : 0;
-}
-
 std::vector<fs::path> swapFiles(const fs::path& root) {
   std::vector<fs::path> files;
   auto text = readFile(root / "proc/swaps");
@@ -74,9 +60,7 @@ std::vector<fs::path> swapFiles(const fs::path& root) {
 }
 
 std::int64_t swapInUse(const fs::path& root) {
-  auto text = readFile(root / "proc/meminfo");
-  if (!text) return 0;
-  return parseSwapInUse(*text).value_or(0);
+  return readSwapUsed(root / "proc");
 }
 
 fs::path systemTreeFolder(const fs::path& root) {

@@ -28,15 +28,11 @@ struct SwapArea {
 // fewer than four fields or sizes that are not whole numbers are passed over.
 std::vector<SwapArea> parseSwaps(std::string_view text);
 
-// (SwapTotal − SwapFree) × 1024 of a /proc/meminfo text, at least 0; nothing when either
-// line is missing or not a number.
-std::optional<std::int64_t> parseSwapInUse(std::string_view meminfo);
-
 // The active swap files (areas of type "file") of root/proc/swaps, as paths below root.
 // Empty when the table cannot be read.
 std::vector<std::filesystem::path> swapFiles(const std::filesystem::path& root);
 
-// Swap in use from root/proc/meminfo; 0 when it cannot be read.
+// Swap in use from root/proc/meminfo (readSwapUsed, kernel_stats.h); 0 when it cannot be read.
 std::int64_t swapInUse(const std::filesystem::path& root);
 
 // The system tree: root/usr. Its "local" folder holds the administrator's own installs,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/platform/atomic_file.h"
+#include "core/platform/kernel_stats.h"
 #include "core/platform/plist.h"
 #include "core/platform/system_space.h"
 #include "tests/cli/cli_harness.h"
@@ -47,7 +48,7 @@ std::int64_t duOneFileSystem(const fs::path& path) {
 }
 
 std::int64_t swapInUseNow() {
-  return platform::parseSwapInUse(platform::readFile("/proc/meminfo").value_or("")).value_or(0);
+  return platform::readSwapUsed();
 }
 
 const std::regex kSeconds(R"(^\(\d+\.\d\d s\)$)");

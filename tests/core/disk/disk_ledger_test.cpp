@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/kernel_stats.h"
 #include "core/platform/seam.h"
 #include "core/platform/system_space.h"
 #include "tests/support/fake_runner.h"
@@ -409,9 +410,9 @@ TEST(SystemSpace, KernelTablesAreParsed) {
   const std::string meminfo =
       "MemTotal:       16318480 kB\nSwapCached:        1024 kB\n"
       "SwapTotal:       2097148 kB\nSwapFree:        1048572 kB\n";
-  EXPECT_EQ(platform::parseSwapInUse(meminfo), std::int64_t{1048576} * 1024);
-  EXPECT_EQ(platform::parseSwapInUse("SwapTotal: 0 kB\nSwapFree: 0 kB\n"), 0);
-  EXPECT_EQ(platform::parseSwapInUse("MemTotal: 5 kB\n"), std::nullopt);
+  EXPECT_EQ(platform::swapUsedFromMeminfo(meminfo), std::int64_t{1048576} * 1024);
+  EXPECT_EQ(platform::swapUsedFromMeminfo("SwapTotal: 0 kB\nSwapFree: 0 kB\n"), 0);
+  EXPECT_EQ(platform::swapUsedFromMeminfo("MemTotal: 5 kB\n"), 0);
 
   TempHome home;
   FakeTree tree(home.root());
