@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev libplist-dev libssl-dev libtbb-dev libfmt-dev libicu-dev
   libgtest-dev libgmock-dev
   trash-cli gdu lsof
+  libplist-utils
 )
 
 missing=()
