@@ -1,0 +1,225 @@
+#include "core/disk/deep_scanner.h"
+
+#include <sys/stat.h>
+#include <tbb/task_group.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/disk/deep_assembly.h"
+#include "core/disk/deep_scan_cache.h"
+#include "core/disk/fs_history.h"
+#include "core/disk/unit_walk.h"
+#include "core/platform/folder_listing.h"
+#include "core/platform/path_text.h"
+#include "core/platform/text.h"
+#include "core/scan/access.h"
+#include "core/scan/path_standardize.h"
+
+namespace quillbay::DeepScanner {
+namespace {
+
+std::atomic<int> reusedUnits{0};
+
+constexpr std::size_t kDebugUnits = 12;
+
+std::int64_t allocatedOf(const struct stat& st) {
+  return static_cast<std::int64_t>(st.st_blocks) * 512;
+}
+
+// The top levels' walk: the root, the top folders and the split folders, read with plain
+// listings and lstat.
+class TopLevelReader {
+ public:
+  TopLevelReader(const std::string& root, const Options& options, const std::optional<Cache>& cache,
+                 const std::unordered_set<std::string>& skipSet)
+      : root_(root), options_(options), cache_(cache), skipSet_(skipSet) {}
+
+  // Adds a file met at the top levels to `sum`; a file with several links counts once.
+  void addFile(const std::string& path, std::string_view name, const struct stat& st,
+               std::int64_t& sum, bool libraryCounts) {
+    levels_.files += 1;
+    if (st.st_nlink >= 2 && !levels_.linkedFiles.insert({st.st_dev, st.st_ino}).second) return;
+    const std::int64_t bytes = allocatedOf(st);
+    sum += bytes;
+    if (bytes < options_.largeFileThreshold) return;
+    const bool managed = (libraryCounts && path.starts_with(root_ + "/Library/")) ||
+                         (!name.empty() && name.front() == '.');
+    levels_.large.push_back({path, bytes, Date(std::chrono::seconds(st.st_mtim.tv_sec)), managed});
+  }
+
+  void readRoot(const std::vector<std::string>& names,
+                std::vector<std::pair<std::string, struct stat>>& tops) {
+    struct stat st;
+    levels_.rootOwnBytes = ::lstat(root_.c_str(), &st) == 0 ? allocatedOf(st) : 0;
+    for (const std::string& name : names) {
+      const std::string path = platform::joined(root_, name);
+      if (::lstat(path.c_str(), &st) != 0) continue;
+      if (!S_ISDIR(st.st_mode)) {
+        addFile(path, name, st, levels_.rootFilesBytes, false);
+      } else if (!Access::isSkipped(path, root_)) {
+        tops.push_back({path, st});
+      }
+    }
+  }
+
+  void readTop(const std::string& top, const struct stat& topStatus) {
+    std::int64_t sum = allocatedOf(topStatus);
+    struct stat st;
+    for (const std::string& name : platform::listNames(top)) {
+      const std::string path = platform::joined(top, name);
+      if (::lstat(path.c_str(), &st) != 0) continue;
+      if (!S_ISDIR(st.st_mode)) {
+        addFile(path, name, st, sum, true);
+      } else if (skipSet_.count(path) == 0) {
+        if (shouldSplit(path)) {
+          readSplit(path, top, st);
+        } else {
+          units_.push_back({path, 2, st.st_dev});
+        }
+      }
+    }
+    levels_.tops.push_back({top, sum});
+  }
+
+  TopLevels& levels() { return levels_; }
+  std::vector<Unit>& units() { return units_; }
+
+ private:
+  bool shouldSplit(const std::string& folder) const {
+    return cache_ && isSplitFolder(*cache_, folder);
+  }
+
+  void readSplit(const std::string& folder, const std::string& top, const struct stat& status) {
+    std::int64_t sum = allocatedOf(status);
+    struct stat st;
+    for (const std::string& name : platform::listNames(folder)) {
+      const std::string path = platform::joined(folder, name);
+      if (::lstat(path.c_str(), &st) != 0) continue;
+      if (!S_ISDIR(st.st_mode)) {
+        addFile(path, name, st, sum, true);
+      } else if (skipSet_.count(path) == 0) {
+        units_.push_back({path, 3, st.st_dev});
+      }
+    }
+    levels_.splits.push_back({folder, sum, top});
+  }
+
+  const std::string& root_;
+  const Options& options_;
+  const std::optional<Cache>& cache_;
+  const std::unordered_set<std::string>& skipSet_;
+  TopLevels levels_;
+  std::vector<Unit> units_;
+};
+
+// Plists and JSON hold only UTF-8 text: a record naming anything else stays out of the
+// cache (its unit is walked next time) rather than spoil the whole file.
+bool isCacheable(const std::string& unitPath, const Partial& record) {
+  if (!platform::isValidUtf8(unitPath)) return false;
+  for (const auto& [path, bytes] : record.flat)
+    if (!platform::isValidUtf8(path)) return false;
+  for (const LargeFile& file : record.large)
+    if (!platform::isValidUtf8(file.path)) return false;
+  return true;
+}
+
+void writeDebugLines(std::vector<UnitResult> walked) {
+  std::stable_sort(walked.begin(), walked.end(), [](const UnitResult& a, const UnitResult& b) {
+    return a.record.files > b.record.files;
+  });
+  std::string text;
+  for (std::size_t i = 0; i < walked.size() && i < kDebugUnits; ++i)
+    text += "walked " + std::to_string(walked[i].record.files) + " files  " + walked[i].unit.path +
+            "\n";
+  std::fputs(text.c_str(), stderr);
+}
+
+}  // namespace
+
+bool isSplitFolder(const Cache& cache, const std::string& folder) {
+  const auto own = cache.units.find(folder);
+  if (own != cache.units.end() && own->second.files >= kSplitFiles) return true;
+  const std::string prefix = folder + "/";
+  for (auto it = cache.units.lower_bound(prefix);
+       it != cache.units.end() && it->first.starts_with(prefix); ++it)
+    if (it->first.find('/', prefix.size()) == std::string::npos) return true;
+  return false;
+}
+
+int lastReusedUnits() {
+  return reusedUnits.load();
+}
+
+DeepScanResult scan(const std::string& rootPath, const Options& options,
+                    const std::optional<VolumeStatus>& volume, bool reuseCache,
+                    const DeepProgress& progress, const DeepIsCancelled& isCancelled) {
+  const std::uint64_t eventID = FSHistory::currentEventID();
+  const Date start = std::chrono::system_clock::now();
+  const std::string root = standardizePath(rootPath);
+  const std::vector<std::string> names = platform::listNames(root);
+
+  FileCounter counter;
+  const std::vector<std::string> skipped = Access::skippedFolders(root);
+  const std::unordered_set<std::string> skipSet(skipped.begin(), skipped.end());
+  const std::optional<Cache> cache = reuseCache ? readCache(root) : std::nullopt;
+
+  TopLevelReader reader(root, options, cache, skipSet);
+  std::vector<std::pair<std::string, struct stat>> tops;
+  reader.readRoot(names, tops);
+  for (const auto& [top, status] : tops) reader.readTop(top, status);
+  std::vector<Unit>& units = reader.units();
+
+  std::unordered_map<std::string, Unit> unitByPath;
+  for (const Unit& unit : units) unitByPath.emplace(unit.path, unit);
+  ReuseChoice choice = cache ? chooseReusedUnits(*cache, root, units) : ReuseChoice{{}, units};
+  reusedUnits.store(static_cast<int>(choice.reused.size()));
+
+  std::vector<UnitResult> results;
+  results.reserve(units.size());
+  if (!choice.reused.empty()) {
+    std::int64_t files = 0, bytes = 0;
+    for (auto& [path, record] : choice.reused) {
+      files += record.files;
+      bytes += record.total;
+      const auto unit = unitByPath.find(path);
+      results.push_back(
+          {unit != unitByPath.end() ? unit->second : Unit{path, 2, 0}, std::move(record)});
+    }
+    const auto [n, b] = counter.add(files, bytes);
+    if (progress) progress(n, b, "unchanged folders");
+  }
+
+  std::vector<UnitResult> walked(choice.walk.size());
+  tbb::task_group group;
+  for (std::size_t i = 0; i < choice.walk.size(); ++i) {
+    group.run([&, i] {
+      const Unit& unit = choice.walk[i];
+      walked[i] = {unit, walk(unit.path, root, options.treeDepth, options.minSnapshotBytes,
+                              options.largeFileThreshold, counter, skipSet, unit.level, progress,
+                              isCancelled)};
+    });
+  }
+  group.wait();
+  if (std::getenv("QUILLBAY_DEBUG_UNITS")) writeDebugLines(walked);
+  for (UnitResult& result : walked) results.push_back(std::move(result));
+
+  if (!(isCancelled && isCancelled())) {
+    std::vector<UnitRecord> records;
+    records.reserve(results.size());
+    for (const UnitResult& result : results)
+      if (isCacheable(result.unit.path, result.record))
+        records.emplace_back(result.unit.path, result.record);
+    saveCache(root, eventID, records);
+  }
+
+  return assemble(root, options, volume, start, std::chrono::system_clock::now(), reader.levels(),
+                  std::move(results));
+}
+
+}  // namespace quillbay::DeepScanner

@@ -1,0 +1,30 @@
+// The walk of one deep-scan unit: one folder subtree measured into one record (its
+// allocated size, its bigger folders, large files, counts and hard-linked files). Many
+// walks run at once; they share only the scan's FileCounter, whose lock each takes once
+// per 8192 files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
+#include "core/disk/deep_scan_types.h"
+
+namespace quillbay::DeepScanner {
+
+// Walks `unitPath` (the root followed by "/" and names; at `unitLevel`, 2 or 3) without
+// following symbolic links or leaving its device. Records folders up to level `treeDepth`
+// of at least `sizeFloor` bytes and files of at least `largeFileThreshold`; folders in
+// `skipSet` are not entered and count as unreadable. Every 8192 files it asks isCancelled
+// (true ends the walk with what it has, `total` 0), adds to `counter` and reports progress.
+// Never fails: a path that cannot be walked gives an empty record.
+Partial walk(const std::string& unitPath, const std::string& root, int treeDepth,
+             std::int64_t sizeFloor, std::int64_t largeFileThreshold, FileCounter& counter,
+             const std::unordered_set<std::string>& skipSet, int unitLevel,
+             const DeepProgress& progress, const DeepIsCancelled& isCancelled);
+
+// True when a file at `path` lies where applications keep their own data: below
+// root/Library/, or with a folder whose name begins with "." between the root and it.
+bool isAppManagedBelow(std::string_view path, std::string_view root);
+
+}  // namespace quillbay::DeepScanner

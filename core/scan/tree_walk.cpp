@@ -1,0 +1,239 @@
+#include "core/scan/tree_walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <cerrno>
+#include <deque>
+#include <vector>
+
+#include "core/platform/file_ops.h"
+#include "core/platform/folder_records.h"
+#include "core/platform/unique_fd.h"
+
+namespace quillbay::TreeWalk {
+namespace {
+
+// Folders at this depth and below give up their descriptor before their subfolders are
+// walked (those are then opened by full path), so deep trees in parallel walks cannot run
+// out of descriptors.
+constexpr std::size_t kMaxOpenDepth = 32;
+
+struct Child {
+  std::size_t nameOffset;  // into Level::names
+  int error;               // errno of the status lookup; 0 when `status` is set
+  struct stat status;
+};
+
+// Buffers of one depth, reused by every folder at that depth.
+struct Level {
+  std::vector<char> names;  // getdents64 records
+  std::vector<Child> children;
+};
+
+struct FileKey {
+  dev_t dev;
+  ino_t ino;
+};
+
+using platform::UniqueFd;
+
+int kindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FTS_F;
+  if (S_ISLNK(mode)) return FTS_SL;
+  return FTS_DEFAULT;
+}
+
+class Walker {
+ public:
+  explicit Walker(Visitor& visitor) : visitor_(visitor) {}
+
+  void run(const char* path) {
+    if (*path == '\0') return;
+    path_ = path;
+    struct stat st;
+    Entry root;
+    root.name = path_;
+    root.folderPath = path_;
+    if (::fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      root.kind = FTS_NS;
+      root.error = errno;
+      emit(root);
+      return;
+    }
+    root.status = &st;
+    if (!S_ISDIR(st.st_mode)) {
+      root.kind = kindOf(st.st_mode);
+      emit(root);
+      return;
+    }
+    root.kind = FTS_D;
+    const Action action = emit(root);
+    if (stopped_) return;
+    if (action == Action::skip) {
+      root.kind = FTS_DP;
+      emit(root);
+      return;
+    }
+    rootDev_ = st.st_dev;
+    UniqueFd fd = platform::openFolder(path);
+    struct stat opened;
+    // The folder may have been swapped since its status was taken.
+    if (fd.get() >= 0 && (::fstat(fd.get(), &opened) != 0 || opened.st_dev != st.st_dev ||
+                          opened.st_ino != st.st_ino)) {
+      fd.reset();
+      errno = ENOENT;
+    }
+    if (fd.get() < 0) {
+      root.kind = FTS_DNR;
+      root.error = errno;
+      emit(root);
+      return;
+    }
+    ancestors_.push_back({st.st_dev, st.st_ino});
+    walkFolder(fd, 0);
+    if (stopped_) return;
+    path_ = path;
+    root.kind = FTS_DP;
+    root.name = path_;
+    root.folderPath = path_;
+    emit(root);
+  }
+
+ private:
+  Action emit(const Entry& entry) {
+    const Action action = visitor_.visit(entry);
+    if (action == Action::stop) stopped_ = true;
+    return action;
+  }
+
+  bool isAncestor(const struct stat& s) const {
+    for (const FileKey& k : ancestors_)
+      if (k.dev == s.st_dev && k.ino == s.st_ino) return true;
+    return false;
+  }
+
+  // Walks the entries of the open folder `fd` (at `depth`, its path in path_); takes the
+  // descriptor over. Like fts, it takes the status of all children before reporting any.
+  void walkFolder(UniqueFd& fd, std::size_t depth) {
+    if (levels_.size() <= depth) levels_.emplace_back();
+    Level& level = levels_[depth];
+    std::size_t used = 0;
+    if (!platform::readFolderRecords(fd.get(), level.names, used)) {
+      Entry cut;
+      cut.kind = kListingCut;
+      cut.level = static_cast<int>(depth);
+      cut.error = errno;
+      cut.folderPath = path_;
+      cut.name = path_;
+      emit(cut);
+      if (stopped_) return;
+    }
+
+    level.children.clear();
+    for (std::size_t offset = 0; offset < used;) {
+      const auto* record = reinterpret_cast<const struct dirent64*>(level.names.data() + offset);
+      offset += record->d_reclen;
+      const char* name = record->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      level.children.emplace_back();
+      Child& child = level.children.back();
+      child.nameOffset = static_cast<std::size_t>(name - level.names.data());
+      child.error = ::fstatat(fd.get(), name, &child.status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    }
+    if (depth + 1 >= kMaxOpenDepth) fd.reset();
+
+    const std::size_t parentLength = path_.size();
+    const bool slashEnded = parentLength > 0 && path_.back() == '/';
+    const int childLevel = static_cast<int>(depth) + 1;
+    for (const Child& child : level.children) {
+      const char* name = level.names.data() + child.nameOffset;
+      Entry entry;
+      entry.level = childLevel;
+      entry.parent = std::string_view(path_.data(), parentLength);
+      entry.name = name;
+      if (child.error != 0) {
+        entry.kind = FTS_NS;
+        entry.error = child.error;
+        emit(entry);
+        if (stopped_) return;
+        continue;
+      }
+      const struct stat& s = child.status;
+      entry.status = &s;
+      if (!S_ISDIR(s.st_mode)) {
+        entry.kind = kindOf(s.st_mode);
+        emit(entry);
+        if (stopped_) return;
+        continue;
+      }
+      if (isAncestor(s)) {  // a cycle through a bind mount: reported once
+        entry.kind = FTS_DC;
+        emit(entry);
+        if (stopped_) return;
+        continue;
+      }
+      if (!slashEnded) path_ += '/';
+      path_ += name;
+      // path_ may have moved: the views are taken afresh.
+      entry.parent = std::string_view(path_.data(), parentLength);
+      entry.name = std::string_view(path_).substr(path_.size() - entry.name.size());
+      entry.folderPath = path_;
+      entry.kind = FTS_D;
+      const Action action = emit(entry);
+      if (stopped_) return;
+      if (action == Action::skip || s.st_dev != rootDev_) {
+        entry.kind = FTS_DP;
+        emit(entry);
+        path_.resize(parentLength);
+        if (stopped_) return;
+        continue;
+      }
+      UniqueFd sub =
+          fd.get() >= 0 ? platform::openFolderIn(fd.get(), name) : platform::openFolder(path_);
+      if (sub.get() < 0) {
+        entry.kind = FTS_DNR;
+        entry.error = errno;
+        emit(entry);
+        path_.resize(parentLength);
+        if (stopped_) return;
+        continue;
+      }
+      ancestors_.push_back({s.st_dev, s.st_ino});
+      walkFolder(sub, depth + 1);
+      ancestors_.pop_back();
+      if (stopped_) return;
+      path_.resize(parentLength + (slashEnded ? 0 : 1) + entry.name.size());
+      entry.parent = std::string_view(path_.data(), parentLength);
+      entry.name = std::string_view(path_).substr(path_.size() - entry.name.size());
+      entry.folderPath = path_;
+      entry.kind = FTS_DP;
+      emit(entry);
+      path_.resize(parentLength);
+      if (stopped_) return;
+    }
+  }
+
+  Visitor& visitor_;
+  bool stopped_ = false;
+  dev_t rootDev_ = 0;
+  std::string path_;                // the folder being walked
+  std::vector<FileKey> ancestors_;  // folders from the start down to the current one
+  std::deque<Level> levels_;        // a deque keeps references stable while it grows
+};
+
+}  // namespace
+
+std::string Entry::fullPath() const {
+  if (!folderPath.empty()) return std::string(folderPath);
+  std::string path(parent);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+void walk(const char* path, Visitor& visitor) {
+  Walker(visitor).run(path);
+}
+
+}  // namespace quillbay::TreeWalk

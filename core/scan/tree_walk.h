@@ -1,0 +1,63 @@
+// A fast folder-tree walk with the semantics of fts(FTS_PHYSICAL | FTS_NOCHDIR | FTS_XDEV)
+// and no sort: the same entries, kinds and levels in the same order, but through
+// openat/getdents64/fstatat relative to open folders, without a full path or a record
+// allocated per entry. Each walk keeps its state to itself; any number may run at once.
+#pragma once
+
+#include <fts.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+namespace quillbay::TreeWalk {
+
+// A folder whose listing failed part-way: its entries read so far are still walked.
+// fts(3) does not notice this; the walk reports it right after the folder's FTS_D.
+inline constexpr int kListingCut = -1;
+
+// One entry, valid only during the visit. `kind` is an fts_info value: FTS_D (a folder on
+// the way in), FTS_DP (on the way out), FTS_DNR (a folder that cannot be read, reported
+// after its FTS_D instead of FTS_DP), FTS_DC (a folder that is its own ancestor), FTS_NS
+// (no status), FTS_F, FTS_SL, FTS_DEFAULT; or kListingCut.
+struct Entry {
+  int kind = 0;
+  int level = 0;                        // 0 for the starting path, 1 for its direct entries, …
+  int error = 0;                        // errno for FTS_DNR, FTS_NS and kListingCut
+  const struct stat* status = nullptr;  // null for FTS_NS
+  std::string_view parent;              // path of the folder holding the entry; empty at level 0
+  std::string_view name;                // the entry's name; the starting path itself at level 0
+  // The entry's full path for FTS_D, FTS_DP, FTS_DNR, kListingCut and at level 0; empty
+  // otherwise (fullPath() builds it).
+  std::string_view folderPath;
+
+  std::string fullPath() const;
+};
+
+enum class Action { next, skip, stop };
+
+// What a walk calls per entry. skip on an FTS_D leaves the folder unentered (it is then
+// reported once more, as FTS_DP); stop ends the walk at once.
+class Visitor {
+ public:
+  virtual ~Visitor() = default;
+  virtual Action visit(const Entry& entry) = 0;
+};
+
+// Walks `path` without following symbolic links (the starting one included) and without
+// entering folders of another device than the start's. An empty path is not walked (no
+// visit); a path whose status cannot be taken is one FTS_NS entry at level 0.
+void walk(const char* path, Visitor& visitor);
+
+// The same with a callable taking const Entry& and returning Action.
+template <class F>
+void walkWith(const char* path, F&& visit) {
+  struct Adapter final : Visitor {
+    explicit Adapter(F& f) : f_(f) {}
+    Action visit(const Entry& entry) override { return f_(entry); }
+    F& f_;
+  } adapter(visit);
+  walk(path, adapter);
+}
+
+}  // namespace quillbay::TreeWalk

@@ -1,0 +1,221 @@
+#include "core/disk/deep_scanner.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "tests/support/forked_child.h"
+#include "tests/support/scoped_launch_arguments.h"
+#include "tests/support/temp_home.h"
+
+namespace quillbay {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kMiB = 1 << 20;
+
+void writeFile(const fs::path& path, std::size_t bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << std::string(bytes, 'q');
+}
+
+void allocateFile(const fs::path& path, std::int64_t bytes) {
+  fs::create_directories(path.parent_path());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::posix_fallocate(fd, 0, bytes), 0);
+  ::close(fd);
+}
+
+void writeSparse(const fs::path& path, off_t length) {
+  fs::create_directories(path.parent_path());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, length), 0);
+  const std::string block(4096, 'x');
+  ASSERT_EQ(::pwrite(fd, block.data(), block.size(), length / 2), 4096);
+  ::close(fd);
+}
+
+std::int64_t allocatedOf(const fs::path& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_blocks) * 512;
+}
+
+// `du -s -B1 path`: allocated bytes, hard links counted once; -1 when du fails.
+std::int64_t duBytes(const fs::path& path) {
+  const std::string command = "du -s -B1 '" + path.string() + "' 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  long long bytes = -1;
+  if (std::fscanf(pipe, "%lld", &bytes) != 1) bytes = -1;
+  ::pclose(pipe);
+  return bytes;
+}
+
+DeepScanResult scanOf(
+    const fs::path& root, DeepScanner::Options options = {},
+    const DeepIsCancelled& stop = [] { return false; }, const DeepProgress& progress = {}) {
+  return DeepScanner::scan(root.string(), options, std::nullopt, true, progress, stop);
+}
+
+class DeepScannerTest : public ::testing::Test {
+ protected:
+  fs::path base() const { return home_.home(); }
+  test::TempHome home_;
+};
+
+// The root's size is du's for the same tree, whatever links, holes and locked folders it
+// holds; the skipped folders are the difference (one met inside a unit keeps its own
+// entry).
+TEST_F(DeepScannerTest, RootSizeEqualsDuOnATrickyTree) {
+  const fs::path t = base() / "t";
+  writeFile(t / "Projects/app/x", 20000);
+  fs::create_directories(t / "Projects/app/sub");
+  fs::create_hard_link(t / "Projects/app/x", t / "Projects/app/sub/x-again");  // in a unit
+  writeFile(t / "Projects/lib/y", 30000);
+  fs::create_directories(t / "Docs/notes");
+  fs::create_hard_link(t / "Projects/lib/y", t / "Docs/notes/y-again");  // across units
+  writeFile(t / "t1", 7000);
+  fs::create_hard_link(t / "t1", t / "t2");  // top level twice
+  writeFile(t / "Projects/app/z", 9000);
+  fs::create_hard_link(t / "Projects/app/z", t / "z-top");  // top level and a unit
+  writeFile(t / "Projects/shared", 5000);
+  fs::create_hard_link(t / "Projects/shared", t / "Docs/shared-too");  // two top folders
+  writeSparse(t / "Projects/app/sparse", 64 << 20);
+  fs::create_directory_symlink("Projects", t / "link-to-folder");
+  writeFile(t / "Library/CloudStorage/Drive/f", 40000);                // skipped at level 2
+  writeFile(t / "Library/Application Support/AddressBook/db", 50000);  // skipped in a unit
+  writeFile(t / "Library/Application Support/Other/k", 100);
+  writeFile(t / "Projects/app/locked/in/f", 10000);
+  fs::permissions(t / "Projects/app/locked", fs::perms::none);
+  for (const fs::path& p : {home_.root(), base()}) fs::permissions(p, fs::perms(0755));
+
+  const fs::path addressBook = t / "Library/Application Support/AddressBook";
+  const int status = test::runUnprivileged(t, [&] {
+    if (::access(t.c_str(), R_OK | X_OK) != 0) return 90;
+    test::ScopedLaunchArguments noFullDiskAccess({"--no-fda"});
+    DeepScanner::Options keepAll;
+    keepAll.minSnapshotBytes = 0;
+    const DeepScanResult r = scanOf(t, keepAll);
+    const std::int64_t expected = duBytes(t) - duBytes(t / "Library/CloudStorage") -
+                                  duBytes(addressBook) + allocatedOf(addressBook);
+    if (r.root.bytes != expected) {
+      std::fprintf(stderr, "scan %lld, expected %lld\n", static_cast<long long>(r.root.bytes),
+                   static_cast<long long>(expected));
+      return 1;
+    }
+    CHILD_CHECK(r.unreadableFolders == 2);  // the locked folder and AddressBook
+    CHILD_CHECK(r.snapshot.sizes.at(t.string()) == r.root.bytes);
+    return 0;
+  });
+  if (status == test::kPrivilegesNotDropped) GTEST_SKIP() << "cannot become nobody";
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(DeepScannerTest, LargeFilesAtTheTopLevelsLookAtTheirOwnNameAndLibrary) {
+  const fs::path t = base() / "t";
+  struct Case {
+    const char* path;
+    bool managed;
+  } cases[] = {
+      {".hidden-big", true},          {"visible-big", false},        {".docker/disk.raw", false},
+      {".docker/vms/disk.raw", true}, {"Library/Caches/blob", true}, {"Projects/.big", true},
+  };
+  for (const Case& c : cases) allocateFile(t / c.path, kMiB);
+  DeepScanner::Options options;
+  options.largeFileThreshold = kMiB;
+  const DeepScanResult r = scanOf(t, options);
+  ASSERT_EQ(r.largeFiles.size(), std::size(cases));
+  for (const Case& c : cases) {
+    const auto found =
+        std::find_if(r.largeFiles.begin(), r.largeFiles.end(),
+                     [&](const LargeFile& f) { return f.path == (t / c.path).string(); });
+    ASSERT_NE(found, r.largeFiles.end()) << c.path;
+    EXPECT_EQ(found->isAppManaged, c.managed) << c.path;
+  }
+}
+
+TEST_F(DeepScannerTest, SymbolicLinkToAFolderIsATinyFileAndAMissingRootIsEmpty) {
+  const fs::path t = base() / "t";
+  writeFile(t / "big/blob", 100000);
+  fs::create_directory_symlink("big", t / "link");
+  const DeepScanResult r = scanOf(t);
+  EXPECT_EQ(r.files, 2);
+  EXPECT_EQ(r.root.bytes, duBytes(t));
+
+  const DeepScanResult missing = scanOf(base() / "nope");
+  EXPECT_EQ(missing.files, 0);
+  EXPECT_EQ(missing.root, (SpaceNode{(base() / "nope").string(), 0, {}}));
+  EXPECT_EQ(DeepScanner::lastReusedUnits(), 0);
+}
+
+TEST_F(DeepScannerTest, RootIsStandardized) {
+  writeFile(base() / "t/A/u/f", 10);
+  const DeepScanResult r = scanOf(base().string() + "/t/./A/../");
+  EXPECT_EQ(r.root.path, (base() / "t").string());
+  EXPECT_EQ(r.snapshot.root, (base() / "t").string());
+}
+
+TEST_F(DeepScannerTest, StoppedScanStillAssemblesWhatItGathered) {
+  const fs::path t = base() / "t";
+  for (int i = 0; i < 8200; ++i) writeFile(t / "A/many" / std::to_string(i), 0);
+  writeFile(t / "top-file", 10);
+  std::mutex lock;
+  std::vector<std::int64_t> reported;
+  const DeepScanResult r = scanOf(
+      t, {}, [] { return true; },
+      [&](std::int64_t n, std::int64_t, const std::string&) {
+        std::lock_guard<std::mutex> hold(lock);
+        reported.push_back(n);
+      });
+  EXPECT_EQ(r.files, 8193) << "the walk stopped at its first check";
+  EXPECT_EQ(r.root.bytes, allocatedOf(t) + allocatedOf(t / "top-file") + allocatedOf(t / "A"))
+      << "the stopped unit adds nothing";
+  EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(DeepScannerTest, DebugLinesNameTheTwelveBiggestWalkedUnits) {
+  const fs::path t = base() / "t";
+  for (int u = 0; u < 14; ++u)
+    for (int i = 0; i <= u; ++i)
+      writeFile(t / "Top" / ("u" + std::to_string(u)) / std::to_string(i), 1);
+  test::ScopedEnv debug("QUILLBAY_DEBUG_UNITS", "");
+  ::testing::internal::CaptureStderr();
+  scanOf(t);
+  const std::string lines = ::testing::internal::GetCapturedStderr();
+  std::string expected;
+  for (int u = 13; u >= 2; --u)
+    expected += "walked " + std::to_string(u + 1) + " files  " + (t / "Top").string() + "/u" +
+                std::to_string(u) + "\n";
+  EXPECT_EQ(lines, expected);
+
+  test::ScopedEnv quiet("QUILLBAY_DEBUG_UNITS", std::nullopt);
+  ::testing::internal::CaptureStderr();
+  scanOf(t);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(DeepScannerSplit, LargeOrAlreadySplitFoldersAreWalkedAsTheirSubfolders) {
+  DeepScanner::Cache cache;
+  cache.units["/h/Library/Containers"].files = 40000;
+  cache.units["/h/Library/Caches"].files = 39999;
+  cache.units["/h/Projects/app/src"] = {};
+  cache.units["/h/Documents/a/b/c"] = {};
+  EXPECT_TRUE(DeepScanner::isSplitFolder(cache, "/h/Library/Containers"));
+  EXPECT_FALSE(DeepScanner::isSplitFolder(cache, "/h/Library/Caches"));
+  EXPECT_TRUE(DeepScanner::isSplitFolder(cache, "/h/Projects/app"));
+  EXPECT_FALSE(DeepScanner::isSplitFolder(cache, "/h/Projects/ap"));
+  EXPECT_FALSE(DeepScanner::isSplitFolder(cache, "/h/Documents/a")) << "not a direct subfolder";
+}
+
+}  // namespace
+}  // namespace quillbay

@@ -1,0 +1,167 @@
+#include "core/scan/tree_walk.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/scan/disk_usage.h"
+#include "tests/support/forked_child.h"
+#include "tests/support/temp_home.h"
+
+namespace quillbay {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFtsOptions = FTS_PHYSICAL | FTS_NOCHDIR | FTS_XDEV;
+constexpr int kSkipExit = 77;
+
+void writeFile(const fs::path& path, std::size_t bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << std::string(bytes, 'q');
+}
+
+// One line per entry: kind, level, path, inode (0 without status), errno.
+std::string line(int kind, int level, std::string_view path, const struct stat* st, int error) {
+  std::ostringstream out;
+  out << kind << ' ' << level << ' ' << path << ' ' << (st ? st->st_ino : 0) << ' ' << error
+      << '\n';
+  return out.str();
+}
+
+// The walk of real fts, with `skipped` left unentered and a stop after `stopAfter` entries.
+std::string ftsWalk(const std::string& path, const std::string& skipped = "", int stopAfter = -1) {
+  std::string out;
+  int n = 0;
+  DiskUsage::walk(path, kFtsOptions, [&](const DiskUsage::WalkEntry& e) {
+    out += line(e.kind, e.level, e.path, e.status, e.kind == FTS_DP ? 0 : e.error);
+    if (++n == stopAfter) return DiskUsage::WalkAction::stop;
+    return e.kind == FTS_D && e.path == skipped ? DiskUsage::WalkAction::skip
+                                                : DiskUsage::WalkAction::next;
+  });
+  return out;
+}
+
+std::string ourWalk(const std::string& path, const std::string& skipped = "", int stopAfter = -1) {
+  std::string out;
+  int n = 0;
+  TreeWalk::walkWith(path.c_str(), [&](const TreeWalk::Entry& e) {
+    if (e.kind == TreeWalk::kListingCut) return TreeWalk::Action::next;
+    out += line(e.kind, e.level, e.fullPath(), e.status, e.kind == FTS_DP ? 0 : e.error);
+    if (++n == stopAfter) return TreeWalk::Action::stop;
+    return e.kind == FTS_D && e.fullPath() == skipped ? TreeWalk::Action::skip
+                                                      : TreeWalk::Action::next;
+  });
+  return out;
+}
+
+void writeAll(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+class TreeWalkTest : public ::testing::Test {
+ protected:
+  fs::path base() const { return home_.home(); }
+  test::TempHome home_;
+};
+
+// Every kind a readable tree holds, walked by both: same entries, kinds, levels and order.
+TEST_F(TreeWalkTest, ReportsWhatFtsReportsInTheSameOrder) {
+  const fs::path t = base() / "t";
+  writeFile(t / "a/b/c/one", 100);
+  writeFile(t / "a/two", 5000);
+  fs::create_directories(t / "empty");
+  fs::create_hard_link(t / "a/two", t / "two-again");
+  fs::create_directory_symlink("a", t / "to-a");
+  fs::create_symlink("missing", t / "dangling");
+  ASSERT_EQ(::mkfifo((t / "fifo").c_str(), 0644), 0);
+  fs::path deep = t / "deep";
+  for (int i = 0; i < 40; ++i) deep /= "d" + std::to_string(i);
+  writeFile(deep / "f", 1);
+  for (int i = 0; i < 300; ++i)
+    writeFile(t / "many" / (std::string(50, 'n') + std::to_string(i)), 1);
+
+  const std::string reference = ftsWalk(t.string());
+  EXPECT_EQ(ourWalk(t.string()), reference);
+  EXPECT_NE(reference.find(std::to_string(FTS_DEFAULT) + " 1 " + (t / "fifo").string()),
+            std::string::npos);
+
+  // Starting points that are not folders, or missing.
+  for (const fs::path& start : {t / "a/two", t / "to-a", base() / "nope"})
+    EXPECT_EQ(ourWalk(start.string()), ftsWalk(start.string())) << start;
+  EXPECT_EQ(ourWalk(""), "") << "an empty path is not walked";
+}
+
+TEST_F(TreeWalkTest, SkipAndStopCutWhereFtsCuts) {
+  const fs::path t = base() / "t";
+  writeFile(t / "a/x", 1);
+  writeFile(t / "a/y/z", 1);
+  writeFile(t / "b/w", 1);
+  for (const fs::path& skipped : {t / "a", t / "a/y", t})
+    EXPECT_EQ(ourWalk(t.string(), skipped.string()), ftsWalk(t.string(), skipped.string()))
+        << skipped;
+  for (int stopAfter : {1, 2, 5, 9})
+    EXPECT_EQ(ourWalk(t.string(), "", stopAfter), ftsWalk(t.string(), "", stopAfter)) << stopAfter;
+}
+
+// Unreadable folders (FTS_D then FTS_DNR) and entries without status (FTS_NS), as a user
+// who is really denied.
+TEST_F(TreeWalkTest, UnreadableFoldersAndEntriesAsFtsReportsThem) {
+  const fs::path t = base() / "t";
+  writeFile(t / "ok/h", 10);
+  writeFile(t / "locked/in/f", 10);
+  writeFile(t / "listOnly/g", 10);
+  for (const fs::path& p : {home_.root(), base(), t, t / "ok"}) fs::permissions(p, fs::perms(0755));
+  fs::permissions(t / "locked", fs::perms::none);
+  fs::permissions(t / "listOnly", fs::perms(0644));
+
+  const test::ChildOutput child = test::runCapturing([&](int out) {
+    if (!test::dropToNobody()) return kSkipExit;
+    if (::access(t.c_str(), R_OK | X_OK) != 0) return kSkipExit;
+    writeAll(out, ourWalk(t.string()) + "--\n" + ftsWalk(t.string()));
+    return 0;
+  });
+  if (child.exitCode == kSkipExit) GTEST_SKIP() << "cannot become nobody or reach the fixture";
+  ASSERT_EQ(child.exitCode, 0);
+  const std::size_t cut = child.output.find("--\n");
+  ASSERT_NE(cut, std::string::npos);
+  const std::string ours = child.output.substr(0, cut), reference = child.output.substr(cut + 3);
+  EXPECT_EQ(ours, reference);
+  EXPECT_NE(ours.find(std::to_string(FTS_DNR) + " 1 " + (t / "locked").string()),
+            std::string::npos);
+  EXPECT_NE(ours.find(std::to_string(FTS_NS) + " 2 " + (t / "listOnly/g").string()),
+            std::string::npos);
+}
+
+// A folder of another file system: reported on the way in and out, never entered.
+TEST_F(TreeWalkTest, AnotherFileSystemIsReportedButNotEntered) {
+  const fs::path t = base() / "t";
+  writeFile(t / "a", 100);
+  fs::create_directories(t / "mnt");
+  const test::ChildOutput child = test::runCapturing([&](int out) {
+    return test::withTmpfs(t / "mnt", [&] {
+      writeFile(t / "mnt/inside/f", 50);
+      writeAll(out, ourWalk(t.string()) + "--\n" + ftsWalk(t.string()));
+      return 0;
+    });
+  });
+  if (child.exitCode == test::kChildNotPermitted) GTEST_SKIP() << "no private mount namespace here";
+  ASSERT_EQ(child.exitCode, 0);
+  const std::size_t cut = child.output.find("--\n");
+  ASSERT_NE(cut, std::string::npos);
+  EXPECT_EQ(child.output.substr(0, cut), child.output.substr(cut + 3));
+  EXPECT_EQ(child.output.find("inside"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillbay
