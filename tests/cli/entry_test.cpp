@@ -90,8 +90,8 @@ TEST(CliEntry, AnUnknownFirstArgumentPrintsTheGeneralUsageWithStatusZero) {
 
 TEST(CliEntry, LaterSubcommandsAnswerNotAvailableWithStatusOne) {
   TempHome home;
-  const std::vector<std::string> names = {"insights", "health",  "startup", "strays",
-                                          "deep",     "protect", "dups"};
+  const std::vector<std::string> names = {"insights", "health",  "startup",
+                                          "strays",   "protect", "dups"};
   for (const auto& name : names) {
     CliRun run = runCli({name});
     EXPECT_EQ(run.status, 1) << name;
