@@ -5,11 +5,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/disk/deep_scanner.h"
 #include "core/disk/fs_history.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/paths.h"
@@ -63,6 +66,12 @@ dev_t deviceOf(const fs::path& path) {
   struct stat st {};
   ::stat(path.c_str(), &st);
   return st.st_dev;
+}
+
+std::int64_t blocks(const std::string& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return static_cast<std::int64_t>(st.st_blocks) * 512;
 }
 
 Partial record(std::int64_t total, std::int64_t files, std::string folder = {}) {
@@ -367,6 +376,88 @@ TEST_F(DeepScanCacheReuseTest, AFileWithoutJournalIsRewrittenWithTheJournalReadN
   ASSERT_TRUE(cache);
   EXPECT_EQ(cache->journal, "JOURNAL-A");
   EXPECT_EQ(cache->eventID, 1000u);
+}
+
+// --- whole scans ------------------------------------------------------------------------
+
+class DeepScanCacheScanTest : public DeepScanCacheReuseTest {
+ protected:
+  void SetUp() override {
+    DeepScanCacheReuseTest::SetUp();
+    for (const char* unit : {"Projects/app/src", "Projects/web", "Library/Caches", "Music/a"})
+      write(std::string(unit) + "/f", 5000);
+  }
+
+  void write(const std::string& relative, std::size_t bytes) {
+    fs::create_directories(fs::path(under(relative)).parent_path());
+    std::ofstream(under(relative)) << std::string(bytes, 'x');
+  }
+
+  DeepScanResult scan(bool reuseCache, bool stop = false) {
+    return DeepScanner::scan(
+        root_, {}, std::nullopt, reuseCache,
+        [this](std::int64_t n, std::int64_t b, const std::string& text) {
+          std::lock_guard<std::mutex> hold(lock_);
+          reports_.push_back({n, b, text});
+        },
+        [stop] { return stop; });
+  }
+
+  struct Report {
+    std::int64_t n, b;
+    std::string text;
+  };
+  std::mutex lock_;
+  std::vector<Report> reports_;  // guarded by lock_
+};
+
+TEST_F(DeepScanCacheScanTest, SecondScanWalksOnlyTheUnitThatChanged) {
+  const DeepScanResult first = scan(true);
+  EXPECT_EQ(DeepScanner::lastReusedUnits(), 0);
+  std::optional<Cache> cache = DeepScanner::readCache(root_);
+  ASSERT_TRUE(cache);
+  EXPECT_EQ(cache->eventID, journal_.current) << "the id taken when the scan started";
+  EXPECT_EQ(cache->journal, "JOURNAL-A");
+  EXPECT_EQ(cache->units.size(), 4u);
+
+  write("Projects/app/src/g", 7000);
+  journal_.events = {{under("Projects/app/src"), 0}};
+  reports_.clear();
+  const DeepScanResult second = scan(true);
+  EXPECT_EQ(DeepScanner::lastReusedUnits(), 3);
+  ASSERT_FALSE(reports_.empty());
+  EXPECT_EQ(reports_.front().text, "unchanged folders");
+  EXPECT_EQ(reports_.front().n, 3);
+  EXPECT_EQ(second.files, first.files + 1);
+  EXPECT_GT(second.root.bytes, first.root.bytes);
+  EXPECT_EQ(second.root.bytes, first.root.bytes + blocks(under("Projects/app/src/g")));
+
+  // Without reuse nothing is taken, but the file is still rewritten.
+  const std::optional<std::string> before = platform::readFile(DeepScanner::cacheURL());
+  write("Music/a/h", 9000);
+  const DeepScanResult full = scan(false);
+  EXPECT_EQ(DeepScanner::lastReusedUnits(), 0);
+  EXPECT_EQ(full.files, second.files + 1);
+  EXPECT_NE(platform::readFile(DeepScanner::cacheURL()), before);
+}
+
+TEST_F(DeepScanCacheScanTest, AStoppedScanLeavesTheCacheAsItWas) {
+  scan(true);
+  const std::optional<std::string> before = platform::readFile(DeepScanner::cacheURL());
+  ASSERT_TRUE(before);
+  write("Music/b/f", 100);
+  scan(true, /*stop=*/true);
+  EXPECT_EQ(platform::readFile(DeepScanner::cacheURL()), before);
+}
+
+TEST_F(DeepScanCacheScanTest, AScanOfAnotherRootReplacesTheCache) {
+  scan(true);
+  const std::string other = home_.folder("other").string();
+  DeepScanner::scan(other, {}, std::nullopt, true, {}, [] { return false; });
+  EXPECT_FALSE(DeepScanner::readCache(root_));
+  ASSERT_TRUE(DeepScanner::readCache(other));
+  scan(true);
+  EXPECT_EQ(DeepScanner::lastReusedUnits(), 0) << "the other root's file was no cache for this one";
 }
 
 }  // namespace
