@@ -5,9 +5,10 @@
 // <folder>/home and kept for later runs, or in a fresh folder under $TMPDIR removed after.
 //
 // Checks that the snapshot's root size from `quillbay-cli deep ROOT --save` equals
-// `du -s -B1 ROOT`, then times, best of 3 after a warm-up (so the cache's split hints
-// apply), `quillbay-cli deep ROOT` and `gdu -n -p ROOT`, with `deep ROOT --full` and du for
-// information, and prints the speed ratios and the peak resident memory per entry.
+// `du -s -B1 ROOT`, then times `quillbay-cli deep ROOT` (after a warm-up, so the cache's split
+// hints apply) and `gdu -n -p ROOT`, with `deep ROOT --full` and du for information: best of
+// 3, in rounds that run each program once. Prints the speed ratios and the peak resident
+// memory per entry.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using bench::bestOf3;
 using bench::Output;
 using bench::run;
 
@@ -291,17 +291,31 @@ int main(int argc, char** argv) {
   std::printf("total: deep --save %lld, du -s -B1 %lld: %s\n", deepTotal, duTotal,
               same ? "equal" : "DIFFERENT");
 
-  long deepPeak = 0, fullPeak = 0, gduPeak = 0;
-  const double tDeep = bestOf3([&] {
-    deepPeak = std::max(deepPeak, run({cli.string(), "deep", rootText}).peakKilobytes);
-  });
-  const double tGdu = bestOf3([&] {
-    gduPeak = std::max(gduPeak, run({"gdu", "-n", "-p", rootText}).peakKilobytes);
-  });
-  const double tFull = bestOf3([&] {
-    fullPeak = std::max(fullPeak, run({cli.string(), "deep", rootText, "--full"}).peakKilobytes);
-  });
-  const double tDu = bestOf3([&] { run({"du", "-s", "-B1", rootText}); });
+  // Side by side: each round runs every program once, so a change in the machine's load
+  // falls on all of them alike; the first round warms up and is not timed.
+  struct Timed {
+    std::vector<std::string> args;
+    double best = 1e9;
+    long peak = 0;
+  };
+  std::vector<Timed> programs = {{{cli.string(), "deep", rootText}},
+                                 {{"gdu", "-n", "-p", rootText}},
+                                 {{cli.string(), "deep", rootText, "--full"}},
+                                 {{"du", "-s", "-B1", rootText}}};
+  for (int round = 0; round < 4; ++round) {
+    for (Timed& program : programs) {
+      const Output out = run(program.args);
+      if (round == 0) continue;
+      program.best = std::min(program.best, out.seconds);
+      program.peak = std::max(program.peak, out.peakKilobytes);
+    }
+  }
+  const double tDeep = programs[0].best, tGdu = programs[1].best, tFull = programs[2].best,
+               tDu = programs[3].best;
+  const long deepPeak = programs[0].peak, gduPeak = programs[1].peak, fullPeak = programs[2].peak;
+  // A child's peak also counts the pages it shared with this process until it started the
+  // program: that floor is in every figure below.
+  const long floorPeak = run({"true"}).peakKilobytes;
 
   auto perEntry = [&](long kilobytes) { return kilobytes * 1024.0 / entries; };
   std::printf("%ld entries, best of 3 after a warm-up:\n", entries);
@@ -312,6 +326,7 @@ int main(int argc, char** argv) {
   std::printf("  quillbay-cli deep ROOT --full  %8.3f s   peak %7ld KB  %6.1f B/entry\n", tFull,
               fullPeak, perEntry(fullPeak));
   std::printf("  du -s -B1 ROOT                 %8.3f s   (for information)\n", tDu);
+  std::printf("  (peak of `true`, the floor in every peak: %ld KB)\n", floorPeak);
   const double speed = tGdu / tDeep;
   const double fullSpeed = tGdu / tFull;
   std::printf("gdu time / deep time %.2f (goal ≥ %.1f): %s\n", speed, kSpeedGoal,
