@@ -303,6 +303,16 @@ TEST_F(DeepCommand, GrowthIsSinceTheStoredSnapshot) {
   const std::string expected = "\nSince " + utcText(before->date) + ":\n" +
                                column(grown, "~/T/Projects/app") + "\nsnapshot saved\n";
   EXPECT_TRUE(second.out.ends_with(expected)) << second.out;
+
+  // Removed again: a shrinkage, printed as a negative change, and nothing saved this time.
+  fs::remove(at("Projects/app/new.bin"));
+  CliRun third = runCli({"deep", tree()});
+  ASSERT_EQ(third.status, 0) << third.err;
+  const std::int64_t shrunk = before->sizes.at(app) - after->sizes.at(app);
+  EXPECT_TRUE(third.out.ends_with("\nSince " + utcText(after->date) + ":\n" +
+                                  column(shrunk, "~/T/Projects/app") + "\n"))
+      << third.out;
+  EXPECT_NE(column(shrunk, "x").find('-'), std::string::npos);
 }
 
 TEST_F(DeepCommand, AFailedSaveIsReportedWithStatusOne) {
