@@ -118,17 +118,6 @@ class TopLevelReader {
   std::vector<Unit> units_;
 };
 
-// Plists and JSON hold only UTF-8 text: a record naming anything else stays out of the
-// cache (its unit is walked next time) rather than spoil the whole file.
-bool isCacheable(const std::string& unitPath, const Partial& record) {
-  if (!platform::isValidUtf8(unitPath)) return false;
-  for (const auto& [path, bytes] : record.flat)
-    if (!platform::isValidUtf8(path)) return false;
-  for (const LargeFile& file : record.large)
-    if (!platform::isValidUtf8(file.path)) return false;
-  return true;
-}
-
 void writeDebugLines(std::vector<UnitResult> walked) {
   std::stable_sort(walked.begin(), walked.end(), [](const UnitResult& a, const UnitResult& b) {
     return a.record.files > b.record.files;
@@ -150,6 +139,15 @@ bool isSplitFolder(const Cache& cache, const std::string& folder) {
        it != cache.units.end() && it->first.starts_with(prefix); ++it)
     if (it->first.find('/', prefix.size()) == std::string::npos) return true;
   return false;
+}
+
+bool isCacheable(const std::string& unitPath, const Partial& record) {
+  if (!platform::isValidUtf8(unitPath)) return false;
+  for (const auto& [path, bytes] : record.flat)
+    if (!platform::isValidUtf8(path)) return false;
+  for (const LargeFile& file : record.large)
+    if (!platform::isValidUtf8(file.path)) return false;
+  return true;
 }
 
 int lastReusedUnits() {
@@ -200,9 +198,9 @@ DeepScanResult scan(const std::string& rootPath, const Options& options,
   for (std::size_t i = 0; i < choice.walk.size(); ++i) {
     group.run([&, i] {
       const Unit& unit = choice.walk[i];
-      walked[i] = {unit, walk(unit.path, root, options.treeDepth, options.minSnapshotBytes,
-                              options.largeFileThreshold, counter, skipSet, unit.level, progress,
-                              isCancelled)};
+      walked[i] = {unit, walkInPieces(unit.path, root, options.treeDepth, options.minSnapshotBytes,
+                                      options.largeFileThreshold, counter, skipSet, unit.level,
+                                      progress, isCancelled)};
     });
   }
   group.wait();
@@ -210,12 +208,17 @@ DeepScanResult scan(const std::string& rootPath, const Options& options,
   for (UnitResult& result : walked) results.push_back(std::move(result));
 
   if (!(isCancelled && isCancelled())) {
+    // The records are lent to the cache and taken back, not copied: they can be large.
     std::vector<UnitRecord> records;
-    records.reserve(results.size());
-    for (const UnitResult& result : results)
-      if (isCacheable(result.unit.path, result.record))
-        records.emplace_back(result.unit.path, result.record);
+    std::vector<std::size_t> lent;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      if (!isCacheable(results[i].unit.path, results[i].record)) continue;
+      records.emplace_back(results[i].unit.path, std::move(results[i].record));
+      lent.push_back(i);
+    }
     saveCache(root, eventID, records);
+    for (std::size_t k = 0; k < lent.size(); ++k)
+      results[lent[k]].record = std::move(records[k].second);
   }
 
   return assemble(root, options, volume, start, std::chrono::system_clock::now(), reader.levels(),

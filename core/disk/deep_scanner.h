@@ -22,6 +22,11 @@ inline constexpr std::int64_t kSplitFiles = 40'000;
 // it has kSplitFiles files or more, or the cache holds a record of a direct subfolder.
 bool isSplitFolder(const Cache& cache, const std::string& folder);
 
+// True when every text of the unit's record is UTF-8, so the cache can hold it. Property
+// lists hold only UTF-8: a record naming anything else stays out of the cache (its unit is
+// walked next time) rather than spoil the whole file.
+bool isCacheable(const std::string& unitPath, const Partial& record);
+
 // Measures `root` (standardized first). `volume` is only stored in the snapshot; with
 // reuseCache false the cache is not read (it is still written). progress is called from
 // the walking threads; isCancelled is asked every 8192 files by each walk and once at the

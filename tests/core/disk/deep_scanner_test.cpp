@@ -204,6 +204,26 @@ TEST_F(DeepScannerTest, DebugLinesNameTheTwelveBiggestWalkedUnits) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
+TEST_F(DeepScannerTest, NameThatIsNotUtf8StaysOutOfTheSnapshotAndTheCacheOnly) {
+  const fs::path t = base() / "t";
+  const std::string odd = "\xff\xfeodd";
+  allocateFile(t / "Top" / odd / "f", 40 * kMiB);
+  allocateFile(t / "Top/fine/f", 40 * kMiB);
+  const DeepScanResult r = scanOf(t);
+  EXPECT_EQ(r.snapshot.sizes.count((t / "Top" / odd).string()), 0u);
+  EXPECT_EQ(r.snapshot.sizes.count((t / "Top/fine").string()), 1u);
+  EXPECT_GE(r.root.bytes, 80 * kMiB) << "its bytes still count";
+
+  DeepScanner::Partial record;
+  EXPECT_TRUE(DeepScanner::isCacheable("/h/Top/fine", record));
+  EXPECT_FALSE(DeepScanner::isCacheable("/h/Top/" + odd, record));
+  record.flat["/h/Top/fine/" + odd] = 1;
+  EXPECT_FALSE(DeepScanner::isCacheable("/h/Top/fine", record));
+  record.flat.clear();
+  record.large.push_back({"/h/Top/fine/" + odd, 1, {}, false});
+  EXPECT_FALSE(DeepScanner::isCacheable("/h/Top/fine", record));
+}
+
 TEST(DeepScannerSplit, LargeOrAlreadySplitFoldersAreWalkedAsTheirSubfolders) {
   DeepScanner::Cache cache;
   cache.units["/h/Library/Containers"].files = 40000;

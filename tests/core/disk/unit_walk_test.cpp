@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -247,6 +248,111 @@ TEST_F(UnitWalkTest, PathThatCannotBeWalkedGivesAnEmptyRecord) {
   EXPECT_EQ(walkUnit("", w, counter), Partial{});
 }
 
+// Walked in pieces, a unit gives the record of a single walk: which name of a hard-linked
+// file counts, what falls below the floor once a duplicate is taken out, the order of the
+// large files. Directory order is the file system's, so several link pairs in both
+// directions are laid out and the two walks compared.
+TEST_F(UnitWalkTest, WalkInPiecesGivesTheSameRecord) {
+  const fs::path root = base() / "r";
+  const fs::path unit = root / "Top/u";
+  constexpr std::int64_t kKiB = 1024;
+  const char* folders[] = {"a", "b", "c", "a/x", "a/y", "b/x/deep/er", "c/z/q", "c/z/q/w"};
+  int n = 0;
+  for (const char* folder : folders) {
+    allocateFile(unit / folder / ("f" + std::to_string(n)), (10 + 7 * n) * kKiB);
+    allocateFile(unit / folder / ("big" + std::to_string(n)), (50 + n) * kKiB);
+    ++n;
+  }
+  allocateFile(unit / "top", 60 * kKiB);
+  allocateFile(unit / "a/near", 40 * kKiB);
+  const std::pair<const char*, const char*> links[] = {
+      {"top", "c/z/q/top-again"},
+      {"a/x/f3", "b/x/deep/er/f3-again"},
+      {"c/z/q/big6", "a/big6-again"},
+      {"b/x/deep/er/big5", "top-link"},
+      {"a/near", "c/near-again"},
+      {"a/y/f4", "a/y/f4-twice"},
+      {"b/x/deep/er/f5", "c/z/q/w/f5-again"},
+      {"c/z/q/f6", "b/x/deep/er/f6-again"},
+  };
+  for (const auto& [from, to] : links) fs::create_hard_link(unit / from, unit / to);
+  writeFile(unit / "skipped/s", 100);
+  writeFile(unit / "c/skipped-deeper/s", 100);
+
+  Walk w;
+  w.root = root.string();
+  w.threshold = 48 * kKiB;
+  w.skip = {(unit / "skipped").string(), (unit / "c/skipped-deeper").string()};
+  Partial single;
+  // Recorded folders ending above, inside and below the levels walked as pieces.
+  for (const auto& [depth, floor] :
+       {std::pair{3, 0L}, {4, 0L}, {4, 64 * kKiB}, {6, 64 * kKiB}, {6, 0L}}) {
+    w.treeDepth = depth;
+    w.floor = floor;
+    FileCounter one, pieces;
+    single = walkUnit(unit.string(), w, one);
+    const Partial parallel = DeepScanner::walkInPieces(
+        unit.string(), w.root, w.treeDepth, w.floor, w.threshold, pieces, w.skip, w.level, {}, {});
+    EXPECT_EQ(parallel, single) << "depth " << depth << " floor " << floor << "\n"
+                                << describe(parallel) << "\n"
+                                << describe(single);
+  }
+  EXPECT_EQ(single.links.size(), 8u);
+  EXPECT_EQ(single.unreadable, 2);
+
+  for (const std::string& start : {(base() / "missing").string(), (unit / "top").string()}) {
+    FileCounter a, b;
+    EXPECT_EQ(DeepScanner::walkInPieces(start, w.root, 4, 0, 0, a, {}, 2, {}, {}),
+              walkUnit(start, w, b))
+        << start;
+  }
+}
+
+TEST_F(UnitWalkTest, WalkInPiecesStoppedHasNoTotal) {
+  const fs::path unit = base() / "r/Top/u";
+  for (int i = 0; i < 8200; ++i) writeFile(unit / "deep/er" / std::to_string(i), 0);
+  Walk w;
+  w.root = (base() / "r").string();
+  FileCounter counter;
+  const Partial stopped = DeepScanner::walkInPieces(unit.string(), w.root, 4, 0, 0, counter, {}, 2,
+                                                    {}, [] { return true; });
+  EXPECT_EQ(stopped.total, 0);
+  EXPECT_EQ(stopped.files, 8192);
+}
+
+// However the unit is cut, progress and the stop test come every 8192 files of the unit.
+TEST_F(UnitWalkTest, WalkInPiecesReportsPerUnitAndStopsAllPieces) {
+  const fs::path unit = base() / "r/Top/u";
+  for (int i = 0; i < 20000; ++i)
+    writeFile(
+        unit / ("p" + std::to_string(i % 50)) / ("q" + std::to_string(i % 3)) / std::to_string(i),
+        0);
+  const std::string root = (base() / "r").string();
+  std::mutex lock;
+  std::vector<std::int64_t> reported;
+  FileCounter counter;
+  const Partial full = DeepScanner::walkInPieces(
+      unit.string(), root, 4, 0, 0, counter, {}, 2,
+      [&](std::int64_t n, std::int64_t, const std::string& text) {
+        std::lock_guard<std::mutex> hold(lock);
+        reported.push_back(n);
+        EXPECT_EQ(text, "Top");
+      },
+      [] { return false; });
+  EXPECT_EQ(full.files, 20000);
+  std::sort(reported.begin(), reported.end());
+  EXPECT_EQ(reported, (std::vector<std::int64_t>{8192, 16384}));
+  EXPECT_EQ(counter.n(), 16384);
+
+  FileCounter second;
+  const Partial stopped = DeepScanner::walkInPieces(unit.string(), root, 4, 0, 0, second, {}, 2, {},
+                                                    [] { return true; });
+  EXPECT_EQ(stopped.total, 0);
+  EXPECT_LT(stopped.files, 20000) << "every piece ends at the stop";
+  EXPECT_GE(stopped.files, 8192);
+  EXPECT_EQ(second.n(), 0);
+}
+
 // A folder that cannot be read: one unreadable entry adding its own size, as fts counts it.
 TEST_F(UnitWalkTest, UnreadableFolderAddsItsOwnEntryOnly) {
   const fs::path root = base() / "r";
@@ -269,6 +375,9 @@ TEST_F(UnitWalkTest, UnreadableFolderAddsItsOwnEntryOnly) {
     const Partial ours = walkUnit(unit.string(), w, counter);
     const Partial reference = ftsReference(unit.string(), w);
     CHILD_CHECK(ours == reference);
+    FileCounter again;
+    CHILD_CHECK(DeepScanner::walkInPieces(unit.string(), w.root, w.treeDepth, w.floor, w.threshold,
+                                          again, w.skip, w.level, {}, {}) == ours);
     CHILD_CHECK(ours.unreadable == 1);
     CHILD_CHECK(ours.files == 1);
     CHILD_CHECK(ours.total == allocatedOf(unit) + allocatedOf(unit / "ok") +
