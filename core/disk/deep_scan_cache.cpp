@@ -6,9 +6,9 @@
 #include <mutex>
 #include <utility>
 
+#include "core/disk/deep_scanner.h"
 #include "core/disk/fs_history.h"
 #include "core/platform/plist.h"
-#include "core/platform/text.h"
 #include "core/scan/app_support.h"
 
 namespace quillbay::DeepScanner {
@@ -133,17 +133,6 @@ PlistValue encodePartial(const Partial& record) {
                    {"files", record.files},     {"unreadable", record.unreadable}};
 }
 
-// A property list holds only UTF-8 text: a record naming any other path would make the
-// whole file fail to encode, so that one unit is left out and walked next time.
-bool isStorable(const std::string& unit, const Partial& record) {
-  if (!platform::isValidUtf8(unit)) return false;
-  for (const auto& [path, bytes] : record.flat)
-    if (!platform::isValidUtf8(path)) return false;
-  for (const LargeFile& file : record.large)
-    if (!platform::isValidUtf8(file.path)) return false;
-  return true;
-}
-
 }  // namespace
 
 std::filesystem::path cacheURL() {
@@ -197,7 +186,7 @@ void saveCache(const std::string& root, std::uint64_t eventID,
   for (const auto& [path, record] : records) latest[path] = &record;
   PlistDict units;
   for (const auto& [path, record] : latest)
-    if (isStorable(path, *record)) units.emplace(path, encodePartial(*record));
+    if (isCacheable(path, *record)) units.emplace(path, encodePartial(*record));
   PlistDict file{{"root", root},
                  {"eventID", eventID},
                  {"units", std::move(units)},
