@@ -106,6 +106,10 @@ TEST_P(DeepTotals, SnapshotRootEqualsDu) {
     ::chmod(at("A/a/secret").c_str(), 0);
     const std::vector<std::string> as = {"--reuid=65534", "--regid=65534", "--clear-groups"};
     std::vector<std::string> args = as;
+    args.insert(args.end(), {"test", "-w", home.home().string()});
+    if (Shell::run("setpriv", args, 10).status != 0)
+      GTEST_SKIP() << "nobody cannot reach the temporary folder (or setpriv is missing)";
+    args = as;
     args.push_back(cliPath());
     args.insert(args.end(), deep.begin(), deep.end());
     scan = Shell::run("setpriv", args, 300);
