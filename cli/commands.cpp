@@ -22,13 +22,6 @@ bool hasPlan(const Invocation& invocation) {
   return invocation.hasFlag("--plan");
 }
 
-// Subcommands whose handlers come later answer with one line and status 1.
-int notAvailable(const Invocation& invocation) {
-  printLine(
-      fmt::format("quillbay-cli {}: not available in this version yet", invocation.subcommand()));
-  return 1;
-}
-
 }  // namespace
 
 const std::vector<Command>& commands() {
@@ -54,7 +47,7 @@ const std::vector<Command>& commands() {
       {"aiprojects", nullptr, aiProjectsCommand, ""},
       {"timing", nullptr, timingCommand, ""},
       {"guardcheck", nullptr, guardCheckCommand, ""},
-      {"deep", nullptr, notAvailable, ""},
+      {"deep", nullptr, deepCommand, ""},
       {"projects", nullptr, projectsCommand, ""},
       {"apps", nullptr, appsCommand, ""},
       {"protect", nullptr, protectCommand, ""},

@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libplist-dev libssl-dev libtbb-dev libfmt-dev libicu-dev
   libgtest-dev libgmock-dev
   trash-cli gdu lsof xdg-utils
-  jdupes rmlint xfsprogs
+  jdupes rmlint xfsprogs libplist-utils
 )
 
 # The MCP client tests drive the tool server through the reference client from npm, pinned

@@ -88,26 +88,6 @@ TEST(CliEntry, AnUnknownFirstArgumentPrintsTheGeneralUsageWithStatusZero) {
   }
 }
 
-TEST(CliEntry, LaterSubcommandsAnswerNotAvailableWithStatusOne) {
-  TempHome home;
-  const std::vector<std::string> names = {"deep"};
-  for (const auto& name : names) {
-    CliRun run = runCli({name});
-    EXPECT_EQ(run.status, 1) << name;
-    std::string message = "quillbay-cli " + name + ": not available in this version yet";
-    auto lines = run.lines();
-    ASSERT_FALSE(lines.empty()) << name;
-    EXPECT_EQ(lines.back(), message);
-    // The volume line comes first unless JSON is on.
-    EXPECT_EQ(lines.size(), 3u) << name;
-    EXPECT_TRUE(isVolumeLine(lines[0])) << name;
-
-    CliRun json = runCli({name, "--json"});
-    EXPECT_EQ(json.status, 1) << name;
-    EXPECT_EQ(json.out, message + "\n");
-  }
-}
-
 TEST(CliEntry, BothRowsOfCleanAreReached) {
   TempHome home;
   CliRun plan = runCli({"clean", "--plan", "abcd1234", "--json"});
