@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,10 +22,12 @@ namespace bench {
 struct Output {
   std::string text;
   double seconds = 0;
+  long peakKilobytes = 0;  // the child's peak resident set (ru_maxrss)
 };
 
 // Runs a program (looked up on PATH) with its standard output captured and standard error
-// discarded; the time includes starting it. Exits the benchmark when it cannot start.
+// discarded; the time includes starting it, and its peak memory is read when it ends. Exits the
+// benchmark when it cannot start.
 inline Output run(const std::vector<std::string>& args) {
   int fds[2];
   if (::pipe(fds) != 0) std::exit(1);
@@ -49,7 +52,9 @@ inline Output run(const std::vector<std::string>& args) {
   for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.text.append(buffer, n);
   ::close(fds[0]);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  out.peakKilobytes = usage.ru_maxrss;
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return out;
 }

@@ -54,7 +54,7 @@ const std::vector<Command>& commands() {
       {"aiprojects", nullptr, aiProjectsCommand, ""},
       {"timing", nullptr, timingCommand, ""},
       {"guardcheck", nullptr, guardCheckCommand, ""},
-      {"deep", nullptr, notAvailable, ""},
+      {"deep", nullptr, deepCommand, ""},
       {"projects", nullptr, projectsCommand, ""},
       {"apps", nullptr, appsCommand, ""},
       {"protect", nullptr, protectCommand, ""},

@@ -100,6 +100,11 @@ int protectCommand(const Invocation& invocation);
 // groups that free the most and a summary line; always 0. Further arguments are ignored.
 int dupsCommand(const Invocation& invocation);
 
+// deep_command.cpp: `deep [root] [--save] [--full]`: the deep scan of a folder tree (the home
+// folder by default): its largest folders and files and what changed since the newest stored
+// size snapshot; 0, or 1 when "--save" could not store the new snapshot.
+int deepCommand(const Invocation& invocation);
+
 // mcp/server.cpp: `mcp`, the tool server for coding agents: JSON-RPC requests on standard
 // input, one reply line each on standard output, until input ends; then 0.
 int mcpCommand(const Invocation& invocation);

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   trash-cli gdu lsof xdg-utils
   jdupes rmlint xfsprogs
+  libplist-utils
 )
 
 # The MCP client tests drive the tool server through the reference client from npm, pinned

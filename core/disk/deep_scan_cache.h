@@ -44,8 +44,9 @@ ReuseChoice chooseReusedUnits(const Cache& cache, const std::string& root,
                               const std::vector<Unit>& units);
 
 // Rewrites the cache whole for `root` with the start event id and the records of all
-// units (a repeated path keeps its later record). The caller passes only records whose
-// texts are all valid UTF-8. Failures leave the old file in place and are not reported.
+// units (a repeated path keeps its later record). A unit whose path, folder paths or file
+// paths are not all valid UTF-8 is left out, so it is walked next time. Failures leave the
+// old file in place and are not reported.
 void saveCache(const std::string& root, std::uint64_t eventID,
                const std::vector<UnitRecord>& records);
 

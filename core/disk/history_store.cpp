@@ -14,6 +14,7 @@
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/json_util.h"
+#include "core/platform/text.h"
 #include "core/scan/app_support.h"
 
 namespace quillbay {
@@ -112,10 +113,23 @@ HistoryStore::HistoryStore(std::optional<fs::path> directory)
   fs::create_directories(snapshotsFolder(), ec);
 }
 
-void HistoryStore::save(const SizeSnapshot& snapshot) {
-  std::string bytes = json::escapeSlashes(json::compact(nlohmann::json(snapshot)));
-  platform::writeFileAtomically(snapshotsFolder() / snapshotFileName(snapshot.date), bytes);
+bool HistoryStore::save(const SizeSnapshot& snapshot, std::string* error) {
+  bool written = false;
+  if (!platform::isValidUtf8(snapshot.root)) {
+    if (error)
+      *error = "the path " + platform::escapingInvalidUtf8(snapshot.root) + " is not UTF-8 text";
+  } else {
+    // JSON would hold an odd name only in an altered form; that one folder is left out rather
+    // than stored under a path that does not exist.
+    SizeSnapshot storable = snapshot;
+    std::erase_if(storable.sizes,
+                  [](const auto& entry) { return !platform::isValidUtf8(entry.first); });
+    std::string bytes = json::escapeSlashes(json::compact(nlohmann::json(storable)));
+    written = platform::writeFileAtomically(snapshotsFolder() / snapshotFileName(snapshot.date),
+                                            bytes, error);
+  }
   prune(kSnapshotsKept);
+  return written;
 }
 
 void HistoryStore::prune(std::size_t keep) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/clean/clean_report.h"
@@ -34,8 +35,11 @@ class HistoryStore {
   const std::filesystem::path& directory() const { return directory_; }
 
   // Writes the snapshot to snapshots/<its date, to the second>.json, replacing a snapshot
-  // of the same second, then prunes to the newest 60. Failures are not reported.
-  void save(const SizeSnapshot& snapshot);
+  // of the same second, then prunes to the newest 60 (also after a failed write). Folder
+  // sizes whose path is not UTF-8 are left out, since JSON cannot hold them. True when the
+  // file was written; false, with `error` (when given) saying why, when it was not: the
+  // write failed or the root's own path is not UTF-8. The old file then stays.
+  bool save(const SizeSnapshot& snapshot, std::string* error = nullptr);
 
   // Removes the oldest snapshot files by name until at most `keep` remain. A file that
   // cannot be removed stays until a later prune; nothing is reported.

@@ -70,13 +70,24 @@ std::optional<PlistValue> fromNode(plist_t node, int depth) {
     }
     case PLIST_ARRAY: {
       PlistArray items;
-      uint32_t size = plist_array_get_size(node);
-      items.reserve(size);
-      for (uint32_t i = 0; i < size; ++i) {
-        auto item = fromNode(plist_array_get_item(node, i), depth + 1);
-        if (!item) return std::nullopt;
+      items.reserve(plist_array_get_size(node));
+      // An iterator, not plist_array_get_item: that one walks the list from its start on
+      // every call, which makes reading a long array quadratic.
+      plist_array_iter iter = nullptr;
+      plist_array_new_iter(node, &iter);
+      if (!iter) return std::nullopt;
+      for (;;) {
+        plist_t child = nullptr;
+        plist_array_next_item(node, iter, &child);
+        if (!child) break;
+        auto item = fromNode(child, depth + 1);
+        if (!item) {
+          std::free(iter);
+          return std::nullopt;
+        }
         items.push_back(std::move(*item));
       }
+      std::free(iter);
       return PlistValue(std::move(items));
     }
     case PLIST_DICT: {

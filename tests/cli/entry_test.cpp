@@ -90,7 +90,7 @@ TEST(CliEntry, AnUnknownFirstArgumentPrintsTheGeneralUsageWithStatusZero) {
 
 TEST(CliEntry, LaterSubcommandsAnswerNotAvailableWithStatusOne) {
   TempHome home;
-  const std::vector<std::string> names = {"deep"};
+  const std::vector<std::string> names = {};
   for (const auto& name : names) {
     CliRun run = runCli({name});
     EXPECT_EQ(run.status, 1) << name;
