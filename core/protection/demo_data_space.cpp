@@ -1,0 +1,189 @@
+// The demo's space side: the measured home folder, its growth, the disk ledger, the hidden
+// space, duplicates, past cleans and restorable Trash items. The sizes agree with each
+// other and with DemoData::volume(): the ledger's "Your files" is the tree's root.
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "core/platform/uuid.h"
+#include "core/protection/demo_data.h"
+#include "core/protection/demo_data_values.h"
+
+namespace quillbay::DemoData {
+
+using detail::ago;
+using detail::homePath;
+
+namespace {
+
+constexpr std::int64_t kGB = 1'000'000'000;
+constexpr std::int64_t kDay = 86'400;
+
+// A folder of the tree from its path below the demo home and its size in gigabytes; the
+// children come out largest first, equal sizes in the given order.
+SpaceNode folder(std::string_view relative, std::int64_t gigabytes,
+                 std::vector<SpaceNode> children = {}) {
+  std::stable_sort(children.begin(), children.end(),
+                   [](const SpaceNode& a, const SpaceNode& b) { return a.bytes > b.bytes; });
+  return SpaceNode{homePath(relative), gigabytes * kGB, std::move(children)};
+}
+
+SpaceNode homeTree() {
+  return folder("", 412,
+                {
+                    folder("Library", 142,
+                           {
+                               folder("Library/Application Support", 61),
+                               folder("Library/Developer", 38),
+                               folder("Library/Containers", 22),
+                               folder("Library/Caches", 9),
+                               folder("Library/Group Containers", 12),
+                           }),
+                    folder("Projects", 96,
+                           {
+                               folder("Projects/Orchard", 41),
+                               folder("Projects/Lumen", 28),
+                               folder("Projects/Atlas", 17),
+                               folder("Projects/sketches", 10),
+                           }),
+                    folder("Movies", 64,
+                           {
+                               folder("Movies/Final Cut", 51),
+                               folder("Movies/Screen recordings", 13),
+                           }),
+                    folder("Pictures", 48, {folder("Pictures/Photos Library.photoslibrary", 44)}),
+                    folder("Documents", 22),
+                    folder("Downloads", 14),
+                    folder(".cache", 9),
+                    folder("Music", 6),
+                    folder("Desktop", 11),
+                });
+}
+
+void collectSizes(const SpaceNode& node, std::map<std::string, std::int64_t>& sizes) {
+  sizes[node.path] = node.bytes;
+  for (const SpaceNode& child : node.children) collectSizes(child, sizes);
+}
+
+}  // namespace
+
+DeepScanResult spaceTree() {
+  DeepScanResult result;
+  result.root = homeTree();
+  result.largeFiles = {
+      {homePath("Movies/Final Cut/Trip 2026.fcpbundle/render.mov"), 18'000'000'000, ago(40 * kDay),
+       false},
+      {homePath("Downloads/Xcode_26.xip"), 3'020'000'000, ago(95 * kDay), false},
+      {homePath("Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw"), 18'400'000'000,
+       ago(17'280), true},
+  };
+  result.snapshot.date = ago(7 * kDay);
+  result.snapshot.root = std::string(home);
+  result.snapshot.volume = volume();
+  collectSizes(result.root, result.snapshot.sizes);
+  result.unreadableFolders = 0;
+  result.files = 2'184'331;
+  result.duration = 11.4;
+  return result;
+}
+
+std::vector<GrowthEntry> growthEntries() {
+  return {
+      {homePath("Library/Developer"), 31 * kGB, 38 * kGB},
+      {homePath("Projects/Orchard"), 37 * kGB, 41 * kGB},
+      {homePath(".cache"), 6 * kGB, 9 * kGB},
+  };
+}
+
+DiskLedger ledger() {
+  const DiskLedger::APFSReading reading{543'000'000'000, 5'000'000'000, 2};
+  return DiskLedger(volume(), reading, 412'000'000'000, 61'000'000'000, 38'000'000'000);
+}
+
+DiskInsights insights() {
+  DiskInsights value;
+  value.systemVolume = 16'600'000'000;
+  value.bootAndUpdates = 9'800'000'000;
+  // Made field by field: the names' own dates would be local times, not ages before now().
+  auto timeMachine = [](std::string name, std::int64_t age) {
+    DiskInsights::LocalSnapshot snapshot;
+    snapshot.name = std::move(name);
+    snapshot.kind = DiskInsights::LocalSnapshot::Kind::timeMachine;
+    snapshot.date = ago(age);
+    return snapshot;
+  };
+  value.snapshots = {
+      timeMachine("com.apple.TimeMachine.2026-11-19-101500.local", 1 * kDay),
+      timeMachine("com.apple.TimeMachine.2026-11-19-151500.local", 69'120),
+  };
+  value.vmDisks = {{"Docker Desktop",
+                    homePath("Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw"),
+                    18'400'000'000, 64'000'000'000,
+                    "In Tidy, “Docker leftovers” prunes unused images and compacts this file. "
+                    "Never delete it in Finder."}};
+  value.backups = {{homePath("Library/Application Support/MobileSync/Backup/00008130-DEMO"),
+                    "Demo's iPhone", ago(34 * kDay), 23'700'000'000}};
+  value.backupsReadable = true;
+  value.swapUsed = 3'100'000'000;
+  value.sleepImage = 2'150'000'000;
+  value.messagesAttachments = 7'800'000'000;
+  return value;
+}
+
+std::vector<DuplicateGroup> duplicates() {
+  return {
+      {"demo1",
+       2'400'000'000,
+       {
+           {homePath("Movies/Trip 2026 export.mov"), ago(40 * kDay), false},
+           {homePath("Desktop/Trip 2026 export.mov"), ago(12 * kDay), false},
+       }},
+      {"demo2",
+       310'000'000,
+       {
+           {homePath("Documents/Portfolio.pdf"), ago(200 * kDay), false},
+           {homePath("Downloads/Portfolio (1).pdf"), ago(18 * kDay), false},
+           {homePath("Desktop/Portfolio final.pdf"), ago(9 * kDay), false},
+       }},
+  };
+}
+
+std::vector<CleanReport> cleanupReports() {
+  CleanReport recent;
+  recent.date = ago(6 * kDay);
+  recent.lines = {{"Xcode build data", 9'800'000'000, 4, 0}, {"npm cache", 1'300'000'000, 1, 0}};
+  recent.estimated = 11'100'000'000;
+  recent.verified = 10'700'000'000;
+  recent.movedToTrash = 0;
+  recent.duration = 6.2;
+
+  CleanReport older;
+  older.date = ago(27 * kDay);
+  older.lines = {{"Old installers", 4'100'000'000, 3, 0}};
+  older.estimated = 4'100'000'000;
+  older.verified = 0;
+  older.movedToTrash = 4'100'000'000;
+  older.duration = 1.4;
+
+  return {recent, older};
+}
+
+std::vector<TrashLog::Record> trashEntries() {
+  auto record = [](std::string name, std::string_view folder, std::int64_t bytes,
+                   std::int64_t age) {
+    TrashLog::Record entry;
+    entry.id = platform::newUuid();
+    entry.original = homePath(std::string(folder) + "/" + name);
+    entry.inTrash = homePath(".Trash/" + name);
+    entry.label = name;
+    entry.bytes = bytes;
+    entry.date = ago(age);
+    return entry;
+  };
+  std::vector<TrashLog::Record> entries;
+  entries.push_back(record("Figma-124.dmg", "Downloads", 405'000'000, 2 * kDay));
+  entries.push_back(record("Portfolio (1).pdf", "Desktop", 310'000'000, 25'920));
+  return entries;
+}
+
+}  // namespace quillbay::DemoData

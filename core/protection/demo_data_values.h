@@ -1,0 +1,22 @@
+// Small helpers shared by the demo builders: demo dates as ages before DemoData::now() and
+// demo paths below the demo home. Pure; thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/platform/dates.h"
+
+namespace quillbay::DemoData::detail {
+
+// now() minus `seconds`.
+Date ago(std::int64_t seconds);
+// `reference` minus `seconds`.
+Date before(Date reference, std::int64_t seconds);
+// "/Users/demo" for an empty relative path, else "/Users/demo/" followed by it.
+std::string homePath(std::string_view relative);
+// The path with "~" in place of a leading "/Users/demo"; any other path as it is.
+std::string tildePath(std::string_view path);
+
+}  // namespace quillbay::DemoData::detail

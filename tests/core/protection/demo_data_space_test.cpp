@@ -1,0 +1,245 @@
+// The demo's space values: the size tree with its sorted children and snapshot, growth, the
+// ledger adding up to the used space, hidden space, duplicates, clean reports and Trash
+// records, each checked against its whole table.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/protection/demo_data.h"
+
+namespace quillbay {
+namespace {
+
+using std::chrono::seconds;
+constexpr std::int64_t kGB = 1'000'000'000;
+
+void flatten(const SpaceNode& node, int depth,
+             std::vector<std::tuple<int, std::string, std::int64_t>>& out) {
+  out.emplace_back(depth, node.path, node.bytes);
+  for (const SpaceNode& child : node.children) flatten(child, depth + 1, out);
+}
+
+TEST(DemoSpace, TreeOfTwentyTwoFoldersLargestChildrenFirst) {
+  const DeepScanResult result = DemoData::spaceTree();
+  std::vector<std::tuple<int, std::string, std::int64_t>> nodes;
+  flatten(result.root, 0, nodes);
+  const std::vector<std::tuple<int, std::string, std::int64_t>> expected = {
+      {0, "/Users/demo", 412 * kGB},
+      {1, "/Users/demo/Library", 142 * kGB},
+      {2, "/Users/demo/Library/Application Support", 61 * kGB},
+      {2, "/Users/demo/Library/Developer", 38 * kGB},
+      {2, "/Users/demo/Library/Containers", 22 * kGB},
+      {2, "/Users/demo/Library/Group Containers", 12 * kGB},
+      {2, "/Users/demo/Library/Caches", 9 * kGB},
+      {1, "/Users/demo/Projects", 96 * kGB},
+      {2, "/Users/demo/Projects/Orchard", 41 * kGB},
+      {2, "/Users/demo/Projects/Lumen", 28 * kGB},
+      {2, "/Users/demo/Projects/Atlas", 17 * kGB},
+      {2, "/Users/demo/Projects/sketches", 10 * kGB},
+      {1, "/Users/demo/Movies", 64 * kGB},
+      {2, "/Users/demo/Movies/Final Cut", 51 * kGB},
+      {2, "/Users/demo/Movies/Screen recordings", 13 * kGB},
+      {1, "/Users/demo/Pictures", 48 * kGB},
+      {2, "/Users/demo/Pictures/Photos Library.photoslibrary", 44 * kGB},
+      {1, "/Users/demo/Documents", 22 * kGB},
+      {1, "/Users/demo/Downloads", 14 * kGB},
+      {1, "/Users/demo/Desktop", 11 * kGB},
+      {1, "/Users/demo/.cache", 9 * kGB},
+      {1, "/Users/demo/Music", 6 * kGB},
+  };
+  EXPECT_EQ(nodes, expected);
+
+  // The snapshot holds exactly the tree's folders.
+  std::map<std::string, std::int64_t> sizes;
+  for (const auto& [depth, path, bytes] : nodes) sizes[path] = bytes;
+  EXPECT_EQ(sizes.size(), 22u);
+  EXPECT_EQ(result.snapshot.sizes, sizes);
+  EXPECT_EQ(result.snapshot.root, "/Users/demo");
+  EXPECT_EQ(result.snapshot.date, DemoData::now() - seconds(604'800));
+  EXPECT_EQ(result.snapshot.volume, DemoData::volume());
+
+  EXPECT_EQ(result.unreadableFolders, 0);
+  EXPECT_EQ(result.files, 2'184'331);
+  EXPECT_EQ(result.duration, 11.4);
+}
+
+TEST(DemoSpace, LargeFilesKeepTheirOrder) {
+  const Date now = DemoData::now();
+  const std::vector<LargeFile> expected = {
+      {"/Users/demo/Movies/Final Cut/Trip 2026.fcpbundle/render.mov", 18'000'000'000,
+       now - seconds(3'456'000), false},
+      {"/Users/demo/Downloads/Xcode_26.xip", 3'020'000'000, now - seconds(8'208'000), false},
+      {"/Users/demo/Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw",
+       18'400'000'000, now - seconds(17'280), true},
+  };
+  EXPECT_EQ(DemoData::spaceTree().largeFiles, expected);
+}
+
+TEST(DemoSpace, GrowthEndsAtTheTreesSizes) {
+  const std::vector<GrowthEntry> expected = {
+      {"/Users/demo/Library/Developer", 31 * kGB, 38 * kGB},
+      {"/Users/demo/Projects/Orchard", 37 * kGB, 41 * kGB},
+      {"/Users/demo/.cache", 6 * kGB, 9 * kGB},
+  };
+  const std::vector<GrowthEntry> growth = DemoData::growthEntries();
+  EXPECT_EQ(growth, expected);
+  const auto sizes = DemoData::spaceTree().snapshot.sizes;
+  for (const GrowthEntry& entry : growth) EXPECT_EQ(sizes.at(entry.path), entry.after);
+}
+
+TEST(DemoSpace, LedgerPartsAddUpToTheUsedSpace) {
+  using Kind = DiskLedger::Kind;
+  const DiskLedger ledger = DemoData::ledger();
+  EXPECT_EQ(ledger.total, 994'662'584'320);
+  EXPECT_EQ(ledger.free, 420'660'000'000);
+  EXPECT_EQ(ledger.purgeable, 5'840'000'000);
+  EXPECT_EQ(ledger.localSnapshots, 2);
+
+  const std::vector<DiskLedger::Part> expected = {
+      {Kind::home, "Your files", 412'000'000'000,
+       "Everything in your home folder — documents, projects, app data, caches."},
+      {Kind::apps, "Apps", 61'000'000'000, "Applications in /Applications."},
+      {Kind::shared, "Shared", 38'000'000'000,
+       "/Library, Homebrew (/opt, /usr/local) and /Users/Shared — tools and data every user "
+       "shares."},
+      {Kind::hidden, "System data", 32'000'000'000,
+       "Other users, system caches in /private/var, the Spotlight index, and folders macOS "
+       "keeps private, plus 2 local Time Machine snapshots holding deleted files. macOS shows "
+       "this as “System Data”."},
+      {Kind::macOS, "macOS", 26'002'584'320,
+       "The sealed system, recovery and update staging. Read-only — nothing to clean here."},
+      {Kind::swap, "Memory on disk", 5'000'000'000,
+       "Swap and the sleep image. macOS manages these; they shrink after a restart."},
+  };
+  EXPECT_EQ(ledger.parts, expected);
+
+  std::int64_t sum = 0;
+  for (const DiskLedger::Part& part : ledger.parts) sum += part.bytes;
+  EXPECT_EQ(sum, 574'002'584'320);
+  EXPECT_EQ(sum, DemoData::volume().total - DemoData::volume().free);
+  EXPECT_EQ(ledger.parts[0].bytes, DemoData::spaceTree().root.bytes);
+  EXPECT_EQ(ledger.total, DemoData::volume().total);
+  EXPECT_EQ(ledger.free, DemoData::volume().free);
+}
+
+TEST(DemoSpace, HiddenSpaceInsights) {
+  using SnapshotKind = DiskInsights::LocalSnapshot::Kind;
+  const Date now = DemoData::now();
+  const DiskInsights insights = DemoData::insights();
+  EXPECT_EQ(insights.systemVolume, 16'600'000'000);
+  EXPECT_EQ(insights.bootAndUpdates, 9'800'000'000);
+
+  ASSERT_EQ(insights.snapshots.size(), 2u);
+  const std::vector<std::pair<std::string, std::int64_t>> snapshots = {
+      {"com.apple.TimeMachine.2026-11-19-101500.local", 86'400},
+      {"com.apple.TimeMachine.2026-11-19-151500.local", 69'120},
+  };
+  for (std::size_t i = 0; i < snapshots.size(); ++i) {
+    EXPECT_EQ(insights.snapshots[i].name, snapshots[i].first);
+    EXPECT_EQ(insights.snapshots[i].kind, SnapshotKind::timeMachine);
+    EXPECT_EQ(insights.snapshots[i].date, now - seconds(snapshots[i].second));
+  }
+
+  const std::vector<DiskInsights::VMDisk> vmDisks = {
+      {"Docker Desktop",
+       "/Users/demo/Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw",
+       18'400'000'000, 64'000'000'000,
+       "In Tidy, “Docker leftovers” prunes unused images and compacts this file. Never delete it "
+       "in Finder."},
+  };
+  EXPECT_EQ(insights.vmDisks, vmDisks);
+  const std::vector<DiskInsights::DeviceBackup> backups = {
+      {"/Users/demo/Library/Application Support/MobileSync/Backup/00008130-DEMO", "Demo's iPhone",
+       now - seconds(2'937'600), 23'700'000'000},
+  };
+  EXPECT_EQ(insights.backups, backups);
+  EXPECT_TRUE(insights.backupsReadable);
+  EXPECT_EQ(insights.swapUsed, 3'100'000'000);
+  EXPECT_EQ(insights.sleepImage, 2'150'000'000);
+  EXPECT_EQ(insights.messagesAttachments, 7'800'000'000);
+  // The health report shows the same swap.
+  EXPECT_EQ(insights.swapUsed, DemoData::health().swapUsed);
+}
+
+TEST(DemoSpace, DuplicateGroups) {
+  const Date now = DemoData::now();
+  const std::vector<DuplicateGroup> expected = {
+      {"demo1",
+       2'400'000'000,
+       {{"/Users/demo/Movies/Trip 2026 export.mov", now - seconds(3'456'000), false},
+        {"/Users/demo/Desktop/Trip 2026 export.mov", now - seconds(1'036'800), false}}},
+      {"demo2",
+       310'000'000,
+       {{"/Users/demo/Documents/Portfolio.pdf", now - seconds(17'280'000), false},
+        {"/Users/demo/Downloads/Portfolio (1).pdf", now - seconds(1'555'200), false},
+        {"/Users/demo/Desktop/Portfolio final.pdf", now - seconds(777'600), false}}},
+  };
+  EXPECT_EQ(DemoData::duplicates(), expected);
+}
+
+TEST(DemoSpace, CleanReportsNewestFirst) {
+  const Date now = DemoData::now();
+  const std::vector<CleanReport> reports = DemoData::cleanupReports();
+  ASSERT_EQ(reports.size(), 2u);
+  struct Row {
+    std::int64_t age;
+    std::vector<std::tuple<std::string, std::int64_t, int, int>> lines;
+    std::int64_t estimated, verified, movedToTrash;
+    double duration;
+  };
+  const std::vector<Row> rows = {
+      {518'400,
+       {{"Xcode build data", 9'800'000'000, 4, 0}, {"npm cache", 1'300'000'000, 1, 0}},
+       11'100'000'000,
+       10'700'000'000,
+       0,
+       6.2},
+      {2'332'800, {{"Old installers", 4'100'000'000, 3, 0}}, 4'100'000'000, 0, 4'100'000'000, 1.4},
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const CleanReport& report = reports[i];
+    EXPECT_EQ(report.date, now - seconds(rows[i].age));
+    std::vector<std::tuple<std::string, std::int64_t, int, int>> lines;
+    for (const CleanReport::Line& line : report.lines) {
+      lines.emplace_back(line.title, line.estimated, line.items, line.failed);
+    }
+    EXPECT_EQ(lines, rows[i].lines);
+    EXPECT_EQ(report.estimated, rows[i].estimated);
+    EXPECT_EQ(report.verified, rows[i].verified);
+    EXPECT_EQ(report.movedToTrash, rows[i].movedToTrash);
+    EXPECT_EQ(report.duration, rows[i].duration);
+    EXPECT_TRUE(report.failures.empty());
+    EXPECT_TRUE(report.refused.empty());
+    EXPECT_FALSE(report.snapshotsPresent);
+  }
+}
+
+TEST(DemoSpace, TrashRecordsWithFreshIds) {
+  const Date now = DemoData::now();
+  const std::vector<TrashLog::Record> records = DemoData::trashEntries();
+  const std::vector<TrashLog::Record> expected = {
+      {"", "/Users/demo/Downloads/Figma-124.dmg", "/Users/demo/.Trash/Figma-124.dmg",
+       "Figma-124.dmg", 405'000'000, now - seconds(172'800), std::nullopt, std::nullopt},
+      {"", "/Users/demo/Desktop/Portfolio (1).pdf", "/Users/demo/.Trash/Portfolio (1).pdf",
+       "Portfolio (1).pdf", 310'000'000, now - seconds(25'920), std::nullopt, std::nullopt},
+  };
+  ASSERT_EQ(records.size(), expected.size());
+  const std::regex uuid("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_TRUE(std::regex_match(records[i].id, uuid)) << records[i].id;
+    TrashLog::Record withoutId = records[i];
+    withoutId.id.clear();
+    EXPECT_EQ(withoutId, expected[i]);
+  }
+  EXPECT_NE(records[0].id, records[1].id);
+}
+
+}  // namespace
+}  // namespace quillbay
