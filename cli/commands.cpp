@@ -1,6 +1,5 @@
 #include "cli/commands.h"
 
-#include <fmt/format.h>
 
 #include "cli/output.h"
 #include "core/platform/paths.h"

@@ -22,6 +22,7 @@
 
 #include "core/scan/byte_format.h"
 #include "core/scan/shell.h"
+#include "tests/support/disk_fixtures.h"
 
 namespace quillbay::test {
 
@@ -93,13 +94,6 @@ inline CliRun runWithInput(const std::string& program, const std::vector<std::st
 inline CliRun runCliWithInput(const std::vector<std::string>& args, const std::string& input,
                               const std::filesystem::path& folder = {}) {
   return runWithInput(cliPath(), args, input, folder);
-}
-
-// The allocated bytes `du -s -B1` gives for a path; -1 when du fails.
-inline std::int64_t duBytes(const std::filesystem::path& path) {
-  Shell::Output output = Shell::run("du", {"-s", "-B1", path.string()}, 60);
-  if (output.status != 0) return -1;
-  return std::stoll(output.out);
 }
 
 inline std::string regexEscaped(const std::string& text) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "tests/support/disk_fixtures.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/scoped_launch_arguments.h"
 #include "tests/support/temp_home.h"
@@ -17,49 +18,13 @@ namespace quillbay {
 namespace {
 
 namespace fs = std::filesystem;
+using test::allocatedOf;
+using test::allocateFile;
+using test::duBytes;
+using test::writeBytes;
+using test::writeSparse;
 
 constexpr std::int64_t kMiB = 1 << 20;
-
-void writeFile(const fs::path& path, std::size_t bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << std::string(bytes, 'q');
-}
-
-void allocateFile(const fs::path& path, std::int64_t bytes) {
-  fs::create_directories(path.parent_path());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::posix_fallocate(fd, 0, bytes), 0);
-  ::close(fd);
-}
-
-void writeSparse(const fs::path& path, off_t length) {
-  fs::create_directories(path.parent_path());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, length), 0);
-  const std::string block(4096, 'x');
-  ASSERT_EQ(::pwrite(fd, block.data(), block.size(), length / 2), 4096);
-  ::close(fd);
-}
-
-std::int64_t allocatedOf(const fs::path& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return -1;
-  return static_cast<std::int64_t>(st.st_blocks) * 512;
-}
-
-// `du -s -B1 path`: allocated bytes, hard links counted once; -1 when du fails.
-std::int64_t duBytes(const fs::path& path) {
-  const std::string command = "du -s -B1 '" + path.string() + "' 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  long long bytes = -1;
-  if (std::fscanf(pipe, "%lld", &bytes) != 1) bytes = -1;
-  ::pclose(pipe);
-  return bytes;
-}
 
 DeepScanResult scanOf(
     const fs::path& root, DeepScanner::Options options = {},
@@ -78,24 +43,24 @@ class DeepScannerTest : public ::testing::Test {
 // entry).
 TEST_F(DeepScannerTest, RootSizeEqualsDuOnATrickyTree) {
   const fs::path t = base() / "t";
-  writeFile(t / "Projects/app/x", 20000);
+  writeBytes(t / "Projects/app/x", 20000);
   fs::create_directories(t / "Projects/app/sub");
   fs::create_hard_link(t / "Projects/app/x", t / "Projects/app/sub/x-again");  // in a unit
-  writeFile(t / "Projects/lib/y", 30000);
+  writeBytes(t / "Projects/lib/y", 30000);
   fs::create_directories(t / "Docs/notes");
   fs::create_hard_link(t / "Projects/lib/y", t / "Docs/notes/y-again");  // across units
-  writeFile(t / "t1", 7000);
+  writeBytes(t / "t1", 7000);
   fs::create_hard_link(t / "t1", t / "t2");  // top level twice
-  writeFile(t / "Projects/app/z", 9000);
+  writeBytes(t / "Projects/app/z", 9000);
   fs::create_hard_link(t / "Projects/app/z", t / "z-top");  // top level and a unit
-  writeFile(t / "Projects/shared", 5000);
+  writeBytes(t / "Projects/shared", 5000);
   fs::create_hard_link(t / "Projects/shared", t / "Docs/shared-too");  // two top folders
-  writeSparse(t / "Projects/app/sparse", 64 << 20);
+  ASSERT_TRUE(writeSparse(t / "Projects/app/sparse", 64 << 20));
   fs::create_directory_symlink("Projects", t / "link-to-folder");
-  writeFile(t / "Library/CloudStorage/Drive/f", 40000);                // skipped at level 2
-  writeFile(t / "Library/Application Support/AddressBook/db", 50000);  // skipped in a unit
-  writeFile(t / "Library/Application Support/Other/k", 100);
-  writeFile(t / "Projects/app/locked/in/f", 10000);
+  writeBytes(t / "Library/CloudStorage/Drive/f", 40000);                // skipped at level 2
+  writeBytes(t / "Library/Application Support/AddressBook/db", 50000);  // skipped in a unit
+  writeBytes(t / "Library/Application Support/Other/k", 100);
+  writeBytes(t / "Projects/app/locked/in/f", 10000);
   fs::permissions(t / "Projects/app/locked", fs::perms::none);
   for (const fs::path& p : {home_.root(), base()}) fs::permissions(p, fs::perms(0755));
 
@@ -130,7 +95,7 @@ TEST_F(DeepScannerTest, LargeFilesAtTheTopLevelsLookAtTheirOwnNameAndLibrary) {
       {".hidden-big", true},          {"visible-big", false},        {".docker/disk.raw", false},
       {".docker/vms/disk.raw", true}, {"Library/Caches/blob", true}, {"Projects/.big", true},
   };
-  for (const Case& c : cases) allocateFile(t / c.path, kMiB);
+  for (const Case& c : cases) ASSERT_TRUE(allocateFile(t / c.path, kMiB));
   DeepScanner::Options options;
   options.largeFileThreshold = kMiB;
   const DeepScanResult r = scanOf(t, options);
@@ -146,7 +111,7 @@ TEST_F(DeepScannerTest, LargeFilesAtTheTopLevelsLookAtTheirOwnNameAndLibrary) {
 
 TEST_F(DeepScannerTest, SymbolicLinkToAFolderIsATinyFileAndAMissingRootIsEmpty) {
   const fs::path t = base() / "t";
-  writeFile(t / "big/blob", 100000);
+  writeBytes(t / "big/blob", 100000);
   fs::create_directory_symlink("big", t / "link");
   const DeepScanResult r = scanOf(t);
   EXPECT_EQ(r.files, 2);
@@ -159,7 +124,7 @@ TEST_F(DeepScannerTest, SymbolicLinkToAFolderIsATinyFileAndAMissingRootIsEmpty) 
 }
 
 TEST_F(DeepScannerTest, RootIsStandardized) {
-  writeFile(base() / "t/A/u/f", 10);
+  writeBytes(base() / "t/A/u/f", 10);
   const DeepScanResult r = scanOf(base().string() + "/t/./A/../");
   EXPECT_EQ(r.root.path, (base() / "t").string());
   EXPECT_EQ(r.snapshot.root, (base() / "t").string());
@@ -167,8 +132,8 @@ TEST_F(DeepScannerTest, RootIsStandardized) {
 
 TEST_F(DeepScannerTest, StoppedScanStillAssemblesWhatItGathered) {
   const fs::path t = base() / "t";
-  for (int i = 0; i < 8200; ++i) writeFile(t / "A/many" / std::to_string(i), 0);
-  writeFile(t / "top-file", 10);
+  for (int i = 0; i < 8200; ++i) writeBytes(t / "A/many" / std::to_string(i), 0);
+  writeBytes(t / "top-file", 10);
   std::mutex lock;
   std::vector<std::int64_t> reported;
   const DeepScanResult r = scanOf(
@@ -187,7 +152,7 @@ TEST_F(DeepScannerTest, DebugLinesNameTheTwelveBiggestWalkedUnits) {
   const fs::path t = base() / "t";
   for (int u = 0; u < 14; ++u)
     for (int i = 0; i <= u; ++i)
-      writeFile(t / "Top" / ("u" + std::to_string(u)) / std::to_string(i), 1);
+      writeBytes(t / "Top" / ("u" + std::to_string(u)) / std::to_string(i), 1);
   test::ScopedEnv debug("QUILLBAY_DEBUG_UNITS", "");
   ::testing::internal::CaptureStderr();
   scanOf(t);
@@ -207,8 +172,8 @@ TEST_F(DeepScannerTest, DebugLinesNameTheTwelveBiggestWalkedUnits) {
 TEST_F(DeepScannerTest, NameThatIsNotUtf8StaysOutOfTheSnapshotAndTheCacheOnly) {
   const fs::path t = base() / "t";
   const std::string odd = "\xff\xfeodd";
-  allocateFile(t / "Top" / odd / "f", 40 * kMiB);
-  allocateFile(t / "Top/fine/f", 40 * kMiB);
+  ASSERT_TRUE(allocateFile(t / "Top" / odd / "f", 40 * kMiB));
+  ASSERT_TRUE(allocateFile(t / "Top/fine/f", 40 * kMiB));
   const DeepScanResult r = scanOf(t);
   EXPECT_EQ(r.snapshot.sizes.count((t / "Top" / odd).string()), 0u);
   EXPECT_EQ(r.snapshot.sizes.count((t / "Top/fine").string()), 1u);

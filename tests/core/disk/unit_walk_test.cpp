@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/scan/disk_usage.h"
+#include "tests/support/disk_fixtures.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
@@ -20,30 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using DeepScanner::Partial;
+using test::allocatedOf;
+using test::allocateFile;
+using test::duBytes;
+using test::writeBytes;
+using test::writeSparse;
 
 constexpr std::int64_t kMiB = 1 << 20;
 constexpr int kSkipExit = 77;
-
-void writeFile(const fs::path& path, std::size_t bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << std::string(bytes, 'q');
-}
-
-// A file whose blocks are all allocated without writing them.
-void allocateFile(const fs::path& path, std::int64_t bytes) {
-  fs::create_directories(path.parent_path());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::posix_fallocate(fd, 0, bytes), 0);
-  ::close(fd);
-}
-
-std::int64_t allocatedOf(const fs::path& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return -1;
-  return static_cast<std::int64_t>(st.st_blocks) * 512;
-}
 
 struct Walk {
   std::string root;
@@ -139,12 +124,13 @@ class UnitWalkTest : public ::testing::Test {
 TEST_F(UnitWalkTest, RecordEqualsTheFtsReference) {
   const fs::path root = base() / "r";
   const fs::path unit = root / "Projects/app";
-  allocateFile(unit / "mid/big", 40 * kMiB);      // level-3 folder of 40 MiB: recorded
-  allocateFile(unit / "small/f", 30 * kMiB);      // level-3 folder of 30 MiB: not recorded
-  allocateFile(unit / "a/b/c/deep", 100 * kMiB);  // "a/b/c" is at level 5: not recorded
-  writeFile(unit / "linked", 10000);
+  ASSERT_TRUE(allocateFile(unit / "mid/big", 40 * kMiB));  // level-3 folder of 40 MiB: recorded
+  ASSERT_TRUE(allocateFile(unit / "small/f", 30 * kMiB));  // level-3 folder of 30 MiB: not recorded
+  ASSERT_TRUE(
+      allocateFile(unit / "a/b/c/deep", 100 * kMiB));  // "a/b/c" is at level 5: not recorded
+  writeBytes(unit / "linked", 10000);
   fs::create_hard_link(unit / "linked", unit / "a/linked-again");
-  writeFile(unit / "node_modules/x", 3000);
+  writeBytes(unit / "node_modules/x", 3000);
   fs::create_directory_symlink("..", unit / "up");
 
   Walk w;
@@ -191,7 +177,7 @@ TEST_F(UnitWalkTest, LargeFilesAreManagedBelowLibraryOrADotFolder) {
   w.root = root.string();
   w.threshold = kMiB;
   for (const Case& c : cases) {
-    allocateFile(root / c.file, kMiB);
+    ASSERT_TRUE(allocateFile(root / c.file, kMiB));
     FileCounter counter;
     const Partial record = walkUnit((root / c.unit).string(), w, counter);
     ASSERT_EQ(record.large.size(), 1u) << c.file;
@@ -204,7 +190,7 @@ TEST_F(UnitWalkTest, LargeFilesAreManagedBelowLibraryOrADotFolder) {
 TEST_F(UnitWalkTest, ProgressEvery8192FilesAndAStopAtTheFirstCheck) {
   const fs::path unit = base() / "r/Top/many";
   fs::create_directories(unit / "sub");
-  for (int i = 0; i < 20000; ++i) writeFile(unit / (i % 2 ? "sub" : "") / std::to_string(i), 0);
+  for (int i = 0; i < 20000; ++i) writeBytes(unit / (i % 2 ? "sub" : "") / std::to_string(i), 0);
   Walk w;
   w.root = (base() / "r").string();
 
@@ -259,12 +245,12 @@ TEST_F(UnitWalkTest, WalkInPiecesGivesTheSameRecord) {
   const char* folders[] = {"a", "b", "c", "a/x", "a/y", "b/x/deep/er", "c/z/q", "c/z/q/w"};
   int n = 0;
   for (const char* folder : folders) {
-    allocateFile(unit / folder / ("f" + std::to_string(n)), (10 + 7 * n) * kKiB);
-    allocateFile(unit / folder / ("big" + std::to_string(n)), (50 + n) * kKiB);
+    ASSERT_TRUE(allocateFile(unit / folder / ("f" + std::to_string(n)), (10 + 7 * n) * kKiB));
+    ASSERT_TRUE(allocateFile(unit / folder / ("big" + std::to_string(n)), (50 + n) * kKiB));
     ++n;
   }
-  allocateFile(unit / "top", 60 * kKiB);
-  allocateFile(unit / "a/near", 40 * kKiB);
+  ASSERT_TRUE(allocateFile(unit / "top", 60 * kKiB));
+  ASSERT_TRUE(allocateFile(unit / "a/near", 40 * kKiB));
   const std::pair<const char*, const char*> links[] = {
       {"top", "c/z/q/top-again"},
       {"a/x/f3", "b/x/deep/er/f3-again"},
@@ -276,8 +262,8 @@ TEST_F(UnitWalkTest, WalkInPiecesGivesTheSameRecord) {
       {"c/z/q/f6", "b/x/deep/er/f6-again"},
   };
   for (const auto& [from, to] : links) fs::create_hard_link(unit / from, unit / to);
-  writeFile(unit / "skipped/s", 100);
-  writeFile(unit / "c/skipped-deeper/s", 100);
+  writeBytes(unit / "skipped/s", 100);
+  writeBytes(unit / "c/skipped-deeper/s", 100);
 
   Walk w;
   w.root = root.string();
@@ -310,7 +296,7 @@ TEST_F(UnitWalkTest, WalkInPiecesGivesTheSameRecord) {
 
 TEST_F(UnitWalkTest, WalkInPiecesStoppedHasNoTotal) {
   const fs::path unit = base() / "r/Top/u";
-  for (int i = 0; i < 8200; ++i) writeFile(unit / "deep/er" / std::to_string(i), 0);
+  for (int i = 0; i < 8200; ++i) writeBytes(unit / "deep/er" / std::to_string(i), 0);
   Walk w;
   w.root = (base() / "r").string();
   FileCounter counter;
@@ -324,7 +310,7 @@ TEST_F(UnitWalkTest, WalkInPiecesStoppedHasNoTotal) {
 TEST_F(UnitWalkTest, WalkInPiecesReportsPerUnitAndStopsAllPieces) {
   const fs::path unit = base() / "r/Top/u";
   for (int i = 0; i < 20000; ++i)
-    writeFile(
+    writeBytes(
         unit / ("p" + std::to_string(i % 50)) / ("q" + std::to_string(i % 3)) / std::to_string(i),
         0);
   const std::string root = (base() / "r").string();
@@ -357,9 +343,9 @@ TEST_F(UnitWalkTest, WalkInPiecesReportsPerUnitAndStopsAllPieces) {
 TEST_F(UnitWalkTest, UnreadableFolderAddsItsOwnEntryOnly) {
   const fs::path root = base() / "r";
   const fs::path unit = root / "Top/u";
-  writeFile(unit / "ok/h", 10);
-  writeFile(unit / "locked/in/f", 10);
-  writeFile(unit / "listOnly/g", 10);
+  writeBytes(unit / "ok/h", 10);
+  writeBytes(unit / "locked/in/f", 10);
+  writeBytes(unit / "listOnly/g", 10);
   for (const fs::path& p : {home_.root(), base(), root, root / "Top", unit, unit / "ok"})
     fs::permissions(p, fs::perms(0755));
   fs::permissions(unit / "locked", fs::perms::none);

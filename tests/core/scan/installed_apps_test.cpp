@@ -13,6 +13,7 @@
 #include "core/scan/app_leftovers.h"
 #include "core/scan/disk_usage.h"
 #include "core/scan/shell.h"
+#include "tests/support/disk_fixtures.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/temp_home.h"
 
@@ -47,12 +48,7 @@ fs::path makeBundle(const fs::path& bundle, const std::string& bundleID) {
   return makeBundle(bundle, {{"CFBundleIdentifier", bundleID}});
 }
 
-// `du -s -B1 path`: allocated bytes with hard links counted once; -1 when du fails.
-std::int64_t duBytes(const fs::path& path) {
-  Shell::Output output = Shell::run("du", {"-s", "-B1", path.string()}, 30);
-  if (!output.succeeded()) return -1;
-  return std::stoll(output.out);
-}
+using test::duBytes;
 
 std::vector<std::string> paths(const std::vector<InstalledApp>& apps) {
   std::vector<std::string> result;

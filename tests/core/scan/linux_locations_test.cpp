@@ -29,6 +29,7 @@
 #include "core/scan/glob.h"
 #include "core/scan/scanner.h"
 #include "core/scan/shell.h"
+#include "tests/support/disk_fixtures.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/model_fixtures.h"
@@ -45,11 +46,7 @@ using test::TempHome;
 
 const std::string kPayload(6000, 'x');
 
-std::int64_t duBytes(const fs::path& path) {
-  Shell::Output output = Shell::run("du", {"-s", "-B1", "--", path.string()}, 30);
-  EXPECT_EQ(output.status, 0) << output.err;
-  return std::stoll(output.out);
-}
+using test::duBytes;
 
 const Recipe& recipe(std::string_view id) {
   const Recipe* found = Catalog::find(id);

@@ -26,6 +26,7 @@
 #include "core/scan/item_labels.h"
 #include "core/scan/scanner.h"
 #include "core/scan/shell.h"
+#include "tests/support/disk_fixtures.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/recipe_fixtures.h"
 #include "tests/support/scoped_launch_arguments.h"
@@ -62,12 +63,7 @@ std::vector<std::string> homePaths(const TempHome& home, std::vector<std::string
   return sorted(paths);
 }
 
-// What `du -s -B1` says the tree at `path` takes.
-std::int64_t duBytes(const fs::path& path) {
-  Shell::Output output = Shell::run("du", {"-s", "-B1", "--", path.string()}, 30);
-  EXPECT_EQ(output.status, 0) << output.err;
-  return std::stoll(output.out);
-}
+using test::duBytes;
 
 // Waits (bounded) until the condition holds; false when it never does.
 bool waitFor(const std::function<bool()>& condition) {

@@ -18,6 +18,7 @@
 #include "core/providers/providers.h"
 #include "core/scan/catalog.h"
 #include "core/scan/shell.h"
+#include "tests/support/disk_fixtures.h"
 #include "tests/support/recipe_fixtures.h"
 #include "tests/support/temp_home.h"
 
@@ -34,11 +35,7 @@ using test::TempHome;
 
 const std::string kPayload(6000, 'x');
 
-std::int64_t duBytes(const fs::path& path) {
-  Shell::Output output = Shell::run("du", {"-s", "-B1", "--", path.string()}, 30);
-  EXPECT_EQ(output.status, 0) << output.err;
-  return std::stoll(output.out);
-}
+using test::duBytes;
 
 // Records every progress call; safe from several threads.
 struct ProgressLog {
