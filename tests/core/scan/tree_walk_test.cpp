@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -112,6 +115,54 @@ TEST_F(TreeWalkTest, SkipAndStopCutWhereFtsCuts) {
         << skipped;
   for (int stopAfter : {1, 2, 5, 9})
     EXPECT_EQ(ourWalk(t.string(), "", stopAfter), ftsWalk(t.string(), "", stopAfter)) << stopAfter;
+}
+
+// A walk cut into pieces: every piece walked on its own, a piece's start reported by the
+// piece (the handing-out walk's FTS_DP of it dropped). Sorted lines, since pieces run at once.
+void collectPieces(const TreeWalk::Fan::Piece& start, int maxDepth, std::mutex& mutex,
+                   std::multiset<std::string>& lines) {
+  TreeWalk::Fan fan(maxDepth, start.depth, start.outer);
+  std::vector<std::string> handedOut;
+  std::vector<std::string> mine;
+  TreeWalk::walkWith(
+      start.path.c_str(),
+      [&](const TreeWalk::Entry& e) {
+        if (e.kind == FTS_D && fan.take(e)) {
+          handedOut.push_back(e.fullPath());
+          return TreeWalk::Action::skip;
+        }
+        if (e.kind == FTS_DP && e.level == 1 &&
+            std::find(handedOut.begin(), handedOut.end(), e.fullPath()) != handedOut.end())
+          return TreeWalk::Action::next;
+        mine.push_back(line(e.kind, e.level + start.depth, e.fullPath(), e.status, 0));
+        return TreeWalk::Action::next;
+      },
+      start.outer);
+  {
+    std::lock_guard lock(mutex);
+    lines.insert(mine.begin(), mine.end());
+  }
+  fan.runPieces([&](std::size_t i) { collectPieces(fan.pieces()[i], maxDepth, mutex, lines); });
+}
+
+TEST_F(TreeWalkTest, AWalkCutIntoPiecesReportsEveryEntryOnce) {
+  const fs::path t = base() / "t";
+  for (int i = 0; i < 6; ++i) writeFile(t / std::to_string(i) / "a/b/c/d/f", 10);
+  writeFile(t / "top", 1);
+  fs::create_directories(t / "empty/deeper");
+  fs::create_directory_symlink("0", t / "link");
+  for (int maxDepth : {0, 1, 3, 10}) {
+    SCOPED_TRACE(maxDepth);
+    std::mutex mutex;
+    std::multiset<std::string> pieces;
+    collectPieces({t.string(), 0, {}}, maxDepth, mutex, pieces);
+    std::multiset<std::string> single;
+    TreeWalk::walkWith(t.c_str(), [&](const TreeWalk::Entry& e) {
+      single.insert(line(e.kind, e.level, e.fullPath(), e.status, 0));
+      return TreeWalk::Action::next;
+    });
+    EXPECT_EQ(pieces, single);
+  }
 }
 
 // Unreadable folders (FTS_D then FTS_DNR) and entries without status (FTS_NS), as a user
