@@ -20,9 +20,9 @@ namespace DiskUsage {
 namespace {
 
 constexpr std::uint64_t kCancelEvery = 1024;
-// A measure that has seen this many entries without finishing starts over cut into pieces
-// walked side by side. Below it the walk stays on the calling thread.
-constexpr std::uint64_t kSplitAfter = 16 * kCancelEvery;
+// Past this many entries a measure hands the folders it meets next in its first levels out
+// as pieces walked side by side. Below it the walk stays on the calling thread.
+constexpr std::uint64_t kSplitAfter = 8 * kCancelEvery;
 // Subfolders down to this level below the measured folder become pieces of their own.
 constexpr int kFanOutLevels = 3;
 
@@ -69,31 +69,26 @@ struct Split {
 };
 
 // Counts the entries of a tree walk as fts would report them. Alone it numbers every
-// reported entry, asks the cancellation test at every 1024th and gives up past kSplitAfter
-// when `mayGiveUp`; as a piece of a split measure it hands its first levels' subfolders out.
+// reported entry and asks the cancellation test at every 1024th; past kSplitAfter it hands
+// the folders it meets next in its first levels out as pieces. A piece hands out its direct
+// subfolders while within those levels; its entries are numbered across the measure.
 class Measurer final : public TreeWalk::Visitor {
  public:
-  Measurer(const IsCancelled& isCancelled, bool mayGiveUp)
-      : isCancelled_(isCancelled), mayGiveUp_(mayGiveUp) {}
+  explicit Measurer(const IsCancelled& isCancelled)
+      : isCancelled_(isCancelled), fan_(TreeWalk::Fan::deep(kFanOutLevels)) {}
   Measurer(Split& split, const TreeWalk::Fan::Piece& start)
-      : isCancelled_(split.isCancelled), split_(&split) {
-    fan_.emplace(kFanOutLevels, start.depth, start.outer);
-  }
+      : isCancelled_(split.isCancelled),
+        split_(&split),
+        fan_(kFanOutLevels, start.depth, start.outer) {}
 
-  bool gaveUp() const { return gaveUp_; }
-
-  Tally run(const char* path) {
-    TreeWalk::walk(path, *this);
-    return std::move(tally_);
-  }
-
-  // Walks a piece and the pieces it hands out; their counts merged, each file once.
-  Tally runPiece(const TreeWalk::Fan::Piece& start) {
+  // Walks the folder (or a piece) and the pieces it hands out; their counts merged, each
+  // hard-linked file once.
+  Tally run(const TreeWalk::Fan::Piece& start) {
     TreeWalk::walk(start.path.c_str(), *this, start.outer);
-    if (fan_->pieces().empty()) return std::move(tally_);
-    std::vector<Tally> parts(fan_->pieces().size());
-    fan_->runPieces([&](std::size_t i) {
-      parts[i] = Measurer(*split_, fan_->pieces()[i]).runPiece(fan_->pieces()[i]);
+    if (fan_.pieces().empty()) return std::move(tally_);
+    std::vector<Tally> parts(fan_.pieces().size());
+    fan_.runPieces([&](std::size_t i) {
+      parts[i] = Measurer(*split_, fan_.pieces()[i]).run(fan_.pieces()[i]);
     });
     for (Tally& part : parts) {
       Measure& m = tally_.measure;
@@ -121,18 +116,27 @@ class Measurer final : public TreeWalk::Visitor {
       tally_.measure.unreadable += 1;
       return TreeWalk::Action::next;
     }
+    if (handedOut_) {  // the FTS_DP of a folder handed out: its piece reports it
+      handedOut_ = false;
+      return TreeWalk::Action::next;
+    }
+    if (e.kind == FTS_D && fan_.take(e)) {
+      handedOut_ = true;
+      return TreeWalk::Action::skip;
+    }
     if (!tick()) return TreeWalk::Action::stop;
     switch (e.kind) {
       case FTS_D:
-        if (fan_ && fan_->take(e)) return TreeWalk::Action::skip;  // its piece counts it
-        countFolder(*e.status);
-        break;
       case FTS_DC:
         countFolder(*e.status);
         break;
       case FTS_DP:
+        fan_.leave(e);
         break;
       case FTS_DNR:
+        fan_.leave(e);
+        tally_.measure.unreadable += 1;
+        break;
       case FTS_ERR:
       case FTS_NS:
         tally_.measure.unreadable += 1;
@@ -145,7 +149,7 @@ class Measurer final : public TreeWalk::Visitor {
   }
 
  private:
-  // Numbers the next entry; false (and the walk stops) when it is cancelled or given up.
+  // Numbers the next entry; false (and the walk stops) when it is cancelled.
   bool tick() {
     if (split_) {
       if (split_->stopped.load(std::memory_order_relaxed)) return false;
@@ -158,9 +162,11 @@ class Measurer final : public TreeWalk::Visitor {
     ++entries_;
     if (entries_ % kCancelEvery != 0) return true;
     if (isCancelled_ && isCancelled_()) return false;
-    if (mayGiveUp_ && entries_ >= kSplitAfter) {
-      gaveUp_ = true;
-      return false;
+    if (entries_ >= kSplitAfter) {
+      ownSplit_ = std::make_unique<Split>(isCancelled_);
+      ownSplit_->entries = entries_;
+      split_ = ownSplit_.get();
+      fan_.startTaking();
     }
     return true;
   }
@@ -174,7 +180,7 @@ class Measurer final : public TreeWalk::Visitor {
     const std::int64_t allocated = static_cast<std::int64_t>(s.st_blocks) * 512;
     if (s.st_nlink > 1) {
       if (!seen_.insert({s.st_dev, s.st_ino}).second) return;
-      if (split_) tally_.linked.push_back({{s.st_dev, s.st_ino}, allocated, s.st_size});
+      tally_.linked.push_back({{s.st_dev, s.st_ino}, allocated, s.st_size});
     }
     tally_.measure.allocated += allocated;
     tally_.measure.logical += s.st_size;
@@ -184,9 +190,9 @@ class Measurer final : public TreeWalk::Visitor {
 
   const IsCancelled& isCancelled_;
   Split* split_ = nullptr;
-  std::optional<TreeWalk::Fan> fan_;
-  bool mayGiveUp_ = false;
-  bool gaveUp_ = false;
+  std::unique_ptr<Split> ownSplit_;  // made when a lone measure starts handing out pieces
+  TreeWalk::Fan fan_;
+  bool handedOut_ = false;
   Tally tally_;
   std::uint64_t entries_ = 0;
   std::unordered_set<FileKey, FileKeyHash> seen_;  // files with more than one link
@@ -199,16 +205,13 @@ struct FtsCloser {
 }  // namespace
 
 Measure measure(const std::filesystem::path& folder, const IsCancelled& isCancelled) {
-  Measurer alone(isCancelled, true);
-  Tally tally = alone.run(folder.c_str());
-  if (!alone.gaveUp()) return tally.result();
-  return measureSplit(folder, isCancelled);
+  return Measurer(isCancelled).run({folder.string(), 0, {}}).result();
 }
 
 Measure measureSplit(const std::filesystem::path& folder, const IsCancelled& isCancelled) {
   Split split{isCancelled};
   const TreeWalk::Fan::Piece start{folder.string(), 0, {}};
-  return Measurer(split, start).runPiece(start).result();
+  return Measurer(split, start).run(start).result();
 }
 
 Measure combined(const std::vector<Measure>& measures) {

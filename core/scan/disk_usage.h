@@ -55,9 +55,9 @@ using Visitor = std::function<WalkAction(const WalkEntry&)>;
 // asked at most once per 1024 entries; an empty function never cancels. A cancelled
 // measure returns what was counted so far. Never fails: a missing path gives unreadable 1
 // and nothing else; an empty path gives the empty measure; unreadable folders and entries
-// only raise `unreadable`. A single file is measured as itself. A tree of more than 16,384
-// entries is measured again by measureSplit(): isCancelled must then be safe to call from
-// several threads at once.
+// only raise `unreadable`. A single file is measured as itself. Past 8,192 entries the
+// folders it meets next in its first three levels are measured side by side on the oneTBB
+// pool, so isCancelled must be safe to call from several threads at once.
 Measure measure(const std::filesystem::path& folder, const IsCancelled& isCancelled = {});
 
 // The same measure with the folder's first levels of subfolders walked side by side on the

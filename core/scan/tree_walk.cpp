@@ -239,9 +239,18 @@ bool Fan::take(const Entry& entry) {
     outer_.push_back({entry.status->st_dev, entry.status->st_ino});
     return false;
   }
-  if (entry.level != 1 || depth_ + 1 > maxDepth_ || entry.status->st_dev != device_) return false;
-  pieces_.push_back({std::string(entry.folderPath), depth_ + 1, outer_});
-  return true;
+  const int depth = depth_ + entry.level;
+  if (depth > maxDepth_ || (!deep_ && entry.level != 1)) return false;
+  if (taking_ && entry.status->st_dev == device_) {
+    pieces_.push_back({std::string(entry.folderPath), depth, outer_});
+    return true;
+  }
+  if (deep_ && depth < maxDepth_) outer_.push_back({entry.status->st_dev, entry.status->st_ino});
+  return false;
+}
+
+void Fan::leave(const Entry& entry) {
+  if (deep_ && entry.level > 0 && depth_ + entry.level < maxDepth_) outer_.pop_back();
 }
 
 void Fan::runPieces(const std::function<void(std::size_t)>& run) const {

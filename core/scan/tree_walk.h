@@ -76,6 +76,8 @@ void walkWith(const char* path, F&& visit, std::span<const FolderKey> outer = {}
 // walked as tasks of the oneTBB pool. Per piece walk: the visitor asks take() at every FTS_D
 // and answers skip when it says yes (the folder then comes once more as FTS_DP, to be
 // ignored: its piece reports it); after the walk, runPieces() walks them.
+// A deep fan hands out folders at any level within maxDepth, and only while it is taking
+// (from startTaking() on); its visitor tells it of every FTS_DP and FTS_DNR with leave().
 class Fan {
  public:
   // A folder handed out: its path, its depth below the whole walk's start, and the folders
@@ -90,8 +92,17 @@ class Fan {
   Fan(int maxDepth, int depth = 0, std::vector<FolderKey> outer = {})
       : maxDepth_(maxDepth), depth_(depth), outer_(std::move(outer)) {}
 
+  static Fan deep(int maxDepth) {
+    Fan fan(maxDepth);
+    fan.deep_ = true;
+    fan.taking_ = false;
+    return fan;
+  }
+
   // True when the FTS_D entry becomes a piece of its own (appended to pieces()).
   bool take(const Entry& entry);
+  void leave(const Entry& entry);
+  void startTaking() { taking_ = true; }
 
   const std::vector<Piece>& pieces() const { return pieces_; }
 
@@ -101,7 +112,10 @@ class Fan {
  private:
   int maxDepth_;
   int depth_;
-  std::vector<FolderKey> outer_;  // with the start's own key once its FTS_D was seen
+  bool deep_ = false;
+  bool taking_ = true;
+  // The folders above the one being walked (a deep fan keeps those within maxDepth).
+  std::vector<FolderKey> outer_;
   dev_t device_ = 0;
   std::vector<Piece> pieces_;
 };

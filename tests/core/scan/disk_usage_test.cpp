@@ -461,19 +461,27 @@ TEST_F(DiskUsageTest, SplitMeasureEqualsTheSingleOne) {
   EXPECT_EQ(links.allocated, duBytes(base() / "links/t"));
 }
 
-// Past 16,384 entries measure() starts over in pieces: the same counts, and a stop that
-// never comes is asked about from the pool's threads.
+// Past 8,192 entries measure() hands the rest out in pieces: the same counts, and the
+// stop is still asked about once per 1024 entries.
 TEST_F(DiskUsageTest, ALargeTreeIsMeasuredInPiecesWithTheSameCounts) {
   for (int i = 0; i < 17000; ++i)
     writeFile(base() / "t" / std::to_string(i % 40) / std::to_string(i % 7) / std::to_string(i),
               i % 5);
   fs::create_hard_link(base() / "t/0/0/0", base() / "t/39/6/link");
+  int ftsEntries = 0;
+  DiskUsage::walk((base() / "t").string(), kMeasureOptions,
+                  [&](const WalkEntry&) { return ++ftsEntries, WalkAction::next; });
   std::atomic<int> calls = 0;
   const Measure m = DiskUsage::measure(base() / "t", [&] { return ++calls, false; });
   EXPECT_EQ(m, ftsMeasure((base() / "t").string())) << describe(m);
   EXPECT_EQ(m.files, 17000);
   EXPECT_EQ(m.allocated, duBytes(base() / "t"));
-  EXPECT_GE(calls.load(), 16) << "the first pass, and then the pieces";
+  EXPECT_EQ(calls.load(), ftsEntries / 1024);
+
+  std::atomic<int> asks = 0;
+  const Measure cut = DiskUsage::measure(base() / "t", [&] { return ++asks == 12; });
+  EXPECT_GT(cut.files, 8000) << "stopped after the pieces were handed out";
+  EXPECT_LT(cut.files, 14000);
 }
 
 TEST_F(DiskUsageTest, AStopEndsEveryPieceOfASplitMeasure) {
