@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "core/scan/disk_usage.h"
 #include "tests/support/forked_child.h"
@@ -151,17 +152,44 @@ TEST_F(TreeWalkTest, AWalkCutIntoPiecesReportsEveryEntryOnce) {
   writeFile(t / "top", 1);
   fs::create_directories(t / "empty/deeper");
   fs::create_directory_symlink("0", t / "link");
+  std::multiset<std::string> full;
+  TreeWalk::walkWith(t.c_str(), [&](const TreeWalk::Entry& e) {
+    full.insert(line(e.kind, e.level, e.fullPath(), e.status, 0));
+    return TreeWalk::Action::next;
+  });
   for (int maxDepth : {0, 1, 3, 10}) {
     SCOPED_TRACE(maxDepth);
     std::mutex mutex;
     std::multiset<std::string> pieces;
     collectPieces({t.string(), 0, {}}, maxDepth, mutex, pieces);
-    std::multiset<std::string> single;
+    EXPECT_EQ(pieces, full);
+  }
+
+  // A deep fan that starts taking part-way hands out folders of any level within its depth.
+  for (int startAfter : {0, 5, 20, 1000}) {
+    SCOPED_TRACE(startAfter);
+    TreeWalk::Fan fan = TreeWalk::Fan::deep(3);
+    std::mutex mutex;
+    std::multiset<std::string> pieces;
+    bool handedOut = false;
+    int seen = 0;
     TreeWalk::walkWith(t.c_str(), [&](const TreeWalk::Entry& e) {
-      single.insert(line(e.kind, e.level, e.fullPath(), e.status, 0));
+      if (std::exchange(handedOut, false)) return TreeWalk::Action::next;
+      if (++seen == startAfter) fan.startTaking();
+      if (e.kind == FTS_D && fan.take(e)) return handedOut = true, TreeWalk::Action::skip;
+      if (e.kind == FTS_DP || e.kind == FTS_DNR) fan.leave(e);
+      pieces.insert(line(e.kind, e.level, e.fullPath(), e.status, 0));
       return TreeWalk::Action::next;
     });
-    EXPECT_EQ(pieces, single);
+    if (startAfter == 5 || startAfter == 20) {
+      EXPECT_FALSE(fan.pieces().empty());
+    }
+    for (const TreeWalk::Fan::Piece& piece : fan.pieces()) {
+      EXPECT_LE(piece.depth, 3);
+      EXPECT_EQ(piece.outer.size(), static_cast<std::size_t>(piece.depth)) << piece.path;
+    }
+    fan.runPieces([&](std::size_t i) { collectPieces(fan.pieces()[i], 3, mutex, pieces); });
+    EXPECT_EQ(pieces, full);
   }
 }
 
