@@ -1,12 +1,16 @@
-// bench_scan [home] [quillbay-cli]: builds a fake home of about 100,000 files spread over
-// the folders the catalogue's recipes look at, then times `quillbay-cli scan --json` with
-// HOME pointing there against `du -s -B1` over the same folders (best of 3 after a warm-up).
-// Without a home argument a fresh folder under $TMPDIR is used and removed afterwards; a
-// given home is filled once and reused on later runs.
+// bench_scan [home] [quillbay-cli]: builds a fake home of about 520,000 entries, 40 % of
+// them in one npm cache, and prints side by side, best of 3 after a warm-up:
+// `quillbay-cli scan --json` with HOME pointing there, `du -s -B1` over the very paths the
+// scan reported (so both measure the same bytes; every timed scan is checked against du),
+// `gdu -n -p` over the home, and a bare 8-thread getdents64 + fstatat walk of the home.
+// Then an empty home (median of 20 scans beside `du -s` of it) and the big home with 60
+// application bundles in ~/Applications against none. Without a home argument a fresh
+// folder under $TMPDIR is used and removed afterwards; a given home is filled once and
+// reused on later runs.
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <tbb/task_arena.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +20,13 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "bench/bare_walk.h"
+#include "bench/bench_support.h"
+#include "core/scan/disk_usage.h"
 
 namespace fs = std::filesystem;
 
@@ -35,26 +44,24 @@ struct Area {
   std::string suffix = ".bin";
 };
 
+// Linux places of the tools the catalogue knows. The npm cache holds 40 % of all entries,
+// spread like the real one (256 × 16 folders of content).
 const std::vector<Area>& areas() {
   static const std::vector<Area> list = {
-      {".npm/_cacache/content-v2/sha512", 20'000, 256, 2},
-      {".npm/_npx", 4'000, 40, 4},  // node_modules-like trees
-      {".cache/pip/http", 8'000, 128, 3},
-      {".cache/uv/archive-v0", 6'000, 60, 3},
-      {".cargo/registry/cache/index.crates.io", 3'000, 1, 1},
-      {"Library/Caches/Yarn/v6", 8'000, 200, 4},
-      {"Library/Caches/com.example.app", 6'000, 50, 2},
-      {"Library/Caches/org.example.browser", 6'000, 50, 3},
-      {"Library/Caches/net.example.editor", 3'000, 30, 2},
-      {"Library/Developer/Xcode/DerivedData/App-abcdef", 12'000, 120, 4},
-      {"Library/Application Support/Code/CachedData", 4'000, 40, 2},
-      {"Library/Logs/ExampleApp", 2'000, 1, 1},
-      {".claude/file-history", 5'000, 100, 1},
-      {".claude/todos", 2'000, 1, 1},
-      {".claude/debug", 1'000, 1, 1},
-      {".claude/projects/-Users-someone-code-app", 1'000, 1, 1, ".jsonl"},
-      {".cache/torch/hub", 1'500, 15, 2},
-      {".Trash", 7'500, 150, 2},
+      {".npm/_cacache/content-v2/sha512", 204'000, 4096, 2},
+      {".npm/_npx", 30'000, 300, 4},  // node_modules-like trees
+      {".cache/pip/http", 50'000, 512, 3},
+      {".cache/uv/archive-v0", 40'000, 400, 3},
+      {".cache/yarn/v6", 30'000, 300, 4},
+      {".cargo/registry/cache/index.crates.io", 6'000, 1, 1},
+      {".cache/org.example.browser", 30'000, 300, 3},
+      {".cache/net.example.editor", 20'000, 200, 2},
+      {".config/Code/CachedData", 20'000, 200, 2},
+      {".claude/file-history", 20'000, 200, 1},
+      {".claude/todos", 4'000, 1, 1},
+      {".claude/projects/-home-someone-code-app", 4'000, 1, 1, ".jsonl"},
+      {".cache/torch/hub", 10'000, 100, 2},
+      {".local/share/Trash/files", 20'000, 200, 2},
   };
   return list;
 }
@@ -72,20 +79,20 @@ bool writeFile(const fs::path& path, std::size_t size, const timespec times[2]) 
   return ok;
 }
 
-// Fills `home` with the areas' files; returns the number written.
+// Fills `home` with the areas' files; returns the number of entries below it.
 long populate(const fs::path& home) {
   auto old = std::chrono::system_clock::now() - kAge;
   timespec times[2];
   times[0].tv_sec = times[1].tv_sec = std::chrono::system_clock::to_time_t(old);
   times[0].tv_nsec = times[1].tv_nsec = 0;
 
-  long written = 0;
   unsigned seed = 12345;
   for (const Area& area : areas()) {
     for (int g = 0; g < area.groups; ++g) {
       fs::path folder = home / area.folder;
       if (area.groups > 1 || area.depth > 1) {
-        folder /= fmt::format("g{:03x}", g);
+        folder /= fmt::format("g{:02x}", g % 256);
+        if (area.groups > 256) folder /= fmt::format("h{:x}", g / 256);
         for (int d = 1; d < area.depth; ++d)
           folder /= (d % 2 ? "node_modules" : fmt::format("p{}", d));
       }
@@ -93,58 +100,94 @@ long populate(const fs::path& home) {
       int count = area.files / area.groups + (g < area.files % area.groups ? 1 : 0);
       for (int i = 0; i < count; ++i) {
         seed = seed * 1103515245u + 12345u;
-        std::size_t size = (seed >> 8) % 16'384;
+        // Most cache entries are small; one in four is empty.
+        std::size_t size = (seed >> 8) % 4 == 0 ? 0 : (seed >> 12) % 6'000;
         if (!writeFile(folder / fmt::format("f{:05}{}", i, area.suffix), size, times)) {
           fmt::print(stderr, "cannot write below {}\n", folder.string());
           std::exit(1);
         }
-        ++written;
       }
     }
   }
-  std::ofstream(home / kMarker) << written << "\n";
-  return written;
+  const long made = bench::bareWalk({home.string()}).entries;
+  std::ofstream(home / kMarker) << made << "\n";
+  return made;
 }
 
-// Runs the program with its outputs sent to `out` (or /dev/null) and waits; the exit status.
-int runProgram(const std::vector<std::string>& argv, const char* outPath = "/dev/null") {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int out = ::open(outPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int null = ::open("/dev/null", O_WRONLY);
-    if (out >= 0) ::dup2(out, STDOUT_FILENO);
-    if (null >= 0) ::dup2(null, STDERR_FILENO);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    _exit(127);
+// The paths the scan reported and their bytes, from `scan --json`; false when unreadable.
+struct Scanned {
+  std::vector<std::string> paths;
+  long long bytes = 0;  // of the items with a path
+  long long items = 0;
+};
+
+bool parseScan(const std::string& text, Scanned& scanned) {
+  try {
+    auto parsed = nlohmann::json::parse(text);
+    for (const auto& finding : parsed["findings"])
+      for (const auto& item : finding["items"]) {
+        scanned.items += 1;
+        if (!item["path"].is_string()) continue;
+        scanned.paths.push_back(item["path"].get<std::string>());
+        scanned.bytes += item["bytes"].get<long long>();
+      }
+    std::sort(scanned.paths.begin(), scanned.paths.end());
+    return true;
+  } catch (const nlohmann::json::exception&) {
+    return false;
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// One warm-up, then the best wall-clock time of three runs, in seconds.
-double bestOfThree(const std::vector<std::string>& argv) {
-  if (int status = runProgram(argv); status != 0) {
-    fmt::print(stderr, "{} exited with status {}\n", argv[0], status);
-    std::exit(1);
+// The sum of `du -s -B1` lines (one per path; none of them nest).
+long long sumOfDu(const std::string& text) {
+  long long sum = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) sum += std::atoll(line.c_str());
+  return sum;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The median of 20 timed runs after one untimed one.
+template <typename F>
+double medianOf20(F&& body) {
+  body();
+  std::vector<double> times;
+  for (int i = 0; i < 20; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    times.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  double best = 1e300;
-  for (int i = 0; i < 3; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    runProgram(argv);
-    best = std::min(
-        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return median(times);
+}
+
+void makeBundles(const fs::path& folder, int count) {
+  for (int i = 0; i < count; ++i) {
+    const fs::path contents = folder / fmt::format("Example Tool {:02}.app/Contents", i);
+    fs::create_directories(contents / "MacOS");
+    std::ofstream(contents / "Info.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+        << fmt::format("<key>CFBundleIdentifier</key><string>org.example.tool{:02}</string>\n", i)
+        << fmt::format("<key>CFBundleName</key><string>Example Tool {:02}</string>\n", i)
+        << "<key>CFBundleShortVersionString</key><string>1.0</string>\n</dict></plist>\n";
+    std::ofstream(contents / "MacOS/tool") << "#!/bin/sh\n";
   }
-  return best;
+}
+
+void setHome(const fs::path& home, const fs::path& tmp) {
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("TMPDIR", tmp.c_str(), 1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool fresh = argc < 2;
+  fs::path base;
   fs::path home;
   if (fresh) {
     const char* tmp = std::getenv("TMPDIR");
@@ -153,67 +196,120 @@ int main(int argc, char** argv) {
       fmt::print(stderr, "cannot make a folder under the temporary folder\n");
       return 1;
     }
-    home = fs::path(pattern) / "home";
+    base = pattern;
+    home = base / "home";
   } else {
     home = fs::absolute(argv[1]);
+    base = home.parent_path();
   }
-  fs::path cli = argc >= 3
-                     ? fs::path(argv[2])
-                     : fs::read_symlink("/proc/self/exe").parent_path() / "../bin/quillbay-cli";
+  const std::string cli =
+      (argc >= 3 ? fs::path(argv[2])
+                 : fs::read_symlink("/proc/self/exe").parent_path() / "../bin/quillbay-cli")
+          .string();
   if (!fs::exists(cli)) {
-    fmt::print(stderr, "no quillbay-cli at {}\n", cli.string());
+    fmt::print(stderr, "no quillbay-cli at {}\n", cli);
     return 1;
   }
 
   fs::create_directories(home);
   fs::path tmp = home.parent_path() / (home.filename().string() + "-tmp");
   fs::create_directories(tmp);
-  long files = 0;
+  long entries = 0;
   if (fs::exists(home / kMarker)) {
-    std::ifstream(home / kMarker) >> files;
+    std::ifstream(home / kMarker) >> entries;
   } else {
     auto start = std::chrono::steady_clock::now();
-    files = populate(home);
-    fmt::print("made {} files in {} in {:.1f} s\n", files, home.string(),
+    entries = populate(home);
+    fmt::print("made {} entries in {} in {:.1f} s\n", entries, home.string(),
                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
+  fs::remove_all(home / "Applications");
 
   // The child processes inherit these: the scan sees the fake home and temporary folder.
-  ::setenv("HOME", home.c_str(), 1);
-  ::setenv("TMPDIR", tmp.c_str(), 1);
+  setHome(home, tmp);
   ::unsetenv("XDG_DATA_HOME");
   ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("XDG_CACHE_HOME");
 
-  std::vector<std::string> du = {"du", "-s", "-B1"};
-  for (const Area& area : areas()) du.push_back((home / area.folder).string());
-
-  double scanSeconds = bestOfThree({cli.string(), "scan", "--json"});
-  double duSeconds = bestOfThree(du);
-
-  // What the scan reported, as a check that it really walked the tree.
-  fs::path report = tmp / "scan.json";
-  runProgram({cli.string(), "scan", "--json"}, report.c_str());
-  long items = 0;
-  long long bytes = 0;
-  try {
-    std::ifstream in(report);
-    auto parsed = nlohmann::json::parse(in);
-    for (const auto& finding : parsed["findings"]) {
-      items += static_cast<long>(finding["items"].size());
-      bytes += finding["bytes"].get<long long>();
-    }
-  } catch (const nlohmann::json::exception&) {
+  // The folders the scan measures, from an untimed scan; du then reads the same ones.
+  Scanned first;
+  if (!parseScan(bench::run({cli, "scan", "--json"}).text, first)) {
     fmt::print(stderr, "the scan's report is not JSON\n");
+    return 1;
   }
+  std::vector<std::string> du = {"du", "-s", "-B1"};
+  du.insert(du.end(), first.paths.begin(), first.paths.end());
+  const long long duTotal = sumOfDu(bench::run(du).text);
 
-  fmt::print("files: {}  scan found {} items, {} bytes\n", files, items, bytes);
-  fmt::print("quillbay-cli scan --json  best of 3: {:.3f} s\n", scanSeconds);
-  fmt::print("du -s -B1 (same folders)  best of 3: {:.3f} s\n", duSeconds);
-  fmt::print("ratio scan / du: {:.2f}\n", duSeconds > 0 ? scanSeconds / duSeconds : 0.0);
+  // Every timed scan is checked against du.
+  int scans = 0, equalScans = 0;
+  const double scanSeconds = bench::bestOf3([&] {
+    Scanned scanned;
+    const bool ok = parseScan(bench::run({cli, "scan", "--json"}).text, scanned);
+    scans += 1;
+    equalScans += ok && scanned.bytes == duTotal && scanned.paths == first.paths ? 1 : 0;
+  });
+  const double duSeconds = bench::bestOf3([&] { bench::run(du); });
+  std::string gduText;
+  const double gduSeconds = bench::bestOf3([&] {
+    gduText = bench::run({"gdu", "-n", "-p", "-s", "--no-prefix", home.string()}).text;
+  });
+  bench::BareTotal bare;
+  const double bareSeconds = bench::bestOf3([&] { bare = bench::bareWalk({home.string()}); });
+  bench::BareTotal covered = bench::bareWalk(first.paths);
+
+  fmt::print("home: {} entries; the scan's {} items with a path cover {} of them\n", entries,
+             first.paths.size(), covered.entries);
+  fmt::print("{:<44}{:>9}  {:>16}\n", "", "best of 3", "bytes");
+  fmt::print("{:<44}{:>8.3f}s  {:>16}\n", "quillbay-cli scan --json", scanSeconds, first.bytes);
+  fmt::print("{:<44}{:>8.3f}s  {:>16}\n", "du -s -B1 (the scan's paths)", duSeconds, duTotal);
+  fmt::print("{:<44}{:>8.3f}s  {:>16}\n", "gdu -n -p (whole home)", gduSeconds,
+             std::atoll(gduText.c_str()));
+  fmt::print("{:<44}{:>8.3f}s  {:>16}\n", "bare 8-thread walk (whole home)", bareSeconds,
+             bare.allocated);
+  fmt::print("totals equal du's in {} of {} scans: {}\n", equalScans, scans,
+             equalScans == scans ? "yes" : "NO");
+  fmt::print("scan / bare walk: {:.2f} (goal 1.5)   scan / du: {:.2f}   scan / gdu: {:.2f}\n",
+             scanSeconds / bareSeconds, scanSeconds / duSeconds, scanSeconds / gduSeconds);
+
+  // The largest folder alone: measured on the pool, on one thread, and by the bare walk.
+  const std::string npm = (home / ".npm/_cacache").string();
+  quillbay::DiskUsage::Measure pooled, single;
+  const double pooledSeconds = bench::bestOf3([&] { pooled = quillbay::DiskUsage::measure(npm); });
+  tbb::task_arena oneThread(1);
+  const double singleSeconds = bench::bestOf3(
+      [&] { oneThread.execute([&] { single = quillbay::DiskUsage::measure(npm); }); });
+  bench::BareTotal bareNpm;
+  const double bareNpmSeconds = bench::bestOf3([&] { bareNpm = bench::bareWalk({npm}); });
+  fmt::print(
+      "~/.npm/_cacache alone ({} entries, {:.0f} % of the home): measure {:.3f} s, "
+      "on one thread {:.3f} s, bare walk {:.3f} s; {}\n",
+      bareNpm.entries, 100.0 * bareNpm.entries / entries, pooledSeconds, singleSeconds,
+      bareNpmSeconds, pooled == single ? "equal measures" : "MEASURES DIFFER");
+
+  // Sixty application bundles against none.
+  makeBundles(home / "Applications", 60);
+  const double bundleSeconds = bench::bestOf3([&] { bench::run({cli, "scan", "--json"}); });
+  fs::remove_all(home / "Applications");
+  fmt::print("with 60 bundles in ~/Applications: {:.3f} s, {:+.1f} % against none (goal 10 %)\n",
+             bundleSeconds, 100.0 * (bundleSeconds / scanSeconds - 1.0));
+
+  // An empty home.
+  const fs::path empty = base / "empty-home";
+  const fs::path emptyTmp = base / "empty-home-tmp";
+  fs::create_directories(empty);
+  fs::create_directories(emptyTmp);
+  setHome(empty, emptyTmp);
+  const double emptyScan = medianOf20([&] { bench::run({cli, "scan", "--json"}); });
+  const double emptyDu = medianOf20([&] { bench::run({"du", "-s", empty.string()}); });
+  fmt::print("empty home, median of 20: scan {:.1f} ms (goal 100), du -s {:.1f} ms\n",
+             emptyScan * 1000, emptyDu * 1000);
+  fs::remove_all(empty);
+  fs::remove_all(emptyTmp);
 
   if (fresh) {
     std::error_code ec;
-    fs::remove_all(home.parent_path(), ec);
+    fs::remove_all(base, ec);
   }
-  return 0;
+  return equalScans == scans ? 0 : 1;
 }

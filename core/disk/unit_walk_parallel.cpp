@@ -3,8 +3,6 @@
 // What a single walk gets from its order (which name of a hard-linked file is counted, the
 // order of large files) is restored at the merge: each piece keeps its counted linked
 // files in walk order, and a file an earlier piece already counted is taken out again.
-#include <tbb/task_group.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -67,7 +65,7 @@ struct Shared {
   mutable std::atomic<bool> stopped{false};
 };
 
-Piece walkPiece(const std::string& path, int level, const Shared& shared,
+Piece walkPiece(const TreeWalk::Fan::Piece& start, const Shared& shared,
                 std::shared_ptr<const std::string> outer);
 
 // Takes a file that an earlier part of the walk counted out of `piece` again.
@@ -97,14 +95,18 @@ void uncount(Piece& piece, const Linked& file, std::int64_t floor) {
 class PieceWalker final : public TreeWalk::Visitor {
  public:
   // `outer` is the deepest recordable folder holding this one, for when it is not itself.
-  PieceWalker(int level, const Shared& shared, std::shared_ptr<const std::string> outer)
-      : level_(level), shared_(shared), outer_(std::move(outer)) {}
+  PieceWalker(const TreeWalk::Fan::Piece& start, const Shared& shared,
+              std::shared_ptr<const std::string> outer)
+      : level_(start.depth),
+        shared_(shared),
+        outer_(std::move(outer)),
+        fan_(kFanOutLevels, start.depth, start.outer) {}
 
   TreeWalk::Action visit(const TreeWalk::Entry& e) override {
     const int level = level_ + e.level;
     switch (e.kind) {
       case FTS_D:
-        if (e.level == 0) device_ = e.status->st_dev;
+        if (e.level == 0) fan_.take(e);
         if (shared_.unitLevel + level <= shared_.treeDepth)
           anchors_.push_back({e.level, std::string(e.folderPath), nullptr});
         sizeAt(e.level) = allocatedOf(e.status);
@@ -112,9 +114,9 @@ class PieceWalker final : public TreeWalk::Visitor {
           piece_.unreadable += 1;
           return TreeWalk::Action::skip;
         }
-        if (e.level == 1 && level <= kFanOutLevels && e.status->st_dev == device_) {
+        if (e.level > 0 && fan_.take(e)) {
           order_.push_back({Item::child, children_.size()});
-          children_.push_back({std::string(e.folderPath), deepestAnchor()});
+          children_.push_back(deepestAnchor());
           skipNextDone_ = true;
           return TreeWalk::Action::skip;
         }
@@ -163,12 +165,8 @@ class PieceWalker final : public TreeWalk::Visitor {
     }
     if (piece_.stopped) return std::move(piece_);
     std::vector<Piece> pieces(children_.size());
-    tbb::task_group group;
-    for (std::size_t i = 0; i < children_.size(); ++i)
-      group.run([&, i] {
-        pieces[i] = walkPiece(children_[i].first, level_ + 1, shared_, children_[i].second);
-      });
-    group.wait();
+    fan_.runPieces(
+        [&](std::size_t i) { pieces[i] = walkPiece(fan_.pieces()[i], shared_, children_[i]); });
 
     Piece merged;
     merged.files = piece_.files;
@@ -300,7 +298,6 @@ class PieceWalker final : public TreeWalk::Visitor {
 
   const int level_;
   const Shared& shared_;
-  dev_t device_ = 0;
   bool skipNextDone_ = false;
   bool done_ = false;       // the folder itself was finished (not unreadable, not stopped)
   bool unentered_ = false;  // the folder itself could not be read
@@ -308,17 +305,18 @@ class PieceWalker final : public TreeWalk::Visitor {
   std::vector<std::int64_t> sizes_;
   std::unordered_set<std::uint64_t> seen_;
   const std::shared_ptr<const std::string> outer_;
-  std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> children_;
+  TreeWalk::Fan fan_;
+  std::vector<std::shared_ptr<const std::string>> children_;  // the pieces' outer anchors
   std::vector<Anchor> anchors_;
   std::vector<Item> order_;
   Piece piece_;
 };
 
-Piece walkPiece(const std::string& path, int level, const Shared& shared,
+Piece walkPiece(const TreeWalk::Fan::Piece& start, const Shared& shared,
                 std::shared_ptr<const std::string> outer) {
-  PieceWalker walker(level, shared, std::move(outer));
-  TreeWalk::walk(path.c_str(), walker);
-  return walker.finish(path);
+  PieceWalker walker(start, shared, std::move(outer));
+  TreeWalk::walk(start.path.c_str(), walker, start.outer);
+  return walker.finish(start.path);
 }
 
 }  // namespace
@@ -337,7 +335,7 @@ Partial walkInPieces(const std::string& unitPath, const std::string& root, int t
   }
   const Shared shared{root,    treeDepth, sizeFloor, largeFileThreshold, counter,
                       skipSet, unitLevel, progress,  isCancelled,        text};
-  Piece piece = walkPiece(unitPath, 0, shared, nullptr);
+  Piece piece = walkPiece({unitPath, 0, {}}, shared, nullptr);
   Partial record;
   // Like a single walk, an unfinished unit has no size of its own.
   record.total = piece.stopped || piece.unentered ? 0 : piece.size;

@@ -5,8 +5,11 @@
 #include <tbb/partitioner.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 #include "core/platform/path_text.h"
@@ -17,6 +20,11 @@ namespace DiskUsage {
 namespace {
 
 constexpr std::uint64_t kCancelEvery = 1024;
+// Past this many entries a measure hands the folders it meets next in its first levels out
+// as pieces walked side by side. Below it the walk stays on the calling thread.
+constexpr std::uint64_t kSplitAfter = 8 * kCancelEvery;
+// Subfolders down to this level below the measured folder become pieces of their own.
+constexpr int kFanOutLevels = 3;
 
 struct FileKey {
   dev_t dev;
@@ -31,23 +39,90 @@ struct FileKeyHash {
   }
 };
 
-// One measure: counts the entries of a tree walk as fts would report them. Every reported
-// entry is numbered, and the cancellation test is asked at every 1024th.
+// A counted file with more than one link, kept so pieces that share it count it once.
+struct Linked {
+  FileKey key;
+  std::int64_t allocated;
+  std::int64_t logical;
+};
+
+// What a measure or a piece of one counted.
+struct Tally {
+  Measure measure;  // without newestModification
+  time_t newestFile = 0;
+  time_t newestFolder = 0;
+  std::vector<Linked> linked;
+
+  Measure result() const {
+    Measure m = measure;
+    const time_t newest = newestFile != 0 ? newestFile : newestFolder;
+    if (newest > 0) m.newestModification = Date(std::chrono::seconds(newest));
+    return m;
+  }
+};
+
+// The entry count and the stop of a measure cut into pieces, shared by its pieces.
+struct Split {
+  const IsCancelled& isCancelled;
+  std::atomic<std::uint64_t> entries{0};
+  std::atomic<bool> stopped{false};
+};
+
+// Counts the entries of a tree walk as fts would report them. Alone it numbers every
+// reported entry and asks the cancellation test at every 1024th; past kSplitAfter it hands
+// the folders it meets next in its first levels out as pieces. A piece hands out its direct
+// subfolders while within those levels; its entries are numbered across the measure.
 class Measurer final : public TreeWalk::Visitor {
  public:
-  explicit Measurer(const IsCancelled& isCancelled) : isCancelled_(isCancelled) {}
+  explicit Measurer(const IsCancelled& isCancelled)
+      : isCancelled_(isCancelled), fan_(TreeWalk::Fan::deep(kFanOutLevels)) {}
+  Measurer(Split& split, const TreeWalk::Fan::Piece& start)
+      : isCancelled_(split.isCancelled),
+        split_(&split),
+        fan_(kFanOutLevels, start.depth, start.outer) {}
 
-  Measure run(const char* path) {
-    TreeWalk::walk(path, *this);
-    const time_t newest = newestFile_ != 0 ? newestFile_ : newestFolder_;
-    if (newest > 0) measure_.newestModification = Date(std::chrono::seconds(newest));
-    return measure_;
+  // Walks the folder (or a piece) and the pieces it hands out; their counts merged, each
+  // hard-linked file once.
+  Tally run(const TreeWalk::Fan::Piece& start) {
+    TreeWalk::walk(start.path.c_str(), *this, start.outer);
+    if (fan_.pieces().empty()) return std::move(tally_);
+    std::vector<Tally> parts(fan_.pieces().size());
+    fan_.runPieces([&](std::size_t i) {
+      parts[i] = Measurer(*split_, fan_.pieces()[i]).run(fan_.pieces()[i]);
+    });
+    for (Tally& part : parts) {
+      Measure& m = tally_.measure;
+      m.allocated += part.measure.allocated;
+      m.logical += part.measure.logical;
+      m.files += part.measure.files;
+      m.unreadable += part.measure.unreadable;
+      tally_.newestFile = std::max(tally_.newestFile, part.newestFile);
+      tally_.newestFolder = std::max(tally_.newestFolder, part.newestFolder);
+      for (const Linked& file : part.linked) {
+        if (seen_.insert(file.key).second) {
+          tally_.linked.push_back(file);
+        } else {
+          m.allocated -= file.allocated;
+          m.logical -= file.logical;
+          m.files -= 1;
+        }
+      }
+    }
+    return std::move(tally_);
   }
 
   TreeWalk::Action visit(const TreeWalk::Entry& e) override {
     if (e.kind == TreeWalk::kListingCut) {
-      measure_.unreadable += 1;
+      tally_.measure.unreadable += 1;
       return TreeWalk::Action::next;
+    }
+    if (handedOut_) {  // the FTS_DP of a folder handed out: its piece reports it
+      handedOut_ = false;
+      return TreeWalk::Action::next;
+    }
+    if (e.kind == FTS_D && fan_.take(e)) {
+      handedOut_ = true;
+      return TreeWalk::Action::skip;
     }
     if (!tick()) return TreeWalk::Action::stop;
     switch (e.kind) {
@@ -56,11 +131,15 @@ class Measurer final : public TreeWalk::Visitor {
         countFolder(*e.status);
         break;
       case FTS_DP:
+        fan_.leave(e);
         break;
       case FTS_DNR:
+        fan_.leave(e);
+        tally_.measure.unreadable += 1;
+        break;
       case FTS_ERR:
       case FTS_NS:
-        measure_.unreadable += 1;
+        tally_.measure.unreadable += 1;
         break;
       default:
         countOther(*e.status);
@@ -72,27 +151,49 @@ class Measurer final : public TreeWalk::Visitor {
  private:
   // Numbers the next entry; false (and the walk stops) when it is cancelled.
   bool tick() {
+    if (split_) {
+      if (split_->stopped.load(std::memory_order_relaxed)) return false;
+      if ((split_->entries.fetch_add(1, std::memory_order_relaxed) + 1) % kCancelEvery != 0 ||
+          !isCancelled_ || !isCancelled_())
+        return true;
+      split_->stopped.store(true, std::memory_order_relaxed);
+      return false;
+    }
     ++entries_;
-    return !(entries_ % kCancelEvery == 0 && isCancelled_ && isCancelled_());
+    if (entries_ % kCancelEvery != 0) return true;
+    if (isCancelled_ && isCancelled_()) return false;
+    if (entries_ >= kSplitAfter) {
+      ownSplit_ = std::make_unique<Split>(isCancelled_);
+      ownSplit_->entries = entries_;
+      split_ = ownSplit_.get();
+      fan_.startTaking();
+    }
+    return true;
   }
 
   void countFolder(const struct stat& s) {
-    measure_.allocated += static_cast<std::int64_t>(s.st_blocks) * 512;
-    if (s.st_mtim.tv_sec > newestFolder_) newestFolder_ = s.st_mtim.tv_sec;
+    tally_.measure.allocated += static_cast<std::int64_t>(s.st_blocks) * 512;
+    if (s.st_mtim.tv_sec > tally_.newestFolder) tally_.newestFolder = s.st_mtim.tv_sec;
   }
 
   void countOther(const struct stat& s) {
-    if (s.st_nlink > 1 && !seen_.insert({s.st_dev, s.st_ino}).second) return;
-    measure_.allocated += static_cast<std::int64_t>(s.st_blocks) * 512;
-    measure_.logical += s.st_size;
-    measure_.files += 1;
-    if (s.st_mtim.tv_sec > newestFile_) newestFile_ = s.st_mtim.tv_sec;
+    const std::int64_t allocated = static_cast<std::int64_t>(s.st_blocks) * 512;
+    if (s.st_nlink > 1) {
+      if (!seen_.insert({s.st_dev, s.st_ino}).second) return;
+      tally_.linked.push_back({{s.st_dev, s.st_ino}, allocated, s.st_size});
+    }
+    tally_.measure.allocated += allocated;
+    tally_.measure.logical += s.st_size;
+    tally_.measure.files += 1;
+    if (s.st_mtim.tv_sec > tally_.newestFile) tally_.newestFile = s.st_mtim.tv_sec;
   }
 
   const IsCancelled& isCancelled_;
-  Measure measure_;
-  time_t newestFile_ = 0;
-  time_t newestFolder_ = 0;
+  Split* split_ = nullptr;
+  std::unique_ptr<Split> ownSplit_;  // made when a lone measure starts handing out pieces
+  TreeWalk::Fan fan_;
+  bool handedOut_ = false;
+  Tally tally_;
   std::uint64_t entries_ = 0;
   std::unordered_set<FileKey, FileKeyHash> seen_;  // files with more than one link
 };
@@ -104,7 +205,13 @@ struct FtsCloser {
 }  // namespace
 
 Measure measure(const std::filesystem::path& folder, const IsCancelled& isCancelled) {
-  return Measurer(isCancelled).run(folder.c_str());
+  return Measurer(isCancelled).run({folder.string(), 0, {}}).result();
+}
+
+Measure measureSplit(const std::filesystem::path& folder, const IsCancelled& isCancelled) {
+  Split split{isCancelled};
+  const TreeWalk::Fan::Piece start{folder.string(), 0, {}};
+  return Measurer(split, start).run(start).result();
 }
 
 Measure combined(const std::vector<Measure>& measures) {

@@ -52,12 +52,18 @@ using Visitor = std::function<WalkAction(const WalkEntry&)>;
 
 // Measures the tree at `folder` without following symbolic links (a link, also the
 // starting one, counts as itself) and without entering other file systems. isCancelled is
-// asked at most once per 1024 entries, on the calling thread; an empty function never
-// cancels. A cancelled measure returns what was counted so far. Never fails: a missing
-// path gives unreadable 1 and nothing else; an empty path gives the empty measure;
-// unreadable folders and entries only raise `unreadable`. A single file is measured as
-// itself.
+// asked at most once per 1024 entries; an empty function never cancels. A cancelled
+// measure returns what was counted so far. Never fails: a missing path gives unreadable 1
+// and nothing else; an empty path gives the empty measure; unreadable folders and entries
+// only raise `unreadable`. A single file is measured as itself. Past 8,192 entries the
+// folders it meets next in its first three levels are measured side by side on the oneTBB
+// pool, so isCancelled must be safe to call from several threads at once.
 Measure measure(const std::filesystem::path& folder, const IsCancelled& isCancelled = {});
+
+// The same measure with the folder's first levels of subfolders walked side by side on the
+// oneTBB pool; isCancelled may be asked from any of its threads. A cancelled measure returns
+// what its pieces had counted.
+Measure measureSplit(const std::filesystem::path& folder, const IsCancelled& isCancelled = {});
 
 // Measures every folder side by side (each on its own, so a file that two folders share is
 // counted in both) and returns one measure per folder in input order; an empty input gives

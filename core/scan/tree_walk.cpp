@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <tbb/task_group.h>
 
 #include <cerrno>
 #include <deque>
@@ -31,11 +32,6 @@ struct Level {
   std::vector<Child> children;
 };
 
-struct FileKey {
-  dev_t dev;
-  ino_t ino;
-};
-
 using platform::UniqueFd;
 
 int kindOf(mode_t mode) {
@@ -46,7 +42,8 @@ int kindOf(mode_t mode) {
 
 class Walker {
  public:
-  explicit Walker(Visitor& visitor) : visitor_(visitor) {}
+  Walker(Visitor& visitor, std::span<const FolderKey> outer)
+      : visitor_(visitor), ancestors_(outer.begin(), outer.end()) {}
 
   void run(const char* path) {
     if (*path == '\0') return;
@@ -108,7 +105,7 @@ class Walker {
   }
 
   bool isAncestor(const struct stat& s) const {
-    for (const FileKey& k : ancestors_)
+    for (const FolderKey& k : ancestors_)
       if (k.dev == s.st_dev && k.ino == s.st_ino) return true;
     return false;
   }
@@ -217,9 +214,9 @@ class Walker {
   Visitor& visitor_;
   bool stopped_ = false;
   dev_t rootDev_ = 0;
-  std::string path_;                // the folder being walked
-  std::vector<FileKey> ancestors_;  // folders from the start down to the current one
-  std::deque<Level> levels_;        // a deque keeps references stable while it grows
+  std::string path_;                  // the folder being walked
+  std::vector<FolderKey> ancestors_;  // folders from the (outer) start down to the current one
+  std::deque<Level> levels_;          // a deque keeps references stable while it grows
 };
 
 }  // namespace
@@ -232,8 +229,34 @@ std::string Entry::fullPath() const {
   return path;
 }
 
-void walk(const char* path, Visitor& visitor) {
-  Walker(visitor).run(path);
+void walk(const char* path, Visitor& visitor, std::span<const FolderKey> outer) {
+  Walker(visitor, outer).run(path);
+}
+
+bool Fan::take(const Entry& entry) {
+  if (entry.level == 0) {
+    device_ = entry.status->st_dev;
+    outer_.push_back({entry.status->st_dev, entry.status->st_ino});
+    return false;
+  }
+  const int depth = depth_ + entry.level;
+  if (depth > maxDepth_ || (!deep_ && entry.level != 1)) return false;
+  if (taking_ && entry.status->st_dev == device_) {
+    pieces_.push_back({std::string(entry.folderPath), depth, outer_});
+    return true;
+  }
+  if (deep_ && depth < maxDepth_) outer_.push_back({entry.status->st_dev, entry.status->st_ino});
+  return false;
+}
+
+void Fan::leave(const Entry& entry) {
+  if (deep_ && entry.level > 0 && depth_ + entry.level < maxDepth_) outer_.pop_back();
+}
+
+void Fan::runPieces(const std::function<void(std::size_t)>& run) const {
+  tbb::task_group group;
+  for (std::size_t i = 0; i < pieces_.size(); ++i) group.run([&run, i] { run(i); });
+  group.wait();
 }
 
 }  // namespace quillbay::TreeWalk

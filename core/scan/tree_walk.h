@@ -7,8 +7,11 @@
 #include <fts.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillbay::TreeWalk {
 
@@ -44,20 +47,77 @@ class Visitor {
   virtual Action visit(const Entry& entry) = 0;
 };
 
+// A folder's identity, for telling a folder met again through a bind mount.
+struct FolderKey {
+  dev_t dev;
+  ino_t ino;
+};
+
 // Walks `path` without following symbolic links (the starting one included) and without
 // entering folders of another device than the start's. An empty path is not walked (no
-// visit); a path whose status cannot be taken is one FTS_NS entry at level 0.
-void walk(const char* path, Visitor& visitor);
+// visit); a path whose status cannot be taken is one FTS_NS entry at level 0. A walk that
+// carries on an outer walk below `path` passes as `outer` the folders from the outer start
+// down to path's parent, so a cycle back into them is still reported as FTS_DC.
+void walk(const char* path, Visitor& visitor, std::span<const FolderKey> outer = {});
 
 // The same with a callable taking const Entry& and returning Action.
 template <class F>
-void walkWith(const char* path, F&& visit) {
+void walkWith(const char* path, F&& visit, std::span<const FolderKey> outer = {}) {
   struct Adapter final : Visitor {
     explicit Adapter(F& f) : f_(f) {}
     Action visit(const Entry& entry) override { return f_(entry); }
     F& f_;
   } adapter(visit);
-  walk(path, adapter);
+  walk(path, adapter, outer);
 }
+
+// Cuts a walk into pieces: the direct subfolders of a piece's start (on its device, down to
+// `maxDepth` levels below the whole walk's start) are handed out as pieces of their own,
+// walked as tasks of the oneTBB pool. Per piece walk: the visitor asks take() at every FTS_D
+// and answers skip when it says yes (the folder then comes once more as FTS_DP, to be
+// ignored: its piece reports it); after the walk, runPieces() walks them.
+// A deep fan hands out folders at any level within maxDepth, and only while it is taking
+// (from startTaking() on); its visitor tells it of every FTS_DP and FTS_DNR with leave().
+class Fan {
+ public:
+  // A folder handed out: its path, its depth below the whole walk's start, and the folders
+  // above it for walk()'s `outer`.
+  struct Piece {
+    std::string path;
+    int depth = 0;
+    std::vector<FolderKey> outer;
+  };
+
+  // `depth`: of this piece's start below the whole walk's; `outer`: the folders above it.
+  Fan(int maxDepth, int depth = 0, std::vector<FolderKey> outer = {})
+      : maxDepth_(maxDepth), depth_(depth), outer_(std::move(outer)) {}
+
+  static Fan deep(int maxDepth) {
+    Fan fan(maxDepth);
+    fan.deep_ = true;
+    fan.taking_ = false;
+    return fan;
+  }
+
+  // True when the FTS_D entry becomes a piece of its own (appended to pieces()).
+  bool take(const Entry& entry);
+  void leave(const Entry& entry);
+  void startTaking() { taking_ = true; }
+
+  const std::vector<Piece>& pieces() const { return pieces_; }
+
+  // Runs run(i) for every piece i at once on the pool and waits for all of them.
+  void runPieces(const std::function<void(std::size_t)>& run) const;
+
+ private:
+  int maxDepth_;
+  int depth_;
+  bool deep_ = false;
+  bool taking_ = true;
+  // The folders above the one being walked (a deep fan keeps those within maxDepth).
+  std::vector<FolderKey> outer_;
+  dev_t device_ = 0;
+  std::vector<Piece> pieces_;
+};
 
 }  // namespace quillbay::TreeWalk

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -412,6 +413,190 @@ TEST_F(DiskUsageTest, AnotherFileSystemInsideTheTreeIsNotEntered) {
   EXPECT_EQ(files, 1);
   EXPECT_EQ(logical, 100);
   EXPECT_EQ(allocated, std::stoll(du));
+}
+
+// ---- Measures cut into pieces ----------------------------------------------------------
+
+// Hard links between files that land in different pieces (levels 1 to 3 are cut off as
+// pieces, deeper ones stay in their piece), and links to files outside the tree.
+fs::path linkedAcrossPieces(const fs::path& b) {
+  const auto link = [](const fs::path& from, const fs::path& to) {
+    fs::create_directories(to.parent_path());
+    fs::create_hard_link(from, to);
+  };
+  const fs::path t = b / "t";
+  writeFile(t / "top", 7000);
+  writeFile(t / "a/one", 9000);
+  writeFile(t / "a/deep/er/still/two", 3000);
+  writeFile(b / "outside", 500);
+  for (int i = 0; i < 8; ++i) writeFile(t / "w" / std::to_string(i) / "x/y/z/f", 100 + i);
+  link(t / "a/one", t / "b/one-again");
+  link(t / "a/one", t / "w/3/x/one-third");
+  link(t / "a/deep/er/still/two", t / "w/5/x/y/z/two-again");
+  link(t / "a/deep/er/still/two", t / "top-two");
+  link(t / "top", t / "w/7/x/y/top-again");
+  link(b / "outside", t / "w/1/x/y/z/out-link");
+  link(b / "outside", t / "w/2/out-link");
+  return t;
+}
+
+TEST_F(DiskUsageTest, SplitMeasureEqualsTheSingleOne) {
+  std::vector<std::pair<std::string, fs::path>> roots;
+  for (const TreeCase& c : kTrees) {
+    const fs::path caseBase = base() / std::to_string(&c - kTrees);
+    fs::create_directories(caseBase);
+    roots.emplace_back(c.name, c.build(caseBase));
+  }
+  fs::create_directories(base() / "links");
+  roots.emplace_back("hard links across pieces", linkedAcrossPieces(base() / "links"));
+  roots.emplace_back("missing path", base() / "nope");
+  for (const auto& [name, root] : roots) {
+    SCOPED_TRACE(name);
+    const Measure split = DiskUsage::measureSplit(root);
+    EXPECT_EQ(split, DiskUsage::measure(root)) << describe(split);
+    EXPECT_EQ(split, ftsMeasure(root.string())) << describe(split);
+  }
+  const Measure links = DiskUsage::measureSplit(base() / "links/t");
+  EXPECT_EQ(links.files, 12) << "top, one, two, eight f and the outside file once";
+  EXPECT_EQ(links.allocated, duBytes(base() / "links/t"));
+}
+
+// Past 8,192 entries measure() hands the rest out in pieces: the same counts, and the
+// stop is still asked about once per 1024 entries.
+TEST_F(DiskUsageTest, ALargeTreeIsMeasuredInPiecesWithTheSameCounts) {
+  for (int i = 0; i < 17000; ++i)
+    writeFile(base() / "t" / std::to_string(i % 40) / std::to_string(i % 7) / std::to_string(i),
+              i % 5);
+  fs::create_hard_link(base() / "t/0/0/0", base() / "t/39/6/link");
+  int ftsEntries = 0;
+  DiskUsage::walk((base() / "t").string(), kMeasureOptions,
+                  [&](const WalkEntry&) { return ++ftsEntries, WalkAction::next; });
+  std::atomic<int> calls = 0;
+  const Measure m = DiskUsage::measure(base() / "t", [&] { return ++calls, false; });
+  EXPECT_EQ(m, ftsMeasure((base() / "t").string())) << describe(m);
+  EXPECT_EQ(m.files, 17000);
+  EXPECT_EQ(m.allocated, duBytes(base() / "t"));
+  EXPECT_EQ(calls.load(), ftsEntries / 1024);
+
+  std::atomic<int> asks = 0;
+  const Measure cut = DiskUsage::measure(base() / "t", [&] { return ++asks == 12; });
+  EXPECT_GT(cut.files, 8000) << "stopped after the pieces were handed out";
+  EXPECT_LT(cut.files, 14000);
+}
+
+TEST_F(DiskUsageTest, AStopEndsEveryPieceOfASplitMeasure) {
+  for (int i = 0; i < 6000; ++i)
+    writeFile(base() / "t" / std::to_string(i % 20) / std::to_string(i % 3) / std::to_string(i), 1);
+  std::atomic<int> calls = 0;
+  const Measure cut = DiskUsage::measureSplit(base() / "t", [&] { return ++calls, true; });
+  EXPECT_GE(calls.load(), 1);
+  EXPECT_GT(cut.files, 0);
+  EXPECT_LT(cut.files, 3000) << "asked at the 1024th entry, then every piece stops";
+  EXPECT_EQ(cut.unreadable, 0);
+
+  std::atomic<int> later = 0;
+  const Measure late = DiskUsage::measureSplit(base() / "t", [&] { return ++later == 4; });
+  EXPECT_GE(later.load(), 4);
+  EXPECT_GT(late.files, cut.files);
+  EXPECT_LT(late.files, 6000);
+}
+
+// Unreadable folders at the cut and inside pieces, as nobody (permissions do not bind root).
+TEST_F(DiskUsageTest, SplitMeasureCountsUnreadableFoldersAsTheSingleOne) {
+  const fs::path t = base() / "t";
+  writeFile(t / "ok/h", 10);
+  writeFile(t / "locked/in/f", 10);
+  writeFile(t / "ok/deeper/locked/f", 10);
+  writeFile(t / "ok/deeper/x/y/z/locked/f", 10);
+  writeFile(t / "listOnly/g", 10);
+  writeFile(t / "ok/deeper/listOnly/g", 10);
+  for (const fs::path& p : {home_.root(), base(), t, t / "ok", t / "ok/deeper", t / "ok/deeper/x",
+                            t / "ok/deeper/x/y", t / "ok/deeper/x/y/z"})
+    fs::permissions(p, fs::perms(0755));
+  for (const fs::path& p : {t / "locked", t / "ok/deeper/locked", t / "ok/deeper/x/y/z/locked"})
+    fs::permissions(p, fs::perms::none);
+  for (const fs::path& p : {t / "listOnly", t / "ok/deeper/listOnly"})
+    fs::permissions(p, fs::perms(0644));
+
+  const test::ChildOutput child = test::runCapturing([&](int out) {
+    if (!test::dropToNobody()) return kSkipExit;
+    if (::access(t.c_str(), R_OK | X_OK) != 0) return kSkipExit;
+    writeAll(out, serialize(DiskUsage::measureSplit(t)) + "\n" + serialize(DiskUsage::measure(t)) +
+                      "\n");
+    return 0;
+  });
+  if (child.exitCode == kSkipExit) GTEST_SKIP() << "cannot become nobody or reach the fixture";
+  ASSERT_EQ(child.exitCode, 0);
+  std::istringstream lines(child.output);
+  std::string split, single;
+  std::getline(lines, split);
+  std::getline(lines, single);
+  EXPECT_EQ(split, single);
+  long long allocated = 0, logical = 0, files = 0, newest = 0, unreadable = 0;
+  std::istringstream(split) >> allocated >> logical >> files >> newest >> unreadable;
+  EXPECT_EQ(unreadable, 5) << "three locked folders, and two g whose status cannot be taken";
+  EXPECT_EQ(files, 1);
+}
+
+// Other file systems mounted at a cut level and inside a piece are not entered either.
+TEST_F(DiskUsageTest, SplitMeasureDoesNotEnterOtherFileSystems) {
+  const fs::path t = base() / "t";
+  writeFile(t / "a", 100);
+  writeFile(t / "p/q/b", 200);
+  fs::create_directories(t / "mnt");
+  fs::create_directories(t / "p/q/r/s/mnt");
+  const test::ChildOutput child = test::runCapturing([&](int out) {
+    return test::withTmpfs(t / "mnt", [&] {
+      if (::mount("quillbay-test-2", (t / "p/q/r/s/mnt").c_str(), "tmpfs", 0, "size=1m") != 0)
+        return test::kChildNotPermitted;
+      writeFile(t / "mnt/inside/f", 50000);
+      writeFile(t / "p/q/r/s/mnt/f", 30000);
+      writeAll(out, serialize(DiskUsage::measureSplit(t)) + "\n" + serialize(ftsMeasure(t)) + "\n" +
+                        std::to_string(duBytes(t, "-x")) + "\n");
+      return 0;
+    });
+  });
+  if (child.exitCode == test::kChildNotPermitted) GTEST_SKIP() << "no private mount namespace here";
+  ASSERT_EQ(child.exitCode, 0);
+  std::istringstream lines(child.output);
+  std::string split, reference, du;
+  std::getline(lines, split);
+  std::getline(lines, reference);
+  std::getline(lines, du);
+  EXPECT_EQ(split, reference);
+  long long allocated = 0, logical = 0, files = 0;
+  std::istringstream(split) >> allocated >> logical >> files;
+  EXPECT_EQ(files, 2);
+  EXPECT_EQ(logical, 300);
+  EXPECT_EQ(allocated, std::stoll(du));
+}
+
+// A bind mount of the tree inside one of its pieces: the piece still knows the folders
+// above it, so the loop is met where a single walk meets it.
+TEST_F(DiskUsageTest, SplitMeasureMeetsABindMountLoopWhereTheSingleOneDoes) {
+  const fs::path t = base() / "t";
+  writeFile(t / "a", 100);
+  fs::create_directories(t / "p/q/loop");
+  fs::create_directories(base() / "unused");
+  const test::ChildOutput child = test::runCapturing([&](int out) {
+    return test::withTmpfs(base() / "unused", [&] {
+      if (::mount(t.c_str(), (t / "p/q/loop").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return test::kChildNotPermitted;
+      writeAll(out, serialize(DiskUsage::measureSplit(t)) + "\n" +
+                        serialize(DiskUsage::measure(t)) + "\n");
+      return 0;
+    });
+  });
+  if (child.exitCode == test::kChildNotPermitted) GTEST_SKIP() << "no private mount namespace here";
+  ASSERT_EQ(child.exitCode, 0);
+  std::istringstream lines(child.output);
+  std::string split, single;
+  std::getline(lines, split);
+  std::getline(lines, single);
+  EXPECT_EQ(split, single);
+  long long allocated = 0, logical = 0, files = 0;
+  std::istringstream(split) >> allocated >> logical >> files;
+  EXPECT_EQ(files, 1);
 }
 
 // ---- Walking with a visitor ------------------------------------------------------------

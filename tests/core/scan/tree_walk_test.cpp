@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "core/scan/disk_usage.h"
 #include "tests/support/forked_child.h"
@@ -112,6 +116,81 @@ TEST_F(TreeWalkTest, SkipAndStopCutWhereFtsCuts) {
         << skipped;
   for (int stopAfter : {1, 2, 5, 9})
     EXPECT_EQ(ourWalk(t.string(), "", stopAfter), ftsWalk(t.string(), "", stopAfter)) << stopAfter;
+}
+
+// A walk cut into pieces: every piece walked on its own, a piece's start reported by the
+// piece (the handing-out walk's FTS_DP of it dropped). Sorted lines, since pieces run at once.
+void collectPieces(const TreeWalk::Fan::Piece& start, int maxDepth, std::mutex& mutex,
+                   std::multiset<std::string>& lines) {
+  TreeWalk::Fan fan(maxDepth, start.depth, start.outer);
+  std::vector<std::string> handedOut;
+  std::vector<std::string> mine;
+  TreeWalk::walkWith(
+      start.path.c_str(),
+      [&](const TreeWalk::Entry& e) {
+        if (e.kind == FTS_D && fan.take(e)) {
+          handedOut.push_back(e.fullPath());
+          return TreeWalk::Action::skip;
+        }
+        if (e.kind == FTS_DP && e.level == 1 &&
+            std::find(handedOut.begin(), handedOut.end(), e.fullPath()) != handedOut.end())
+          return TreeWalk::Action::next;
+        mine.push_back(line(e.kind, e.level + start.depth, e.fullPath(), e.status, 0));
+        return TreeWalk::Action::next;
+      },
+      start.outer);
+  {
+    std::lock_guard lock(mutex);
+    lines.insert(mine.begin(), mine.end());
+  }
+  fan.runPieces([&](std::size_t i) { collectPieces(fan.pieces()[i], maxDepth, mutex, lines); });
+}
+
+TEST_F(TreeWalkTest, AWalkCutIntoPiecesReportsEveryEntryOnce) {
+  const fs::path t = base() / "t";
+  for (int i = 0; i < 6; ++i) writeFile(t / std::to_string(i) / "a/b/c/d/f", 10);
+  writeFile(t / "top", 1);
+  fs::create_directories(t / "empty/deeper");
+  fs::create_directory_symlink("0", t / "link");
+  std::multiset<std::string> full;
+  TreeWalk::walkWith(t.c_str(), [&](const TreeWalk::Entry& e) {
+    full.insert(line(e.kind, e.level, e.fullPath(), e.status, 0));
+    return TreeWalk::Action::next;
+  });
+  for (int maxDepth : {0, 1, 3, 10}) {
+    SCOPED_TRACE(maxDepth);
+    std::mutex mutex;
+    std::multiset<std::string> pieces;
+    collectPieces({t.string(), 0, {}}, maxDepth, mutex, pieces);
+    EXPECT_EQ(pieces, full);
+  }
+
+  // A deep fan that starts taking part-way hands out folders of any level within its depth.
+  for (int startAfter : {0, 5, 20, 1000}) {
+    SCOPED_TRACE(startAfter);
+    TreeWalk::Fan fan = TreeWalk::Fan::deep(3);
+    std::mutex mutex;
+    std::multiset<std::string> pieces;
+    bool handedOut = false;
+    int seen = 0;
+    TreeWalk::walkWith(t.c_str(), [&](const TreeWalk::Entry& e) {
+      if (std::exchange(handedOut, false)) return TreeWalk::Action::next;
+      if (++seen == startAfter) fan.startTaking();
+      if (e.kind == FTS_D && fan.take(e)) return handedOut = true, TreeWalk::Action::skip;
+      if (e.kind == FTS_DP || e.kind == FTS_DNR) fan.leave(e);
+      pieces.insert(line(e.kind, e.level, e.fullPath(), e.status, 0));
+      return TreeWalk::Action::next;
+    });
+    if (startAfter == 5 || startAfter == 20) {
+      EXPECT_FALSE(fan.pieces().empty());
+    }
+    for (const TreeWalk::Fan::Piece& piece : fan.pieces()) {
+      EXPECT_LE(piece.depth, 3);
+      EXPECT_EQ(piece.outer.size(), static_cast<std::size_t>(piece.depth)) << piece.path;
+    }
+    fan.runPieces([&](std::size_t i) { collectPieces(fan.pieces()[i], 3, mutex, pieces); });
+    EXPECT_EQ(pieces, full);
+  }
 }
 
 // Unreadable folders (FTS_D then FTS_DNR) and entries without status (FTS_NS), as a user
