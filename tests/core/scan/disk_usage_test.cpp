@@ -14,6 +14,8 @@
 #include <sstream>
 
 #include "core/platform/sha256.h"
+#include "core/platform/write_all.h"
+#include "tests/support/disk_fixtures.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
@@ -25,45 +27,16 @@ namespace fs = std::filesystem;
 using DiskUsage::Measure;
 using DiskUsage::WalkAction;
 using DiskUsage::WalkEntry;
+using test::allocatedOf;
+using test::duBytes;
+using test::writeBytes;
+using test::writeSparse;
 
 constexpr int kMeasureOptions = FTS_PHYSICAL | FTS_NOCHDIR | FTS_XDEV;
 constexpr int kSkipExit = 77;
 
 Date at(std::int64_t seconds) {
   return Date(std::chrono::seconds(seconds));
-}
-
-void writeFile(const fs::path& path, std::size_t bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << std::string(bytes, 'q');
-}
-
-// A sparse file: `length` bytes long with only one block written in the middle.
-void writeSparse(const fs::path& path, off_t length) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, length), 0);
-  const std::string block(4096, 'x');
-  ASSERT_EQ(::pwrite(fd, block.data(), block.size(), length / 2), 4096);
-  ::close(fd);
-}
-
-std::int64_t allocatedOf(const fs::path& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return -1;
-  return static_cast<std::int64_t>(st.st_blocks) * 512;
-}
-
-// `du -s -B1 [extra] path`: allocated bytes, hard links counted once. -1 when du fails.
-std::int64_t duBytes(const fs::path& path, const std::string& extra = "") {
-  const std::string command = "du -s -B1 " + extra + " '" + path.string() + "' 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  long long bytes = -1;
-  if (std::fscanf(pipe, "%lld", &bytes) != 1) bytes = -1;
-  ::pclose(pipe);
-  return bytes;
 }
 
 // The measure computed straight from an fts walk, entry by entry: the oracle that the
@@ -114,14 +87,6 @@ std::string describe(const Measure& m) {
   return "{" + serialize(m) + "}";
 }
 
-void writeAll(int fd, const std::string& text) {
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 class DiskUsageTest : public ::testing::Test {
  protected:
   fs::path base() const { return home_.home(); }
@@ -140,20 +105,20 @@ struct TreeCase {
 const TreeCase kTrees[] = {
     {"nested folders and an empty one",
      [](const fs::path& b) {
-       writeFile(b / "t/a/b/c/one", 100);
-       writeFile(b / "t/a/two", 5000);
-       writeFile(b / "t/d/three", 1);
+       writeBytes(b / "t/a/b/c/one", 100);
+       writeBytes(b / "t/a/two", 5000);
+       writeBytes(b / "t/d/three", 1);
        fs::create_directories(b / "t/e/empty");
        return b / "t";
      },
      3, 5101},
     {"hard links inside the tree counted once",
      [](const fs::path& b) {
-       writeFile(b / "t/x", 10000);
+       writeBytes(b / "t/x", 10000);
        fs::create_directories(b / "t/sub");
        fs::create_hard_link(b / "t/x", b / "t/sub/x-again");
        fs::create_hard_link(b / "t/x", b / "t/x-third");
-       writeFile(b / "t/z", 3);
+       writeBytes(b / "t/z", 3);
        fs::create_hard_link(b / "t/z", b / "outside-link");  // its other link is elsewhere
        return b / "t";
      },
@@ -161,13 +126,13 @@ const TreeCase kTrees[] = {
     {"sparse file counts its blocks only",
      [](const fs::path& b) {
        fs::create_directories(b / "t");
-       writeSparse(b / "t/sparse", 64 << 20);
+       EXPECT_TRUE(writeSparse(b / "t/sparse", 64 << 20));
        return b / "t";
      },
      1, 64 << 20},
     {"symbolic links are not followed",
      [](const fs::path& b) {
-       writeFile(b / "big/blob", 1 << 20);
+       writeBytes(b / "big/blob", 1 << 20);
        fs::create_directories(b / "t");
        fs::create_directory_symlink("../big", b / "t/to-big");  // 6 bytes
        fs::create_symlink("missing-target", b / "t/dangling");  // 14 bytes
@@ -182,13 +147,13 @@ const TreeCase kTrees[] = {
      0, 0},
     {"a single file",
      [](const fs::path& b) {
-       writeFile(b / "f.txt", 777);
+       writeBytes(b / "f.txt", 777);
        return b / "f.txt";
      },
      1, 777},
     {"a symbolic link itself",
      [](const fs::path& b) {
-       writeFile(b / "big/blob", 1 << 20);
+       writeBytes(b / "big/blob", 1 << 20);
        fs::create_directory_symlink("big", b / "link");
        return b / "link";
      },
@@ -196,7 +161,7 @@ const TreeCase kTrees[] = {
     {"a folder too large for one directory read",
      [](const fs::path& b) {
        const std::string longName(60, 'n');
-       for (int i = 0; i < 3000; ++i) writeFile(b / "t" / (longName + std::to_string(i)), 2);
+       for (int i = 0; i < 3000; ++i) writeBytes(b / "t" / (longName + std::to_string(i)), 2);
        return b / "t";
      },
      3000, 6000},
@@ -205,7 +170,7 @@ const TreeCase kTrees[] = {
        fs::path p = b / "t";
        for (int i = 0; i < 45; ++i) {
          p /= "d" + std::to_string(i);
-         writeFile(p / "f", 10);
+         writeBytes(p / "f", 10);
        }
        return b / "t";
      },
@@ -230,7 +195,7 @@ TEST_F(DiskUsageTest, MeasureEqualsDuAndTheFtsWalk) {
 
 TEST_F(DiskUsageTest, OneByteFileCountsItsBlocksAndTheFolders) {
   const fs::path file = base() / "t/one";
-  writeFile(file, 1);
+  writeBytes(file, 1);
   ASSERT_TRUE(test::setModificationDate(file, at(1700000000)));
   const Measure m = DiskUsage::measure(base() / "t");
   const Measure expected{allocatedOf(file) + allocatedOf(base() / "t"), 1, 1, at(1700000000), 0};
@@ -256,7 +221,7 @@ TEST_F(DiskUsageTest, NewestModificationFallsBackToFolders) {
   EXPECT_EQ(DiskUsage::measure(t).newestModification, at(1650000000));
 
   // Any file wins over folders, even an older one.
-  writeFile(t / "b/c/old", 5);
+  writeBytes(t / "b/c/old", 5);
   ASSERT_TRUE(test::setModificationDate(t / "b/c/old", at(1000000000)));
   EXPECT_EQ(DiskUsage::measure(t).newestModification, at(1000000000));
 
@@ -267,7 +232,7 @@ TEST_F(DiskUsageTest, NewestModificationFallsBackToFolders) {
 }
 
 TEST_F(DiskUsageTest, HardLinkSharedByTwoMeasuredFoldersCountsInBoth) {
-  writeFile(base() / "one/f", 8192);
+  writeBytes(base() / "one/f", 8192);
   fs::create_directories(base() / "two");
   fs::create_hard_link(base() / "one/f", base() / "two/g");
   const auto both = DiskUsage::measureAll({base() / "one", base() / "two"});
@@ -283,8 +248,8 @@ TEST_F(DiskUsageTest, HardLinkSharedByTwoMeasuredFoldersCountsInBoth) {
 // ---- Cancellation ----------------------------------------------------------------------
 
 TEST_F(DiskUsageTest, CancellationFromTheStartCutsAtThe1024thEntry) {
-  for (int i = 0; i < 1500; ++i) writeFile(base() / "big" / std::to_string(i), 1);
-  for (int i = 0; i < 1000; ++i) writeFile(base() / "small" / std::to_string(i), 1);
+  for (int i = 0; i < 1500; ++i) writeBytes(base() / "big" / std::to_string(i), 1);
+  for (int i = 0; i < 1000; ++i) writeBytes(base() / "small" / std::to_string(i), 1);
   const auto always = [] { return true; };
 
   // Entry 1 is the folder, entries 2…1023 are files; the 1024th is never handled.
@@ -302,7 +267,7 @@ TEST_F(DiskUsageTest, CancellationFromTheStartCutsAtThe1024thEntry) {
 TEST_F(DiskUsageTest, IsCancelledIsAskedOncePer1024Entries) {
   for (int d = 0; d < 10; ++d)
     for (int i = 0; i < 500; ++i)
-      writeFile(base() / "t" / std::to_string(d) / std::to_string(i), 1);
+      writeBytes(base() / "t" / std::to_string(d) / std::to_string(i), 1);
   int calls = 0;
   const Measure m = DiskUsage::measure(base() / "t", [&] { return ++calls, false; });
   // 5000 files and 11 folders, each folder seen twice: 5022 entries.
@@ -313,7 +278,7 @@ TEST_F(DiskUsageTest, IsCancelledIsAskedOncePer1024Entries) {
 TEST_F(DiskUsageTest, CancellationInANestedTreeStopsWhereTheFtsWalkStops) {
   for (int d = 0; d < 12; ++d)
     for (int i = 0; i < 300; ++i)
-      writeFile(base() / "t" / std::to_string(d) / std::to_string(i), 1);
+      writeBytes(base() / "t" / std::to_string(d) / std::to_string(i), 1);
   for (int stopAt : {1, 2, 3}) {
     SCOPED_TRACE(stopAt);
     int ours = 0, theirs = 0;
@@ -330,9 +295,9 @@ TEST_F(DiskUsageTest, CancellationInANestedTreeStopsWhereTheFtsWalkStops) {
 TEST_F(DiskUsageTest, MeasureAllKeepsInputOrderAndEqualsSingleMeasures) {
   // The first folder is by far the largest, so the later ones finish first.
   for (int i = 0; i < 6000; ++i)
-    writeFile(base() / "large" / std::to_string(i % 30) / std::to_string(i), 3);
-  writeFile(base() / "medium/a/b", 4000);
-  writeFile(base() / "lone-file", 12);
+    writeBytes(base() / "large" / std::to_string(i % 30) / std::to_string(i), 3);
+  writeBytes(base() / "medium/a/b", 4000);
+  writeBytes(base() / "lone-file", 12);
   fs::create_directories(base() / "tiny");
   const std::vector<fs::path> folders = {base() / "large", base() / "medium", base() / "missing",
                                          base() / "lone-file", base() / "tiny"};
@@ -355,9 +320,9 @@ TEST_F(DiskUsageTest, MeasureAllKeepsInputOrderAndEqualsSingleMeasures) {
 // root, permissions do not apply, so the measure runs in a child that has become nobody.
 TEST_F(DiskUsageTest, UnreadableFoldersAndEntriesAreCounted) {
   const fs::path t = base() / "t";
-  writeFile(t / "ok/h", 10);
-  writeFile(t / "locked/in/f", 10);
-  writeFile(t / "listOnly/g", 10);
+  writeBytes(t / "ok/h", 10);
+  writeBytes(t / "locked/in/f", 10);
+  writeBytes(t / "listOnly/g", 10);
   // The fixture must be reachable by nobody when the test runs as root.
   for (const fs::path& p : {home_.root(), base(), t, t / "ok"}) fs::permissions(p, fs::perms(0755));
   fs::permissions(t / "locked", fs::perms::none);
@@ -366,8 +331,8 @@ TEST_F(DiskUsageTest, UnreadableFoldersAndEntriesAreCounted) {
   const test::ChildOutput child = test::runCapturing([&](int out) {
     if (!test::dropToNobody()) return kSkipExit;
     if (::access(t.c_str(), R_OK | X_OK) != 0) return kSkipExit;
-    writeAll(out, serialize(DiskUsage::measure(t)) + "\n" + serialize(ftsMeasure(t)) + "\n" +
-                      std::to_string(duBytes(t)) + "\n");
+    platform::writeAll(out, serialize(DiskUsage::measure(t)) + "\n" + serialize(ftsMeasure(t)) +
+                                "\n" + std::to_string(duBytes(t)) + "\n");
     return 0;
   });
   if (child.exitCode == kSkipExit) GTEST_SKIP() << "cannot become nobody or reach the fixture";
@@ -390,13 +355,13 @@ TEST_F(DiskUsageTest, UnreadableFoldersAndEntriesAreCounted) {
 // mount happens in a private mount namespace of a child; skipped where that is refused.
 TEST_F(DiskUsageTest, AnotherFileSystemInsideTheTreeIsNotEntered) {
   const fs::path t = base() / "t";
-  writeFile(t / "a", 100);
+  writeBytes(t / "a", 100);
   fs::create_directories(t / "mnt");
   const test::ChildOutput child = test::runCapturing([&](int out) {
     return test::withTmpfs(t / "mnt", [&] {
-      writeFile(t / "mnt/inside/f", 50000);
-      writeAll(out, serialize(DiskUsage::measure(t)) + "\n" + serialize(ftsMeasure(t)) + "\n" +
-                        std::to_string(duBytes(t, "-x")) + "\n");
+      writeBytes(t / "mnt/inside/f", 50000);
+      platform::writeAll(out, serialize(DiskUsage::measure(t)) + "\n" + serialize(ftsMeasure(t)) +
+                                  "\n" + std::to_string(duBytes(t, {"-x"})) + "\n");
       return 0;
     });
   });
@@ -425,11 +390,11 @@ fs::path linkedAcrossPieces(const fs::path& b) {
     fs::create_hard_link(from, to);
   };
   const fs::path t = b / "t";
-  writeFile(t / "top", 7000);
-  writeFile(t / "a/one", 9000);
-  writeFile(t / "a/deep/er/still/two", 3000);
-  writeFile(b / "outside", 500);
-  for (int i = 0; i < 8; ++i) writeFile(t / "w" / std::to_string(i) / "x/y/z/f", 100 + i);
+  writeBytes(t / "top", 7000);
+  writeBytes(t / "a/one", 9000);
+  writeBytes(t / "a/deep/er/still/two", 3000);
+  writeBytes(b / "outside", 500);
+  for (int i = 0; i < 8; ++i) writeBytes(t / "w" / std::to_string(i) / "x/y/z/f", 100 + i);
   link(t / "a/one", t / "b/one-again");
   link(t / "a/one", t / "w/3/x/one-third");
   link(t / "a/deep/er/still/two", t / "w/5/x/y/z/two-again");
@@ -465,8 +430,8 @@ TEST_F(DiskUsageTest, SplitMeasureEqualsTheSingleOne) {
 // stop is still asked about once per 1024 entries.
 TEST_F(DiskUsageTest, ALargeTreeIsMeasuredInPiecesWithTheSameCounts) {
   for (int i = 0; i < 17000; ++i)
-    writeFile(base() / "t" / std::to_string(i % 40) / std::to_string(i % 7) / std::to_string(i),
-              i % 5);
+    writeBytes(base() / "t" / std::to_string(i % 40) / std::to_string(i % 7) / std::to_string(i),
+               i % 5);
   fs::create_hard_link(base() / "t/0/0/0", base() / "t/39/6/link");
   int ftsEntries = 0;
   DiskUsage::walk((base() / "t").string(), kMeasureOptions,
@@ -486,7 +451,8 @@ TEST_F(DiskUsageTest, ALargeTreeIsMeasuredInPiecesWithTheSameCounts) {
 
 TEST_F(DiskUsageTest, AStopEndsEveryPieceOfASplitMeasure) {
   for (int i = 0; i < 6000; ++i)
-    writeFile(base() / "t" / std::to_string(i % 20) / std::to_string(i % 3) / std::to_string(i), 1);
+    writeBytes(base() / "t" / std::to_string(i % 20) / std::to_string(i % 3) / std::to_string(i),
+               1);
   std::atomic<int> calls = 0;
   const Measure cut = DiskUsage::measureSplit(base() / "t", [&] { return ++calls, true; });
   EXPECT_GE(calls.load(), 1);
@@ -504,12 +470,12 @@ TEST_F(DiskUsageTest, AStopEndsEveryPieceOfASplitMeasure) {
 // Unreadable folders at the cut and inside pieces, as nobody (permissions do not bind root).
 TEST_F(DiskUsageTest, SplitMeasureCountsUnreadableFoldersAsTheSingleOne) {
   const fs::path t = base() / "t";
-  writeFile(t / "ok/h", 10);
-  writeFile(t / "locked/in/f", 10);
-  writeFile(t / "ok/deeper/locked/f", 10);
-  writeFile(t / "ok/deeper/x/y/z/locked/f", 10);
-  writeFile(t / "listOnly/g", 10);
-  writeFile(t / "ok/deeper/listOnly/g", 10);
+  writeBytes(t / "ok/h", 10);
+  writeBytes(t / "locked/in/f", 10);
+  writeBytes(t / "ok/deeper/locked/f", 10);
+  writeBytes(t / "ok/deeper/x/y/z/locked/f", 10);
+  writeBytes(t / "listOnly/g", 10);
+  writeBytes(t / "ok/deeper/listOnly/g", 10);
   for (const fs::path& p : {home_.root(), base(), t, t / "ok", t / "ok/deeper", t / "ok/deeper/x",
                             t / "ok/deeper/x/y", t / "ok/deeper/x/y/z"})
     fs::permissions(p, fs::perms(0755));
@@ -521,8 +487,8 @@ TEST_F(DiskUsageTest, SplitMeasureCountsUnreadableFoldersAsTheSingleOne) {
   const test::ChildOutput child = test::runCapturing([&](int out) {
     if (!test::dropToNobody()) return kSkipExit;
     if (::access(t.c_str(), R_OK | X_OK) != 0) return kSkipExit;
-    writeAll(out, serialize(DiskUsage::measureSplit(t)) + "\n" + serialize(DiskUsage::measure(t)) +
-                      "\n");
+    platform::writeAll(out, serialize(DiskUsage::measureSplit(t)) + "\n" +
+                                serialize(DiskUsage::measure(t)) + "\n");
     return 0;
   });
   if (child.exitCode == kSkipExit) GTEST_SKIP() << "cannot become nobody or reach the fixture";
@@ -541,18 +507,19 @@ TEST_F(DiskUsageTest, SplitMeasureCountsUnreadableFoldersAsTheSingleOne) {
 // Other file systems mounted at a cut level and inside a piece are not entered either.
 TEST_F(DiskUsageTest, SplitMeasureDoesNotEnterOtherFileSystems) {
   const fs::path t = base() / "t";
-  writeFile(t / "a", 100);
-  writeFile(t / "p/q/b", 200);
+  writeBytes(t / "a", 100);
+  writeBytes(t / "p/q/b", 200);
   fs::create_directories(t / "mnt");
   fs::create_directories(t / "p/q/r/s/mnt");
   const test::ChildOutput child = test::runCapturing([&](int out) {
     return test::withTmpfs(t / "mnt", [&] {
       if (::mount("quillbay-test-2", (t / "p/q/r/s/mnt").c_str(), "tmpfs", 0, "size=1m") != 0)
         return test::kChildNotPermitted;
-      writeFile(t / "mnt/inside/f", 50000);
-      writeFile(t / "p/q/r/s/mnt/f", 30000);
-      writeAll(out, serialize(DiskUsage::measureSplit(t)) + "\n" + serialize(ftsMeasure(t)) + "\n" +
-                        std::to_string(duBytes(t, "-x")) + "\n");
+      writeBytes(t / "mnt/inside/f", 50000);
+      writeBytes(t / "p/q/r/s/mnt/f", 30000);
+      platform::writeAll(out, serialize(DiskUsage::measureSplit(t)) + "\n" +
+                                  serialize(ftsMeasure(t)) + "\n" +
+                                  std::to_string(duBytes(t, {"-x"})) + "\n");
       return 0;
     });
   });
@@ -575,15 +542,15 @@ TEST_F(DiskUsageTest, SplitMeasureDoesNotEnterOtherFileSystems) {
 // above it, so the loop is met where a single walk meets it.
 TEST_F(DiskUsageTest, SplitMeasureMeetsABindMountLoopWhereTheSingleOneDoes) {
   const fs::path t = base() / "t";
-  writeFile(t / "a", 100);
+  writeBytes(t / "a", 100);
   fs::create_directories(t / "p/q/loop");
   fs::create_directories(base() / "unused");
   const test::ChildOutput child = test::runCapturing([&](int out) {
     return test::withTmpfs(base() / "unused", [&] {
       if (::mount(t.c_str(), (t / "p/q/loop").c_str(), nullptr, MS_BIND, nullptr) != 0)
         return test::kChildNotPermitted;
-      writeAll(out, serialize(DiskUsage::measureSplit(t)) + "\n" +
-                        serialize(DiskUsage::measure(t)) + "\n");
+      platform::writeAll(out, serialize(DiskUsage::measureSplit(t)) + "\n" +
+                                  serialize(DiskUsage::measure(t)) + "\n");
       return 0;
     });
   });
@@ -603,7 +570,7 @@ TEST_F(DiskUsageTest, SplitMeasureMeetsABindMountLoopWhereTheSingleOneDoes) {
 
 TEST_F(DiskUsageTest, WalkReportsKindNameAndStatus) {
   const fs::path t = base() / "t";
-  writeFile(t / "f", 42);
+  writeBytes(t / "f", 42);
   fs::create_symlink("f", t / "l");
   std::map<std::string, std::pair<int, std::int64_t>> seen;  // name -> (kind, size)
   std::vector<int> levels;
@@ -635,9 +602,9 @@ TEST_F(DiskUsageTest, WalkReportsKindNameAndStatus) {
 
 TEST_F(DiskUsageTest, WalkSkipLeavesAFolderUnvisitedAndStopEndsAtOnce) {
   const fs::path t = base() / "t";
-  writeFile(t / "a/x", 1);
-  writeFile(t / "a/y/z", 1);
-  writeFile(t / "b/w", 1);
+  writeBytes(t / "a/x", 1);
+  writeBytes(t / "a/y/z", 1);
+  writeBytes(t / "b/w", 1);
   const std::string skipped = (t / "a").string();
 
   std::vector<std::string> paths;

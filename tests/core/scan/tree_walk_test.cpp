@@ -13,7 +13,9 @@
 #include <string>
 #include <utility>
 
+#include "core/platform/write_all.h"
 #include "core/scan/disk_usage.h"
+#include "tests/support/disk_fixtures.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
@@ -21,15 +23,10 @@ namespace quillbay {
 namespace {
 
 namespace fs = std::filesystem;
+using test::writeBytes;
 
 constexpr int kFtsOptions = FTS_PHYSICAL | FTS_NOCHDIR | FTS_XDEV;
 constexpr int kSkipExit = 77;
-
-void writeFile(const fs::path& path, std::size_t bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << std::string(bytes, 'q');
-}
 
 // One line per entry: kind, level, path, inode (0 without status), errno.
 std::string line(int kind, int level, std::string_view path, const struct stat* st, int error) {
@@ -65,14 +62,6 @@ std::string ourWalk(const std::string& path, const std::string& skipped = "", in
   return out;
 }
 
-void writeAll(int fd, const std::string& text) {
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 class TreeWalkTest : public ::testing::Test {
  protected:
   fs::path base() const { return home_.home(); }
@@ -82,8 +71,8 @@ class TreeWalkTest : public ::testing::Test {
 // Every kind a readable tree holds, walked by both: same entries, kinds, levels and order.
 TEST_F(TreeWalkTest, ReportsWhatFtsReportsInTheSameOrder) {
   const fs::path t = base() / "t";
-  writeFile(t / "a/b/c/one", 100);
-  writeFile(t / "a/two", 5000);
+  writeBytes(t / "a/b/c/one", 100);
+  writeBytes(t / "a/two", 5000);
   fs::create_directories(t / "empty");
   fs::create_hard_link(t / "a/two", t / "two-again");
   fs::create_directory_symlink("a", t / "to-a");
@@ -91,9 +80,9 @@ TEST_F(TreeWalkTest, ReportsWhatFtsReportsInTheSameOrder) {
   ASSERT_EQ(::mkfifo((t / "fifo").c_str(), 0644), 0);
   fs::path deep = t / "deep";
   for (int i = 0; i < 40; ++i) deep /= "d" + std::to_string(i);
-  writeFile(deep / "f", 1);
+  writeBytes(deep / "f", 1);
   for (int i = 0; i < 300; ++i)
-    writeFile(t / "many" / (std::string(50, 'n') + std::to_string(i)), 1);
+    writeBytes(t / "many" / (std::string(50, 'n') + std::to_string(i)), 1);
 
   const std::string reference = ftsWalk(t.string());
   EXPECT_EQ(ourWalk(t.string()), reference);
@@ -108,9 +97,9 @@ TEST_F(TreeWalkTest, ReportsWhatFtsReportsInTheSameOrder) {
 
 TEST_F(TreeWalkTest, SkipAndStopCutWhereFtsCuts) {
   const fs::path t = base() / "t";
-  writeFile(t / "a/x", 1);
-  writeFile(t / "a/y/z", 1);
-  writeFile(t / "b/w", 1);
+  writeBytes(t / "a/x", 1);
+  writeBytes(t / "a/y/z", 1);
+  writeBytes(t / "b/w", 1);
   for (const fs::path& skipped : {t / "a", t / "a/y", t})
     EXPECT_EQ(ourWalk(t.string(), skipped.string()), ftsWalk(t.string(), skipped.string()))
         << skipped;
@@ -148,8 +137,8 @@ void collectPieces(const TreeWalk::Fan::Piece& start, int maxDepth, std::mutex& 
 
 TEST_F(TreeWalkTest, AWalkCutIntoPiecesReportsEveryEntryOnce) {
   const fs::path t = base() / "t";
-  for (int i = 0; i < 6; ++i) writeFile(t / std::to_string(i) / "a/b/c/d/f", 10);
-  writeFile(t / "top", 1);
+  for (int i = 0; i < 6; ++i) writeBytes(t / std::to_string(i) / "a/b/c/d/f", 10);
+  writeBytes(t / "top", 1);
   fs::create_directories(t / "empty/deeper");
   fs::create_directory_symlink("0", t / "link");
   std::multiset<std::string> full;
@@ -197,9 +186,9 @@ TEST_F(TreeWalkTest, AWalkCutIntoPiecesReportsEveryEntryOnce) {
 // who is really denied.
 TEST_F(TreeWalkTest, UnreadableFoldersAndEntriesAsFtsReportsThem) {
   const fs::path t = base() / "t";
-  writeFile(t / "ok/h", 10);
-  writeFile(t / "locked/in/f", 10);
-  writeFile(t / "listOnly/g", 10);
+  writeBytes(t / "ok/h", 10);
+  writeBytes(t / "locked/in/f", 10);
+  writeBytes(t / "listOnly/g", 10);
   for (const fs::path& p : {home_.root(), base(), t, t / "ok"}) fs::permissions(p, fs::perms(0755));
   fs::permissions(t / "locked", fs::perms::none);
   fs::permissions(t / "listOnly", fs::perms(0644));
@@ -207,7 +196,7 @@ TEST_F(TreeWalkTest, UnreadableFoldersAndEntriesAsFtsReportsThem) {
   const test::ChildOutput child = test::runCapturing([&](int out) {
     if (!test::dropToNobody()) return kSkipExit;
     if (::access(t.c_str(), R_OK | X_OK) != 0) return kSkipExit;
-    writeAll(out, ourWalk(t.string()) + "--\n" + ftsWalk(t.string()));
+    platform::writeAll(out, ourWalk(t.string()) + "--\n" + ftsWalk(t.string()));
     return 0;
   });
   if (child.exitCode == kSkipExit) GTEST_SKIP() << "cannot become nobody or reach the fixture";
@@ -225,12 +214,12 @@ TEST_F(TreeWalkTest, UnreadableFoldersAndEntriesAsFtsReportsThem) {
 // A folder of another file system: reported on the way in and out, never entered.
 TEST_F(TreeWalkTest, AnotherFileSystemIsReportedButNotEntered) {
   const fs::path t = base() / "t";
-  writeFile(t / "a", 100);
+  writeBytes(t / "a", 100);
   fs::create_directories(t / "mnt");
   const test::ChildOutput child = test::runCapturing([&](int out) {
     return test::withTmpfs(t / "mnt", [&] {
-      writeFile(t / "mnt/inside/f", 50);
-      writeAll(out, ourWalk(t.string()) + "--\n" + ftsWalk(t.string()));
+      writeBytes(t / "mnt/inside/f", 50);
+      platform::writeAll(out, ourWalk(t.string()) + "--\n" + ftsWalk(t.string()));
       return 0;
     });
   });
