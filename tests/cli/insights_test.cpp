@@ -16,6 +16,7 @@
 #include "core/platform/plist.h"
 #include "core/platform/system_space.h"
 #include "tests/cli/cli_harness.h"
+#include "tests/support/disk_fixtures.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
@@ -26,27 +27,6 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t MB = 1'000'000;
 
-void sparseFile(const fs::path& path, std::int64_t logical, std::int64_t written) {
-  fs::create_directories(path.parent_path());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0) << path;
-  const std::string chunk(1 << 20, 'd');
-  for (std::int64_t done = 0; done < written; done += static_cast<std::int64_t>(chunk.size())) {
-    const auto size =
-        static_cast<std::size_t>(std::min<std::int64_t>(chunk.size(), written - done));
-    ASSERT_EQ(::write(fd, chunk.data(), size), static_cast<ssize_t>(size));
-  }
-  ASSERT_EQ(::ftruncate(fd, logical), 0);
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// `du -sx -B1`: one file system, like the tool's walk.
-std::int64_t duOneFileSystem(const fs::path& path) {
-  Shell::Output output = Shell::run("du", {"-sx", "-B1", path.string()}, 300);
-  return output.status == 0 ? std::stoll(output.out) : -1;
-}
-
 std::int64_t swapInUseNow() {
   return platform::readSwapUsed();
 }
@@ -56,10 +36,10 @@ const std::regex kSeconds(R"(^\(\d+\.\d\d s\)$)");
 TEST(CliInsights, ListsDiskImagesAndDeviceBackups) {
   TempHome home;
   const fs::path colima = home.path(".colima/_lima/default/diffdisk");
-  sparseFile(colima, 60'000 * MB, 100 * MB);
-  sparseFile(home.path(".lima/default/diffdisk"), 60'000 * MB, 10 * MB);
+  ASSERT_TRUE(test::writeDataThenHole(colima, 60'000 * MB, 100 * MB));
+  ASSERT_TRUE(test::writeDataThenHole(home.path(".lima/default/diffdisk"), 60'000 * MB, 10 * MB));
   const fs::path docker = home.path(".docker/desktop/vms/0/data/Docker.raw");
-  sparseFile(docker, 64'000 * MB, 120 * MB);
+  ASSERT_TRUE(test::writeDataThenHole(docker, 64'000 * MB, 120 * MB));
 
   const std::string backups = "Library/Application Support/MobileSync/Backup/";
   platform::PlistDict info{{"Device Name", "Demo's iPhone"},
@@ -129,13 +109,13 @@ TEST(CliInsights, FixedLinesOfAnEmptyHome) {
 
 TEST(CliInsights, TheSystemIsUsrWithoutUsrLocal) {
   TempHome home;
-  const std::int64_t usr = duOneFileSystem("/usr");
+  const std::int64_t usr = test::duBytes("/usr", {"-x"});
   struct stat usrStatus {
   }, localStatus{};
   ASSERT_EQ(stat("/usr", &usrStatus), 0);
   std::int64_t local = 0;
   if (stat("/usr/local", &localStatus) == 0 && localStatus.st_dev == usrStatus.st_dev)
-    local = duOneFileSystem("/usr/local");
+    local = test::duBytes("/usr/local", {"-x"});
   CliRun run = runCli({"insights", "--json"});
   ASSERT_EQ(run.status, 0);
   ASSERT_FALSE(run.lines().empty());

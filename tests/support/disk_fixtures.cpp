@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 extern char** environ;
@@ -36,6 +37,23 @@ bool writeSparse(const fs::path& path, off_t length) {
   const std::string block(4096, 'x');
   const bool made =
       ::ftruncate(fd, length) == 0 && ::pwrite(fd, block.data(), block.size(), length / 2) == 4096;
+  ::close(fd);
+  return made;
+}
+
+bool writeDataThenHole(const fs::path& path, std::int64_t logical, std::int64_t written) {
+  fs::create_directories(path.parent_path());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const std::string chunk(1 << 20, 'd');
+  bool made = true;
+  for (std::int64_t done = 0; made && done < written;) {
+    const auto size = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(chunk.size()), written - done));
+    made = ::write(fd, chunk.data(), size) == static_cast<ssize_t>(size);
+    done += static_cast<std::int64_t>(size);
+  }
+  made = made && ::ftruncate(fd, logical) == 0 && ::fsync(fd) == 0;
   ::close(fd);
   return made;
 }

@@ -14,6 +14,7 @@
 
 #include "core/platform/plist.h"
 #include "core/platform/seam.h"
+#include "tests/support/disk_fixtures.h"
 #include "tests/support/fake_runner.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/scoped_launch_arguments.h"
@@ -33,22 +34,6 @@ constexpr std::int64_t MB = 1'000'000;
 std::int64_t du(const fs::path& path) {
   Shell::Output output = Shell::run("du", {"-s", "-B1", path.string()}, 60);
   return output.status == 0 ? std::stoll(output.out) : -1;
-}
-
-// A file of `logical` bytes whose first `written` bytes hold data; the rest is a hole.
-void sparseFile(const fs::path& path, std::int64_t logical, std::int64_t written) {
-  fs::create_directories(path.parent_path());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0) << path;
-  const std::string chunk(1 << 20, 'd');
-  for (std::int64_t done = 0; done < written; done += static_cast<std::int64_t>(chunk.size())) {
-    const auto size =
-        static_cast<std::size_t>(std::min<std::int64_t>(chunk.size(), written - done));
-    ASSERT_EQ(::write(fd, chunk.data(), size), static_cast<ssize_t>(size));
-  }
-  ASSERT_EQ(::ftruncate(fd, logical), 0);
-  ::fsync(fd);
-  ::close(fd);
 }
 
 Date utc(const char* iso) {
@@ -131,12 +116,14 @@ TEST(DiskInsights, ImagesAreListedByTheirAllocatedSize) {
   TempHome home;
   const std::string h = home.home().string();
   // Sparse: 70 MB written of 60 GB.
-  sparseFile(home.path(".docker/desktop/vms/0/data/Docker.raw"), 60'000 * MB, 70 * MB);
-  sparseFile(home.path(".colima/_lima/default/diffdisk"), 60'000 * MB, 10 * MB);
+  ASSERT_TRUE(test::writeDataThenHole(home.path(".docker/desktop/vms/0/data/Docker.raw"),
+                                      60'000 * MB, 70 * MB));
+  ASSERT_TRUE(
+      test::writeDataThenHole(home.path(".colima/_lima/default/diffdisk"), 60'000 * MB, 10 * MB));
   // A bundle of an 80 MiB disk and small files holds more blocks than bytes.
   const std::string bundleName = "Library/Containers/com.utmapp.UTM/Data/Documents/Linux.utm";
   const fs::path bundle = home.path(bundleName);
-  sparseFile(bundle / "disk.img", 80 << 20, 80 << 20);
+  ASSERT_TRUE(test::writeDataThenHole(bundle / "disk.img", 80 << 20, 80 << 20));
   for (int i = 0; i < 20; ++i) home.file(bundleName + "/note" + std::to_string(i), "x");
   // Folders of other rows that match nothing, and a pattern match that is too small.
   home.folder(".lima/default");
@@ -257,7 +244,8 @@ TEST(DiskInsights, GatheringReadsEverySource) {
   put("var/cache/apt/archives/a.deb", std::string(60'000, 'a'));
   put("private/var/vm/sleepimage", std::string(20'000, 's'));
   put("proc/meminfo", "SwapTotal:  2048 kB\nSwapFree:  1024 kB\n");
-  sparseFile(home.path(".colima/_lima/default/diffdisk"), 60'000 * MB, 100 * MB);
+  ASSERT_TRUE(
+      test::writeDataThenHole(home.path(".colima/_lima/default/diffdisk"), 60'000 * MB, 100 * MB));
 
   // Measured before the fake runner stands in for every program, du included.
   const std::int64_t system = du(root / "usr") - du(root / "usr/local");
