@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "cli/output.h"
+#include "core/platform/json_util.h"
 #include "core/scan/byte_format.h"
 
 namespace quillbay::cli {
@@ -83,6 +84,27 @@ nlohmann::json scanJSON(const std::vector<Finding>& findings, std::int64_t freeB
     rows.push_back(findingRow(finding));
   }
   return {{"free", freeBytes}, {"findings", std::move(rows)}};
+}
+
+void writeScanJSON(const std::vector<Finding>& findings, std::int64_t freeBytes,
+                   const std::function<void(std::string_view)>& write) {
+  // The layout of the whole document at two spaces per level, written by hand around each
+  // row; a row's text never holds a raw newline, so indenting its lines is safe.
+  bool first = true;
+  std::string text;
+  for (const auto& finding : findings) {
+    if (finding.items.empty() && !finding.unavailableReason && finding.kept.empty()) continue;
+    const std::string row = json::prettySorted(findingRow(finding));
+    text.assign(first ? "{\n  \"findings\": [\n    " : ",\n    ");
+    for (const char c : row) {
+      text += c;
+      if (c == '\n') text += "    ";
+    }
+    write(text);
+    first = false;
+  }
+  const std::string free = json::prettySorted(nlohmann::json(freeBytes));
+  write((first ? "{\n  \"findings\": [],\n  \"free\": " : "\n  ],\n  \"free\": ") + free + "\n}\n");
 }
 
 std::vector<std::string> scanTextLines(std::vector<Finding> findings, double seconds) {
