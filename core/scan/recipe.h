@@ -170,7 +170,7 @@ struct FindingItem {
   std::optional<std::string> token;  // the provider's own handle for the object
   // For an item without a url that gathers several folders: where its bytes lie, so the
   // claim pass can weigh them as it weighs urls. Empty for most items.
-  std::vector<ItemPlace> places;
+  std::vector<ItemPlace> places{};
 
   // Builds an item whose id is the given one, else the url's path, else the token,
   // else the label.
