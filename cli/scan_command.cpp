@@ -1,4 +1,6 @@
 // `scan`: the whole catalogue over the user's home folder, as text or as JSON. Read-only.
+#include <fmt/format.h>
+
 #include <chrono>
 
 #include "cli/commands.h"
@@ -14,7 +16,8 @@ namespace quillbay::cli {
 int scanJSONCommand(const Invocation&) {
   std::vector<Finding> findings = scanRecipes(Catalog::all());
   auto volume = VolumeStatus::read(platform::homeFolder());
-  printJSON(scanJSON(findings, volume ? volume->free : 0));
+  writeScanJSON(findings, volume ? volume->free : 0,
+                [](std::string_view piece) { fmt::print("{}", piece); });
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "cli/output.h"
+#include "core/platform/json_util.h"
 #include "core/scan/byte_format.h"
 
 namespace quillbay::cli {
@@ -54,11 +55,16 @@ nlohmann::json keptRow(const FindingItem& item) {
   };
 }
 
-nlohmann::json findingRow(const Finding& finding) {
+namespace {
+
+// A finding's row, its items left out (an empty array) when withItems is false.
+nlohmann::json rowOf(const Finding& finding, bool withItems) {
   nlohmann::json blockedBy = nlohmann::json::array();
   for (const auto& guard : finding.blockedBy) blockedBy.push_back(guard.displayName);
   nlohmann::json items = nlohmann::json::array();
-  for (const auto& item : finding.items) items.push_back(itemRow(item));
+  if (withItems) {
+    for (const auto& item : finding.items) items.push_back(itemRow(item));
+  }
   nlohmann::json kept = nlohmann::json::array();
   for (const auto& item : finding.kept) kept.push_back(keptRow(item));
 
@@ -76,6 +82,20 @@ nlohmann::json findingRow(const Finding& finding) {
   return row;
 }
 
+// Appends text, putting pad after each of its newlines.
+void appendIndented(std::string& out, std::string_view text, std::string_view pad) {
+  for (const char c : text) {
+    out += c;
+    if (c == '\n') out += pad;
+  }
+}
+
+}  // namespace
+
+nlohmann::json findingRow(const Finding& finding) {
+  return rowOf(finding, true);
+}
+
 nlohmann::json scanJSON(const std::vector<Finding>& findings, std::int64_t freeBytes) {
   nlohmann::json rows = nlohmann::json::array();
   for (const auto& finding : findings) {
@@ -83,6 +103,42 @@ nlohmann::json scanJSON(const std::vector<Finding>& findings, std::int64_t freeB
     rows.push_back(findingRow(finding));
   }
   return {{"free", freeBytes}, {"findings", std::move(rows)}};
+}
+
+void writeScanJSON(const std::vector<Finding>& findings, std::int64_t freeBytes,
+                   const std::function<void(std::string_view)>& write) {
+  // The printer's layout (two spaces per level) written by hand around each row and each
+  // item, so that no more than one item's tree exists at a time. Printed JSON holds no raw
+  // newline inside a string, so indenting after every newline is safe, and the row's empty
+  // items array at its own line is found without a false match.
+  constexpr std::string_view kEmptyItems = "\n  \"items\": []";
+  bool first = true;
+  std::string text;
+  for (const auto& finding : findings) {
+    if (finding.items.empty() && !finding.unavailableReason && finding.kept.empty()) continue;
+    const std::string row = json::prettySorted(rowOf(finding, false));
+    const std::size_t at = finding.items.empty() ? std::string::npos : row.find(kEmptyItems);
+    text.assign(first ? "{\n  \"findings\": [\n    " : ",\n    ");
+    first = false;
+    if (at == std::string::npos) {
+      appendIndented(text, row, "    ");
+      write(text);
+      continue;
+    }
+    appendIndented(text, std::string_view(row).substr(0, at), "    ");
+    text += "\n      \"items\": [\n        ";
+    write(text);
+    for (std::size_t i = 0; i < finding.items.size(); ++i) {
+      text.assign(i == 0 ? "" : ",\n        ");
+      appendIndented(text, json::prettySorted(itemRow(finding.items[i])), "        ");
+      write(text);
+    }
+    text.assign("\n      ]");
+    appendIndented(text, std::string_view(row).substr(at + kEmptyItems.size()), "    ");
+    write(text);
+  }
+  const std::string free = json::prettySorted(nlohmann::json(freeBytes));
+  write((first ? "{\n  \"findings\": [],\n  \"free\": " : "\n  ],\n  \"free\": ") + free + "\n}\n");
 }
 
 std::vector<std::string> scanTextLines(std::vector<Finding> findings, double seconds) {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/scan/recipe.h"
@@ -26,6 +28,12 @@ nlohmann::json findingRow(const Finding& finding);
 // {"free": freeBytes, "findings": rows of the findings that have items, an unavailable
 // reason or kept items, in their order}.
 nlohmann::json scanJSON(const std::vector<Finding>& findings, std::int64_t freeBytes);
+
+// The text of scanJSON as the JSON printer writes it (pretty, sorted keys, "/" escaped, a
+// final newline), handed to write piece by piece so that only one finding's rows are held
+// at a time.
+void writeScanJSON(const std::vector<Finding>& findings, std::int64_t freeBytes,
+                   const std::function<void(std::string_view)>& write);
 
 // The text report: one entry per finding, largest total first (a stable sort), each with
 // up to three item lines, then an empty line and the "Safe & ready" line naming the time

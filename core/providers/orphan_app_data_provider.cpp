@@ -139,13 +139,19 @@ Finding OrphanAppDataProvider::scan(const Recipe& recipe, const ScanContext& con
   for (const auto& [id, paths] : pathsByID) {
     if (!isOrphan(id, context.runningBundleIDs, installedKeys, locate)) continue;
     const std::vector<fs::path> urls(paths.begin(), paths.end());
-    const DiskUsage::Measure total = DiskUsage::combined(DiskUsage::measureAll(urls));
+    const std::vector<DiskUsage::Measure> measures = DiskUsage::measureAll(urls);
+    const DiskUsage::Measure total = DiskUsage::combined(measures);
     const std::int64_t bytes = total.allocated;
     const std::optional<Date> newest = total.newestModification;
     if (newest && *newest > cutOff) continue;
     if (bytes < kSmallestOffered) continue;
-    items.push_back(FindingItem::make("orphan:" + id, std::nullopt, id, placesDetail(paths), bytes,
-                                      newest, platform::joinedWith(paths, "\n")));
+    FindingItem item = FindingItem::make("orphan:" + id, std::nullopt, id, placesDetail(paths),
+                                         bytes, newest, platform::joinedWith(paths, "\n"));
+    // The places let the claim pass keep these folders from showing under App caches too.
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+      item.places.push_back({urls[i], measures[i].allocated});
+    }
+    items.push_back(std::move(item));
   }
   return Finding(recipe, std::move(items));
 }

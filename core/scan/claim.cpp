@@ -3,27 +3,21 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 namespace quillbay {
 namespace {
 
-// One item that has a URL: where it sits (finding f, item i) and what it holds.
+// One path that claims bytes: an item's url, or one place of an item without a url.
 struct Entry {
-  std::string path;
+  std::size_t keyBegin = 0;
+  std::size_t keyLength = 0;
   std::size_t f = 0;
-  std::size_t i = 0;
+  std::size_t slot = 0;  // offset[f] + item index
   std::int64_t bytes = 0;
 };
-
-// The URL's path as the platform's URL type reports it: no trailing "/" except for the root.
-std::string pathText(const std::filesystem::path& url) {
-  std::string text = url.string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
 
 // Running sums kept unsigned so that wrap-around is defined; a difference of two sums is
 // exact whenever the real range total fits in 64 bits.
@@ -33,19 +27,20 @@ std::int64_t rangeSum(const Sums& sums, std::size_t lo, std::size_t hi) {
   return static_cast<std::int64_t>(sums[hi] - sums[lo]);
 }
 
-// Index of the first path (in a path-sorted sequence) that is not less than key.
-template <typename PathAt>
-std::size_t lowerBound(std::size_t count, std::string_view key, PathAt pathAt) {
-  std::size_t lo = 0, hi = count;
-  while (lo < hi) {
-    std::size_t mid = lo + (hi - lo) / 2;
-    if (pathAt(mid) < key) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  return lo;
+// The path as the platform's URL type reports it (no trailing "/" except for the root),
+// appended to keys with every "/" turned into a NUL byte. NUL sorts before every other byte,
+// so in sorted keys everything inside a folder follows the folder and its repeats directly.
+void appendKey(const std::filesystem::path& url, std::string& keys) {
+  std::string_view text = url.native();
+  while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
+  const std::size_t begin = keys.size();
+  keys.append(text);
+  std::replace(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.end(), '/', '\0');
+}
+
+bool isInside(std::string_view key, std::string_view folder) {
+  return key.size() > folder.size() && key[folder.size()] == '\0' &&
+         std::memcmp(key.data(), folder.data(), folder.size()) == 0;
 }
 
 }  // namespace
@@ -57,76 +52,137 @@ std::vector<Finding> claimItems(std::vector<Finding> findings) {
     offset[f + 1] = offset[f] + findings[f].items.size();
   }
 
+  // All keys in one buffer; entries stand in (finding, item, place) order.
+  std::string keys;
   std::vector<Entry> entries;
   entries.reserve(offset.back());
+  auto add = [&](const std::filesystem::path& path, std::size_t f, std::size_t slot,
+                 std::int64_t bytes) {
+    const std::size_t begin = keys.size();
+    appendKey(path, keys);
+    entries.push_back({begin, keys.size() - begin, f, slot, bytes});
+  };
+  std::size_t keyBytes = 0;  // reserved up front: a growing buffer costs more than the sort
+  for (const Finding& finding : findings) {
+    for (const FindingItem& item : finding.items) {
+      if (item.url) keyBytes += item.url->native().size();
+      for (const ItemPlace& place : item.places) keyBytes += place.path.native().size();
+    }
+  }
+  keys.reserve(keyBytes);
   for (std::size_t f = 0; f < findings.size(); ++f) {
     const auto& items = findings[f].items;
     for (std::size_t i = 0; i < items.size(); ++i) {
-      if (items[i].url) entries.push_back({pathText(*items[i].url), f, i, items[i].bytes});
+      if (items[i].url) {
+        add(*items[i].url, f, offset[f] + i, items[i].bytes);
+      } else {
+        for (const ItemPlace& place : items[i].places)
+          add(place.path, f, offset[f] + i, place.bytes);
+      }
     }
   }
+  auto keyOf = [&](std::size_t e) {
+    return std::string_view(keys.data() + entries[e].keyBegin, entries[e].keyLength);
+  };
 
-  // Sorted by path, then by (finding, item): repeats of a path sit together with the keeper
-  // first, and everything strictly inside a folder P forms one run from P+"/" up to P+"0"
-  // ('0' is the character right after '/').
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return std::tie(a.path, a.f, a.i) < std::tie(b.path, b.f, b.i);
+  // Sorted by key, then by arrival: repeats of a path sit together with the keeper first.
+  std::vector<std::size_t> order(entries.size());
+  for (std::size_t e = 0; e < order.size(); ++e) order[e] = e;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const int c = keyOf(a).compare(keyOf(b));
+    return c != 0 ? c < 0 : a < b;
   });
 
-  Sums allSums(entries.size() + 1, 0);
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    allSums[k + 1] = allSums[k] + static_cast<std::uint64_t>(entries[k].bytes);
+  Sums allSums(order.size() + 1, 0);
+  for (std::size_t s = 0; s < order.size(); ++s) {
+    allSums[s + 1] = allSums[s] + static_cast<std::uint64_t>(entries[order[s]].bytes);
   }
-  // The same run restricted to one finding, so its own items can be taken back out.
-  std::vector<std::vector<std::size_t>> ownEntries(findings.size());
-  for (std::size_t k = 0; k < entries.size(); ++k) ownEntries[entries[k].f].push_back(k);
+  // Sorted positions of each finding's entries, so its own items can be taken back out.
+  std::vector<std::vector<std::size_t>> ownPositions(findings.size());
+  for (std::size_t s = 0; s < order.size(); ++s) ownPositions[entries[order[s]].f].push_back(s);
   std::vector<Sums> ownSums(findings.size());
   for (std::size_t f = 0; f < findings.size(); ++f) {
     Sums& sums = ownSums[f];
-    sums.assign(ownEntries[f].size() + 1, 0);
-    for (std::size_t j = 0; j < ownEntries[f].size(); ++j) {
-      sums[j + 1] = sums[j] + static_cast<std::uint64_t>(entries[ownEntries[f][j]].bytes);
+    sums.assign(ownPositions[f].size() + 1, 0);
+    for (std::size_t j = 0; j < ownPositions[f].size(); ++j) {
+      sums[j + 1] = sums[j] + static_cast<std::uint64_t>(entries[order[ownPositions[f][j]]].bytes);
     }
+  }
+
+  // Each run of equal keys [start, repeatsEnd) owns the positions [repeatsEnd, insideEnd):
+  // everything strictly inside it. A stack of the open folders finds insideEnd in one sweep.
+  struct Run {
+    std::size_t start, repeatsEnd, insideEnd;
+  };
+  std::vector<Run> runs;
+  std::vector<std::size_t> open;  // indices into runs
+  for (std::size_t s = 0; s < order.size();) {
+    const std::string_view key = keyOf(order[s]);
+    std::size_t r = s + 1;
+    while (r < order.size() && keyOf(order[r]) == key) ++r;
+    while (!open.empty() && !isInside(key, keyOf(order[runs[open.back()].start]))) {
+      runs[open.back()].insideEnd = s;
+      open.pop_back();
+    }
+    open.push_back(runs.size());
+    runs.push_back({s, r, order.size()});
+    s = r;
   }
 
   std::vector<bool> duplicate(offset.back(), false);
-  std::vector<std::int64_t> nested(offset.back(), 0);
-  std::string inside, beyond;
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    const Entry& e = entries[k];
-    const std::size_t slot = offset[e.f] + e.i;
-    duplicate[slot] = k > 0 && entries[k - 1].path == e.path;
-
-    inside = e.path + '/';
-    beyond = e.path + '0';
-    auto globalPath = [&](std::size_t m) -> std::string_view { return entries[m].path; };
-    const std::size_t lo = lowerBound(entries.size(), inside, globalPath);
-    const std::size_t hi = lowerBound(entries.size(), beyond, globalPath);
-    if (lo == hi) continue;
-
-    const auto& own = ownEntries[e.f];
-    auto ownPath = [&](std::size_t m) -> std::string_view { return entries[own[m]].path; };
-    const std::size_t ownLo = lowerBound(own.size(), inside, ownPath);
-    const std::size_t ownHi = lowerBound(own.size(), beyond, ownPath);
-    nested[slot] = rangeSum(allSums, lo, hi) - rangeSum(ownSums[e.f], ownLo, ownHi);
+  std::vector<std::int64_t> loss(offset.back(), 0);  // what places give up, per item
+  for (const Run& run : runs) {
+    const std::size_t lo = run.repeatsEnd, hi = run.insideEnd;
+    for (std::size_t s = run.start; s < run.repeatsEnd; ++s) {
+      const Entry& e = entries[order[s]];
+      const FindingItem& item = findings[e.f].items[e.slot - offset[e.f]];
+      const bool repeat = s > run.start;
+      std::int64_t nested = 0;
+      if (lo != hi) {
+        const auto& own = ownPositions[e.f];
+        const std::size_t ownLo = std::lower_bound(own.begin(), own.end(), lo) - own.begin();
+        const std::size_t ownHi = std::lower_bound(own.begin(), own.end(), hi) - own.begin();
+        nested = rangeSum(allSums, lo, hi) - rangeSum(ownSums[e.f], ownLo, ownHi);
+      }
+      if (item.url) {
+        duplicate[e.slot] = repeat;
+        loss[e.slot] = nested;
+      } else if (repeat) {
+        loss[e.slot] += e.bytes;
+      } else {
+        loss[e.slot] += std::clamp<std::int64_t>(nested, 0, std::max<std::int64_t>(e.bytes, 0));
+      }
+    }
   }
 
+  // Survivors are picked and ordered by index, so each item moves once.
+  std::vector<std::size_t> survivors;
   for (std::size_t f = 0; f < findings.size(); ++f) {
-    std::vector<FindingItem> kept;
-    kept.reserve(findings[f].items.size());
-    for (std::size_t i = 0; i < findings[f].items.size(); ++i) {
-      FindingItem& item = findings[f].items[i];
+    std::vector<FindingItem>& items = findings[f].items;
+    survivors.clear();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      FindingItem& item = items[i];
+      const std::size_t slot = offset[f] + i;
       if (!item.url) {
-        kept.push_back(std::move(item));
+        // Only the places of an item without a url can lower it; if all is gone, so is it.
+        if (loss[slot] != 0) {
+          item.bytes = std::max<std::int64_t>(item.bytes - loss[slot], 0);
+          if (item.bytes == 0) continue;
+        }
+        survivors.push_back(i);
         continue;
       }
-      const std::size_t slot = offset[f] + i;
       if (duplicate[slot]) continue;
-      if (nested[slot] != 0) item.bytes = std::max<std::int64_t>(item.bytes - nested[slot], 0);
-      if (item.bytes > 0) kept.push_back(std::move(item));
+      if (loss[slot] != 0) item.bytes = std::max<std::int64_t>(item.bytes - loss[slot], 0);
+      if (item.bytes > 0) survivors.push_back(i);
     }
-    sortByBytesDescending(kept);
-    findings[f].items = std::move(kept);
+    // The order of sortByBytesDescending: largest first, equal sizes in arrival order.
+    std::stable_sort(survivors.begin(), survivors.end(),
+                     [&](std::size_t a, std::size_t b) { return items[a].bytes > items[b].bytes; });
+    std::vector<FindingItem> kept;
+    kept.reserve(survivors.size());
+    for (const std::size_t i : survivors) kept.push_back(std::move(items[i]));
+    items = std::move(kept);
   }
   return findings;
 }

@@ -150,8 +150,16 @@ struct Recipe {
   std::optional<ProviderID> providerID() const;
 };
 
+// One place an item without a url takes its bytes from, with its share of them.
+struct ItemPlace {
+  std::filesystem::path path;
+  std::int64_t bytes = 0;
+
+  bool operator==(const ItemPlace&) const = default;
+};
+
 // One removable thing: a folder, a file, or a tool's object (image, simulator, model).
-// Equality compares all seven fields, so the same id with a new size is another item.
+// Equality compares all eight fields, so the same id with a new size is another item.
 struct FindingItem {
   std::string id;
   std::optional<std::filesystem::path> url;
@@ -160,6 +168,9 @@ struct FindingItem {
   std::int64_t bytes = 0;
   std::optional<Date> modified;
   std::optional<std::string> token;  // the provider's own handle for the object
+  // For an item without a url that gathers several folders: where its bytes lie, so the
+  // claim pass can weigh them as it weighs urls. Empty for most items.
+  std::vector<ItemPlace> places{};
 
   // Builds an item whose id is the given one, else the url's path, else the token,
   // else the label.

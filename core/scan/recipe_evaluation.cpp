@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "core/platform/folder_listing.h"
 #include "core/platform/linux_locations.h"
 #include "core/platform/path_text.h"
+#include "core/platform/proc.h"
 #include "core/scan/access.h"
 #include "core/scan/cleanup_provider.h"
 #include "core/scan/glob.h"
@@ -191,16 +193,22 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
 std::vector<RunningGuard> Scanner::blockingGuards(const std::vector<RunningGuard>& guards,
                                                   const ScanContext& context) {
   std::vector<RunningGuard> blocking;
+  // One read of the process table serves every name the guards ask about.
+  std::optional<std::vector<platform::ProcessRow>> processes;
+  auto isRunning = [&](const std::string& name) {
+    if (!processes) processes = platform::processReader().processes();
+    return Shell::isRunning(name, *processes);
+  };
   for (const RunningGuard& guard : guards) {
     bool holds = false;
     if (guard.kind == RunningGuard::Kind::process) {
-      holds = Shell::isRunning(guard.value);
+      holds = isRunning(guard.value);
     } else {
       // Linux programs have no bundle identifier: the application's executable names
       // stand for it.
       const std::vector<std::string>& names = platform::linuxExecutableNames(guard.value);
       holds = context.runningBundleIDs.contains(guard.value) ||
-              std::any_of(names.begin(), names.end(), Shell::isRunning);
+              std::any_of(names.begin(), names.end(), isRunning);
     }
     if (holds) blocking.push_back(guard);
   }

@@ -272,10 +272,13 @@ std::optional<std::string> resolve(const std::string& tool) {
 
 bool isRunning(const std::string& name) {
   if (name.empty()) return false;
-  for (const platform::ProcessRow& row : platform::processReader().processes()) {
-    if (nameMatches(row, name)) return true;
-  }
-  return false;
+  return isRunning(name, platform::processReader().processes());
+}
+
+bool isRunning(const std::string& name, const std::vector<platform::ProcessRow>& processes) {
+  if (name.empty()) return false;
+  return std::any_of(processes.begin(), processes.end(),
+                     [&](const platform::ProcessRow& row) { return nameMatches(row, name); });
 }
 
 std::vector<std::string> buildSearchPath(std::optional<std::string_view> pathVariable,

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/platform/proc.h"
 #include "core/platform/seam.h"
 
 namespace quillbay {
@@ -60,6 +61,8 @@ std::optional<std::string> resolve(const std::string& tool);
 // first argument's file name must match in full. A prefix never counts. Failures read as
 // false.
 bool isRunning(const std::string& name);
+// The same test against a process table read once, for callers asking about several names.
+bool isRunning(const std::string& name, const std::vector<platform::ProcessRow>& processes);
 
 // The folders searched for a bare tool name, worked out once per process on first use
 // from PATH and the home folder (buildSearchPath). Later changes are not seen.

@@ -229,3 +229,32 @@ TEST(CliScan, ARunningGuardBlocksTheFindingAndLeavesItOutOfTheSafeTotal) {
 
 }  // namespace
 }  // namespace quillbay::test
+
+namespace quillbay::test {
+namespace {
+
+// `scan --json` writes its document a finding at a time; the text must still be exactly what
+// the JSON printer makes of the whole document (pretty, sorted keys, "\/", "\xHH" for bytes
+// that are not UTF-8), so re-printing the parsed output must give it back unchanged.
+TEST(CliScan, JsonWrittenInPiecesIsTheWholeDocumentsText) {
+  TempHome home;
+  for (const std::string name : {"say \"hi\"", "tab\tand\nnewline \x01\x1f", "caf\xe9 \xff\xfe",
+                                 "ok \xc3\xa9", "back\\slash"}) {
+    home.file("~/Library/Caches/com.odd." + name + "/blob", std::string(30'000, 'o'));
+  }
+  home.file("~/.npm/_cacache/index/a", std::string(50'000, 'n'));
+  CliRun run = runCli({"scan", "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto report = json::parse(run.out);
+  ASSERT_TRUE(report) << run.out;
+  EXPECT_EQ(run.out, json::prettySorted(*report) + "\n");
+  EXPECT_NE(run.out.find("caf\\\\xE9"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("say \\\"hi\\\""), std::string::npos);
+  EXPECT_NE(run.out.find("tab\\tand\\nnewline \\u0001\\u001f"), std::string::npos);
+  std::size_t items = 0;
+  for (const auto& row : (*report)["findings"]) items += row["items"].size();
+  EXPECT_GE(items, 6u);
+}
+
+}  // namespace
+}  // namespace quillbay::test

@@ -14,7 +14,9 @@
 
 #include "core/clean/trash_log.h"
 #include "core/platform/freedesktop_trash.h"
+#include "core/scan/catalog.h"
 #include "core/scan/disk_usage.h"
+#include "core/scan/scanner.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/recipe_fixtures.h"
 #include "tests/support/temp_home.h"
@@ -352,6 +354,38 @@ TEST_F(OrphanAppDataTest, AFailedMoveIsReportedUnderTheItemAndTheOtherPathsStill
   EXPECT_EQ(steps, (std::vector<std::string>{"Moving com.example.app leftovers to the Trash",
                                              "Moving com.other.tool leftovers to the Trash",
                                              "Moving com.none.x leftovers to the Trash"}));
+}
+
+}  // namespace
+}  // namespace quillbay
+
+namespace quillbay {
+namespace {
+
+// Orphaned data in ~/Library/Caches is also an App caches candidate; through the real
+// scanner and the catalogue's own recipes, each of its bytes counts under one finding.
+TEST_F(OrphanAppDataTest, ScannedWithAppCachesEveryByteShowsUnderOneFinding) {
+  const fs::path caches = entry("Caches/com.example.gone", 90000, seconds(40 * kDay), true);
+  const fs::path prefs = entry("Preferences/com.example.gone.plist", 40000);
+  const fs::path other = entry("Caches/org.sample.other", 90000, seconds(40 * kDay), true);
+  makeBundle(home_.path("Applications/Other.app"), "org.sample.other");
+
+  std::vector<Recipe> recipes;
+  for (const Recipe& recipe : Catalog::all()) {
+    if (recipe.id == "apps.orphans" || recipe.id == "appCaches") recipes.push_back(recipe);
+  }
+  ASSERT_EQ(recipes.size(), 2u);
+  ASSERT_EQ(recipes[0].id, "apps.orphans");  // catalogue order decides who keeps the folder
+  const std::vector<Finding> findings = Scanner(context_, recipes).scan({}, {});
+
+  ASSERT_EQ(findings[0].items.size(), 1u);
+  EXPECT_EQ(findings[0].items[0].id, "apps.orphans:orphan:com.example.gone");
+  EXPECT_EQ(findings[0].items[0].bytes,
+            DiskUsage::measure(caches).allocated + DiskUsage::measure(prefs).allocated);
+  EXPECT_EQ(test::itemPaths(findings[1]), std::vector<std::string>{other.string()});
+  EXPECT_EQ(findings[0].totalBytes() + findings[1].totalBytes(),
+            DiskUsage::measure(caches).allocated + DiskUsage::measure(prefs).allocated +
+                DiskUsage::measure(other).allocated);
 }
 
 }  // namespace

@@ -242,3 +242,72 @@ TEST(ClaimItems, ChangesOnlyTheBytesOfAReducedItem) {
 
 }  // namespace
 }  // namespace quillbay
+
+namespace quillbay {
+namespace {
+
+// A url-less item spread over several folders, each with its share of the bytes.
+FindingItem spreadItem(std::string id, std::vector<ItemPlace> places) {
+  std::int64_t bytes = 0;
+  for (const ItemPlace& place : places) bytes += place.bytes;
+  FindingItem item = FindingItem::make(std::move(id), std::nullopt, "label", std::nullopt, bytes);
+  item.places = std::move(places);
+  return item;
+}
+
+struct PlacesCase {
+  const char* name;
+  std::vector<Finding> input;
+  std::vector<std::vector<Out>> expected;
+};
+
+void PrintTo(const PlacesCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+Finding findingOf(std::string id, std::vector<FindingItem> items) {
+  Finding finding(recipe(std::move(id)), {});
+  finding.items = std::move(items);
+  return finding;
+}
+
+FindingItem urlItem(const std::string& path, std::int64_t bytes) {
+  return FindingItem::make(std::nullopt, path, "label", std::nullopt, bytes);
+}
+
+class ClaimPlacesTable : public testing::TestWithParam<PlacesCase> {};
+
+TEST_P(ClaimPlacesTable, WeighsPlacesLikeURLs) {
+  EXPECT_EQ(outcome(claimItems(GetParam().input)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClaimPlacesTable,
+    testing::Values(
+        PlacesCase{"EarlierPlacesKeepTheirPaths",
+                   {findingOf("r1", {spreadItem("o", {{"/h/C/a", 100}, {"/h/S/a", 50}})}),
+                    findingOf("r2", {urlItem("/h/C/a", 100), urlItem("/h/C/b", 7)})},
+                   {{{"o", 150}}, {{"/h/C/b", 7}}}},
+        PlacesCase{"AnEarlierURLTakesThatPlaceOut",
+                   {findingOf("r1", {urlItem("/h/C/a/", 100)}),
+                    findingOf("r2", {spreadItem("o", {{"/h/C/a", 100}, {"/h/S/a", 50}})})},
+                   {{{"/h/C/a/", 100}}, {{"o", 50}}}},
+        PlacesCase{"AllPlacesTakenDropsTheItem",
+                   {findingOf("r1", {urlItem("/h/C/a", 100)}),
+                    findingOf("r2", {spreadItem("o", {{"/h/C/a", 100}})})},
+                   {{{"/h/C/a", 100}}, {}}},
+        PlacesCase{"ItemsInsideAPlaceLowerIt",
+                   {findingOf("r1", {spreadItem("o", {{"/h/C/a", 100}, {"/h/S/a", 50}})}),
+                    findingOf("r2", {urlItem("/h/C/a/x", 30), urlItem("/h/S/a/y", 80)})},
+                   {{{"o", 70}}, {{"/h/S/a/y", 80}, {"/h/C/a/x", 30}}}},
+        PlacesCase{"APlaceInsideAFolderLowersTheFolder",
+                   {findingOf("r1", {urlItem("/h/C", 500)}),
+                    findingOf("r2", {spreadItem("o", {{"/h/C/a", 100}, {"/h/S/a", 50}})})},
+                   {{{"/h/C", 400}}, {{"o", 150}}}},
+        PlacesCase{"PlacesOfOneFindingNeverReduceEachOther",
+                   {findingOf("r1", {spreadItem("o", {{"/h/C", 100}}), urlItem("/h/C/a", 40)})},
+                   {{{"o", 100}, {"/h/C/a", 40}}}}),
+    [](const testing::TestParamInfo<PlacesCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quillbay
