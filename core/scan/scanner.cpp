@@ -1,14 +1,11 @@
 #include "core/scan/scanner.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
-#include <tbb/task_arena.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "core/scan/claim.h"
@@ -22,34 +19,37 @@ std::vector<Finding> Scanner::scan(const Progress& progress, const IsCancelled& 
   const double total = static_cast<double>(recipes_.size());
   std::mutex counterMutex;
   std::int64_t finished = 0;  // guarded by counterMutex
-  // Each task fills only its own slot, so the slots need no lock and stay in recipe order.
+  // Each thread fills only its own slot, so the slots need no lock and stay in recipe order.
   std::vector<std::optional<Finding>> slots(recipes_.size());
 
-  // Recipes run as tasks on the shared pool, whose threads also measure their folders. Each
-  // evaluation is isolated so that a thread waiting inside one recipe's measuring never
-  // picks up another whole recipe (which could wait on an answer the first one is making).
-  tbb::parallel_for(
-      tbb::blocked_range<std::size_t>(0, recipes_.size(), 1),
-      [&](const tbb::blocked_range<std::size_t>& range) {
-        for (std::size_t index = range.begin(); index != range.end(); ++index) {
-          const Recipe& recipe = recipes_[index];
-          tbb::this_task_arena::isolate([&] {
-            try {
-              slots[index] = evaluate(recipe, isCancelled);
-            } catch (...) {
-              // A scan never fails: a recipe whose evaluation broke yields an empty finding.
-              slots[index] = Finding(recipe, {});
-            }
-          });
-          std::int64_t k = 0;
-          {
-            std::lock_guard lock(counterMutex);
-            k = ++finished;
-          }
-          if (progress) progress(recipe.title, static_cast<double>(k) / total);
-        }
-      },
-      tbb::simple_partitioner());
+  {
+    // Evaluation blocks on external programs and folder listings, so each recipe gets a
+    // thread of its own rather than a pool task; measuring inside fans out on the pool.
+    std::vector<std::jthread> children;
+    children.reserve(recipes_.size());
+    auto child = [&](std::size_t index) {
+      const Recipe& recipe = recipes_[index];
+      try {
+        slots[index] = evaluate(recipe, isCancelled);
+      } catch (...) {
+        // A scan never fails: a recipe whose evaluation broke yields an empty finding.
+        slots[index] = Finding(recipe, {});
+      }
+      std::int64_t k = 0;
+      {
+        std::lock_guard lock(counterMutex);
+        k = ++finished;
+      }
+      if (progress) progress(recipe.title, static_cast<double>(k) / total);
+    };
+    for (std::size_t index = 0; index < recipes_.size(); ++index) {
+      try {
+        children.emplace_back(child, index);
+      } catch (const std::system_error&) {
+        child(index);  // out of threads: evaluate this one here rather than fail the scan
+      }
+    }
+  }  // the jthreads join here
 
   std::vector<Finding> findings;
   findings.reserve(slots.size());

@@ -1,5 +1,5 @@
 // Scanner: turns a list of recipes into one Finding per recipe. Every recipe is evaluated
-// as a task on the shared thread pool; findings come back in recipe order after a claim
+// on a thread of its own, all at once; findings come back in recipe order after a claim
 // pass that keeps each path with the first recipe that found it. A scanner is immutable:
 // any number of scans and evaluations may run on one scanner from several threads.
 #pragma once
