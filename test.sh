@@ -14,11 +14,12 @@ cmake --build build -j "$jobs"
 echo "test.sh: plain build took ${SECONDS}s"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
-# Only the core tests run under the sanitizers, so only they are built. Line tables (-g1)
+# Only the core tests run under the sanitizers, so only they are built (the Qt application
+# is left out of that pass). Line tables (-g1)
 # are all a sanitizer report needs, and compile faster than full debug info.
 SECONDS=0
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DQUILLBAY_SANITIZE=ON -DQUILLBAY_BENCH=OFF >/dev/null
+  -DQUILLBAY_SANITIZE=ON -DQUILLBAY_BENCH=OFF -DQUILLBAY_APP=OFF >/dev/null
 cmake --build build-asan -j "$jobs" --target quillbay-tests-core
 echo "test.sh: sanitizer build took ${SECONDS}s"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -9,6 +9,10 @@ packages=(
   libgtest-dev libgmock-dev
   trash-cli gdu lsof xdg-utils
   jdupes rmlint xfsprogs libplist-utils
+  qt6-base-dev qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-controls
+  qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts
+  qml6-module-qtqml-workerscript qml6-module-qttest
+  xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri elfutils
 )
 
 # The MCP client tests drive the tool server through the reference client from npm, pinned

@@ -54,4 +54,11 @@ bool hasLaunchFlag(std::string_view flag) {
   return std::find(args.begin(), args.end(), flag) != args.end();
 }
 
+std::optional<std::string> launchValue(std::string_view flag) {
+  auto args = launchArguments();
+  auto found = std::find(args.begin(), args.end(), flag);
+  if (found == args.end() || std::next(found) == args.end()) return std::nullopt;
+  return *std::next(found);
+}
+
 }  // namespace quillbay::platform

@@ -3,6 +3,7 @@
 // setLaunchArguments is called once by main before any other thread starts.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,5 +20,9 @@ std::vector<std::string> launchArguments();
 
 // True when any argument equals the flag exactly.
 bool hasLaunchFlag(std::string_view flag);
+
+// The argument after the first one that equals `flag` exactly; nothing when the flag is
+// absent or last (a later occurrence is not looked at). "--flag=value" does not count.
+std::optional<std::string> launchValue(std::string_view flag);
 
 }  // namespace quillbay::platform

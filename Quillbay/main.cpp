@@ -1,0 +1,37 @@
+// The program entry: one instance per data folder, then the model, the scenes and the
+// launch sequence on the event loop's first turn.
+#include <QApplication>
+#include <QTimer>
+
+#include "Quillbay/model/data_folder.h"
+#include "Quillbay/shell/app_delegate.h"
+#include "Quillbay/shell/quillbay_app.h"
+#include "Quillbay/shell/single_instance.h"
+#include "core/platform/launch_args.h"
+
+int main(int argc, char** argv) {
+  quillbay::platform::setLaunchArguments(argc, argv);
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quillbay"));
+  QApplication::setDesktopFileName(QStringLiteral("quillbay"));
+  // Closing the last window leaves the application running.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  quillbay::SingleInstance instance(quillbay::DataFolder::effective());
+  auto messages = quillbay::handOffMessages(QApplication::arguments().mid(1));
+  if (instance.handOffOrListen(messages)) return 0;
+
+  quillbay::QuillbayApp app;
+  if (!app.loadScenes()) return 1;
+  QObject::connect(&instance, &quillbay::SingleInstance::messageReceived, &app.delegate(),
+                   &quillbay::AppDelegate::handleMessage);
+  QStringList links;
+  for (const auto& message : messages) {
+    if (message.startsWith(QLatin1String("open "))) links << message.mid(5);
+  }
+  QTimer::singleShot(0, &app, [&app, links] {
+    app.delegate().finishLaunching();
+    app.delegate().openLinks(links);
+  });
+  return QApplication::exec();
+}

@@ -1,0 +1,299 @@
+#include "Quillbay/model/app_model.h"
+
+#include "Quillbay/model/observed.h"
+#include "Quillbay/views/sidebar_state.h"
+
+namespace quillbay {
+
+namespace {
+
+QString qt(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string utf8(const QString& text) {
+  return text.toStdString();
+}
+
+}  // namespace
+
+AppModel::AppModel(QObject* parent) : QObject(parent), lastInput_(Scheduler::main().now()) {
+  // The badges read phases and results of several fields; one signal covers them all.
+  for (auto signal :
+       {&AppModel::scanPhaseChanged, &AppModel::artifactPhaseChanged, &AppModel::deepPhaseChanged,
+        &AppModel::protectionPhaseChanged, &AppModel::appsPhaseChanged, &AppModel::dupPhaseChanged,
+        &AppModel::findingsChanged, &AppModel::artifactsChanged, &AppModel::grewChanged,
+        &AppModel::securityChanged}) {
+    connect(this, signal, this, &AppModel::badgesChanged);
+  }
+}
+
+AppModel::~AppModel() = default;
+
+AppModel& AppModel::shared() {
+  static AppModel* model = new AppModel();  // lives as long as the process
+  return *model;
+}
+
+// --- navigation -----------------------------------------------------------------------
+
+void AppModel::setSection(Page page) {
+  if (observed::assign(section_, page)) emit sectionChanged();
+  lastPage_[PageInfo::sidebarSection(section_)] = section_;
+  emit lastPageChanged();
+}
+
+Page AppModel::pageToOpen(SidebarSection section) const {
+  auto found = lastPage_.find(section);
+  if (found != lastPage_.end()) return found->second;
+  return SectionInfo::pages(section).front();
+}
+
+void AppModel::openSection(SidebarSection section) {
+  setSection(pageToOpen(section));
+}
+
+void AppModel::setCleanupFilter(std::optional<Safety> filter) {
+  if (observed::assign(cleanupFilter_, filter)) emit cleanupFilterChanged();
+}
+
+void AppModel::setAiByProject(bool value) {
+  if (observed::assign(aiByProject_, value)) emit aiByProjectChanged();
+}
+
+void AppModel::setScrollAnchor(std::optional<std::string> anchor) {
+  if (observed::assign(scrollAnchor_, std::move(anchor))) emit scrollAnchorChanged();
+}
+
+void AppModel::setExpanded(std::set<std::string> ids) {
+  if (observed::assign(expanded_, std::move(ids))) emit expandedChanged();
+}
+
+void AppModel::insertExpanded(const std::string& id) {
+  expanded_.insert(id);
+  emit expandedChanged();
+}
+
+void AppModel::removeExpanded(const std::string& id) {
+  expanded_.erase(id);
+  emit expandedChanged();
+}
+
+void AppModel::setSpacePath(std::vector<std::string> path) {
+  if (observed::assign(spacePath_, std::move(path))) emit spacePathChanged();
+}
+
+void AppModel::setSpaceTab(std::string tab) {
+  if (observed::assign(spaceTab_, std::move(tab))) emit spaceTabChanged();
+}
+
+void AppModel::setShowWelcome(bool value) {
+  if (observed::assign(showWelcome_, value)) emit showWelcomeChanged();
+}
+
+void AppModel::setShowCleanSheet(bool value) {
+  if (observed::assign(showCleanSheet_, value)) emit showCleanSheetChanged();
+}
+
+void AppModel::setShowPlanReview(bool value) {
+  if (observed::assign(showPlanReview_, value)) emit showPlanReviewChanged();
+}
+
+void AppModel::setShowSessionReview(bool value) {
+  if (observed::assign(showSessionReview_, value)) emit showSessionReviewChanged();
+}
+
+// --- disk and scan state --------------------------------------------------------------
+
+void AppModel::setVolume(std::optional<VolumeStatus> reading) {
+  if (observed::assign(volume_, std::move(reading))) emit volumeChanged();
+}
+
+void AppModel::setScanPhase(Phase phase) {
+  if (observed::assign(scanPhase_, std::move(phase))) emit scanPhaseChanged();
+}
+void AppModel::setArtifactPhase(Phase phase) {
+  if (observed::assign(artifactPhase_, std::move(phase))) emit artifactPhaseChanged();
+}
+void AppModel::setDeepPhase(Phase phase) {
+  if (observed::assign(deepPhase_, std::move(phase))) emit deepPhaseChanged();
+}
+void AppModel::setProtectionPhase(Phase phase) {
+  if (observed::assign(protectionPhase_, std::move(phase))) emit protectionPhaseChanged();
+}
+void AppModel::setAppsPhase(Phase phase) {
+  if (observed::assign(appsPhase_, std::move(phase))) emit appsPhaseChanged();
+}
+void AppModel::setDupPhase(Phase phase) {
+  if (observed::assign(dupPhase_, std::move(phase))) emit dupPhaseChanged();
+}
+
+void AppModel::setFindings(std::vector<Finding> findings) {
+  if (observed::assignAlways(findings_, std::move(findings))) emit findingsChanged();
+}
+void AppModel::setArtifacts(std::vector<Artifact> artifacts) {
+  if (observed::assign(artifacts_, std::move(artifacts))) emit artifactsChanged();
+}
+void AppModel::setGrew(std::vector<GrowthEntry> entries) {
+  if (observed::assign(grew_, std::move(entries))) emit grewChanged();
+}
+void AppModel::setSecurity(std::vector<SecurityFinding> findings) {
+  if (observed::assign(security_, std::move(findings))) emit securityChanged();
+}
+
+std::int64_t AppModel::safeBytes() const {
+  std::int64_t total = 0;
+  for (const auto& finding : findings_) {
+    if (finding.recipe.safety == Safety::safe && finding.isActionable()) {
+      total += finding.totalBytes();
+    }
+  }
+  return total;
+}
+
+std::vector<SecurityFinding> AppModel::flaggedSecurity() const {
+  std::vector<SecurityFinding> flagged;
+  for (const auto& finding : security_) {
+    if (finding.risk == Risk::medium || finding.risk == Risk::high) flagged.push_back(finding);
+  }
+  return flagged;
+}
+
+// --- window and input -----------------------------------------------------------------
+
+void AppModel::setWindowOccluded(bool value) {
+  if (observed::assign(windowOccluded_, value)) emit windowOccludedChanged();
+}
+
+void AppModel::noteUserInput() {
+  lastInput_ = Scheduler::main().now();
+}
+
+void AppModel::showMainWindow(std::optional<Page> page) {
+  if (page) setSection(*page);
+  if (bringMainWindowForward && bringMainWindowForward()) return;
+  if (openWindowAction) openWindowAction();
+}
+
+// --- QML face -------------------------------------------------------------------------
+
+QString AppModel::sectionName() const {
+  return qt(PageInfo::rawValue(section_));
+}
+
+void AppModel::setSectionName(const QString& name) {
+  if (auto page = PageInfo::fromRawValue(utf8(name))) setSection(*page);
+}
+
+QVariantMap AppModel::lastPageMap() const {
+  QVariantMap map;
+  for (const auto& [section, page] : lastPage_) {
+    map.insert(qt(SectionInfo::rawValue(section)), qt(PageInfo::rawValue(page)));
+  }
+  return map;
+}
+
+QString AppModel::cleanupFilterName() const {
+  if (!cleanupFilter_) return {};
+  return *cleanupFilter_ == Safety::safe ? QStringLiteral("safe") : QStringLiteral("review");
+}
+
+void AppModel::setCleanupFilterName(const QString& name) {
+  if (name == QLatin1String("safe")) {
+    setCleanupFilter(Safety::safe);
+  } else if (name == QLatin1String("review")) {
+    setCleanupFilter(Safety::review);
+  } else if (name.isEmpty()) {
+    setCleanupFilter(std::nullopt);
+  }
+}
+
+QString AppModel::scrollAnchorText() const {
+  return scrollAnchor_ ? QString::fromStdString(*scrollAnchor_) : QString();
+}
+
+void AppModel::setScrollAnchorText(const QString& text) {
+  setScrollAnchor(text.isEmpty() ? std::nullopt : std::optional(utf8(text)));
+}
+
+QStringList AppModel::expandedList() const {
+  QStringList list;
+  for (const auto& id : expanded_) list << QString::fromStdString(id);
+  return list;
+}
+
+QStringList AppModel::spacePathList() const {
+  QStringList list;
+  for (const auto& part : spacePath_) list << QString::fromStdString(part);
+  return list;
+}
+
+QString AppModel::spaceTabText() const {
+  return QString::fromStdString(spaceTab_);
+}
+
+void AppModel::setSpaceTabText(const QString& text) {
+  setSpaceTab(utf8(text));
+}
+
+QVariantList AppModel::badges() const {
+  static const char* kinds[] = {"none", "spinner", "size", "growth", "count"};
+  QVariantList list;
+  for (auto section : SectionInfo::allCases()) {
+    auto badge = sidebarBadge(*this, section);
+    list.append(QVariantMap{{"section", qt(SectionInfo::rawValue(section))},
+                            {"kind", kinds[static_cast<int>(badge.kind)]},
+                            {"text", QString::fromStdString(badge.text)}});
+  }
+  return list;
+}
+
+QVariantMap AppModel::meter() const {
+  auto state = diskMeterState(volume_);
+  if (!state) return {{"visible", false}};
+  return {{"visible", true},
+          {"fraction", state->fraction},
+          {"percent", QString::number(state->percent) + "%"},
+          {"caution", state->caution},
+          {"free", QString::fromStdString(state->freeText)}};
+}
+
+void AppModel::go(const QString& sectionName) {
+  if (auto section = SectionInfo::fromRawValue(utf8(sectionName))) openSection(*section);
+}
+
+QStringList AppModel::pagesOf(const QString& sectionName) const {
+  QStringList list;
+  if (auto section = SectionInfo::fromRawValue(utf8(sectionName))) {
+    for (auto page : SectionInfo::pages(*section)) list << qt(PageInfo::rawValue(page));
+  }
+  return list;
+}
+
+QString AppModel::pageTitle(const QString& pageName) const {
+  auto page = PageInfo::fromRawValue(utf8(pageName));
+  return page ? qt(PageInfo::title(*page)) : QString();
+}
+
+QString AppModel::sidebarSectionOf(const QString& pageName) const {
+  auto page = PageInfo::fromRawValue(utf8(pageName));
+  return qt(SectionInfo::rawValue(page ? PageInfo::sidebarSection(*page) : SidebarSection::home));
+}
+
+QStringList AppModel::sections() const {
+  QStringList list;
+  for (auto section : SectionInfo::allCases()) list << qt(SectionInfo::rawValue(section));
+  return list;
+}
+
+void AppModel::showMainWindowOn(const QString& pageName) {
+  showMainWindow(PageInfo::fromRawValue(utf8(pageName)));
+}
+
+void AppModel::startScan() {}
+
+void AppModel::quickClean() {}
+
+void AppModel::openPlanLink(const QString&) {}
+
+}  // namespace quillbay

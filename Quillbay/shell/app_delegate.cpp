@@ -1,0 +1,100 @@
+#include "Quillbay/shell/app_delegate.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWindow>
+
+#include "Quillbay/harness/snapshot_runner.h"
+#include "Quillbay/harness/stall_watch.h"
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/scheduler.h"
+#include "Quillbay/shell/main_window.h"
+#include "core/platform/launch_args.h"
+
+namespace quillbay {
+
+AppDelegate::AppDelegate(AppModel& model, QObject* parent) : QObject(parent), model_(model) {}
+
+void AppDelegate::noteLoginLaunch() {
+  launchedAtLogin_ = platform::hasLaunchFlag("--launched-at-login");
+}
+
+void AppDelegate::finishLaunching() {
+  StallWatch::start();
+  // Input of any of the application's windows counts; the filter passes every event on.
+  qApp->installEventFilter(this);
+  if (QWindow* window = MainWindow::find()) trackMainWindow(*window);
+
+  auto& scheduler = Scheduler::main();
+  if (platform::hasLaunchFlag("--front")) {
+    scheduler.after(0.5, [] {
+      if (QWindow* window = MainWindow::find(); window && window->isVisible()) {
+        window->raise();
+        window->requestActivate();
+      }
+    });
+  }
+  if (launchedAtLogin_ || platform::hasLaunchFlag("--start-hidden")) {
+    scheduler.after(0.5, [] { MainWindow::closeAll(); });
+  } else {
+    scheduler.after(0.3, [this] { showMainWindowIfHidden(); });
+  }
+  SnapshotRunner::start(model_);
+}
+
+void AppDelegate::showMainWindowIfHidden() {
+  QWindow* window = MainWindow::find();
+  if (window && window->isVisible()) return;
+  model_.showMainWindow();
+}
+
+void AppDelegate::handleReopen() {
+  showMainWindowIfHidden();
+}
+
+void AppDelegate::openLinks(const QStringList& links) {
+  for (const auto& link : links) model_.openPlanLink(link);
+}
+
+void AppDelegate::handleMessage(const QString& message) {
+  if (message == QLatin1String("reopen")) {
+    handleReopen();
+  } else if (message.startsWith(QLatin1String("open "))) {
+    openLinks({message.mid(5)});
+  }
+}
+
+void AppDelegate::trackMainWindow(QWindow& window) {
+  if (trackedWindow_ == &window) return;
+  trackedWindow_ = &window;
+  connect(&window, &QWindow::activeChanged, this, [this, &window] {
+    model_.setWindowOccluded(!window.isExposed());
+    if (window.isActive()) model_.noteUserInput();
+  });
+  connect(&window, &QWindow::visibleChanged, this,
+          [this, &window] { model_.setWindowOccluded(!window.isExposed()); });
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto button = static_cast<QMouseEvent*>(event)->button();
+      if (button == Qt::LeftButton || button == Qt::RightButton) model_.noteUserInput();
+      break;
+    }
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+      model_.noteUserInput();
+      break;
+    case QEvent::Expose:
+      if (watched == trackedWindow_) model_.setWindowOccluded(!trackedWindow_->isExposed());
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+}  // namespace quillbay

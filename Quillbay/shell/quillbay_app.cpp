@@ -1,0 +1,73 @@
+#include "Quillbay/shell/quillbay_app.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QTimer>
+#include <QWindow>
+#include <QtQml>
+#include <sstream>
+
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/shell/app_delegate.h"
+#include "Quillbay/shell/main_window.h"
+#include "core/platform/defaults.h"
+
+namespace quillbay {
+
+QuillbayApp::QuillbayApp()
+    : model_(AppModel::shared()),
+      delegate_(std::make_unique<AppDelegate>(model_)),
+      engine_(std::make_unique<QQmlApplicationEngine>()) {
+  delegate_->noteLoginLaunch();
+  model_.openWindowAction = [] { MainWindow::bringForward(); };
+  model_.bringMainWindowForward = [] { return MainWindow::bringForward(); };
+  registerTypes(model_);
+}
+
+QuillbayApp::~QuillbayApp() = default;
+
+void QuillbayApp::registerTypes(AppModel& model) {
+  qmlRegisterSingletonInstance("Quillbay", 1, 0, "App", &model);
+}
+
+bool QuillbayApp::loadScenes() {
+  engine_->rootContext()->setContextProperty("quillbayApp", this);
+  engine_->load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+  if (engine_->rootObjects().isEmpty()) return false;
+  if (QWindow* window = MainWindow::find()) keepWindowFrame(*window);
+  return true;
+}
+
+void QuillbayApp::go(const QString& sectionName) {
+  model_.go(sectionName);
+}
+
+void keepWindowFrame(QWindow& window) {
+  auto defaults = platform::DefaultsStore::standard();
+  if (auto stored = defaults.object(kMainWindowFrameKey); stored && stored->is_string()) {
+    std::istringstream in(stored->get<std::string>());
+    int x = 0, y = 0, width = 0, height = 0;
+    if (in >> x >> y >> width >> height && width >= window.minimumWidth() &&
+        height >= window.minimumHeight() && width <= 16384 && height <= 16384) {
+      window.setGeometry(x, y, width, height);
+    }
+  }
+  // Saved a moment after the last move or resize, not on every step of a drag.
+  auto* timer = new QTimer(&window);
+  timer->setSingleShot(true);
+  timer->setInterval(500);
+  QObject::connect(timer, &QTimer::timeout, &window, [&window] {
+    if (!window.isVisible()) return;
+    auto frame = window.geometry();
+    std::ostringstream out;
+    out << frame.x() << ' ' << frame.y() << ' ' << frame.width() << ' ' << frame.height();
+    platform::DefaultsStore::standard().set(kMainWindowFrameKey, out.str());
+  });
+  auto restart = [timer] { timer->start(); };
+  QObject::connect(&window, &QWindow::xChanged, timer, restart);
+  QObject::connect(&window, &QWindow::yChanged, timer, restart);
+  QObject::connect(&window, &QWindow::widthChanged, timer, restart);
+  QObject::connect(&window, &QWindow::heightChanged, timer, restart);
+}
+
+}  // namespace quillbay

@@ -1,0 +1,51 @@
+// The top of the application: the one model, the delegate, the main window and the
+// settings window loaded from QML, and the menu commands (which QML declares and which
+// call the model). Construction follows the launch order: the model exists before any
+// window. Main thread only.
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class QQmlApplicationEngine;
+class QWindow;
+
+namespace quillbay {
+
+class AppDelegate;
+class AppModel;
+
+class QuillbayApp : public QObject {
+  Q_OBJECT
+ public:
+  QuillbayApp();
+  ~QuillbayApp() override;
+
+  AppModel& model() { return model_; }
+  AppDelegate& delegate() { return *delegate_; }
+  QQmlApplicationEngine& engine() { return *engine_; }
+
+  // Loads the QML scenes (main window hidden until the launch sequence shows it); false when
+  // the main QML failed to load.
+  bool loadScenes();
+
+  // The "Go" commands: opens the section's last page, else its first.
+  Q_INVOKABLE void go(const QString& sectionName);
+
+  // The QML type registrations the application and the QML tests share.
+  static void registerTypes(AppModel& model);
+
+ private:
+  AppModel& model_;
+  std::unique_ptr<AppDelegate> delegate_;
+  std::unique_ptr<QQmlApplicationEngine> engine_;
+};
+
+// The key under which the main window's frame is kept in the user defaults.
+inline constexpr const char* kMainWindowFrameKey = "NSWindow Frame main";
+
+// Restores the window's saved frame (when it is at least the minimum size) and saves it
+// again whenever it moves or is resized.
+void keepWindowFrame(QWindow& window);
+
+}  // namespace quillbay

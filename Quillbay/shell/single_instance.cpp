@@ -1,0 +1,112 @@
+#include "Quillbay/shell/single_instance.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+#include "core/platform/file_lock.h"
+
+namespace quillbay {
+
+namespace {
+
+constexpr int kTimeoutMs = 2000;
+constexpr qint64 kMaxLine = 64 * 1024;  // a link longer than this is not a plan link
+
+bool peerIsThisUser(const QLocalSocket& socket) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  int fd = static_cast<int>(socket.socketDescriptor());
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
+  return credentials.uid == getuid();
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(const std::filesystem::path& dataFolder,
+                               const QString& runtimeFolder, QObject* parent)
+    : QObject(parent) {
+  QString folder = runtimeFolder.isEmpty()
+                       ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+                       : runtimeFolder;
+  auto digest = QCryptographicHash::hash(QByteArray::fromStdString(dataFolder.string()),
+                                         QCryptographicHash::Sha256)
+                    .toHex()
+                    .left(16);
+  socketPath_ = QDir(folder).filePath(QStringLiteral("quillbay-%1.sock").arg(QString(digest)));
+}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::handOffOrListen(const QStringList& messages) {
+  // Held while deciding, so two launches at once cannot both listen.
+  auto lock = platform::FileLock::acquireWithin((socketPath_ + ".lock").toStdString(),
+                                                std::chrono::milliseconds(kTimeoutMs));
+  if (handOff(messages)) return true;
+  QLocalServer::removeServer(socketPath_);  // a stale socket of an instance that is gone
+  server_ = std::make_unique<QLocalServer>();
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server_->listen(socketPath_)) {
+    server_.reset();
+    return false;
+  }
+  connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+  return false;
+}
+
+bool SingleInstance::handOff(const QStringList& messages) {
+  QLocalSocket socket;
+  socket.connectToServer(socketPath_);
+  if (!socket.waitForConnected(kTimeoutMs)) return false;
+  QByteArray payload;
+  for (const auto& message : messages) payload += message.toUtf8() + '\n';
+  payload += "end\n";
+  socket.write(payload);
+  if (!socket.waitForBytesWritten(kTimeoutMs)) return false;
+  // The first instance answers once it has taken every message.
+  while (!socket.canReadLine()) {
+    if (!socket.waitForReadyRead(kTimeoutMs)) return false;
+  }
+  return socket.readLine().trimmed() == "ok";
+}
+
+void SingleInstance::acceptConnections() {
+  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    socket->setParent(this);
+    if (!peerIsThisUser(*socket)) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+      while (socket->canReadLine()) {
+        QString line = QString::fromUtf8(socket->readLine(kMaxLine)).trimmed();
+        if (line == QLatin1String("end")) {
+          socket->write("ok\n");
+          socket->flush();
+          socket->disconnectFromServer();
+          return;
+        }
+        emit messageReceived(line);
+      }
+      if (socket->bytesAvailable() > kMaxLine) socket->abort();
+    });
+  }
+}
+
+QStringList handOffMessages(const QStringList& arguments) {
+  QStringList messages;
+  for (const auto& argument : arguments) {
+    if (argument.startsWith(QLatin1String("quillbay:"))) messages << "open " + argument;
+  }
+  messages << QStringLiteral("reopen");
+  return messages;
+}
+
+}  // namespace quillbay

@@ -1,0 +1,59 @@
+#include "Quillbay/views/sidebar_state.h"
+
+#include <cmath>
+
+#include "Quillbay/model/app_model.h"
+#include "core/scan/byte_format.h"
+
+namespace quillbay {
+
+bool sectionIsWorking(const AppModel& model, SidebarSection section) {
+  switch (section) {
+    case SidebarSection::home:
+      return false;
+    case SidebarSection::tidy:
+      return model.scanPhase().isRunning() || model.artifactPhase().isRunning() ||
+             model.appsPhase().isRunning();
+    case SidebarSection::space:
+      return model.deepPhase().isRunning() || model.dupPhase().isRunning();
+    case SidebarSection::protect:
+      return model.protectionPhase().isRunning();
+  }
+  return false;
+}
+
+SidebarBadge sidebarBadge(const AppModel& model, SidebarSection section) {
+  if (sectionIsWorking(model, section)) return {SidebarBadge::Kind::spinner, {}};
+  switch (section) {
+    case SidebarSection::home:
+      return {};
+    case SidebarSection::tidy: {
+      std::int64_t total = model.safeBytes();
+      for (const auto& artifact : model.artifacts()) total += artifact.bytes;
+      if (total < 1) return {};
+      return {SidebarBadge::Kind::size, ByteFormat::string(total)};
+    }
+    case SidebarSection::space: {
+      if (model.grew().empty()) return {};
+      return {SidebarBadge::Kind::growth, ByteFormat::signedString(model.grew().front().delta())};
+    }
+    case SidebarSection::protect: {
+      auto count = model.flaggedSecurity().size();
+      if (count == 0) return {};
+      return {SidebarBadge::Kind::count, std::to_string(count)};
+    }
+  }
+  return {};
+}
+
+std::optional<DiskMeterState> diskMeterState(const std::optional<VolumeStatus>& volume) {
+  if (!volume) return std::nullopt;
+  DiskMeterState state;
+  state.fraction = volume->usedFraction();
+  state.percent = std::llround(state.fraction * 100);
+  state.caution = state.fraction > 0.9;
+  state.freeText = ByteFormat::string(volume->free);
+  return state;
+}
+
+}  // namespace quillbay

@@ -1,0 +1,41 @@
+// What the sidebar's rows and its disk meter show, worked out from the model so the QML
+// only draws: the trailing badge of each section row and the meter's numbers and colour.
+// Pure functions; main thread (they read the model).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "Quillbay/model/page.h"
+#include "core/scan/volume_status.h"
+
+namespace quillbay {
+
+class AppModel;
+
+struct SidebarBadge {
+  enum class Kind { none, spinner, size, growth, count };
+  Kind kind = Kind::none;
+  std::string text;  // the formatted size, signed growth or count; empty for none/spinner
+
+  bool operator==(const SidebarBadge&) const = default;
+};
+
+// Whether the section's own background work runs (home: never).
+bool sectionIsWorking(const AppModel& model, SidebarSection section);
+// The row's badge: a spinner while the section works, else the section's figure or none.
+SidebarBadge sidebarBadge(const AppModel& model, SidebarSection section);
+
+struct DiskMeterState {
+  double fraction = 0;    // used share of the disk, 0…1
+  long long percent = 0;  // fraction × 100 rounded half away from zero
+  bool caution = false;   // fraction above 0.9
+  std::string freeText;   // ByteFormat of the free bytes
+
+  bool operator==(const DiskMeterState&) const = default;
+};
+
+// Nothing when there is no reading (the meter then takes no space).
+std::optional<DiskMeterState> diskMeterState(const std::optional<VolumeStatus>& volume);
+
+}  // namespace quillbay

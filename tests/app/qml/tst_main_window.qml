@@ -1,0 +1,18 @@
+import QtQuick
+import QtTest
+import Quillbay 1.0
+import "qrc:/qml"
+
+TestCase {
+    name: "RootView"
+
+    Component {
+        id: rootView
+        RootView {}
+    }
+
+    function test_rootViewLoads() {
+        var view = createTemporaryObject(rootView, this)
+        verify(view !== null)
+    }
+}
