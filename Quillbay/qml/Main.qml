@@ -13,7 +13,7 @@ ApplicationWindow {
     minimumWidth: 1000
     minimumHeight: 680
     visible: false
-    color: "#0E1513"
+    color: Theme.ink
 
     // The sheet shown over this window, if any (the harness photographs it).
     property Window attachedSheet: null
