@@ -1,7 +1,12 @@
 #include "Quillbay/model/app_model.h"
 
+#include "Quillbay/model/activity_log.h"
+#include "Quillbay/model/core_services.h"
 #include "Quillbay/model/observed.h"
 #include "Quillbay/views/sidebar_state.h"
+#include "core/disk/history_store.h"
+#include "core/platform/launch_args.h"
+#include "core/scan/app_support.h"
 
 namespace quillbay {
 
@@ -26,12 +31,30 @@ AppModel::AppModel(QObject* parent) : QObject(parent), lastInput_(Scheduler::mai
         &AppModel::securityChanged}) {
     connect(this, signal, this, &AppModel::badgesChanged);
   }
+  for (auto signal :
+       {&AppModel::scanPhaseChanged, &AppModel::cleanPhaseChanged, &AppModel::deepPhaseChanged,
+        &AppModel::artifactPhaseChanged, &AppModel::protectionPhaseChanged}) {
+    connect(this, signal, this, &AppModel::busyChanged);
+  }
+  for (auto signal :
+       {&AppModel::scanPhaseChanged, &AppModel::artifactPhaseChanged, &AppModel::deepPhaseChanged,
+        &AppModel::protectionPhaseChanged, &AppModel::deepFractionChanged}) {
+    connect(this, signal, this, &AppModel::scanProgressInputsChanged);
+  }
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel() {
+  auto& scheduler = Scheduler::main();
+  for (auto handle : {monitor_, idleTimer_, islandDismiss_}) scheduler.cancel(handle);
+}
 
 AppModel& AppModel::shared() {
-  static AppModel* model = new AppModel();  // lives as long as the process
+  static AppModel* model = [] {
+    AppSupport::migrateIfNeeded();
+    auto* made = new AppModel();  // lives as long as the process
+    made->start(CoreServices::real());
+    return made;
+  }();
   return *model;
 }
 
@@ -159,14 +182,73 @@ std::vector<SecurityFinding> AppModel::flaggedSecurity() const {
   return flagged;
 }
 
+// --- disk state, history and scan run -------------------------------------------------
+
+void AppModel::setFreeHistory(std::vector<FreePoint> points) {
+  if (observed::assign(freeHistory_, std::move(points))) emit freeHistoryChanged();
+}
+void AppModel::setLedger(std::optional<DiskLedger> ledger) {
+  if (observed::assign(ledger_, std::move(ledger))) emit ledgerChanged();
+}
+void AppModel::setForecast(std::optional<SpaceForecast> forecast) {
+  if (observed::assign(forecast_, std::move(forecast))) emit forecastChanged();
+}
+void AppModel::setSharedBytes(std::optional<std::int64_t> bytes) {
+  if (observed::assign(sharedBytes_, bytes)) emit sharedBytesChanged();
+}
+void AppModel::setInsights(std::optional<DiskInsights> insights) {
+  if (observed::assign(insights_, std::move(insights))) emit insightsChanged();
+}
+void AppModel::setApfsReading(std::optional<DiskLedger::APFSReading> reading) {
+  if (observed::assign(apfsReading_, reading)) emit apfsReadingChanged();
+}
+void AppModel::setAppsFolderBytes(std::optional<std::int64_t> bytes) {
+  if (observed::assign(appsFolderBytes_, bytes)) emit appsFolderBytesChanged();
+}
+void AppModel::setLowSpaceWarned(bool value) {
+  if (observed::assign(lowSpaceWarned_, value)) emit lowSpaceWarnedChanged();
+}
+void AppModel::setReports(std::vector<CleanReport> reports) {
+  if (observed::assignAlways(reports_, std::move(reports))) emit reportsChanged();
+}
+void AppModel::setLastReport(std::optional<CleanReport> report) {
+  if (observed::assignAlways(lastReport_, std::move(report))) emit lastReportChanged();
+}
+void AppModel::setGrowthBaseline(std::optional<SizeSnapshot> snapshot) {
+  if (observed::assignAlways(growthBaseline_, std::move(snapshot))) emit growthBaselineChanged();
+}
+void AppModel::setDeep(std::optional<DeepScanResult> result) {
+  if (observed::assignAlways(deep_, std::move(result))) emit deepChanged();
+}
+void AppModel::setCleanPhase(Phase phase) {
+  if (observed::assign(cleanPhase_, std::move(phase))) emit cleanPhaseChanged();
+}
+void AppModel::setDeepFraction(double value) {
+  if (observed::assign(deepFraction_, value)) emit deepFractionChanged();
+}
+void AppModel::setSmartProgressFloor(double value) {
+  if (observed::assign(smartProgressFloor_, value)) emit smartProgressFloorChanged();
+}
+void AppModel::setScanStarted(Date value) {
+  if (observed::assign(scanStarted_, value)) emit scanStartedChanged();
+}
+void AppModel::setStopFlag(std::shared_ptr<StopFlag> flag) {
+  if (observed::assign(stopFlag_, std::move(flag))) emit stopFlagChanged();
+}
+void AppModel::setScanAnnounced(bool value) {
+  if (observed::assign(scanAnnounced_, value)) emit scanAnnouncedChanged();
+}
+void AppModel::setLandedParts(int value) {
+  if (observed::assign(landedParts_, value)) emit landedPartsChanged();
+}
+void AppModel::setPlanReview(std::optional<PlanReview> review) {
+  if (observed::assignAlways(planReview_, std::move(review))) emit planReviewChanged();
+}
+
 // --- window and input -----------------------------------------------------------------
 
 void AppModel::setWindowOccluded(bool value) {
   if (observed::assign(windowOccluded_, value)) emit windowOccludedChanged();
-}
-
-void AppModel::noteUserInput() {
-  lastInput_ = Scheduler::main().now();
 }
 
 void AppModel::showMainWindow(std::optional<Page> page) {
@@ -256,6 +338,38 @@ QVariantMap AppModel::meter() const {
           {"percent", QString::number(state->percent) + "%"},
           {"caution", state->caution},
           {"free", QString::fromStdString(state->freeText)}};
+}
+
+QStringList AppModel::projectRootsList() const {
+  QStringList list;
+  for (const auto& root : projectRoots_) list << QString::fromStdString(root);
+  return list;
+}
+
+void AppModel::setProjectRootsList(const QStringList& roots) {
+  std::vector<std::string> list;
+  for (const auto& root : roots) list.push_back(utf8(root));
+  setProjectRoots(std::move(list));
+}
+
+QVariantMap AppModel::islandMap() const {
+  static const char* kinds[] = {"working", "finished", "alert", "hidden", "resting"};
+  return {{"kind", kinds[static_cast<int>(island_.kind)]},
+          {"title", QString::fromStdString(island_.title)},
+          {"detail", QString::fromStdString(island_.detail)},
+          {"progress", island_.progress ? QVariant(*island_.progress) : QVariant()},
+          {"bytes", QVariant::fromValue<qint64>(island_.bytes)},
+          {"verified", island_.verified}};
+}
+
+QVariant AppModel::rawScanProgressValue() const {
+  auto raw = rawScanProgress();
+  return raw ? QVariant(*raw) : QVariant();
+}
+
+QVariant AppModel::scanProgressValue() {
+  auto progress = scanProgress();
+  return progress ? QVariant(*progress) : QVariant();
 }
 
 void AppModel::go(const QString& sectionName) {

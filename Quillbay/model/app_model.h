@@ -6,27 +6,46 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Quillbay/model/island_activity.h"
 #include "Quillbay/model/page.h"
 #include "Quillbay/model/phase.h"
 #include "Quillbay/model/scheduler.h"
+#include "Quillbay/model/stop_flag.h"
+#include "core/clean/clean_plan.h"
+#include "core/clean/clean_report.h"
+#include "core/clean/plan_reconciliation.h"
+#include "core/disk/deep_scan_types.h"
+#include "core/disk/disk_insights.h"
+#include "core/disk/disk_ledger.h"
+#include "core/disk/free_point.h"
 #include "core/disk/growth.h"
+#include "core/disk/size_snapshot.h"
+#include "core/disk/space_forecast.h"
 #include "core/protection/protection_types.h"
 #include "core/scan/recipe.h"
 #include "core/scan/volume_status.h"
 #include "core/sessions/artifact_kinds.h"
 
 namespace quillbay {
+
+class ActivityLog;
+class CoreServices;
+class HistoryStore;
 
 class AppModel : public QObject {
   Q_OBJECT
@@ -55,6 +74,25 @@ class AppModel : public QObject {
   // What the sidebar and its disk meter draw, computed here (views/sidebar_state.h).
   Q_PROPERTY(QVariantList badges READ badges NOTIFY badgesChanged)
   Q_PROPERTY(QVariantMap meter READ meter NOTIFY volumeChanged)
+  // Settings, saved in the user defaults on every assignment.
+  Q_PROPERTY(
+      bool islandResting READ islandResting WRITE setIslandResting NOTIFY islandRestingChanged)
+  Q_PROPERTY(bool menuBarShowsFree READ menuBarShowsFree WRITE setMenuBarShowsFree NOTIFY
+                 menuBarShowsFreeChanged)
+  Q_PROPERTY(
+      bool islandEnabled READ islandEnabled WRITE setIslandEnabled NOTIFY islandEnabledChanged)
+  Q_PROPERTY(double lowSpaceAlertGB READ lowSpaceAlertGB WRITE setLowSpaceAlertGB NOTIFY
+                 lowSpaceAlertGBChanged)
+  Q_PROPERTY(QStringList projectRoots READ projectRootsList WRITE setProjectRootsList NOTIFY
+                 projectRootsChanged)
+  // The pill and the idle state.
+  Q_PROPERTY(QVariantMap island READ islandMap NOTIFY islandChanged)
+  Q_PROPERTY(bool islandSnoozed READ islandSnoozed NOTIFY islandSnoozedChanged)
+  Q_PROPERTY(bool idleStill READ idleStill NOTIFY idleStillChanged)
+  Q_PROPERTY(bool isBusy READ isBusy NOTIFY busyChanged)
+  // The whole scan's progress as the overview shows it; undefined while no part runs.
+  Q_PROPERTY(QVariant rawScanProgress READ rawScanProgressValue NOTIFY scanProgressInputsChanged)
+  Q_PROPERTY(bool isDemo READ isDemo CONSTANT)
 
  public:
   explicit AppModel(QObject* parent = nullptr);
@@ -131,6 +169,138 @@ class AppModel : public QObject {
   // The security findings of medium or high risk, in their order.
   std::vector<SecurityFinding> flaggedSecurity() const;
 
+  // --- start-up ---------------------------------------------------------------------
+  // Brings a fresh model to its first usable state: settings, volume reading, welcome,
+  // the stores on the chosen data folder, stored history, demo data, disk state and
+  // ledger, the pill's rest state and the 60-second disk monitor. Runs once; the services
+  // must outlive the model.
+  void start(CoreServices& services);
+  // Whether the first-run welcome shows, from the launch arguments and the user defaults.
+  static bool shouldShowWelcome();
+  // showWelcome = false.
+  Q_INVOKABLE void dismissWelcome();
+
+  // --- settings (each whole-value write saves its key, equal or not) -----------------
+  bool islandResting() const { return islandResting_; }
+  void setIslandResting(bool value);
+  bool menuBarShowsFree() const { return menuBarShowsFree_; }
+  void setMenuBarShowsFree(bool value);
+  bool islandEnabled() const { return islandEnabled_; }
+  void setIslandEnabled(bool value);
+  double lowSpaceAlertGB() const { return lowSpaceAlertGB_; }
+  void setLowSpaceAlertGB(double value);
+  const std::vector<std::string>& projectRoots() const { return projectRoots_; }
+  void setProjectRoots(std::vector<std::string> roots);
+  // The low-space threshold in bytes: lowSpaceAlertGB × 10⁹, fraction dropped; a setting
+  // that is not finite or does not fit 64 bits as bytes counts as 30.
+  std::int64_t thresholdBytes() const;
+
+  // --- disk state ---------------------------------------------------------------------
+  const std::vector<FreePoint>& freeHistory() const { return freeHistory_; }
+  void setFreeHistory(std::vector<FreePoint> points);
+  const std::optional<DiskLedger>& ledger() const { return ledger_; }
+  void setLedger(std::optional<DiskLedger> ledger);
+  const std::optional<SpaceForecast>& forecast() const { return forecast_; }
+  void setForecast(std::optional<SpaceForecast> forecast);
+  const std::optional<std::int64_t>& sharedBytes() const { return sharedBytes_; }
+  void setSharedBytes(std::optional<std::int64_t> bytes);
+  const std::optional<DiskInsights>& insights() const { return insights_; }
+  void setInsights(std::optional<DiskInsights> insights);
+  std::int64_t ledgerGeneration() const { return ledgerGeneration_; }
+  const std::optional<DiskLedger::APFSReading>& apfsReading() const { return apfsReading_; }
+  void setApfsReading(std::optional<DiskLedger::APFSReading> reading);
+  const std::optional<std::int64_t>& appsFolderBytes() const { return appsFolderBytes_; }
+  void setAppsFolderBytes(std::optional<std::int64_t> bytes);
+  bool monitorRunning() const { return monitor_ != 0; }
+  bool lowSpaceWarned() const { return lowSpaceWarned_; }
+  void setLowSpaceWarned(bool value);
+
+  // Reads the volume, records a timeline point (at most one per 1800 s), renews the
+  // forecast and raises the low-space and forecast alerts. A failed reading changes nothing.
+  void refreshDisk();
+  // Rebuilds the ledger from the inputs at hand and starts a fresh volume-group reading
+  // off the main thread whose result rebuilds it again, unless a newer refresh started.
+  void refreshLedger();
+
+  // --- stored history -----------------------------------------------------------------
+  const std::vector<CleanReport>& reports() const { return reports_; }
+  void setReports(std::vector<CleanReport> reports);  // notifies on every assignment
+  const std::optional<CleanReport>& lastReport() const { return lastReport_; }
+  void setLastReport(std::optional<CleanReport> report);  // notifies on every assignment
+  const std::optional<SizeSnapshot>& growthBaseline() const { return growthBaseline_; }
+  void setGrowthBaseline(std::optional<SizeSnapshot> snapshot);  // notifies on every assignment
+  const std::optional<DeepScanResult>& deep() const { return deep_; }
+  void setDeep(std::optional<DeepScanResult> result);  // notifies on every assignment
+
+  // --- scan run -----------------------------------------------------------------------
+  const Phase& cleanPhase() const { return cleanPhase_; }
+  void setCleanPhase(Phase phase);
+  double deepFraction() const { return deepFraction_; }
+  void setDeepFraction(double value);
+  double smartProgressFloor() const { return smartProgressFloor_; }
+  void setSmartProgressFloor(double value);
+  Date scanStarted() const { return scanStarted_; }
+  void setScanStarted(Date value);
+  const std::shared_ptr<StopFlag>& stopFlag() const { return stopFlag_; }
+  void setStopFlag(std::shared_ptr<StopFlag> flag);  // compares identity
+  bool scanAnnounced() const { return scanAnnounced_; }
+  void setScanAnnounced(bool value);
+  int landedParts() const { return landedParts_; }
+  void setLandedParts(int value);
+
+  // The whole scan's weighted progress; nothing while none of the four parts runs.
+  std::optional<double> rawScanProgress() const;
+  // rawScanProgress held at its highest value of the run: each read raises
+  // smartProgressFloor to the raw value and returns the floor. Writes the model.
+  std::optional<double> scanProgress();
+
+  // --- agent plan under review --------------------------------------------------------
+  struct PlanReview {
+    CleanPlan plan;
+    CleanPlan::Reconciled reconciled;
+    std::set<std::string> ticked;
+  };
+  const std::optional<PlanReview>& planReview() const { return planReview_; }
+  void setPlanReview(std::optional<PlanReview> review);  // notifies on every assignment
+
+  // --- the pill -----------------------------------------------------------------------
+  const IslandActivity& island() const { return island_; }
+  void setIsland(IslandActivity activity);
+  bool islandSnoozed() const { return islandSnoozed_; }
+  void setIslandSnoozed(bool value);
+  // resting when islandResting and not snoozed, else hidden.
+  IslandActivity restState() const;
+  // Shows `activity` for `seconds`, then the rest state, unless another flash, a snooze or
+  // working pill comes first.
+  void flash(IslandActivity activity, double seconds);
+  // The pill's dismiss action: hidden and snoozed until the next refreshIsland().
+  Q_INVOKABLE void snoozeIsland();
+  // Whether a scan part or a clean runs (the duplicate search and the apps reading do not
+  // count).
+  bool isBusy() const;
+  // The working pill from the running phases; un-snoozes the pill.
+  void refreshIsland();
+
+  // --- idle watch ---------------------------------------------------------------------
+  bool idleStill() const { return idleStill_; }
+  void setIdleStill(bool value);
+  // Starts the 2-second idle watch once (not in capture or tour runs).
+  void startIdleWatch();
+
+  // --- demo mode ----------------------------------------------------------------------
+  // "--demo" among the launch arguments.
+  static bool isDemo();
+  // $TMPDIR/quillbay-demo.
+  static std::filesystem::path demoFolder();
+  // Fills the model from the demo data set.
+  void loadDemoData();
+  // Logs and flashes the note of a removal demo mode only pretended.
+  void logDemo(const std::string& what);
+
+  // Plain: the stores on the chosen data folder (set by start()).
+  HistoryStore* store() const { return store_.get(); }
+  ActivityLog* log() const { return log_.get(); }
+
   // --- window and input ---------------------------------------------------------------
   bool windowOccluded() const { return windowOccluded_; }
   void setWindowOccluded(bool value);
@@ -163,6 +333,12 @@ class AppModel : public QObject {
   void setSpaceTabText(const QString& text);
   QVariantList badges() const;
   QVariantMap meter() const;
+  QStringList projectRootsList() const;
+  void setProjectRootsList(const QStringList& roots);
+  QVariantMap islandMap() const;
+  QVariant rawScanProgressValue() const;
+  // The pill's scan progress (writes the floor, so a method and not a property).
+  Q_INVOKABLE QVariant scanProgressValue();
 
   // Section and page lookups for QML (raw values in and out).
   Q_INVOKABLE void go(const QString& sectionName);
@@ -206,6 +382,39 @@ class AppModel : public QObject {
   void windowOccludedChanged();
   // Any input of the sidebar badges changed.
   void badgesChanged();
+  void islandRestingChanged();
+  void menuBarShowsFreeChanged();
+  void islandEnabledChanged();
+  void lowSpaceAlertGBChanged();
+  void projectRootsChanged();
+  void freeHistoryChanged();
+  void ledgerChanged();
+  void forecastChanged();
+  void sharedBytesChanged();
+  void insightsChanged();
+  void ledgerGenerationChanged();
+  void apfsReadingChanged();
+  void appsFolderBytesChanged();
+  void lowSpaceWarnedChanged();
+  void reportsChanged();
+  void lastReportChanged();
+  void growthBaselineChanged();
+  void deepChanged();
+  void cleanPhaseChanged();
+  void deepFractionChanged();
+  void smartProgressFloorChanged();
+  void scanStartedChanged();
+  void stopFlagChanged();
+  void scanAnnouncedChanged();
+  void landedPartsChanged();
+  void planReviewChanged();
+  void islandChanged();
+  void islandSnoozedChanged();
+  void idleStillChanged();
+  // Any phase that isBusy reads changed.
+  void busyChanged();
+  // Any input of rawScanProgress changed.
+  void scanProgressInputsChanged();
 
  private:
   Page section_ = Page::overview;
@@ -236,6 +445,47 @@ class AppModel : public QObject {
 
   bool windowOccluded_ = false;
   Scheduler::Clock::time_point lastInput_;
+
+  bool islandResting_ = true;
+  bool menuBarShowsFree_ = false;
+  bool islandEnabled_ = true;
+  double lowSpaceAlertGB_ = 30;
+  std::vector<std::string> projectRoots_;
+
+  std::vector<FreePoint> freeHistory_;
+  std::optional<DiskLedger> ledger_;
+  std::optional<SpaceForecast> forecast_;
+  std::optional<std::int64_t> sharedBytes_;
+  std::optional<DiskInsights> insights_;
+  std::int64_t ledgerGeneration_ = 0;
+  std::optional<DiskLedger::APFSReading> apfsReading_;
+  std::optional<std::int64_t> appsFolderBytes_;
+  Scheduler::Handle monitor_ = 0;
+  bool lowSpaceWarned_ = false;
+
+  std::vector<CleanReport> reports_;
+  std::optional<CleanReport> lastReport_;
+  std::optional<SizeSnapshot> growthBaseline_;
+  std::optional<DeepScanResult> deep_;
+
+  Phase cleanPhase_;
+  double deepFraction_ = 0;
+  double smartProgressFloor_ = 0;
+  Date scanStarted_{};
+  std::shared_ptr<StopFlag> stopFlag_ = std::make_shared<StopFlag>();
+  bool scanAnnounced_ = true;
+  int landedParts_ = 0;
+  std::optional<PlanReview> planReview_;
+
+  IslandActivity island_;
+  Scheduler::Handle islandDismiss_ = 0;
+  bool islandSnoozed_ = false;
+  bool idleStill_ = false;
+  Scheduler::Handle idleTimer_ = 0;  // plain
+
+  CoreServices* services_ = nullptr;
+  std::unique_ptr<HistoryStore> store_;
+  std::unique_ptr<ActivityLog> log_;
 };
 
 }  // namespace quillbay

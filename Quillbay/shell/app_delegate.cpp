@@ -22,6 +22,7 @@ void AppDelegate::noteLoginLaunch() {
 
 void AppDelegate::finishLaunching() {
   StallWatch::start();
+  model_.startIdleWatch();
   // Input of any of the application's windows counts; the filter passes every event on.
   qApp->installEventFilter(this);
   if (QWindow* window = MainWindow::find()) trackMainWindow(*window);

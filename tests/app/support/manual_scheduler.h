@@ -37,8 +37,8 @@ class ManualScheduler final : public Scheduler {
   // Moves the clock forward by `seconds`, running every piece of work that falls due on
   // the way (work scheduled meanwhile runs too when it falls due within the step).
   void advance(double seconds) {
-    auto end = now_ + std::chrono::duration_cast<Clock::duration>(
-                          std::chrono::duration<double>(seconds));
+    auto end =
+        now_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     while (!pending_.empty() && pending_.begin()->first.first <= end) {
       auto node = pending_.extract(pending_.begin());
       now_ = node.key().first;

@@ -1,0 +1,52 @@
+// What the status pill shows: work in progress, a finished result, an alert, the small
+// resting pill, or nothing. A plain value; equal when the case and every payload value of
+// that case are equal (a progress of none equals only none, NaN equals nothing).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quillbay {
+
+struct IslandActivity {
+  enum class Kind { working, finished, alert, hidden, resting };
+
+  Kind kind = Kind::hidden;
+  std::string title;               // working, finished, alert
+  std::string detail;              // working, alert
+  std::optional<double> progress;  // working
+  std::int64_t bytes = 0;          // finished
+  bool verified = false;           // finished
+
+  static IslandActivity working(std::string title, std::string detail,
+                                std::optional<double> progress) {
+    return {Kind::working, std::move(title), std::move(detail), progress, 0, false};
+  }
+  static IslandActivity finished(std::string title, std::int64_t bytes, bool verified) {
+    return {Kind::finished, std::move(title), {}, std::nullopt, bytes, verified};
+  }
+  static IslandActivity alert(std::string title, std::string detail) {
+    return {Kind::alert, std::move(title), std::move(detail), std::nullopt, 0, false};
+  }
+  static IslandActivity hidden() { return {}; }
+  static IslandActivity resting() { return {Kind::resting, {}, {}, std::nullopt, 0, false}; }
+
+  bool operator==(const IslandActivity& other) const {
+    if (kind != other.kind) return false;
+    switch (kind) {
+      case Kind::working:
+        return title == other.title && detail == other.detail && progress == other.progress;
+      case Kind::finished:
+        return title == other.title && bytes == other.bytes && verified == other.verified;
+      case Kind::alert:
+        return title == other.title && detail == other.detail;
+      case Kind::hidden:
+      case Kind::resting:
+        return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace quillbay

@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <cmath>
+#include <limits>
+
+#include "Quillbay/model/activity_log.h"
+#include "core/disk/history_store.h"
+#include "core/platform/defaults.h"
+#include "core/protection/demo_data.h"
+#include "tests/app/support/model_fixture.h"
+
+namespace quillbay {
+namespace {
+
+using testing::ModelFixture;
+
+// Where a returning user's history lies before launch.
+enum class History { none, report, snapshot };
+
+struct LaunchCase {
+  const char* name;
+  std::vector<std::string> args;  // "{S}" stands for the capture folder
+  History history;
+  const char* historyIn;  // "data", "appdata" or "demo"
+  bool welcomedBefore;
+  const char* storesIn;  // "data", "appdata" or "demo"
+  bool welcome;
+  bool welcomedAfter;
+  bool demoData;
+};
+
+class LaunchSwitches : public ModelFixture, public ::testing::WithParamInterface<LaunchCase> {
+ protected:
+  std::filesystem::path folder(std::string_view which) {
+    if (which == "appdata") return capture() / "appdata";
+    if (which == "demo") return home.tmp() / "quillbay-demo";
+    return dataFolder();
+  }
+  std::filesystem::path capture() { return home.root() / "shots"; }
+};
+
+TEST_P(LaunchSwitches, ChooseDataFolderAndWelcome) {
+  const auto& c = GetParam();
+  std::vector<std::string> args;
+  for (const auto& arg : c.args) args.push_back(arg == "{S}" ? capture().string() : arg);
+  launchWith(args);
+  auto defaults = platform::DefaultsStore::standard();
+  if (c.welcomedBefore) defaults.set("welcomed", true);
+  if (c.history != History::none) {
+    HistoryStore seed(folder(c.historyIn));
+    if (c.history == History::report) {
+      seed.appendCleanupReport(CleanReport{services.now(), {}, 1, 1, 0, {}, {}, 1, false});
+    } else {
+      SizeSnapshot snapshot;
+      snapshot.date = services.now();
+      ASSERT_TRUE(seed.save(snapshot));
+    }
+  }
+
+  auto& model = start();
+
+  EXPECT_EQ(model.store()->directory(), folder(c.storesIn));
+  EXPECT_EQ(model.log()->url().parent_path(), folder(c.storesIn));
+  EXPECT_EQ(model.showWelcome(), c.welcome);
+  auto welcomed = defaults.object("welcomed");
+  EXPECT_EQ(welcomed.has_value(), c.welcomedAfter || c.welcomedBefore);
+  auto demoReports = DemoData::cleanupReports();
+  bool demo = model.volume() == DemoData::volume() &&
+              model.reports().size() == demoReports.size() && !demoReports.empty() &&
+              model.reports().front().date == demoReports.front().date;
+  EXPECT_EQ(demo, c.demoData);
+  if (c.storesIn != std::string_view("data")) {
+    EXPECT_FALSE(std::filesystem::exists(dataFolder())) << "the real data folder was touched";
+    EXPECT_EQ(TrashLog::shared()->url().parent_path(), folder(c.storesIn));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AppModel, LaunchSwitches,
+    ::testing::Values(
+        LaunchCase{"first_launch", {}, History::none, "data", false, "data", true, false, false},
+        LaunchCase{"welcomed_before", {}, History::none, "data", true, "data", false, false, false},
+        LaunchCase{"returning_user_report",
+                   {},
+                   History::report,
+                   "data",
+                   false,
+                   "data",
+                   false,
+                   true,
+                   false},
+        LaunchCase{"returning_user_snapshot",
+                   {},
+                   History::snapshot,
+                   "data",
+                   false,
+                   "data",
+                   false,
+                   true,
+                   false},
+        LaunchCase{"welcome_switch",
+                   {"--welcome"},
+                   History::none,
+                   "data",
+                   false,
+                   "data",
+                   true,
+                   false,
+                   false},
+        LaunchCase{"welcome_switch_returning_user",
+                   {"--welcome"},
+                   History::report,
+                   "data",
+                   false,
+                   "data",
+                   false,
+                   true,
+                   false},
+        LaunchCase{"no_prompts",
+                   {"--no-prompts"},
+                   History::none,
+                   "data",
+                   false,
+                   "data",
+                   false,
+                   false,
+                   false},
+        LaunchCase{"snapshots",
+                   {"--snapshots", "{S}"},
+                   History::report,
+                   "appdata",
+                   false,
+                   "appdata",
+                   false,
+                   false,
+                   false},
+        LaunchCase{"snapshots_welcome",
+                   {"--snapshots", "{S}", "--welcome"},
+                   History::report,
+                   "appdata",
+                   false,
+                   "appdata",
+                   true,
+                   false,
+                   false},
+        LaunchCase{"snapshots_last_is_ignored",
+                   {"--snapshots"},
+                   History::none,
+                   "data",
+                   false,
+                   "data",
+                   true,
+                   false,
+                   false},
+        LaunchCase{"demo", {"--demo"}, History::none, "demo", false, "demo", false, false, true},
+        LaunchCase{"demo_welcome",
+                   {"--demo", "--welcome"},
+                   History::none,
+                   "demo",
+                   false,
+                   "demo",
+                   true,
+                   false,
+                   true},
+        LaunchCase{"snapshots_and_demo",
+                   {"--demo", "--snapshots", "{S}"},
+                   History::none,
+                   "appdata",
+                   false,
+                   "appdata",
+                   false,
+                   false,
+                   true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- settings ---------------------------------------------------------------------------
+
+struct StoredSetting {
+  const char* key;
+  nlohmann::json stored;  // null: absent
+  bool islandResting, menuBarShowsFree, islandEnabled;
+  double lowSpaceAlertGB;
+};
+
+class SettingsRead : public ModelFixture, public ::testing::WithParamInterface<StoredSetting> {};
+
+TEST_P(SettingsRead, TakeOnlyValuesOfTheirOwnType) {
+  const auto& c = GetParam();
+  if (!c.stored.is_null()) platform::DefaultsStore::standard().set(c.key, c.stored);
+  auto& model = start();
+  EXPECT_EQ(model.islandResting(), c.islandResting);
+  EXPECT_EQ(model.menuBarShowsFree(), c.menuBarShowsFree);
+  EXPECT_EQ(model.islandEnabled(), c.islandEnabled);
+  EXPECT_EQ(model.lowSpaceAlertGB(), c.lowSpaceAlertGB);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AppModel, SettingsRead,
+    ::testing::Values(StoredSetting{"none", nullptr, true, false, true, 30},
+                      StoredSetting{"islandResting", false, false, false, true, 30},
+                      StoredSetting{"islandResting", 0, true, false, true, 30},
+                      StoredSetting{"menuBarShowsFree", true, true, true, true, 30},
+                      StoredSetting{"menuBarShowsFree", 1, true, false, true, 30},
+                      StoredSetting{"menuBarShowsFree", "YES", true, false, true, 30},
+                      StoredSetting{"islandEnabled", false, true, false, false, 30},
+                      StoredSetting{"lowSpaceAlertGB", 50, true, false, true, 50},
+                      StoredSetting{"lowSpaceAlertGB", 12.5, true, false, true, 12.5},
+                      StoredSetting{"lowSpaceAlertGB", "50", true, false, true, 30},
+                      StoredSetting{"lowSpaceAlertGB", true, true, false, true, 30}));
+
+TEST_F(ModelFixture, ProjectRootsStoredListIsKeptEvenEmptyAndOtherwiseDefaults) {
+  home.folder("code");
+  EXPECT_EQ(start().projectRoots(), std::vector<std::string>{(home.home() / "code").string()});
+  model.reset();
+  platform::DefaultsStore::standard().set("projectRoots", nlohmann::json::array());
+  EXPECT_TRUE(start().projectRoots().empty());
+  model.reset();
+  platform::DefaultsStore::standard().set("projectRoots", nlohmann::json{"/a", 3});
+  EXPECT_EQ(start().projectRoots().size(), 1u) << "a list with a number is of another type";
+}
+
+TEST_F(ModelFixture, EverySettingsAssignmentWritesItsKeyEqualOrNot) {
+  auto& model = start();
+  auto defaults = platform::DefaultsStore::standard();
+  QSignalSpy resting(&model, &AppModel::islandRestingChanged);
+  QSignalSpy free(&model, &AppModel::menuBarShowsFreeChanged);
+  QSignalSpy enabled(&model, &AppModel::islandEnabledChanged);
+  QSignalSpy threshold(&model, &AppModel::lowSpaceAlertGBChanged);
+  QSignalSpy roots(&model, &AppModel::projectRootsChanged);
+  std::vector<std::pair<const char*, std::function<void()>>> writes = {
+      {"islandResting", [&] { model.setIslandResting(model.islandResting()); }},
+      {"menuBarShowsFree", [&] { model.setMenuBarShowsFree(model.menuBarShowsFree()); }},
+      {"islandEnabled", [&] { model.setIslandEnabled(model.islandEnabled()); }},
+      {"lowSpaceAlertGB", [&] { model.setLowSpaceAlertGB(model.lowSpaceAlertGB()); }},
+      {"projectRoots", [&] { model.setProjectRoots(model.projectRoots()); }},
+  };
+  for (const auto& [key, write] : writes) {
+    ASSERT_FALSE(defaults.object(key)) << key << " written before any assignment";
+    write();
+    EXPECT_TRUE(defaults.object(key)) << key;
+  }
+  EXPECT_EQ(resting.count() + free.count() + enabled.count() + threshold.count() + roots.count(),
+            0);
+  model.setLowSpaceAlertGB(55);
+  EXPECT_EQ(threshold.count(), 1);
+  EXPECT_EQ(defaults.object("lowSpaceAlertGB")->get<double>(), 55);
+  model.setMenuBarShowsFree(true);
+  EXPECT_EQ(defaults.object("menuBarShowsFree"), nlohmann::json(true));
+}
+
+TEST_F(ModelFixture, ThresholdOfAnUnconvertibleSettingCountsAsThirtyAndTheValueStays) {
+  auto& model = start();
+  struct Case {
+    double gb;
+    std::int64_t bytes;
+  };
+  for (auto [gb, bytes] : {Case{30, 30'000'000'000}, Case{12.5, 12'500'000'000}, Case{1e-10, 0},
+                           Case{std::numeric_limits<double>::infinity(), 30'000'000'000},
+                           Case{std::nan(""), 30'000'000'000}, Case{9.3e9, 30'000'000'000},
+                           Case{9.2e9, 9'200'000'000'000'000'000}}) {
+    model.setLowSpaceAlertGB(gb);
+    EXPECT_EQ(model.thresholdBytes(), bytes) << gb;
+    EXPECT_TRUE(std::isnan(gb) ? std::isnan(model.lowSpaceAlertGB())
+                               : model.lowSpaceAlertGB() == gb);
+  }
+}
+
+TEST_F(ModelFixture, DismissWelcomeHidesIt) {
+  auto& model = start();
+  ASSERT_TRUE(model.showWelcome());
+  QSignalSpy spy(&model, &AppModel::showWelcomeChanged);
+  model.dismissWelcome();
+  model.dismissWelcome();
+  EXPECT_FALSE(model.showWelcome());
+  EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(ModelFixture, StartsWithTheFreshRunStateAndTheMonitorScheduled) {
+  auto& model = start();
+  EXPECT_TRUE(model.scanAnnounced());
+  EXPECT_EQ(model.landedParts(), 0);
+  EXPECT_FALSE(model.stopFlag()->isSet());
+  EXPECT_EQ(model.island(), IslandActivity::resting());
+  EXPECT_TRUE(model.monitorRunning());
+  int reads = services.volumeReads;
+  scheduler.advance(59.9);
+  EXPECT_EQ(services.volumeReads, reads);
+  scheduler.advance(0.1);
+  EXPECT_EQ(services.volumeReads, reads + 1);
+  scheduler.advance(120);
+  EXPECT_EQ(services.volumeReads, reads + 3);
+}
+
+// --- demo mode ----------------------------------------------------------------------------
+
+TEST_F(ModelFixture, DemoLoadsTheDemoSetAndKeepsItsFilesInTheDemoFolder) {
+  launchWith({"--demo"});
+  services.setFree(5'000'000'000);  // a real reading would raise the low-space alert
+  auto& model = start();
+  EXPECT_EQ(model.volume(), DemoData::volume());
+  EXPECT_EQ(model.forecast(), DemoData::forecast());
+  EXPECT_EQ(model.ledger(), DemoData::ledger());
+  EXPECT_FALSE(model.lastReport());
+  EXPECT_EQ(displayHome(), std::optional<std::string>("/Users/demo"));
+  EXPECT_TRUE(model.meter().value("visible").toBool());
+  EXPECT_EQ(model.island(), IslandActivity::resting());
+
+  scheduler.advance(60);  // the monitor's demo tick records nothing and raises nothing
+  EXPECT_EQ(model.volume(), DemoData::volume());
+  EXPECT_TRUE(model.freeHistory().empty());
+  EXPECT_EQ(model.island(), IslandActivity::resting());
+
+  model.logDemo("Removed Time Machine snapshots");
+  ASSERT_EQ(model.log()->entries().size(), 1u);
+  EXPECT_EQ(model.log()->entries()[0].kind, ActivityEntry::Kind::info);
+  EXPECT_EQ(model.log()->entries()[0].text,
+            "Demo mode \u2014 Removed Time Machine snapshots (nothing on disk changed)");
+  EXPECT_EQ(model.island(),
+            IslandActivity::alert("Demo mode",
+                                  "Removed Time Machine snapshots \u2014 nothing on disk changed"));
+  scheduler.advance(3.9);
+  EXPECT_EQ(model.island().kind, IslandActivity::Kind::alert);
+  scheduler.advance(0.1);
+  EXPECT_EQ(model.island(), IslandActivity::resting());
+
+  EXPECT_TRUE(std::filesystem::exists(home.tmp() / "quillbay-demo" / "activity.json"));
+  EXPECT_FALSE(std::filesystem::exists(dataFolder()));
+}
+
+}  // namespace
+}  // namespace quillbay
