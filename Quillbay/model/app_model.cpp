@@ -245,6 +245,70 @@ void AppModel::setPlanReview(std::optional<PlanReview> review) {
   if (observed::assignAlways(planReview_, std::move(review))) emit planReviewChanged();
 }
 
+void AppModel::setShrank(std::vector<GrowthEntry> value) {
+  if (observed::assign(shrank_, std::move(value))) emit shrankChanged();
+}
+void AppModel::setPosture(std::vector<ProtectionScanner::PostureCheck> value) {
+  if (observed::assign(posture_, std::move(value))) emit postureChanged();
+}
+void AppModel::setHealth(std::optional<HealthReport> value) {
+  if (observed::assign(health_, std::move(value))) emit healthChanged();
+}
+void AppModel::setStartupRows(std::vector<StartupImpact::Row> value) {
+  if (observed::assign(startupRows_, std::move(value))) emit startupRowsChanged();
+}
+void AppModel::setApps(std::vector<InstalledApp> value) {
+  if (observed::assign(apps_, std::move(value))) emit appsChanged();
+}
+void AppModel::setSelected(std::set<std::string> value) {
+  if (observed::assign(selected_, std::move(value))) emit selectedChanged();
+}
+void AppModel::setArtifactSelection(std::set<std::string> value) {
+  if (observed::assign(artifactSelection_, std::move(value))) emit artifactSelectionChanged();
+}
+void AppModel::setPendingSelections(std::vector<CleanSelection> value) {
+  if (observed::assignAlways(pendingSelections_, std::move(value))) emit pendingSelectionsChanged();
+}
+void AppModel::setPendingArtifacts(std::vector<Artifact> value) {
+  if (observed::assign(pendingArtifacts_, std::move(value))) emit pendingArtifactsChanged();
+}
+void AppModel::setDuplicates(std::vector<DuplicateGroup> value) {
+  if (observed::assign(duplicates_, std::move(value))) emit duplicatesChanged();
+}
+void AppModel::setDupSelection(std::set<std::string> value) {
+  if (observed::assign(dupSelection_, std::move(value))) emit dupSelectionChanged();
+}
+void AppModel::setRestorable(std::vector<TrashLog::Record> value) {
+  if (observed::assign(restorable_, std::move(value))) emit restorableChanged();
+}
+void AppModel::setStrays(std::vector<StrayProcess> value) {
+  if (observed::assign(strays_, std::move(value))) emit straysChanged();
+}
+void AppModel::setStrayMessage(std::optional<std::string> value) {
+  if (observed::assign(strayMessage_, std::move(value))) emit strayMessageChanged();
+}
+void AppModel::setAiProjects(std::vector<ProjectGroup> value) {
+  if (observed::assign(aiProjects_, std::move(value))) emit aiProjectsChanged();
+}
+void AppModel::setSessions(std::vector<SessionRecord> value) {
+  if (observed::assign(sessions_, std::move(value))) emit sessionsChanged();
+}
+void AppModel::setLiveProcesses(std::vector<SessionRecord::Proc> value) {
+  if (observed::assign(liveProcesses_, std::move(value))) emit liveProcessesChanged();
+}
+void AppModel::setProjectIndex(ProjectAttribution::Index value) {
+  if (observed::assignAlways(projectIndex_, std::move(value))) emit projectIndexChanged();
+}
+void AppModel::setPlanLoading(std::optional<std::string> value) {
+  if (observed::assign(planLoading_, std::move(value))) emit planLoadingChanged();
+}
+void AppModel::setActivePlan(std::optional<ActivePlan> value) {
+  if (observed::assignAlways(activePlan_, std::move(value))) emit activePlanChanged();
+}
+void AppModel::setSessionReviewFocus(std::optional<std::string> value) {
+  if (observed::assign(sessionReviewFocus_, std::move(value))) emit sessionReviewFocusChanged();
+}
+
 // --- window and input -----------------------------------------------------------------
 
 void AppModel::setWindowOccluded(bool value) {

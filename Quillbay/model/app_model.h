@@ -28,18 +28,28 @@
 #include "Quillbay/model/stop_flag.h"
 #include "core/clean/clean_plan.h"
 #include "core/clean/clean_report.h"
+#include "core/clean/clean_selection.h"
 #include "core/clean/plan_reconciliation.h"
+#include "core/clean/trash_log.h"
 #include "core/disk/deep_scan_types.h"
 #include "core/disk/disk_insights.h"
 #include "core/disk/disk_ledger.h"
+#include "core/disk/duplicate_group.h"
 #include "core/disk/free_point.h"
 #include "core/disk/growth.h"
 #include "core/disk/size_snapshot.h"
 #include "core/disk/space_forecast.h"
+#include "core/protection/health_report.h"
 #include "core/protection/protection_types.h"
+#include "core/protection/startup_impact.h"
+#include "core/scan/installed_apps.h"
 #include "core/scan/recipe.h"
+#include "core/scan/stray_processes.h"
 #include "core/scan/volume_status.h"
 #include "core/sessions/artifact_kinds.h"
+#include "core/sessions/project_attribution.h"
+#include "core/sessions/project_groups.h"
+#include "core/sessions/session_record.h"
 
 namespace quillbay {
 
@@ -263,6 +273,56 @@ class AppModel : public QObject {
   const std::optional<PlanReview>& planReview() const { return planReview_; }
   void setPlanReview(std::optional<PlanReview> review);  // notifies on every assignment
 
+  // --- results and selections of the scan, clean, plan, session and removal operations
+  // The approved plan whose clean is pending or running.
+  struct ActivePlan {
+    std::string id;
+    std::vector<std::string> unticked;
+    std::map<std::string, std::string> skipped;
+  };
+  const std::vector<GrowthEntry>& shrank() const { return shrank_; }
+  void setShrank(std::vector<GrowthEntry> value);
+  const std::vector<ProtectionScanner::PostureCheck>& posture() const { return posture_; }
+  void setPosture(std::vector<ProtectionScanner::PostureCheck> value);
+  const std::optional<HealthReport>& health() const { return health_; }
+  void setHealth(std::optional<HealthReport> value);
+  const std::vector<StartupImpact::Row>& startupRows() const { return startupRows_; }
+  void setStartupRows(std::vector<StartupImpact::Row> value);
+  const std::vector<InstalledApp>& apps() const { return apps_; }
+  void setApps(std::vector<InstalledApp> value);
+  const std::set<std::string>& selected() const { return selected_; }
+  void setSelected(std::set<std::string> value);
+  const std::set<std::string>& artifactSelection() const { return artifactSelection_; }
+  void setArtifactSelection(std::set<std::string> value);
+  const std::vector<CleanSelection>& pendingSelections() const { return pendingSelections_; }
+  void setPendingSelections(std::vector<CleanSelection> value);  // notifies on every assignment
+  const std::vector<Artifact>& pendingArtifacts() const { return pendingArtifacts_; }
+  void setPendingArtifacts(std::vector<Artifact> value);
+  const std::vector<DuplicateGroup>& duplicates() const { return duplicates_; }
+  void setDuplicates(std::vector<DuplicateGroup> value);
+  const std::set<std::string>& dupSelection() const { return dupSelection_; }
+  void setDupSelection(std::set<std::string> value);
+  const std::vector<TrashLog::Record>& restorable() const { return restorable_; }
+  void setRestorable(std::vector<TrashLog::Record> value);
+  const std::vector<StrayProcess>& strays() const { return strays_; }
+  void setStrays(std::vector<StrayProcess> value);
+  const std::optional<std::string>& strayMessage() const { return strayMessage_; }
+  void setStrayMessage(std::optional<std::string> value);
+  const std::vector<ProjectGroup>& aiProjects() const { return aiProjects_; }
+  void setAiProjects(std::vector<ProjectGroup> value);
+  const std::vector<SessionRecord>& sessions() const { return sessions_; }
+  void setSessions(std::vector<SessionRecord> value);
+  const std::vector<SessionRecord::Proc>& liveProcesses() const { return liveProcesses_; }
+  void setLiveProcesses(std::vector<SessionRecord::Proc> value);
+  const ProjectAttribution::Index& projectIndex() const { return projectIndex_; }
+  void setProjectIndex(ProjectAttribution::Index value);  // notifies on every assignment
+  const std::optional<std::string>& planLoading() const { return planLoading_; }
+  void setPlanLoading(std::optional<std::string> value);
+  const std::optional<ActivePlan>& activePlan() const { return activePlan_; }
+  void setActivePlan(std::optional<ActivePlan> value);  // notifies on every assignment
+  const std::optional<std::string>& sessionReviewFocus() const { return sessionReviewFocus_; }
+  void setSessionReviewFocus(std::optional<std::string> value);
+
   // --- the pill -----------------------------------------------------------------------
   const IslandActivity& island() const { return island_; }
   void setIsland(IslandActivity activity);
@@ -408,6 +468,27 @@ class AppModel : public QObject {
   void scanAnnouncedChanged();
   void landedPartsChanged();
   void planReviewChanged();
+  void shrankChanged();
+  void postureChanged();
+  void healthChanged();
+  void startupRowsChanged();
+  void appsChanged();
+  void selectedChanged();
+  void artifactSelectionChanged();
+  void pendingSelectionsChanged();
+  void pendingArtifactsChanged();
+  void duplicatesChanged();
+  void dupSelectionChanged();
+  void restorableChanged();
+  void straysChanged();
+  void strayMessageChanged();
+  void aiProjectsChanged();
+  void sessionsChanged();
+  void liveProcessesChanged();
+  void projectIndexChanged();
+  void planLoadingChanged();
+  void activePlanChanged();
+  void sessionReviewFocusChanged();
   void islandChanged();
   void islandSnoozedChanged();
   void idleStillChanged();
@@ -476,6 +557,28 @@ class AppModel : public QObject {
   bool scanAnnounced_ = true;
   int landedParts_ = 0;
   std::optional<PlanReview> planReview_;
+
+  std::vector<GrowthEntry> shrank_;
+  std::vector<ProtectionScanner::PostureCheck> posture_;
+  std::optional<HealthReport> health_;
+  std::vector<StartupImpact::Row> startupRows_;
+  std::vector<InstalledApp> apps_;
+  std::set<std::string> selected_;
+  std::set<std::string> artifactSelection_;
+  std::vector<CleanSelection> pendingSelections_;
+  std::vector<Artifact> pendingArtifacts_;
+  std::vector<DuplicateGroup> duplicates_;
+  std::set<std::string> dupSelection_;
+  std::vector<TrashLog::Record> restorable_;
+  std::vector<StrayProcess> strays_;
+  std::optional<std::string> strayMessage_;
+  std::vector<ProjectGroup> aiProjects_;
+  std::vector<SessionRecord> sessions_;
+  std::vector<SessionRecord::Proc> liveProcesses_;
+  ProjectAttribution::Index projectIndex_;
+  std::optional<std::string> planLoading_;
+  std::optional<ActivePlan> activePlan_;
+  std::optional<std::string> sessionReviewFocus_;
 
   IslandActivity island_;
   Scheduler::Handle islandDismiss_ = 0;

@@ -282,6 +282,12 @@ TEST_F(ModelFixture, ObservedWritesNotifyByTheFieldsRules) {
       {"fresh stop flag", &AppModel::stopFlagChanged,
        [&] { model.setStopFlag(std::make_shared<StopFlag>()); }, 1},
       {"equal ledger", &AppModel::ledgerChanged, [&] { model.setLedger(model.ledger()); }, 0},
+      {"unchanged strays", &AppModel::straysChanged, [&] { model.setStrays({}); }, 0},
+      {"pendingSelections always", &AppModel::pendingSelectionsChanged,
+       [&] { model.setPendingSelections({}); }, 1},
+      {"projectIndex always", &AppModel::projectIndexChanged,
+       [&] { model.setProjectIndex(model.projectIndex()); }, 1},
+      {"activePlan always", &AppModel::activePlanChanged, [&] { model.setActivePlan({}); }, 1},
   };
   for (const auto& c : cases) {
     QSignalSpy spy(&model, c.signal);
