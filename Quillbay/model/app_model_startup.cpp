@@ -6,6 +6,7 @@
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/data_folder.h"
 #include "Quillbay/model/observed.h"
+#include "Quillbay/model/registered_defaults.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/history_store.h"
 #include "core/platform/defaults.h"
@@ -24,20 +25,20 @@ constexpr double kMonitorSeconds = 60;
 
 // Typed reads: a value of another type counts as absent.
 std::optional<bool> storedBool(const platform::DefaultsStore& defaults, std::string_view key) {
-  auto value = defaults.object(key);
+  auto value = RegisteredDefaults::lookup(defaults, key);
   if (!value || !value->is_boolean()) return std::nullopt;
   return value->get<bool>();
 }
 
 std::optional<double> storedNumber(const platform::DefaultsStore& defaults, std::string_view key) {
-  auto value = defaults.object(key);
+  auto value = RegisteredDefaults::lookup(defaults, key);
   if (!value || !value->is_number()) return std::nullopt;
   return value->get<double>();
 }
 
 std::optional<std::vector<std::string>> storedTextList(const platform::DefaultsStore& defaults,
                                                        std::string_view key) {
-  auto value = defaults.object(key);
+  auto value = RegisteredDefaults::lookup(defaults, key);
   if (!value || !value->is_array()) return std::nullopt;
   std::vector<std::string> list;
   for (const auto& element : *value) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Quillbay/model/app_model.h"
+#include "Quillbay/model/registered_defaults.h"
 #include "Quillbay/shell/app_delegate.h"
 #include "Quillbay/shell/main_window.h"
 #include "Quillbay/theme/palette.h"
@@ -19,6 +20,7 @@ QuillbayApp::QuillbayApp()
     : model_(AppModel::shared()),
       delegate_(std::make_unique<AppDelegate>(model_)),
       engine_(std::make_unique<QQmlApplicationEngine>()) {
+  RegisteredDefaults::set(RegisteredDefaults::kStatusItemPositionKey, 420.0);
   delegate_->noteLoginLaunch();
   model_.openWindowAction = [] { MainWindow::bringForward(); };
   model_.bringMainWindowForward = [] { return MainWindow::bringForward(); };

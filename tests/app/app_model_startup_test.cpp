@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Quillbay/model/activity_log.h"
+#include "Quillbay/model/registered_defaults.h"
 #include "core/disk/history_store.h"
 #include "core/platform/defaults.h"
 #include "core/protection/demo_data.h"
@@ -326,6 +327,30 @@ TEST_F(ModelFixture, DemoLoadsTheDemoSetAndKeepsItsFilesInTheDemoFolder) {
 
   EXPECT_TRUE(std::filesystem::exists(home.tmp() / "quillbay-demo" / "activity.json"));
   EXPECT_FALSE(std::filesystem::exists(dataFolder()));
+}
+
+}  // namespace
+}  // namespace quillbay
+
+namespace quillbay {
+namespace {
+
+TEST(RegisteredDefaults, StandInForAbsentKeysWithoutBeingWritten) {
+  test::TempHome home;
+  auto defaults = platform::DefaultsStore::standard();
+  const char* key = RegisteredDefaults::kStatusItemPositionKey;
+  RegisteredDefaults::set(key, 420.0);
+  auto value = RegisteredDefaults::lookup(defaults, key);
+  ASSERT_TRUE(value);
+  EXPECT_TRUE(value->is_number_float());
+  EXPECT_EQ(value->get<double>(), 420.0);
+  EXPECT_FALSE(defaults.object(key)) << "registered values are never written";
+  EXPECT_FALSE(std::filesystem::exists(defaults.file()));
+
+  defaults.set(key, 97.5);  // the user moved the item
+  EXPECT_EQ(RegisteredDefaults::lookup(defaults, key)->get<double>(), 97.5);
+  RegisteredDefaults::clear();
+  EXPECT_FALSE(RegisteredDefaults::lookup(platform::DefaultsStore("Other"), key));
 }
 
 }  // namespace
