@@ -173,6 +173,15 @@ TEST_F(ActivityLogTest, TextsAreEscapedOnlyWhereJsonNeedsIt) {
   }
 }
 
+TEST_F(ActivityLogTest, TextThatIsNotUtf8IsStillWritten) {
+  ActivityLog log(folder(), clock);
+  log.add(Kind::trash, "Moved bad\xFF.dmg to the Trash");
+  EXPECT_EQ(log.entries()[0].text, "Moved bad\\xFF.dmg to the Trash");
+  EXPECT_EQ(fileText(), array({object(log.entries()[0].id, kNowText, "trash",
+                                      "\"Moved bad\\\\xFF.dmg to the Trash\"")}));
+  EXPECT_EQ(ActivityLog(folder(), clock).entries(), log.entries());
+}
+
 TEST_F(ActivityLogTest, IdsAreUpperCaseAndDatesWholeSeconds) {
   home.file("data/activity.json", array({object("abcdef01-2345-4678-89ab-cdef01234567",
                                                 "2025-06-01T12:00:00Z", "clean", "\"old\"")}));
