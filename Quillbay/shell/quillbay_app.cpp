@@ -9,6 +9,7 @@
 
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/registered_defaults.h"
+#include "Quillbay/model/sound_fx.h"
 #include "Quillbay/shell/app_delegate.h"
 #include "Quillbay/shell/main_window.h"
 #include "Quillbay/theme/palette.h"
@@ -32,6 +33,7 @@ QuillbayApp::~QuillbayApp() = default;
 void QuillbayApp::registerTypes(AppModel& model) {
   qmlRegisterSingletonInstance("Quillbay", 1, 0, "App", &model);
   ThemeColors::registerType();
+  SoundFX::registerQmlType();
 }
 
 bool QuillbayApp::loadScenes() {
