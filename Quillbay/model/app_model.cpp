@@ -3,6 +3,7 @@
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/observed.h"
+#include "Quillbay/model/sound_fx.h"
 #include "Quillbay/views/sidebar_state.h"
 #include "core/disk/history_store.h"
 #include "core/platform/launch_args.h"
@@ -52,7 +53,7 @@ AppModel& AppModel::shared() {
   static AppModel* model = [] {
     AppSupport::migrateIfNeeded();
     auto* made = new AppModel();  // lives as long as the process
-    made->start(CoreServices::real());
+    made->start(CoreServices::real(), SoundFX::shared());
     return made;
   }();
   return *model;

@@ -56,6 +56,7 @@ namespace quillbay {
 class ActivityLog;
 class CoreServices;
 class HistoryStore;
+class ISoundFX;
 
 class AppModel : public QObject {
   Q_OBJECT
@@ -183,8 +184,8 @@ class AppModel : public QObject {
   // Brings a fresh model to its first usable state: settings, volume reading, welcome,
   // the stores on the chosen data folder, stored history, demo data, disk state and
   // ledger, the pill's rest state and the 60-second disk monitor. Runs once; the services
-  // must outlive the model.
-  void start(CoreServices& services);
+  // and the sound player must outlive the model.
+  void start(CoreServices& services, ISoundFX& sound);
   // Whether the first-run welcome shows, from the launch arguments and the user defaults.
   static bool shouldShowWelcome();
   // showWelcome = false.
@@ -360,6 +361,8 @@ class AppModel : public QObject {
   // Plain: the stores on the chosen data folder (set by start()).
   HistoryStore* store() const { return store_.get(); }
   ActivityLog* log() const { return log_.get(); }
+  // Plain: the sound player the operations play through; none before start().
+  ISoundFX* sound() const { return sound_; }
 
   // --- window and input ---------------------------------------------------------------
   bool windowOccluded() const { return windowOccluded_; }
@@ -587,6 +590,7 @@ class AppModel : public QObject {
   Scheduler::Handle idleTimer_ = 0;  // plain
 
   CoreServices* services_ = nullptr;
+  ISoundFX* sound_ = nullptr;
   std::unique_ptr<HistoryStore> store_;
   std::unique_ptr<ActivityLog> log_;
 };

@@ -54,8 +54,9 @@ bool snapshotsFolderGiven() {
 
 }  // namespace
 
-void AppModel::start(CoreServices& services) {
+void AppModel::start(CoreServices& services, ISoundFX& sound) {
   services_ = &services;
+  sound_ = &sound;
   auto defaults = platform::DefaultsStore::standard();
 
   // Start values that come from outside: the volume, the settings and the welcome.

@@ -42,6 +42,7 @@ TEST_F(ModelFixture, LowSpaceAlertComesOnceUntilFreeSpaceClimbsAboveOneAndAHalfT
   EXPECT_EQ(alerts.count, 2);
   EXPECT_EQ(alerts.last.detail, ByteFormat::string(25 * GB) + " left \u00b7 tap to clean up");
   EXPECT_TRUE(model.lowSpaceWarned());
+  EXPECT_TRUE(sound.played.empty()) << "alerts are silent";
 }
 
 TEST_F(ModelFixture, LowSpaceAlertShowsEightSecondsAndWaitsForTheScanToEnd) {

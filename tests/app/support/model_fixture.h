@@ -1,7 +1,7 @@
 // A started AppModel on a temporary home: its own HOME, XDG folders and TMPDIR, launch
 // arguments of the test's choice, a manual clock and scripted core services. Everything
 // process-wide that start-up changes (launch arguments, shown home, trash log) is put
-// back afterwards.
+// back afterwards. Sounds are recorded, not played.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "core/scan/item_labels.h"
 #include "tests/app/support/fake_core_services.h"
 #include "tests/app/support/manual_scheduler.h"
+#include "tests/app/support/recording_sound_fx.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay::testing {
@@ -40,7 +41,7 @@ class ModelFixture : public ::testing::Test {
 
   AppModel& start() {
     model = std::make_unique<AppModel>();
-    model->start(services);
+    model->start(services, sound);
     return *model;
   }
 
@@ -50,6 +51,7 @@ class ModelFixture : public ::testing::Test {
   test::TempHome home;
   ManualScheduler scheduler;
   FakeCoreServices services{scheduler};
+  RecordingSoundFX sound;
   std::unique_ptr<AppModel> model;
 
  private:
