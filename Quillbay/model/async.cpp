@@ -11,4 +11,8 @@ QThreadPool& pool() {
   return *threads;
 }
 
+QObject* mainReceiver() {
+  return QCoreApplication::instance();
+}
+
 }  // namespace quillbay::Async

@@ -5,6 +5,7 @@
 // the work itself runs on a pool thread.
 #pragma once
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -18,6 +19,11 @@ namespace quillbay::Async {
 // The application's pool.
 QThreadPool& pool();
 
+// Where results are posted: the application object, which outlives every context. The
+// context is only looked at on the main thread, where it is deleted; a pool thread that
+// posted to it directly could race its deletion.
+QObject* mainReceiver();
+
 // Runs `work` on the pool; then `done(result)` on the main thread while `context` lives.
 template <class Work, class Done>
 void run(QObject* context, Work work, Done done) {
@@ -25,10 +31,8 @@ void run(QObject* context, Work work, Done done) {
   QPointer<QObject> guard(context);
   pool().start([guard, work = std::move(work), done = std::move(done)]() mutable {
     auto result = std::make_shared<Result>(work());
-    QObject* target = guard.data();
-    if (!target) return;
     QMetaObject::invokeMethod(
-        target,
+        mainReceiver(),
         [guard, done = std::move(done), result] {
           if (guard) done(std::move(*result));
         },
@@ -42,10 +46,8 @@ template <class Progress, class Work, class OnProgress, class Done>
 void runWithProgress(QObject* context, Work work, OnProgress onProgress, Done done) {
   QPointer<QObject> guard(context);
   auto deliver = [guard, onProgress = std::move(onProgress)](Progress value) {
-    QObject* target = guard.data();
-    if (!target) return;
     QMetaObject::invokeMethod(
-        target,
+        mainReceiver(),
         [guard, onProgress, value = std::move(value)] {
           if (guard) onProgress(value);
         },

@@ -6,6 +6,7 @@
 
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/registered_defaults.h"
+#include "core/clean/trash_log.h"
 #include "core/disk/history_store.h"
 #include "core/platform/defaults.h"
 #include "core/protection/demo_data.h"

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <future>
 #include <vector>
 
 namespace quillbay {
@@ -50,6 +51,24 @@ TEST(Async, NothingIsDeliveredAfterTheContextIsGone) {
         &context, [] { return 1; }, [&](int) { ++delivered; });
     Async::pool().waitForDone();
   }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(delivered, 0);
+}
+
+TEST(Async, ContextDeletedWhileTheWorkRunsGetsNothing) {
+  int delivered = 0;
+  std::promise<void> contextGone;
+  auto* context = new QObject();
+  Async::run(
+      context,
+      [gone = contextGone.get_future().share()] {
+        gone.wait();
+        return 1;
+      },
+      [&](int) { ++delivered; });
+  delete context;
+  contextGone.set_value();
+  Async::pool().waitForDone();
   QCoreApplication::processEvents();
   EXPECT_EQ(delivered, 0);
 }

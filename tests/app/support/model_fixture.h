@@ -1,7 +1,9 @@
 // A started AppModel on a temporary home: its own HOME, XDG folders and TMPDIR, launch
-// arguments of the test's choice, a manual clock and scripted core services. Everything
-// process-wide that start-up changes (launch arguments, shown home, trash log) is put
-// back afterwards. Sounds are recorded, not played.
+// arguments of the test's choice, a manual clock and scripted core services. The launch
+// arguments and the shown home are put back afterwards; the process-wide trash log that a
+// chosen data folder installs is left on that (removed) folder, like the one the first
+// use of TrashLog::shared() builds under whatever home a test had. Tests that use the
+// trash log install their own. Sounds are recorded, not played.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +14,6 @@
 
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/async.h"
-#include "core/clean/trash_log.h"
 #include "core/platform/launch_args.h"
 #include "core/scan/item_labels.h"
 #include "tests/app/support/fake_core_services.h"
@@ -24,13 +25,11 @@ namespace quillbay::testing {
 
 class ModelFixture : public ::testing::Test {
  protected:
-  ModelFixture() : previousTrashLog_(TrashLog::shared()) {}
   ~ModelFixture() override {
     Async::pool().waitForDone();  // the services must outlive work already started
     model.reset();
     platform::setLaunchArguments(std::vector<std::string>{"quillbay"});
     setDisplayHome(std::nullopt);
-    TrashLog::setShared(previousTrashLog_);
   }
 
   // Launch arguments after the program name.
@@ -53,9 +52,6 @@ class ModelFixture : public ::testing::Test {
   FakeCoreServices services{scheduler};
   RecordingSoundFX sound;
   std::unique_ptr<AppModel> model;
-
- private:
-  std::shared_ptr<TrashLog> previousTrashLog_;
 };
 
 }  // namespace quillbay::testing
