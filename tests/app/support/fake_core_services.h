@@ -1,6 +1,6 @@
 // Scripted core services for model tests: the volume reading is whatever the test set last
 // (or a failure), dated by a clock that follows the manual scheduler; the volume-group
-// reading is fixed and counted.
+// reading is fixed and counted; the folder measurements give fixed sizes.
 #pragma once
 
 #include <atomic>
@@ -31,10 +31,14 @@ class FakeCoreServices final : public CoreServices {
     ++apfsReads;
     return {kTotal / 2, 0, 0};
   }
+  std::int64_t measureApps(const DiskLedger::IsCancelled&) override { return appsBytes; }
+  std::int64_t measureShared(const DiskLedger::IsCancelled&) override { return sharedBytes; }
   Date now() override {
     return start_ + std::chrono::duration_cast<Date::duration>(scheduler_.now() - origin_);
   }
 
+  std::int64_t appsBytes = 3'000'000'000;
+  std::int64_t sharedBytes = 2'000'000'000;
   int volumeReads = 0;
   std::atomic<int> apfsReads = 0;
 
