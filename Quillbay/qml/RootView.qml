@@ -1,10 +1,164 @@
 import QtQuick
+import QtQuick.Window
 import Quillbay 1.0
+import "sheets"
+import "theme"
 
+// The whole content of the main window: sidebar beside the detail column (tabs and the
+// current page) over the atmosphere, the first-run welcome over all of it, and the sheets.
 Item {
-    Text {
-        anchors.centerIn: parent
-        color: "white"
-        text: App.pageTitle(App.section)
+    id: root
+    // Linux desktops have no such accessibility setting to read; kept as a switch.
+    property bool reduceTransparency: false
+    readonly property string currentSection: App.sidebarSectionOf(App.section)
+    readonly property bool showsTabs: App.pagesOf(currentSection).length >= 2
+    readonly property Item pageView: pageLoader.item
+    // The sheet shown over the window, if any.
+    readonly property Window attachedSheet: sessionReviewSheet.visible ? sessionReviewSheet
+                                          : planReviewSheet.visible ? planReviewSheet
+                                          : cleanSheet.visible ? cleanSheet : null
+
+    readonly property var pageViews: ({
+        "overview": "OverviewView",
+        "cleanup": "CleanupView",
+        "ai": "AIWorkspaceView",
+        "projects": "ProjectsView",
+        "protection": "ProtectionView",
+        "space": "SpaceView",
+        "growth": "GrowthView",
+        "apps": "AppsView",
+        "history": "HistoryView",
+        "disk": "DiskView"
+    })
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.ink
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+
+        // Blur stand-in while the welcome shows: the content is drawn into a small texture
+        // and scaled back up smoothly.
+        layer.enabled: App.showWelcome
+        layer.smooth: true
+        layer.textureSize: Qt.size(Math.max(1, Math.round(width / 9)), Math.max(1, Math.round(height / 9)))
+
+        Atmosphere {
+            anchors.fill: parent
+            intensity: 1
+            opacity: root.reduceTransparency ? 1 : 0.84
+            dawn: App.clearedProgress !== undefined ? App.clearedProgress : 0
+        }
+
+        FrostPane {
+            id: sidebarPane
+            x: 10
+            y: 10
+            width: 228
+            height: parent.height - 20
+            radius: 26
+            reduceTransparency: root.reduceTransparency
+
+            Sidebar {
+                objectName: "sidebar"
+                anchors.fill: parent
+            }
+        }
+
+        Item {
+            id: detail
+            x: sidebarPane.x + sidebarPane.width + 10
+            width: parent.width - x
+            height: parent.height
+
+            Loader {
+                id: tabsLoader
+                objectName: "tabsLoader"
+                x: 28
+                y: 18
+                active: root.showsTabs
+                sourceComponent: SectionTabs {
+                    objectName: "sectionTabs"
+                    section: root.currentSection
+                }
+            }
+
+            Item {
+                id: pageArea
+                y: root.showsTabs ? tabsLoader.y + tabsLoader.height : 0
+                width: parent.width
+                height: parent.height - y
+                clip: true
+
+                // A new page is a new view: leaving a page drops its view-local state.
+                Loader {
+                    id: pageLoader
+                    objectName: "pageLoader"
+                    width: parent.width
+                    height: parent.height
+                    source: "pages/" + root.pageViews[App.section] + ".qml"
+                    transform: Translate { id: entranceShift }
+                    onLoaded: {
+                        entranceShift.y = 8
+                        pageLoader.opacity = 0
+                        entrance.restart()
+                    }
+                }
+
+                ParallelAnimation {
+                    id: entrance
+                    NumberAnimation { target: entranceShift; property: "y"; to: 0; duration: 300; easing.type: Easing.OutCubic }
+                    NumberAnimation { target: pageLoader; property: "opacity"; to: 1; duration: 300; easing.type: Easing.OutCubic }
+                }
+            }
+        }
+    }
+
+    Item {
+        id: welcomeLayer
+        anchors.fill: parent
+        opacity: App.showWelcome ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
+
+        // Swallows clicks so nothing under the welcome can be used.
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+        }
+
+        Loader {
+            objectName: "welcomeLoader"
+            anchors.fill: parent
+            active: App.showWelcome || welcomeLayer.visible
+            source: "WelcomeView.qml"
+        }
+    }
+
+    CleanSheet {
+        id: cleanSheet
+        objectName: "cleanSheet"
+        host: root.Window.window
+        visible: App.showCleanSheet
+        onVisibleChanged: if (!visible && App.showCleanSheet) App.showCleanSheet = false
+    }
+
+    PlanReviewSheet {
+        id: planReviewSheet
+        objectName: "planReviewSheet"
+        host: root.Window.window
+        visible: App.showPlanReview
+        onVisibleChanged: if (!visible && App.showPlanReview) App.showPlanReview = false
+    }
+
+    SessionReviewSheet {
+        id: sessionReviewSheet
+        objectName: "sessionReviewSheet"
+        host: root.Window.window
+        visible: App.showSessionReview
+        onVisibleChanged: if (!visible && App.showSessionReview) App.showSessionReview = false
     }
 }
