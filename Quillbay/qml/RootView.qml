@@ -14,9 +14,9 @@ Item {
     readonly property bool showsTabs: App.pagesOf(currentSection).length >= 2
     readonly property Item pageView: pageLoader.item
     // The sheet shown over the window, if any.
-    readonly property Window attachedSheet: sessionReviewSheet.visible ? sessionReviewSheet
-                                          : planReviewSheet.visible ? planReviewSheet
-                                          : cleanSheet.visible ? cleanSheet : null
+    readonly property Window attachedSheet: App.showSessionReview ? sessionReviewSheet
+                                          : App.showPlanReview ? planReviewSheet
+                                          : App.showCleanSheet ? cleanSheet : null
 
     readonly property var pageViews: ({
         "overview": "OverviewView",
@@ -143,7 +143,7 @@ Item {
         objectName: "cleanSheet"
         host: root.Window.window
         visible: App.showCleanSheet
-        onVisibleChanged: if (!visible && App.showCleanSheet) App.showCleanSheet = false
+        onDismissed: App.showCleanSheet = false
     }
 
     PlanReviewSheet {
@@ -151,7 +151,7 @@ Item {
         objectName: "planReviewSheet"
         host: root.Window.window
         visible: App.showPlanReview
-        onVisibleChanged: if (!visible && App.showPlanReview) App.showPlanReview = false
+        onDismissed: App.showPlanReview = false
     }
 
     SessionReviewSheet {
@@ -159,6 +159,14 @@ Item {
         objectName: "sessionReviewSheet"
         host: root.Window.window
         visible: App.showSessionReview
-        onVisibleChanged: if (!visible && App.showSessionReview) App.showSessionReview = false
+        onDismissed: App.showSessionReview = false
+    }
+
+    // Every showing of the session review starts with no row chosen and none ticked.
+    Connections {
+        target: App
+        function onShowSessionReviewChanged() {
+            if (App.showSessionReview) sessionReviewSheet.reset()
+        }
     }
 }

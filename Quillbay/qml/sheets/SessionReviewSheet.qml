@@ -6,11 +6,9 @@ SheetWindow {
 
     title: "Session review"
 
-    // Each showing starts with no chosen row and nothing ticked.
-    onVisibleChanged: {
-        if (visible) {
-            chosen = null
-            ticked = []
-        }
+    // Forgets the choices of an earlier showing.
+    function reset() {
+        chosen = null
+        ticked = []
     }
 }

@@ -7,7 +7,10 @@ import Quillbay 1.0
 // their title and a Close button.
 Window {
     id: sheet
-    property Window host: null
+    property var host: null
+
+    // The sheet was closed by its own button or by the window manager.
+    signal dismissed()
 
     // Qt.Sheet exists only on macOS, and OR-ed with Qt.Dialog it would make a drawer.
     flags: Qt.Dialog
@@ -18,6 +21,8 @@ Window {
     x: host ? host.x + Math.round((host.width - width) / 2) : 0
     y: host ? host.y : 0
     color: Theme.ink
+
+    onClosing: dismissed()
 
     Text {
         objectName: "sheetTitle"
