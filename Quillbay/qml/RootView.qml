@@ -13,8 +13,11 @@ Item {
     readonly property string currentSection: App.sidebarSectionOf(App.section)
     readonly property bool showsTabs: App.pagesOf(currentSection).length >= 2
     readonly property Item pageView: pageLoader.item
+    // Sheets wait for their window: one shown before it would never be drawn.
+    readonly property bool hostShown: Window.window !== null && Window.window.visible
     // The sheet shown over the window, if any.
-    readonly property Window attachedSheet: App.showSessionReview ? sessionReviewSheet
+    readonly property Window attachedSheet: !hostShown ? null
+                                          : App.showSessionReview ? sessionReviewSheet
                                           : App.showPlanReview ? planReviewSheet
                                           : App.showCleanSheet ? cleanSheet : null
 
@@ -39,12 +42,6 @@ Item {
     Item {
         id: content
         anchors.fill: parent
-
-        // Blur stand-in while the welcome shows: the content is drawn into a small texture
-        // and scaled back up smoothly.
-        layer.enabled: App.showWelcome
-        layer.smooth: true
-        layer.textureSize: Qt.size(Math.max(1, Math.round(width / 9)), Math.max(1, Math.round(height / 9)))
 
         Atmosphere {
             anchors.fill: parent
@@ -117,6 +114,34 @@ Item {
         }
     }
 
+    // The content blurred while the welcome shows: drawn whole, shrunk with mipmaps and
+    // stretched back smoothly, which softens it about as much as a blur of 18.
+    Item {
+        id: blurredContent
+        objectName: "blurredContent"
+        anchors.fill: parent
+        opacity: App.showWelcome ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
+
+        ShaderEffectSource {
+            id: shrunk
+            width: Math.ceil(parent.width / 9)
+            height: Math.ceil(parent.height / 9)
+            sourceItem: blurredContent.visible ? content : null
+            hideSource: blurredContent.opacity === 1
+            textureSize: Qt.size(content.width, content.height)
+            mipmap: true
+            smooth: true
+        }
+        ShaderEffectSource {
+            anchors.fill: parent
+            sourceItem: blurredContent.visible ? shrunk : null
+            hideSource: true
+            smooth: true
+        }
+    }
+
     Item {
         id: welcomeLayer
         anchors.fill: parent
@@ -142,7 +167,7 @@ Item {
         id: cleanSheet
         objectName: "cleanSheet"
         host: root.Window.window
-        visible: App.showCleanSheet
+        visible: App.showCleanSheet && root.hostShown
         onDismissed: App.showCleanSheet = false
     }
 
@@ -150,7 +175,7 @@ Item {
         id: planReviewSheet
         objectName: "planReviewSheet"
         host: root.Window.window
-        visible: App.showPlanReview
+        visible: App.showPlanReview && root.hostShown
         onDismissed: App.showPlanReview = false
     }
 
@@ -158,7 +183,7 @@ Item {
         id: sessionReviewSheet
         objectName: "sessionReviewSheet"
         host: root.Window.window
-        visible: App.showSessionReview
+        visible: App.showSessionReview && root.hostShown
         onDismissed: App.showSessionReview = false
     }
 

@@ -6,7 +6,7 @@ import "theme"
 // One section row of the sidebar: icon tile, title and live badge. The selected row's pill
 // belongs to the sidebar, so that one shape glides between rows.
 Item {
-    id: item
+    id: row
     property string section: ""
     property bool selected: false
     property var action: null
@@ -33,7 +33,7 @@ Item {
         anchors.fill: parent
         radius: 14
         color: Qt.rgba(1, 1, 1, 0.035)
-        opacity: item.hover && !item.selected ? 1 : 0
+        opacity: row.hover && !row.selected ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
     }
 
@@ -42,50 +42,44 @@ Item {
         x: 10
         anchors.verticalCenter: parent.verticalCenter
         size: 28
-        symbol: Views.sectionSymbol(item.section)
+        symbol: Views.sectionSymbol(row.section)
         colors: {
-            var pair = Views.sectionTint(item.section)
-            if (item.selected) return pair
-            return pair.map(function(c) { return item.desaturated(c, 0.75) })
+            var pair = Views.sectionTint(row.section)
+            if (row.selected) return pair
+            return pair.map(function(c) { return row.desaturated(c, 0.75) })
         }
-        opacity: item.selected ? 1 : 0.85
+        opacity: row.selected ? 1 : 0.85
     }
 
     Text {
         objectName: "title"
         anchors.left: tile.right
         anchors.leftMargin: 12
-        anchors.right: badgeSlot.left
+        anchors.right: badgeLoader.left
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         elide: Text.ElideRight
-        text: Views.sectionTitle(item.section)
-        color: item.selected ? Theme.paper : item.secondary
+        text: Views.sectionTitle(row.section)
+        color: row.selected ? Theme.paper : row.secondary
         font.pixelSize: 15
-        font.weight: item.selected ? Font.DemiBold : Font.Normal
+        font.weight: row.selected ? Font.DemiBold : Font.Normal
     }
 
-    Item {
-        id: badgeSlot
+    // Sized by its badge; empty without one.
+    Loader {
+        id: badgeLoader
         objectName: "badge"
         anchors.right: parent.right
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
-        width: badgeLoader.item ? badgeLoader.item.implicitWidth : 0
-        height: badgeLoader.item ? badgeLoader.item.implicitHeight : 0
-
-        Loader {
-            id: badgeLoader
-            anchors.fill: parent
-            sourceComponent: {
-                switch (item.badge.kind) {
-                case "spinner": return spinner
-                case "size": return sizeBadge
-                case "growth": return growthBadge
-                case "count": return countBadge
-                }
-                return null
+        sourceComponent: {
+            switch (row.badge.kind) {
+            case "spinner": return spinner
+            case "size": return sizeBadge
+            case "growth": return growthBadge
+            case "count": return countBadge
             }
+            return null
         }
     }
 
@@ -102,7 +96,7 @@ Item {
     Component {
         id: sizeBadge
         Text {
-            text: item.badge.text
+            text: row.badge.text
             color: Qt.rgba(Theme.paper.r, Theme.paper.g, Theme.paper.b, 0.35)
             font.pixelSize: 11
             font.weight: Font.Medium
@@ -111,7 +105,7 @@ Item {
     Component {
         id: growthBadge
         Text {
-            text: item.badge.text
+            text: row.badge.text
             color: Qt.rgba(Theme.caution.r, Theme.caution.g, Theme.caution.b, 0.9)
             font.pixelSize: 11
             font.weight: Font.Medium
@@ -127,7 +121,7 @@ Item {
             Text {
                 id: countText
                 anchors.centerIn: parent
-                text: item.badge.text
+                text: row.badge.text
                 color: Theme.amber
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
@@ -139,6 +133,6 @@ Item {
         id: mouseArea
         anchors.fill: parent
         hoverEnabled: true
-        onClicked: if (item.action) item.action()
+        onClicked: if (row.action) row.action()
     }
 }

@@ -19,7 +19,8 @@ Window {
     width: 560
     height: 360
     x: host ? host.x + Math.round((host.width - width) / 2) : 0
-    y: host ? host.y : 0
+    // Below the host's menu bar, where its content starts.
+    y: host ? host.y + (host.menuBar ? host.menuBar.height : 0) : 0
     color: Theme.ink
 
     onClosing: dismissed()

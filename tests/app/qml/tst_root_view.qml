@@ -133,6 +133,18 @@ TestCase {
         verify(sheet.visible)
     }
 
+    function test_closeButtonClosesTheSheet() {
+        var root = createTemporaryObject(rootComponent, this)
+        var sheet = findChild(root, "cleanSheet")
+        App.showCleanSheet = true
+        var button = findChild(sheet.contentItem, "closeButton")
+        verify(button !== null)
+        waitForRendering(sheet.contentItem)
+        mouseClick(button)
+        compare(App.showCleanSheet, false)
+        verify(!sheet.visible)
+    }
+
     function test_sessionReviewStartsWithNothingChosen() {
         var root = createTemporaryObject(rootComponent, this)
         var sheet = findChild(root, "sessionReviewSheet")
