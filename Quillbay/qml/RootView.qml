@@ -12,7 +12,7 @@ Item {
     property bool reduceTransparency: false
     readonly property string currentSection: App.sidebarSectionOf(App.section)
     readonly property bool showsTabs: App.pagesOf(currentSection).length >= 2
-    readonly property Item pageView: pageLoader.item
+    readonly property Item pageView: pageArea.pageView
     // Sheets wait for their window: one shown before it would never be drawn.
     readonly property bool hostShown: Window.window !== null && Window.window.visible
     // The sheet shown over the window, if any.
@@ -33,6 +33,39 @@ Item {
         "history": "HistoryView",
         "disk": "DiskView"
     })
+
+    // Page transitions: in from 8 below while fading in; out by fading.
+    component PageSlot: Loader {
+        id: slot
+        width: parent.width
+        height: parent.height
+        transform: Translate { id: shift }
+
+        function enter(url, animated) {
+            exit.stop()
+            entrance.stop()
+            source = ""
+            source = url
+            shift.y = animated ? 8 : 0
+            opacity = animated ? 0 : 1
+            if (animated) entrance.restart()
+        }
+        function leave() {
+            entrance.stop()
+            exit.restart()
+        }
+
+        ParallelAnimation {
+            id: entrance
+            NumberAnimation { target: shift; property: "y"; to: 0; duration: 300; easing.type: Easing.OutCubic }
+            NumberAnimation { target: slot; property: "opacity"; to: 1; duration: 300; easing.type: Easing.OutCubic }
+        }
+        SequentialAnimation {
+            id: exit
+            NumberAnimation { target: slot; property: "opacity"; to: 0; duration: 300; easing.type: Easing.OutCubic }
+            ScriptAction { script: slot.source = "" }
+        }
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -90,26 +123,32 @@ Item {
                 height: parent.height - y
                 clip: true
 
-                // A new page is a new view: leaving a page drops its view-local state.
-                Loader {
-                    id: pageLoader
-                    objectName: "pageLoader"
-                    width: parent.width
-                    height: parent.height
-                    source: "pages/" + root.pageViews[App.section] + ".qml"
-                    transform: Translate { id: entranceShift }
-                    onLoaded: {
-                        entranceShift.y = 8
-                        pageLoader.opacity = 0
-                        entrance.restart()
-                    }
+                // A new page is a new view: leaving a page drops its view-local state. Two
+                // slots take turns so the page that leaves can fade out while the next one
+                // moves in.
+                property int current: 0
+                readonly property Item pageView: current === 0 ? slotA.item : slotB.item
+
+                function show(page) {
+                    var leaving = current === 0 ? slotA : slotB
+                    var entering = current === 0 ? slotB : slotA
+                    entering.enter("pages/" + root.pageViews[page] + ".qml", true)
+                    leaving.leave()
+                    current = 1 - current
                 }
 
-                ParallelAnimation {
-                    id: entrance
-                    NumberAnimation { target: entranceShift; property: "y"; to: 0; duration: 300; easing.type: Easing.OutCubic }
-                    NumberAnimation { target: pageLoader; property: "opacity"; to: 1; duration: 300; easing.type: Easing.OutCubic }
+                Component.onCompleted: {
+                    slotA.enter("pages/" + root.pageViews[App.section] + ".qml", false)
+                    current = 0
                 }
+
+                Connections {
+                    target: App
+                    function onSectionChanged() { pageArea.show(App.section) }
+                }
+
+                PageSlot { id: slotA; objectName: "pageSlotA" }
+                PageSlot { id: slotB; objectName: "pageSlotB" }
             }
         }
     }
