@@ -9,6 +9,9 @@ Item {
     readonly property var pages: App.pagesOf(section)
     readonly property Item currentTab: repeater.count > 0 ? repeater.itemAt(pages.indexOf(App.section)) : null
 
+    // The pill glides only once the tabs are laid out, not into its first place.
+    property bool settled: false
+
     implicitWidth: row.width + 6
     implicitHeight: row.height + 6
 
@@ -31,8 +34,8 @@ Item {
         color: Qt.rgba(1, 1, 1, 0.1)
         border.width: 0.5
         border.color: Qt.rgba(1, 1, 1, 0.14)
-        Behavior on x { NumberAnimation { duration: 320; easing.type: Easing.OutCubic } }
-        Behavior on width { NumberAnimation { duration: 320; easing.type: Easing.OutCubic } }
+        Behavior on x { enabled: tabs.settled; NumberAnimation { duration: 320; easing.type: Easing.OutCubic } }
+        Behavior on width { enabled: tabs.settled; NumberAnimation { duration: 320; easing.type: Easing.OutCubic } }
     }
 
     Row {
@@ -40,6 +43,7 @@ Item {
         x: 3
         y: 3
         spacing: 2
+        onPositioningComplete: tabs.settled = true
 
         Repeater {
             id: repeater
