@@ -16,7 +16,7 @@ ApplicationWindow {
     color: Theme.ink
 
     // The sheet shown over this window, if any (the harness photographs it).
-    property Window attachedSheet: null
+    property Window attachedSheet: rootView.attachedSheet
 
     menuBar: MenuBar {
         Menu {
@@ -38,6 +38,7 @@ ApplicationWindow {
     }
 
     RootView {
+        id: rootView
         anchors.fill: parent
     }
 
