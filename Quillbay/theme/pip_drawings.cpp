@@ -1,12 +1,11 @@
 #include "Quillbay/theme/pip_drawings.h"
 
-#include <QImage>
 #include <QPainterPath>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <vector>
 
+#include "Quillbay/theme/fox_drawings.h"
 #include "Quillbay/theme/path_string.h"
 
 namespace quillbay {
@@ -97,65 +96,10 @@ void rotateAbout(QPainter& painter, QPointF p, double degrees) {
   painter.translate(-p);
 }
 
-// One horizontal then one vertical box blur of half-width h over premultiplied pixels.
-void boxBlur(QImage& image, int h) {
-  if (h <= 0) return;
-  const int w = image.width(), ht = image.height();
-  std::vector<int> line(static_cast<size_t>(std::max(w, ht)) * 4);
-  auto pass = [&](int count, int length, auto pixelAt) {
-    for (int i = 0; i < count; ++i) {
-      for (int j = 0; j < length; ++j) {
-        QRgb p = *pixelAt(i, j);
-        line[j * 4 + 0] = qAlpha(p);
-        line[j * 4 + 1] = qRed(p);
-        line[j * 4 + 2] = qGreen(p);
-        line[j * 4 + 3] = qBlue(p);
-      }
-      int sum[4] = {0, 0, 0, 0};
-      for (int j = -h; j <= h; ++j) {
-        if (j < 0 || j >= length) continue;
-        for (int k = 0; k < 4; ++k) sum[k] += line[j * 4 + k];
-      }
-      const int span = 2 * h + 1;
-      for (int j = 0; j < length; ++j) {
-        *pixelAt(i, j) = qRgba(sum[1] / span, sum[2] / span, sum[3] / span, sum[0] / span);
-        int out = j - h, in = j + h + 1;
-        for (int k = 0; k < 4; ++k) {
-          if (out >= 0) sum[k] -= line[out * 4 + k];
-          if (in < length) sum[k] += line[in * 4 + k];
-        }
-      }
-    }
-  };
-  auto row = [&](int y, int x) { return reinterpret_cast<QRgb*>(image.scanLine(y)) + x; };
-  auto column = [&](int x, int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)) + x; };
-  pass(ht, w, row);
-  pass(w, ht, column);
-}
-
-// An ellipse softened by three box blurs (close to a Gaussian of the given radius),
-// drawn through a layer in device pixels so it follows the painter's transform.
+// A soft ground shadow: the ellipse on a layer blurred with the given radius.
 void fillBlurredEllipse(QPainter& painter, const QRectF& rect, const QColor& color, double radius) {
-  const QTransform transform = painter.worldTransform();
-  const double sigma = radius * std::sqrt(std::abs(transform.determinant()));
-  const double margin = std::ceil(3 * sigma) + 2;
-  const QRect area =
-      transform.mapRect(rect).adjusted(-margin, -margin, margin, margin).toAlignedRect();
-  if (area.isEmpty() || area.width() > 16384 || area.height() > 16384) return;
-  QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
-  layer.fill(Qt::transparent);
-  {
-    QPainter layerPainter(&layer);
-    layerPainter.setRenderHint(QPainter::Antialiasing);
-    layerPainter.setTransform(transform * QTransform::fromTranslate(-area.x(), -area.y()));
-    fillEllipse(layerPainter, rect, color);
-  }
-  const int h = static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2));
-  for (int i = 0; i < 3; ++i) boxBlur(layer, h);
-  painter.save();
-  painter.resetTransform();
-  painter.drawImage(area.topLeft(), layer);
-  painter.restore();
+  art::drawBlurred(painter, rect, radius,
+                   [&](QPainter& layer) { fillEllipse(layer, rect, color); });
 }
 
 // sRGB ↔ OKLab.
@@ -192,6 +136,13 @@ QColor fromOklab(Lab lab, double alpha) {
                           static_cast<float>(toGamma(b)), static_cast<float>(alpha));
 }
 
+// sRGB colours a and b mixed by t (0 → a, 1 → b) in OKLab; alpha mixed linearly.
+QColor mixPerceptual(const QColor& a, const QColor& b, double t) {
+  Lab x = toOklab(a), y = toOklab(b);
+  Lab mixed{x.l + (y.l - x.l) * t, x.a + (y.a - x.a) * t, x.b + (y.b - x.b) * t};
+  return fromOklab(mixed, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
 }  // namespace
 
 namespace PipArt {
@@ -199,12 +150,6 @@ namespace PipArt {
 Box Box::fit(const QRectF& frame) {
   const double u = std::min(frame.width(), frame.height()) / 100;
   return {frame.x() + (frame.width() - 100 * u) / 2, frame.y() + (frame.height() - 100 * u) / 2, u};
-}
-
-QColor mixPerceptual(const QColor& a, const QColor& b, double t) {
-  Lab x = toOklab(a), y = toOklab(b);
-  Lab mixed{x.l + (y.l - x.l) * t, x.a + (y.a - x.a) * t, x.b + (y.b - x.b) * t};
-  return fromOklab(mixed, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 double eyeLineWidth(double r) {
@@ -333,8 +278,7 @@ void CurledPip::paint(QPainter& painter, const QRectF& frame) const {
 
   fillBlurredEllipse(painter, box.rect(22, 84.5, 60, 5), at(Qt::black, 0.3), 2.4 * u);
   fillEllipse(painter, box.rect(27, 43, 50, 44), pipFur());
-  fillEllipse(painter, box.rect(30, 68.5, 22, 17),
-              PipArt::mixPerceptual(pipFur(), pipFurDark(), 0.55));
+  fillEllipse(painter, box.rect(30, 68.5, 22, 17), mixPerceptual(pipFur(), pipFurDark(), 0.55));
   PipArt::drawCone(painter, box, 128, 160, 24, 62);
 
   fillEllipse(painter, box.rect(62, 61.5, 22, 19), pipFur());
@@ -425,7 +369,7 @@ void SittingPip::paint(QPainter& painter, const QRectF& frame) const {
            outline(box,
                    "M86 152 C86 136 104 130 117 139 C128 147 126 168 111 173 C98 177 86 166 "
                    "86 152 Z"),
-           PipArt::mixPerceptual(pipFur(), pipFurDark(), 0.55));
+           mixPerceptual(pipFur(), pipFurDark(), 0.55));
   fillEllipse(painter, box.rect(56.5, 86.9, 15, 4.2), pipFurDark());
 
   strokePath(painter, outline(box, armPath(lift)), pipFur(), 4 * u);

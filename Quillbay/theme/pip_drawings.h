@@ -33,9 +33,6 @@ void drawEye(QPainter& painter, Eyes eyes, double cx, double cy, double r);
 // `angle` degrees clockwise.
 void drawCone(QPainter& painter, const Box& box, double x, double y, double size, double angle);
 
-// sRGB colours a and b mixed by t (0 → a, 1 → b) in the OKLab space; alpha mixed linearly.
-QColor mixPerceptual(const QColor& a, const QColor& b, double t);
-
 }  // namespace PipArt
 
 // The head alone, front view.
