@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Quillbay/model/sound_fx.h"
 #include "Quillbay/theme/app_icon_art.h"
 #include "Quillbay/theme/fox_drawings.h"
 #include "Quillbay/theme/menu_bar_icon.h"
@@ -135,6 +136,7 @@ void exportTo(const std::filesystem::path& folder) {
         },
         folder / ("icon-" + std::to_string(size) + ".png"), {s, s}, 1);
   }
+  SoundFX::shared().exportTo(folder);
 }
 
 bool render(const Drawing& drawing, const std::filesystem::path& file, QSizeF size, double scale) {

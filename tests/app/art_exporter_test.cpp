@@ -40,6 +40,11 @@ void expectExport(const fs::path& folder) {
     EXPECT_EQ(qAlpha(icon.pixel(s / 2, 0)), 0);        // the padding is clear
     EXPECT_EQ(qAlpha(icon.pixel(s / 2, s / 4)), 255);  // inside the tile (9 % to 91 %)
   }
+  int sounds = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() == ".caf" && entry.file_size() > 0) ++sounds;
+  }
+  EXPECT_EQ(sounds, 13);
 }
 
 TEST(ArtExporter, FolderIsTheArgumentAfterTheFirstSwitch) {
