@@ -123,6 +123,33 @@ TEST(PipDrawings, SquashAndBreathingScaleAboutTheirPoints) {
   EXPECT_NEAR(double(d.height()) / c.height(), 1.015, 0.006);
 }
 
+TEST(PipDrawings, ConeLiftRaisesTheHeldCone) {
+  // What the cone and paws add to the picture, found as the pixels that change when they
+  // are shown; at 400 × 400 a box unit is 4 pixels.
+  auto coneArea = [](double lift) {
+    SittingPip with, without;
+    with.coneLift = without.coneLift = lift;
+    without.showsCone = false;
+    auto paint = [](const SittingPip& pip) {
+      return paintInto({400, 400}, [&pip](QPainter& p, const QRectF& f) { pip.paint(p, f); });
+    };
+    const QImage a = paint(with), b = paint(without);
+    QRect changed;
+    for (int y = 0; y < a.height(); ++y) {
+      for (int x = 0; x < a.width(); ++x) {
+        if (a.pixel(x, y) != b.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+      }
+    }
+    return changed;
+  };
+  const QRect rest = coneArea(0), lifted = coneArea(6);
+  ASSERT_FALSE(rest.isEmpty());
+  EXPECT_NEAR(lifted.top(), rest.top() - 24, 1);
+  EXPECT_NEAR(lifted.bottom(), rest.bottom() - 24, 1);
+  EXPECT_NEAR(lifted.left(), rest.left(), 1);
+  EXPECT_NEAR(lifted.right(), rest.right(), 1);
+}
+
 TEST(MenuBarIcon, IsAOneColourTemplateOfTheCurledFox) {
   const QImage& icon = menuBarIcon();
   EXPECT_EQ(icon.size(), QSize(36, 36));
