@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTimer>
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -121,7 +122,9 @@ void run() {
   if (!folder) return;
   exportTo(*folder);
   // Queued, so a caller still inside the launch step finishes it first.
-  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+  if (auto* app = QCoreApplication::instance()) {
+    QTimer::singleShot(0, app, [] { QCoreApplication::exit(0); });
+  }
 }
 
 void exportTo(const std::filesystem::path& folder) {

@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
