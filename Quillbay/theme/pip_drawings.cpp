@@ -64,7 +64,9 @@ QColor at(QColor c, double opacity) {
 
 QPen strokePen(const QColor& color, double width) {
   QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-  pen.setMiterLimit(10);
+  // Qt measures the miter from the join point (half the usual ratio): 5 here is a limit of
+  // ten line widths tip to tip.
+  pen.setMiterLimit(5);
   return pen;
 }
 
