@@ -2,7 +2,8 @@
 # Photographs the application headless: runs build/bin/quillbay with the screenshot harness
 # under a private X server (Xvfb, no window manager), a temporary home and XDG folders, and
 # the shot server beside it. Fails when the application failed or timed out, when a shot
-# was missed ("missed.txt") or when a page picture is missing.
+# was missed ("missed.txt") or when a page picture is missing. Pictures, requests and
+# missed.txt left in OUT by an earlier run are removed first.
 # Usage: scripts/app-shots.sh OUT [--min-size] [--demo] [more application switches]
 set -euo pipefail
 

@@ -46,6 +46,7 @@ void StallWatch::launchProfiler(const std::filesystem::path& path) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t child = 0;
   int error = posix_spawn(&child, kProfiler, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
