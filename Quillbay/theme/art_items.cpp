@@ -173,7 +173,7 @@ FoxMascotItem::FoxMascotItem(QQuickItem* parent) : AnimatedArtItem(parent) {
 
 double FoxMascotItem::frameHeight() const {
   double target = FoxMascot::frameSize(mood_, size_).height();
-  if (frozen()) return target;
+  if (frozen() || !swap_) return target;
   return height_.value(target, Scheduler::main().now());
 }
 
@@ -195,7 +195,7 @@ void FoxMascotItem::setMood(const QString& text) {
   reschedule();
 }
 
-void FoxMascotItem::setSize(double value) {
+void FoxMascotItem::setFoxSize(double value) {
   if (value == size_ || value <= 0) return;
   size_ = value;
   setImplicitWidth(size_ + 2 * padding(size_));
@@ -203,6 +203,14 @@ void FoxMascotItem::setSize(double value) {
   emit sizeChanged();
   emit frameHeightChanged();
   update();
+}
+
+void FoxMascotItem::advanced() {
+  if (swap_ && !height_.settling(Scheduler::main().now())) {
+    swap_.reset();
+    height_.stop();
+  }
+  emit frameHeightChanged();
 }
 
 bool FoxMascotItem::clockPaused() const {

@@ -32,6 +32,7 @@ class SpringBlend {
   void start(double from, Scheduler::Clock::time_point now);
   double value(double target, Scheduler::Clock::time_point now) const;
   bool settling(Scheduler::Clock::time_point now) const;
+  void stop() { since_.reset(); }
 
  private:
   double response_, damping_;
@@ -167,15 +168,15 @@ class AnimatedArtItem : public QQuickPaintedItem {
 class FoxMascotItem : public AnimatedArtItem {
   Q_OBJECT
   Q_PROPERTY(QString mood READ mood WRITE setMood NOTIFY moodChanged)
-  Q_PROPERTY(double size READ size WRITE setSize NOTIFY sizeChanged)
+  Q_PROPERTY(double size READ foxSize WRITE setFoxSize NOTIFY sizeChanged)
   Q_PROPERTY(double frameHeight READ frameHeight NOTIFY frameHeightChanged)
  public:
   explicit FoxMascotItem(QQuickItem* parent = nullptr);
   QString mood() const { return toString(mood_); }
-  double size() const { return size_; }
+  double foxSize() const { return size_; }
   double frameHeight() const;
   void setMood(const QString& text);
-  void setSize(double value);
+  void setFoxSize(double value);
   FoxMascot::Mood foxMood() const { return mood_; }
   // Room around the fox's frame on every side.
   static double padding(double size) { return 0.3 * size + 30; }
@@ -190,7 +191,7 @@ class FoxMascotItem : public AnimatedArtItem {
   double frameInterval() const override { return FoxMascot::frameInterval(mood_); }
   bool clockPaused() const override;
   bool settling(Scheduler::Clock::time_point now) const override;
-  void advanced() override { emit frameHeightChanged(); }
+  void advanced() override;
 
  private:
   FoxMascot::Mood mood_ = FoxMascot::Mood::asleep;
