@@ -165,3 +165,56 @@ TEST(ArtItemsTest, SphereItemMakesItsDotsOnceOnFirstPaint) {
 
 }  // namespace
 }  // namespace quillbay
+
+namespace quillbay {
+namespace {
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) { qputenv(name, value); }
+  ~ScopedEnv() { qunsetenv(name_); }
+
+ private:
+  const char* name_;
+};
+
+TEST(ArtItemsTest, ReduceMotionFromTheEnvironmentHoldsRestingArtStill) {
+  ScopedEnv reduce("QUILLBAY_REDUCE_MOTION", "1");
+  testing::ManualScheduler scheduler;
+  FoxMascotItem fox;
+  fox.setSize(QSizeF(200, 200));
+  ParticleSphereItem sphere;
+  sphere.setSize(QSizeF(200, 200));
+  EXPECT_TRUE(fox.reduceMotion());
+  scheduler.advance(0.5);
+  QImage foxBefore = paintItem(fox), sphereBefore = paintItem(sphere);
+  scheduler.advance(1);
+  EXPECT_EQ(paintItem(fox), foxBefore);
+  EXPECT_EQ(paintItem(sphere), sphereBefore);
+  EXPECT_FALSE(fox.ticking());
+  EXPECT_FALSE(sphere.ticking());
+}
+
+TEST(ArtItemsTest, FrozenTimeFromTheEnvironment) {
+  struct Case {
+    const char* text;
+    std::optional<double> seconds;
+  };
+  for (const auto& [text, seconds] : {Case{"7.5", 7.5}, Case{"0", 0.0}, Case{"", std::nullopt},
+                                      Case{"soon", std::nullopt}, Case{"-2", std::nullopt}}) {
+    ScopedEnv freeze("QUILLBAY_FREEZE_TIME", text);
+    EXPECT_EQ(art::frozenTimeFromEnvironment(), seconds) << text;
+  }
+  ScopedEnv freeze("QUILLBAY_FREEZE_TIME", "7.5");
+  testing::ManualScheduler scheduler;
+  FoxMascotItem fox;
+  scheduler.advance(2);
+  EXPECT_DOUBLE_EQ(fox.time(), 7.5);
+  // At 7.5 s the sleeping fox peeks.
+  EXPECT_FALSE(
+      std::get<CurledFox>(FoxMascot::pose(fox.foxMood(), fox.time(), 84).drawing).eyesClosed);
+}
+
+}  // namespace
+}  // namespace quillbay
