@@ -11,6 +11,7 @@
 #include "Quillbay/model/sound_fx.h"
 #include "Quillbay/shell/app_delegate.h"
 #include "Quillbay/shell/main_window.h"
+#include "Quillbay/theme/art_items.h"
 #include "Quillbay/theme/palette.h"
 #include "core/platform/defaults.h"
 
@@ -32,6 +33,7 @@ void QuillbayApp::registerTypes(AppModel& model) {
   qmlRegisterSingletonInstance("Quillbay", 1, 0, "App", &model);
   ThemeColors::registerType();
   SoundFX::registerQmlType();
+  registerArtTypes();
 }
 
 bool QuillbayApp::loadScenes() {

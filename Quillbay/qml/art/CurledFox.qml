@@ -1,12 +1,8 @@
 import QtQuick
 import Quillbay 1.0
 
-// The curled, sleeping fox; draws into whatever frame it is given.
-Rectangle {
-    property real breathe: 0
-    property real tailFlick: 0
-    property bool eyesClosed: true
-
-    radius: Math.min(width, height) / 2
-    color: Theme.peach
+// The fox asleep, curled into a ring with its tail around its nose: a still drawing of
+// breathe (−1 … 1), tailFlick (degrees) and eyesClosed. FoxMascot animates it.
+CurledFoxItem {
+    Accessible.ignored: true
 }
