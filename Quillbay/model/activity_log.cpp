@@ -8,7 +8,9 @@
 
 #include "core/platform/anchored_path.h"
 #include "core/platform/atomic_file.h"
+#include "core/platform/hash_combine.h"
 #include "core/platform/json_util.h"
+#include "core/platform/text.h"
 #include "core/platform/uuid.h"
 #include "core/scan/app_support.h"
 
@@ -92,6 +94,8 @@ void ActivityLog::load() {
 }
 
 void ActivityLog::add(ActivityEntry::Kind kind, std::string text) {
+  // A file name that is not UTF-8 would make every later write fail: keep it readable.
+  if (!platform::isValidUtf8(text)) text = platform::escapingInvalidUtf8(text);
   ActivityEntry entry{platform::newUuid(), clock_.now(), kind, std::move(text)};
   entries_.insert(entries_.begin(), std::move(entry));
   emit entriesChanged();
@@ -144,3 +148,13 @@ std::optional<std::vector<ActivityEntry>> ActivityLog::decode(std::string_view b
 }
 
 }  // namespace quillbay
+
+std::size_t std::hash<quillbay::ActivityEntry>::operator()(
+    const quillbay::ActivityEntry& entry) const noexcept {
+  std::size_t seed = std::hash<std::string>{}(entry.id);
+  quillbay::platform::hashCombine(seed,
+                                  std::hash<long long>{}(entry.date.time_since_epoch().count()));
+  quillbay::platform::hashCombine(seed, static_cast<std::size_t>(entry.kind));
+  quillbay::platform::hashCombine(seed, std::hash<std::string>{}(entry.text));
+  return seed;
+}

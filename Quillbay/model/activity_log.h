@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QObject>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,8 +52,8 @@ class ActivityLog : public QObject {
   const std::filesystem::path& url() const { return url_; }
 
   // Puts a new entry (fresh id, the clock's time) in front, trims to 200 and rewrites the
-  // file. A failed write is not reported: the entry stays in memory, the file keeps its
-  // previous content.
+  // file. Bytes of `text` that are not UTF-8 are kept as "\xFF" escapes. A failed write is not
+  // reported: the entry stays in memory, the file keeps its previous content.
   void add(ActivityEntry::Kind kind, std::string text);
 
   // The file's form of a list: a compact JSON array of {"id","date","kind","text"} objects,
@@ -73,3 +75,8 @@ class ActivityLog : public QObject {
 };
 
 }  // namespace quillbay
+
+template <>
+struct std::hash<quillbay::ActivityEntry> {
+  std::size_t operator()(const quillbay::ActivityEntry& entry) const noexcept;
+};

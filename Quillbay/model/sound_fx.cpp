@@ -50,6 +50,20 @@ class DefaultAudioOutput final : public AudioOutput {
   std::unique_ptr<QAudioSink> sink_;
 };
 
+// Every sound, rendered on first use and kept for the life of the process (never destroyed,
+// so a sink still pulling at exit reads valid samples).
+const std::array<std::vector<float>, SoundSynth::soundCount>& renderedSounds() {
+  static const auto* sounds = [] {
+    auto* rendered = new std::array<std::vector<float>, SoundSynth::soundCount>();
+    for (int i = 0; i < SoundSynth::soundCount; ++i) {
+      (*rendered)[static_cast<std::size_t>(i)] =
+          SoundSynth::render(SoundSynth::score(SoundSynth::effectAt(i)));
+    }
+    return rendered;
+  }();
+  return *sounds;
+}
+
 }  // namespace
 
 std::string soundEffectName(const ISoundFX::Effect& effect) {
@@ -77,13 +91,9 @@ std::unique_ptr<AudioOutput> makeDefaultAudioOutput() {
 }
 
 SoundFX::SoundFX(std::unique_ptr<AudioOutput> output)
-    : mixer_(std::make_unique<SoundMixer>(gain)),
-      output_(output ? std::move(output) : makeDefaultAudioOutput()) {
-  for (int i = 0; i < SoundSynth::soundCount; ++i) {
-    buffers_[static_cast<std::size_t>(i)] =
-        SoundSynth::render(SoundSynth::score(SoundSynth::effectAt(i)));
-  }
-}
+    : buffers_(renderedSounds()),
+      mixer_(std::make_unique<SoundMixer>(gain)),
+      output_(output ? std::move(output) : makeDefaultAudioOutput()) {}
 
 SoundFX::~SoundFX() = default;
 

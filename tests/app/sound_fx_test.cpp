@@ -12,6 +12,7 @@
 #include "core/platform/atomic_file.h"
 #include "core/platform/defaults.h"
 #include "tests/app/support/manual_scheduler.h"
+#include "tests/app/support/recording_sound_fx.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -202,6 +203,15 @@ TEST_F(SoundFXTest, WithoutAnAudioDevicePlayingDoesNotCrash) {
   }
   EXPECT_TRUE(fx.started());
   EXPECT_EQ(fx.nextVoice(), SoundSynth::soundCount % SoundFX::voiceCount);
+}
+
+TEST(RecordingSoundFX, RecordsEffectsInOrder) {
+  testing::RecordingSoundFX fake;
+  ISoundFX& sounds = fake;
+  sounds.play(FX::ScanStart{});
+  sounds.play(FX::Landed{9});
+  EXPECT_EQ(fake.names(), (std::vector<std::string>{"scanStart", "landed7"}));
+  EXPECT_EQ(fake.played[1], FX::Effect(FX::Landed{9}));
 }
 
 TEST(SoundMixer, MixesVoicesWithTheGainAndClips) {
