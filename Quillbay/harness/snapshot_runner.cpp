@@ -87,12 +87,6 @@ void requestOrRender(QWindow* found, std::string shot, std::filesystem::path fol
   });
 }
 
-void saveFrame(const QRect& frame) {
-  std::ostringstream text;
-  text << frame.x() << ' ' << frame.y() << ' ' << frame.width() << ' ' << frame.height();
-  platform::DefaultsStore::standard().set(kMainWindowFrameKey, text.str());
-}
-
 }  // namespace
 
 std::optional<std::filesystem::path> SnapshotRunner::directory() {
@@ -159,7 +153,7 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
     if (!savedMainWindow) return;
     if (QWindow* window = savedMainWindow->window) {
       window->setGeometry(savedMainWindow->frame);
-      saveFrame(savedMainWindow->frame);
+      saveWindowFrame(savedMainWindow->frame);
     }
   });
   script->run(std::move(finished));

@@ -48,6 +48,12 @@ void QuillbayApp::go(const QString& sectionName) {
   model_.go(sectionName);
 }
 
+void saveWindowFrame(const QRect& frame) {
+  std::ostringstream out;
+  out << frame.x() << ' ' << frame.y() << ' ' << frame.width() << ' ' << frame.height();
+  platform::DefaultsStore::standard().set(kMainWindowFrameKey, out.str());
+}
+
 void keepWindowFrame(QWindow& window) {
   auto defaults = platform::DefaultsStore::standard();
   if (auto stored = defaults.object(kMainWindowFrameKey); stored && stored->is_string()) {
@@ -63,11 +69,7 @@ void keepWindowFrame(QWindow& window) {
   timer->setSingleShot(true);
   timer->setInterval(500);
   QObject::connect(timer, &QTimer::timeout, &window, [&window] {
-    if (!window.isVisible()) return;
-    auto frame = window.geometry();
-    std::ostringstream out;
-    out << frame.x() << ' ' << frame.y() << ' ' << frame.width() << ' ' << frame.height();
-    platform::DefaultsStore::standard().set(kMainWindowFrameKey, out.str());
+    if (window.isVisible()) saveWindowFrame(window.geometry());
   });
   auto restart = [timer] { timer->start(); };
   QObject::connect(&window, &QWindow::xChanged, timer, restart);
