@@ -10,7 +10,7 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/shell/app_delegate.h"
 #include "Quillbay/shell/main_window.h"
-#include "Quillbay/theme/palette.h"
+#include "Quillbay/theme/theme_types.h"
 #include "core/platform/defaults.h"
 
 namespace quillbay {
@@ -29,7 +29,7 @@ QuillbayApp::~QuillbayApp() = default;
 
 void QuillbayApp::registerTypes(AppModel& model) {
   qmlRegisterSingletonInstance("Quillbay", 1, 0, "App", &model);
-  ThemeColors::registerType();
+  registerThemeTypes();
 }
 
 bool QuillbayApp::loadScenes() {
