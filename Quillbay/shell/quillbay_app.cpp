@@ -10,6 +10,7 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/shell/app_delegate.h"
 #include "Quillbay/shell/main_window.h"
+#include "Quillbay/theme/palette.h"
 #include "Quillbay/theme/theme_types.h"
 #include "core/platform/defaults.h"
 
@@ -29,6 +30,7 @@ QuillbayApp::~QuillbayApp() = default;
 
 void QuillbayApp::registerTypes(AppModel& model) {
   qmlRegisterSingletonInstance("Quillbay", 1, 0, "App", &model);
+  ThemeColors::registerType();
   registerThemeTypes();
 }
 

@@ -8,13 +8,11 @@
 #include "Quillbay/theme/atmosphere.h"
 #include "Quillbay/theme/gradient_shape.h"
 #include "Quillbay/theme/motion.h"
-#include "Quillbay/theme/palette.h"
 #include "Quillbay/theme/symbols.h"
 
 namespace quillbay {
 
 void registerThemeTypes() {
-  ThemeColors::registerType();
   Motion::registerType();
   Accessibility::registerType();
   AnimationClock::registerType();
