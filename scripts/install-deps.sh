@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-controls
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts
   qml6-module-qtqml-workerscript qml6-module-qttest
+  qt6-multimedia-dev
   xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri elfutils
 )
 

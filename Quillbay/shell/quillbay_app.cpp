@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Quillbay/model/app_model.h"
+#include "Quillbay/model/sound_fx.h"
 #include "Quillbay/shell/app_delegate.h"
 #include "Quillbay/shell/main_window.h"
 #include "Quillbay/theme/palette.h"
@@ -32,6 +33,7 @@ void QuillbayApp::registerTypes(AppModel& model) {
   qmlRegisterSingletonInstance("Quillbay", 1, 0, "App", &model);
   ThemeColors::registerType();
   registerThemeTypes();
+  SoundFX::registerQmlType();
 }
 
 bool QuillbayApp::loadScenes() {

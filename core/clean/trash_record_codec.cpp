@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/platform/dates.h"
+#include "core/platform/uuid.h"
 
 namespace quillbay::TrashRecordCodec {
 
@@ -12,23 +13,6 @@ using Record = TrashLog::Record;
 using Json = json::Json;
 
 namespace {
-
-// The UUID text in upper case, or nothing when it is not 8-4-4-4-12 hexadecimal digits.
-std::optional<std::string> canonicalUuid(std::string_view text) {
-  if (text.size() != 36) return std::nullopt;
-  std::string out(text);
-  for (size_t i = 0; i < out.size(); ++i) {
-    char& c = out[i];
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (c != '-') return std::nullopt;
-    } else if (c >= 'a' && c <= 'f') {
-      c = static_cast<char>(c - 'a' + 'A');
-    } else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
-      return std::nullopt;
-    }
-  }
-  return out;
-}
 
 bool stringField(const Json& object, const char* key, std::string& out) {
   auto it = object.find(key);
@@ -63,7 +47,7 @@ std::optional<Record> fromJson(const Json& object) {
   Record record;
   std::string id;
   if (!stringField(object, "id", id)) return std::nullopt;
-  auto uuid = canonicalUuid(id);
+  auto uuid = platform::canonicalUuid(id);
   if (!uuid) return std::nullopt;
   record.id = *uuid;
   if (!stringField(object, "original", record.original) ||
