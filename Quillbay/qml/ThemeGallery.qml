@@ -38,6 +38,9 @@ Item {
                 StatusChip { kind: "stray" }
                 StatusChip { kind: "safe"; override: "CUSTOM" }
                 StatusChip { kind: "checkFirst"; override: "" }
+            }
+            Row {
+                spacing: 8
                 SafetyBadge { safety: "safe" }
                 SafetyBadge { safety: "review" }
             }

@@ -17,6 +17,8 @@ class AnimationClock : public QObject {
   Q_PROPERTY(bool frozen READ frozen NOTIFY secondsChanged)
 
  public:
+  // A running clock at 0 (tests); the process uses shared().
+  AnimationClock() = default;
   // The process's clock; frozen from the start when QUILLBAY_FREEZE_TIME holds a number.
   static AnimationClock& shared();
 
@@ -37,7 +39,6 @@ class AnimationClock : public QObject {
   void secondsChanged();
 
  private:
-  AnimationClock() = default;
   void schedule();
   void tick();
 

@@ -280,10 +280,11 @@ TEST(Accessibility, SwitchesComeFromTheEnvironment) {
 
 TEST(AnimationClock, RunsOnlyWhileHeldAndStopsWhenFrozen) {
   testing::ManualScheduler scheduler;
-  AnimationClock& clock = AnimationClock::shared();
+  AnimationClock clock;
   clock.freeze(10);
   clock.unfreeze();
   double start = clock.seconds();
+  EXPECT_DOUBLE_EQ(start, 10);
   scheduler.advance(1);
   EXPECT_DOUBLE_EQ(clock.seconds(), start);  // nothing holds it
 
@@ -294,7 +295,10 @@ TEST(AnimationClock, RunsOnlyWhileHeldAndStopsWhenFrozen) {
   scheduler.advance(2);
   EXPECT_DOUBLE_EQ(clock.seconds(), 3);
   EXPECT_TRUE(clock.frozen());
+  clock.unfreeze();
   clock.release();
+  scheduler.advance(1);
+  EXPECT_NEAR(clock.seconds(), 3 + 1.0 / 60, 1e-6);  // the tick already due, then no more
 }
 
 QRgb pixelAt(const QImage& image, double x, double y) {

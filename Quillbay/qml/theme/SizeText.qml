@@ -18,7 +18,10 @@ Item {
     implicitWidth: number.implicitWidth + size * 0.1 + unit.implicitWidth
     implicitHeight: number.implicitHeight
 
-    onBytesChanged: rollAnimation.restart()
+    // Only a change after creation rolls; the first value simply shows.
+    property bool settled: false
+    Component.onCompleted: settled = true
+    onBytesChanged: if (settled) rollAnimation.restart()
 
     NumberAnimation {
         id: rollAnimation

@@ -157,6 +157,31 @@ TestCase {
         AnimationClock.unfreeze()
     }
 
+    Component {
+        id: dissolvingRow
+        Rectangle { width: 100; height: 20; Dissolve { t: 0.5 } }
+    }
+    Component {
+        id: staggeredRow
+        Rectangle { width: 100; height: 20; property alias stagger: entrance; Stagger { id: entrance; index: 25; step: 0.04 } }
+    }
+
+    function test_dissolveAtHalf() {
+        var row = createTemporaryObject(dissolvingRow, this)
+        compare(row.opacity, 0.5)
+        fuzzyCompare(row.scale, 0.97, 1e-9)
+        compare(row.transform[0].y, -5)
+    }
+
+    function test_staggeredRowStartsHiddenAndArrives() {
+        var row = createTemporaryObject(staggeredRow, this)
+        compare(row.opacity, 0)
+        compare(row.transform[0].y, 14)
+        tryCompare(row.stagger, "shown", true, 5000)
+        compare(row.opacity, 1)
+        compare(row.transform[0].y, 0)
+    }
+
     function test_galleryLoads() {
         var item = createTemporaryObject(gallery, this)
         verify(item !== null)
