@@ -182,6 +182,43 @@ TestCase {
         compare(row.transform[0].y, 0)
     }
 
+    Component { id: glass; Glass { width: 100; height: 40; radius: 20 } }
+    Component { id: frost; FrostPane { width: 100; height: 60 } }
+    Component { id: surface; Surface { width: 100; height: 60 } }
+
+    function test_reducedTransparencyFlattensGlass_data() {
+        return [
+            { tag: "untinted", tint: null, fill: Qt.rgba(0.09, 0.12, 0.11, 1) },
+            { tag: "tinted", tint: Qt.rgba(0.2, 0.4, 0.6, 0.5), fill: Qt.rgba(0.2, 0.4, 0.6, 0.5) },
+        ]
+    }
+
+    function test_reducedTransparencyFlattensGlass(data) {
+        var pane = createTemporaryObject(glass, this, { tint: data.tint, reduceTransparency: true })
+        verify(Qt.colorEqual(findChild(pane, "glassFill").color, data.fill))
+        var frosted = createTemporaryObject(frost, this, { reduceTransparency: false })
+        compare(findChild(frosted, "frostBody").opacity, 0.62)
+        frosted.reduceTransparency = true
+        compare(findChild(frosted, "frostBody").opacity, 1)
+    }
+
+    function test_accessibilitySwitchesReachTheComponents() {
+        Accessibility.increaseContrast = true
+        Accessibility.reduceTransparency = true
+        var strongChip = createTemporaryObject(chip, this, { kind: "checkFirst" })
+        var plainBadge = createTemporaryObject(badge, this, { safety: "review" })
+        var pane = createTemporaryObject(glass, this)
+        var panel = createTemporaryObject(surface, this)
+        verify(strongChip.strong)
+        verify(!plainBadge.strong)  // badges never change with contrast
+        verify(Qt.colorEqual(findChild(pane, "glassFill").color, Qt.rgba(0.09, 0.12, 0.11, 1)))
+        verify(panel.increaseContrast)
+        Accessibility.increaseContrast = false
+        Accessibility.reduceTransparency = false
+        verify(!strongChip.strong)
+        verify(!panel.increaseContrast)
+    }
+
     function test_galleryLoads() {
         var item = createTemporaryObject(gallery, this)
         verify(item !== null)
