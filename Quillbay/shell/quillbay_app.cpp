@@ -13,6 +13,7 @@
 #include "Quillbay/shell/main_window.h"
 #include "Quillbay/theme/art_items.h"
 #include "Quillbay/theme/palette.h"
+#include "Quillbay/theme/theme_types.h"
 #include "core/platform/defaults.h"
 
 namespace quillbay {
@@ -32,6 +33,7 @@ QuillbayApp::~QuillbayApp() = default;
 void QuillbayApp::registerTypes(AppModel& model) {
   qmlRegisterSingletonInstance("Quillbay", 1, 0, "App", &model);
   ThemeColors::registerType();
+  registerThemeTypes();
   SoundFX::registerQmlType();
   registerArtTypes();
 }

@@ -1,9 +1,9 @@
 import QtQuick
 import Quillbay 1.0
 
-// A section caption, shown in capitals whatever `text` holds.
+// A section caption: small spaced capitals; the text itself is kept as given.
 Text {
-    color: Qt.rgba(Theme.paper.r, Theme.paper.g, Theme.paper.b, 0.6)
+    color: Theme.alpha(Theme.paper, 0.6)
     font.pixelSize: 11
     font.weight: Font.DemiBold
     font.letterSpacing: 1.6

@@ -1,11 +1,18 @@
 import QtQuick
+import Quillbay 1.0
 
-// A symbol by its system name, drawn as a glyph of `size` in `color`.
-Rectangle {
+// A system symbol by name, drawn as a glyph of the bundled icon font.
+Text {
     property string name: ""
     property real size: 14
 
     width: size
     height: size
-    radius: size / 2
+    text: Symbols.glyph(name)
+    font.family: Symbols.family
+    font.pixelSize: size
+    color: Theme.paper
+    horizontalAlignment: Text.AlignHCenter
+    verticalAlignment: Text.AlignVCenter
+    Accessible.ignored: true
 }
