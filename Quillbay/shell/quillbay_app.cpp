@@ -14,6 +14,7 @@
 #include "Quillbay/theme/art_items.h"
 #include "Quillbay/theme/palette.h"
 #include "Quillbay/theme/theme_types.h"
+#include "Quillbay/views/view_helper.h"
 #include "core/platform/defaults.h"
 
 namespace quillbay {
@@ -36,6 +37,7 @@ void QuillbayApp::registerTypes(AppModel& model) {
   registerThemeTypes();
   SoundFX::registerQmlType();
   registerArtTypes();
+  ViewHelper::registerType();
 }
 
 bool QuillbayApp::loadScenes() {

@@ -1,22 +1,11 @@
 #include "Quillbay/views/sidebar_state.h"
 
-#include <QCoreApplication>
 #include <cmath>
 
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/views/view_helper.h"
 #include "core/scan/byte_format.h"
 
 namespace quillbay {
-
-namespace {
-// Registered here because the model always links this file; a file of its own in the static
-// library would be dropped by the linker.
-void registerViewHelper() {
-  ViewHelper::registerType();
-}
-}  // namespace
-Q_COREAPP_STARTUP_FUNCTION(registerViewHelper)
 
 bool sectionIsWorking(const AppModel& model, SidebarSection section) {
   switch (section) {
