@@ -9,6 +9,8 @@
 #include <numbers>
 #include <vector>
 
+#include "Quillbay/theme/color_mix.h"
+
 namespace quillbay {
 
 namespace {
@@ -27,37 +29,6 @@ QColor withOpacity(QColor color, double opacity) {
 
 double radians(double degrees) {
   return degrees * kPi / 180;
-}
-
-// Perceptual mix of two opaque colours (OKLab), `t` = 0 gives `a`.
-QColor mixOklab(const QColor& a, const QColor& b, double t) {
-  struct Lab {
-    double l, m, s;
-  };
-  auto toLinear = [](double c) {
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  auto toGamma = [](double c) {
-    c = std::clamp(c, 0.0, 1.0);
-    return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-  };
-  auto toLab = [&](const QColor& c) {
-    double r = toLinear(c.redF()), g = toLinear(c.greenF()), bl = toLinear(c.blueF());
-    double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * bl);
-    double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * bl);
-    double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * bl);
-    return Lab{0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
-               1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-               0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
-  };
-  Lab x = toLab(a), y = toLab(b);
-  double L = x.l + (y.l - x.l) * t, A = x.m + (y.m - x.m) * t, B = x.s + (y.s - x.s) * t;
-  double l = std::pow(L + 0.3963377774 * A + 0.2158037573 * B, 3);
-  double m = std::pow(L - 0.1055613458 * A - 0.0638541728 * B, 3);
-  double s = std::pow(L - 0.0894841775 * A - 1.2914855480 * B, 3);
-  return rgb(toGamma(4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s),
-             toGamma(-1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s),
-             toGamma(-0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s));
 }
 
 QLinearGradient linear(QPointF from, QPointF to, std::initializer_list<QColor> colors) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "Quillbay/theme/color_mix.h"
 #include "Quillbay/theme/fox_drawings.h"
 #include "Quillbay/theme/path_string.h"
 
@@ -104,47 +105,6 @@ void fillBlurredEllipse(QPainter& painter, const QRectF& rect, const QColor& col
                    [&](QPainter& layer) { fillEllipse(layer, rect, color); });
 }
 
-// sRGB ↔ OKLab.
-double toLinear(double c) {
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-double toGamma(double c) {
-  c = std::clamp(c, 0.0, 1.0);
-  return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-}
-struct Lab {
-  double l, a, b;
-};
-Lab toOklab(const QColor& color) {
-  double r = toLinear(color.redF()), g = toLinear(color.greenF()), b = toLinear(color.blueF());
-  double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
-  double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
-  double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
-  return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
-          1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-          0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
-}
-QColor fromOklab(Lab lab, double alpha) {
-  double l = lab.l + 0.3963377774 * lab.a + 0.2158037573 * lab.b;
-  double m = lab.l - 0.1055613458 * lab.a - 0.0638541728 * lab.b;
-  double s = lab.l - 0.0894841775 * lab.a - 1.2914855480 * lab.b;
-  l = l * l * l;
-  m = m * m * m;
-  s = s * s * s;
-  double r = 4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s;
-  double g = -1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s;
-  double b = -0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s;
-  return QColor::fromRgbF(static_cast<float>(toGamma(r)), static_cast<float>(toGamma(g)),
-                          static_cast<float>(toGamma(b)), static_cast<float>(alpha));
-}
-
-// sRGB colours a and b mixed by t (0 → a, 1 → b) in OKLab; alpha mixed linearly.
-QColor mixPerceptual(const QColor& a, const QColor& b, double t) {
-  Lab x = toOklab(a), y = toOklab(b);
-  Lab mixed{x.l + (y.l - x.l) * t, x.a + (y.a - x.a) * t, x.b + (y.b - x.b) * t};
-  return fromOklab(mixed, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
-
 }  // namespace
 
 namespace PipArt {
@@ -201,7 +161,7 @@ void drawCone(QPainter& painter, const Box& box, double x, double y, double size
   painter.setClipPath(outline, Qt::IntersectClip);
   for (int g = 0; g < 4; ++g) {
     const double sy = -7 + 9 * g;
-    const QColor colour = mixPerceptual(coneScaleLight(), coneScaleDark(), 0.3 * g);
+    const QColor colour = mixOklab(coneScaleLight(), coneScaleDark(), 0.3 * g);
     const double start = g % 2 == 0 ? -20 : -15;
     for (int i = 0; i < 4; ++i) {
       const double sx = start + 10 * i;
@@ -280,7 +240,7 @@ void CurledPip::paint(QPainter& painter, const QRectF& frame) const {
 
   fillBlurredEllipse(painter, box.rect(22, 84.5, 60, 5), at(Qt::black, 0.3), 2.4 * u);
   fillEllipse(painter, box.rect(27, 43, 50, 44), pipFur());
-  fillEllipse(painter, box.rect(30, 68.5, 22, 17), mixPerceptual(pipFur(), pipFurDark(), 0.55));
+  fillEllipse(painter, box.rect(30, 68.5, 22, 17), mixOklab(pipFur(), pipFurDark(), 0.55));
   PipArt::drawCone(painter, box, 128, 160, 24, 62);
 
   fillEllipse(painter, box.rect(62, 61.5, 22, 19), pipFur());
@@ -371,7 +331,7 @@ void SittingPip::paint(QPainter& painter, const QRectF& frame) const {
            outline(box,
                    "M86 152 C86 136 104 130 117 139 C128 147 126 168 111 173 C98 177 86 166 "
                    "86 152 Z"),
-           mixPerceptual(pipFur(), pipFurDark(), 0.55));
+           mixOklab(pipFur(), pipFurDark(), 0.55));
   fillEllipse(painter, box.rect(56.5, 86.9, 15, 4.2), pipFurDark());
 
   strokePath(painter, outline(box, armPath(lift)), pipFur(), 4 * u);
