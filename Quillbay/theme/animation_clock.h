@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QObject>
+#include <optional>
 
 #include "Quillbay/model/scheduler.h"
 
@@ -21,6 +22,11 @@ class AnimationClock : public QObject {
   AnimationClock() = default;
   // The process's clock; frozen from the start when QUILLBAY_FREEZE_TIME holds a number.
   static AnimationClock& shared();
+  // The time in QUILLBAY_FREEZE_TIME when it holds a number ≥ 0, else nothing (unset, empty,
+  // not a number and negative all mean a running clock).
+  static std::optional<double> frozenTimeFromEnvironment();
+  // Freezes at the time in QUILLBAY_FREEZE_TIME, or lets the clock run when it holds none.
+  void readEnvironment();
 
   double seconds() const { return seconds_; }
   bool frozen() const { return frozen_; }

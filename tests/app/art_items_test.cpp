@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "Quillbay/theme/accessibility.h"
+#include "Quillbay/theme/animation_clock.h"
 #include "support/manual_scheduler.h"
 
 namespace quillbay {
@@ -181,6 +183,7 @@ class ScopedEnv {
 
 TEST(ArtItemsTest, ReduceMotionFromTheEnvironmentHoldsRestingArtStill) {
   ScopedEnv reduce("QUILLBAY_REDUCE_MOTION", "1");
+  Accessibility::shared().readEnvironment();
   testing::ManualScheduler scheduler;
   FoxMascotItem fox;
   fox.setSize(QSizeF(200, 200));
@@ -194,6 +197,11 @@ TEST(ArtItemsTest, ReduceMotionFromTheEnvironmentHoldsRestingArtStill) {
   EXPECT_EQ(paintItem(sphere), sphereBefore);
   EXPECT_FALSE(fox.ticking());
   EXPECT_FALSE(sphere.ticking());
+  // Turned off while they rest, the art moves again.
+  Accessibility::shared().setReduceMotion(false);
+  EXPECT_FALSE(fox.reduceMotion());
+  EXPECT_TRUE(fox.ticking());
+  EXPECT_TRUE(sphere.ticking());
 }
 
 TEST(ArtItemsTest, FrozenTimeFromTheEnvironment) {
@@ -204,9 +212,10 @@ TEST(ArtItemsTest, FrozenTimeFromTheEnvironment) {
   for (const auto& [text, seconds] : {Case{"7.5", 7.5}, Case{"0", 0.0}, Case{"", std::nullopt},
                                       Case{"soon", std::nullopt}, Case{"-2", std::nullopt}}) {
     ScopedEnv freeze("QUILLBAY_FREEZE_TIME", text);
-    EXPECT_EQ(art::frozenTimeFromEnvironment(), seconds) << text;
+    EXPECT_EQ(AnimationClock::frozenTimeFromEnvironment(), seconds) << text;
   }
   ScopedEnv freeze("QUILLBAY_FREEZE_TIME", "7.5");
+  AnimationClock::shared().readEnvironment();
   testing::ManualScheduler scheduler;
   FoxMascotItem fox;
   scheduler.advance(2);
@@ -214,6 +223,28 @@ TEST(ArtItemsTest, FrozenTimeFromTheEnvironment) {
   // At 7.5 s the sleeping fox peeks.
   EXPECT_FALSE(
       std::get<CurledFox>(FoxMascot::pose(fox.foxMood(), fox.time(), 84).drawing).eyesClosed);
+  AnimationClock::shared().unfreeze();
+}
+
+TEST(ArtItemsTest, ArtFollowsTheSharedClockWhenItFreezesAndRuns) {
+  testing::ManualScheduler scheduler;
+  FoxMascotItem fox;
+  fox.setReduceMotion(false);
+  ParticleSphereItem pinned;
+  pinned.setFrozenTime(1.5);
+  scheduler.advance(1);
+  AnimationClock::shared().freeze(4);
+  scheduler.advance(2);
+  EXPECT_DOUBLE_EQ(fox.time(), 4);
+  EXPECT_FALSE(fox.ticking());
+  AnimationClock::shared().freeze(9);
+  EXPECT_DOUBLE_EQ(fox.time(), 9);
+  EXPECT_DOUBLE_EQ(pinned.time(), 1.5);  // an item's own frozen time wins
+  AnimationClock::shared().unfreeze();
+  EXPECT_TRUE(fox.ticking());
+  scheduler.advance(0.5);
+  EXPECT_NEAR(fox.time(), 3.5, 1.0 / 15 + 1e-9);  // time since the fox appeared
+  EXPECT_DOUBLE_EQ(pinned.time(), 1.5);
 }
 
 }  // namespace
