@@ -90,7 +90,7 @@ Item {
             }
             Eyebrow { text: "Fox moods" }
             Row {
-                objectName: "foxSlot"
+                objectName: "foxMoods"
                 spacing: 48
                 leftPadding: 12
                 Repeater {
