@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Quillbay/theme/art_paint.h"
 #include "Quillbay/theme/fox_drawings.h"
 #include "Quillbay/theme/fox_mascot.h"
 #include "Quillbay/theme/particle_sphere.h"
