@@ -9,6 +9,7 @@
 
 #include "Quillbay/theme/accessibility.h"
 #include "Quillbay/theme/animation_clock.h"
+#include "support/art_canvas.h"
 #include "support/manual_scheduler.h"
 
 namespace quillbay {
@@ -16,14 +17,11 @@ namespace {
 
 using testing::ManualScheduler;
 
-const QRgb kInk = qRgb(0x0E, 0x15, 0x13);
+using testing::kFoxInk;
 
 QImage paintItem(QQuickPaintedItem& item) {
-  QImage image(item.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  item.paint(&painter);
-  return image;
+  return testing::paintedCanvas(item.size().toSize(),
+                                [&](QPainter& painter) { item.paint(&painter); });
 }
 
 TEST(ArtItemsTest, FoxClockRunsHoldsAndResumes) {
@@ -132,13 +130,13 @@ TEST(ArtItemsTest, PaintedOnAFrozenClock) {
   fox.setSize(QSizeF(100 + 2 * pad, 100 + 2 * pad));
   QImage image = paintItem(fox);
   const double left = pad, top = pad + 10;
-  EXPECT_EQ(image.pixel(QPointF(left + 97, top + 29.7).toPoint()), kInk);
+  EXPECT_EQ(image.pixel(QPointF(left + 97, top + 29.7).toPoint()), kFoxInk);
   EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
   EXPECT_EQ(qAlpha(image.pixel(image.width() - 1, image.height() - 1)), 0);
 
   FoxFaceItem face;
   face.setSize(QSizeF(200, 200));
-  EXPECT_EQ(paintItem(face).pixel(107, 179), kInk);
+  EXPECT_EQ(paintItem(face).pixel(107, 179), kFoxInk);
 
   // A running orbit at t = 0 has a trail of nothing; at t = 3 the trail glows at the bottom.
   FoxOrbitItem orbit;
