@@ -1,8 +1,8 @@
-// The clock of the theme's continuous animations (the orb's circling arc, and the mascot and
-// sphere drawings): seconds since the clock started, advanced about 60 times a second
-// through the main Scheduler while anything holds it, so nothing ticks while nothing moves.
-// Tests and screenshots freeze it at a fixed time (QUILLBAY_FREEZE_TIME=<seconds> or
-// freeze()). The QML singleton "AnimationClock". Main thread only.
+// The clock of the theme's continuous animations (the orb's circling arc): seconds since the
+// clock started, advanced about 60 times a second through the main Scheduler while anything
+// holds it, so nothing ticks while nothing moves. Tests and screenshots freeze it at a fixed
+// time (QUILLBAY_FREEZE_TIME=<seconds> or freeze()), and then the mascot and sphere show that
+// time too. The QML singleton "AnimationClock". Main thread only.
 #pragma once
 
 #include <QObject>
