@@ -3,7 +3,8 @@
 # under a private X server (Xvfb, no window manager), a temporary home and XDG folders, and
 # the shot server beside it. Fails when the application failed or timed out, when a shot
 # was missed ("missed.txt") or when a page picture is missing. Pictures, requests and
-# missed.txt left in OUT by an earlier run are removed first.
+# missed.txt left in OUT by an earlier run are removed first. Ends with the theme gallery
+# (scripts/gallery-shot.sh) in OUT/gallery.png.
 # Usage: scripts/app-shots.sh OUT [--min-size] [--demo] [more application switches]
 set -euo pipefail
 
@@ -66,4 +67,5 @@ if [ ${#missing[@]} -ne 0 ]; then
   echo "app-shots: no picture for: ${missing[*]}" >&2
   exit 1
 fi
+"$root/scripts/gallery-shot.sh" "$out/gallery.png"
 echo "app-shots: pictures in $out"

@@ -1,12 +1,16 @@
 import QtQuick
 import Quillbay 1.0
 import "qrc:/qml/theme"
+import "qrc:/qml/art"
 
-// Every theme component on one sheet, for looking at and for screenshots.
+// Every theme component on one sheet, for looking at and for screenshots. Resting art runs
+// on the shared animation clock; art at work stands at workTime so a picture is repeatable.
 Item {
     id: gallery
     width: 1200
     height: 820
+
+    property real workTime: 2
 
     Atmosphere {
         anchors.fill: parent
@@ -84,6 +88,34 @@ Item {
                 ProportionBar { width: parent.width; fraction: 0.42 }
                 ProportionBar { width: parent.width; fraction: 1.5; color: Theme.caution }
             }
+            Eyebrow { text: "Fox moods" }
+            Row {
+                objectName: "foxMoods"
+                spacing: 48
+                leftPadding: 12
+                Repeater {
+                    model: ["asleep", "idle", "running", "happy"]
+                    Column {
+                        spacing: 6
+                        Item {
+                            width: 76
+                            height: 76
+                            FoxMascot {
+                                anchors.centerIn: parent
+                                mood: modelData
+                                size: 76
+                                frozenTime: modelData === "running" ? gallery.workTime : -1
+                            }
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: modelData
+                            color: Theme.alpha(Theme.paper, 0.6)
+                            font.pixelSize: 11
+                        }
+                    }
+                }
+            }
         }
 
         Column {
@@ -152,13 +184,49 @@ Item {
                 objectName: "artRow"
                 spacing: 18
                 EmptyState {
+                    id: emptyState
                     width: 360
                     height: 330
                     title: "All clear"
                     message: "Nothing to tidy right now."
                     actionTitle: "Scan again"
+                    FoxMascot {
+                        parent: emptyState.foxSlot
+                        anchors.centerIn: parent
+                        mood: "asleep"
+                        size: 92
+                    }
                 }
-                Item { objectName: "sphereSlot"; width: 180; height: 180 }
+                Grid {
+                    objectName: "sphereSlot"
+                    columns: 2
+                    spacing: 8
+                    Repeater {
+                        model: [
+                            { mode: "idle", progress: 0 },
+                            { mode: "scanning", progress: 0 },
+                            { mode: "cleaning", progress: 0.5 },
+                            { mode: "done", progress: 0 }
+                        ]
+                        Column {
+                            spacing: 2
+                            ParticleSphere {
+                                width: 112
+                                height: 112
+                                freeFraction: 0.32
+                                mode: modelData.mode
+                                progress: modelData.progress
+                                frozenTime: modelData.mode === "idle" ? -1 : gallery.workTime
+                            }
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: modelData.mode + (modelData.progress > 0 ? " " + modelData.progress : "")
+                                color: Theme.alpha(Theme.paper, 0.6)
+                                font.pixelSize: 11
+                            }
+                        }
+                    }
+                }
             }
         }
     }

@@ -7,12 +7,25 @@ namespace quillbay {
 AnimationClock& AnimationClock::shared() {
   static AnimationClock* instance = [] {
     auto* clock = new AnimationClock;
-    bool ok = false;
-    double frozenAt = qEnvironmentVariable("QUILLBAY_FREEZE_TIME").toDouble(&ok);
-    if (ok) clock->freeze(frozenAt);
+    clock->readEnvironment();
     return clock;
   }();
   return *instance;
+}
+
+std::optional<double> AnimationClock::frozenTimeFromEnvironment() {
+  bool ok = false;
+  double seconds = qEnvironmentVariable("QUILLBAY_FREEZE_TIME").toDouble(&ok);
+  if (!ok || seconds < 0) return std::nullopt;
+  return seconds;
+}
+
+void AnimationClock::readEnvironment() {
+  if (auto seconds = frozenTimeFromEnvironment()) {
+    freeze(*seconds);
+  } else {
+    unfreeze();
+  }
 }
 
 void AnimationClock::freeze(double seconds) {

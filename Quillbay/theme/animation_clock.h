@@ -1,11 +1,12 @@
-// The clock of the theme's continuous animations (the orb's circling arc, and the mascot and
-// sphere drawings): seconds since the clock started, advanced about 60 times a second
-// through the main Scheduler while anything holds it, so nothing ticks while nothing moves.
-// Tests and screenshots freeze it at a fixed time (QUILLBAY_FREEZE_TIME=<seconds> or
-// freeze()). The QML singleton "AnimationClock". Main thread only.
+// The clock of the theme's continuous animations (the orb's circling arc): seconds since the
+// clock started, advanced about 60 times a second through the main Scheduler while anything
+// holds it, so nothing ticks while nothing moves. Tests and screenshots freeze it at a fixed
+// time (QUILLBAY_FREEZE_TIME=<seconds> or freeze()), and then the mascot and sphere show that
+// time too. The QML singleton "AnimationClock". Main thread only.
 #pragma once
 
 #include <QObject>
+#include <optional>
 
 #include "Quillbay/model/scheduler.h"
 
@@ -21,6 +22,11 @@ class AnimationClock : public QObject {
   AnimationClock() = default;
   // The process's clock; frozen from the start when QUILLBAY_FREEZE_TIME holds a number.
   static AnimationClock& shared();
+  // The time in QUILLBAY_FREEZE_TIME when it holds a number ≥ 0, else nothing (unset, empty,
+  // not a number and negative all mean a running clock).
+  static std::optional<double> frozenTimeFromEnvironment();
+  // Freezes at the time in QUILLBAY_FREEZE_TIME, or lets the clock run when it holds none.
+  void readEnvironment();
 
   double seconds() const { return seconds_; }
   bool frozen() const { return frozen_; }

@@ -4,6 +4,7 @@
 #include <QRadialGradient>
 #include <algorithm>
 
+#include "Quillbay/theme/art_paint.h"
 #include "Quillbay/theme/fox_drawings.h"
 #include "Quillbay/theme/palette.h"
 #include "Quillbay/theme/pip_drawings.h"
@@ -12,17 +13,14 @@ namespace quillbay {
 
 namespace {
 
-QColor withAlpha(QColor color, double alpha) {
-  color.setAlphaF(static_cast<float>(alpha));
-  return color;
-}
+using art::withOpacity;
 
 // A radial gradient from `color` at the centre to the same colour fully transparent at
 // `radius`, so the fade does not pass through grey.
 QRadialGradient fadeOut(QPointF centre, double radius, const QColor& color) {
   QRadialGradient gradient(centre, radius);
   gradient.setColorAt(0, color);
-  gradient.setColorAt(1, withAlpha(color, 0));
+  gradient.setColorAt(1, withOpacity(color, 0));
   return gradient;
 }
 
@@ -69,11 +67,11 @@ void AppIconArt::paint(QPainter& painter, const QRectF& frame) const {
   painter.fillPath(shape, fill);
 
   const QPointF haloCentre = centre - QPointF(0, 0.06 * x);
-  painter.setBrush(fadeOut(haloCentre, 0.42 * x, withAlpha(Theme::peach(), 0.38)));
+  painter.setBrush(fadeOut(haloCentre, 0.42 * x, withOpacity(Theme::peach(), 0.38)));
   painter.drawEllipse(haloCentre, 0.45 * x, 0.45 * x);
 
   const QPointF glowCentre = centre + QPointF(0, 0.27 * x);
-  painter.setBrush(fadeOut(glowCentre, 0.3 * x, withAlpha(Theme::mint(), 0.5)));
+  painter.setBrush(fadeOut(glowCentre, 0.3 * x, withOpacity(Theme::mint(), 0.5)));
   painter.drawEllipse(glowCentre, 0.36 * x, 0.07 * x);
   painter.setBrush(Qt::NoBrush);
 

@@ -3,27 +3,11 @@
 #include <QPainter>
 #include <QtQml>
 #include <algorithm>
-#include <cstdlib>
+
+#include "Quillbay/theme/accessibility.h"
+#include "Quillbay/theme/animation_clock.h"
 
 namespace quillbay {
-
-namespace art {
-
-std::optional<double> frozenTimeFromEnvironment() {
-  const char* text = std::getenv("QUILLBAY_FREEZE_TIME");
-  if (!text || !*text) return std::nullopt;
-  bool ok = false;
-  double seconds = QString::fromUtf8(text).toDouble(&ok);
-  if (!ok || seconds < 0) return std::nullopt;
-  return seconds;
-}
-
-bool reduceMotionFromEnvironment() {
-  const char* text = std::getenv("QUILLBAY_REDUCE_MOTION");
-  return text && std::string_view(text) == "1";
-}
-
-}  // namespace art
 
 void SpringBlend::start(double from, Scheduler::Clock::time_point now) {
   from_ = from;
@@ -107,15 +91,39 @@ void StandingFoxItem::paint(QPainter* painter) {
 
 AnimatedArtItem::AnimatedArtItem(QQuickItem* parent)
     : QQuickPaintedItem(parent),
-      reduceMotion_(art::reduceMotionFromEnvironment()),
-      frozenTime_(art::frozenTimeFromEnvironment().value_or(-1)),
+      reduceMotion_(Accessibility::shared().reduceMotion()),
+      clockFrozen_(AnimationClock::shared().frozen()),
       start_(Scheduler::main().now()) {
+  connect(&AnimationClock::shared(), &AnimationClock::secondsChanged, this,
+          &AnimatedArtItem::clockChanged);
+  connect(&Accessibility::shared(), &Accessibility::changed, this,
+          [this] { setReduceMotion(Accessibility::shared().reduceMotion()); });
   // The first frame comes on the next turn, once the subclass exists.
   if (!frozen()) handle_ = Scheduler::main().after(0, [this] { tick(); });
 }
 
 AnimatedArtItem::~AnimatedArtItem() {
   if (handle_ != 0) Scheduler::main().cancel(handle_);
+}
+
+double AnimatedArtItem::time() const {
+  if (frozenTime_ >= 0) return frozenTime_;
+  return clockFrozen_ ? AnimationClock::shared().seconds() : time_;
+}
+
+bool AnimatedArtItem::frozen() const {
+  return frozenTime_ >= 0 || clockFrozen_;
+}
+
+void AnimatedArtItem::clockChanged() {
+  // The clock also reports each of its running ticks; those change nothing here.
+  const bool frozenNow = AnimationClock::shared().frozen();
+  if (!frozenNow && !clockFrozen_) return;
+  clockFrozen_ = frozenNow;
+  if (frozenTime_ >= 0) return;
+  emit timeChanged();
+  update();
+  reschedule();
 }
 
 void AnimatedArtItem::setPaused(bool value) {

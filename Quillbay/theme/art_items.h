@@ -1,8 +1,8 @@
 // The fox drawings, the living fox, its orbit and the particle sphere as painted Qt Quick
 // items. The drawings themselves are pure (fox_drawings.h, fox_mascot.h, particle_sphere.h);
-// these items only hold the properties and the clock. Clocks run on Scheduler::main();
-// QUILLBAY_FREEZE_TIME=<seconds> (or frozenTime ≥ 0) stops every clock at that time, and
-// QUILLBAY_REDUCE_MOTION=1 starts items with reduceMotion on. Main thread only.
+// these items only hold the properties and the clock. Frames come on Scheduler::main(); a
+// frozen AnimationClock (QUILLBAY_FREEZE_TIME) or an item's own frozenTime ≥ 0 stops them at
+// that time, and reduceMotion follows Accessibility. Main thread only.
 #pragma once
 
 #include <QQuickPaintedItem>
@@ -14,13 +14,6 @@
 #include "Quillbay/theme/particle_sphere.h"
 
 namespace quillbay {
-
-namespace art {
-// The time every art clock shows when QUILLBAY_FREEZE_TIME is set, else nothing.
-std::optional<double> frozenTimeFromEnvironment();
-// True when QUILLBAY_REDUCE_MOTION=1.
-bool reduceMotionFromEnvironment();
-}  // namespace art
 
 // Carries a shown value from where it was when a change began to wherever its target is
 // now, along a spring on the scheduler's clock; with no change running it is the target.
@@ -108,14 +101,16 @@ class StandingFoxItem : public QQuickPaintedItem {
   StandingFox fox_;
 };
 
-// An item with an animation clock: time since creation, advanced one frame at a time while
-// the subclass wants frames, held while paused, fixed when frozen.
+// An item on the animation clock: time since creation, advanced one frame at a time while
+// the subclass wants frames, held while paused; while the shared AnimationClock is frozen
+// it shows the clock's time instead. reduceMotion starts as Accessibility's and follows its
+// changes; setting it directly lasts until the next change there.
 class AnimatedArtItem : public QQuickPaintedItem {
   Q_OBJECT
   // The views bind the model's idleStill || windowOccluded here.
   Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
   Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
-  // ≥ 0: the clock stands at this many seconds; negative: the clock runs.
+  // ≥ 0: the clock stands at this many seconds; negative: the shared clock decides.
   Q_PROPERTY(double frozenTime READ frozenTime WRITE setFrozenTime NOTIFY frozenTimeChanged)
   Q_PROPERTY(double time READ time NOTIFY timeChanged)
  public:
@@ -125,8 +120,8 @@ class AnimatedArtItem : public QQuickPaintedItem {
   bool paused() const { return paused_; }
   bool reduceMotion() const { return reduceMotion_; }
   double frozenTime() const { return frozenTime_; }
-  double time() const { return frozenTime_ >= 0 ? frozenTime_ : time_; }
-  bool frozen() const { return frozenTime_ >= 0; }
+  double time() const;
+  bool frozen() const;
   void setPaused(bool value);
   void setReduceMotion(bool value);
   void setFrozenTime(double value);
@@ -153,10 +148,13 @@ class AnimatedArtItem : public QQuickPaintedItem {
 
  private:
   void tick();
+  // The shared clock was frozen, moved while frozen, or let run.
+  void clockChanged();
 
   bool paused_ = false;
   bool reduceMotion_;
-  double frozenTime_;
+  double frozenTime_ = -1;
+  bool clockFrozen_;
   double time_ = 0;
   Scheduler::Clock::time_point start_;
   Scheduler::Handle handle_ = 0;

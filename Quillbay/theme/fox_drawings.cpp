@@ -9,9 +9,17 @@
 #include <numbers>
 #include <vector>
 
+#include "Quillbay/theme/art_paint.h"
+#include "Quillbay/theme/color_mix.h"
+
 namespace quillbay {
 
 namespace {
+
+using art::fillEllipse;
+using art::fillPath;
+using art::strokePath;
+using art::withOpacity;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -20,44 +28,8 @@ QColor rgb(double r, double g, double b, double opacity = 1) {
                           static_cast<float>(opacity));
 }
 
-QColor withOpacity(QColor color, double opacity) {
-  color.setAlphaF(static_cast<float>(opacity));
-  return color;
-}
-
 double radians(double degrees) {
   return degrees * kPi / 180;
-}
-
-// Perceptual mix of two opaque colours (OKLab), `t` = 0 gives `a`.
-QColor mixOklab(const QColor& a, const QColor& b, double t) {
-  struct Lab {
-    double l, m, s;
-  };
-  auto toLinear = [](double c) {
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  auto toGamma = [](double c) {
-    c = std::clamp(c, 0.0, 1.0);
-    return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-  };
-  auto toLab = [&](const QColor& c) {
-    double r = toLinear(c.redF()), g = toLinear(c.greenF()), bl = toLinear(c.blueF());
-    double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * bl);
-    double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * bl);
-    double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * bl);
-    return Lab{0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
-               1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-               0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
-  };
-  Lab x = toLab(a), y = toLab(b);
-  double L = x.l + (y.l - x.l) * t, A = x.m + (y.m - x.m) * t, B = x.s + (y.s - x.s) * t;
-  double l = std::pow(L + 0.3963377774 * A + 0.2158037573 * B, 3);
-  double m = std::pow(L - 0.1055613458 * A - 0.0638541728 * B, 3);
-  double s = std::pow(L - 0.0894841775 * A - 1.2914855480 * B, 3);
-  return rgb(toGamma(4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s),
-             toGamma(-1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s),
-             toGamma(-0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s));
 }
 
 QLinearGradient linear(QPointF from, QPointF to, std::initializer_list<QColor> colors) {
@@ -69,28 +41,6 @@ QLinearGradient linear(QPointF from, QPointF to, std::initializer_list<QColor> c
     ++index;
   }
   return gradient;
-}
-
-// Round caps, miter joins (limit 10), no dash.
-QPen strokePen(const QBrush& brush, double width) {
-  QPen pen(brush, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-  pen.setMiterLimit(10);
-  return pen;
-}
-
-void fillPath(QPainter& painter, QPainterPath path, const QBrush& brush) {
-  path.setFillRule(Qt::WindingFill);
-  painter.fillPath(path, brush);
-}
-
-void strokePath(QPainter& painter, const QPainterPath& path, const QBrush& brush, double width) {
-  painter.strokePath(path, strokePen(brush, width));
-}
-
-void fillEllipse(QPainter& painter, const QRectF& rect, const QBrush& brush) {
-  QPainterPath path;
-  path.addEllipse(rect);
-  fillPath(painter, path, brush);
 }
 
 // Every drawing starts from the frame's top-left corner with antialiasing on.
@@ -479,118 +429,5 @@ void StandingFox::paint(QPainter& painter, const QRectF& frame) const {
   painter.restore();
   painter.restore();
 }
-
-namespace art {
-
-namespace {
-
-// Widths of three boxes whose convolution approximates a Gaussian of deviation `sigma`.
-std::array<int, 3> boxWidths(double sigma) {
-  const int n = 3;
-  double ideal = std::sqrt(12 * sigma * sigma / n + 1);
-  int lower = static_cast<int>(std::floor(ideal));
-  if (lower % 2 == 0) --lower;
-  int upper = lower + 2;
-  double mIdeal =
-      (12 * sigma * sigma - n * lower * lower - 4.0 * n * lower - 3.0 * n) / (-4.0 * lower - 4);
-  int m = static_cast<int>(std::lround(mIdeal));
-  std::array<int, 3> widths{};
-  for (int i = 0; i < n; ++i) widths[i] = i < m ? lower : upper;
-  return widths;
-}
-
-// One box pass along rows (or columns) of premultiplied pixels, transparent beyond the edge.
-void boxPass(const std::vector<std::array<float, 4>>& in, std::vector<std::array<float, 4>>& out,
-             int width, int height, int radius, bool horizontal) {
-  const int lines = horizontal ? height : width;
-  const int length = horizontal ? width : height;
-  const float scale = 1.0f / static_cast<float>(2 * radius + 1);
-  for (int line = 0; line < lines; ++line) {
-    auto at = [&](int i) -> std::size_t {
-      return horizontal ? static_cast<std::size_t>(line) * width + i
-                        : static_cast<std::size_t>(i) * width + line;
-    };
-    std::array<float, 4> sum{0, 0, 0, 0};
-    for (int i = -radius; i <= radius; ++i) {
-      if (i >= 0 && i < length) {
-        for (int ch = 0; ch < 4; ++ch) sum[ch] += in[at(i)][ch];
-      }
-    }
-    for (int i = 0; i < length; ++i) {
-      for (int ch = 0; ch < 4; ++ch) out[at(i)][ch] = sum[ch] * scale;
-      int leaving = i - radius, entering = i + radius + 1;
-      if (leaving >= 0) {
-        for (int ch = 0; ch < 4; ++ch) sum[ch] -= in[at(leaving)][ch];
-      }
-      if (entering < length) {
-        for (int ch = 0; ch < 4; ++ch) sum[ch] += in[at(entering)][ch];
-      }
-    }
-  }
-}
-
-}  // namespace
-
-void boxBlur(QImage& image, double radius) {
-  if (radius <= 0 || image.isNull()) return;
-  if (image.format() != QImage::Format_ARGB32_Premultiplied) {
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  }
-  const int width = image.width(), height = image.height();
-  std::vector<std::array<float, 4>> a(static_cast<std::size_t>(width) * height), b(a.size());
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < width; ++x) {
-      QRgb p = row[x];
-      a[static_cast<std::size_t>(y) * width + x] = {
-          static_cast<float>(qRed(p)), static_cast<float>(qGreen(p)), static_cast<float>(qBlue(p)),
-          static_cast<float>(qAlpha(p))};
-    }
-  }
-  for (int boxWidth : boxWidths(radius)) {
-    int r = (boxWidth - 1) / 2;
-    if (r <= 0) continue;
-    boxPass(a, b, width, height, r, true);
-    boxPass(b, a, width, height, r, false);
-  }
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x) {
-      const auto& p = a[static_cast<std::size_t>(y) * width + x];
-      auto channel = [](float v) { return std::clamp(static_cast<int>(std::lround(v)), 0, 255); };
-      int alpha = channel(p[3]);
-      row[x] = qRgba(std::min(channel(p[0]), alpha), std::min(channel(p[1]), alpha),
-                     std::min(channel(p[2]), alpha), alpha);
-    }
-  }
-}
-
-void drawBlurred(QPainter& painter, const QRectF& bounds, double radius,
-                 const std::function<void(QPainter&)>& draw) {
-  const QTransform world = painter.combinedTransform();
-  const double scale = std::sqrt(std::abs(world.determinant()));
-  const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  const double pixelRadius = radius * scale;  // in logical device units
-  const double margin = 3 * pixelRadius + 2;
-  const QRect area =
-      world.mapRect(bounds).adjusted(-margin, -margin, margin, margin).toAlignedRect();
-  if (area.isEmpty()) return;
-  QImage layer(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
-  layer.setDevicePixelRatio(dpr);
-  layer.fill(Qt::transparent);
-  {
-    QPainter layerPainter(&layer);
-    layerPainter.setRenderHint(QPainter::Antialiasing, true);
-    layerPainter.setTransform(world * QTransform::fromTranslate(-area.left(), -area.top()));
-    draw(layerPainter);
-  }
-  boxBlur(layer, pixelRadius * dpr);
-  painter.save();
-  painter.resetTransform();
-  painter.drawImage(QPointF(area.topLeft()), layer);
-  painter.restore();
-}
-
-}  // namespace art
 
 }  // namespace quillbay

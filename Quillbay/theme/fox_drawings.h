@@ -73,17 +73,4 @@ struct FoxGait {
 // Swing angle in radians of leg 0 … 3 (far hind, far front, near hind, near front).
 double foxLegAngle(const FoxGait& gait, int leg);
 
-namespace art {
-
-// Blurs `image` (premultiplied ARGB) in place with three box blurs approximating a Gaussian of
-// standard deviation `radius` pixels.
-void boxBlur(QImage& image, double radius);
-
-// Runs `draw` on a transparent layer covering `bounds` (in the painter's current coordinates,
-// grown to fit the blur), blurs the layer by `radius` (same coordinates) and composites it.
-void drawBlurred(QPainter& painter, const QRectF& bounds, double radius,
-                 const std::function<void(QPainter&)>& draw);
-
-}  // namespace art
-
 }  // namespace quillbay

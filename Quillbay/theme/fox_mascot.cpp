@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Quillbay/theme/art_paint.h"
 #include "Quillbay/theme/palette.h"
 
 namespace quillbay {

@@ -5,7 +5,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "Quillbay/theme/fox_drawings.h"
+#include "Quillbay/theme/art_paint.h"
+#include "Quillbay/theme/color_mix.h"
 #include "Quillbay/theme/path_string.h"
 
 namespace quillbay {
@@ -57,92 +58,17 @@ const QColor& coneScaleDark() {
   return c;
 }
 
-QColor at(QColor c, double opacity) {
-  c.setAlphaF(static_cast<float>(opacity));
-  return c;
-}
-
-QPen strokePen(const QColor& color, double width) {
-  QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-  // Qt measures the miter from the join point (half the usual ratio): 5 here is a limit of
-  // ten line widths tip to tip.
-  pen.setMiterLimit(5);
-  return pen;
-}
-
-void fillPath(QPainter& painter, QPainterPath path, const QColor& color) {
-  path.setFillRule(Qt::WindingFill);
-  painter.fillPath(path, color);
-}
-
-void strokePath(QPainter& painter, const QPainterPath& path, const QColor& color, double width) {
-  painter.strokePath(path, strokePen(color, width));
-}
-
-void fillEllipse(QPainter& painter, const QRectF& rect, const QColor& color) {
-  QPainterPath path;
-  path.addEllipse(rect);
-  painter.fillPath(path, color);
-}
-
-// Scales the painter by (sx, sy) about a point.
-void scaleAbout(QPainter& painter, QPointF p, double sx, double sy) {
-  painter.translate(p);
-  painter.scale(sx, sy);
-  painter.translate(-p);
-}
-
-void rotateAbout(QPainter& painter, QPointF p, double degrees) {
-  painter.translate(p);
-  painter.rotate(degrees);
-  painter.translate(-p);
-}
+using art::fillEllipse;
+using art::fillPath;
+using art::rotateAbout;
+using art::scaleAbout;
+using art::strokePath;
+using art::withOpacity;
 
 // A soft ground shadow: the ellipse on a layer blurred with the given radius.
 void fillBlurredEllipse(QPainter& painter, const QRectF& rect, const QColor& color, double radius) {
   art::drawBlurred(painter, rect, radius,
                    [&](QPainter& layer) { fillEllipse(layer, rect, color); });
-}
-
-// sRGB ↔ OKLab.
-double toLinear(double c) {
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-double toGamma(double c) {
-  c = std::clamp(c, 0.0, 1.0);
-  return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-}
-struct Lab {
-  double l, a, b;
-};
-Lab toOklab(const QColor& color) {
-  double r = toLinear(color.redF()), g = toLinear(color.greenF()), b = toLinear(color.blueF());
-  double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
-  double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
-  double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
-  return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
-          1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-          0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
-}
-QColor fromOklab(Lab lab, double alpha) {
-  double l = lab.l + 0.3963377774 * lab.a + 0.2158037573 * lab.b;
-  double m = lab.l - 0.1055613458 * lab.a - 0.0638541728 * lab.b;
-  double s = lab.l - 0.0894841775 * lab.a - 1.2914855480 * lab.b;
-  l = l * l * l;
-  m = m * m * m;
-  s = s * s * s;
-  double r = 4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s;
-  double g = -1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s;
-  double b = -0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s;
-  return QColor::fromRgbF(static_cast<float>(toGamma(r)), static_cast<float>(toGamma(g)),
-                          static_cast<float>(toGamma(b)), static_cast<float>(alpha));
-}
-
-// sRGB colours a and b mixed by t (0 → a, 1 → b) in OKLab; alpha mixed linearly.
-QColor mixPerceptual(const QColor& a, const QColor& b, double t) {
-  Lab x = toOklab(a), y = toOklab(b);
-  Lab mixed{x.l + (y.l - x.l) * t, x.a + (y.a - x.a) * t, x.b + (y.b - x.b) * t};
-  return fromOklab(mixed, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 }  // namespace
@@ -163,7 +89,8 @@ void drawEye(QPainter& painter, Eyes eyes, double cx, double cy, double r) {
   switch (eyes) {
     case Eyes::open:
       fillEllipse(painter, {cx - r, cy - 1.12 * r, 2 * r, 2.24 * r}, pipInk());
-      fillEllipse(painter, {cx + 0.05 * r, cy - 0.85 * r, 0.7 * r, 0.7 * r}, at(Qt::white, 0.92));
+      fillEllipse(painter, {cx + 0.05 * r, cy - 0.85 * r, 0.7 * r, 0.7 * r},
+                  withOpacity(Qt::white, 0.92));
       return;
     case Eyes::blink:
       path.moveTo(cx - 1.1 * r, cy);
@@ -201,7 +128,7 @@ void drawCone(QPainter& painter, const Box& box, double x, double y, double size
   painter.setClipPath(outline, Qt::IntersectClip);
   for (int g = 0; g < 4; ++g) {
     const double sy = -7 + 9 * g;
-    const QColor colour = mixPerceptual(coneScaleLight(), coneScaleDark(), 0.3 * g);
+    const QColor colour = mixOklab(coneScaleLight(), coneScaleDark(), 0.3 * g);
     const double start = g % 2 == 0 ? -20 : -15;
     for (int i = 0; i < 4; ++i) {
       const double sx = start + 10 * i;
@@ -215,7 +142,7 @@ void drawCone(QPainter& painter, const Box& box, double x, double y, double size
       QPainterPath shine;
       shine.moveTo(p(sx + 2.4, sy - 2.2));
       shine.quadTo(p(sx + 5, sy + 2.2), p(sx + 7.6, sy - 2.2));
-      strokePath(painter, shine, at(Qt::white, 0.18), std::max(0.9 * k, 0.5));
+      strokePath(painter, shine, withOpacity(Qt::white, 0.18), std::max(0.9 * k, 0.5));
     }
   }
   painter.restore();
@@ -253,17 +180,17 @@ void PipFace::paint(QPainter& painter, const QRectF& frame) const {
   fillPath(painter, outline(box, "M156 86 C166 64 164 40 152 22 C138 40 130 62 132 82 Z"),
            pipFur());
   fillPath(painter, outline(box, "M50 78 C44 62 46 46 52 36 C60 48 62 62 61 74 Z"),
-           at(pipPink(), 0.75));
+           withOpacity(pipPink(), 0.75));
   fillPath(painter, outline(box, "M150 78 C156 62 154 46 148 36 C140 48 138 62 139 74 Z"),
-           at(pipPink(), 0.75));
+           withOpacity(pipPink(), 0.75));
   fillPath(painter, outline(box, "M48 24 C44 14 46 6 54 0 C54 10 55 16 52 24 Z"), pipFurDark());
   fillPath(painter, outline(box, "M152 24 C156 14 154 6 146 0 C146 10 145 16 148 24 Z"),
            pipFurDark());
   fillEllipse(painter, box.rect(13, 25, 74, 66), pipFur());
   fillEllipse(painter, box.rect(24, 61, 30, 22), pipCream());
   fillEllipse(painter, box.rect(46, 61, 30, 22), pipCream());
-  fillEllipse(painter, box.rect(24, 60, 10, 6), at(pipPink(), 0.55));
-  fillEllipse(painter, box.rect(66, 60, 10, 6), at(pipPink(), 0.55));
+  fillEllipse(painter, box.rect(24, 60, 10, 6), withOpacity(pipPink(), 0.55));
+  fillEllipse(painter, box.rect(66, 60, 10, 6), withOpacity(pipPink(), 0.55));
   fillPath(painter, outline(box, "M90 124 Q100 118 110 124 Q100 138 90 124 Z"), pipNose());
   const QPointF left = box.point(35, 52), right = box.point(65, 52);
   PipArt::drawEye(painter, eyes, left.x(), left.y(), 4.5 * box.u);
@@ -278,9 +205,9 @@ void CurledPip::paint(QPainter& painter, const QRectF& frame) const {
   const double s = 1 + 0.015 * breathe;
   scaleAbout(painter, box.point(50, 70), s, s);
 
-  fillBlurredEllipse(painter, box.rect(22, 84.5, 60, 5), at(Qt::black, 0.3), 2.4 * u);
+  fillBlurredEllipse(painter, box.rect(22, 84.5, 60, 5), withOpacity(Qt::black, 0.3), 2.4 * u);
   fillEllipse(painter, box.rect(27, 43, 50, 44), pipFur());
-  fillEllipse(painter, box.rect(30, 68.5, 22, 17), mixPerceptual(pipFur(), pipFurDark(), 0.55));
+  fillEllipse(painter, box.rect(30, 68.5, 22, 17), mixOklab(pipFur(), pipFurDark(), 0.55));
   PipArt::drawCone(painter, box, 128, 160, 24, 62);
 
   fillEllipse(painter, box.rect(62, 61.5, 22, 19), pipFur());
@@ -307,7 +234,7 @@ void CurledPip::paint(QPainter& painter, const QRectF& frame) const {
            pipFur());
   painter.restore();
   strokePath(painter, outline(box, "M34 128 C26 106 40 80 70 70 C88 64 106 64 120 70"),
-             at(pipCream(), 0.42), std::max(0.6 * u, 0.5));
+             withOpacity(pipCream(), 0.42), std::max(0.6 * u, 0.5));
   painter.restore();
 
   fillPath(painter, outline(box, "M140 126 C136 114 138 104 144 96 C150 106 152 116 150 124 Z"),
@@ -335,7 +262,7 @@ void SittingPip::paint(QPainter& painter, const QRectF& frame) const {
   const double c = 1 - 0.1 * squash;
   scaleAbout(painter, box.point(60, 89), 1 / c, (1 + 0.012 * breathe) * c);
 
-  fillBlurredEllipse(painter, box.rect(34, 88.25, 44, 4.5), at(Qt::black, 0.3), 2 * u);
+  fillBlurredEllipse(painter, box.rect(34, 88.25, 44, 4.5), withOpacity(Qt::black, 0.3), 2 * u);
 
   painter.save();
   rotateAbout(painter, box.point(50, 84), tailBend);
@@ -353,7 +280,7 @@ void SittingPip::paint(QPainter& painter, const QRectF& frame) const {
            pipFur());
   painter.restore();
   strokePath(painter, outline(box, "M30 128 C20 104 26 70 50 44 C64 30 80 25 92 25"),
-             at(pipCream(), 0.45), std::max(0.6 * u, 0.5));
+             withOpacity(pipCream(), 0.45), std::max(0.6 * u, 0.5));
   painter.restore();
 
   const QPainterPath body = outline(
@@ -371,7 +298,7 @@ void SittingPip::paint(QPainter& painter, const QRectF& frame) const {
            outline(box,
                    "M86 152 C86 136 104 130 117 139 C128 147 126 168 111 173 C98 177 86 166 "
                    "86 152 Z"),
-           mixPerceptual(pipFur(), pipFurDark(), 0.55));
+           mixOklab(pipFur(), pipFurDark(), 0.55));
   fillEllipse(painter, box.rect(56.5, 86.9, 15, 4.2), pipFurDark());
 
   strokePath(painter, outline(box, armPath(lift)), pipFur(), 4 * u);
@@ -390,13 +317,13 @@ void SittingPip::paint(QPainter& painter, const QRectF& frame) const {
   fillEllipse(painter, box.rect(54.5, 31.25, 25, 22.5), pipFur());
   fillEllipse(painter, box.rect(71.25, 42, 11.5, 9), pipFur());
   fillEllipse(painter, box.rect(70.25, 47, 10.5, 6), pipCream());
-  fillEllipse(painter, box.rect(66.5, 46.6, 5, 2.8), at(pipPink(), 0.55));
-  strokePath(painter, outline(box, "M113 80 C114 68 126 62 138 62"), at(pipCream(), 0.4),
+  fillEllipse(painter, box.rect(66.5, 46.6, 5, 2.8), withOpacity(pipPink(), 0.55));
+  strokePath(painter, outline(box, "M113 80 C114 68 126 62 138 62"), withOpacity(pipCream(), 0.4),
              std::max(0.6 * u, 0.5));
   fillPath(painter, outline(box, "M124 72 C120 62 123 52 131 45 C137 52 140 62 138 71 Z"),
            pipFur());
   fillPath(painter, outline(box, "M127 68 C125 61 127 54 131 50 C134 55 135 61 134.5 67 Z"),
-           at(pipPink(), 0.75));
+           withOpacity(pipPink(), 0.75));
   fillPath(painter, outline(box, "M131 46 C126.5 41 126.5 34 131 28 C133.5 34 136 40 133.5 46 Z"),
            pipFurDark());
   const QPointF eye = box.point(73.5, 40.5);

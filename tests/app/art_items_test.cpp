@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include "Quillbay/theme/accessibility.h"
+#include "Quillbay/theme/animation_clock.h"
+#include "support/art_canvas.h"
 #include "support/manual_scheduler.h"
 
 namespace quillbay {
@@ -14,14 +17,11 @@ namespace {
 
 using testing::ManualScheduler;
 
-const QRgb kInk = qRgb(0x0E, 0x15, 0x13);
+using testing::kFoxInk;
 
 QImage paintItem(QQuickPaintedItem& item) {
-  QImage image(item.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  item.paint(&painter);
-  return image;
+  return testing::paintedCanvas(item.size().toSize(),
+                                [&](QPainter& painter) { item.paint(&painter); });
 }
 
 TEST(ArtItemsTest, FoxClockRunsHoldsAndResumes) {
@@ -130,13 +130,13 @@ TEST(ArtItemsTest, PaintedOnAFrozenClock) {
   fox.setSize(QSizeF(100 + 2 * pad, 100 + 2 * pad));
   QImage image = paintItem(fox);
   const double left = pad, top = pad + 10;
-  EXPECT_EQ(image.pixel(QPointF(left + 97, top + 29.7).toPoint()), kInk);
+  EXPECT_EQ(image.pixel(QPointF(left + 97, top + 29.7).toPoint()), kFoxInk);
   EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
   EXPECT_EQ(qAlpha(image.pixel(image.width() - 1, image.height() - 1)), 0);
 
   FoxFaceItem face;
   face.setSize(QSizeF(200, 200));
-  EXPECT_EQ(paintItem(face).pixel(107, 179), kInk);
+  EXPECT_EQ(paintItem(face).pixel(107, 179), kFoxInk);
 
   // A running orbit at t = 0 has a trail of nothing; at t = 3 the trail glows at the bottom.
   FoxOrbitItem orbit;
@@ -181,6 +181,7 @@ class ScopedEnv {
 
 TEST(ArtItemsTest, ReduceMotionFromTheEnvironmentHoldsRestingArtStill) {
   ScopedEnv reduce("QUILLBAY_REDUCE_MOTION", "1");
+  Accessibility::shared().readEnvironment();
   testing::ManualScheduler scheduler;
   FoxMascotItem fox;
   fox.setSize(QSizeF(200, 200));
@@ -194,6 +195,11 @@ TEST(ArtItemsTest, ReduceMotionFromTheEnvironmentHoldsRestingArtStill) {
   EXPECT_EQ(paintItem(sphere), sphereBefore);
   EXPECT_FALSE(fox.ticking());
   EXPECT_FALSE(sphere.ticking());
+  // Turned off while they rest, the art moves again.
+  Accessibility::shared().setReduceMotion(false);
+  EXPECT_FALSE(fox.reduceMotion());
+  EXPECT_TRUE(fox.ticking());
+  EXPECT_TRUE(sphere.ticking());
 }
 
 TEST(ArtItemsTest, FrozenTimeFromTheEnvironment) {
@@ -204,9 +210,10 @@ TEST(ArtItemsTest, FrozenTimeFromTheEnvironment) {
   for (const auto& [text, seconds] : {Case{"7.5", 7.5}, Case{"0", 0.0}, Case{"", std::nullopt},
                                       Case{"soon", std::nullopt}, Case{"-2", std::nullopt}}) {
     ScopedEnv freeze("QUILLBAY_FREEZE_TIME", text);
-    EXPECT_EQ(art::frozenTimeFromEnvironment(), seconds) << text;
+    EXPECT_EQ(AnimationClock::frozenTimeFromEnvironment(), seconds) << text;
   }
   ScopedEnv freeze("QUILLBAY_FREEZE_TIME", "7.5");
+  AnimationClock::shared().readEnvironment();
   testing::ManualScheduler scheduler;
   FoxMascotItem fox;
   scheduler.advance(2);
@@ -214,6 +221,28 @@ TEST(ArtItemsTest, FrozenTimeFromTheEnvironment) {
   // At 7.5 s the sleeping fox peeks.
   EXPECT_FALSE(
       std::get<CurledFox>(FoxMascot::pose(fox.foxMood(), fox.time(), 84).drawing).eyesClosed);
+  AnimationClock::shared().unfreeze();
+}
+
+TEST(ArtItemsTest, ArtFollowsTheSharedClockWhenItFreezesAndRuns) {
+  testing::ManualScheduler scheduler;
+  FoxMascotItem fox;
+  fox.setReduceMotion(false);
+  ParticleSphereItem pinned;
+  pinned.setFrozenTime(1.5);
+  scheduler.advance(1);
+  AnimationClock::shared().freeze(4);
+  scheduler.advance(2);
+  EXPECT_DOUBLE_EQ(fox.time(), 4);
+  EXPECT_FALSE(fox.ticking());
+  AnimationClock::shared().freeze(9);
+  EXPECT_DOUBLE_EQ(fox.time(), 9);
+  EXPECT_DOUBLE_EQ(pinned.time(), 1.5);  // an item's own frozen time wins
+  AnimationClock::shared().unfreeze();
+  EXPECT_TRUE(fox.ticking());
+  scheduler.advance(0.5);
+  EXPECT_NEAR(fox.time(), 3.5, 1.0 / 15 + 1e-9);  // time since the fox appeared
+  EXPECT_DOUBLE_EQ(pinned.time(), 1.5);
 }
 
 }  // namespace

@@ -9,29 +9,25 @@
 #include <cmath>
 #include <numbers>
 
+#include "Quillbay/theme/art_paint.h"
 #include "Quillbay/theme/fox_drawings.h"
 #include "Quillbay/theme/fox_mascot.h"
 #include "Quillbay/theme/particle_sphere.h"
+#include "support/art_canvas.h"
 
 namespace quillbay {
 namespace {
 
 using Mood = FoxMascot::Mood;
 
-const QRgb kInk = qRgb(0x0E, 0x15, 0x13);
-
-QImage canvas(int width, int height) {
-  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  return image;
-}
+using testing::clearCanvas;
+using testing::kFoxInk;
 
 template <typename Drawing>
 QImage render(const Drawing& drawing, int width, int height) {
-  QImage image = canvas(width, height);
-  QPainter painter(&image);
-  drawing.paint(painter, QRectF(0, 0, width, height));
-  return image;
+  return testing::paintedCanvas(QSize(width, height), [&](QPainter& painter) {
+    drawing.paint(painter, QRectF(0, 0, width, height));
+  });
 }
 
 CurledFox curled(double t) {
@@ -213,7 +209,7 @@ TEST(FoxDrawingsTest, NosesAreInkAndCornersTransparent) {
   };
   for (const auto& c : cases) {
     QPoint nose = c.nose.toPoint();
-    EXPECT_EQ(c.image.pixel(nose), kInk) << c.name << " at " << nose.x() << "," << nose.y();
+    EXPECT_EQ(c.image.pixel(nose), kFoxInk) << c.name << " at " << nose.x() << "," << nose.y();
     const int w = c.image.width() - 1, h = c.image.height() - 1;
     for (QPoint corner : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h)}) {
       EXPECT_EQ(qAlpha(c.image.pixel(corner)), 0) << c.name;
@@ -247,7 +243,7 @@ TEST(FoxDrawingsTest, CurledFoxBreathesAndItsMenuBarStillHasShape) {
   EXPECT_GT(widthOf(render(CurledFox{1, 0, true}, 400, 400)),
             widthOf(render(CurledFox{0, 0, true}, 400, 400)));
 
-  QImage icon = canvas(36, 36);
+  QImage icon = clearCanvas(QSize(36, 36));
   icon.setDevicePixelRatio(2);
   {
     QPainter painter(&icon);
@@ -263,7 +259,7 @@ TEST(FoxDrawingsTest, CurledFoxBreathesAndItsMenuBarStillHasShape) {
 }
 
 TEST(FoxDrawingsTest, BoxBlurSpreadsAndKeepsTheAmountOfInk) {
-  QImage image = canvas(41, 41);
+  QImage image = clearCanvas(QSize(41, 41));
   image.setPixel(20, 20, qRgba(255, 255, 255, 255));
   art::boxBlur(image, 3);
   EXPECT_LT(qAlpha(image.pixel(20, 20)), 255);

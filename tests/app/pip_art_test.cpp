@@ -8,16 +8,14 @@
 #include "Quillbay/theme/menu_bar_icon.h"
 #include "Quillbay/theme/path_string.h"
 #include "Quillbay/theme/pip_drawings.h"
+#include "support/art_canvas.h"
 
 namespace quillbay {
 namespace {
 
 QImage paintInto(QSize size, const std::function<void(QPainter&, const QRectF&)>& draw) {
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  draw(painter, QRectF(QPointF(0, 0), QSizeF(size)));
-  return image;
+  return testing::paintedCanvas(
+      size, [&](QPainter& painter) { draw(painter, QRectF(QPointF(0, 0), QSizeF(size))); });
 }
 
 // The smallest rectangle holding every pixel more opaque than the threshold.

@@ -8,6 +8,7 @@
 
 #include "Quillbay/theme/palette.h"
 #include "Quillbay/theme/particle_sphere.h"
+#include "support/art_canvas.h"
 
 namespace quillbay {
 namespace {
@@ -21,11 +22,8 @@ Sphere made(int count, double freeFraction = 0.3, Sphere::Mode mode = Sphere::Id
 }
 
 QImage render(const Sphere& sphere, double t, int side = 200) {
-  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  sphere.render(painter, QSizeF(side, side), t);
-  return image;
+  return testing::paintedCanvas(
+      QSize(side, side), [&](QPainter& painter) { sphere.render(painter, QSizeF(side, side), t); });
 }
 
 int maxAlpha(const QImage& image) {
@@ -132,8 +130,7 @@ TEST(ParticleSphereTest, ModesOnTheFirstFrame) {
 }
 
 TEST(ParticleSphereTest, EveryFrameStaysInsideItsCanvas) {
-  QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
+  QImage image = testing::clearCanvas(QSize(300, 300));
   {
     QPainter painter(&image);
     painter.translate(100, 100);

@@ -14,38 +14,91 @@
 
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/shell/quillbay_app.h"
+#include "Quillbay/theme/accessibility.h"
 #include "Quillbay/theme/animation_clock.h"
+#include "support/manual_scheduler.h"
 
 namespace quillbay {
 namespace {
 
-TEST(ThemeGallery, RendersEveryComponentAndKeepsAPicture) {
+void registerTypesOnce() {
   static AppModel model;
-  QuillbayApp::registerTypes(model);
+  static bool registered = [] {
+    QuillbayApp::registerTypes(model);
+    return true;
+  }();
+  (void)registered;
+}
+
+// The gallery shown in a window of its own size, drawn once.
+struct ShownGallery {
+  QQmlEngine engine;
+  std::unique_ptr<QObject> object;
+  QQuickItem* gallery = nullptr;
+  QQuickWindow window;
+
+  void show() {
+    QQmlComponent component(&engine, QUrl("qrc:/qml/ThemeGallery.qml"));
+    object.reset(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    gallery = qobject_cast<QQuickItem*>(object.get());
+    ASSERT_NE(gallery, nullptr);
+    window.setColor(Qt::black);
+    window.resize(static_cast<int>(gallery->width()), static_cast<int>(gallery->height()));
+    gallery->setParentItem(window.contentItem());
+    window.show();
+    QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+    ASSERT_TRUE(swapped.wait(5000));
+  }
+
+  // The part of `picture` under the named item.
+  QImage area(const QImage& picture, const char* name) const {
+    auto* item = gallery->findChild<QQuickItem*>(name);
+    if (!item) return {};
+    return picture.copy(item->mapRectToScene(item->boundingRect()).toAlignedRect());
+  }
+};
+
+TEST(ThemeGallery, RendersEveryComponentAndKeepsAPicture) {
+  registerTypesOnce();
   AnimationClock::shared().freeze(2);
 
-  QQmlEngine engine;
-  QQmlComponent component(&engine, QUrl("qrc:/qml/ThemeGallery.qml"));
-  std::unique_ptr<QObject> object(component.create());
-  ASSERT_TRUE(object) << component.errorString().toStdString();
-  auto* gallery = qobject_cast<QQuickItem*>(object.get());
-  ASSERT_NE(gallery, nullptr);
+  ShownGallery shown;
+  ASSERT_NO_FATAL_FAILURE(shown.show());
 
-  QQuickWindow window;
-  window.setColor(Qt::black);
-  window.resize(static_cast<int>(gallery->width()), static_cast<int>(gallery->height()));
-  gallery->setParentItem(window.contentItem());
-  window.show();
-  QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
-  ASSERT_TRUE(swapped.wait(5000));
-
-  QImage picture = window.grabWindow();
+  QImage picture = shown.window.grabWindow();
   ASSERT_FALSE(picture.isNull());
   EXPECT_EQ(picture.width(), 1200);
   QDir shots(QCoreApplication::applicationDirPath() + "/../shots");
   shots.mkpath(".");
-  EXPECT_TRUE(picture.save(shots.filePath("gallery.png")));
+  QString out = qEnvironmentVariable("QUILLBAY_GALLERY_SHOT", shots.filePath("gallery.png"));
+  EXPECT_TRUE(picture.save(out));
   AnimationClock::shared().unfreeze();
+}
+
+// On a running clock, reduced motion holds the resting fox and sphere still; without it the
+// same second moves them (so the clock does run through the scheduler).
+TEST(ThemeGallery, ReducedMotionKeepsTheArtStillOverASecond) {
+  registerTypesOnce();
+  for (bool reduce : {true, false}) {
+    qputenv("QUILLBAY_REDUCE_MOTION", reduce ? "1" : "0");
+    Accessibility::shared().readEnvironment();
+    AnimationClock::shared().unfreeze();
+    testing::ManualScheduler scheduler;
+    ShownGallery shown;
+    ASSERT_NO_FATAL_FAILURE(shown.show());
+    scheduler.advance(0.1);
+    QImage before = shown.window.grabWindow();
+    scheduler.advance(1);
+    QImage after = shown.window.grabWindow();
+    for (const char* name : {"foxMoods", "sphereSlot", "foxSlot"}) {
+      QImage then = shown.area(before, name), now = shown.area(after, name);
+      ASSERT_FALSE(then.isNull()) << name;
+      EXPECT_EQ(then == now, reduce) << name << (reduce ? " moved" : " stood still");
+    }
+  }
+  qunsetenv("QUILLBAY_REDUCE_MOTION");
+  Accessibility::shared().readEnvironment();
 }
 
 }  // namespace
