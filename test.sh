@@ -13,6 +13,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 echo "test.sh: plain build took ${SECONDS}s"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+# The application photographed headless, at its usual and at its smallest size.
+./scripts/app-shots.sh build/shots
+./scripts/app-shots.sh build/shots-min --min-size
+echo "test.sh: application pictures in build/shots and build/shots-min"
 
 # Only the core tests run under the sanitizers, so only they are built (the Qt application
 # is left out of that pass). Line tables (-g1)

@@ -7,6 +7,7 @@
 #include "Quillbay/shell/app_delegate.h"
 #include "Quillbay/shell/quillbay_app.h"
 #include "Quillbay/shell/single_instance.h"
+#include "Quillbay/theme/art_exporter.h"
 #include "core/platform/launch_args.h"
 
 int main(int argc, char** argv) {
@@ -17,16 +18,19 @@ int main(int argc, char** argv) {
   // Closing the last window leaves the application running.
   QApplication::setQuitOnLastWindowClosed(false);
 
+  // An art export is a one-off developer run: it neither hands over to a running instance
+  // nor opens links.
+  const bool exporting = quillbay::ArtExporter::directory().has_value();
   quillbay::SingleInstance instance(quillbay::DataFolder::effective());
   auto messages = quillbay::handOffMessages(QApplication::arguments().mid(1));
-  if (instance.handOffOrListen(messages)) return 0;
+  if (!exporting && instance.handOffOrListen(messages)) return 0;
 
   quillbay::QuillbayApp app;
   if (!app.loadScenes()) return 1;
   QObject::connect(&instance, &quillbay::SingleInstance::messageReceived, &app.delegate(),
                    &quillbay::AppDelegate::handleMessage);
   QStringList links;
-  for (const auto& message : messages) {
+  for (const auto& message : exporting ? QStringList() : messages) {
     if (message.startsWith(QLatin1String("open "))) links << message.mid(5);
   }
   QTimer::singleShot(0, &app, [&app, links] {

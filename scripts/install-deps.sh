@@ -13,6 +13,7 @@ packages=(
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts
   qml6-module-qtqml-workerscript qml6-module-qttest
   qt6-multimedia-dev
+  qml6-module-qt5compat-graphicaleffects
   xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri elfutils
 )
 

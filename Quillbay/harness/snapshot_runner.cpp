@@ -1,8 +1,93 @@
 #include "Quillbay/harness/snapshot_runner.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QRect>
+#include <QWindow>
+#include <sstream>
+#include <system_error>
+
+#include "Quillbay/harness/shot_files.h"
+#include "Quillbay/harness/step_runner.h"
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/page.h"
+#include "Quillbay/shell/main_window.h"
+#include "Quillbay/shell/quillbay_app.h"
+#include "core/platform/defaults.h"
 #include "core/platform/launch_args.h"
 
 namespace quillbay {
+
+namespace {
+
+constexpr int kSheetTries = 20;
+constexpr double kSheetInterval = 0.15;
+constexpr QSize kMinContentSize{1000, 680};
+
+// With "--min-size": the window shrunk for the run and its frame before.
+struct SavedWindow {
+  QPointer<QWindow> window;
+  QRect frame;
+};
+std::optional<SavedWindow> savedMainWindow;
+
+// The sheet on the first window titled "Quillbay" that is taller than 200.
+QWindow* attachedSheet() {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->title() != QLatin1String("Quillbay") || window->frameGeometry().height() <= 200) {
+      continue;
+    }
+    return qobject_cast<QWindow*>(window->property("attachedSheet").value<QObject*>());
+  }
+  return nullptr;
+}
+
+void trySheet(std::string shot, std::filesystem::path folder, int tried,
+              SnapshotRunner::Done done) {
+  if (QWindow* sheet = attachedSheet()) {
+    SnapshotRunner::requestCapture(shot, sheet->winId(), folder, std::move(done));
+    return;
+  }
+  waitThen(kSheetInterval,
+           [shot = std::move(shot), folder = std::move(folder), tried, done = std::move(done)] {
+             if (tried + 1 >= kSheetTries) {
+               SnapshotRunner::noteMissed(shot, "sheet never attached", folder);
+               done();
+               return;
+             }
+             trySheet(shot, folder, tried + 1, done);
+           });
+}
+
+// Requests the main window's picture and renders it here when no capturer served it.
+void requestOrRender(QWindow* found, std::string shot, std::filesystem::path folder,
+                     SnapshotRunner::Done done) {
+  QPointer<QWindow> window(found);
+  ShotFiles::writeRequest(folder, shot, window->winId());
+  auto request = ShotFiles::requestPath(folder, shot);
+  ShotFiles::waitForRequest(request, [window, request, shot, folder, done](bool served) {
+    auto* quick = qobject_cast<QQuickWindow*>(window.data());
+    if (served || !quick) {
+      done();
+      return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(request, ignored);
+    // The client area: the title bar belongs to the window manager here.
+    QImage image = quick->grabWindow();
+    if (!image.isNull()) {
+      image.save(QString::fromStdString((folder / (shot + ".png")).string()), "PNG");
+    }
+    done();
+  });
+}
+
+}  // namespace
 
 std::optional<std::filesystem::path> SnapshotRunner::directory() {
   auto folder = platform::launchValue("--snapshots");
@@ -10,6 +95,134 @@ std::optional<std::filesystem::path> SnapshotRunner::directory() {
   return std::filesystem::absolute(*folder);
 }
 
-void SnapshotRunner::start(AppModel&) {}
+void SnapshotRunner::start(AppModel& model) {
+  auto folder = directory();
+  if (!folder) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(*folder, ignored);
+  auto quit = [] { QCoreApplication::quit(); };
+  if (platform::hasLaunchFlag("--stop-test")) {
+    // The stop test needs the scan operations; until they exist it takes no shot and ends.
+    Scheduler::main().after(0, quit);
+    return;
+  }
+  runScript(model, *folder, !platform::hasLaunchFlag("--no-scan"), quit);
+}
+
+void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& folder,
+                               [[maybe_unused]] bool scan, Done finished) {
+  auto script = StepRunner::make();
+  script->wait(1.2);
+  if (platform::hasLaunchFlag("--min-size")) {
+    script->then([](Done done) {
+      for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (MainWindow::isPanel(*window) || !window->isVisible()) continue;
+        savedMainWindow = SavedWindow{window, window->geometry()};
+        window->resize(kMinContentSize);
+        waitThen(0.6, std::move(done));
+        return;
+      }
+      done();
+    });
+  }
+  script->then([&model, folder](Done done) { capture(model, "0-home", folder, std::move(done)); });
+
+  // The page tour: every page in order, each photographed after it settled.
+  int place = 0;
+  for (Page page : PageInfo::allCases()) {
+    std::string shot = std::to_string(place++ + 2) + "-" + std::string(PageInfo::rawValue(page));
+    script->act([&model, page] {
+      model.setSection(page);
+      if (page == Page::cleanup) {
+        for (const auto& finding : model.findings()) {
+          if (finding.recipe.safety == Safety::safe && finding.isActionable()) {
+            model.setExpanded({finding.id()});
+            break;
+          }
+        }
+      } else if (page == Page::ai) {
+        model.setExpanded({});
+      }
+    });
+    script->wait(1.4);
+    script->then(
+        [&model, shot, folder](Done done) { capture(model, shot, folder, std::move(done)); });
+  }
+
+  script->act([] {
+    if (!savedMainWindow) return;
+    if (QWindow* window = savedMainWindow->window) {
+      window->setGeometry(savedMainWindow->frame);
+      saveWindowFrame(savedMainWindow->frame);
+    }
+  });
+  script->run(std::move(finished));
+}
+
+QWindow* SnapshotRunner::mainWindow() {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    bool named = window->objectName() == QLatin1String("main") ||
+                 window->title() == QLatin1String("Quillbay");
+    if (!named || MainWindow::isPanel(*window)) continue;
+    if (!qobject_cast<QQuickWindow*>(window)) continue;  // no content to show
+    if (window->frameGeometry().height() <= 200) continue;
+    return window;
+  }
+  return nullptr;
+}
+
+void SnapshotRunner::capture(AppModel& model, std::string_view shot,
+                             const std::filesystem::path& folder, Done done) {
+  std::string name(shot);
+  QWindow* window = mainWindow();
+  if (window && window->isVisible() && !(window->windowStates() & Qt::WindowMinimized)) {
+    requestOrRender(window, name, folder, std::move(done));
+    return;
+  }
+  model.showMainWindow(model.section());
+  if (window) window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+  waitThen(0.8, [name, folder, done = std::move(done)] {
+    QWindow* again = mainWindow();
+    if (!again) {
+      noteMissed(name, "no main window", folder);
+      done();
+      return;
+    }
+    requestOrRender(again, name, folder, done);
+  });
+}
+
+void SnapshotRunner::captureSheet(std::string_view shot, const std::filesystem::path& folder,
+                                  Done done) {
+  trySheet(std::string(shot), folder, 0, std::move(done));
+}
+
+void SnapshotRunner::requestCapture(std::string_view shot, std::uint64_t windowNumber,
+                                    const std::filesystem::path& folder, Done done) {
+  ShotFiles::writeRequest(folder, shot, windowNumber);
+  ShotFiles::waitForRequest(ShotFiles::requestPath(folder, shot),
+                            [done = std::move(done)](bool) { done(); });
+}
+
+void SnapshotRunner::noteMissed(std::string_view shot, std::string_view reason,
+                                const std::filesystem::path& folder) {
+  ShotFiles::noteMissed(folder, shot, reason);
+}
+
+std::unique_ptr<QQuickView> SnapshotRunner::shotWindow(QQmlEngine& engine, QSize size, bool titled,
+                                                       const QUrl& source, bool fitted) {
+  auto view = std::make_unique<QQuickView>(&engine, nullptr);
+  view->setFlags(titled ? (Qt::Window | Qt::WindowTitleHint | Qt::WindowDoesNotAcceptFocus)
+                        : (Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus));
+  view->setResizeMode(QQuickView::SizeRootObjectToView);
+  view->setSource(source);
+  if (view->status() != QQuickView::Ready || !view->rootObject()) return nullptr;
+  QSize fit(qRound(view->rootObject()->implicitWidth()),
+            qRound(view->rootObject()->implicitHeight()));
+  view->resize(fitted && !fit.isEmpty() ? fit : size);
+  view->setPosition(80, 80);
+  view->show();
+  return view;
+}
 
 }  // namespace quillbay

@@ -16,7 +16,21 @@ ApplicationWindow {
     color: Theme.ink
 
     // The sheet shown over this window, if any (the harness photographs it).
-    property Window attachedSheet: null
+    property Window attachedSheet: rootView.attachedSheet
+
+    // The window is always dark; the menu bar and its menus follow.
+    palette.window: Theme.ink
+    palette.windowText: Theme.paper
+    palette.base: "#17201e"
+    palette.text: Theme.paper
+    palette.button: Theme.ink
+    palette.buttonText: Theme.paper
+    palette.highlight: Qt.rgba(Theme.mint.r, Theme.mint.g, Theme.mint.b, 0.35)
+    palette.highlightedText: Theme.paper
+    palette.light: "#24302d"
+    palette.midlight: "#1c2624"
+    palette.mid: "#34413e"
+    palette.dark: "#0a0f0e"
 
     menuBar: MenuBar {
         Menu {
@@ -38,6 +52,7 @@ ApplicationWindow {
     }
 
     RootView {
+        id: rootView
         anchors.fill: parent
     }
 

@@ -1,10 +1,236 @@
 import QtQuick
+import QtQuick.Window
 import Quillbay 1.0
+import "sheets"
+import "theme"
 
+// The whole content of the main window: sidebar beside the detail column (tabs and the
+// current page) over the atmosphere, the first-run welcome over all of it, and the sheets.
 Item {
-    Text {
-        anchors.centerIn: parent
-        color: "white"
-        text: App.pageTitle(App.section)
+    id: root
+    // Linux desktops have no such accessibility setting to read; kept as a switch.
+    property bool reduceTransparency: false
+    readonly property string currentSection: App.sidebarSectionOf(App.section)
+    readonly property bool showsTabs: App.pagesOf(currentSection).length >= 2
+    readonly property Item pageView: pageArea.pageView
+    // Sheets wait for their window: one shown before it would never be drawn.
+    readonly property bool hostShown: Window.window !== null && Window.window.visible
+    // The sheet shown over the window, if any.
+    readonly property Window attachedSheet: !hostShown ? null
+                                          : App.showSessionReview ? sessionReviewSheet
+                                          : App.showPlanReview ? planReviewSheet
+                                          : App.showCleanSheet ? cleanSheet : null
+
+    readonly property var pageViews: ({
+        "overview": "OverviewView",
+        "cleanup": "CleanupView",
+        "ai": "AIWorkspaceView",
+        "projects": "ProjectsView",
+        "protection": "ProtectionView",
+        "space": "SpaceView",
+        "growth": "GrowthView",
+        "apps": "AppsView",
+        "history": "HistoryView",
+        "disk": "DiskView"
+    })
+
+    // Page transitions: in from 8 below while fading in; out by fading.
+    component PageSlot: Loader {
+        id: slot
+        width: parent.width
+        height: parent.height
+        transform: Translate { id: shift }
+
+        function enter(url, animated) {
+            exit.stop()
+            entrance.stop()
+            source = ""
+            source = url
+            shift.y = animated ? 8 : 0
+            opacity = animated ? 0 : 1
+            if (animated) entrance.restart()
+        }
+        function leave() {
+            entrance.stop()
+            exit.restart()
+        }
+
+        ParallelAnimation {
+            id: entrance
+            NumberAnimation { target: shift; property: "y"; to: 0; duration: 300; easing.type: Easing.OutCubic }
+            NumberAnimation { target: slot; property: "opacity"; to: 1; duration: 300; easing.type: Easing.OutCubic }
+        }
+        SequentialAnimation {
+            id: exit
+            NumberAnimation { target: slot; property: "opacity"; to: 0; duration: 300; easing.type: Easing.OutCubic }
+            ScriptAction { script: slot.source = "" }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.ink
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+
+        Atmosphere {
+            anchors.fill: parent
+            intensity: 1
+            opacity: root.reduceTransparency ? 1 : 0.84
+            dawn: App.clearedProgress !== undefined ? App.clearedProgress : 0
+        }
+
+        FrostPane {
+            id: sidebarPane
+            x: 10
+            y: 10
+            width: 228
+            height: parent.height - 20
+            radius: 26
+            reduceTransparency: root.reduceTransparency
+
+            Sidebar {
+                objectName: "sidebar"
+                anchors.fill: parent
+            }
+        }
+
+        Item {
+            id: detail
+            x: sidebarPane.x + sidebarPane.width + 10
+            width: parent.width - x
+            height: parent.height
+
+            Loader {
+                id: tabsLoader
+                objectName: "tabsLoader"
+                x: 28
+                y: 18
+                active: root.showsTabs
+                sourceComponent: SectionTabs {
+                    objectName: "sectionTabs"
+                    section: root.currentSection
+                }
+            }
+
+            Item {
+                id: pageArea
+                y: root.showsTabs ? tabsLoader.y + tabsLoader.height : 0
+                width: parent.width
+                height: parent.height - y
+                clip: true
+
+                // A new page is a new view: leaving a page drops its view-local state. Two
+                // slots take turns so the page that leaves can fade out while the next one
+                // moves in.
+                property int current: 0
+                readonly property Item pageView: current === 0 ? slotA.item : slotB.item
+
+                function show(page) {
+                    var leaving = current === 0 ? slotA : slotB
+                    var entering = current === 0 ? slotB : slotA
+                    entering.enter("pages/" + root.pageViews[page] + ".qml", true)
+                    leaving.leave()
+                    current = 1 - current
+                }
+
+                Component.onCompleted: {
+                    slotA.enter("pages/" + root.pageViews[App.section] + ".qml", false)
+                    current = 0
+                }
+
+                Connections {
+                    target: App
+                    function onSectionChanged() { pageArea.show(App.section) }
+                }
+
+                PageSlot { id: slotA; objectName: "pageSlotA" }
+                PageSlot { id: slotB; objectName: "pageSlotB" }
+            }
+        }
+    }
+
+    // The content blurred while the welcome shows: drawn whole, shrunk with mipmaps and
+    // stretched back smoothly, which softens it about as much as a blur of 18.
+    Item {
+        id: blurredContent
+        objectName: "blurredContent"
+        anchors.fill: parent
+        opacity: App.showWelcome ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
+
+        ShaderEffectSource {
+            id: shrunk
+            width: Math.ceil(parent.width / 9)
+            height: Math.ceil(parent.height / 9)
+            sourceItem: blurredContent.visible ? content : null
+            hideSource: blurredContent.opacity === 1
+            textureSize: Qt.size(content.width, content.height)
+            mipmap: true
+            smooth: true
+        }
+        ShaderEffectSource {
+            anchors.fill: parent
+            sourceItem: blurredContent.visible ? shrunk : null
+            hideSource: true
+            smooth: true
+        }
+    }
+
+    Item {
+        id: welcomeLayer
+        anchors.fill: parent
+        opacity: App.showWelcome ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
+
+        // Swallows clicks so nothing under the welcome can be used.
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+        }
+
+        Loader {
+            objectName: "welcomeLoader"
+            anchors.fill: parent
+            active: App.showWelcome || welcomeLayer.visible
+            source: "WelcomeView.qml"
+        }
+    }
+
+    CleanSheet {
+        id: cleanSheet
+        objectName: "cleanSheet"
+        host: root.Window.window
+        visible: App.showCleanSheet && root.hostShown
+        onDismissed: App.showCleanSheet = false
+    }
+
+    PlanReviewSheet {
+        id: planReviewSheet
+        objectName: "planReviewSheet"
+        host: root.Window.window
+        visible: App.showPlanReview && root.hostShown
+        onDismissed: App.showPlanReview = false
+    }
+
+    SessionReviewSheet {
+        id: sessionReviewSheet
+        objectName: "sessionReviewSheet"
+        host: root.Window.window
+        visible: App.showSessionReview && root.hostShown
+        onDismissed: App.showSessionReview = false
+    }
+
+    // Every showing of the session review starts with no row chosen and none ticked.
+    Connections {
+        target: App
+        function onShowSessionReviewChanged() {
+            if (App.showSessionReview) sessionReviewSheet.reset()
+        }
     }
 }

@@ -10,6 +10,7 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/scheduler.h"
 #include "Quillbay/shell/main_window.h"
+#include "Quillbay/theme/art_exporter.h"
 #include "core/platform/launch_args.h"
 
 namespace quillbay {
@@ -26,6 +27,11 @@ void AppDelegate::finishLaunching() {
   // Input of any of the application's windows counts; the filter passes every event on.
   qApp->installEventFilter(this);
   if (QWindow* window = MainWindow::find()) trackMainWindow(*window);
+  // "--render-art <folder>": export the art and quit; nothing else of the launch runs.
+  if (ArtExporter::directory()) {
+    ArtExporter::run();
+    return;
+  }
 
   auto& scheduler = Scheduler::main();
   if (platform::hasLaunchFlag("--front")) {

@@ -12,7 +12,10 @@
 #include "Quillbay/model/sound_fx.h"
 #include "Quillbay/shell/app_delegate.h"
 #include "Quillbay/shell/main_window.h"
+#include "Quillbay/theme/art_items.h"
 #include "Quillbay/theme/palette.h"
+#include "Quillbay/theme/theme_types.h"
+#include "Quillbay/views/view_helper.h"
 #include "core/platform/defaults.h"
 
 namespace quillbay {
@@ -33,7 +36,10 @@ QuillbayApp::~QuillbayApp() = default;
 void QuillbayApp::registerTypes(AppModel& model) {
   qmlRegisterSingletonInstance("Quillbay", 1, 0, "App", &model);
   ThemeColors::registerType();
+  registerThemeTypes();
   SoundFX::registerQmlType();
+  registerArtTypes();
+  ViewHelper::registerType();
 }
 
 bool QuillbayApp::loadScenes() {
@@ -46,6 +52,12 @@ bool QuillbayApp::loadScenes() {
 
 void QuillbayApp::go(const QString& sectionName) {
   model_.go(sectionName);
+}
+
+void saveWindowFrame(const QRect& frame) {
+  std::ostringstream out;
+  out << frame.x() << ' ' << frame.y() << ' ' << frame.width() << ' ' << frame.height();
+  platform::DefaultsStore::standard().set(kMainWindowFrameKey, out.str());
 }
 
 void keepWindowFrame(QWindow& window) {
@@ -63,11 +75,7 @@ void keepWindowFrame(QWindow& window) {
   timer->setSingleShot(true);
   timer->setInterval(500);
   QObject::connect(timer, &QTimer::timeout, &window, [&window] {
-    if (!window.isVisible()) return;
-    auto frame = window.geometry();
-    std::ostringstream out;
-    out << frame.x() << ' ' << frame.y() << ' ' << frame.width() << ' ' << frame.height();
-    platform::DefaultsStore::standard().set(kMainWindowFrameKey, out.str());
+    if (window.isVisible()) saveWindowFrame(window.geometry());
   });
   auto restart = [timer] { timer->start(); };
   QObject::connect(&window, &QWindow::xChanged, timer, restart);

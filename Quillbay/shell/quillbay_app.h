@@ -8,6 +8,7 @@
 #include <memory>
 
 class QQmlApplicationEngine;
+class QRect;
 class QWindow;
 
 namespace quillbay {
@@ -43,6 +44,9 @@ class QuillbayApp : public QObject {
 
 // The key under which the main window's frame is kept in the user defaults.
 inline constexpr const char* kMainWindowFrameKey = "NSWindow Frame main";
+
+// Saves a window frame under kMainWindowFrameKey as "x y width height".
+void saveWindowFrame(const QRect& frame);
 
 // Restores the window's saved frame (when it is at least the minimum size) and saves it
 // again whenever it moves or is resized.

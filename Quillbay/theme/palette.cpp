@@ -2,6 +2,10 @@
 
 #include <QtQml>
 
+#include "Quillbay/theme/color_mix.h"
+#include "Quillbay/theme/metrics.h"
+#include "core/scan/byte_format.h"
+
 namespace quillbay {
 
 namespace Theme {
@@ -41,7 +45,95 @@ QColor white(double opacity) {
   return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity));
 }
 
+LinearGradient rim() {
+  static const LinearGradient value{{white(0.2), white(0.05), white(0.1)}, {0.5, 0}, {0.5, 1}};
+  return value;
+}
+
+LinearGradient accentGradient() {
+  static const LinearGradient value{{gradientStart(), gradientEnd()}, {0, 0}, {1, 1}};
+  return value;
+}
+
+std::vector<QColor> categoryColors(RecipeCategory category) {
+  switch (category) {
+    case RecipeCategory::ai:
+      return {lavender(), QColor::fromRgbF(0.86f, 0.55f, 0.70f)};
+    case RecipeCategory::developer:
+      return {sky(), QColor::fromRgbF(0.31f, 0.52f, 0.62f)};
+    case RecipeCategory::apps:
+      return {mint(), QColor::fromRgbF(0.27f, 0.55f, 0.47f)};
+    case RecipeCategory::files:
+      return {amber(), QColor::fromRgbF(0.85f, 0.54f, 0.33f)};
+  }
+  return {};
+}
+
 }  // namespace Theme
+
+namespace {
+
+QVariantList toList(const std::vector<QColor>& colors) {
+  QVariantList list;
+  for (const QColor& color : colors) list.append(color);
+  return list;
+}
+
+}  // namespace
+
+QVariantList ThemeColors::rim() const {
+  return toList(Theme::rim().stops);
+}
+
+QVariantList ThemeColors::accentGradient() const {
+  return toList(Theme::accentGradient().stops);
+}
+
+QVariantList ThemeColors::categoryColors(const QString& category) const {
+  auto parsed = parseRecipeCategory(category.toStdString());
+  return parsed ? toList(Theme::categoryColors(*parsed)) : QVariantList{};
+}
+
+QColor ThemeColors::alpha(const QColor& color, double opacity) const {
+  QColor result = color;
+  result.setAlphaF(static_cast<float>(opacity));
+  return result;
+}
+
+QColor ThemeColors::mix(const QColor& from, const QColor& to, double fraction) const {
+  return mixOklab(from, to, fraction);
+}
+
+double ThemeColors::textSize(const QString& style) const {
+  return ThemeMetrics::textStyleSize(style);
+}
+
+double ThemeColors::sizeTextUnit(double size) const {
+  return ThemeMetrics::sizeTextUnitSize(size);
+}
+
+double ThemeColors::barFill(double width, double fraction) const {
+  return ThemeMetrics::proportionBarFill(width, fraction);
+}
+
+QVariantMap ThemeColors::orbFractions(bool hasVolume, double total, double free,
+                                      double availableForImportant) const {
+  std::optional<VolumeStatus> volume;
+  if (hasVolume) {
+    volume = VolumeStatus{static_cast<std::int64_t>(total),
+                          static_cast<std::int64_t>(free),
+                          static_cast<std::int64_t>(availableForImportant),
+                          {}};
+  }
+  auto fractions = ThemeMetrics::orbFractions(volume);
+  return {{"free", fractions.free}, {"purgeable", fractions.purgeable}};
+}
+
+QVariantMap ThemeColors::sizeParts(double bytes) const {
+  auto parts = ByteFormat::parts(static_cast<std::int64_t>(bytes));
+  return {{"number", QString::fromStdString(parts.number)},
+          {"unit", QString::fromStdString(parts.unit)}};
+}
 
 void ThemeColors::registerType() {
   qmlRegisterSingletonType<ThemeColors>(

@@ -5,6 +5,12 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointF>
+#include <QVariantList>
+#include <QVariantMap>
+#include <vector>
+
+#include "core/scan/recipe.h"
 
 namespace quillbay::Theme {
 
@@ -35,6 +41,38 @@ inline QColor gradientEnd() {
 // White at the given opacity.
 QColor white(double opacity);
 
+inline QColor surfaceFill() {
+  return white(0.045);
+}
+inline QColor surfaceHover() {
+  return white(0.075);
+}
+inline QColor hairline() {
+  return white(0.075);
+}
+inline QColor orbTrack() {
+  return white(0.13);
+}
+inline QColor orbFreeArc() {
+  return white(0.3);
+}
+
+// A linear gradient: evenly spaced stops from `start` to `end` in unit coordinates.
+struct LinearGradient {
+  std::vector<QColor> stops;
+  QPointF start;
+  QPointF end;
+  bool operator==(const LinearGradient&) const = default;
+};
+
+// The sheen outline: white 0.2, 0.05, 0.1 from top to bottom.
+LinearGradient rim();
+// gradientStart → gradientEnd from top leading to bottom trailing.
+LinearGradient accentGradient();
+
+// The two gradient colours of a category's icon tile: its base colour, then a deeper companion.
+std::vector<QColor> categoryColors(RecipeCategory category);
+
 }  // namespace quillbay::Theme
 
 namespace quillbay {
@@ -61,6 +99,8 @@ class ThemeColors : public QObject {
   Q_PROPERTY(QColor hairline READ hairline CONSTANT)
   Q_PROPERTY(QColor orbTrack READ orbTrack CONSTANT)
   Q_PROPERTY(QColor orbFreeArc READ orbFreeArc CONSTANT)
+  Q_PROPERTY(QVariantList rim READ rim CONSTANT)
+  Q_PROPERTY(QVariantList accentGradient READ accentGradient CONSTANT)
 
  public:
   using QObject::QObject;
@@ -78,11 +118,34 @@ class ThemeColors : public QObject {
   QColor caution() const { return Theme::caution(); }
   QColor gradientStart() const { return Theme::gradientStart(); }
   QColor gradientEnd() const { return Theme::gradientEnd(); }
-  QColor surfaceFill() const { return Theme::white(0.045); }
-  QColor surfaceHover() const { return Theme::white(0.075); }
-  QColor hairline() const { return Theme::white(0.075); }
-  QColor orbTrack() const { return Theme::white(0.13); }
-  QColor orbFreeArc() const { return Theme::white(0.3); }
+  QColor surfaceFill() const { return Theme::surfaceFill(); }
+  QColor surfaceHover() const { return Theme::surfaceHover(); }
+  QColor hairline() const { return Theme::hairline(); }
+  QColor orbTrack() const { return Theme::orbTrack(); }
+  QColor orbFreeArc() const { return Theme::orbFreeArc(); }
+  // The gradients' stops as colour lists (QML draws them top to bottom or diagonally).
+  QVariantList rim() const;
+  QVariantList accentGradient() const;
+
+  // The category's two tile colours by its raw name ("ai", "developer", "apps", "files");
+  // an empty list for an unknown name.
+  Q_INVOKABLE QVariantList categoryColors(const QString& category) const;
+  // `color` at `opacity` (its own alpha replaced).
+  Q_INVOKABLE QColor alpha(const QColor& color, double opacity) const;
+  // The colour `fraction` of the way from `from` to `to`, mixed in OKLab.
+  Q_INVOKABLE QColor mix(const QColor& from, const QColor& to, double fraction) const;
+
+  // Point size of a named text style ("body", "callout", "caption" …).
+  Q_INVOKABLE double textSize(const QString& style) const;
+  // Point size of a size text's unit beside a number of `size` points.
+  Q_INVOKABLE double sizeTextUnit(double size) const;
+  // Width of a proportion bar's fill.
+  Q_INVOKABLE double barFill(double width, double fraction) const;
+  // {free, purgeable} fractions of the orb; both 0 when `hasVolume` is false.
+  Q_INVOKABLE QVariantMap orbFractions(bool hasVolume, double total, double free,
+                                       double availableForImportant) const;
+  // {number, unit} of a byte count, for the size text.
+  Q_INVOKABLE QVariantMap sizeParts(double bytes) const;
 
   // Registers the singleton as "Theme" in the Quillbay 1.0 module.
   static void registerType();

@@ -5,11 +5,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <system_error>
 
+#include "core/platform/atomic_file.h"
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
 #include "core/scan/shell.h"
@@ -178,6 +180,31 @@ std::filesystem::path DockerProvider::diskImagePath() {
   std::error_code error;
   if (!std::filesystem::exists(mac, error) && std::filesystem::exists(linux, error)) return linux;
   return mac;
+}
+
+std::optional<DockerProvider::Context> DockerProvider::unchosenDefaultContext(
+    const std::filesystem::path& home) {
+  for (const char* name : {"DOCKER_HOST", "DOCKER_CONTEXT"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return std::nullopt;
+  }
+  const char* configFolder = std::getenv("DOCKER_CONFIG");
+  const std::filesystem::path config =
+      (configFolder && *configFolder ? std::filesystem::path(configFolder) : home / ".docker") /
+      "config.json";
+  std::error_code error;
+  if (std::filesystem::exists(config, error) || error) {
+    const std::optional<std::string> text = platform::readFile(config);
+    if (!text) return std::nullopt;
+    const nlohmann::json object = nlohmann::json::parse(*text, nullptr, false);
+    if (!object.is_object()) return std::nullopt;
+    const auto current = object.find("currentContext");
+    if (current != object.end() &&
+        !(current->is_string() && (current->get<std::string>().empty() || *current == "default"))) {
+      return std::nullopt;
+    }
+  }
+  return Context{"default", "unix:///var/run/docker.sock"};
 }
 
 }  // namespace quillbay

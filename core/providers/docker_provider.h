@@ -56,6 +56,13 @@ class DockerProvider final : public CleanupProvider {
   // The format given to `docker context inspect` (one argument).
   static constexpr std::string_view kContextFormat = "{{.Name}}|{{.Endpoints.docker.Host}}";
 
+  // The engine Docker's command-line tool talks to when nothing chooses one: no DOCKER_HOST
+  // or DOCKER_CONTEXT in the environment and no current context in its config file
+  // ($DOCKER_CONFIG/config.json, else <home>/.docker/config.json): context "default" at
+  // unix:///var/run/docker.sock. Nothing when anything chooses, or when the config file
+  // exists but cannot be read as a JSON object; the scan then asks `docker` itself.
+  static std::optional<Context> unchosenDefaultContext(const std::filesystem::path& home);
+
   explicit DockerProvider(Mode mode) : mode_(mode) {}
   Mode mode() const { return mode_; }
 

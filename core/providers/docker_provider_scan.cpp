@@ -1,6 +1,8 @@
 // DockerProvider::scan: makes sure the active engine is this machine's own and running, then
 // turns its disk usage summary (and, for leftovers, the orphaned builder volumes) into items
 // whose tokens name the engine the clean must find again.
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -42,16 +44,43 @@ struct EngineProbe {
   std::string usage;  // `docker system df` lines
 };
 
-EngineProbe probeEngine() {
+// Where a Unix-socket endpoint lives: the host without its "unix://".
+bool socketIsThere(const std::string& host) {
+  struct stat status {};
+  const std::string path = host.substr(std::string_view("unix://").size());
+  return ::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+// The engine is not running: what to say instead of its usage.
+std::string stoppedEngineReason() {
+  // Allocated blocks, not the nominal length: the image file is sparse.
+  const std::int64_t used = DiskUsage::measure(DockerProvider::diskImagePath()).allocated;
+  std::string reason = "Start Docker Desktop to measure what's reclaimable.";
+  if (used >= 1) reason += " Its disk image currently uses " + ByteFormat::string(used) + ".";
+  return reason;
+}
+
+EngineProbe probeEngine(const std::string& home) {
   EngineProbe probe;
   if (!Shell::resolve("docker")) {
     probe.unavailable = "Docker isn't installed.";
     return probe;
   }
-  const Shell::Output inspect = Shell::run(
-      "docker", {"context", "inspect", "--format", std::string(DockerProvider::kContextFormat)},
-      12);
-  probe.engine = DockerProvider::parseContext(inspect.out);
+  // Asking `docker` which context is active costs a process start (tens of milliseconds);
+  // when nothing chooses a context the answer is known, and when its socket is not there
+  // the engine cannot be running, so an idle machine spawns nothing.
+  if (auto known = DockerProvider::unchosenDefaultContext(home)) {
+    probe.engine = std::move(known);
+    if (!socketIsThere(probe.engine->host)) {
+      probe.unavailable = stoppedEngineReason();
+      return probe;
+    }
+  } else {
+    const Shell::Output inspect = Shell::run(
+        "docker", {"context", "inspect", "--format", std::string(DockerProvider::kContextFormat)},
+        12);
+    probe.engine = DockerProvider::parseContext(inspect.out);
+  }
   if (!probe.engine) {
     probe.unavailable = "Couldn't tell which Docker engine is active.";
     return probe;
@@ -66,11 +95,7 @@ EngineProbe probeEngine() {
   const Shell::Output info = Shell::run(
       "docker", {"--context", engine.name, "info", "--format", "{{.ServerVersion}}"}, 12);
   if (!info.succeeded()) {
-    // Allocated blocks, not the nominal length: the image file is sparse.
-    const std::int64_t used = DiskUsage::measure(DockerProvider::diskImagePath()).allocated;
-    std::string reason = "Start Docker Desktop to measure what's reclaimable.";
-    if (used >= 1) reason += " Its disk image currently uses " + ByteFormat::string(used) + ".";
-    probe.unavailable = std::move(reason);
+    probe.unavailable = stoppedEngineReason();
     return probe;
   }
   probe.usage =
@@ -83,8 +108,9 @@ EngineProbe probeEngine() {
 
 Finding DockerProvider::scan(const Recipe& recipe, const ScanContext& context) const {
   const std::shared_ptr<const EngineProbe> probe =
-      context.memo ? context.memo->get<EngineProbe>("docker.engine", probeEngine)
-                   : std::make_shared<const EngineProbe>(probeEngine());
+      context.memo ? context.memo->get<EngineProbe>(
+                         "docker.engine", [&context] { return probeEngine(context.home); })
+                   : std::make_shared<const EngineProbe>(probeEngine(context.home));
   if (probe->unavailable) return unavailable(recipe, *probe->unavailable);
   const Context* engine = &*probe->engine;
   const std::string& usageText = probe->usage;

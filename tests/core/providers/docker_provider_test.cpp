@@ -1,6 +1,7 @@
 #include "core/providers/docker_provider.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,8 @@ class DockerProviderTest : public ::testing::Test {
   test::TempHome home_;
   FakeRunner runner_;
   platform::ScopedSeam<CommandRunner> scoped_{runner_};
+  // A chosen context makes the scan ask `docker` which one is active, as these tests script.
+  test::ScopedEnv chosenContext_{"DOCKER_CONTEXT", "fixture"};
 };
 
 // --- Pure readers ---------------------------------------------------------------------------
@@ -318,6 +321,66 @@ TEST_F(DockerProviderTest, OrphanedBuilderVolumesWithoutReadableSizesReportsZero
 }
 
 // --- Scan -----------------------------------------------------------------------------------
+
+TEST(DockerProviderContext, TheDefaultIsKnownWithoutAskingOnlyWhenNothingChoosesAnother) {
+  test::TempHome home;
+  const DockerProvider::Context fallback{"default", "unix:///var/run/docker.sock"};
+  struct Case {
+    std::optional<std::string> dockerHost, dockerContext;
+    std::optional<std::string> config;  // ~/.docker/config.json
+    bool known;
+  } cases[] = {
+      {std::nullopt, std::nullopt, std::nullopt, true},
+      {std::nullopt, std::nullopt, R"({"auths": {}})", true},
+      {std::nullopt, std::nullopt, R"({"currentContext": "default"})", true},
+      {std::nullopt, std::nullopt, R"({"currentContext": ""})", true},
+      {std::nullopt, std::nullopt, R"({"currentContext": "desktop-linux"})", false},
+      {std::nullopt, std::nullopt, R"({"currentContext": 3})", false},
+      {std::nullopt, std::nullopt, "not json", false},
+      {std::nullopt, std::nullopt, "[]", false},
+      {"tcp://10.0.0.5:2376", std::nullopt, std::nullopt, false},
+      {std::nullopt, "colima", std::nullopt, false},
+      {"", "", std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    test::ScopedEnv host("DOCKER_HOST", c.dockerHost);
+    test::ScopedEnv context("DOCKER_CONTEXT", c.dockerContext);
+    test::ScopedEnv config("DOCKER_CONFIG", std::nullopt);
+    std::filesystem::remove_all(home.home() / ".docker");
+    if (c.config) home.file(".docker/config.json", *c.config);
+    const auto found = DockerProvider::unchosenDefaultContext(home.home());
+    EXPECT_EQ(found.has_value(), c.known) << c.config.value_or("(no config)");
+    if (found) EXPECT_EQ(*found, fallback);
+  }
+
+  // DOCKER_CONFIG moves the config file.
+  test::ScopedEnv host("DOCKER_HOST", std::nullopt);
+  test::ScopedEnv context("DOCKER_CONTEXT", std::nullopt);
+  home.file("elsewhere/config.json", R"({"currentContext": "desktop-linux"})");
+  test::ScopedEnv config("DOCKER_CONFIG", (home.home() / "elsewhere").string());
+  EXPECT_EQ(DockerProvider::unchosenDefaultContext(home.home()), std::nullopt);
+}
+
+TEST_F(DockerProviderTest, ScanOfAnIdleMachineStartsNoDockerProcess) {
+  test::ScopedEnv context("DOCKER_CONTEXT", std::nullopt);
+  test::ScopedEnv host("DOCKER_HOST", std::nullopt);
+  test::ScopedEnv config("DOCKER_CONFIG", std::nullopt);
+  struct stat status {};
+  const bool socketThere = ::stat("/var/run/docker.sock", &status) == 0 && S_ISSOCK(status.st_mode);
+  runner_.script("docker", onContext("default", {"info", "--format", "{{.ServerVersion}}"}),
+                 Shell::Output{1, "", "Cannot connect to the Docker daemon"});
+  const Finding finding = scan(DockerProvider::Mode::images);
+  EXPECT_EQ(finding.unavailableReason, "Start Docker Desktop to measure what's reclaimable.");
+  if (socketThere) {
+    // A socket is there: the engine is asked directly, never which context is active.
+    EXPECT_EQ(
+        runner_.calls(),
+        (std::vector<Call>{
+            {"docker", onContext("default", {"info", "--format", "{{.ServerVersion}}"}), 12}}));
+  } else {
+    EXPECT_TRUE(runner_.calls().empty());
+  }
+}
 
 TEST_F(DockerProviderTest, ScanWithoutDockerIsUnavailable) {
   stubs.remove("docker");

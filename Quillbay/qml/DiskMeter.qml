@@ -1,0 +1,78 @@
+import QtQuick
+import Quillbay 1.0
+import "theme"
+
+// How full the disk is and how much is free, from the model's last reading; nothing at all
+// without one.
+Item {
+    id: meter
+    readonly property var reading: App.meter
+    readonly property color secondary: Qt.rgba(Theme.paper.r, Theme.paper.g, Theme.paper.b, 0.6)
+
+    visible: reading.visible === true
+    implicitHeight: visible ? column.implicitHeight + 28 : 0
+
+    Surface {
+        anchors.fill: parent
+        corner: 18
+        highlighted: false
+        tint: Theme.accent
+    }
+
+    Column {
+        id: column
+        x: 14
+        y: 14
+        width: parent.width - 28
+        spacing: 9
+
+        Item {
+            width: parent.width
+            height: Math.max(eyebrow.implicitHeight, percent.implicitHeight)
+            Eyebrow {
+                id: eyebrow
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Macintosh HD"
+            }
+            Text {
+                id: percent
+                objectName: "percent"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: meter.reading.percent || ""
+                color: meter.secondary
+                font.pixelSize: 11
+                font.weight: Font.Medium
+            }
+        }
+
+        ProportionBar {
+            objectName: "bar"
+            width: parent.width
+            fraction: meter.reading.fraction || 0
+            color: meter.reading.caution ? Theme.caution : Theme.accent
+        }
+
+        Item {
+            width: parent.width
+            height: freeBytes.implicitHeight
+            Text {
+                id: freeBytes
+                objectName: "free"
+                text: meter.reading.free || ""
+                color: Theme.paper
+                font.pixelSize: 13
+                font.weight: Font.Medium
+            }
+            Text {
+                anchors.left: freeBytes.right
+                anchors.leftMargin: 4
+                anchors.baseline: freeBytes.baseline
+                text: "free"
+                color: meter.secondary
+                font.pixelSize: 12
+            }
+        }
+    }
+}

@@ -1,0 +1,74 @@
+import QtQuick
+import Quillbay 1.0
+import "theme"
+
+// The tabs of one section's pages on a glass capsule; one pill slides to the current page.
+Item {
+    id: tabs
+    property string section: ""
+    readonly property var pages: App.pagesOf(section)
+    readonly property Item currentTab: repeater.count > 0 ? repeater.itemAt(pages.indexOf(App.section)) : null
+
+    // The pill glides only once the tabs are laid out, not into its first place.
+    property bool settled: false
+
+    implicitWidth: row.width + 6
+    implicitHeight: row.height + 6
+
+    Glass {
+        anchors.fill: parent
+        radius: height / 2
+        tint: null
+        interactive: false
+    }
+
+    Rectangle {
+        id: pill
+        objectName: "tabPill"
+        visible: tabs.currentTab !== null
+        x: 3 + (tabs.currentTab ? tabs.currentTab.x : 0)
+        y: 3
+        width: tabs.currentTab ? tabs.currentTab.width : 0
+        height: 30
+        radius: height / 2
+        color: Qt.rgba(1, 1, 1, 0.1)
+        border.width: 0.5
+        border.color: Qt.rgba(1, 1, 1, 0.14)
+        Behavior on x { enabled: tabs.settled; NumberAnimation { duration: 320; easing.type: Easing.OutCubic } }
+        Behavior on width { enabled: tabs.settled; NumberAnimation { duration: 320; easing.type: Easing.OutCubic } }
+    }
+
+    Row {
+        id: row
+        x: 3
+        y: 3
+        spacing: 2
+        onPositioningComplete: tabs.settled = true
+
+        Repeater {
+            id: repeater
+            model: tabs.pages
+            Item {
+                readonly property string page: modelData
+                readonly property bool selected: page === App.section
+                objectName: "tab-" + page
+                width: label.implicitWidth + 28
+                height: 30
+
+                Text {
+                    id: label
+                    anchors.centerIn: parent
+                    text: App.pageTitle(parent.page)
+                    color: parent.selected ? Theme.paper
+                                           : Qt.rgba(Theme.paper.r, Theme.paper.g, Theme.paper.b, 0.6)
+                    font.pixelSize: 13
+                    font.weight: parent.selected ? Font.DemiBold : Font.Normal
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: App.section = parent.page
+                }
+            }
+        }
+    }
+}

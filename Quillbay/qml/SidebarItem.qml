@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Controls
+import Quillbay 1.0
+import "theme"
+
+// One section row of the sidebar: icon tile, title and live badge. The selected row's pill
+// belongs to the sidebar, so that one shape glides between rows.
+Item {
+    id: row
+    property string section: ""
+    property bool selected: false
+    property var action: null
+    property bool hover: mouseArea.containsMouse
+
+    readonly property var badge: {
+        var all = App.badges
+        for (var i = 0; i < all.length; ++i) {
+            if (all[i].section === section) return all[i]
+        }
+        return { "kind": "none", "text": "" }
+    }
+    readonly property bool isWorking: badge.kind === "spinner"
+    readonly property color secondary: Qt.rgba(Theme.paper.r, Theme.paper.g, Theme.paper.b, 0.6)
+
+    function desaturated(colour, amount) {
+        return Qt.hsla(colour.hslHue, colour.hslSaturation * amount, colour.hslLightness, colour.a)
+    }
+
+    height: 50
+
+    Rectangle {
+        objectName: "hoverBackground"
+        anchors.fill: parent
+        radius: 14
+        color: Qt.rgba(1, 1, 1, 0.035)
+        opacity: row.hover && !row.selected ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+    }
+
+    IconTile {
+        id: tile
+        x: 10
+        anchors.verticalCenter: parent.verticalCenter
+        size: 28
+        symbol: Views.sectionSymbol(row.section)
+        colors: {
+            var pair = Views.sectionTint(row.section)
+            if (row.selected) return pair
+            return pair.map(function(c) { return row.desaturated(c, 0.75) })
+        }
+        opacity: row.selected ? 1 : 0.85
+    }
+
+    Text {
+        objectName: "title"
+        anchors.left: tile.right
+        anchors.leftMargin: 12
+        anchors.right: badgeLoader.left
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        elide: Text.ElideRight
+        text: Views.sectionTitle(row.section)
+        color: row.selected ? Theme.paper : row.secondary
+        font.pixelSize: 15
+        font.weight: row.selected ? Font.DemiBold : Font.Normal
+    }
+
+    // Sized by its badge; empty without one.
+    Loader {
+        id: badgeLoader
+        objectName: "badge"
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        sourceComponent: {
+            switch (row.badge.kind) {
+            case "spinner": return spinner
+            case "size": return sizeBadge
+            case "growth": return growthBadge
+            case "count": return countBadge
+            }
+            return null
+        }
+    }
+
+    Component {
+        id: spinner
+        BusyIndicator {
+            objectName: "spinner"
+            implicitWidth: 16
+            implicitHeight: 16
+            padding: 0
+            running: true
+        }
+    }
+    Component {
+        id: sizeBadge
+        Text {
+            text: row.badge.text
+            color: Qt.rgba(Theme.paper.r, Theme.paper.g, Theme.paper.b, 0.35)
+            font.pixelSize: 11
+            font.weight: Font.Medium
+        }
+    }
+    Component {
+        id: growthBadge
+        Text {
+            text: row.badge.text
+            color: Qt.rgba(Theme.caution.r, Theme.caution.g, Theme.caution.b, 0.9)
+            font.pixelSize: 11
+            font.weight: Font.Medium
+        }
+    }
+    Component {
+        id: countBadge
+        Rectangle {
+            implicitWidth: countText.implicitWidth + 12
+            implicitHeight: countText.implicitHeight + 2
+            radius: height / 2
+            color: Qt.rgba(Theme.amber.r, Theme.amber.g, Theme.amber.b, 0.18)
+            Text {
+                id: countText
+                anchors.centerIn: parent
+                text: row.badge.text
+                color: Theme.amber
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+
+    MouseArea {
+        id: mouseArea
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: if (row.action) row.action()
+    }
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+PagePlaceholder {
+    page: "ai"
+    property string projectFilter: "all"
+}

@@ -1,0 +1,5 @@
+import QtQuick
+
+PagePlaceholder {
+    page: "cleanup"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+PagePlaceholder {
+    page: "disk"
+    property bool confirmSnapshots: false
+}

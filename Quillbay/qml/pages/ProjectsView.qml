@@ -1,0 +1,6 @@
+import QtQuick
+
+PagePlaceholder {
+    page: "projects"
+    property string sort: "size"
+}

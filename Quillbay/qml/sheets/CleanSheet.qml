@@ -1,0 +1,5 @@
+import QtQuick
+
+SheetWindow {
+    title: "Clean"
+}

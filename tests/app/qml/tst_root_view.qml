@@ -1,0 +1,170 @@
+import QtQuick
+import QtTest
+import Quillbay 1.0
+import "qrc:/qml"
+
+TestCase {
+    name: "RootViewLayout"
+    when: windowShown
+    visible: true
+    width: 1180
+    height: 780
+
+    Component {
+        id: rootComponent
+        RootView {
+            width: 1180
+            height: 780
+        }
+    }
+
+    function cleanup() {
+        App.showCleanSheet = false
+        App.showPlanReview = false
+        App.showSessionReview = false
+        App.showWelcome = false
+        App.section = "overview"
+    }
+
+    function tabTitles(root) {
+        var tabs = findChild(root, "tabsLoader").item
+        if (tabs === null) return []
+        var titles = []
+        for (var i = 0; i < tabs.pages.length; ++i) titles.push(App.pageTitle(tabs.pages[i]))
+        return titles
+    }
+
+    function test_tabsOfTheCurrentSection_data() {
+        return [
+            { tag: "home", page: "history", tabs: ["Overview", "What happened"] },
+            { tag: "tidy", page: "ai", tabs: ["Leftovers & caches", "AI workspace", "Project builds", "Apps"] },
+            { tag: "space", page: "space", tabs: ["Map", "Whole disk", "What grew"] },
+            { tag: "protect", page: "protection", tabs: [] },
+        ]
+    }
+
+    function test_tabsOfTheCurrentSection(data) {
+        var root = createTemporaryObject(rootComponent, this)
+        App.section = data.page
+        compare(tabTitles(root), data.tabs)
+        compare(findChild(root, "tabsLoader").active, data.tabs.length > 0)
+        if (data.tabs.length > 0) verify(findChild(root, "tab-" + data.page) !== null)
+    }
+
+    function test_leavingProtectionBringsTheTabsBack() {
+        var root = createTemporaryObject(rootComponent, this)
+        App.section = "protection"
+        compare(findChild(root, "tabsLoader").item, null)
+        App.section = "overview"
+        compare(tabTitles(root), ["Overview", "What happened"])
+    }
+
+    function test_clickingATabOpensItsPage() {
+        var root = createTemporaryObject(rootComponent, this)
+        App.section = "space"
+        waitForRendering(root)
+        var tab = findChild(root, "tab-growth")
+        verify(tab !== null)
+        mouseClick(tab)
+        compare(App.section, "growth")
+        compare(root.pageView.page, "growth")
+    }
+
+    function test_eachPageShowsItsTitle_data() {
+        var pages = ["overview", "cleanup", "ai", "projects", "protection", "space", "growth",
+                     "apps", "history", "disk"]
+        return pages.map(function(p) { return { tag: p, page: p } })
+    }
+
+    function test_eachPageShowsItsTitle(data) {
+        var root = createTemporaryObject(rootComponent, this)
+        App.section = data.page
+        verify(root.pageView !== null)
+        compare(root.pageView.page, data.page)
+        compare(findChild(root.pageView, "pageTitle").text, App.pageTitle(data.page))
+    }
+
+    function test_comingBackToAPageStartsItAfresh() {
+        var root = createTemporaryObject(rootComponent, this)
+        App.section = "apps"
+        root.pageView.query = "figma"
+        App.section = "overview"
+        App.section = "apps"
+        compare(root.pageView.query, "")
+        compare(root.pageView.chosen, null)
+        compare(root.pageView.showApple, false)
+    }
+
+    function test_choosingTheShownPageKeepsItsState() {
+        var root = createTemporaryObject(rootComponent, this)
+        App.section = "apps"
+        root.pageView.query = "figma"
+        waitForRendering(root)
+        mouseClick(findChild(root, "tab-apps"))
+        App.section = "apps"
+        compare(root.pageView.query, "figma")
+    }
+
+    function test_sheetFollowsItsFlag_data() {
+        return [
+            { tag: "clean", flag: "showCleanSheet", sheet: "cleanSheet" },
+            { tag: "plan review", flag: "showPlanReview", sheet: "planReviewSheet" },
+            { tag: "session review", flag: "showSessionReview", sheet: "sessionReviewSheet" },
+        ]
+    }
+
+    function test_sheetFollowsItsFlag(data) {
+        var root = createTemporaryObject(rootComponent, this)
+        var sheet = findChild(root, data.sheet)
+        verify(sheet !== null)
+        compare(root.attachedSheet, null)
+        App[data.flag] = true
+        verify(sheet.visible)
+        compare(root.attachedSheet, sheet)
+        verify(sheet.title !== "Quillbay")
+        compare(sheet.modality, Qt.WindowModal)
+        // Closing the window itself writes the flag back.
+        sheet.close()
+        compare(App[data.flag], false)
+        verify(!sheet.visible)
+        compare(root.attachedSheet, null)
+        // And the flag opens it again.
+        App[data.flag] = true
+        verify(sheet.visible)
+    }
+
+    function test_closeButtonClosesTheSheet() {
+        var root = createTemporaryObject(rootComponent, this)
+        var sheet = findChild(root, "cleanSheet")
+        App.showCleanSheet = true
+        var button = findChild(sheet.contentItem, "closeButton")
+        verify(button !== null)
+        waitForRendering(sheet.contentItem)
+        mouseClick(button)
+        compare(App.showCleanSheet, false)
+        verify(!sheet.visible)
+    }
+
+    function test_sessionReviewStartsWithNothingChosen() {
+        var root = createTemporaryObject(rootComponent, this)
+        var sheet = findChild(root, "sessionReviewSheet")
+        App.showSessionReview = true
+        sheet.chosen = "row"
+        sheet.ticked = ["a"]
+        App.showSessionReview = false
+        App.showSessionReview = true
+        compare(sheet.chosen, null)
+        compare(sheet.ticked.length, 0)
+    }
+
+    function test_welcomeLiesOverTheWindowWhileShown() {
+        var root = createTemporaryObject(rootComponent, this)
+        var welcome = findChild(root, "welcomeLoader")
+        compare(welcome.active, false)
+        App.showWelcome = true
+        verify(welcome.active)
+        verify(welcome.item !== null)
+        // The page stays laid out underneath.
+        verify(root.pageView !== null)
+    }
+}

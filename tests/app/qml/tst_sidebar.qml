@@ -1,0 +1,93 @@
+import QtQuick
+import QtTest
+import Quillbay 1.0
+import "qrc:/qml"
+
+TestCase {
+    name: "Sidebar"
+    when: windowShown
+    visible: true
+    width: 300
+    height: 780
+
+    Component {
+        id: sidebarComponent
+        Sidebar {
+            width: 228
+            height: 760
+        }
+    }
+
+    function cleanup() {
+        App.section = "overview"
+    }
+
+    function row(sidebar, section) {
+        var found = findChild(sidebar, "row-" + section)
+        verify(found !== null, "no row for " + section)
+        return found
+    }
+
+    function test_rowsInOrderWithTheirTitles() {
+        var sidebar = createTemporaryObject(sidebarComponent, this)
+        var titles = ["Home", "Tidy", "Space", "Guard"]
+        var sections = ["home", "tidy", "space", "protect"]
+        for (var i = 0; i < sections.length; ++i) {
+            compare(findChild(row(sidebar, sections[i]), "title").text, titles[i])
+        }
+    }
+
+    function test_rowOpensItsSectionOnTheLastPageShown_data() {
+        return [
+            { tag: "space after what grew", visit: "growth", away: "protection", click: "space", expected: "growth" },
+            { tag: "tidy after apps", visit: "apps", away: "disk", click: "tidy", expected: "apps" },
+            { tag: "guard has one page", visit: "protection", away: "cleanup", click: "protect", expected: "protection" },
+            { tag: "home after what happened", visit: "history", away: "space", click: "home", expected: "history" },
+        ]
+    }
+
+    function test_rowOpensItsSectionOnTheLastPageShown(data) {
+        var sidebar = createTemporaryObject(sidebarComponent, this)
+        App.section = data.visit
+        // Another section, so the click has to reopen this one.
+        App.section = data.away
+        waitForRendering(sidebar)
+        mouseClick(row(sidebar, data.click))
+        compare(App.section, data.expected)
+    }
+
+    function test_clickingTheCurrentRowKeepsThePage() {
+        var sidebar = createTemporaryObject(sidebarComponent, this)
+        App.section = "disk"
+        waitForRendering(sidebar)
+        mouseClick(row(sidebar, "space"))
+        compare(App.section, "disk")
+    }
+
+    function test_selectionFollowsTheSection() {
+        var sidebar = createTemporaryObject(sidebarComponent, this)
+        App.section = "projects"
+        verify(row(sidebar, "tidy").selected)
+        verify(!row(sidebar, "home").selected)
+        verify(!row(sidebar, "protect").selected)
+        App.section = "protection"
+        verify(row(sidebar, "protect").selected)
+        verify(!row(sidebar, "tidy").selected)
+    }
+
+    function test_noBadgesBeforeAnyScan() {
+        var sidebar = createTemporaryObject(sidebarComponent, this)
+        var sections = ["home", "tidy", "space", "protect"]
+        for (var i = 0; i < sections.length; ++i) {
+            compare(row(sidebar, sections[i]).badge.kind, "none", sections[i])
+            compare(findChild(row(sidebar, sections[i]), "badge").width, 0, sections[i])
+        }
+    }
+
+    function test_meterTakesNoSpaceWithoutAReading() {
+        var sidebar = createTemporaryObject(sidebarComponent, this)
+        var meter = findChild(sidebar, "diskMeter")
+        verify(!meter.visible)
+        compare(meter.height, 0)
+    }
+}
