@@ -16,11 +16,12 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 # The application photographed headless, at its usual and at its smallest size.
 ./scripts/app-shots.sh build/shots
 ./scripts/app-shots.sh build/shots-min --min-size
-echo "test.sh: application pictures in build/shots and build/shots-min"
+./scripts/app-shots.sh build/shots-demo --demo
+echo "test.sh: application pictures in build/shots, build/shots-min and build/shots-demo"
 
 # Only the core tests run under the sanitizers, so only they are built (the Qt application
-# is left out of that pass). Line tables (-g1)
-# are all a sanitizer report needs, and compile faster than full debug info.
+# is left out of that pass). Line tables (-g1) are all a sanitizer report needs, and compile
+# faster than full debug info.
 SECONDS=0
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DQUILLBAY_SANITIZE=ON -DQUILLBAY_BENCH=OFF -DQUILLBAY_APP=OFF >/dev/null
