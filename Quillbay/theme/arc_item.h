@@ -9,6 +9,8 @@
 #include <QColor>
 #include <QQuickPaintedItem>
 
+#include "Quillbay/model/observed.h"
+
 class QPainter;
 
 namespace quillbay {
@@ -59,9 +61,7 @@ class ArcItem : public QQuickPaintedItem {
  private:
   template <typename T>
   void assign(T& field, const T& value) {
-    if (field == value) return;
-    field = value;
-    emit lookChanged();
+    if (observed::assign(field, value)) emit lookChanged();
   }
 
   double from_ = 0;

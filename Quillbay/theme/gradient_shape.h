@@ -11,6 +11,8 @@
 #include <QVariantList>
 #include <vector>
 
+#include "Quillbay/model/observed.h"
+
 class QPainter;
 
 namespace quillbay {
@@ -80,9 +82,7 @@ class GradientShape : public QQuickPaintedItem {
  private:
   template <typename T>
   void assign(T& field, const T& value) {
-    if (field == value) return;
-    field = value;
-    emit lookChanged();
+    if (observed::assign(field, value)) emit lookChanged();
   }
 
   ShapeLook look_;
