@@ -1,0 +1,63 @@
+#include "Quillbay/shell/app_delegate.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include "Quillbay/model/app_model.h"
+#include "core/platform/launch_args.h"
+#include "tests/app/support/manual_scheduler.h"
+
+namespace quillbay {
+namespace {
+
+// Reaches the delegate's event filter, which the application installs on itself.
+class FilterProbe : public AppDelegate {
+ public:
+  using AppDelegate::AppDelegate;
+  using AppDelegate::eventFilter;
+};
+
+TEST(AppDelegate, UserInputIsNotedAndPassedOn) {
+  testing::ManualScheduler clock;
+  AppModel model;
+  FilterProbe delegate(model);
+  QPointF at(10, 10);
+  QMouseEvent left(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, {});
+  QMouseEvent right(QEvent::MouseButtonPress, at, at, Qt::RightButton, Qt::RightButton, {});
+  QMouseEvent middle(QEvent::MouseButtonPress, at, at, Qt::MiddleButton, Qt::MiddleButton, {});
+  QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, {});
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, {});
+  QWheelEvent wheel(at, at, {}, {0, 120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+  QEvent resize(QEvent::Resize);
+
+  struct Case {
+    QEvent* event;
+    bool counts;
+  } cases[] = {{&left, true}, {&right, true}, {&middle, false}, {&move, true},
+               {&key, true},  {&wheel, true}, {&resize, false}};
+  for (const auto& c : cases) {
+    clock.advance(5);
+    auto before = model.lastInput();
+    EXPECT_FALSE(delegate.eventFilter(nullptr, c.event)) << "every event is passed on";
+    EXPECT_EQ(model.lastInput() != before, c.counts) << c.event->type();
+  }
+}
+
+TEST(AppDelegate, ALoginLaunchIsToldByItsSwitch) {
+  AppModel model;
+  for (bool atLogin : {false, true}) {
+    std::vector<std::string> args{"quillbay"};
+    if (atLogin) args.push_back("--launched-at-login");
+    platform::setLaunchArguments(args);
+    AppDelegate delegate(model);
+    delegate.noteLoginLaunch();
+    EXPECT_EQ(delegate.launchedAtLogin(), atLogin);
+  }
+  platform::setLaunchArguments(std::vector<std::string>{"quillbay"});
+}
+
+}  // namespace
+}  // namespace quillbay
