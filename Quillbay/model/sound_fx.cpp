@@ -6,6 +6,7 @@
 #include <QMediaDevices>
 #include <QtQml>
 #include <charconv>
+#include <future>
 
 #include "Quillbay/model/caf_writer.h"
 #include "Quillbay/model/sound_mixer.h"
@@ -50,18 +51,28 @@ class DefaultAudioOutput final : public AudioOutput {
   std::unique_ptr<QAudioSink> sink_;
 };
 
-// Every sound, rendered on first use and kept for the life of the process (never destroyed,
-// so a sink still pulling at exit reads valid samples).
-const std::array<std::vector<float>, SoundSynth::soundCount>& renderedSounds() {
-  static const auto* sounds = [] {
-    auto* rendered = new std::array<std::vector<float>, SoundSynth::soundCount>();
-    for (int i = 0; i < SoundSynth::soundCount; ++i) {
-      (*rendered)[static_cast<std::size_t>(i)] =
-          SoundSynth::render(SoundSynth::score(SoundSynth::effectAt(i)));
-    }
-    return rendered;
-  }();
-  return *sounds;
+using RenderedSounds = std::array<std::vector<float>, SoundSynth::soundCount>;
+
+// Every sound, rendered once on a thread of its own as soon as a player exists (rendering
+// takes about half a second: the interface thread must not wait for it) and kept for the
+// life of the process (never destroyed, so a sink still pulling at exit reads valid
+// samples).
+std::shared_future<const RenderedSounds*> startRendering() {
+  static const std::shared_future<const RenderedSounds*> sounds =
+      std::async(std::launch::async, [] {
+        auto* rendered = new RenderedSounds();
+        for (int i = 0; i < SoundSynth::soundCount; ++i) {
+          (*rendered)[static_cast<std::size_t>(i)] =
+              SoundSynth::render(SoundSynth::score(SoundSynth::effectAt(i)));
+        }
+        return static_cast<const RenderedSounds*>(rendered);
+      }).share();
+  return sounds;
+}
+
+// The rendered sounds; waits for the rendering when it has not finished yet.
+const RenderedSounds& renderedSounds() {
+  return *startRendering().get();
 }
 
 }  // namespace
@@ -91,9 +102,10 @@ std::unique_ptr<AudioOutput> makeDefaultAudioOutput() {
 }
 
 SoundFX::SoundFX(std::unique_ptr<AudioOutput> output)
-    : buffers_(renderedSounds()),
-      mixer_(std::make_unique<SoundMixer>(gain)),
-      output_(output ? std::move(output) : makeDefaultAudioOutput()) {}
+    : mixer_(std::make_unique<SoundMixer>(gain)),
+      output_(output ? std::move(output) : makeDefaultAudioOutput()) {
+  startRendering();
+}
 
 SoundFX::~SoundFX() = default;
 
@@ -126,7 +138,7 @@ void SoundFX::play(const Effect& effect) {
 }
 
 const std::vector<float>& SoundFX::samples(const Effect& effect) const {
-  return buffers_[static_cast<std::size_t>(SoundSynth::soundIndex(effect))];
+  return renderedSounds()[static_cast<std::size_t>(SoundSynth::soundIndex(effect))];
 }
 
 int SoundFX::exportTo(const fs::path& folder) const {

@@ -78,7 +78,8 @@ class SoundFX final : public ISoundFX {
   // Two `landed` plays closer together than this (or exactly this) keep only the first.
   static constexpr double landedSpacing = 0.11;
 
-  // Renders every effect (once per process; later players share the samples). The output
+  // Starts rendering every effect on a thread of its own (once per process; later players
+  // share the samples; the first play or export waits for it). The output
   // starts on the first play with sound on; default:
   // makeDefaultAudioOutput(). Times come from Scheduler::main().
   explicit SoundFX(std::unique_ptr<AudioOutput> output = nullptr);
@@ -117,7 +118,6 @@ class SoundFX final : public ISoundFX {
  private:
   // The process's rendered sounds, which outlive every mixer. The output (which pulls from
   // the mixer) is declared last so that it goes first.
-  const std::array<std::vector<float>, 13>& buffers_;
   std::unique_ptr<SoundMixer> mixer_;
   std::unique_ptr<AudioOutput> output_;
   int nextVoice_ = 0;
