@@ -350,7 +350,9 @@ TEST(DockerProviderContext, TheDefaultIsKnownWithoutAskingOnlyWhenNothingChooses
     if (c.config) home.file(".docker/config.json", *c.config);
     const auto found = DockerProvider::unchosenDefaultContext(home.home());
     EXPECT_EQ(found.has_value(), c.known) << c.config.value_or("(no config)");
-    if (found) EXPECT_EQ(*found, fallback);
+    if (found) {
+      EXPECT_EQ(*found, fallback);
+    }
   }
 
   // DOCKER_CONFIG moves the config file.
