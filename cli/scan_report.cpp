@@ -1,9 +1,12 @@
 #include "cli/scan_report.h"
 
 #include <fmt/format.h>
+#include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "cli/output.h"
 #include "core/platform/json_util.h"
@@ -128,10 +131,18 @@ void writeScanJSON(const std::vector<Finding>& findings, std::int64_t freeBytes,
     appendIndented(text, std::string_view(row).substr(0, at), "    ");
     text += "\n      \"items\": [\n        ";
     write(text);
-    for (std::size_t i = 0; i < finding.items.size(); ++i) {
-      text.assign(i == 0 ? "" : ",\n        ");
-      appendIndented(text, json::prettySorted(itemRow(finding.items[i])), "        ");
-      write(text);
+    // Items are printed side by side a batch at a time and written in order, so the texts
+    // held at once stay a batch's worth.
+    constexpr std::size_t kBatch = 1024;
+    std::vector<std::string> batch;
+    for (std::size_t from = 0; from < finding.items.size(); from += kBatch) {
+      batch.assign(std::min(kBatch, finding.items.size() - from), std::string());
+      tbb::parallel_for(std::size_t{0}, batch.size(), [&](std::size_t k) {
+        const std::size_t i = from + k;
+        batch[k].assign(i == 0 ? "" : ",\n        ");
+        appendIndented(batch[k], json::prettySorted(itemRow(finding.items[i])), "        ");
+      });
+      for (const std::string& piece : batch) write(piece);
     }
     text.assign("\n      ]");
     appendIndented(text, std::string_view(row).substr(at + kEmptyItems.size()), "    ");

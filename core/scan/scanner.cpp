@@ -1,5 +1,9 @@
 #include "core/scan/scanner.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -7,6 +11,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <variant>
 
 #include "core/scan/claim.h"
 
@@ -19,36 +24,48 @@ std::vector<Finding> Scanner::scan(const Progress& progress, const IsCancelled& 
   const double total = static_cast<double>(recipes_.size());
   std::mutex counterMutex;
   std::int64_t finished = 0;  // guarded by counterMutex
-  // Each thread fills only its own slot, so the slots need no lock and stay in recipe order.
+  // Each recipe fills only its own slot, so the slots need no lock and stay in recipe order.
   std::vector<std::optional<Finding>> slots(recipes_.size());
 
+  auto run = [&](std::size_t index) {
+    const Recipe& recipe = recipes_[index];
+    try {
+      slots[index] = evaluate(recipe, isCancelled);
+    } catch (...) {
+      // A scan never fails: a recipe whose evaluation broke yields an empty finding.
+      slots[index] = Finding(recipe, {});
+    }
+    std::int64_t k = 0;
+    {
+      std::lock_guard lock(counterMutex);
+      k = ++finished;
+    }
+    if (progress) progress(recipe.title, static_cast<double>(k) / total);
+  };
+
+  std::vector<std::size_t> walking;
   {
-    // Evaluation blocks on external programs and folder listings, so each recipe gets a
-    // thread of its own rather than a pool task; measuring inside fans out on the pool.
+    // Providers wait on external programs, so each gets a thread of its own. Folder and
+    // pattern recipes only walk folders: they are tasks on the pool, which keeps the walkers
+    // to the number of cores and spares a thread start per recipe.
     std::vector<std::jthread> children;
-    children.reserve(recipes_.size());
-    auto child = [&](std::size_t index) {
-      const Recipe& recipe = recipes_[index];
-      try {
-        slots[index] = evaluate(recipe, isCancelled);
-      } catch (...) {
-        // A scan never fails: a recipe whose evaluation broke yields an empty finding.
-        slots[index] = Finding(recipe, {});
-      }
-      std::int64_t k = 0;
-      {
-        std::lock_guard lock(counterMutex);
-        k = ++finished;
-      }
-      if (progress) progress(recipe.title, static_cast<double>(k) / total);
-    };
     for (std::size_t index = 0; index < recipes_.size(); ++index) {
+      if (!std::holds_alternative<source::Provider>(recipes_[index].source)) {
+        walking.push_back(index);
+        continue;
+      }
       try {
-        children.emplace_back(child, index);
+        children.emplace_back(run, index);
       } catch (const std::system_error&) {
-        child(index);  // out of threads: evaluate this one here rather than fail the scan
+        run(index);  // out of threads: evaluate this one here rather than fail the scan
       }
     }
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, walking.size(), 1),
+        [&](const tbb::blocked_range<std::size_t>& range) {
+          for (std::size_t i = range.begin(); i != range.end(); ++i) run(walking[i]);
+        },
+        tbb::simple_partitioner());
   }  // the jthreads join here
 
   std::vector<Finding> findings;
