@@ -9,7 +9,6 @@
 #include <QQuickWindow>
 #include <QRect>
 #include <QWindow>
-#include <sstream>
 #include <system_error>
 
 #include "Quillbay/harness/shot_files.h"
@@ -18,7 +17,8 @@
 #include "Quillbay/model/page.h"
 #include "Quillbay/shell/main_window.h"
 #include "Quillbay/shell/quillbay_app.h"
-#include "core/platform/defaults.h"
+#include "Quillbay/theme/art_exporter.h"
+#include "core/platform/file_ops.h"
 #include "core/platform/launch_args.h"
 
 namespace quillbay {
@@ -76,13 +76,9 @@ void requestOrRender(QWindow* found, std::string shot, std::filesystem::path fol
       done();
       return;
     }
-    std::error_code ignored;
-    std::filesystem::remove(request, ignored);
+    platform::removeFile(request);  // a failure is ignored, as every harness file error
     // The client area: the title bar belongs to the window manager here.
-    QImage image = quick->grabWindow();
-    if (!image.isNull()) {
-      image.save(QString::fromStdString((folder / (shot + ".png")).string()), "PNG");
-    }
+    ArtExporter::writePng(quick->grabWindow(), folder / (shot + ".png"));
     done();
   });
 }

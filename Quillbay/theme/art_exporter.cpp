@@ -153,10 +153,14 @@ bool render(const Drawing& drawing, const std::filesystem::path& file, QSizeF si
     painter.scale(scale, scale);
     drawing(painter, QRectF(QPointF(0, 0), size));
   }
+  return writePng(image, file);
+}
+
+bool writePng(const QImage& image, const std::filesystem::path& file) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return false;
+  if (image.isNull() || !image.save(&buffer, "PNG")) return false;
   return platform::writeFileAtomically(file, std::string_view(png.constData(), png.size()));
 }
 

@@ -4,6 +4,7 @@
 // skipped without a message. Stateless functions; main thread only.
 #pragma once
 
+#include <QImage>
 #include <QPainter>
 #include <QRectF>
 #include <QSizeF>
@@ -31,6 +32,10 @@ void exportTo(const std::filesystem::path& folder);
 // Renders the drawing framed at `size` points, `scale` pixels per point, on a transparent
 // background, and writes it as PNG to `file`. Returns false when nothing was written.
 bool render(const Drawing& drawing, const std::filesystem::path& file, QSizeF size, double scale);
+
+// Encodes the image as PNG and writes it whole and atomically, replacing `file`. False when
+// the image is empty or cannot be encoded, or the write failed.
+bool writePng(const QImage& image, const std::filesystem::path& file);
 
 // The contact sheet of the mascots: Pip poses, faces and icons, the fox set for comparison
 // and the tray icon on dark and light bars, centred in the frame on the theme's ink.
