@@ -74,6 +74,16 @@ double bestOf3(F&& body) {
   return best;
 }
 
+// The same for a peer program: `body` runs it and returns its Output's seconds, so only
+// the run is timed and not what the caller then does with the output (parsing, checking).
+template <typename F>
+double bestOf3Runs(F&& body) {
+  body();
+  double best = 1e9;
+  for (int i = 0; i < 3; ++i) best = std::min(best, static_cast<double>(body()));
+  return best;
+}
+
 // Prints whether two figures agree; returns whether they do.
 inline bool check(const char* what, long long ours, long long theirs) {
   const bool same = ours == theirs;

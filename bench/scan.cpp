@@ -243,16 +243,20 @@ int main(int argc, char** argv) {
 
   // Every timed scan is checked against du.
   int scans = 0, equalScans = 0;
-  const double scanSeconds = bench::bestOf3([&] {
+  const double scanSeconds = bench::bestOf3Runs([&] {
+    const bench::Output out = bench::run({cli, "scan", "--json"});
     Scanned scanned;
-    const bool ok = parseScan(bench::run({cli, "scan", "--json"}).text, scanned);
+    const bool ok = parseScan(out.text, scanned);
     scans += 1;
     equalScans += ok && scanned.bytes == duTotal && scanned.paths == first.paths ? 1 : 0;
+    return out.seconds;
   });
-  const double duSeconds = bench::bestOf3([&] { bench::run(du); });
+  const double duSeconds = bench::bestOf3Runs([&] { return bench::run(du).seconds; });
   std::string gduText;
-  const double gduSeconds = bench::bestOf3([&] {
-    gduText = bench::run({"gdu", "-n", "-p", "-s", "--no-prefix", home.string()}).text;
+  const double gduSeconds = bench::bestOf3Runs([&] {
+    bench::Output out = bench::run({"gdu", "-n", "-p", "-s", "--no-prefix", home.string()});
+    gduText = std::move(out.text);
+    return out.seconds;
   });
   bench::BareTotal bare;
   const double bareSeconds = bench::bestOf3([&] { bare = bench::bareWalk({home.string()}); });
@@ -289,7 +293,9 @@ int main(int argc, char** argv) {
 
   // Sixty application bundles against none.
   makeBundles(home / "Applications", 60);
-  const double bundleSeconds = bench::bestOf3([&] { bench::run({cli, "scan", "--json"}); });
+  const double bundleSeconds = bench::bestOf3Runs([&] {
+    return bench::run({cli, "scan", "--json"}).seconds;
+  });
   fs::remove_all(home / "Applications");
   fmt::print("with 60 bundles in ~/Applications: {:.3f} s, {:+.1f} % against none (goal 10 %)\n",
              bundleSeconds, 100.0 * (bundleSeconds / scanSeconds - 1.0));

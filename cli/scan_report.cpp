@@ -10,6 +10,7 @@
 
 #include "cli/output.h"
 #include "core/platform/json_util.h"
+#include "core/platform/text.h"
 #include "core/scan/byte_format.h"
 
 namespace quillbay::cli {
@@ -93,6 +94,105 @@ void appendIndented(std::string& out, std::string_view text, std::string_view pa
   }
 }
 
+// A string as prettySorted prints it: bytes that are not UTF-8 as "\xHH" text, the JSON
+// printer's escapes (control characters as \u00xx, everything else as it is), every "/"
+// as "\/". Runs that need no escape are copied whole.
+void appendJSONString(std::string& out, std::string_view text) {
+  std::string escaped;
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii && !platform::isValidUtf8(text)) {
+    escaped = platform::escapingInvalidUtf8(text);
+    text = escaped;
+  }
+  out += '"';
+  std::size_t plainFrom = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
+    out.append(text.substr(plainFrom, at - plainFrom));
+    plainFrom = at + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '/':
+        out += "\\/";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default: {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const char control[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xf]};
+        out.append(control, sizeof control);
+      }
+    }
+  }
+  out.append(text.substr(plainFrom));
+  out += '"';
+}
+
+// What appendIndented(out, prettySorted(itemRow(item)), pad) appends, written straight
+// from the item: a scan lists thousands, and a tree built and printed per row took most of
+// the report's time.
+void appendItemRow(std::string& out, const FindingItem& item, std::string_view pad) {
+  auto key = [&](std::string_view name) {
+    out += pad;
+    out += "  \"";
+    out += name;
+    out += "\": ";
+  };
+  out += "{\n";
+  key("bytes");
+  out += std::to_string(item.bytes);
+  out += ",\n";
+  key("detail");
+  if (item.detail) {
+    appendJSONString(out, *item.detail);
+  } else {
+    out += "null";
+  }
+  out += ",\n";
+  key("id");
+  appendJSONString(out, item.id);
+  out += ",\n";
+  key("label");
+  appendJSONString(out, item.label);
+  out += ",\n";
+  key("modified");
+  if (item.modified) {
+    appendJSONString(out, toIso8601(*item.modified));
+  } else {
+    out += "null";
+  }
+  out += ",\n";
+  key("path");
+  if (item.url) {
+    appendJSONString(out, item.url->native());
+  } else {
+    out += "null";
+  }
+  out += '\n';
+  out += pad;
+  out += '}';
+}
+
 }  // namespace
 
 nlohmann::json findingRow(const Finding& finding) {
@@ -131,18 +231,22 @@ void writeScanJSON(const std::vector<Finding>& findings, std::int64_t freeBytes,
     appendIndented(text, std::string_view(row).substr(0, at), "    ");
     text += "\n      \"items\": [\n        ";
     write(text);
-    // Items are printed side by side a batch at a time and written in order, so the texts
-    // held at once stay a batch's worth.
-    constexpr std::size_t kBatch = 1024;
-    std::vector<std::string> batch;
+    // Items are printed a run of kRun at a time, the runs of a batch side by side, and
+    // written in order, so the text held at once stays a batch's worth.
+    constexpr std::size_t kRun = 128;
+    constexpr std::size_t kBatch = 32 * kRun;
+    std::vector<std::string> runs;
     for (std::size_t from = 0; from < finding.items.size(); from += kBatch) {
-      batch.assign(std::min(kBatch, finding.items.size() - from), std::string());
-      tbb::parallel_for(std::size_t{0}, batch.size(), [&](std::size_t k) {
-        const std::size_t i = from + k;
-        batch[k].assign(i == 0 ? "" : ",\n        ");
-        appendIndented(batch[k], json::prettySorted(itemRow(finding.items[i])), "        ");
+      const std::size_t end = std::min(from + kBatch, finding.items.size());
+      runs.assign((end - from + kRun - 1) / kRun, std::string());
+      tbb::parallel_for(std::size_t{0}, runs.size(), [&](std::size_t r) {
+        const std::size_t runEnd = std::min(from + (r + 1) * kRun, end);
+        for (std::size_t i = from + r * kRun; i < runEnd; ++i) {
+          if (i != 0) runs[r] += ",\n        ";
+          appendItemRow(runs[r], finding.items[i], "        ");
+        }
       });
-      for (const std::string& piece : batch) write(piece);
+      for (const std::string& run : runs) write(run);
     }
     text.assign("\n      ]");
     appendIndented(text, std::string_view(row).substr(at + kEmptyItems.size()), "    ");

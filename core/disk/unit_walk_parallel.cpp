@@ -315,7 +315,7 @@ class PieceWalker final : public TreeWalk::Visitor {
 Piece walkPiece(const TreeWalk::Fan::Piece& start, const Shared& shared,
                 std::shared_ptr<const std::string> outer) {
   PieceWalker walker(start, shared, std::move(outer));
-  TreeWalk::walk(start.path.c_str(), walker, start.outer);
+  TreeWalk::walk(start.path.c_str(), walker, start.outer, start.known());
   return walker.finish(start.path);
 }
 

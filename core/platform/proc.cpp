@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -285,26 +287,31 @@ std::optional<std::vector<ProcessRow>> ProcFsReader::tryProcesses() {
   }
   ::closedir(dir);
 
-  std::vector<ProcessRow> rows;
-  for (const std::string& pidText : pids) {
+  // Each process is a handful of small reads that wait on the kernel, and a desktop runs
+  // hundreds: they are read side by side, each into its own slot. Isolated, so that a
+  // caller holding a lock while it reads never picks up unrelated pool work that wants the
+  // same lock.
+  std::vector<std::optional<ProcessRow>> slots(pids.size());
+  auto readOne = [&](std::size_t index) {
+    const std::string& pidText = pids[index];
     auto pid = parseNumber<std::int32_t>(pidText);
-    if (!pid) continue;
+    if (!pid) return;
     // Everything is read through one descriptor of the pid's folder, so a reused pid can
     // never mix two processes into one row.
     UniqueFd pidDir(::open((root_ / pidText).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!pidDir.valid()) continue;
+    if (!pidDir.valid()) return;
     std::optional<std::string> status = readAt(pidDir.get(), "status");
     std::optional<std::string> cmdline = readAt(pidDir.get(), "cmdline");
-    if (!status || !cmdline) continue;
+    if (!status || !cmdline) return;
     std::optional<std::uint32_t> uid = parseEffectiveUid(*status);
-    if (!uid) continue;
+    if (!uid) return;
     std::string executable = readLinkAt(pidDir.get(), "exe").value_or(std::string());
     // Read last: when it still answers, the process outlived the reads above, so an empty
     // command line or program path is the process's own and not a sign that it ended.
     std::optional<std::string> statText = readAt(pidDir.get(), "stat");
-    if (!statText) continue;
+    if (!statText) return;
     std::optional<StatFields> stat = parseStat(*statText);
-    if (!stat) continue;
+    if (!stat) return;
 
     ProcessRow row;
     row.pid = *pid;
@@ -316,8 +323,13 @@ std::optional<std::vector<ProcessRow>> ProcFsReader::tryProcesses() {
     row.executable = std::move(executable);
     row.name = std::move(stat->name);
     row.argv = splitArgv(*cmdline);
-    rows.push_back(std::move(row));
-  }
+    slots[index] = std::move(row);
+  };
+  tbb::this_task_arena::isolate([&] { tbb::parallel_for(std::size_t{0}, pids.size(), readOne); });
+  std::vector<ProcessRow> rows;
+  rows.reserve(slots.size());
+  for (std::optional<ProcessRow>& slot : slots)
+    if (slot) rows.push_back(std::move(*slot));
   std::sort(rows.begin(), rows.end(),
             [](const ProcessRow& a, const ProcessRow& b) { return a.pid < b.pid; });
   return rows;

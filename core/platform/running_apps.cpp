@@ -42,10 +42,16 @@ std::set<std::string> runningBundleIDs() {
 }
 
 std::set<std::string> runningBundleIDs(ProcessReader& reader) {
+  return runningBundleIDs(reader.processes());
+}
+
+std::set<std::string> runningBundleIDs(const std::vector<ProcessRow>& processes) {
+  const auto uid = static_cast<std::uint32_t>(::geteuid());
   std::set<std::string> ids;
   // Many processes share one bundle (helpers, renderers): read each Info.plist once.
   std::map<std::string, std::optional<std::string>> known;
-  for (const ProcessRow& row : reader.processesOfUser(static_cast<std::uint32_t>(::geteuid()))) {
+  for (const ProcessRow& row : processes) {
+    if (row.uid != uid) continue;
     std::optional<std::string> bundle = bundleOf(row.executable);
     if (!bundle) continue;
     auto it = known.find(*bundle);

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/platform/proc.h"
 
@@ -20,5 +21,8 @@ std::set<std::string> runningBundleIDs();
 
 // As above, through the given reader.
 std::set<std::string> runningBundleIDs(ProcessReader& reader);
+
+// As above, from a process table already read (rows of other users are passed over).
+std::set<std::string> runningBundleIDs(const std::vector<ProcessRow>& processes);
 
 }  // namespace quillbay::platform

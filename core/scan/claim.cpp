@@ -155,11 +155,11 @@ std::vector<Finding> claimItems(std::vector<Finding> findings) {
     }
   }
 
-  // Survivors are picked and ordered by index, so each item moves once.
-  std::vector<std::size_t> survivors;
+  // Survivors close up in place, each moved at most once; only a list whose order changed
+  // (an item without a url gave up bytes) is sorted again.
   for (std::size_t f = 0; f < findings.size(); ++f) {
     std::vector<FindingItem>& items = findings[f].items;
-    survivors.clear();
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
       FindingItem& item = items[i];
       const std::size_t slot = offset[f] + i;
@@ -169,20 +169,21 @@ std::vector<Finding> claimItems(std::vector<Finding> findings) {
           item.bytes = std::max<std::int64_t>(item.bytes - loss[slot], 0);
           if (item.bytes == 0) continue;
         }
-        survivors.push_back(i);
-        continue;
+      } else {
+        if (duplicate[slot]) continue;
+        if (loss[slot] != 0) item.bytes = std::max<std::int64_t>(item.bytes - loss[slot], 0);
+        if (item.bytes <= 0) continue;
       }
-      if (duplicate[slot]) continue;
-      if (loss[slot] != 0) item.bytes = std::max<std::int64_t>(item.bytes - loss[slot], 0);
-      if (item.bytes > 0) survivors.push_back(i);
+      if (kept != i) items[kept] = std::move(item);
+      ++kept;
     }
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
     // The order of sortByBytesDescending: largest first, equal sizes in arrival order.
-    std::stable_sort(survivors.begin(), survivors.end(),
-                     [&](std::size_t a, std::size_t b) { return items[a].bytes > items[b].bytes; });
-    std::vector<FindingItem> kept;
-    kept.reserve(survivors.size());
-    for (const std::size_t i : survivors) kept.push_back(std::move(items[i]));
-    items = std::move(kept);
+    const auto larger = [](const FindingItem& a, const FindingItem& b) {
+      return a.bytes > b.bytes;
+    };
+    if (!std::is_sorted(items.begin(), items.end(), larger))
+      std::stable_sort(items.begin(), items.end(), larger);
   }
   return findings;
 }

@@ -84,7 +84,7 @@ class Measurer final : public TreeWalk::Visitor {
   // Walks the folder (or a piece) and the pieces it hands out; their counts merged, each
   // hard-linked file once.
   Tally run(const TreeWalk::Fan::Piece& start) {
-    TreeWalk::walk(start.path.c_str(), *this, start.outer);
+    TreeWalk::walk(start.path.c_str(), *this, start.outer, start.known());
     if (fan_.pieces().empty()) return std::move(tally_);
     std::vector<Tally> parts(fan_.pieces().size());
     fan_.runPieces([&](std::size_t i) {

@@ -1,5 +1,7 @@
 #include "core/scan/in_use_snapshot.h"
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,29 +56,47 @@ InUseSnapshot InUseSnapshot::capture() {
   // user's processes, so either way the picture cannot be trusted.
   bool unknown = rows.empty();
 
-  std::vector<std::string> open;
-  std::vector<std::string> commandLines;
+  // What one process holds; each process is read into its own slot, side by side.
+  struct Held {
+    std::vector<std::string> open;
+    std::optional<std::string> commandLine;
+  };
+  std::vector<Held> held(rows.size());
   const auto self = static_cast<std::int64_t>(::getpid());
-  for (const platform::ProcessRow& row : rows) {
+  auto readProcess = [&](std::size_t index) {
+    const platform::ProcessRow& row = rows[index];
+    Held& mine = held[index];
     // Our own descriptors are the scan's walk of the very folders it judges: a folder being
     // measured on another thread must not count as in use.
-    if (static_cast<std::int64_t>(row.pid) == self) continue;
+    if (static_cast<std::int64_t>(row.pid) == self) return;
     // Like lsof -w, a process whose descriptors we may not read is passed over: agents
     // such as ssh-agent and gpg-agent hide theirs, and treating them as "unknown" would
     // keep every path in use for good. Its command line still counts below.
     if (std::optional<std::vector<std::string>> files = reader.openFiles(row.pid)) {
       for (std::string& path : *files) {
-        if (path.starts_with('/')) open.push_back(std::move(path));
+        if (path.starts_with('/')) mine.open.push_back(std::move(path));
       }
     }
     // lsof lists the working folder as an open file too.
     if (std::optional<std::string> folder = reader.workingFolder(row.pid);
         folder && folder->starts_with('/')) {
-      open.push_back(std::move(*folder));
+      mine.open.push_back(std::move(*folder));
     }
     // Kernel threads and zombies have no arguments; ps's bracketed name for them never
     // names a path.
-    if (!row.argv.empty()) commandLines.push_back(platform::joinedWith(row.argv, " "));
+    if (!row.argv.empty()) mine.commandLine = platform::joinedWith(row.argv, " ");
+  };
+  // Isolated: the capture runs under the cache's lock, and a thread waiting here must not
+  // pick up another recipe that asks for the same snapshot.
+  tbb::this_task_arena::isolate(
+      [&] { tbb::parallel_for(std::size_t{0}, rows.size(), readProcess); });
+
+  std::vector<std::string> open;
+  std::vector<std::string> commandLines;
+  for (Held& one : held) {
+    open.insert(open.end(), std::make_move_iterator(one.open.begin()),
+                std::make_move_iterator(one.open.end()));
+    if (one.commandLine) commandLines.push_back(std::move(*one.commandLine));
   }
   if (open.empty()) unknown = true;
 

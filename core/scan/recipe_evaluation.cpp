@@ -193,10 +193,10 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
 std::vector<RunningGuard> Scanner::blockingGuards(const std::vector<RunningGuard>& guards,
                                                   const ScanContext& context) {
   std::vector<RunningGuard> blocking;
-  // One read of the process table serves every name the guards ask about.
-  std::optional<std::vector<platform::ProcessRow>> processes;
+  // The context's one read of the process table serves every name the guards ask about.
+  std::shared_ptr<const std::vector<platform::ProcessRow>> processes;
   auto isRunning = [&](const std::string& name) {
-    if (!processes) processes = platform::processReader().processes();
+    if (!processes) processes = context.processTable();
     return Shell::isRunning(name, *processes);
   };
   for (const RunningGuard& guard : guards) {

@@ -36,8 +36,8 @@ ScanContext ScanContext::make(std::string home, Date now, std::optional<std::str
   ScanContext context;
   context.home = std::move(home);
   context.perUserX = perUserX ? std::move(*perUserX) : Glob::defaultPerUserX();
-  context.runningBundleIDs =
-      runningBundleIDs ? std::move(*runningBundleIDs) : currentRunningBundleIDs();
+  context.runningBundleIDs = runningBundleIDs ? std::move(*runningBundleIDs)
+                                              : platform::runningBundleIDs(*context.processTable());
   context.now = now;
   context.fullDiskAccess = Access::hasFullDiskAccess();
   context.inUse = defaultInUse;
@@ -46,6 +46,12 @@ ScanContext ScanContext::make(std::string home, Date now, std::optional<std::str
 
 std::set<std::string> ScanContext::currentRunningBundleIDs() {
   return platform::runningBundleIDs();
+}
+
+std::shared_ptr<const std::vector<platform::ProcessRow>> ScanContext::processTable() const {
+  auto read = [] { return platform::processReader().processes(); };
+  if (!memo) return std::make_shared<const std::vector<platform::ProcessRow>>(read());
+  return memo->get<std::vector<platform::ProcessRow>>("process table", read);
 }
 
 InUseSnapshot ScanContext::defaultInUse() {

@@ -11,8 +11,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/platform/dates.h"
+#include "core/platform/proc.h"
 #include "core/scan/in_use_snapshot.h"
 #include "core/scan/item_labels.h"
 #include "core/scan/recipe.h"
@@ -40,11 +42,17 @@ struct ScanContext {
   // Probes that several recipes of the scan share (one Docker engine probe per scan).
   std::shared_ptr<ScanMemo> memo = std::make_shared<ScanMemo>();
 
+  // The process table as this context first read it (through platform::processReader()),
+  // shared by every recipe and copy of the context: the running applications and the
+  // recipes' running-program guards. A context pictures one moment; judging a later moment
+  // takes a fresh context. Without a memo, every call reads afresh. Thread-safe.
+  std::shared_ptr<const std::vector<platform::ProcessRow>> processTable() const;
+
   // The context of this moment. fullDiskAccess is probed here (false under "--no-fda");
   // inUse is defaultInUse; providers is left empty for the caller to connect. An absent
-  // perUserX is the temporary folder's sibling "X"; absent runningBundleIDs are
-  // currentRunningBundleIDs() (an empty set stays empty and the running applications are
-  // not asked). Never fails.
+  // perUserX is the temporary folder's sibling "X"; absent runningBundleIDs are read from
+  // processTable() as currentRunningBundleIDs() would (an empty set stays empty and the
+  // running applications are not asked). Never fails.
   static ScanContext make(std::string home, Date now,
                           std::optional<std::string> perUserX = std::nullopt,
                           std::optional<std::set<std::string>> runningBundleIDs = std::nullopt);

@@ -44,29 +44,40 @@ std::vector<Finding> Scanner::scan(const Progress& progress, const IsCancelled& 
   };
 
   std::vector<std::size_t> walking;
-  {
-    // Providers wait on external programs, so each gets a thread of its own. Folder and
-    // pattern recipes only walk folders: they are tasks on the pool, which keeps the walkers
-    // to the number of cores and spares a thread start per recipe.
+  std::vector<std::size_t> providing;
+  for (std::size_t index = 0; index < recipes_.size(); ++index) {
+    (std::holds_alternative<source::Provider>(recipes_[index].source) ? providing : walking)
+        .push_back(index);
+  }
+  // Providers wait on external programs, so each gets a thread of its own. Starting a dozen
+  // threads takes milliseconds, so one launcher starts them while this thread walks; its
+  // children join as it returns.
+  auto startProviders = [&] {
     std::vector<std::jthread> children;
-    for (std::size_t index = 0; index < recipes_.size(); ++index) {
-      if (!std::holds_alternative<source::Provider>(recipes_[index].source)) {
-        walking.push_back(index);
-        continue;
-      }
+    for (std::size_t index : providing) {
       try {
         children.emplace_back(run, index);
       } catch (const std::system_error&) {
         run(index);  // out of threads: evaluate this one here rather than fail the scan
       }
     }
+  };
+  {
+    std::jthread launcher;
+    try {
+      launcher = std::jthread(startProviders);
+    } catch (const std::system_error&) {
+      startProviders();
+    }
+    // Folder and pattern recipes only walk folders: they are tasks on the pool, which keeps
+    // the walkers to the number of cores and spares a thread start per recipe.
     tbb::parallel_for(
         tbb::blocked_range<std::size_t>(0, walking.size(), 1),
         [&](const tbb::blocked_range<std::size_t>& range) {
           for (std::size_t i = range.begin(); i != range.end(); ++i) run(walking[i]);
         },
         tbb::simple_partitioner());
-  }  // the jthreads join here
+  }  // the launcher joins here, after its providers
 
   std::vector<Finding> findings;
   findings.reserve(slots.size());

@@ -5,7 +5,7 @@
 #include <tbb/task_group.h>
 
 #include <cerrno>
-#include <deque>
+#include <memory>
 #include <vector>
 
 #include "core/platform/file_ops.h"
@@ -32,6 +32,36 @@ struct Level {
   std::vector<Child> children;
 };
 
+// Levels a finished walk left on this thread, lent to the next: a measure cut into
+// thousands of small pieces would otherwise allocate and clear a listing buffer per piece.
+// A level that grew for a huge folder is let go rather than kept.
+class SpareLevels {
+ public:
+  std::unique_ptr<Level> take() {
+    if (spare_.empty()) return std::make_unique<Level>();
+    std::unique_ptr<Level> level = std::move(spare_.back());
+    spare_.pop_back();
+    return level;
+  }
+  void give(std::unique_ptr<Level> level) {
+    if (spare_.size() >= kKept || level->names.capacity() > kLargestNames ||
+        level->children.capacity() > kMostChildren)
+      return;
+    spare_.push_back(std::move(level));
+  }
+
+ private:
+  static constexpr std::size_t kKept = 64;
+  static constexpr std::size_t kLargestNames = 256 * 1024;
+  static constexpr std::size_t kMostChildren = 4096;
+  std::vector<std::unique_ptr<Level>> spare_;
+};
+
+SpareLevels& spareLevels() {
+  thread_local SpareLevels spare;
+  return spare;
+}
+
 using platform::UniqueFd;
 
 int kindOf(mode_t mode) {
@@ -44,15 +74,23 @@ class Walker {
  public:
   Walker(Visitor& visitor, std::span<const FolderKey> outer)
       : visitor_(visitor), ancestors_(outer.begin(), outer.end()) {}
+  Walker(const Walker&) = delete;
+  Walker& operator=(const Walker&) = delete;
+  ~Walker() {
+    SpareLevels& spare = spareLevels();
+    for (std::unique_ptr<Level>& level : levels_) spare.give(std::move(level));
+  }
 
-  void run(const char* path) {
+  void run(const char* path, const struct stat* known) {
     if (*path == '\0') return;
     path_ = path;
     struct stat st;
     Entry root;
     root.name = path_;
     root.folderPath = path_;
-    if (::fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (known != nullptr) {
+      st = *known;
+    } else if (::fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       root.kind = FTS_NS;
       root.error = errno;
       emit(root);
@@ -113,8 +151,8 @@ class Walker {
   // Walks the entries of the open folder `fd` (at `depth`, its path in path_); takes the
   // descriptor over. Like fts, it takes the status of all children before reporting any.
   void walkFolder(UniqueFd& fd, std::size_t depth) {
-    if (levels_.size() <= depth) levels_.emplace_back();
-    Level& level = levels_[depth];
+    while (levels_.size() <= depth) levels_.push_back(spareLevels().take());
+    Level& level = *levels_[depth];
     std::size_t used = 0;
     if (!platform::readFolderRecords(fd.get(), level.names, used)) {
       Entry cut;
@@ -216,7 +254,7 @@ class Walker {
   dev_t rootDev_ = 0;
   std::string path_;                  // the folder being walked
   std::vector<FolderKey> ancestors_;  // folders from the (outer) start down to the current one
-  std::deque<Level> levels_;          // a deque keeps references stable while it grows
+  std::vector<std::unique_ptr<Level>> levels_;  // by pointer: references stay while it grows
 };
 
 }  // namespace
@@ -229,8 +267,9 @@ std::string Entry::fullPath() const {
   return path;
 }
 
-void walk(const char* path, Visitor& visitor, std::span<const FolderKey> outer) {
-  Walker(visitor, outer).run(path);
+void walk(const char* path, Visitor& visitor, std::span<const FolderKey> outer,
+          const struct stat* known) {
+  Walker(visitor, outer).run(path, known);
 }
 
 bool Fan::take(const Entry& entry) {
@@ -242,7 +281,7 @@ bool Fan::take(const Entry& entry) {
   const int depth = depth_ + entry.level;
   if (depth > maxDepth_ || (!deep_ && entry.level != 1)) return false;
   if (taking_ && entry.status->st_dev == device_) {
-    pieces_.push_back({std::string(entry.folderPath), depth, outer_});
+    pieces_.push_back({std::string(entry.folderPath), depth, outer_, *entry.status});
     return true;
   }
   if (deep_ && depth < maxDepth_) outer_.push_back({entry.status->st_dev, entry.status->st_ino});

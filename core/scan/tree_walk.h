@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,18 +58,22 @@ struct FolderKey {
 // entering folders of another device than the start's. An empty path is not walked (no
 // visit); a path whose status cannot be taken is one FTS_NS entry at level 0. A walk that
 // carries on an outer walk below `path` passes as `outer` the folders from the outer start
-// down to path's parent, so a cycle back into them is still reported as FTS_DC.
-void walk(const char* path, Visitor& visitor, std::span<const FolderKey> outer = {});
+// down to path's parent, so a cycle back into them is still reported as FTS_DC, and may
+// pass as `known` the status that walk took of `path`: it is not taken again, and the
+// folder opened must still be the one it describes (else it counts as unreadable).
+void walk(const char* path, Visitor& visitor, std::span<const FolderKey> outer = {},
+          const struct stat* known = nullptr);
 
 // The same with a callable taking const Entry& and returning Action.
 template <class F>
-void walkWith(const char* path, F&& visit, std::span<const FolderKey> outer = {}) {
+void walkWith(const char* path, F&& visit, std::span<const FolderKey> outer = {},
+              const struct stat* known = nullptr) {
   struct Adapter final : Visitor {
     explicit Adapter(F& f) : f_(f) {}
     Action visit(const Entry& entry) override { return f_(entry); }
     F& f_;
   } adapter(visit);
-  walk(path, adapter, outer);
+  walk(path, adapter, outer, known);
 }
 
 // Cuts a walk into pieces: the direct subfolders of a piece's start (on its device, down to
@@ -86,6 +91,9 @@ class Fan {
     std::string path;
     int depth = 0;
     std::vector<FolderKey> outer;
+    std::optional<struct stat> status{};  // as the walk that handed it out took it
+
+    const struct stat* known() const { return status ? &*status : nullptr; }
   };
 
   // `depth`: of this piece's start below the whole walk's; `outer`: the folders above it.

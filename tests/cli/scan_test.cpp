@@ -238,8 +238,9 @@ namespace {
 // that are not UTF-8), so re-printing the parsed output must give it back unchanged.
 TEST(CliScan, JsonWrittenInPiecesIsTheWholeDocumentsText) {
   TempHome home;
-  for (const std::string name : {"say \"hi\"", "tab\tand\nnewline \x01\x1f", "caf\xe9 \xff\xfe",
-                                 "ok \xc3\xa9", "back\\slash"}) {
+  for (const std::string name :
+       {"say \"hi\"", "tab\tand\nnewline \x01\x1f", "caf\xe9 \xff\xfe", "ok \xc3\xa9",
+        "back\\slash", "del \x7f", "folder \xf0\x9f\x93\x81"}) {
     home.file("~/Library/Caches/com.odd." + name + "/blob", std::string(30'000, 'o'));
   }
   home.file("~/.npm/_cacache/index/a", std::string(50'000, 'n'));

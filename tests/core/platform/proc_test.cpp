@@ -179,6 +179,25 @@ TEST_F(FakeProcTree, ParsesRowsAndDropsUnreadableOnes) {
   EXPECT_EQ(row.started, expectedStart);
 }
 
+// The pids are read side by side; the table still comes back whole and in pid order.
+TEST_F(FakeProcTree, ManyProcessesComeBackWholeInPidOrder) {
+  write("stat", "btime 1700000000\n");
+  std::vector<std::int32_t> expected;
+  for (int pid = 900; pid >= 2; pid -= 3) {
+    write(std::to_string(pid) + "/stat", stat(pid, "p" + std::to_string(pid), 1, 0, 0, 0, 0));
+    write(std::to_string(pid) + "/status", "Uid:\t0\t0\t0\t0\n");
+    write(std::to_string(pid) + "/cmdline", "p" + std::to_string(pid) + std::string(1, '\0'));
+    expected.insert(expected.begin(), pid);
+  }
+  std::vector<ProcessRow> rows = ProcFsReader(root_).processes();
+  std::vector<std::int32_t> pids;
+  for (const ProcessRow& row : rows) {
+    pids.push_back(row.pid);
+    EXPECT_EQ(row.argv, std::vector<std::string>{row.name}) << row.pid;
+  }
+  EXPECT_EQ(pids, expected);
+}
+
 TEST_F(FakeProcTree, WithoutBootTimeTheTableIsUnreadable) {
   write("stat", "cpu  1 2 3 4\n");
   write("7/stat", stat(7, "x", 1, 0, 0, 0, 0));

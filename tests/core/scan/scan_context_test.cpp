@@ -13,6 +13,7 @@
 #include "core/platform/launch_args.h"
 #include "core/platform/plist.h"
 #include "core/platform/proc.h"
+#include "core/scan/scanner.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/scoped_launch_arguments.h"
 #include "tests/support/temp_home.h"
@@ -79,6 +80,33 @@ TEST(ScanContext, RunningApplicationsAreAskedOnlyWhenNotGiven) {
   ScanContext asked = ScanContext::make(home.home().string(), {});
   EXPECT_EQ(asked.runningBundleIDs, std::set<std::string>{"com.example.notes"});
   EXPECT_EQ(ScanContext::currentRunningBundleIDs(), std::set<std::string>{"com.example.notes"});
+}
+
+// A context reads the process table once: its running applications and every recipe's
+// running-program guards share that read, copies of the context too. A new context (the
+// clean judges guards on one of its own moment) reads afresh.
+TEST(ScanContext, OneProcessTableServesTheRunningApplicationsAndEveryGuard) {
+  TempHome home;
+  FakeApplication app(home);
+  platform::ScopedSeam<platform::ProcessReader> scoped(app.reader);
+
+  const ScanContext context = ScanContext::make(home.home().string(), {});
+  EXPECT_EQ(context.runningBundleIDs, std::set<std::string>{"com.example.notes"});
+  const RunningGuard notes = RunningGuard::forProcess("notes", "Notes helper");
+  const RunningGuard absent = RunningGuard::forProcess("absent", "Absent");
+  for (int recipe = 0; recipe < 3; ++recipe) {
+    EXPECT_EQ(Scanner::blockingGuards({absent, notes}, context), std::vector<RunningGuard>{notes});
+  }
+  const ScanContext copy = context;
+  EXPECT_EQ(Scanner::blockingGuards({notes}, copy), std::vector<RunningGuard>{notes});
+  EXPECT_EQ(app.reader.processCalls(), 1);
+
+  // What runs is judged again by a context made later.
+  app.reader.setRows({});
+  const ScanContext later = ScanContext::make(home.home().string(), {});
+  EXPECT_TRUE(later.runningBundleIDs.empty());
+  EXPECT_TRUE(Scanner::blockingGuards({notes}, later).empty());
+  EXPECT_EQ(app.reader.processCalls(), 2);
 }
 
 TEST(ScanContext, ExpandReplacesHomePerUserXAndTheCurrentTemporaryFolder) {

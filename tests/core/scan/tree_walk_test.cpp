@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/platform/write_all.h"
 #include "core/scan/disk_usage.h"
@@ -127,7 +129,7 @@ void collectPieces(const TreeWalk::Fan::Piece& start, int maxDepth, std::mutex& 
         mine.push_back(line(e.kind, e.level + start.depth, e.fullPath(), e.status, 0));
         return TreeWalk::Action::next;
       },
-      start.outer);
+      start.outer, start.known());
   {
     std::lock_guard lock(mutex);
     lines.insert(mine.begin(), mine.end());
@@ -179,6 +181,54 @@ TEST_F(TreeWalkTest, AWalkCutIntoPiecesReportsEveryEntryOnce) {
     }
     fan.runPieces([&](std::size_t i) { collectPieces(fan.pieces()[i], 3, mutex, pieces); });
     EXPECT_EQ(pieces, full);
+  }
+}
+
+// A piece is walked after the walk that handed it out has moved on: if its folder was
+// swapped meanwhile, for another folder or for a link, nothing of what is there now is
+// walked; the piece reports its folder as unreadable.
+TEST_F(TreeWalkTest, AHandedOutFolderSwappedBeforeItsWalkIsUnreadable) {
+  const fs::path t = base() / "t";
+  const fs::path elsewhere = base() / "elsewhere";
+  writeBytes(elsewhere / "secret", 10);
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> swap;
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", [](const fs::path&) {}},
+      {"another folder",
+       [](const fs::path& a) {
+         fs::rename(a, a.string() + "-old");
+         writeBytes(a / "new", 10);
+       }},
+      {"a link to a folder",
+       [&](const fs::path& a) {
+         fs::rename(a, a.string() + "-old");
+         fs::create_directory_symlink(elsewhere, a);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(t);
+    writeBytes(t / "a/inside", 10);
+    struct stat known {};
+    ASSERT_EQ(::lstat((t / "a").c_str(), &known), 0);
+    c.swap(t / "a");
+    std::vector<std::pair<int, std::string>> seen;
+    TreeWalk::walkWith((t / "a").c_str(),
+                       [&](const TreeWalk::Entry& e) {
+                         seen.emplace_back(e.kind, e.fullPath());
+                         return TreeWalk::Action::next;
+                       },
+                       {}, &known);
+    const std::string a = (t / "a").string();
+    if (std::string(c.name) == "unchanged") {
+      EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{
+                          {FTS_D, a}, {FTS_F, a + "/inside"}, {FTS_DP, a}}));
+    } else {
+      EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{{FTS_D, a}, {FTS_DNR, a}}));
+    }
   }
 }
 
