@@ -2,7 +2,8 @@
 // them in one npm cache, and prints side by side, best of 3 after a warm-up:
 // `quillbay-cli scan --json` with HOME pointing there, `du -s -B1` over the very paths the
 // scan reported (so both measure the same bytes; every timed scan is checked against du),
-// `gdu -n -p` over the home, and a bare 8-thread getdents64 + fstatat walk of the home.
+// `gdu -n -p` over the home, and a bare 8-thread getdents64 + fstatat walk of the home, the
+// four in turn in each round.
 // Then an empty home (median of 20 scans beside `du -s` of it) and the big home with 60
 // application bundles in ~/Applications against none. Without a home argument a fresh
 // folder under $TMPDIR is used and removed afterwards; a given home is filled once and
@@ -241,25 +242,32 @@ int main(int argc, char** argv) {
   du.insert(du.end(), first.paths.begin(), first.paths.end());
   const long long duTotal = sumOfDu(bench::run(du).text);
 
-  // Every timed scan is checked against du.
+  // Side by side: each round runs all four in turn, so a slower spell of the machine falls
+  // on all of them alike; the best of three rounds counts, after a warm-up round. Every scan
+  // is checked against du.
   int scans = 0, equalScans = 0;
-  const double scanSeconds = bench::bestOf3Runs([&] {
-    const bench::Output out = bench::run({cli, "scan", "--json"});
+  double scanSeconds = 1e9, duSeconds = 1e9, gduSeconds = 1e9, bareSeconds = 1e9;
+  std::string gduText;
+  bench::BareTotal bare;
+  for (int round = 0; round < 4; ++round) {
+    const bench::Output scan = bench::run({cli, "scan", "--json"});
     Scanned scanned;
-    const bool ok = parseScan(out.text, scanned);
+    const bool ok = parseScan(scan.text, scanned);
     scans += 1;
     equalScans += ok && scanned.bytes == duTotal && scanned.paths == first.paths ? 1 : 0;
-    return out.seconds;
-  });
-  const double duSeconds = bench::bestOf3Runs([&] { return bench::run(du).seconds; });
-  std::string gduText;
-  const double gduSeconds = bench::bestOf3Runs([&] {
-    bench::Output out = bench::run({"gdu", "-n", "-p", "-s", "--no-prefix", home.string()});
-    gduText = std::move(out.text);
-    return out.seconds;
-  });
-  bench::BareTotal bare;
-  const double bareSeconds = bench::bestOf3([&] { bare = bench::bareWalk({home.string()}); });
+    const double duRun = bench::run(du).seconds;
+    bench::Output gdu = bench::run({"gdu", "-n", "-p", "-s", "--no-prefix", home.string()});
+    gduText = std::move(gdu.text);
+    const auto bareStart = std::chrono::steady_clock::now();
+    bare = bench::bareWalk({home.string()});
+    const double bareRun =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - bareStart).count();
+    if (round == 0) continue;
+    scanSeconds = std::min(scanSeconds, scan.seconds);
+    duSeconds = std::min(duSeconds, duRun);
+    gduSeconds = std::min(gduSeconds, gdu.seconds);
+    bareSeconds = std::min(bareSeconds, bareRun);
+  }
   bench::BareTotal covered = bench::bareWalk(first.paths);
 
   fmt::print("home: {} entries; the scan's {} items with a path cover {} of them\n", entries,

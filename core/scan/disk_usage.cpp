@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "core/platform/path_text.h"
 #include "core/scan/tree_walk.h"
@@ -61,11 +62,17 @@ struct Tally {
   }
 };
 
-// The entry count and the stop of a measure cut into pieces, shared by its pieces.
+// A piece adds its entries to the measure's count this many at a time (and the rest when
+// it ends), so walkers on other cores don't contend for the count at every entry.
+constexpr std::uint64_t kShareEvery = 64;
+static_assert(kShareEvery <= kCancelEvery);
+
+// The entry count and the stop of a measure cut into pieces, shared by its pieces. Apart on
+// their own cache lines: the stop is read at every entry, the count written now and then.
 struct Split {
   const IsCancelled& isCancelled;
-  std::atomic<std::uint64_t> entries{0};
-  std::atomic<bool> stopped{false};
+  alignas(64) std::atomic<std::uint64_t> entries{0};
+  alignas(64) std::atomic<bool> stopped{false};
 };
 
 // Counts the entries of a tree walk as fts would report them. Alone it numbers every
@@ -85,6 +92,7 @@ class Measurer final : public TreeWalk::Visitor {
   // hard-linked file once.
   Tally run(const TreeWalk::Fan::Piece& start) {
     TreeWalk::walk(start.path.c_str(), *this, start.outer, start.known());
+    if (split_ && unshared_ > 0) share();
     if (fan_.pieces().empty()) return std::move(tally_);
     std::vector<Tally> parts(fan_.pieces().size());
     fan_.runPieces([&](std::size_t i) {
@@ -153,11 +161,8 @@ class Measurer final : public TreeWalk::Visitor {
   bool tick() {
     if (split_) {
       if (split_->stopped.load(std::memory_order_relaxed)) return false;
-      if ((split_->entries.fetch_add(1, std::memory_order_relaxed) + 1) % kCancelEvery != 0 ||
-          !isCancelled_ || !isCancelled_())
-        return true;
-      split_->stopped.store(true, std::memory_order_relaxed);
-      return false;
+      if (++unshared_ < kShareEvery) return true;
+      return share();
     }
     ++entries_;
     if (entries_ % kCancelEvery != 0) return true;
@@ -169,6 +174,19 @@ class Measurer final : public TreeWalk::Visitor {
       fan_.startTaking();
     }
     return true;
+  }
+
+  // Adds the entries numbered since the last share to the measure's count and asks the
+  // cancellation test when the count passes a multiple of kCancelEvery (at most once, as a
+  // share is never larger); false, and the measure stopped, when it says so.
+  bool share() {
+    const std::uint64_t added = std::exchange(unshared_, 0);
+    const std::uint64_t before = split_->entries.fetch_add(added, std::memory_order_relaxed);
+    if ((before + added) / kCancelEvery == before / kCancelEvery || !isCancelled_ ||
+        !isCancelled_())
+      return true;
+    split_->stopped.store(true, std::memory_order_relaxed);
+    return false;
   }
 
   void countFolder(const struct stat& s) {
@@ -195,6 +213,7 @@ class Measurer final : public TreeWalk::Visitor {
   bool handedOut_ = false;
   Tally tally_;
   std::uint64_t entries_ = 0;
+  std::uint64_t unshared_ = 0;  // entries numbered in a split measure, not yet in its count
   std::unordered_set<FileKey, FileKeyHash> seen_;  // files with more than one link
 };
 
