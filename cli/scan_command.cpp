@@ -14,7 +14,12 @@
 namespace quillbay::cli {
 
 int scanJSONCommand(const Invocation&) {
-  std::vector<Finding> findings = scanRecipes(Catalog::all());
+  // Kept until the process ends, which follows at once: handing thousands of items back to
+  // the allocator one by one would only hold up the exit. (A later call frees the last.)
+  static const std::vector<Finding>* kept = nullptr;
+  delete kept;
+  kept = new std::vector<Finding>(scanRecipes(Catalog::all()));
+  const std::vector<Finding>& findings = *kept;
   auto volume = VolumeStatus::read(platform::homeFolder());
   writeScanJSON(findings, volume ? volume->free : 0,
                 [](std::string_view piece) { fmt::print("{}", piece); });
