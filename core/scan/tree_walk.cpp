@@ -51,9 +51,10 @@ class SpareLevels {
   }
 
  private:
-  static constexpr std::size_t kKept = 64;
-  static constexpr std::size_t kLargestNames = 256 * 1024;
-  static constexpr std::size_t kMostChildren = 4096;
+  // At most about 3.5 MB stays kept on a thread, usually well under 1 MB.
+  static constexpr std::size_t kKept = 16;
+  static constexpr std::size_t kLargestNames = 64 * 1024;
+  static constexpr std::size_t kMostChildren = 1024;
   std::vector<std::unique_ptr<Level>> spare_;
 };
 
