@@ -54,8 +54,7 @@ ArcItem::ArcItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
 }
 
 void ArcItem::paint(QPainter* painter) {
-  paintArc(*painter, size(),
-           {from_, to_, turn_, diameter_, lineWidth_, roundCap_, color_, tailColor_});
+  paintArc(*painter, size(), look_);
 }
 
 }  // namespace quillbay

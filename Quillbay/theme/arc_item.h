@@ -32,26 +32,35 @@ void paintArc(QPainter& painter, QSizeF size, const ArcLook& look);
 
 class ArcItem : public QQuickPaintedItem {
   Q_OBJECT
-  Q_PROPERTY(double from MEMBER from_ WRITE setFrom NOTIFY lookChanged)
-  Q_PROPERTY(double to MEMBER to_ WRITE setTo NOTIFY lookChanged)
-  Q_PROPERTY(double turn MEMBER turn_ WRITE setTurn NOTIFY lookChanged)
-  Q_PROPERTY(double diameter MEMBER diameter_ WRITE setDiameter NOTIFY lookChanged)
-  Q_PROPERTY(double lineWidth MEMBER lineWidth_ WRITE setLineWidth NOTIFY lookChanged)
-  Q_PROPERTY(bool roundCap MEMBER roundCap_ WRITE setRoundCap NOTIFY lookChanged)
-  Q_PROPERTY(QColor color MEMBER color_ WRITE setColor NOTIFY lookChanged)
-  Q_PROPERTY(QColor tailColor MEMBER tailColor_ WRITE setTailColor NOTIFY lookChanged)
+  Q_PROPERTY(double from READ from WRITE setFrom NOTIFY lookChanged)
+  Q_PROPERTY(double to READ to WRITE setTo NOTIFY lookChanged)
+  Q_PROPERTY(double turn READ turn WRITE setTurn NOTIFY lookChanged)
+  Q_PROPERTY(double diameter READ diameter WRITE setDiameter NOTIFY lookChanged)
+  Q_PROPERTY(double lineWidth READ lineWidth WRITE setLineWidth NOTIFY lookChanged)
+  Q_PROPERTY(bool roundCap READ roundCap WRITE setRoundCap NOTIFY lookChanged)
+  Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY lookChanged)
+  Q_PROPERTY(QColor tailColor READ tailColor WRITE setTailColor NOTIFY lookChanged)
 
  public:
   explicit ArcItem(QQuickItem* parent = nullptr);
 
-  void setFrom(double value) { assign(from_, value); }
-  void setTo(double value) { assign(to_, value); }
-  void setTurn(double value) { assign(turn_, value); }
-  void setDiameter(double value) { assign(diameter_, value); }
-  void setLineWidth(double value) { assign(lineWidth_, value); }
-  void setRoundCap(bool value) { assign(roundCap_, value); }
-  void setColor(const QColor& value) { assign(color_, value); }
-  void setTailColor(const QColor& value) { assign(tailColor_, value); }
+  double from() const { return look_.from; }
+  double to() const { return look_.to; }
+  double turn() const { return look_.turn; }
+  double diameter() const { return look_.diameter; }
+  double lineWidth() const { return look_.lineWidth; }
+  bool roundCap() const { return look_.roundCap; }
+  QColor color() const { return look_.color; }
+  QColor tailColor() const { return look_.tailColor; }
+
+  void setFrom(double value) { assign(look_.from, value); }
+  void setTo(double value) { assign(look_.to, value); }
+  void setTurn(double value) { assign(look_.turn, value); }
+  void setDiameter(double value) { assign(look_.diameter, value); }
+  void setLineWidth(double value) { assign(look_.lineWidth, value); }
+  void setRoundCap(bool value) { assign(look_.roundCap, value); }
+  void setColor(const QColor& value) { assign(look_.color, value); }
+  void setTailColor(const QColor& value) { assign(look_.tailColor, value); }
 
   void paint(QPainter* painter) override;
 
@@ -64,14 +73,7 @@ class ArcItem : public QQuickPaintedItem {
     if (observed::assign(field, value)) emit lookChanged();
   }
 
-  double from_ = 0;
-  double to_ = 1;
-  double turn_ = 0;
-  double diameter_ = 0;
-  double lineWidth_ = 1;
-  bool roundCap_ = false;
-  QColor color_ = Qt::white;
-  QColor tailColor_;
+  ArcLook look_;
 };
 
 }  // namespace quillbay
