@@ -61,14 +61,10 @@ nlohmann::json keptRow(const FindingItem& item) {
 
 namespace {
 
-// A finding's row, its items left out (an empty array) when withItems is false.
-nlohmann::json rowOf(const Finding& finding, bool withItems) {
+// A finding's row with an empty items array: writeScanJSON writes the items in its place.
+nlohmann::json rowWithoutItems(const Finding& finding) {
   nlohmann::json blockedBy = nlohmann::json::array();
   for (const auto& guard : finding.blockedBy) blockedBy.push_back(guard.displayName);
-  nlohmann::json items = nlohmann::json::array();
-  if (withItems) {
-    for (const auto& item : finding.items) items.push_back(itemRow(item));
-  }
   nlohmann::json kept = nlohmann::json::array();
   for (const auto& item : finding.kept) kept.push_back(keptRow(item));
 
@@ -78,7 +74,7 @@ nlohmann::json rowOf(const Finding& finding, bool withItems) {
       {"safety", std::string(toString(finding.recipe.safety))},
       {"bytes", finding.totalBytes()},
       {"blockedBy", std::move(blockedBy)},
-      {"items", std::move(items)},
+      {"items", nlohmann::json::array()},
       {"kept", std::move(kept)},
   };
   if (finding.unavailableReason) row["unavailable"] = *finding.unavailableReason;
@@ -195,31 +191,18 @@ void appendItemRow(std::string& out, const FindingItem& item, std::string_view p
 
 }  // namespace
 
-nlohmann::json findingRow(const Finding& finding) {
-  return rowOf(finding, true);
-}
-
-nlohmann::json scanJSON(const std::vector<Finding>& findings, std::int64_t freeBytes) {
-  nlohmann::json rows = nlohmann::json::array();
-  for (const auto& finding : findings) {
-    if (finding.items.empty() && !finding.unavailableReason && finding.kept.empty()) continue;
-    rows.push_back(findingRow(finding));
-  }
-  return {{"free", freeBytes}, {"findings", std::move(rows)}};
-}
-
 void writeScanJSON(const std::vector<Finding>& findings, std::int64_t freeBytes,
                    const std::function<void(std::string_view)>& write) {
-  // The printer's layout (two spaces per level) written by hand around each row and each
-  // item, so that no more than one item's tree exists at a time. Printed JSON holds no raw
-  // newline inside a string, so indenting after every newline is safe, and the row's empty
-  // items array at its own line is found without a false match.
+  // The printer's layout (two spaces per level) written by hand around each row, its items
+  // spliced in where the printed row has its empty items array. Printed JSON holds no raw
+  // newline inside a string, so indenting after every newline is safe, and that array at
+  // its own line is found without a false match.
   constexpr std::string_view kEmptyItems = "\n  \"items\": []";
   bool first = true;
   std::string text;
   for (const auto& finding : findings) {
     if (finding.items.empty() && !finding.unavailableReason && finding.kept.empty()) continue;
-    const std::string row = json::prettySorted(rowOf(finding, false));
+    const std::string row = json::prettySorted(rowWithoutItems(finding));
     const std::size_t at = finding.items.empty() ? std::string::npos : row.find(kEmptyItems);
     text.assign(first ? "{\n  \"findings\": [\n    " : ",\n    ");
     first = false;

@@ -21,17 +21,12 @@ nlohmann::json itemRow(const FindingItem& item);
 // {"id", "label", "bytes", "path" (or null), "reason" (the detail, else "Kept")}.
 nlohmann::json keptRow(const FindingItem& item);
 
-// {"id", "title", "safety", "bytes", "blockedBy", "items", "kept"} plus "unavailable" and
-// "note" when the finding has them.
-nlohmann::json findingRow(const Finding& finding);
-
-// {"free": freeBytes, "findings": rows of the findings that have items, an unavailable
-// reason or kept items, in their order}.
-nlohmann::json scanJSON(const std::vector<Finding>& findings, std::int64_t freeBytes);
-
-// The text of scanJSON as the JSON printer writes it (pretty, sorted keys, "/" escaped, a
-// final newline), handed to write piece by piece so that only one finding's rows are held
-// at a time.
+// The scan report {"free": freeBytes, "findings": rows} as the JSON printer writes it
+// (pretty, sorted keys, "/" escaped, a final newline), handed to write piece by piece so
+// that only a batch of item rows is held at a time. A row is {"id", "title", "safety",
+// "bytes", "blockedBy", "items" (itemRow each), "kept" (keptRow each)} plus "unavailable"
+// and "note" when the finding has them; only findings with items, an unavailable reason or
+// kept items have one, in their order.
 void writeScanJSON(const std::vector<Finding>& findings, std::int64_t freeBytes,
                    const std::function<void(std::string_view)>& write);
 
