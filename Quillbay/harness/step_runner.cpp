@@ -26,12 +26,6 @@ StepRunner& StepRunner::wait(double seconds) {
   return then([seconds](Done done) { waitThen(seconds, std::move(done)); });
 }
 
-StepRunner& StepRunner::pollWhile(std::function<bool()> test, double interval) {
-  return then([test = std::move(test), interval](Done done) {
-    pollWhileThen(test, interval, std::move(done));
-  });
-}
-
 void StepRunner::run(Done finished) {
   finished_ = std::move(finished);
   next_ = 0;

@@ -24,8 +24,6 @@ class StepRunner : public std::enable_shared_from_this<StepRunner> {
   StepRunner& act(std::function<void()> action);
   // Appends a wait of `seconds`.
   StepRunner& wait(double seconds);
-  // Appends a poll: while `test` is true, waits `interval` and asks again; no upper bound.
-  StepRunner& pollWhile(std::function<bool()> test, double interval);
 
   // Runs the steps in order, then `finished`. A runner runs once.
   void run(Done finished = {});

@@ -37,7 +37,6 @@ class AnimationClock : public QObject {
   // A moving item holds the clock while it moves and releases it when it rests or goes.
   Q_INVOKABLE void hold();
   Q_INVOKABLE void release();
-  int holders() const { return holders_; }
 
   static void registerType();
 
