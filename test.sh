@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: once plain, and the
-# core tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds everything and runs every test. The plain pass builds the
+# binaries, the application and its tests; the core and CLI tests are built and run once,
+# under AddressSanitizer and UndefinedBehaviorSanitizer (the tool server parses untrusted
+# input), rather than once plain and again sanitized.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,7 +11,7 @@ cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 SECONDS=0
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBAY_CORE_TESTS=OFF >/dev/null
 cmake --build build -j "$jobs"
 echo "test.sh: plain build took ${SECONDS}s"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
@@ -19,13 +21,13 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 ./scripts/app-shots.sh build/shots-demo --demo
 echo "test.sh: application pictures in build/shots, build/shots-min and build/shots-demo"
 
-# Only the core tests run under the sanitizers, so only they are built (the Qt application
-# is left out of that pass). Line tables (-g1) are all a sanitizer report needs, and compile
-# faster than full debug info.
+# The core and CLI tests under the sanitizers, so only they are built (the Qt application is
+# left out of that pass); the CLI tests drive the sanitized quillbay-cli. Line tables (-g1)
+# are all a sanitizer report needs, and compile faster than full debug info.
 SECONDS=0
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DQUILLBAY_SANITIZE=ON -DQUILLBAY_BENCH=OFF -DQUILLBAY_APP=OFF >/dev/null
-cmake --build build-asan -j "$jobs" --target quillbay-tests-core
+cmake --build build-asan -j "$jobs" --target quillbay-tests-core quillbay-tests-cli
 echo "test.sh: sanitizer build took ${SECONDS}s"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 -L core
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 -L 'core|cli'

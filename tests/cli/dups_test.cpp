@@ -16,7 +16,7 @@
 namespace quillbay::test {
 namespace {
 
-const std::regex kSummary(R"(^(\d+) groups, (.+) reclaimable, \d+\.\d s$)");
+const std::regex kDupsSummary(R"(^(\d+) groups, (.+) reclaimable, \d+\.\d s$)");
 
 TEST(CliDups, ListsTheGroupsOfThePersonalFolders) {
   TempHome home;
@@ -38,7 +38,7 @@ TEST(CliDups, ListsTheGroupsOfThePersonalFolders) {
     EXPECT_EQ(lines[0], "      4 MB  ×3  a.bin");
     EXPECT_EQ(lines[1], "");
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(lines[2], match, kSummary)) << lines[2];
+    ASSERT_TRUE(std::regex_match(lines[2], match, kDupsSummary)) << lines[2];
     EXPECT_EQ(match[1], "1");
     EXPECT_EQ(match[2], "4 MB");
   }
@@ -67,7 +67,7 @@ TEST(CliDups, ShowsTwelveGroupsAndCountsThemAll) {
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 12), expected);
   EXPECT_EQ(lines[12], "");
   std::smatch match;
-  ASSERT_TRUE(std::regex_match(lines[13], match, kSummary)) << lines[13];
+  ASSERT_TRUE(std::regex_match(lines[13], match, kDupsSummary)) << lines[13];
   EXPECT_EQ(match[1], "20");
   EXPECT_EQ(match[2], ByteFormat::string(total));
 }

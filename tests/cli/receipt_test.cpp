@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using Seconds = std::chrono::duration<double>;
 
-const std::string kUsage = "usage: quillbay-cli receipt <plan-id> [--wait [seconds]]";
+const std::string kReceiptUsage = "usage: quillbay-cli receipt <plan-id> [--wait [seconds]]";
 
 fs::path receiptsFolder() {
   return AppSupport::directory() / "receipts";
@@ -63,7 +63,7 @@ TEST(ReceiptCommand, WithoutAPlanIdPrintsTheUsageLine) {
   TempHome home;
   CliRun run = runCli({"receipt"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(lastLine(run), kUsage);
+  EXPECT_EQ(lastLine(run), kReceiptUsage);
 }
 
 TEST(ReceiptCommand, ReportsHandWrittenReceiptsOrPending) {

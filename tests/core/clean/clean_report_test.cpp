@@ -14,7 +14,7 @@
 namespace quillbay {
 namespace {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
@@ -31,14 +31,14 @@ const std::string kMore =
     "Free space rose more than Quillbay removed — something else on the Mac freed space at the "
     "same time.";
 
-Date at(const char* iso) {
+Date dateOf(const char* iso) {
   return *parseIso8601(iso);
 }
 
 CleanReport make(std::int64_t estimated, std::int64_t movedToTrash, std::int64_t verified,
                  bool snapshots = false) {
   CleanReport r;
-  r.date = at("2025-03-01T09:30:00Z");
+  r.date = dateOf("2025-03-01T09:30:00Z");
   r.estimated = estimated;
   r.movedToTrash = movedToTrash;
   r.verified = verified;
@@ -46,7 +46,7 @@ CleanReport make(std::int64_t estimated, std::int64_t movedToTrash, std::int64_t
   return r;
 }
 
-std::set<std::string> keysOf(const json& object) {
+std::set<std::string> keysOf(const Json& object) {
   std::set<std::string> keys;
   for (const auto& [key, value] : object.items()) keys.insert(key);
   return keys;
@@ -107,36 +107,36 @@ TEST(CleanReportIdentity, ReportByDateLineByTitle) {
   CleanReport::Line b{"Caches", 99, 3, 2};
   EXPECT_EQ(a.id(), b.id());
   EXPECT_NE(a.id(), (CleanReport::Line{"Logs", 1, 1, 0}.id()));
-  EXPECT_EQ(make(0, 0, 0).id(), at("2025-03-01T09:30:00Z"));
+  EXPECT_EQ(make(0, 0, 0).id(), dateOf("2025-03-01T09:30:00Z"));
 }
 
 TEST(CleanReportJson, WritesEveryKeyAndReadsBack) {
   CleanReport r = make(5'000'000'400, 400, -20, true);
-  r.date = at("2025-03-01T09:30:00Z") + std::chrono::milliseconds(900);
+  r.date = dateOf("2025-03-01T09:30:00Z") + std::chrono::milliseconds(900);
   r.lines = {{"Caches", 5'000'000'000, 12, 1}, {"Logs", 400, 1, 0}};
   r.failures = {{"/home/u/a", "Operation not permitted"}};
   r.refused = {{"img:1", "in use by “docker”"}};
   r.duration = 12.25;
 
-  json out = r;
+  Json out = r;
   EXPECT_EQ(keysOf(out),
             (std::set<std::string>{"date", "lines", "estimated", "verified", "movedToTrash",
                                    "failures", "refused", "duration", "snapshotsPresent"}));
   EXPECT_EQ(out["date"], "2025-03-01T09:30:00Z");
   EXPECT_EQ(
       out["lines"][0],
-      (json{{"title", "Caches"}, {"estimated", 5'000'000'000}, {"items", 12}, {"failed", 1}}));
+      (Json{{"title", "Caches"}, {"estimated", 5'000'000'000}, {"items", 12}, {"failed", 1}}));
   EXPECT_TRUE(out["estimated"].is_number_integer());
   EXPECT_EQ(out["verified"], -20);
   EXPECT_EQ(out["movedToTrash"], 400);
-  EXPECT_EQ(out["failures"], (json{{"/home/u/a", "Operation not permitted"}}));
-  EXPECT_EQ(out["refused"], (json{{"img:1", "in use by “docker”"}}));
+  EXPECT_EQ(out["failures"], (Json{{"/home/u/a", "Operation not permitted"}}));
+  EXPECT_EQ(out["refused"], (Json{{"img:1", "in use by “docker”"}}));
   EXPECT_TRUE(out["duration"].is_number_float());
   EXPECT_EQ(out["duration"], 12.25);
   EXPECT_EQ(out["snapshotsPresent"], true);
 
-  CleanReport back = json::parse(out.dump()).get<CleanReport>();
-  EXPECT_EQ(back.date, at("2025-03-01T09:30:00Z"));  // whole seconds only
+  CleanReport back = Json::parse(out.dump()).get<CleanReport>();
+  EXPECT_EQ(back.date, dateOf("2025-03-01T09:30:00Z"));  // whole seconds only
   ASSERT_EQ(back.lines.size(), 2u);
   EXPECT_EQ(back.lines[0].title, "Caches");
   EXPECT_EQ(back.lines[0].estimated, 5'000'000'000);
@@ -156,12 +156,12 @@ TEST(CleanReportJson, ANonFiniteDurationCannotBeWritten) {
   CleanReport r = make(1, 0, 1);
   for (double duration : {std::nan(""), std::numeric_limits<double>::infinity()}) {
     r.duration = duration;
-    EXPECT_THROW({ json out = r; }, json::type_error);
+    EXPECT_THROW({ Json out = r; }, Json::type_error);
   }
 }
 
 TEST(CleanReportJson, ReadingNeedsEveryKeyOfItsType) {
-  const json base = json::parse(R"({
+  const Json base = Json::parse(R"({
     "date": "2025-03-01T09:30:00Z",
     "lines": [{"title": "Caches", "estimated": 10, "items": 2, "failed": 0}],
     "estimated": 10, "verified": 8, "movedToTrash": 0,
@@ -171,16 +171,16 @@ TEST(CleanReportJson, ReadingNeedsEveryKeyOfItsType) {
   struct Case {
     const char* what;
     const char* pointer;  // the member to change or, with a discarded value, remove
-    json value;
+    Json value;
     bool decodes;
   };
-  const json kRemove = json(json::value_t::discarded);
+  const Json kRemove = Json(Json::value_t::discarded);
   const Case cases[] = {
       {"as written", "/estimated", 10, true},
       {"unknown key ignored", "/extra", "x", true},
       {"unknown line key ignored", "/lines/0/extra", 1, true},
       {"duration without fraction", "/duration", 3, true},
-      {"empty lines", "/lines", json::array(), true},
+      {"empty lines", "/lines", Json::array(), true},
       {"no date", "/date", kRemove, false},
       {"no lines", "/lines", kRemove, false},
       {"no estimated", "/estimated", kRemove, false},
@@ -202,16 +202,16 @@ TEST(CleanReportJson, ReadingNeedsEveryKeyOfItsType) {
       {"verified beyond 64 bits", "/verified", std::uint64_t(kMax) + 1, false},
       {"items beyond a count", "/lines/0/items", std::int64_t(1) << 40, false},
       {"title not text", "/lines/0/title", 7, false},
-      {"lines not a list", "/lines", json::object(), false},
-      {"failures not an object", "/failures", json::array(), false},
+      {"lines not a list", "/lines", Json::object(), false},
+      {"failures not an object", "/failures", Json::array(), false},
       {"failure reason not text", "/failures/a", 1, false},
       {"duration as text", "/duration", "1.5", false},
       {"snapshotsPresent as a number", "/snapshotsPresent", 1, false},
       {"snapshotsPresent null", "/snapshotsPresent", nullptr, false},
   };
   for (const Case& c : cases) {
-    json in = base;
-    json::json_pointer pointer(c.pointer);
+    Json in = base;
+    Json::json_pointer pointer(c.pointer);
     if (c.value.is_discarded())
       in[pointer.parent_pointer()].erase(pointer.back());
     else
@@ -219,15 +219,15 @@ TEST(CleanReportJson, ReadingNeedsEveryKeyOfItsType) {
     bool decoded = true;
     try {
       in.get<CleanReport>();
-    } catch (const json::exception&) {
+    } catch (const Json::exception&) {
       decoded = false;
     }
     EXPECT_EQ(decoded, c.decodes) << c.what;
   }
   // Infinity has no JSON form, so it is no duration either.
-  json huge = base;
+  Json huge = base;
   huge["duration"] = std::numeric_limits<double>::infinity();
-  EXPECT_THROW(huge.get<CleanReport>(), json::exception);
+  EXPECT_THROW(huge.get<CleanReport>(), Json::exception);
 }
 
 }  // namespace

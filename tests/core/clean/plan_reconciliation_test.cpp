@@ -16,7 +16,7 @@ Date base() {
   return parseIso8601("2026-01-01T00:00:00Z").value();
 }
 
-Recipe recipe(std::string id) {
+Recipe recipeNamed(std::string id) {
   Recipe r;
   r.id = std::move(id);
   r.title = "Title of " + r.id;
@@ -85,7 +85,7 @@ TEST(PlanReconciliation, DateAndSizeChecks) {
     SCOPED_TRACE(c.name);
     CleanPlan p = plan({"r"}, {planned("x", "r", c.plannedBytes, c.plannedDate)});
     FindingItem fresh = item("x", c.freshBytes, c.freshDate);
-    auto result = p.reconcile({Finding(recipe("r"), {fresh})});
+    auto result = p.reconcile({Finding(recipeNamed("r"), {fresh})});
     EXPECT_TRUE(result.notInPlan.empty());
     if (c.reason) {
       EXPECT_TRUE(result.selections.empty());
@@ -103,7 +103,7 @@ TEST(PlanReconciliation, SelectsTheFreshItemsAndRecipeNeverThePlannedOnes) {
   CleanPlan p = plan({"r"}, {{"x", "elsewhere", "old label", "/etc/passwd", 1'000, base()}});
   FindingItem fresh = FindingItem::make("x", fs::path("/home/u/.cache/x"), "new label", "detail",
                                         1'200, base() + 200ms, "token");
-  Recipe freshRecipe = recipe("r");
+  Recipe freshRecipe = recipeNamed("r");
   freshRecipe.method = RemovalMethod::trash;
   auto result = p.reconcile({Finding(freshRecipe, {fresh})});
   ASSERT_EQ(result.selections.size(), 1u);
@@ -117,7 +117,7 @@ TEST(PlanReconciliation, SelectsTheFreshItemsAndRecipeNeverThePlannedOnes) {
 TEST(PlanReconciliation, BlockingGuardsSetAsideOnlyItemsThatPassedTheChecks) {
   CleanPlan p = plan({"editor"}, {planned("a", "editor", 10), planned("b", "editor", 20),
                                   planned("c", "editor", 30, base())});
-  Finding blocked(recipe("editor"),
+  Finding blocked(recipeNamed("editor"),
                   {item("a", 10), item("b", 20), item("c", 30, base() + 5s), item("new", 40)},
                   {RunningGuard::forBundleID("com.microsoft.VSCode", "VS Code"),
                    RunningGuard::forProcess("Cursor", "Cursor")});
@@ -132,10 +132,10 @@ TEST(PlanReconciliation, BlockingGuardsSetAsideOnlyItemsThatPassedTheChecks) {
 TEST(PlanReconciliation, PlannedItemsNotFoundAsPlanned) {
   CleanPlan p = plan({"r"}, {planned("gone", "r", 10), planned("kept now", "r", 10),
                              planned("other recipe", "r", 10), planned("stays", "r", 10)});
-  Finding fresh(recipe("r"), {item("stays", 10)}, {}, std::nullopt, std::nullopt,
+  Finding fresh(recipeNamed("r"), {item("stays", 10)}, {}, std::nullopt, std::nullopt,
                 {item("kept now", 10)});
   // Found, but under a recipe the plan does not name: ignored entirely.
-  Finding unrelated(recipe("elsewhere"), {item("other recipe", 10), item("unrelated", 5)});
+  Finding unrelated(recipeNamed("elsewhere"), {item("other recipe", 10), item("unrelated", 5)});
   auto result = p.reconcile({fresh, unrelated});
   EXPECT_EQ(result.skipped, (std::map<std::string, std::string>{
                                 {"gone", kGone}, {"kept now", kGone}, {"other recipe", kGone}}));
@@ -146,7 +146,7 @@ TEST(PlanReconciliation, PlannedItemsNotFoundAsPlanned) {
 
 TEST(PlanReconciliation, NewItemsOfPlannedRecipesAreNotInPlanAndNotCleaned) {
   CleanPlan p = plan({"r"}, {planned("old", "r", 10)});
-  auto result = p.reconcile({Finding(recipe("r"), {item("new", 50), item("old", 10)})});
+  auto result = p.reconcile({Finding(recipeNamed("r"), {item("new", 50), item("old", 10)})});
   EXPECT_EQ(result.notInPlan, std::vector<FindingItem>{item("new", 50)});
   ASSERT_EQ(result.selections.size(), 1u);
   EXPECT_EQ(result.selections[0].items, std::vector<FindingItem>{item("old", 10)});
@@ -154,9 +154,9 @@ TEST(PlanReconciliation, NewItemsOfPlannedRecipesAreNotInPlanAndNotCleaned) {
 
 TEST(PlanReconciliation, PlanWithoutItemsSelectsNothing) {
   CleanPlan p = plan({"a", "b"}, {});
-  auto result =
-      p.reconcile({Finding(recipe("a"), {item("x", 30), item("y", 20)}),
-                   Finding(recipe("c"), {item("z", 10)}), Finding(recipe("b"), {item("w", 5)})});
+  auto result = p.reconcile({Finding(recipeNamed("a"), {item("x", 30), item("y", 20)}),
+                             Finding(recipeNamed("c"), {item("z", 10)}),
+                             Finding(recipeNamed("b"), {item("w", 5)})});
   EXPECT_TRUE(result.selections.empty());
   EXPECT_TRUE(result.skipped.empty());
   EXPECT_EQ(result.notInPlan,
@@ -166,9 +166,9 @@ TEST(PlanReconciliation, PlanWithoutItemsSelectsNothing) {
 TEST(PlanReconciliation, SelectionsFollowFreshFindingOrderAndSkipEmptyOnes) {
   CleanPlan p = plan({"b", "a", "c"}, {planned("a1", "a", 10), planned("b1", "b", 30),
                                        planned("b2", "b", 20), planned("c1", "c", 10, base())});
-  auto result = p.reconcile({Finding(recipe("a"), {item("a1", 10)}),
-                             Finding(recipe("c"), {item("c1", 10, base() + 1s)}),
-                             Finding(recipe("b"), {item("b1", 30), item("b2", 20)})});
+  auto result = p.reconcile({Finding(recipeNamed("a"), {item("a1", 10)}),
+                             Finding(recipeNamed("c"), {item("c1", 10, base() + 1s)}),
+                             Finding(recipeNamed("b"), {item("b1", 30), item("b2", 20)})});
   ASSERT_EQ(result.selections.size(), 2u);  // "c" has nothing left and adds no selection
   EXPECT_EQ(result.selections[0].recipe.id, "a");
   EXPECT_EQ(result.selections[1].recipe.id, "b");
@@ -178,15 +178,15 @@ TEST(PlanReconciliation, SelectionsFollowFreshFindingOrderAndSkipEmptyOnes) {
 
 TEST(PlanReconciliation, FirstPlannedItemOfAnIdWins) {
   CleanPlan p = plan({"r"}, {planned("x", "r", 10), planned("x", "r", 90'000'000)});
-  auto result = p.reconcile({Finding(recipe("r"), {item("x", 10)})});
+  auto result = p.reconcile({Finding(recipeNamed("r"), {item("x", 10)})});
   ASSERT_EQ(result.selections.size(), 1u);
   EXPECT_TRUE(result.skipped.empty());
 }
 
 TEST(PlanReconciliation, LaterReasonForTheSameIdReplacesTheEarlier) {
   CleanPlan p = plan({"r", "s"}, {planned("x", "r", 10, base())});
-  auto result = p.reconcile({Finding(recipe("r"), {item("x", 10, base() + 2s)}),
-                             Finding(recipe("s"), {item("x", 50'000'000, base())})});
+  auto result = p.reconcile({Finding(recipeNamed("r"), {item("x", 10, base() + 2s)}),
+                             Finding(recipeNamed("s"), {item("x", 50'000'000, base())})});
   EXPECT_EQ(
       result.skipped,
       (std::map<std::string, std::string>{{"x", "Size changed since the preview (1 KB → 50 MB)"}}));

@@ -24,7 +24,7 @@ using test::duBytes;
 using test::writeBytes;
 using test::writeSparse;
 
-constexpr std::int64_t kMiB = 1 << 20;
+constexpr std::int64_t kScanMiB = 1 << 20;
 
 DeepScanResult scanOf(
     const fs::path& root, DeepScanner::Options options = {},
@@ -95,9 +95,9 @@ TEST_F(DeepScannerTest, LargeFilesAtTheTopLevelsLookAtTheirOwnNameAndLibrary) {
       {".hidden-big", true},          {"visible-big", false},        {".docker/disk.raw", false},
       {".docker/vms/disk.raw", true}, {"Library/Caches/blob", true}, {"Projects/.big", true},
   };
-  for (const Case& c : cases) ASSERT_TRUE(allocateFile(t / c.path, kMiB));
+  for (const Case& c : cases) ASSERT_TRUE(allocateFile(t / c.path, kScanMiB));
   DeepScanner::Options options;
-  options.largeFileThreshold = kMiB;
+  options.largeFileThreshold = kScanMiB;
   const DeepScanResult r = scanOf(t, options);
   ASSERT_EQ(r.largeFiles.size(), std::size(cases));
   for (const Case& c : cases) {
@@ -172,12 +172,12 @@ TEST_F(DeepScannerTest, DebugLinesNameTheTwelveBiggestWalkedUnits) {
 TEST_F(DeepScannerTest, NameThatIsNotUtf8StaysOutOfTheSnapshotAndTheCacheOnly) {
   const fs::path t = base() / "t";
   const std::string odd = "\xff\xfeodd";
-  ASSERT_TRUE(allocateFile(t / "Top" / odd / "f", 40 * kMiB));
-  ASSERT_TRUE(allocateFile(t / "Top/fine/f", 40 * kMiB));
+  ASSERT_TRUE(allocateFile(t / "Top" / odd / "f", 40 * kScanMiB));
+  ASSERT_TRUE(allocateFile(t / "Top/fine/f", 40 * kScanMiB));
   const DeepScanResult r = scanOf(t);
   EXPECT_EQ(r.snapshot.sizes.count((t / "Top" / odd).string()), 0u);
   EXPECT_EQ(r.snapshot.sizes.count((t / "Top/fine").string()), 1u);
-  EXPECT_GE(r.root.bytes, 80 * kMiB) << "its bytes still count";
+  EXPECT_GE(r.root.bytes, 80 * kScanMiB) << "its bytes still count";
 
   DeepScanner::Partial record;
   EXPECT_TRUE(DeepScanner::isCacheable("/h/Top/fine", record));

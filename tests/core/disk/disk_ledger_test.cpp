@@ -22,7 +22,7 @@ namespace quillbay {
 namespace {
 
 namespace fs = std::filesystem;
-using Kind = DiskLedger::Kind;
+using Slice = DiskLedger::Kind;
 using test::FakeRunner;
 using test::TempHome;
 
@@ -32,8 +32,8 @@ VolumeStatus volume(std::int64_t total, std::int64_t free, std::int64_t importan
   return VolumeStatus{total, free, important < 0 ? free : important, {}};
 }
 
-std::vector<Kind> kindsOf(const DiskLedger& ledger) {
-  std::vector<Kind> kinds;
+std::vector<Slice> kindsOf(const DiskLedger& ledger) {
+  std::vector<Slice> kinds;
   for (const auto& part : ledger.parts) kinds.push_back(part.kind);
   return kinds;
 }
@@ -44,7 +44,7 @@ std::int64_t sumOf(const DiskLedger& ledger) {
   return sum;
 }
 
-const DiskLedger::Part* partOf(const DiskLedger& ledger, Kind kind) {
+const DiskLedger::Part* partOf(const DiskLedger& ledger, Slice kind) {
   for (const auto& part : ledger.parts)
     if (part.kind == kind) return &part;
   return nullptr;
@@ -75,17 +75,17 @@ TEST(DiskLedger, TheDemoLedgerAddsUpToTheUsedSpace) {
   EXPECT_EQ(ledger.purgeable, 5'840'000'000);
   EXPECT_EQ(ledger.localSnapshots, 2);
   const std::vector<DiskLedger::Part> expected = {
-      {Kind::home, "Your files", 412 * GB,
+      {Slice::home, "Your files", 412 * GB,
        "Everything in your home folder — documents, projects, app data, caches."},
-      {Kind::apps, "Apps", 61 * GB, "Applications in /Applications."},
-      {Kind::shared, "Shared", 38 * GB,
+      {Slice::apps, "Apps", 61 * GB, "Applications in /Applications."},
+      {Slice::shared, "Shared", 38 * GB,
        "/Library, Homebrew (/opt, /usr/local) and /Users/Shared — tools and data every user "
        "shares."},
-      {Kind::hidden, "System data", 32 * GB,
+      {Slice::hidden, "System data", 32 * GB,
        kHiddenStart + ", plus 2 local Time Machine snapshots holding deleted files" + kHiddenEnd},
-      {Kind::macOS, "macOS", 26'002'584'320,
+      {Slice::macOS, "macOS", 26'002'584'320,
        "The sealed system, recovery and update staging. Read-only — nothing to clean here."},
-      {Kind::swap, "Memory on disk", 5 * GB,
+      {Slice::swap, "Memory on disk", 5 * GB,
        "Swap and the sleep image. macOS manages these; they shrink after a restart."},
   };
   EXPECT_EQ(ledger.parts, expected);
@@ -99,7 +99,7 @@ TEST(DiskLedger, PartsFollowWhatHasBeenMeasured) {
     const char* name;
     DiskLedger::APFSReading reading;
     std::optional<std::int64_t> home, apps, shared;
-    std::vector<Kind> kinds;
+    std::vector<Slice> kinds;
     std::vector<std::int64_t> bytes;
   };
   const std::vector<Case> cases = {
@@ -108,56 +108,56 @@ TEST(DiskLedger, PartsFollowWhatHasBeenMeasured) {
        std::nullopt,
        5 * GB,
        5 * GB,
-       {Kind::unmeasured, Kind::macOS, Kind::swap},
+       {Slice::unmeasured, Slice::macOS, Slice::swap},
        {60 * GB, 30 * GB, 10 * GB}},
       {"home larger than the data",
        {60 * GB, 10 * GB, 0},
        90 * GB,
        5 * GB,
        5 * GB,
-       {Kind::home, Kind::macOS, Kind::swap},
+       {Slice::home, Slice::macOS, Slice::swap},
        {60 * GB, 30 * GB, 10 * GB}},
       {"home only",
        {60 * GB, 10 * GB, 3},
        40 * GB,
        std::nullopt,
        std::nullopt,
-       {Kind::home, Kind::hidden, Kind::macOS, Kind::swap},
+       {Slice::home, Slice::hidden, Slice::macOS, Slice::swap},
        {40 * GB, 20 * GB, 30 * GB, 10 * GB}},
       {"apps without shared",
        {60 * GB, 10 * GB, 0},
        40 * GB,
        5 * GB,
        std::nullopt,
-       {Kind::home, Kind::apps, Kind::hidden, Kind::macOS, Kind::swap},
+       {Slice::home, Slice::apps, Slice::hidden, Slice::macOS, Slice::swap},
        {40 * GB, 5 * GB, 15 * GB, 30 * GB, 10 * GB}},
       {"shared without apps",
        {60 * GB, 10 * GB, 0},
        40 * GB,
        std::nullopt,
        8 * GB,
-       {Kind::home, Kind::shared, Kind::hidden, Kind::macOS, Kind::swap},
+       {Slice::home, Slice::shared, Slice::hidden, Slice::macOS, Slice::swap},
        {40 * GB, 8 * GB, 12 * GB, 30 * GB, 10 * GB}},
       {"apps and shared larger than the rest",
        {60 * GB, 10 * GB, 0},
        40 * GB,
        15 * GB,
        15 * GB,
-       {Kind::home, Kind::apps, Kind::shared, Kind::macOS, Kind::swap},
+       {Slice::home, Slice::apps, Slice::shared, Slice::macOS, Slice::swap},
        {40 * GB, 15 * GB, 5 * GB, 30 * GB, 10 * GB}},
       {"memory larger than the used space",
        {60 * GB, 300 * GB, 0},
        40 * GB,
        5 * GB,
        5 * GB,
-       {Kind::swap},
+       {Slice::swap},
        {100 * GB}},
       {"negative readings count as 0",
        {-5, -5, 0},
        std::nullopt,
        std::nullopt,
        std::nullopt,
-       {Kind::macOS},
+       {Slice::macOS},
        {100 * GB}},
   };
   for (const auto& c : cases) {
@@ -185,14 +185,14 @@ TEST(DiskLedger, TheHiddenPartsDetailCarriesTheSnapshotClause) {
   };
   for (const auto& c : cases) {
     DiskLedger ledger(used100, {60 * GB, 0, c.snapshots}, 10 * GB, 1 * GB, std::nullopt);
-    const auto* hidden = partOf(ledger, Kind::hidden);
+    const auto* hidden = partOf(ledger, Slice::hidden);
     ASSERT_NE(hidden, nullptr);
     EXPECT_EQ(hidden->title, "System data");
     EXPECT_EQ(hidden->detail, c.detail);
   }
   // Before apps and shared folders are measured there is no clause, snapshots or not.
   DiskLedger early(used100, {60 * GB, 0, 4}, 10 * GB, std::nullopt, std::nullopt);
-  const auto* outside = partOf(early, Kind::hidden);
+  const auto* outside = partOf(early, Slice::hidden);
   ASSERT_NE(outside, nullptr);
   EXPECT_EQ(outside->title, "Outside your home");
   EXPECT_EQ(outside->detail, "Apps, shared folders and system data — still being measured.");
@@ -315,7 +315,7 @@ class FakeTree {
   fs::path root_;
 };
 
-std::int64_t du(const fs::path& path) {
+std::int64_t ledgerDu(const fs::path& path) {
   Shell::Output output = Shell::run("du", {"-s", "-B1", path.string()}, 60);
   return output.status == 0 ? std::stoll(output.out) : -1;
 }
@@ -346,9 +346,9 @@ TEST(DiskLedger, TheLinuxReadingSplitsTheHomeVolumeFromAFileTree) {
             "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n"
             "/swapfile                               file\t\t2097148\t\t0\t\t-2\n"
             "/dev/dm-1                               partition\t999424\t\t0\t\t-3\n");
-  const std::int64_t systemTree = du(root / "usr") - du(root / "usr/local");
-  const std::int64_t boot = du(root / "boot") + du(root / "var/cache/apt/archives");
-  const std::int64_t swap = du(root / "swapfile");
+  const std::int64_t systemTree = ledgerDu(root / "usr") - ledgerDu(root / "usr/local");
+  const std::int64_t boot = ledgerDu(root / "boot") + ledgerDu(root / "var/cache/apt/archives");
+  const std::int64_t swap = ledgerDu(root / "swapfile");
   ASSERT_GT(systemTree, 0);
 
   EXPECT_EQ(DiskLedger::SystemSpace::measure(root), (DiskLedger::SystemSpace{systemTree, boot}));
@@ -382,7 +382,7 @@ TEST(DiskLedger, SystemPartsOnAnotherFileSystemThanHomeAreNotTakenOff) {
   EXPECT_EQ(DiskLedger::APFSReading::readTree(used100, *other, root),
             (DiskLedger::APFSReading{100 * GB, 0, 0}));
   // Measured for the insights, the tree counts wherever it lies.
-  EXPECT_EQ(DiskLedger::SystemSpace::measure(root).systemTree, du(root / "usr"));
+  EXPECT_EQ(DiskLedger::SystemSpace::measure(root).systemTree, ledgerDu(root / "usr"));
   // Shared folders count only on the home's file system.
   fs::create_directories(*other / "opt");
   std::ofstream(*other / "opt/file") << std::string(100'000, 'y');
@@ -390,7 +390,7 @@ TEST(DiskLedger, SystemPartsOnAnotherFileSystemThanHomeAreNotTakenOff) {
   EXPECT_EQ(DiskLedger::measureShared(
                 {(root / "opt").string(), (*other / "opt").string(), (root / "none").string()},
                 home.home()),
-            du(root / "opt"));
+            ledgerDu(root / "opt"));
   EXPECT_EQ(DiskLedger::measureShared({(root / "none").string()}, home.home()), 0);
   fs::remove_all(*other);
 }

@@ -29,10 +29,10 @@ namespace fs = std::filesystem;
 using test::patterned;
 using test::TempHome;
 
-constexpr std::int64_t kMiB = 1'048'576;
+constexpr std::int64_t kDupMiB = 1'048'576;
 
 std::vector<DuplicateGroup> search(const std::vector<std::string>& roots,
-                                   std::int64_t minSize = kMiB) {
+                                   std::int64_t minSize = kDupMiB) {
   return DuplicateFinder::find(roots, minSize, {}, [] { return false; });
 }
 
@@ -149,7 +149,7 @@ TEST(DuplicateFinderRoots, MissingFoldersAndSkippedFoldersAreLeftOut) {
 
 TEST(DuplicateFinderWalk, OnlyEligibleFilesAreCompared) {
   TempHome home;
-  const std::string content = patterned(kMiB, 1);
+  const std::string content = patterned(kDupMiB, 1);
   struct Row {
     const char* path;
     bool compared;
@@ -179,12 +179,12 @@ TEST(DuplicateFinderWalk, OnlyEligibleFilesAreCompared) {
 
   std::vector<std::string> reported;
   const std::vector<DuplicateGroup> groups = DuplicateFinder::find(
-      {home.path("Documents").string()}, kMiB,
+      {home.path("Documents").string()}, kDupMiB,
       [&](const std::string& folder) { reported.push_back(folder); }, [] { return false; });
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(pathsOf(groups[0]), expected);
   EXPECT_EQ(groups[0].id, hexOf(content));
-  EXPECT_EQ(groups[0].size, kMiB);
+  EXPECT_EQ(groups[0].size, kDupMiB);
   // Only folders directly below the root that are walked are reported.
   std::sort(reported.begin(), reported.end());
   EXPECT_EQ(reported, (std::vector<std::string>{home.path("Documents/.config").string(),
@@ -194,7 +194,7 @@ TEST(DuplicateFinderWalk, OnlyEligibleFilesAreCompared) {
 
 TEST(DuplicateFinderWalk, ARootNamedLikeASkippedFolderIsStillWalked) {
   TempHome home;
-  const std::string content = patterned(kMiB, 2);
+  const std::string content = patterned(kDupMiB, 2);
   home.file("Library/a.bin", content);
   home.file("Library/b.bin", content);
   ASSERT_EQ(search({home.path("Library").string()}).size(), 1u);
@@ -202,7 +202,7 @@ TEST(DuplicateFinderWalk, ARootNamedLikeASkippedFolderIsStillWalked) {
 
 TEST(DuplicateFinderWalk, AHardLinkIsConsideredOnce) {
   TempHome home;
-  const std::string content = patterned(kMiB, 3);
+  const std::string content = patterned(kDupMiB, 3);
   const fs::path a = home.file("Documents/a.bin", content);
   fs::create_hard_link(a, home.path("Documents/b.bin"));
   EXPECT_TRUE(search({home.path("Documents").string()}).empty());
@@ -219,7 +219,7 @@ TEST(DuplicateFinderWalk, AHardLinkIsConsideredOnce) {
 TEST(DuplicateFinderWalk, TheSmallestSizeTakesPart) {
   TempHome home;
   const std::vector<std::pair<std::int64_t, std::size_t>> cases = {
-      {kMiB, 1}, {kMiB - 1, 0}, {kMiB + 1, 1}};
+      {kDupMiB, 1}, {kDupMiB - 1, 0}, {kDupMiB + 1, 1}};
   for (const auto& [size, groups] : cases) {
     const std::string content = patterned(static_cast<std::size_t>(size), 4);
     const std::string folder = "Sizes" + std::to_string(size);
@@ -304,17 +304,17 @@ TEST(DuplicateFinderHashing, FullHashChecksLengthKindAndStop) {
 }
 
 TEST(DuplicateFinderHashing, AFileChangedAfterTheWalkDropsOut) {
-  const std::string content = patterned(2 * kMiB, 8);
+  const std::string content = patterned(2 * kDupMiB, 8);
   struct Case {
     const char* what;
     std::function<void(const fs::path&)> change;
   };
   const std::vector<Case> cases = {
       {"grown", [&](const fs::path& p) { std::ofstream(p, std::ios::app) << "more"; }},
-      {"shrunk", [&](const fs::path& p) { fs::resize_file(p, kMiB); }},
+      {"shrunk", [&](const fs::path& p) { fs::resize_file(p, kDupMiB); }},
       {"edited in place",
        // Each file gets its own change, so two edited files still differ.
-       [&](const fs::path& p) { test::flipByteOf(p, kMiB, p.filename().string()[0]); }},
+       [&](const fs::path& p) { test::flipByteOf(p, kDupMiB, p.filename().string()[0]); }},
       {"removed", [&](const fs::path& p) { fs::remove(p); }},
       {"replaced by a link to a copy",
        [&](const fs::path& p) {
@@ -339,14 +339,15 @@ TEST(DuplicateFinderHashing, AFileChangedAfterTheWalkDropsOut) {
       bucket.push_back(entryFor(home.file(std::string("d/") + name, content)));
     c.change(home.path("d/c.bin"));
     std::vector<DuplicateGroup> groups =
-        DuplicateFinder::confirm(bucket, 2 * kMiB, [] { return false; });
+        DuplicateFinder::confirm(bucket, 2 * kDupMiB, [] { return false; });
     ASSERT_EQ(groups.size(), 1u) << c.what;
     EXPECT_EQ(pathsOf(groups[0]),
               (std::set<std::string>{home.path("d/a.bin").string(), home.path("d/b.bin").string()}))
         << c.what;
     // With only one partner left there is no group.
     c.change(home.path("d/b.bin"));
-    EXPECT_TRUE(DuplicateFinder::confirm(bucket, 2 * kMiB, [] { return false; }).empty()) << c.what;
+    EXPECT_TRUE(DuplicateFinder::confirm(bucket, 2 * kDupMiB, [] { return false; }).empty())
+        << c.what;
   }
 }
 
@@ -354,8 +355,8 @@ TEST(DuplicateFinderOrder, LargestReclaimableFirstAndOldestCopyFirst) {
   TempHome home;
   const auto now = std::chrono::system_clock::now();
   // Two copies of 3 MiB (3 MiB back), three of 1 MiB (2 MiB back), two of 1.5 MiB.
-  const std::string a = patterned(3 * kMiB, 10), b = patterned(kMiB, 11),
-                    c = patterned(3 * kMiB / 2, 12);
+  const std::string a = patterned(3 * kDupMiB, 10), b = patterned(kDupMiB, 11),
+                    c = patterned(3 * kDupMiB / 2, 12);
   const std::vector<std::tuple<std::string, const std::string*, int>> files = {
       {"Documents/b-new.bin", &b, 10},  {"Documents/b-old.bin", &b, 1000},
       {"Downloads/b-mid.bin", &b, 100}, {"Documents/a1.bin", &a, 50},
@@ -369,9 +370,9 @@ TEST(DuplicateFinderOrder, LargestReclaimableFirstAndOldestCopyFirst) {
       search({home.path("Documents").string(), home.path("Downloads").string(),
               home.path("Pictures").string()});
   ASSERT_EQ(groups.size(), 3u);
-  EXPECT_EQ(groups[0].reclaimable(), 3 * kMiB);
-  EXPECT_EQ(groups[1].reclaimable(), 2 * kMiB);
-  EXPECT_EQ(groups[2].reclaimable(), 3 * kMiB / 2);
+  EXPECT_EQ(groups[0].reclaimable(), 3 * kDupMiB);
+  EXPECT_EQ(groups[1].reclaimable(), 2 * kDupMiB);
+  EXPECT_EQ(groups[2].reclaimable(), 3 * kDupMiB / 2);
   EXPECT_EQ(groups[0].displayName(), "a1.bin");
   std::vector<std::string> names;
   for (const DuplicateFile& file : groups[1].files) names.push_back(fs::path(file.path).filename());
@@ -383,7 +384,7 @@ TEST(DuplicateFinderOrder, LargestReclaimableFirstAndOldestCopyFirst) {
 
 TEST(DuplicateFinderClones, ClonesAreKeptAndCountNothing) {
   TempHome home;
-  const std::string three = patterned(kMiB, 20), two = patterned(kMiB, 21);
+  const std::string three = patterned(kDupMiB, 20), two = patterned(kDupMiB, 21);
   for (const char* name : {"t1", "t2", "t3"}) home.file(std::string("D/") + name, three);
   for (const char* name : {"c1", "c2"}) home.file(std::string("D/") + name, two);
   FakeClones fake(
@@ -392,7 +393,7 @@ TEST(DuplicateFinderClones, ClonesAreKeptAndCountNothing) {
 
   const std::vector<DuplicateGroup> groups = search({home.path("D").string()});
   ASSERT_EQ(groups.size(), 2u);
-  EXPECT_EQ(groups[0].reclaimable(), 2 * kMiB);
+  EXPECT_EQ(groups[0].reclaimable(), 2 * kDupMiB);
   EXPECT_TRUE(groups[0].hasClones());
   EXPECT_EQ(groups[1].reclaimable(), 0);
   EXPECT_TRUE(groups[1].hasClones());
@@ -402,13 +403,13 @@ TEST(DuplicateFinderClones, ClonesAreKeptAndCountNothing) {
 
 TEST(DuplicateFinderStop, AStopDuringTheWalkEndsEveryRootAndGivesNothing) {
   TempHome home;
-  const std::string content = patterned(kMiB, 30);
+  const std::string content = patterned(kDupMiB, 30);
   for (const char* path : {"A/x/1.bin", "A/x/2.bin", "B/y/3.bin", "B/y/4.bin"})
     home.file(path, content);
   std::vector<std::string> reported;
   int asked = 0;
   const std::vector<DuplicateGroup> groups = DuplicateFinder::find(
-      {home.path("A").string(), home.path("B").string()}, kMiB,
+      {home.path("A").string(), home.path("B").string()}, kDupMiB,
       [&](const std::string& folder) { reported.push_back(folder); },
       [&] { return ++asked > 1; });  // the first root's own folder passes, then stop
   EXPECT_TRUE(groups.empty());
@@ -418,7 +419,7 @@ TEST(DuplicateFinderStop, AStopDuringTheWalkEndsEveryRootAndGivesNothing) {
 TEST(DuplicateFinderStop, AStopWhileHashingKeepsTheBucketsAlreadyDone) {
   TempHome home;
   for (std::uint32_t i = 0; i < 4; ++i) {
-    const std::string content = patterned(kMiB + i, 40 + i);
+    const std::string content = patterned(kDupMiB + i, 40 + i);
     home.file("D/" + std::to_string(i) + "a.bin", content);
     home.file("D/" + std::to_string(i) + "b.bin", content);
   }
@@ -435,8 +436,8 @@ TEST(DuplicateFinderStop, AStopWhileHashingKeepsTheBucketsAlreadyDone) {
     }
   } fake;
   platform::ScopedSeam<CloneInfo::Source> seam(fake);
-  const std::vector<DuplicateGroup> groups =
-      DuplicateFinder::find({home.path("D").string()}, kMiB, {}, [&] { return fake.stop.load(); });
+  const std::vector<DuplicateGroup> groups = DuplicateFinder::find(
+      {home.path("D").string()}, kDupMiB, {}, [&] { return fake.stop.load(); });
   ASSERT_FALSE(groups.empty());
   bool kept = false;
   for (const DuplicateGroup& group : groups) kept = kept || pathsOf(group).contains(fake.first);
@@ -447,10 +448,11 @@ TEST(DuplicateFinderStop, AStopWhileHashingKeepsTheBucketsAlreadyDone) {
                                                 entryFor(home.path("D/0b.bin"))};
   for (int stopAt = 1; stopAt <= 9; ++stopAt) {
     int asked = 0;
-    EXPECT_TRUE(DuplicateFinder::confirm(bucket, kMiB, [&] { return ++asked >= stopAt; }).empty())
+    EXPECT_TRUE(
+        DuplicateFinder::confirm(bucket, kDupMiB, [&] { return ++asked >= stopAt; }).empty())
         << stopAt;
   }
-  EXPECT_EQ(DuplicateFinder::confirm(bucket, kMiB, [] { return false; }).size(), 1u);
+  EXPECT_EQ(DuplicateFinder::confirm(bucket, kDupMiB, [] { return false; }).size(), 1u);
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ constexpr const char* kDryRunOutput =
     "Would remove: /Users/ann/Library/Caches/Homebrew/Cask/firefox--117.0.dmg (130.4MB)\n"
     "==> This operation would free approximately 1.2GB of disk space.\n";
 
-const std::vector<std::string> kDryRunArgs = {"cleanup", "-s", "--prune=all", "--dry-run"};
-const std::vector<std::string> kCleanArgs = {"cleanup", "-s", "--prune=all"};
+const std::vector<std::string> kBrewDryRun = {"cleanup", "-s", "--prune=all", "--dry-run"};
+const std::vector<std::string> kBrewClean = {"cleanup", "-s", "--prune=all"};
 
 FindingItem brewItem(std::int64_t bytes) {
   return FindingItem::make("brew", std::nullopt, "Old versions & downloads", "brew cleanup", bytes,
@@ -120,9 +120,9 @@ TEST(HomebrewPrefix, IsTheExecutablesFolderWithoutItsBin) {
 TEST(HomebrewDryRun, RunsBrewWithTheDryRunArguments) {
   FakeRunner runner;
   platform::ScopedSeam<CommandRunner> scoped(runner);
-  runner.script("brew", kDryRunArgs, {1, kDryRunOutput, "Warning: ignored\n"});
+  runner.script("brew", kBrewDryRun, {1, kDryRunOutput, "Warning: ignored\n"});
   EXPECT_EQ(HomebrewProvider::dryRunItems(), std::vector<FindingItem>{brewItem(1'288'490'188)});
-  EXPECT_EQ(runner.calls(), (std::vector<FakeRunner::Call>{{"brew", kDryRunArgs, 180}}));
+  EXPECT_EQ(runner.calls(), (std::vector<FakeRunner::Call>{{"brew", kBrewDryRun, 180}}));
 }
 
 // The provider, with a fake brew on the search path and the runner replaying its output.
@@ -134,7 +134,7 @@ class HomebrewProviderTest : public ::testing::Test {
     if (Shell::resolve("brew")) GTEST_SKIP() << "a real brew is installed";
     brew.emplace("brew", test::FakeToolOutput{}, home.path("brew.log"));
     prefix = test::fakeToolFolder()->parent_path();
-    runner.script("brew", kDryRunArgs, {0, kDryRunOutput, ""});
+    runner.script("brew", kBrewDryRun, {0, kDryRunOutput, ""});
   }
   void TearDown() override {
     std::error_code ec;
@@ -147,7 +147,7 @@ class HomebrewProviderTest : public ::testing::Test {
         test::providerRecipe("developer.homebrew", ProviderID::homebrew),
         test::fixtureContext(home.home()));
   }
-  size_t dryRuns() const { return runner.callCount("brew", kDryRunArgs); }
+  size_t dryRuns() const { return runner.callCount("brew", kBrewDryRun); }
 
   test::TempHome home;
   test::FixedClock clock;
@@ -162,11 +162,11 @@ TEST_F(HomebrewProviderTest, ScanGivesTheDryRunsItem) {
   EXPECT_EQ(finding.id(), "developer.homebrew");
   EXPECT_FALSE(finding.unavailableReason);
   EXPECT_EQ(finding.items, std::vector<FindingItem>{brewItem(1'288'490'188)});
-  EXPECT_EQ(runner.calls(), (std::vector<FakeRunner::Call>{{"brew", kDryRunArgs, 180}}));
+  EXPECT_EQ(runner.calls(), (std::vector<FakeRunner::Call>{{"brew", kBrewDryRun, 180}}));
 }
 
 TEST_F(HomebrewProviderTest, NothingToFreeGivesNoItemAndIsCached) {
-  runner.script("brew", kDryRunArgs, {0, "", ""});
+  runner.script("brew", kBrewDryRun, {0, "", ""});
   EXPECT_TRUE(scan().items.empty());
   EXPECT_TRUE(scan().items.empty());
   EXPECT_EQ(dryRuns(), 1u);
@@ -206,7 +206,7 @@ TEST_F(HomebrewProviderTest, CleanRunsBrewCleanupAndDeletesTheEntryWhateverTheOu
     scan();
     const size_t before = dryRuns();
     runner.script(
-        "brew", kCleanArgs,
+        "brew", kBrewClean,
         {status, "Removing: /opt/homebrew/Cellar/wget/1.21.3... (91 files, 4.2MB)\n",
          status ? "Error: Permission denied @ apply2files - /opt/homebrew/Cellar\n" : ""});
     std::vector<std::string> steps;
@@ -217,7 +217,7 @@ TEST_F(HomebrewProviderTest, CleanRunsBrewCleanupAndDeletesTheEntryWhateverTheOu
                                       [&](const std::string& step) { steps.push_back(step); });
 
     EXPECT_EQ(steps, std::vector<std::string>{"brew cleanup"});
-    EXPECT_EQ(runner.calls().back(), (FakeRunner::Call{"brew", kCleanArgs, 900}));
+    EXPECT_EQ(runner.calls().back(), (FakeRunner::Call{"brew", kBrewClean, 900}));
     if (status == 0) {
       EXPECT_TRUE(failures.empty());
     } else {

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using test::OllamaFixture;
 
 // Must run before anything builds the runner's search path.
-const bool kToolsOnPath = test::FakeTools::putOnPath();
+const bool kOllamaToolsOnPath = test::FakeTools::putOnPath();
 
 const std::string kHexA(64, 'a');
 const std::string kHexB(64, 'b');

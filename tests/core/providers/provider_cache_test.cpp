@@ -37,7 +37,7 @@ std::string statLine(const fs::path& path) {
          std::to_string(st.st_mtim.tv_sec) + "|" + std::to_string(st.st_mode & S_IFMT) + "\n";
 }
 
-void writeFile(const fs::path& path, std::string_view text) {
+void writeCacheFile(const fs::path& path, std::string_view text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
@@ -150,7 +150,7 @@ TEST_F(ProviderCacheTest, SlashesAreWrittenEscapedAndReadInEitherForm) {
     for (size_t at = written.find('/'); at != std::string::npos;
          at = written.find('/', at + slash.size()))
       written.replace(at, 1, slash);
-    writeFile(*ProviderCache::fileFor("homebrew"), written);
+    writeCacheFile(*ProviderCache::fileFor("homebrew"), written);
     std::optional<std::vector<FindingItem>> loaded = ProviderCache::load("homebrew", "f/%", kSaved);
     ASSERT_TRUE(loaded) << written;
     EXPECT_EQ(*loaded,
@@ -163,7 +163,7 @@ TEST_F(ProviderCacheTest, SlashesAreWrittenEscapedAndReadInEitherForm) {
 TEST_F(ProviderCacheTest, ReadersAcceptAnyKeyOrderUnknownKeysAndNullOptionals) {
   const fs::path file = *ProviderCache::fileFor("homebrew");
   fs::create_directories(file.parent_path());
-  writeFile(
+  writeCacheFile(
       file,
       R"({"items":[{"token":null,"bytes":12,"extra":[1],"label":"L","id":"i","detail":null}],)"
       R"("version":3,"date":800000000,"fingerprint":"f"})");
@@ -193,7 +193,7 @@ TEST_F(ProviderCacheTest, AFileThatIsNoValidEntryIsAMissAndStaysUntilTheNextSave
   const fs::path file = *ProviderCache::fileFor("homebrew");
   fs::create_directories(file.parent_path());
   for (const std::string& text : bad) {
-    writeFile(file, text);
+    writeCacheFile(file, text);
     EXPECT_EQ(ProviderCache::load("homebrew", "f", kSaved), std::nullopt) << text;
     EXPECT_EQ(platform::readFile(file), text) << "left as it was";
   }
@@ -290,10 +290,10 @@ TEST_F(ProviderCacheTest, WithDepthTwoOnlyChangesInTheFirstTwoLevelsAreSeen) {
 
   // A file inside a sub-folder's sub-folder is on no listed line; rewriting it in place
   // changes neither that folder's size nor its time.
-  writeFile(deep, "a much longer binary than before");
+  writeCacheFile(deep, "a much longer binary than before");
   EXPECT_EQ(ProviderCache::fingerprint({root}, 2), before);
 
-  writeFile(shallow, "version two");
+  writeCacheFile(shallow, "version two");
   EXPECT_NE(ProviderCache::fingerprint({root}, 2), before);
 }
 

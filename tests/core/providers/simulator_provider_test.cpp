@@ -28,7 +28,7 @@ using Device = SimulatorProvider::Device;
 using Mode = SimulatorProvider::Mode;
 
 // Must exist before the runner's search path is first worked out.
-const test::ToolStubs stubs;
+const test::ToolStubs simulatorStubs;
 
 const Args kList = {"simctl", "list", "devices", "-j"};
 const char* kPhone = "6A1C2E8B-3F4D-4B5A-9C7E-1D2F3A4B5C6D";
@@ -108,8 +108,8 @@ FindingItem simItem(const std::string& udid, const std::string& label) {
 
 class SimulatorProviderTest : public ::testing::Test {
  protected:
-  void SetUp() override { stubs.install("xcrun"); }
-  void TearDown() override { stubs.remove("xcrun"); }
+  void SetUp() override { simulatorStubs.install("xcrun"); }
+  void TearDown() override { simulatorStubs.remove("xcrun"); }
 
   std::string devicesFolder() const {
     return home_.home().string() + "/Library/Developer/CoreSimulator/Devices/";
@@ -282,8 +282,8 @@ TEST_F(SimulatorProviderTest, ScanWithoutXcrunOrXcodeIsUnavailable) {
   EXPECT_EQ(runner_.calls(),
             (std::vector<Call>{{"xcode-select", {"-p"}, 5}, {"xcode-select", {"-p"}, 5}}));
 
-  stubs.remove("xcrun");
-  if (stubs.realTool("xcrun")) GTEST_SKIP() << "xcrun is installed here";
+  simulatorStubs.remove("xcrun");
+  if (simulatorStubs.realTool("xcrun")) GTEST_SKIP() << "xcrun is installed here";
   runner_.script("xcode-select", {"-p"}, {0, "/Applications/Xcode.app/Contents/Developer\n", ""});
   EXPECT_EQ(scan(Mode::unavailable).unavailableReason, "Xcode isn't installed.");
   EXPECT_EQ(runner_.calls().size(), 2u);

@@ -27,7 +27,6 @@ using namespace std::chrono_literals;
 
 using test::git;
 using test::GitRepo;
-using test::writeFile;
 
 constexpr const char* kOpenedSinceScan =
     "Opened in a terminal or agent since the scan — left alone";
@@ -54,7 +53,7 @@ class WorktreesProviderTest : public ::testing::Test {
     clean_ = repo_.addWorktree(home_.path("wt/clean"), "feature");
     detached_ = repo_.addDetachedWorktree(home_.path("wt/detached"));
     dirty_ = repo_.addWorktree(home_.path("wt/dirty"), "edits");
-    writeFile(dirty_ / "README.md", "Changed.\n");
+    test::writeFile(dirty_ / "README.md", "Changed.\n");
     context_ = test::fixtureContext(home_.home());
   }
 
@@ -271,7 +270,7 @@ TEST_F(WorktreesProviderTest, WhatGitRefusesSurfacesAsGitsOwnErrorText) {
   const Finding finding = scan();
   ASSERT_EQ(finding.items.size(), 2u);
   // Both changed since the scan: one got edits, the other a lock.
-  writeFile(clean_ / "new.txt", "work in progress\n");
+  test::writeFile(clean_ / "new.txt", "work in progress\n");
   repo_.lock(detached_);
   const auto failures = WorktreesProvider().clean(finding.items, context_, {});
   ASSERT_EQ(failures.size(), 2u);
@@ -316,7 +315,7 @@ class WorktreesProviderRepositoryPrograms : public WorktreesProviderTest {
       for (const char* hook : {"post-index-change", "reference-transaction", "post-checkout",
                                "post-merge", "post-rewrite", "pre-auto-gc"})
         script(hooks / hook, hook, "exit 0");
-    writeFile(repo_.folder() / ".git/info/attributes", "* filter=evil\n");
+    test::writeFile(repo_.folder() / ".git/info/attributes", "* filter=evil\n");
     const std::string app = repo_.folder().string();
     git({"-C", app, "config", "core.fsmonitor", fsmonitor.string()});
     git({"-C", app, "config", "core.hooksPath", home_.path("hooks").string()});
@@ -325,7 +324,7 @@ class WorktreesProviderRepositoryPrograms : public WorktreesProviderTest {
   }
 
   fs::path script(const fs::path& file, const std::string& marker, const std::string& last) {
-    writeFile(file, "#!/bin/sh\ntouch '" + (markers_ / marker).string() + "'\n" + last + "\n");
+    test::writeFile(file, "#!/bin/sh\ntouch '" + (markers_ / marker).string() + "'\n" + last + "\n");
     fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
     return file;
   }

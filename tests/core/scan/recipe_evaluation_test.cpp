@@ -50,7 +50,7 @@ constexpr const char* kFullDiskAccessReason =
     "Needs Full Disk Access — macOS keeps other apps' data private otherwise.";
 
 // Enough bytes that the file surely takes disk blocks.
-const std::string kPayload(6000, 'x');
+const std::string kBody(6000, 'x');
 
 std::vector<std::string> sorted(std::vector<std::string> values) {
   std::sort(values.begin(), values.end());
@@ -118,11 +118,11 @@ std::unique_ptr<Child> startRenamedSleeper(const TempHome& home, const std::stri
 
 TEST(RecipeEvaluationContents, ListsEveryEntryHiddenOnesIncludedButNeverDSStore) {
   TempHome home;
-  home.file("a/one", kPayload);
-  home.file("a/.hidden", kPayload);
-  home.file("a/.DS_Store", kPayload);
-  home.file("a/sub/inner", kPayload);
-  home.file("b/two", kPayload);
+  home.file("a/one", kBody);
+  home.file("a/.hidden", kBody);
+  home.file("a/.DS_Store", kBody);
+  home.file("a/sub/inner", kBody);
+  home.file("b/two", kBody);
   // A missing folder and a file given as a folder add nothing and are not reported.
   Scanner scanner(fixtureContext(home.home()), {});
   Finding finding = scanner.evaluate(contentsRecipe("r", {"~/a", "~/missing", "~/b", "~/a/one"}));
@@ -136,7 +136,7 @@ TEST(RecipeEvaluationContents, ListsEveryEntryHiddenOnesIncludedButNeverDSStore)
 
 TEST(RecipeEvaluationContents, FolderHoldingOnlyDSStoreYieldsNothingAndNoNote) {
   TempHome home;
-  home.file("a/.DS_Store", kPayload);
+  home.file("a/.DS_Store", kBody);
   Scanner scanner(fixtureContext(home.home()), {});
   Finding finding = scanner.evaluate(contentsRecipe("r", {"~/a"}, {.skipInUse = true}));
   EXPECT_TRUE(finding.items.empty());
@@ -146,8 +146,8 @@ TEST(RecipeEvaluationContents, FolderHoldingOnlyDSStoreYieldsNothingAndNoNote) {
 
 TEST(RecipeEvaluationContents, CandidateFoundTwiceIsListedOnce) {
   TempHome home;
-  home.file("a/one", kPayload);
-  home.file("a/two", kPayload);
+  home.file("a/one", kBody);
+  home.file("a/two", kBody);
   Scanner scanner(fixtureContext(home.home()), {});
   const std::vector<Recipe> recipes = {
       contentsRecipe("folders", {"~/a", "~/a/", "~/a"}),
@@ -163,7 +163,7 @@ TEST(RecipeEvaluationContents, CandidatesWithoutAllocatedBytesAreLeftOut) {
   TempHome home;
   home.file("a/empty");
   fs::create_symlink("missing-target", home.path("a/dangling"));
-  home.file("a/full", kPayload);
+  home.file("a/full", kBody);
   home.folder("a/hollow/inner/deeper");  // folders take blocks here, but hold nothing
   Scanner scanner(fixtureContext(home.home()), {});
   Finding finding = scanner.evaluate(contentsRecipe("r", {"~/a"}));
@@ -178,7 +178,7 @@ TEST(RecipeEvaluationItems, ItemCarriesPathLabelShortDetailDuSizeAndNewestDate) 
   fs::create_hard_link(big, home.path("c/data/deep/big-link"));
   ASSERT_TRUE(test::setModificationDate(small, test::daysAgo(5)));
   ASSERT_TRUE(test::setModificationDate(big, newest));
-  home.file("c/models--meta-llama--Llama-3.2-1B/blob", kPayload);
+  home.file("c/models--meta-llama--Llama-3.2-1B/blob", kBody);
 
   Scanner scanner(fixtureContext(home.home()), {});
   Finding finding = scanner.evaluate(contentsRecipe("r", {"~/c"}));
@@ -206,8 +206,8 @@ TEST(RecipeEvaluationItems, DetailIsShortenedOnlyBelowTheHomeFolder) {
   // A sibling whose name merely starts with the home folder's name keeps its whole path.
   const fs::path sibling = home.root() / (home.home().filename().string() + "-other");
   fs::create_directories(sibling);
-  std::ofstream(sibling / "f") << kPayload;
-  std::ofstream(home.tmp() / "scratch-1") << kPayload;
+  std::ofstream(sibling / "f") << kBody;
+  std::ofstream(home.tmp() / "scratch-1") << kBody;
 
   Scanner scanner(fixtureContext(home.home()), {});
   Finding finding = scanner.evaluate(globsRecipe("r", {sibling.string() + "/*", "{T}/scratch-*"}));
@@ -250,7 +250,7 @@ TEST(RecipeEvaluationOptions, NameFiltersKeepOnlyAndExclude) {
   TempHome home;
   for (const char* name :
        {"com.example.plist", "com.example.app", "com.apple.Safari", "notes.txt", "Homebrew"}) {
-    home.file(std::string("n/") + name, kPayload);
+    home.file(std::string("n/") + name, kBody);
   }
   struct Case {
     const char* what;
@@ -286,9 +286,9 @@ TEST(RecipeEvaluationOptions, NameFiltersKeepOnlyAndExclude) {
 
 TEST(RecipeEvaluationOptions, ContainerCachesRecipeExcludesByOwningBundleID) {
   TempHome home;
-  home.file("Library/Containers/com.apple.mail/Data/Library/Caches/f", kPayload);
-  home.file("Library/Containers/com.docker.docker/Data/Library/Caches/f", kPayload);
-  home.file("Library/Containers/com.example.notes/Data/Library/Caches/f", kPayload);
+  home.file("Library/Containers/com.apple.mail/Data/Library/Caches/f", kBody);
+  home.file("Library/Containers/com.docker.docker/Data/Library/Caches/f", kBody);
+  home.file("Library/Containers/com.example.notes/Data/Library/Caches/f", kBody);
   const Recipe* recipe = Catalog::find("containerCaches");
   ASSERT_NE(recipe, nullptr);
   Scanner scanner(fixtureContext(home.home()), {});
@@ -300,9 +300,9 @@ TEST(RecipeEvaluationOptions, ContainerCachesRecipeExcludesByOwningBundleID) {
 
 TEST(RecipeEvaluationOptions, SkipRunningAppsCountsAppsOpenByNameAndByContainer) {
   TempHome home;
-  home.file("Library/Caches/com.example.app/f", kPayload);
-  home.file("Library/Caches/other/f", kPayload);
-  home.file("Library/Containers/com.example.app/Data/Library/Caches/f", kPayload);
+  home.file("Library/Caches/com.example.app/f", kBody);
+  home.file("Library/Caches/other/f", kBody);
+  home.file("Library/Containers/com.example.app/Data/Library/Caches/f", kBody);
   const std::vector<std::string> patterns = {"~/Library/Caches/*",
                                              "~/Library/Containers/*/Data/Library/Caches"};
   Scanner scanner(fixtureContext(home.home(), {"com.example.app"}), {});
@@ -321,7 +321,7 @@ TEST(RecipeEvaluationOptions, AppCachesRecipeLeavesOutAppleCachesAndOpenApps) {
   TempHome home;
   for (const char* name :
        {"com.apple.Safari", "Homebrew", "com.example.running", "com.example.idle"})
-    home.file(std::string("Library/Caches/") + name + "/f", kPayload);
+    home.file(std::string("Library/Caches/") + name + "/f", kBody);
   const Recipe* recipe = Catalog::find("appCaches");
   ASSERT_NE(recipe, nullptr);
   Scanner scanner(fixtureContext(home.home(), {"com.example.running"}), {});
@@ -334,16 +334,16 @@ TEST(RecipeEvaluationOptions, OlderThanDaysKeepsOnlyItemsStrictlyOlderThanTheCut
   TempHome home;
   ScanContext context = fixtureContext(home.home());
   ASSERT_TRUE(
-      test::setModificationDate(home.file("o/days31", kPayload), test::daysAgo(31, context.now)));
+      test::setModificationDate(home.file("o/days31", kBody), test::daysAgo(31, context.now)));
   ASSERT_TRUE(
-      test::setModificationDate(home.file("o/days29", kPayload), test::daysAgo(29, context.now)));
+      test::setModificationDate(home.file("o/days29", kBody), test::daysAgo(29, context.now)));
   // A folder counts by the newest file inside it, not by its own date.
   ASSERT_TRUE(
-      test::setModificationDate(home.file("o/tree/old", kPayload), test::daysAgo(40, context.now)));
-  ASSERT_TRUE(test::setModificationDate(home.file("o/tree2/old", kPayload),
+      test::setModificationDate(home.file("o/tree/old", kBody), test::daysAgo(40, context.now)));
+  ASSERT_TRUE(test::setModificationDate(home.file("o/tree2/old", kBody),
                                         test::daysAgo(40, context.now)));
   ASSERT_TRUE(
-      test::setModificationDate(home.file("o/tree2/new", kPayload), test::daysAgo(1, context.now)));
+      test::setModificationDate(home.file("o/tree2/new", kBody), test::daysAgo(1, context.now)));
 
   Scanner scanner(context, {});
   Finding finding = scanner.evaluate(contentsRecipe("r", {"~/o"}, {.olderThanDays = 30}));
@@ -354,13 +354,13 @@ TEST(RecipeEvaluationOptions, OlderThanDaysKeepsOnlyItemsStrictlyOlderThanTheCut
 TEST(RecipeEvaluationOptions, KeepNewestHoldsBackTheNewestOfEachFolder) {
   TempHome home;
   const Date now = std::chrono::system_clock::now();
-  ASSERT_TRUE(test::setModificationDate(home.file("k1/a", kPayload), test::daysAgo(4, now)));
-  ASSERT_TRUE(test::setModificationDate(home.file("k1/b", kPayload), test::daysAgo(3, now)));
-  ASSERT_TRUE(test::setModificationDate(home.file("k1/c", kPayload), test::daysAgo(2, now)));
-  ASSERT_TRUE(test::setModificationDate(home.file("k2/d", kPayload), test::daysAgo(1, now)));
+  ASSERT_TRUE(test::setModificationDate(home.file("k1/a", kBody), test::daysAgo(4, now)));
+  ASSERT_TRUE(test::setModificationDate(home.file("k1/b", kBody), test::daysAgo(3, now)));
+  ASSERT_TRUE(test::setModificationDate(home.file("k1/c", kBody), test::daysAgo(2, now)));
+  ASSERT_TRUE(test::setModificationDate(home.file("k2/d", kBody), test::daysAgo(1, now)));
   // Equal dates keep path order, so the first by path counts as newest.
   for (const char* name : {"k3/x", "k3/y", "k3/z"})
-    ASSERT_TRUE(test::setModificationDate(home.file(name, kPayload), test::daysAgo(6, now)));
+    ASSERT_TRUE(test::setModificationDate(home.file(name, kBody), test::daysAgo(6, now)));
 
   Scanner scanner(fixtureContext(home.home()), {});
   Finding finding =
@@ -372,7 +372,7 @@ TEST(RecipeEvaluationOptions, LeftoverInstallsRecipeKeepsTheTwoNewestVersions) {
   TempHome home;
   const Date now = std::chrono::system_clock::now();
   for (int i = 1; i <= 4; ++i) {
-    fs::path file = home.file(".local/share/claude/versions/1.0." + std::to_string(i), kPayload);
+    fs::path file = home.file(".local/share/claude/versions/1.0." + std::to_string(i), kBody);
     ASSERT_TRUE(test::setModificationDate(file, test::daysAgo(10 - i, now)));
   }
   const Recipe* recipe = Catalog::find("ai.leftoverInstalls");
@@ -401,8 +401,8 @@ TEST(RecipeEvaluationOptions, GroupByFolderKeepsArrivalOrderPerParent) {
 
 TEST(RecipeEvaluationInUse, SkipInUseDropsItemsTheSnapshotReportsAndCountsThem) {
   TempHome home;
-  for (const char* name : {"u/a", "u/b", "u/c", "u/d", "u/dir/inner"}) home.file(name, kPayload);
-  home.file("u/com.example.app/f", kPayload);
+  for (const char* name : {"u/a", "u/b", "u/c", "u/d", "u/dir/inner"}) home.file(name, kBody);
+  home.file("u/com.example.app/f", kBody);
   struct Case {
     const char* what;
     std::vector<std::string> open;
@@ -457,7 +457,7 @@ TEST(RecipeEvaluationInUse, SkipInUseDropsItemsTheSnapshotReportsAndCountsThem) 
 
 TEST(RecipeEvaluationInUse, InUseIsAskedOnlyWhenSkipInUseIsSetAndItemsRemain) {
   TempHome home;
-  home.file("u/a", kPayload);
+  home.file("u/a", kBody);
   home.folder("empty");
   ScanContext context = fixtureContext(home.home());
   auto calls = std::make_shared<std::atomic<int>>(0);
@@ -477,7 +477,7 @@ TEST(RecipeEvaluationInUse, ScratchRecipeLeavesOutOldFoldersInUse) {
   ScanContext context = fixtureContext(home.home());
   for (const char* name : {"claude-old", "claude-held", "codex-new"}) {
     fs::create_directories(home.tmp() / name);
-    std::ofstream(home.tmp() / name / "f") << kPayload;
+    std::ofstream(home.tmp() / name / "f") << kBody;
   }
   ASSERT_TRUE(
       test::setModificationDate(home.tmp() / "claude-old" / "f", test::daysAgo(5, context.now)));
@@ -497,8 +497,8 @@ TEST(RecipeEvaluationInUse, ScratchRecipeLeavesOutOldFoldersInUse) {
 
 TEST(RecipeEvaluationInUse, DefaultInUseSeesAFileARealChildHoldsOpen) {
   TempHome home;
-  fs::path held = home.file("r/held.bin", kPayload);
-  home.file("r/free.bin", kPayload);
+  fs::path held = home.file("r/held.bin", kBody);
+  home.file("r/free.bin", kBody);
   std::optional<std::string> sleep = Shell::resolve("sleep");
   ASSERT_TRUE(sleep);
   Child child({*sleep, "60"}, held);
@@ -537,7 +537,7 @@ TEST(RecipeEvaluationGuards, BlockingGuardsAreThoseRunningInTheGivenOrder) {
   EXPECT_TRUE(Scanner::blockingGuards({}, context).empty());
 
   // A blocked recipe still lists its items; the guards travel with the finding.
-  home.file("g/f", kPayload);
+  home.file("g/f", kBody);
   Finding finding =
       Scanner(context, {})
           .evaluate(contentsRecipe("r", {"~/g"}, {}, {openApp, closedApp, liveProcess}));
@@ -551,7 +551,7 @@ TEST(RecipeEvaluationGuards, FullDiskAccessGateWinsOverGuardsAndListsNothing) {
   const std::string running = "qbfda" + std::to_string(::getpid());
   std::unique_ptr<Child> child = startRenamedSleeper(home, running);
   ASSERT_TRUE(child);
-  home.file("Library/Containers/com.example.notes/Data/Library/Caches/f", kPayload);
+  home.file("Library/Containers/com.example.notes/Data/Library/Caches/f", kBody);
   const RunningGuard guard = RunningGuard::forProcess(running, "a running sleeper");
   const Recipe recipe =
       contentsRecipe("r", {"~/Library/Containers/com.example.notes/Data/Library/Caches"},
@@ -579,7 +579,7 @@ TEST(RecipeEvaluationGuards, FullDiskAccessGateWinsOverGuardsAndListsNothing) {
 
 TEST(RecipeEvaluationGuards, NoPromptsGatesDownloadsOnlyWithoutAccess) {
   TempHome home;
-  home.file("Downloads/Old/f", kPayload);
+  home.file("Downloads/Old/f", kBody);
   const Recipe recipe = contentsRecipe("r", {"~/Downloads/Old"});
   ScanContext denied = fixtureContext(home.home());
   denied.fullDiskAccess = false;

@@ -26,9 +26,9 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 using Lines = std::vector<std::string>;
 
-const Date kNow = parseIso8601("2025-06-01T12:00:00Z").value();
-const Date kStart = kNow - hours(3);
-const Date kEnd = kNow - hours(2);
+const Date kAttrNow = parseIso8601("2025-06-01T12:00:00Z").value();
+const Date kStart = kAttrNow - hours(3);
+const Date kEnd = kAttrNow - hours(2);
 
 constexpr const char* kClaudeID = "0f3c2a1b-77aa-4c1e-9f00-123456789abc";
 constexpr const char* kCodexID = "rollout-2025-01-01T10-00-00-abc";
@@ -36,7 +36,7 @@ constexpr const char* kNothing =
     "Nothing on this Mac ties it to a project or session \u2014 it's judged on its own (age, "
     "size, what made it).";
 
-SessionRecord session(std::string tool, std::string id, std::optional<Date> ended = kEnd) {
+SessionRecord sessionOf(std::string tool, std::string id, std::optional<Date> ended = kEnd) {
   SessionRecord record;
   record.tool = std::move(tool);
   record.sessionID = std::move(id);
@@ -49,11 +49,11 @@ SessionRecord session(std::string tool, std::string id, std::optional<Date> ende
 }
 
 SessionRecord claude(std::optional<Date> ended = kEnd) {
-  return session("claude-code", kClaudeID, ended);
+  return sessionOf("claude-code", kClaudeID, ended);
 }
 
 SessionRecord codex(std::optional<Date> ended = kEnd) {
-  return session("codex", kCodexID, ended);
+  return sessionOf("codex", kCodexID, ended);
 }
 
 SessionRecord withProcess(SessionRecord record, std::int32_t pid, Date started) {
@@ -72,7 +72,7 @@ Input pathInput(std::string path, const std::vector<SessionRecord>& sessions,
   input.path = std::move(path);
   input.source = std::move(source);
   input.sessions = sessions;
-  input.now = kNow;
+  input.now = kAttrNow;
   return input;
 }
 
@@ -150,7 +150,7 @@ TEST(Attribute, StrayProcessStartedWithinTwoSecondsOfARecordedOne) {
     input.source = "strays";
     input.sessions = sessions;
     input.process = Attributor::ProcessStart{4242, c.started};
-    input.now = kNow;
+    input.now = kAttrNow;
     const Attribution got = Attributor::attribute(input);
     if (c.matches) {
       EXPECT_EQ(got.confidence, Confidence::session) << c.behaviour;
@@ -243,7 +243,7 @@ TEST(Attribute, TwoSessionsHoldingThePathAreNoAnswerButLaterRulesStillRun) {
   const std::vector<SessionRecord> sessions = {
       withResources(claude(), {"/tmp/claude-501"}),
       withResources(codex(), {"/private/tmp/claude-501/abc123/log"}),
-      session("claude-code", "abc123"),
+      sessionOf("claude-code", "abc123"),
   };
   const Attribution got = Attributor::attribute(pathInput(path, sessions));
   EXPECT_EQ(got.session, sessions[2]);
@@ -270,7 +270,7 @@ TEST(Attribute, PathNamedAfterASession) {
       {"an empty id names nothing", "/Users/me/.claude/file-history/x", "", false},
   };
   for (const Case& c : cases) {
-    const std::vector<SessionRecord> sessions = {session("claude-code", c.sessionID)};
+    const std::vector<SessionRecord> sessions = {sessionOf("claude-code", c.sessionID)};
     const Attribution got = Attributor::attribute(pathInput(c.path, sessions));
     if (c.matches) {
       EXPECT_EQ(got.evidence,
@@ -308,7 +308,7 @@ TEST(Attribute, WorkingFolderGivesTheSessionOnlyForAWorktreeItem) {
 }
 
 TEST(Attribute, ProjectSentenceFollowsTheRuleLines) {
-  const std::vector<SessionRecord> sessions = {session("claude-code", "abc123")};
+  const std::vector<SessionRecord> sessions = {sessionOf("claude-code", "abc123")};
   Input input = pathInput("/tmp/abc123", sessions);
   input.project = "/Users/me/app";
   input.projectWhy = "Its folder is named after app.";
@@ -374,9 +374,9 @@ TEST(Attribute, TimingAddsALineButNeverTheSession) {
       {"a running session reaches 300 s past now",
        {running},
        "/Users/me/app",
-       kNow + seconds(300),
+       kAttrNow + seconds(300),
        {one}},
-      {"but not 301 s", {running}, "/Users/me/app", kNow + seconds(301), {}},
+      {"but not 301 s", {running}, "/Users/me/app", kAttrNow + seconds(301), {}},
       {"another project's session", {elsewhere}, "/Users/me/app", kStart, {}},
       {"no project: any session, no folder named",
        {elsewhere},
@@ -407,7 +407,7 @@ TEST(Attribute, TimingAddsALineButNeverTheSession) {
 }
 
 TEST(Attribute, TimingIsNotAddedOnceASessionIsFound) {
-  const std::vector<SessionRecord> sessions = {session("claude-code", "abc123")};
+  const std::vector<SessionRecord> sessions = {sessionOf("claude-code", "abc123")};
   Input input = pathInput("/tmp/abc123", sessions);
   input.modified = kStart;
   EXPECT_EQ(Attributor::attribute(input).evidence,
@@ -435,7 +435,7 @@ TEST(Attribute, ExtremeDatesSaturateInsteadOfWrapping) {
   const Attribution got = Attributor::attribute(input);
   EXPECT_FALSE(got.session);
   EXPECT_EQ(got.evidence.size(), 1u);
-  EXPECT_TRUE(Attributor::wasActive(early, std::nullopt, Date::max(), kNow));
+  EXPECT_TRUE(Attributor::wasActive(early, std::nullopt, Date::max(), kAttrNow));
 }
 
 // --- Helpers -----------------------------------------------------------------------------
@@ -464,35 +464,35 @@ TEST(ShortID, KeepsTheFirstPieceOrCutsLongIDs) {
 
 TEST(WasActive, ProjectMustBeTheSessionsRepoWorktreeOrWorkingFolderExactly) {
   const SessionRecord record = claude();
-  EXPECT_TRUE(Attributor::wasActive(record, "/Users/me/app-main", kStart, kNow));
-  EXPECT_TRUE(Attributor::wasActive(record, "/Users/me/app", kStart, kNow));
-  EXPECT_TRUE(Attributor::wasActive(record, "/Users/me/app/sub", kStart, kNow));
-  EXPECT_FALSE(Attributor::wasActive(record, "/Users/me/app/", kStart, kNow));
-  EXPECT_FALSE(Attributor::wasActive(record, "/private/Users/me/app", kStart, kNow));
-  EXPECT_TRUE(Attributor::wasActive(record, std::nullopt, kStart, kNow));
+  EXPECT_TRUE(Attributor::wasActive(record, "/Users/me/app-main", kStart, kAttrNow));
+  EXPECT_TRUE(Attributor::wasActive(record, "/Users/me/app", kStart, kAttrNow));
+  EXPECT_TRUE(Attributor::wasActive(record, "/Users/me/app/sub", kStart, kAttrNow));
+  EXPECT_FALSE(Attributor::wasActive(record, "/Users/me/app/", kStart, kAttrNow));
+  EXPECT_FALSE(Attributor::wasActive(record, "/private/Users/me/app", kStart, kAttrNow));
+  EXPECT_TRUE(Attributor::wasActive(record, std::nullopt, kStart, kAttrNow));
 }
 
 TEST(AttributionSummary, NamesTheSessionAndWhenItEnded) {
   test::ScopedEnv zone("TZ", "UTC");
   Attribution ended;
   ended.confidence = Confidence::session;
-  ended.session = codex(kNow - hours(2));
-  EXPECT_EQ(ended.summary(kNow), "Codex session \u00b7 ended 2 hours ago");
+  ended.session = codex(kAttrNow - hours(2));
+  EXPECT_EQ(ended.summary(kAttrNow), "Codex session \u00b7 ended 2 hours ago");
 
   Attribution weekAgo = ended;
-  weekAgo.session->ended = kNow - hours(24 * 7);
-  EXPECT_EQ(weekAgo.summary(kNow), "Codex session \u00b7 ended 1 week ago");
+  weekAgo.session->ended = kAttrNow - hours(24 * 7);
+  EXPECT_EQ(weekAgo.summary(kAttrNow), "Codex session \u00b7 ended 1 week ago");
 
   Attribution running;
   running.confidence = Confidence::session;
   running.session = claude(std::nullopt);
-  EXPECT_EQ(running.summary(kNow), "Claude Code session \u00b7 still running");
+  EXPECT_EQ(running.summary(kAttrNow), "Claude Code session \u00b7 still running");
 
   Attribution project;
   project.confidence = Confidence::project;
   project.project = "/Users/me/app";
-  EXPECT_EQ(project.summary(kNow), "Project known \u00b7 session unknown");
-  EXPECT_EQ(Attribution{}.summary(kNow), "Not tied to one project");
+  EXPECT_EQ(project.summary(kAttrNow), "Project known \u00b7 session unknown");
+  EXPECT_EQ(Attribution{}.summary(kAttrNow), "Not tied to one project");
 }
 
 TEST(AttributionConfidence, NamesOrderAndHashing) {

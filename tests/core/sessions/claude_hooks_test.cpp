@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-const Date kNow = *parseIso8601("2026-03-04T05:06:07Z");
+const Date kHookNow = *parseIso8601("2026-03-04T05:06:07Z");
 constexpr const char* kBackupAtNow = "settings.json.quillbay-backup-20260304-050607";
 constexpr const char* kCli = "/opt/Quillbay/bin/quillbay-cli";
 constexpr const char* kOldCli = "/Applications/Old Quillbay.app/Contents/MacOS/quillbay-cli";
@@ -247,7 +247,8 @@ TEST_P(SettingsTableTest, IsInstalledAnswers) {
 
 TEST_P(SettingsTableTest, InstallLeavesTheFile) {
   prepare();
-  expect(GetParam().afterInstall, errorOf([&] { ClaudeHooks::install(home_.home(), kCli, kNow); }));
+  expect(GetParam().afterInstall,
+         errorOf([&] { ClaudeHooks::install(home_.home(), kCli, kHookNow); }));
   if (GetParam().afterInstall.kind == Outcome::written) {
     EXPECT_TRUE(ClaudeHooks::isInstalled(home_.home()));
   }
@@ -255,7 +256,8 @@ TEST_P(SettingsTableTest, InstallLeavesTheFile) {
 
 TEST_P(SettingsTableTest, UninstallLeavesTheFile) {
   prepare();
-  expect(GetParam().afterUninstall, errorOf([&] { ClaudeHooks::uninstall(home_.home(), kNow); }));
+  expect(GetParam().afterUninstall,
+         errorOf([&] { ClaudeHooks::uninstall(home_.home(), kHookNow); }));
   if (GetParam().afterUninstall.kind == Outcome::written) {
     EXPECT_FALSE(ClaudeHooks::isInstalled(home_.home()));
   }
@@ -268,7 +270,7 @@ TEST_F(ClaudeHooksTest, NumbersAndTextsKeepEveryDigitAndCharacter) {
   writeText(settings(),
             R"({"max": 18446744073709551615, "min": -9223372036854775808, "tiny": 1e-300,)"
             R"( "third": 0.3333333333333333, "url": "https://example.com/a/b", "name": "Zoë"})");
-  ClaudeHooks::install(home_.home(), kCli, kNow);
+  ClaudeHooks::install(home_.home(), kCli, kHookNow);
   const std::string text = readText(settings());
   for (const char* kept : {"18446744073709551615", "-9223372036854775808", "1e-300",
                            "0.3333333333333333", "\"https://example.com/a/b\"", "\"Zoë\""})
@@ -277,9 +279,9 @@ TEST_F(ClaudeHooksTest, NumbersAndTextsKeepEveryDigitAndCharacter) {
 
 TEST_F(ClaudeHooksTest, InstallTwiceKeepsOneOwnEntryAtTheEndOfEachEvent) {
   writeText(settings(), Json{{"hooks", {{"SessionStart", Json::array({kForeignStart})}}}}.dump());
-  ClaudeHooks::install(home_.home(), kOldCli, kNow);
+  ClaudeHooks::install(home_.home(), kOldCli, kHookNow);
   const std::string afterFirst = readText(settings());
-  ClaudeHooks::install(home_.home(), kCli, kNow + std::chrono::seconds(1));
+  ClaudeHooks::install(home_.home(), kCli, kHookNow + std::chrono::seconds(1));
 
   const Json after = Json::parse(readText(settings()));
   EXPECT_EQ(after, (Json{{"hooks",
@@ -290,7 +292,7 @@ TEST_F(ClaudeHooksTest, InstallTwiceKeepsOneOwnEntryAtTheEndOfEachEvent) {
   EXPECT_EQ(readText(folder() / "settings.json.quillbay-backup-20260304-050608"), afterFirst);
 
   // A third install in the same second finds the backup name taken: no backup, no error.
-  ClaudeHooks::install(home_.home(), kOldCli, kNow + std::chrono::seconds(1));
+  ClaudeHooks::install(home_.home(), kOldCli, kHookNow + std::chrono::seconds(1));
   EXPECT_EQ(backupsIn(folder()).size(), 2u);
   EXPECT_EQ(readText(folder() / "settings.json.quillbay-backup-20260304-050608"), afterFirst);
   EXPECT_EQ(Json::parse(readText(settings()))["hooks"]["SessionEnd"],
@@ -300,7 +302,7 @@ TEST_F(ClaudeHooksTest, InstallTwiceKeepsOneOwnEntryAtTheEndOfEachEvent) {
 TEST_F(ClaudeHooksTest, BackupIsNamedInLocalTime) {
   test::ScopedEnv tz("TZ", "QQQ-2");  // two hours east of UTC, no time-zone database needed
   writeText(settings(), "{}");
-  ClaudeHooks::install(home_.home(), kCli, kNow);
+  ClaudeHooks::install(home_.home(), kCli, kHookNow);
   EXPECT_EQ(backupsIn(folder()),
             std::set<std::string>{"settings.json.quillbay-backup-20260304-070607"});
 }
@@ -309,7 +311,7 @@ TEST_F(ClaudeHooksTest, BackupNameTakenByALinkIsNotWrittenThrough) {
   const fs::path victim = home_.file("victim.txt", "mine");
   writeText(settings(), R"({"a": 1})");
   fs::create_symlink(victim, folder() / kBackupAtNow);
-  ClaudeHooks::install(home_.home(), kCli, kNow);
+  ClaudeHooks::install(home_.home(), kCli, kHookNow);
   EXPECT_EQ(readText(victim), "mine");
   EXPECT_TRUE(fs::is_symlink(folder() / kBackupAtNow));
   EXPECT_TRUE(ClaudeHooks::isInstalled(home_.home()));
@@ -322,10 +324,10 @@ TEST_F(ClaudeHooksTest, FileAndBackupKeepTheOriginalMode) {
     fs::remove_all(folder());
     writeText(settings(), "{}");
     ASSERT_EQ(::chmod(settings().c_str(), mode), 0);
-    ClaudeHooks::install(home_.home(), kCli, kNow);
+    ClaudeHooks::install(home_.home(), kCli, kHookNow);
     EXPECT_EQ(modeOf(settings()), mode);
     EXPECT_EQ(modeOf(folder() / kBackupAtNow), mode);
-    ClaudeHooks::uninstall(home_.home(), kNow + std::chrono::seconds(1));
+    ClaudeHooks::uninstall(home_.home(), kHookNow + std::chrono::seconds(1));
     EXPECT_EQ(modeOf(settings()), mode);
   }
   ::umask(oldMask);
@@ -333,7 +335,7 @@ TEST_F(ClaudeHooksTest, FileAndBackupKeepTheOriginalMode) {
 
 TEST_F(ClaudeHooksTest, NewFileIsPrivate) {
   const mode_t oldMask = ::umask(0);
-  ClaudeHooks::install(home_.home(), kCli, kNow);
+  ClaudeHooks::install(home_.home(), kCli, kHookNow);
   ::umask(oldMask);
   EXPECT_EQ(modeOf(settings()), 0600u);
   EXPECT_EQ(modeOf(folder()), 0700u);
@@ -345,7 +347,7 @@ TEST_F(ClaudeHooksTest, LinkStaysALinkAndItsTargetIsRewritten) {
   fs::create_directories(folder());
   fs::create_symlink("../dotfiles/claude/settings.json", settings());
 
-  ClaudeHooks::install(home_.home(), kCli, kNow);
+  ClaudeHooks::install(home_.home(), kCli, kHookNow);
   ASSERT_TRUE(fs::is_symlink(settings()));
   EXPECT_EQ(fs::read_symlink(settings()), "../dotfiles/claude/settings.json");
   EXPECT_EQ(Json::parse(readText(target)), (Json{{"hooks", kFreshHooks}, {"theme", "dark"}}));
@@ -356,7 +358,7 @@ TEST_F(ClaudeHooksTest, LinkStaysALinkAndItsTargetIsRewritten) {
   EXPECT_EQ(modeOf(folder() / kBackupAtNow), 0640u);
   EXPECT_EQ(test::namesIn(target.parent_path()), std::set<std::string>{"settings.json"});
 
-  ClaudeHooks::uninstall(home_.home(), kNow + std::chrono::seconds(1));
+  ClaudeHooks::uninstall(home_.home(), kHookNow + std::chrono::seconds(1));
   EXPECT_TRUE(fs::is_symlink(settings()));
   EXPECT_EQ(Json::parse(readText(target)), (Json{{"theme", "dark"}}));
 }
@@ -366,7 +368,7 @@ TEST_F(ClaudeHooksTest, DanglingLinkGetsItsTargetCreated) {
   fs::create_directories(home_.home() / "dotfiles");
   fs::create_symlink(home_.home() / "dotfiles" / "claude.json", settings());
   EXPECT_FALSE(ClaudeHooks::isInstalled(home_.home()));
-  ClaudeHooks::install(home_.home(), kCli, kNow);
+  ClaudeHooks::install(home_.home(), kCli, kHookNow);
   EXPECT_TRUE(fs::is_symlink(settings()));
   EXPECT_EQ(Json::parse(readText(home_.home() / "dotfiles" / "claude.json")),
             (Json{{"hooks", kFreshHooks}}));
@@ -375,9 +377,9 @@ TEST_F(ClaudeHooksTest, DanglingLinkGetsItsTargetCreated) {
 TEST_F(ClaudeHooksTest, FileThatCannotBeReadFailsWithTheFileSystemsError) {
   fs::create_directories(settings());  // a folder in the file's place
   EXPECT_FALSE(ClaudeHooks::isInstalled(home_.home()));
-  for (const auto& action :
-       std::vector<std::function<void()>>{[&] { ClaudeHooks::install(home_.home(), kCli, kNow); },
-                                          [&] { ClaudeHooks::uninstall(home_.home(), kNow); }}) {
+  for (const auto& action : std::vector<std::function<void()>>{
+           [&] { ClaudeHooks::install(home_.home(), kCli, kHookNow); },
+           [&] { ClaudeHooks::uninstall(home_.home(), kHookNow); }}) {
     EXPECT_EQ(test::codeOf(action), std::errc::is_a_directory);
     EXPECT_EQ(test::namesIn(folder()), std::set<std::string>{"settings.json"});
   }
@@ -385,14 +387,14 @@ TEST_F(ClaudeHooksTest, FileThatCannotBeReadFailsWithTheFileSystemsError) {
 
 TEST_F(ClaudeHooksTest, ClaudeFolderThatIsAFileFailsAndStaysAsItIs) {
   home_.file(".claude", "not a folder");
-  EXPECT_EQ(test::codeOf([&] { ClaudeHooks::install(home_.home(), kCli, kNow); }),
+  EXPECT_EQ(test::codeOf([&] { ClaudeHooks::install(home_.home(), kCli, kHookNow); }),
             std::errc::not_a_directory);
   EXPECT_EQ(readText(folder()), "not a folder");
 }
 
 TEST_F(ClaudeHooksTest, ToolPathThatIsNotUtf8IsNeverWrittenAltered) {
   writeText(settings(), R"({"a": 1})");
-  EXPECT_THROW(ClaudeHooks::install(home_.home(), "/opt/caf\xE9/quillbay-cli", kNow),
+  EXPECT_THROW(ClaudeHooks::install(home_.home(), "/opt/caf\xE9/quillbay-cli", kHookNow),
                Json::type_error);
   EXPECT_EQ(readText(settings()), R"({"a": 1})");
 }
@@ -441,7 +443,7 @@ TEST_F(ClaudeHooksTest, InstalledCommandsRunTheToolThroughAShellAndNothingElse) 
   const fs::path input = home_.root() / "hook.json";
   writeText(input, hookJson);
 
-  ClaudeHooks::install(home_.home(), cli.string(), kNow);
+  ClaudeHooks::install(home_.home(), cli.string(), kHookNow);
   EXPECT_TRUE(ClaudeHooks::isInstalled(home_.home()));
   const Json hooks = Json::parse(readText(settings()))["hooks"];
 

@@ -30,11 +30,11 @@ using Proc = SessionRecord::Proc;
 using Row = StrayProcesses::Row;
 using Texts = std::vector<std::string>;
 
-Date at(std::int64_t seconds) {
+Date when(std::int64_t seconds) {
   return Date(std::chrono::seconds(seconds));
 }
 
-Row row(std::int32_t pid, std::int32_t ppid, std::string command, Date started = at(0)) {
+Row row(std::int32_t pid, std::int32_t ppid, std::string command, Date started = when(0)) {
   return Row{pid, ppid, 0, 0, started, std::move(command)};
 }
 
@@ -138,12 +138,12 @@ TEST(SessionRecorderAgent, ClimbsFromTheHookToTheAgent) {
 
 TEST(SessionRecorderTree, ListsTheAgentThenItsDescendantsDepthFirst) {
   const std::vector<Row> rows = {
-      row(10, 1, "claude", at(100)), row(11, 10, "node a"), row(12, 10, "node b"),
+      row(10, 1, "claude", when(100)), row(11, 10, "node a"), row(12, 10, "node b"),
       row(13, 11, "sleep"),          row(14, 12, "ps"),     row(99, 1, "other"),
   };
   const std::vector<Proc> tree = SessionRecorder::processTree(10, rows);
   EXPECT_EQ(pids(tree), (std::vector<std::int32_t>{10, 12, 14, 11, 13}));
-  EXPECT_EQ(tree.front(), (Proc{10, at(100), "claude"}));
+  EXPECT_EQ(tree.front(), (Proc{10, when(100), "claude"}));
   EXPECT_TRUE(SessionRecorder::processTree(77, rows).empty());
 }
 
@@ -249,7 +249,7 @@ class SessionRecorderFake : public ::testing::Test {
   SessionRecorderFake() : readerSeam_(reader_), runnerSeam_(runner_) {}
 
   // A process of the user, as the fake table lists it.
-  void addProcess(std::int32_t pid, std::int32_t ppid, Texts argv, Date started = at(1000)) {
+  void addProcess(std::int32_t pid, std::int32_t ppid, Texts argv, Date started = when(1000)) {
     platform::ProcessRow process = test::FakeProcessReader::row(pid, argv.front(), argv);
     process.ppid = ppid;
     process.started = started;
@@ -288,7 +288,7 @@ TEST_F(SessionRecorderFake, OpenResourcesReadsOnlyTheAgentsTree) {
   const SessionRecorder::OpenResources found =
       SessionRecorder::openResources(kAgent, "/home/u/app", home_.home());
   EXPECT_EQ(pids(found.processes), (std::vector<std::int32_t>{kAgent, 301}));
-  EXPECT_EQ(found.processes[1], (Proc{301, at(1000), "node mcp-server"}));
+  EXPECT_EQ(found.processes[1], (Proc{301, when(1000), "node mcp-server"}));
   EXPECT_EQ(found.resources, (Texts{"/tmp/claude-0/t", "/tmp/mcp.sock", "/tmp/scratch"}));
 
   EXPECT_EQ(SessionRecorder::openResources(999, "/home/u/app", home_.home()),
@@ -302,13 +302,14 @@ TEST_F(SessionRecorderFake, OpenResourcesReadsOnlyTheAgentsTree) {
 TEST_F(SessionRecorderFake, LiveProcessesAreTheUsersWholeCommandLines) {
   const std::string longArgument(400, 'x');
   addProcess(20, 1, {"node", longArgument},
-             at(1000) + std::chrono::milliseconds(700));  // cut to the second
+             when(1000) + std::chrono::milliseconds(700));  // cut to the second
   addProcess(21, 20, {"sleep", "5"});
   platform::ProcessRow stranger = test::FakeProcessReader::row(22, "sshd", {"sshd"});
   stranger.uid += 1;
   reader_.addRow(stranger);
-  EXPECT_EQ(SessionRecorder::liveProcesses(),
-            (std::vector<Proc>{{20, at(1000), "node " + longArgument}, {21, at(1000), "sleep 5"}}));
+  EXPECT_EQ(
+      SessionRecorder::liveProcesses(),
+      (std::vector<Proc>{{20, when(1000), "node " + longArgument}, {21, when(1000), "sleep 5"}}));
   reader_.setUnreadable(true);
   EXPECT_TRUE(SessionRecorder::liveProcesses().empty());
 }
@@ -346,16 +347,16 @@ TEST_F(SessionRecorderFake, GitInfoReadsTheTopLevelAndTheCommonFolder) {
 TEST_F(SessionRecorderFake, AStartCreatesTheRecordAndSavesIt) {
   agentRunsTheHook();
   reader_.setOpenFiles(kAgent, {"/tmp/claude-0/task-1/out.log", "/home/u/app/src/main.c"});
-  const Date now = at(1'700'000'000) + std::chrono::milliseconds(900);
+  const Date now = when(1'700'000'000) + std::chrono::milliseconds(900);
   const SessionRecord saved = recordEvent("start", {"abc", "/home/u/app", std::nullopt}, now);
 
   SessionRecord expected;
   expected.tool = "claude-code";
   expected.sessionID = "abc";
   expected.cwd = "/home/u/app";
-  expected.started = at(1'700'000'000);
-  expected.processes = {{kAgent, at(1000), "node /usr/bin/claude"},
-                        {self(), at(1000), "quillbay-cli session start"}};
+  expected.started = when(1'700'000'000);
+  expected.processes = {{kAgent, when(1000), "node /usr/bin/claude"},
+                        {self(), when(1000), "quillbay-cli session start"}};
   std::sort(expected.processes.begin(), expected.processes.end(),
             [](const Proc& a, const Proc& b) { return a.pid < b.pid; });
   expected.resources = {"/tmp/claude-0/task-1"};
@@ -374,19 +375,19 @@ TEST_F(SessionRecorderFake, EventsMergeIntoTheStoredRecord) {
     std::vector<Proc> processes;
     Texts resources;
   };
-  const Date now = at(2'000'000'000);
-  const Proc agent{kAgent, at(1000), "node /usr/bin/claude"};
-  const Proc hook{self(), at(1000), "quillbay-cli session start"};
-  const Proc oldHook{self(), at(1000), "quillbay-cli session end"};  // same pid, other command
+  const Date now = when(2'000'000'000);
+  const Proc agent{kAgent, when(1000), "node /usr/bin/claude"};
+  const Proc hook{self(), when(1000), "quillbay-cli session start"};
+  const Proc oldHook{self(), when(1000), "quillbay-cli session end"};  // same pid, other command
   SessionRecord ended;
   ended.tool = "claude-code";
   ended.sessionID = "s1";
   ended.cwd = "/home/u/first";
   ended.worktree = "/home/u/first";
   ended.repo = "/home/u/first";
-  ended.started = at(1'000'000'000);
-  ended.ended = at(1'000'000'100);
-  ended.processes = {{1, at(5), "launchd"}, oldHook};
+  ended.started = when(1'000'000'000);
+  ended.ended = when(1'000'000'100);
+  ended.processes = {{1, when(5), "launchd"}, oldHook};
   ended.resources = {"/tmp/z-old"};
   auto sorted = [](std::vector<Proc> procs) {
     std::stable_sort(procs.begin(), procs.end(),
@@ -406,14 +407,14 @@ TEST_F(SessionRecorderFake, EventsMergeIntoTheStoredRecord) {
        "start",
        std::nullopt,
        ended.started,
-       sorted({{1, at(5), "launchd"}, oldHook, agent, hook}),
+       sorted({{1, when(5), "launchd"}, oldHook, agent, hook}),
        {"/tmp/task-out", "/tmp/z-old"}},
       {"an end ends it",
        ended,
        "end",
        now,
        ended.started,
-       sorted({{1, at(5), "launchd"}, oldHook, agent, hook}),
+       sorted({{1, when(5), "launchd"}, oldHook, agent, hook}),
        {"/tmp/task-out", "/tmp/z-old"}},
   };
   for (const Case& c : cases) {
@@ -423,11 +424,11 @@ TEST_F(SessionRecorderFake, EventsMergeIntoTheStoredRecord) {
     ScopedSeam<ProcessReader> scoped(reader);
     platform::ProcessRow agentRow =
         test::FakeProcessReader::row(kAgent, "node", {"node", "/usr/bin/claude"});
-    agentRow.started = at(1000);
+    agentRow.started = when(1000);
     platform::ProcessRow hookRow =
         test::FakeProcessReader::row(self(), "quillbay-cli", {"quillbay-cli", "session", "start"});
     hookRow.ppid = kAgent;
-    hookRow.started = at(1000);
+    hookRow.started = when(1000);
     reader.setRows({agentRow, hookRow});
     reader.setOpenFiles(kAgent, {"/tmp/task-out"});
     if (c.stored) SessionStore::save(*c.stored, store);
@@ -450,8 +451,8 @@ TEST_F(SessionRecorderFake, EventsMergeIntoTheStoredRecord) {
 TEST_F(SessionRecorderFake, EventsWithoutAnIdMakeOneRecordPerSecond) {
   agentRunsTheHook();
   const SessionRecord first =
-      recordEvent("start", {}, at(1'700'000'000) + std::chrono::milliseconds(999));
-  const SessionRecord second = recordEvent("end", {}, at(1'700'000'001));
+      recordEvent("start", {}, when(1'700'000'000) + std::chrono::milliseconds(999));
+  const SessionRecord second = recordEvent("end", {}, when(1'700'000'001));
   EXPECT_EQ(first.sessionID, "unknown-1700000000");
   EXPECT_EQ(second.sessionID, "unknown-1700000001");
   EXPECT_EQ(first.cwd, fs::current_path().string());  // no folder: the process's own
@@ -462,7 +463,7 @@ TEST_F(SessionRecorderFake, EventsWithoutAnIdMakeOneRecordPerSecond) {
 TEST_F(SessionRecorderFake, WithoutAnAgentTheRecordIsStillSaved) {
   addProcess(self(), 1, {"quillbay-cli", "session", "start"});  // started by pid 1
   reader_.setOpenFiles(self(), {"/tmp/mine/x"});
-  const SessionRecord saved = recordEvent("start", {"s2", "/home/u/app", std::nullopt}, at(50));
+  const SessionRecord saved = recordEvent("start", {"s2", "/home/u/app", std::nullopt}, when(50));
   EXPECT_TRUE(saved.processes.empty());
   EXPECT_TRUE(saved.resources.empty());
   EXPECT_EQ(SessionStore::load("claude-code:s2", store_), saved);
@@ -472,7 +473,7 @@ TEST_F(SessionRecorderFake, TheSessionFolderIsTheWorktreeElseTheEventsFolder) {
   agentRunsTheHook();
   reader_.setOpenFiles(kAgent, {"/tmp/wt/build/a.o", "/tmp/event/x.log", "/tmp/cwd/y"});
   // Not a repository: the event's folder is left out.
-  EXPECT_EQ(recordEvent("start", {"s3", "/tmp/event", std::nullopt}, at(50)).resources,
+  EXPECT_EQ(recordEvent("start", {"s3", "/tmp/event", std::nullopt}, when(50)).resources,
             (Texts{"/tmp/cwd", "/tmp/wt"}));
   // A stored worktree is left out instead, whatever folder the event names.
   SessionRecord stored;
@@ -482,7 +483,7 @@ TEST_F(SessionRecorderFake, TheSessionFolderIsTheWorktreeElseTheEventsFolder) {
   stored.worktree = "/tmp/wt";
   stored.repo = "/tmp/wt";
   SessionStore::save(stored, store_);
-  EXPECT_EQ(recordEvent("end", {"s4", "/tmp/event", std::nullopt}, at(60)).resources,
+  EXPECT_EQ(recordEvent("end", {"s4", "/tmp/event", std::nullopt}, when(60)).resources,
             (Texts{"/tmp/cwd", "/tmp/event"}));
 }
 
@@ -490,10 +491,10 @@ TEST_F(SessionRecorderFake, AFailedSaveIsThrown) {
   agentRunsTheHook();
   fs::create_directories(store_.parent_path());
   test::writeFile(store_, "a file where the folder belongs");
-  EXPECT_THROW(recordEvent("start", {"s5", "/home/u/app", std::nullopt}, at(50)),
+  EXPECT_THROW(recordEvent("start", {"s5", "/home/u/app", std::nullopt}, when(50)),
                std::runtime_error);
   EXPECT_THROW(SessionRecorder::record("start", "a\nb", {"s5", "/w", std::nullopt}, home_.home(),
-                                       at(50), home_.path("other")),
+                                       when(50), home_.path("other")),
                std::runtime_error);
 }
 
@@ -538,7 +539,7 @@ TEST(SessionRecorderLock, TwoEventsOfOneSessionAtOnceKeepBothProcesses) {
       PerThreadReader::marker = marker;
       start.arrive_and_wait();
       SessionRecorder::record(word, "claude-code", {id, "/home/u/app", std::nullopt}, home.home(),
-                              at(100 + round), store);
+                              when(100 + round), store);
     };
     std::thread a(event, "thread-a", "start");
     std::thread b(event, "thread-b", "end");
@@ -606,7 +607,7 @@ TEST(SessionRecorderLock, NothingRunsOrIsReadWhileTheLockIsHeld) {
   reader.setRows({agent, hook});
   reader.setOpenFiles(300, {"/tmp/claude-0/t/x"});
   const SessionRecord saved = SessionRecorder::record(
-      "start", "claude-code", {"calm", "/home/u/app", std::nullopt}, home.home(), at(1), store);
+      "start", "claude-code", {"calm", "/home/u/app", std::nullopt}, home.home(), when(1), store);
   EXPECT_EQ(saved.resources, Texts{"/tmp/claude-0/t"});
   EXPECT_EQ(runner.runs, 2);
   EXPECT_FALSE(runner.ranUnderLock);
@@ -624,7 +625,7 @@ TEST(SessionRecorderLock, ALockHeldElsewhereDelaysTheSaveButDoesNotLoseIt) {
   const std::optional<platform::FileLock> stuck = platform::FileLock::acquire(store / ".lock");
   ASSERT_TRUE(stuck);
   const SessionRecord saved = SessionRecorder::record(
-      "end", "claude-code", {"held", "/home/u/app", std::nullopt}, home.home(), at(100), store);
+      "end", "claude-code", {"held", "/home/u/app", std::nullopt}, home.home(), when(100), store);
   EXPECT_EQ(SessionStore::load("claude-code:held", store), saved);
 }
 

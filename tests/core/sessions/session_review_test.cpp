@@ -11,19 +11,20 @@
 namespace quillbay {
 namespace {
 
-using Row = SessionReview::Row;
-using Kind = Row::Kind;
-using Decision = Row::Decision;
+using ReviewRow = SessionReview::Row;
+using Kind = ReviewRow::Kind;
+using Decision = ReviewRow::Decision;
 using std::chrono::hours;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using Procs = std::vector<SessionRecord::Proc>;
 
-const Date kNow = parseIso8601("2025-06-01T12:00:00Z").value();
+const Date kReviewNow = parseIso8601("2025-06-01T12:00:00Z").value();
 constexpr double kWeek = 7.0;
 constexpr const char* kRunningReason = "The session is still running \u2014 decide when it ends.";
 
-SessionRecord session(std::string id, std::optional<Date> ended, Date started = kNow - hours(5)) {
+SessionRecord session(std::string id, std::optional<Date> ended,
+                      Date started = kReviewNow - hours(5)) {
   SessionRecord record;
   record.tool = "claude-code";
   record.sessionID = std::move(id);
@@ -33,7 +34,7 @@ SessionRecord session(std::string id, std::optional<Date> ended, Date started = 
   return record;
 }
 
-SessionRecord finished(std::string id = "done", Date ended = kNow - hours(1)) {
+SessionRecord finished(std::string id = "done", Date ended = kReviewNow - hours(1)) {
   return session(std::move(id), ended);
 }
 
@@ -49,7 +50,7 @@ Recipe recipe(std::string id, RecipeCategory category = RecipeCategory::ai) {
   return r;
 }
 
-FindingItem item(std::string id, std::int64_t bytes, std::optional<std::string> detail = {}) {
+FindingItem reviewItem(std::string id, std::int64_t bytes, std::optional<std::string> detail = {}) {
   FindingItem made;
   made.id = std::move(id);
   made.label = "Label of " + made.id;
@@ -102,12 +103,12 @@ std::vector<SessionReview> build(const std::vector<SessionRecord>& sessions,
                                  const std::vector<StrayProcess>& strays = {},
                                  const Procs& live = {}, double withinDays = kWeek) {
   return SessionReviewBuilder::build(sessions, findings, strays, owners.items(), owners.processes(),
-                                     withinDays, live, kNow);
+                                     withinDays, live, kReviewNow);
 }
 
 std::vector<std::string> ids(const SessionReview& review) {
   std::vector<std::string> out;
-  for (const Row& row : review.rows) out.push_back(row.id);
+  for (const ReviewRow& row : review.rows) out.push_back(row.id);
   return out;
 }
 
@@ -121,35 +122,36 @@ TEST(SessionReviewBuild, OnlySessionsWithinTheWindowAreReviewed) {
   };
   const Case cases[] = {
       {"running", std::nullopt, true},
-      {"ended exactly 604,800 s ago", kNow - seconds(604800), true},
-      {"ended a second earlier", kNow - seconds(604801), false},
-      {"ended a millisecond too early", kNow - seconds(604800) - milliseconds(1), false},
-      {"ended after now", kNow + hours(1), true},
+      {"ended exactly 604,800 s ago", kReviewNow - seconds(604800), true},
+      {"ended a second earlier", kReviewNow - seconds(604801), false},
+      {"ended a millisecond too early", kReviewNow - seconds(604800) - milliseconds(1), false},
+      {"ended after now", kReviewNow + hours(1), true},
   };
   for (const Case& c : cases) {
     const SessionRecord record = session("s", c.ended);
     Owners owners;
     owners.byID["x"] = record;
-    const auto reviews = build({record}, {Finding(recipe("ai.scratch"), {item("x", 1)})}, owners);
+    const auto reviews = build({record}, {Finding(recipe("ai.scratch"), {reviewItem("x", 1)})}, owners);
     EXPECT_EQ(reviews.size(), c.reviewed ? 1u : 0u) << c.behaviour;
   }
 }
 
 TEST(SessionReviewBuild, NoRecentSessionGivesNothingAndAsksNoAttribution) {
   Owners owners;
-  const std::vector<Finding> findings = {Finding(recipe("ai.scratch"), {item("x", 1)})};
+  const std::vector<Finding> findings = {Finding(recipe("ai.scratch"), {reviewItem("x", 1)})};
   const std::vector<StrayProcess> strays = {stray(7, "node x.js", StrayProcess::Kind::script)};
   EXPECT_TRUE(build({}, findings, owners, strays).empty());
-  EXPECT_TRUE(build({finished("old", kNow - hours(24 * 8))}, findings, owners, strays).empty());
+  EXPECT_TRUE(
+      build({finished("old", kReviewNow - hours(24 * 8))}, findings, owners, strays).empty());
   EXPECT_TRUE(owners.calls.empty());
 }
 
 TEST(SessionReviewBuild, AsksEachAttributionOnceInInputOrder) {
   Owners owners;
-  Finding first(recipe("ai.scratch"), {item("a", 1), item("b", 2)}, {}, std::nullopt, std::nullopt,
-                {item("k", 3)});
-  Finding other(recipe("dev.caches", RecipeCategory::developer), {item("d", 9)});
-  Finding second(recipe("ai.caches"), {item("c", 5)});
+  Finding first(recipe("ai.scratch"), {reviewItem("a", 1), reviewItem("b", 2)}, {}, std::nullopt, std::nullopt,
+                {reviewItem("k", 3)});
+  Finding other(recipe("dev.caches", RecipeCategory::developer), {reviewItem("d", 9)});
+  Finding second(recipe("ai.caches"), {reviewItem("c", 5)});
   build({running()}, {first, other, second}, owners,
         {stray(1, "node a", StrayProcess::Kind::script),
          stray(2, "node b", StrayProcess::Kind::script)});
@@ -167,8 +169,8 @@ TEST(SessionReviewBuild, ItemsOfOtherSessionsOrCategoriesMakeNoRow) {
   owners.byID["ok"] = mine;
   const auto reviews = build(
       {mine},
-      {Finding(recipe("ai.scratch"), {item("outsider", 1), item("unowned", 1), item("ok", 1)}),
-       Finding(recipe("dev.caches", RecipeCategory::developer), {item("dev", 1)})},
+      {Finding(recipe("ai.scratch"), {reviewItem("outsider", 1), reviewItem("unowned", 1), reviewItem("ok", 1)}),
+       Finding(recipe("dev.caches", RecipeCategory::developer), {reviewItem("dev", 1)})},
       owners);
   ASSERT_EQ(reviews.size(), 1u);
   EXPECT_EQ(ids(reviews[0]), std::vector<std::string>{"ok"});
@@ -180,14 +182,14 @@ TEST(SessionReviewBuild, ItemsOfARunningSessionWaitWhateverTheirFinding) {
   const SessionRecord live = running();
   Owners owners;
   for (const char* id : {"plain", "kept", "blocked"}) owners.byID[id] = live;
-  Finding blocked(recipe("ai.testBrowsers"), {item("blocked", 1)},
+  Finding blocked(recipe("ai.testBrowsers"), {reviewItem("blocked", 1)},
                   {RunningGuard::forProcess("Chrome", "Chrome")});
-  Finding plain(recipe("ai.scratch"), {item("plain", 2)}, {}, std::nullopt, std::nullopt,
-                {item("kept", 3, "Newest kept")});
+  Finding plain(recipe("ai.scratch"), {reviewItem("plain", 2)}, {}, std::nullopt, std::nullopt,
+                {reviewItem("kept", 3, "Newest kept")});
   const auto reviews = build({live}, {plain, blocked}, owners);
   ASSERT_EQ(reviews.size(), 1u);
   ASSERT_EQ(reviews[0].rows.size(), 3u);
-  for (const Row& row : reviews[0].rows) {
+  for (const ReviewRow& row : reviews[0].rows) {
     EXPECT_EQ(row.decision, Decision::inProgress) << row.id;
     EXPECT_EQ(row.reason, kRunningReason) << row.id;
   }
@@ -205,29 +207,29 @@ TEST(SessionReviewBuild, ItemsOfAFinishedSessionAreKeptOrRemovedWithAReason) {
   const Case cases[] = {
       {"a kept item with a detail",
        Finding(recipe("ai.scratch"), {}, {}, std::nullopt, std::nullopt,
-               {item("x", 1, "Newest 2 kept")}),
+               {reviewItem("x", 1, "Newest 2 kept")}),
        Decision::keep, "Newest 2 kept"},
       {"a kept item without a detail, in a finding with an unavailable reason",
        Finding(recipe("ai.scratch"), {}, {}, std::nullopt, "Needs Full Disk Access",
-               {item("x", 1)}),
+               {reviewItem("x", 1)}),
        Decision::keep, "Needs Full Disk Access"},
       {"an item of a blocked finding without detail or reason",
-       Finding(recipe("ai.scratch"), {item("x", 1)}, {chrome}), Decision::keep, "Kept."},
+       Finding(recipe("ai.scratch"), {reviewItem("x", 1)}, {chrome}), Decision::keep, "Kept."},
       {"an item of a blocked finding with a detail",
-       Finding(recipe("ai.scratch"), {item("x", 1, "/tmp/x")}, {chrome}), Decision::keep, "/tmp/x"},
+       Finding(recipe("ai.scratch"), {reviewItem("x", 1, "/tmp/x")}, {chrome}), Decision::keep, "/tmp/x"},
       {"an item of an unavailable finding",
-       Finding(recipe("ai.scratch"), {item("x", 1)}, {}, std::nullopt, "Docker is not running"),
+       Finding(recipe("ai.scratch"), {reviewItem("x", 1)}, {}, std::nullopt, "Docker is not running"),
        Decision::keep, "Docker is not running"},
       {"an actionable item with a sentence",
-       Finding(recipe("ai.scratch"), {item("x", 1, "Left by a finished test run.")}),
+       Finding(recipe("ai.scratch"), {reviewItem("x", 1, "Left by a finished test run.")}),
        Decision::remove, "Left by a finished test run."},
       {"an actionable item whose detail is a path",
-       Finding(recipe("ai.scratch"), {item("x", 1, "/tmp/x")}), Decision::remove, safe},
+       Finding(recipe("ai.scratch"), {reviewItem("x", 1, "/tmp/x")}), Decision::remove, safe},
       {"an actionable item whose detail is a home path",
-       Finding(recipe("ai.scratch"), {item("x", 1, "~/x")}), Decision::remove, safe},
-      {"an actionable item with an empty detail", Finding(recipe("ai.scratch"), {item("x", 1, "")}),
+       Finding(recipe("ai.scratch"), {reviewItem("x", 1, "~/x")}), Decision::remove, safe},
+      {"an actionable item with an empty detail", Finding(recipe("ai.scratch"), {reviewItem("x", 1, "")}),
        Decision::remove, safe},
-      {"an actionable item without a detail", Finding(recipe("ai.scratch"), {item("x", 1)}),
+      {"an actionable item without a detail", Finding(recipe("ai.scratch"), {reviewItem("x", 1)}),
        Decision::remove, safe},
   };
   const SessionRecord done = finished();
@@ -237,7 +239,7 @@ TEST(SessionReviewBuild, ItemsOfAFinishedSessionAreKeptOrRemovedWithAReason) {
     const auto reviews = build({done}, {c.finding}, owners);
     ASSERT_EQ(reviews.size(), 1u) << c.behaviour;
     ASSERT_EQ(reviews[0].rows.size(), 1u) << c.behaviour;
-    const Row& row = reviews[0].rows[0];
+    const ReviewRow& row = reviews[0].rows[0];
     EXPECT_EQ(row.decision, c.decision) << c.behaviour;
     EXPECT_EQ(row.reason, c.reason) << c.behaviour;
   }
@@ -247,10 +249,10 @@ TEST(SessionReviewBuild, ItemRowCarriesTheItemAndItsRecipe) {
   const SessionRecord done = finished();
   Owners owners;
   owners.byID["/home/me/.codex/worktrees/a"] = done;
-  const FindingItem worktree = item("/home/me/.codex/worktrees/a", 1234, "Clean, pushed");
+  const FindingItem worktree = reviewItem("/home/me/.codex/worktrees/a", 1234, "Clean, pushed");
   const auto reviews = build({done}, {Finding(recipe("ai.worktrees"), {worktree})}, owners);
   ASSERT_EQ(reviews.size(), 1u);
-  Row expected;
+  ReviewRow expected;
   expected.id = "/home/me/.codex/worktrees/a";
   expected.kind = Kind::worktree;
   expected.label = "Label of /home/me/.codex/worktrees/a";
@@ -259,7 +261,7 @@ TEST(SessionReviewBuild, ItemRowCarriesTheItemAndItsRecipe) {
   expected.reason = "Clean, pushed";
   expected.recipe = "ai.worktrees";
   expected.item = worktree;
-  EXPECT_EQ(reviews[0].rows, std::vector<Row>{expected});
+  EXPECT_EQ(reviews[0].rows, std::vector<ReviewRow>{expected});
   EXPECT_EQ(reviews[0].session, done);
   EXPECT_EQ(reviews[0].id(), "claude-code:done");
 }
@@ -278,7 +280,7 @@ TEST(SessionReviewBuild, StrayProcessesQuitAfterTheirSessionOrWaitWhileItRuns) {
   const auto reviews = build({done, live}, {}, owners, {shell, server});
   ASSERT_EQ(reviews.size(), 2u);
 
-  Row quit;
+  ReviewRow quit;
   quit.id = "11@1748768400";
   quit.kind = Kind::process;
   quit.label = shell.title();
@@ -288,7 +290,7 @@ TEST(SessionReviewBuild, StrayProcessesQuitAfterTheirSessionOrWaitWhileItRuns) {
       "Still running after the session ended. A shell an agent opened for a command. The agent "
       "session has closed, but the shell kept running.";
   quit.process = shell;
-  EXPECT_EQ(reviews[0].rows, std::vector<Row>{quit});
+  EXPECT_EQ(reviews[0].rows, std::vector<ReviewRow>{quit});
 
   ASSERT_EQ(reviews[1].rows.size(), 1u);
   EXPECT_EQ(reviews[1].rows[0].decision, Decision::inProgress);
@@ -298,7 +300,7 @@ TEST(SessionReviewBuild, StrayProcessesQuitAfterTheirSessionOrWaitWhileItRuns) {
 // --- Live rows of a running session ------------------------------------------------------
 
 TEST(SessionReviewBuild, LiveBrowserAndRunnerProcessesOfARunningSession) {
-  const Date started = kNow - hours(1);
+  const Date started = kReviewNow - hours(1);
   struct Case {
     const char* behaviour;
     std::string command;
@@ -329,19 +331,19 @@ TEST(SessionReviewBuild, LiveBrowserAndRunnerProcessesOfARunningSession) {
       continue;
     }
     ASSERT_EQ(reviews.size(), 1u) << c.behaviour;
-    Row expected;
+    ReviewRow expected;
     expected.id = "proc:31";
     expected.kind = Kind::process;
     expected.label = *c.label;
     expected.decision = Decision::inProgress;
     expected.reason = "Open right now under this session (process 31, recorded when it started).";
-    EXPECT_EQ(reviews[0].rows, std::vector<Row>{expected}) << c.behaviour;
+    EXPECT_EQ(reviews[0].rows, std::vector<ReviewRow>{expected}) << c.behaviour;
   }
 }
 
 TEST(SessionReviewBuild, FinishedSessionsGetNoLiveRows) {
   SessionRecord done = finished();
-  done.processes = {{31, kNow - hours(2), "chromium --headless"}};
+  done.processes = {{31, kReviewNow - hours(2), "chromium --headless"}};
   done.resources = {"/tmp/playwright-artifacts-1"};
   Owners owners;
   EXPECT_TRUE(build({done}, {}, owners, {}, {done.processes[0]}).empty());
@@ -360,7 +362,7 @@ TEST(SessionReviewBuild, AStrayAndALiveRecordedProcessMakeTwoRows) {
 }
 
 TEST(SessionReviewBuild, RecordedResourcesOfARunningSession) {
-  const Date started = kNow - hours(1);
+  const Date started = kReviewNow - hours(1);
   SessionRecord live = running();
   live.processes = {
       {50, started, "node /home/me/app/build.js"},
@@ -376,12 +378,12 @@ TEST(SessionReviewBuild, RecordedResourcesOfARunningSession) {
   Owners owners;
   owners.byID["/tmp/claude-501/ours"] = live;
   const auto reviews =
-      build({live}, {Finding(recipe("ai.scratch"), {item("/tmp/claude-501/ours", 77)})}, owners, {},
+      build({live}, {Finding(recipe("ai.scratch"), {reviewItem("/tmp/claude-501/ours", 77)})}, owners, {},
             live.processes);
   ASSERT_EQ(reviews.size(), 1u);
 
   const auto resource = [](std::string id, Kind kind, std::string label, std::string reason) {
-    Row row;
+    ReviewRow row;
     row.id = std::move(id);
     row.kind = kind;
     row.label = std::move(label);
@@ -390,7 +392,7 @@ TEST(SessionReviewBuild, RecordedResourcesOfARunningSession) {
     return row;
   };
   const std::string unheld = "Used by this session \u2014 left alone while it runs.";
-  const std::vector<Row> expected = {
+  const std::vector<ReviewRow> expected = {
       resource("/private/tmp/playwright_chromiumdev_profile-Ab", Kind::browser,
                "Playwright Chromium profile",
                "In use by the session's browser (chromium, process 51) \u2014 left alone while "
@@ -405,7 +407,7 @@ TEST(SessionReviewBuild, RecordedResourcesOfARunningSession) {
   };
   ASSERT_EQ(reviews[0].rows.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    const Row& row = reviews[0].rows[i];
+    const ReviewRow& row = reviews[0].rows[i];
     EXPECT_EQ(row.id, expected[i].id) << i;
     EXPECT_EQ(row.kind, expected[i].kind) << i;
     EXPECT_EQ(row.label, expected[i].label) << i;
@@ -441,7 +443,7 @@ TEST(SessionReviewBuild, RowsByKindRankThenLargestFirst) {
   std::vector<Finding> findings;
   for (const auto& [recipeID, id] : made) {
     owners.byID[id] = done;
-    findings.push_back(Finding(recipe(recipeID), {item(id, bytes.at(id))}));
+    findings.push_back(Finding(recipe(recipeID), {reviewItem(id, bytes.at(id))}));
   }
   const StrayProcess process = stray(9, "node x", StrayProcess::Kind::script, 1);
   owners.byID[process.id()] = done;
@@ -453,15 +455,15 @@ TEST(SessionReviewBuild, RowsByKindRankThenLargestFirst) {
 }
 
 TEST(SessionReviewBuild, FinishedReviewsFirstThenNewestFirst) {
-  const SessionRecord older = finished("older", kNow - hours(30));
-  const SessionRecord newer = finished("newer", kNow - hours(2));
-  const SessionRecord liveOld = session("live-old", std::nullopt, kNow - hours(50));
-  const SessionRecord liveNew = session("live-new", std::nullopt, kNow - hours(1));
+  const SessionRecord older = finished("older", kReviewNow - hours(30));
+  const SessionRecord newer = finished("newer", kReviewNow - hours(2));
+  const SessionRecord liveOld = session("live-old", std::nullopt, kReviewNow - hours(50));
+  const SessionRecord liveNew = session("live-new", std::nullopt, kReviewNow - hours(1));
   Owners owners;
   std::vector<Finding> findings;
   for (const SessionRecord* record : {&liveOld, &older, &liveNew, &newer}) {
     owners.byID[record->sessionID] = *record;
-    findings.push_back(Finding(recipe("ai.scratch"), {item(record->sessionID, 1)}));
+    findings.push_back(Finding(recipe("ai.scratch"), {reviewItem(record->sessionID, 1)}));
   }
   const auto reviews = build({liveOld, older, liveNew, newer}, findings, owners);
   std::vector<std::string> order;
@@ -474,7 +476,7 @@ TEST(SessionReviewBuild, ASessionWithoutRowsGetsNoReviewAndARepeatedIdOneReview)
   Owners owners;
   owners.byID["x"] = done;
   const auto reviews = build({done, finished("empty"), done},
-                             {Finding(recipe("ai.scratch"), {item("x", 1)})}, owners);
+                             {Finding(recipe("ai.scratch"), {reviewItem("x", 1)})}, owners);
   ASSERT_EQ(reviews.size(), 1u);
   EXPECT_EQ(reviews[0].session.sessionID, "done");
   EXPECT_EQ(reviews[0].rows.size(), 1u);
@@ -483,7 +485,7 @@ TEST(SessionReviewBuild, ASessionWithoutRowsGetsNoReviewAndARepeatedIdOneReview)
 TEST(SessionReview, BytesToRemoveAndActionCount) {
   SessionReview review;
   const auto row = [](Decision decision, std::int64_t bytes) {
-    Row made;
+    ReviewRow made;
     made.decision = decision;
     made.bytes = bytes;
     return made;

@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-Date at(std::int64_t seconds) {
+Date atSecond(std::int64_t seconds) {
   return Date{} + std::chrono::seconds(seconds);
 }
 
@@ -26,8 +26,8 @@ SessionRecord sample() {
   record.cwd = "/home/me/app/src";
   record.worktree = "/home/me/app";
   record.repo = "/home/me/app";
-  record.started = at(1741944413);  // 2025-03-14T09:26:53Z
-  record.processes = {{4242, at(1741944400), "node /usr/bin/claude"}};
+  record.started = atSecond(1741944413);  // 2025-03-14T09:26:53Z
+  record.processes = {{4242, atSecond(1741944400), "node /usr/bin/claude"}};
   record.resources = {"/tmp/claude-1000/task-7"};
   return record;
 }
@@ -42,7 +42,7 @@ TEST(SessionRecord, DerivedValues) {
   SessionRecord record = sample();
   EXPECT_EQ(record.id(), "claude-code:abc123");
   EXPECT_TRUE(record.isRunning());
-  record.ended = at(1741944500);
+  record.ended = atSecond(1741944500);
   EXPECT_FALSE(record.isRunning());
 
   record.repo = "/Users/me/app";
@@ -64,11 +64,11 @@ TEST(SessionRecord, DerivedValues) {
 }
 
 TEST(SessionRecord, ProcessesDifferByEveryField) {
-  const SessionRecord::Proc proc{7, at(10), "node"};
-  EXPECT_NE(proc, (SessionRecord::Proc{7, at(11), "node"}));
-  EXPECT_NE(proc, (SessionRecord::Proc{7, at(10), "node x"}));
+  const SessionRecord::Proc proc{7, atSecond(10), "node"};
+  EXPECT_NE(proc, (SessionRecord::Proc{7, atSecond(11), "node"}));
+  EXPECT_NE(proc, (SessionRecord::Proc{7, atSecond(10), "node x"}));
   EXPECT_EQ(std::hash<SessionRecord::Proc>{}(proc),
-            std::hash<SessionRecord::Proc>{}(SessionRecord::Proc{7, at(10), "node"}));
+            std::hash<SessionRecord::Proc>{}(SessionRecord::Proc{7, atSecond(10), "node"}));
 }
 
 TEST(SessionStore, MissingFolderGivesNothingAndIsNotCreated) {
@@ -140,16 +140,16 @@ TEST(SessionStore, AllSkipsWhatIsNoRecordAndSortsNewestFirst) {
   const fs::path folder = home.path("sessions");
   SessionRecord older = sample();
   older.sessionID = "older";
-  older.started = at(100);
+  older.started = atSecond(100);
   SessionRecord newer = sample();
   newer.sessionID = "newer";
-  newer.started = at(200);
+  newer.started = atSecond(200);
   SessionStore::save(older, folder);
   SessionStore::save(newer, folder);
   // A decodable file whose name is not its key is still listed.
   SessionRecord renamed = sample();
   renamed.sessionID = "renamed";
-  renamed.started = at(150);
+  renamed.started = atSecond(150);
   ASSERT_TRUE(
       platform::writeFileAtomically(folder / "whatever.json", nlohmann::json(renamed).dump()));
 
@@ -183,8 +183,8 @@ TEST(SessionStore, SaveReplacesTheEarlierVersion) {
   const fs::path folder = home.path("sessions");
   SessionRecord record = sample();
   SessionStore::save(record, folder);
-  record.ended = at(1741944600);
-  record.processes.push_back({99, at(5), "sleep 100"});
+  record.ended = atSecond(1741944600);
+  record.processes.push_back({99, atSecond(5), "sleep 100"});
   SessionStore::save(record, folder);
   EXPECT_EQ(SessionStore::all(folder), std::vector<SessionRecord>{record});
 }
