@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
+# Includes run one way between the layers of the code; fails fast, before any build.
+./scripts/check-layers.py
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

@@ -23,9 +23,9 @@
 #include "core/clean/trash_log.h"
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
-#include "core/scan/byte_format.h"
 #include "core/scan/catalog.h"
 #include "core/scan/safety_guard.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay::cli {
 

@@ -3,7 +3,7 @@
 
 #include "cli/output.h"
 #include "core/platform/paths.h"
-#include "core/scan/volume_status.h"
+#include "core/platform/volume_status.h"
 
 namespace quillbay::cli {
 

@@ -14,8 +14,8 @@
 #include "core/disk/growth.h"
 #include "core/disk/history_store.h"
 #include "core/platform/paths.h"
+#include "core/platform/volume_status.h"
 #include "core/scan/item_labels.h"
-#include "core/scan/volume_status.h"
 
 namespace quillbay::cli {
 

@@ -12,7 +12,7 @@
 #include "cli/output.h"
 #include "core/disk/duplicate_finder.h"
 #include "core/platform/paths.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay::cli {
 

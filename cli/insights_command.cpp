@@ -11,8 +11,8 @@
 #include "core/disk/disk_insights.h"
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
-#include "core/scan/byte_format.h"
 #include "core/scan/item_labels.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay::cli {
 

@@ -14,12 +14,12 @@
 #include "cli/tool_scan.h"
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
-#include "core/scan/byte_format.h"
 #include "core/scan/catalog.h"
 #include "core/scan/installed_apps.h"
 #include "core/scan/item_labels.h"
 #include "core/sessions/artifact_scanner.h"
 #include "core/sessions/project_groups.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay::cli {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/scan/volume_status.h"
+#include "core/platform/volume_status.h"
 
 namespace quillbay::cli {
 

@@ -9,9 +9,10 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/platform/paths.h"
-#include "core/scan/byte_format.h"
+#include "core/providers/providers.h"
 #include "core/sessions/agent_handoff.h"
 #include "core/sessions/plan_text.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay::cli {
 
@@ -27,7 +28,8 @@ int planCommand(const Invocation& invocation) {
 
   std::optional<AgentHandoff::PlanResult> result;
   try {
-    result = AgentHandoff::plan(project, session, platform::homeFolder().string());
+    result =
+        AgentHandoff::plan(project, session, platform::homeFolder().string(), Providers::lookup());
   } catch (const std::exception& error) {
     printLine("Couldn't save the plan: " + errorText(error));
     return 1;

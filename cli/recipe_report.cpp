@@ -7,8 +7,8 @@
 #include <ctime>
 
 #include "cli/output.h"
-#include "core/scan/byte_format.h"
 #include "core/scan/item_labels.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay::cli {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/platform/dates.h"
-#include "core/scan/recipe.h"
 #include "core/scan/scan_context.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay::cli {
 

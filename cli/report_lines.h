@@ -15,8 +15,8 @@
 #include "core/platform/dates.h"
 #include "core/protection/health_report.h"
 #include "core/protection/startup_impact.h"
-#include "core/scan/byte_format.h"
 #include "core/scan/stray_processes.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay::cli {
 

@@ -8,8 +8,8 @@
 #include "cli/scan_report.h"
 #include "cli/tool_scan.h"
 #include "core/platform/paths.h"
+#include "core/platform/volume_status.h"
 #include "core/scan/catalog.h"
-#include "core/scan/volume_status.h"
 
 namespace quillbay::cli {
 

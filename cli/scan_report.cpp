@@ -11,7 +11,7 @@
 #include "cli/output.h"
 #include "core/platform/json_util.h"
 #include "core/platform/text.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay::cli {
 

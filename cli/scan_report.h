@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay::cli {
 

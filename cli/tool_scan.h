@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "core/scan/recipe.h"
 #include "core/scan/scan_context.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay::cli {
 

@@ -39,17 +39,17 @@
 #include "core/disk/growth.h"
 #include "core/disk/size_snapshot.h"
 #include "core/disk/space_forecast.h"
+#include "core/platform/volume_status.h"
 #include "core/protection/health_report.h"
 #include "core/protection/protection_types.h"
 #include "core/protection/startup_impact.h"
 #include "core/scan/installed_apps.h"
-#include "core/scan/recipe.h"
 #include "core/scan/stray_processes.h"
-#include "core/scan/volume_status.h"
 #include "core/sessions/artifact_kinds.h"
 #include "core/sessions/project_attribution.h"
 #include "core/sessions/project_groups.h"
 #include "core/sessions/session_record.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay {
 

@@ -8,7 +8,7 @@
 #include "core/platform/defaults.h"
 #include "core/platform/launch_args.h"
 #include "core/protection/demo_data.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 

@@ -10,7 +10,7 @@
 
 #include "core/disk/disk_ledger.h"
 #include "core/platform/dates.h"
-#include "core/scan/volume_status.h"
+#include "core/platform/volume_status.h"
 
 namespace quillbay {
 

@@ -4,7 +4,7 @@
 
 #include "Quillbay/theme/color_mix.h"
 #include "Quillbay/theme/metrics.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 

@@ -10,7 +10,7 @@
 #include <QVariantMap>
 #include <vector>
 
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay::Theme {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Quillbay/model/app_model.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Quillbay/model/page.h"
-#include "core/scan/volume_status.h"
+#include "core/platform/volume_status.h"
 
 namespace quillbay {
 

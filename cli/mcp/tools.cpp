@@ -14,7 +14,8 @@
 #include "core/platform/file_times.h"
 #include "core/platform/json_util.h"
 #include "core/platform/paths.h"
-#include "core/scan/shell.h"
+#include "core/platform/shell.h"
+#include "core/providers/providers.h"
 #include "core/sessions/agent_handoff.h"
 #include "core/sessions/attributor.h"
 #include "core/sessions/live_agents.h"
@@ -44,7 +45,8 @@ Json planCleanup(const Json& arguments) {
   const auto session = stringArgument(arguments, "session");
   if (!project && !session) return toolResult("Give a project path or a session id.", true);
   try {
-    auto result = AgentHandoff::plan(project, session, platform::homeFolder().string());
+    auto result =
+        AgentHandoff::plan(project, session, platform::homeFolder().string(), Providers::lookup());
     return toolResult(AgentHandoff::planText(result), false);
   } catch (const std::exception& error) {
     return toolResult(std::string("Couldn't save the plan: ") + error.what(), true);

@@ -16,7 +16,7 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/dates.h"
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay {
 

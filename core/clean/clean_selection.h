@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay {
 

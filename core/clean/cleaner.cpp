@@ -14,12 +14,12 @@
 #include "core/platform/file_status.h"
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
+#include "core/platform/shell.h"
+#include "core/platform/volume_status.h"
 #include "core/scan/app_support.h"
-#include "core/scan/cleanup_provider.h"
 #include "core/scan/item_labels.h"
 #include "core/scan/scanner.h"
-#include "core/scan/shell.h"
-#include "core/scan/volume_status.h"
+#include "core/vocabulary/cleanup_provider.h"
 
 namespace quillbay {
 

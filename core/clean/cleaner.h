@@ -19,9 +19,9 @@
 #include "core/clean/clean_selection.h"
 #include "core/clean/removal.h"
 #include "core/platform/clock.h"
-#include "core/scan/recipe.h"
 #include "core/scan/safety_guard.h"
 #include "core/scan/scan_context.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay {
 

@@ -10,7 +10,7 @@
 
 #include "core/clean/clean_plan.h"
 #include "core/clean/clean_selection.h"
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/platform/anchored_path.h"
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay::Removal {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/scan/installed_apps.h"
-#include "core/scan/recipe.h"
 #include "core/scan/safety_guard.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay::AppInventory {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/disk/deep_scan_types.h"
-#include "core/scan/volume_status.h"
+#include "core/platform/volume_status.h"
 
 namespace quillbay::DeepScanner {
 

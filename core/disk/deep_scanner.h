@@ -10,7 +10,7 @@
 
 #include "core/disk/deep_scan_cache.h"
 #include "core/disk/deep_scan_types.h"
-#include "core/scan/volume_status.h"
+#include "core/platform/volume_status.h"
 
 namespace quillbay::DeepScanner {
 

@@ -11,12 +11,12 @@
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/plist.h"
+#include "core/platform/shell.h"
 #include "core/platform/system_space.h"
 #include "core/platform/text.h"
 #include "core/scan/access.h"
 #include "core/scan/disk_usage.h"
 #include "core/scan/glob.h"
-#include "core/scan/shell.h"
 
 namespace quillbay {
 

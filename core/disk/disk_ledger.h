@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/scan/shell.h"
-#include "core/scan/volume_status.h"
+#include "core/platform/shell.h"
+#include "core/platform/volume_status.h"
 
 namespace quillbay {
 

@@ -16,7 +16,7 @@
 #include "core/clean/clean_report.h"
 #include "core/disk/free_point.h"
 #include "core/disk/size_snapshot.h"
-#include "core/scan/volume_status.h"
+#include "core/platform/volume_status.h"
 
 namespace quillbay {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/platform/dates.h"
-#include "core/scan/volume_status.h"
+#include "core/platform/volume_status.h"
 
 namespace quillbay {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/disk/disk_insights.h"
-#include "core/scan/shell.h"
+#include "core/platform/shell.h"
 
 namespace quillbay::SnapshotRemover {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 

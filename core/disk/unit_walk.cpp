@@ -6,7 +6,7 @@
 
 #include "core/platform/path_text.h"
 #include "core/platform/text.h"
-#include "core/scan/tree_walk.h"
+#include "core/platform/tree_walk.h"
 
 namespace quillbay::DeepScanner {
 namespace {

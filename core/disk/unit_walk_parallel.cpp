@@ -13,7 +13,7 @@
 
 #include "core/disk/unit_walk.h"
 #include "core/platform/path_text.h"
-#include "core/scan/tree_walk.h"
+#include "core/platform/tree_walk.h"
 
 namespace quillbay::DeepScanner {
 namespace {

@@ -6,9 +6,9 @@
 #include "core/platform/battery.h"
 #include "core/platform/kernel_stats.h"
 #include "core/platform/number_text.h"
+#include "core/platform/shell.h"
 #include "core/platform/text.h"
-#include "core/scan/byte_format.h"
-#include "core/scan/shell.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 namespace {

@@ -10,8 +10,8 @@
 #include "core/platform/linux_locations.h"
 #include "core/platform/number_text.h"
 #include "core/platform/path_text.h"
+#include "core/platform/shell.h"
 #include "core/platform/text.h"
-#include "core/scan/shell.h"
 
 namespace quillbay::MemoryHolders {
 namespace {

@@ -11,8 +11,8 @@
 #include "core/platform/folder_listing.h"
 #include "core/platform/paths.h"
 #include "core/platform/relative_time.h"
+#include "core/platform/shell.h"
 #include "core/platform/text.h"
-#include "core/scan/shell.h"
 
 namespace quillbay::ProtectionScanner {
 namespace fs = std::filesystem;

@@ -12,9 +12,9 @@
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/plist.h"
+#include "core/platform/shell.h"
 #include "core/platform/text.h"
 #include "core/protection/protection_scanner.h"
-#include "core/scan/shell.h"
 
 namespace quillbay::ProtectionScanner {
 namespace fs = std::filesystem;

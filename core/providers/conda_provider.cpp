@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "core/platform/folder_listing.h"
+#include "core/platform/shell.h"
 #include "core/providers/dry_run_readers.h"
 #include "core/providers/provider_cache.h"
-#include "core/scan/shell.h"
 
 namespace quillbay {
 

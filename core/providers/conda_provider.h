@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core/platform/clock.h"
-#include "core/scan/cleanup_provider.h"
+#include "core/scan/scan_context.h"
+#include "core/vocabulary/cleanup_provider.h"
 
 namespace quillbay {
 

@@ -13,8 +13,8 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/platform/paths.h"
+#include "core/platform/shell.h"
 #include "core/platform/text.h"
-#include "core/scan/shell.h"
 
 namespace quillbay {
 

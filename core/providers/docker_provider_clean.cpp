@@ -7,10 +7,10 @@
 #include <string>
 #include <system_error>
 
+#include "core/platform/shell.h"
 #include "core/platform/text.h"
 #include "core/providers/docker_provider.h"
 #include "core/scan/path_standardize.h"
-#include "core/scan/shell.h"
 
 namespace quillbay {
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform/shell.h"
 #include "core/providers/docker_provider.h"
-#include "core/scan/byte_format.h"
 #include "core/scan/disk_usage.h"
-#include "core/scan/shell.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 

@@ -8,8 +8,8 @@
 
 #include "core/platform/json_util.h"
 #include "core/platform/path_text.h"
+#include "core/platform/shell.h"
 #include "core/scan/item_labels.h"
-#include "core/scan/shell.h"
 
 namespace quillbay::DryRunReaders {
 

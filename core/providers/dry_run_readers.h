@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay::DryRunReaders {
 

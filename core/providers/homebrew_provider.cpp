@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "core/platform/shell.h"
 #include "core/providers/dry_run_readers.h"
 #include "core/providers/provider_cache.h"
-#include "core/scan/shell.h"
 
 namespace quillbay {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/platform/hash_combine.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 namespace {

@@ -6,13 +6,13 @@
 
 #include "core/clean/removal.h"
 #include "core/platform/anchored_path.h"
+#include "core/platform/shell.h"
 #include "core/platform/text.h"
 #include "core/providers/hugging_face_store.h"
 #include "core/providers/lm_studio_store.h"
 #include "core/providers/model_inventory.h"
 #include "core/providers/ollama_store.h"
 #include "core/scan/safety_guard.h"
-#include "core/scan/shell.h"
 
 namespace quillbay {
 namespace {

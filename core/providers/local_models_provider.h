@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "core/providers/local_model.h"
-#include "core/scan/cleanup_provider.h"
 #include "core/scan/in_use_snapshot.h"
+#include "core/scan/scan_context.h"
+#include "core/vocabulary/cleanup_provider.h"
 
 namespace quillbay {
 

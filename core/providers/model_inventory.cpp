@@ -14,12 +14,12 @@
 #include "core/platform/file_ops.h"
 #include "core/platform/file_status.h"
 #include "core/platform/sha256.h"
+#include "core/platform/shell.h"
 #include "core/platform/text.h"
 #include "core/providers/hugging_face_store.h"
 #include "core/providers/lm_studio_store.h"
 #include "core/providers/ollama_store.h"
 #include "core/scan/disk_usage.h"
-#include "core/scan/shell.h"
 
 namespace quillbay::ModelInventory {
 namespace {

@@ -15,10 +15,10 @@
 #include "core/platform/file_status.h"
 #include "core/platform/json_util.h"
 #include "core/platform/path_text.h"
+#include "core/platform/shell.h"
 #include "core/platform/text.h"
 #include "core/providers/model_inventory.h"
 #include "core/scan/disk_usage.h"
-#include "core/scan/shell.h"
 
 namespace quillbay::OllamaStore {
 namespace {

@@ -22,6 +22,7 @@
 #include "core/scan/disk_usage.h"
 #include "core/scan/item_labels.h"
 #include "core/scan/path_standardize.h"
+#include "core/scan/project_folder.h"
 #include "core/scan/safety_guard.h"
 
 namespace quillbay {
@@ -33,25 +34,8 @@ using platform::tryListNames;
 
 namespace fs = std::filesystem;
 
-constexpr size_t kHeadBytes = 262144;
-constexpr size_t kTranscriptsRead = 3;
 constexpr std::string_view kMemory = "memory";
-constexpr std::string_view kCwdKey = "\"cwd\":\"";
 constexpr auto kRecentUse = std::chrono::seconds(86400);
-
-bool isAtOrBelow(std::string_view path, std::string_view folder) {
-  return path == folder ||
-         (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
-}
-
-// Outcome of a stat: exists, missing (ENOENT), or unknown (any other error).
-enum class Presence { exists, missing, unknown };
-
-Presence presence(const std::string& path) {
-  struct stat status {};
-  if (platform::fileStatus(path, status)) return Presence::exists;
-  return errno == ENOENT ? Presence::missing : Presence::unknown;
-}
 
 std::string sessionDetail(size_t count) {
   return std::to_string(count) + " session file" + (count == 1 ? "" : "s") +
@@ -59,56 +43,6 @@ std::string sessionDetail(size_t count) {
 }
 
 }  // namespace
-
-std::optional<std::string> OrphanAgentSessionsProvider::projectFolder(const fs::path& folder) {
-  std::vector<std::string> transcripts;
-  for (const std::string& name : listNames(folder.string())) {
-    if (fs::path(name).extension() != ".jsonl") continue;
-    transcripts.push_back(name);
-    if (transcripts.size() == kTranscriptsRead) break;
-  }
-  for (const std::string& name : transcripts) {
-    const std::optional<std::string> head =
-        platform::readTextHead(platform::joined(folder.string(), name), kHeadBytes);
-    if (!head) continue;
-    if (auto cwd = platform::firstEnclosed(*head, kCwdKey, "\""))
-      return platform::replacingAll(std::string(*cwd), "\\/", "/");
-  }
-  return std::nullopt;
-}
-
-bool Providers::folderIsGone(std::string_view path, std::string_view home, bool noPrompts) {
-  const std::string standardized = standardizePath(path);
-  if (!standardized.starts_with('/')) return false;
-
-  if (noPrompts) {
-    for (const std::string& folder : Access::promptingFolders(home)) {
-      if (isAtOrBelow(standardized, folder)) return false;
-    }
-  }
-  for (const std::string& folder : Access::cloudFolders(home)) {
-    if (isAtOrBelow(standardized, folder)) return false;
-  }
-
-  if (presence(standardized) != Presence::missing) return false;
-
-  // A drive that is not plugged in makes its folders look missing.
-  if (platform::isOnUnmountedVolume(standardized)) return false;
-
-  std::string candidate = platform::parentOf(standardized);
-  while (candidate != "/") {
-    const Presence found = presence(candidate);
-    if (found == Presence::exists) break;
-    if (found == Presence::unknown) return false;
-    candidate = platform::parentOf(candidate);
-  }
-
-  // Only a parent we can read proves the folder is not merely hidden from us.
-  DIR* dir = ::opendir(candidate.c_str());
-  if (dir == nullptr) return false;
-  ::closedir(dir);
-  return true;
-}
 
 Finding OrphanAgentSessionsProvider::scan(const Recipe& recipe, const ScanContext& context) const {
   const std::string projects = platform::joined(context.home, ".claude/projects");
@@ -118,7 +52,7 @@ Finding OrphanAgentSessionsProvider::scan(const Recipe& recipe, const ScanContex
     const std::string folder = platform::joined(projects, name);
     const std::optional<std::string> cwd = projectFolder(folder);
     if (!cwd) continue;
-    if (!Providers::folderIsGone(*cwd, context.home, noPrompts)) continue;
+    if (!folderIsGone(*cwd, context.home, noPrompts)) continue;
 
     std::vector<fs::path> entries;
     for (const std::string& entry : listNames(folder)) {

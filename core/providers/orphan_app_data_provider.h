@@ -15,8 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/scan/cleanup_provider.h"
 #include "core/scan/item_labels.h"
+#include "core/scan/scan_context.h"
+#include "core/vocabulary/cleanup_provider.h"
 
 namespace quillbay {
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <utility>
 
+#include "core/platform/shell.h"
 #include "core/platform/text.h"
 #include "core/scan/disk_usage.h"
 #include "core/scan/item_labels.h"
-#include "core/scan/shell.h"
 
 namespace quillbay {
 

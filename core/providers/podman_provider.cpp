@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/platform/shell.h"
 #include "core/platform/text.h"
 #include "core/providers/docker_provider.h"
-#include "core/scan/shell.h"
 
 namespace quillbay {
 

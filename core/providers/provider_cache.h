@@ -14,7 +14,7 @@
 
 #include "core/platform/dates.h"
 #include "core/platform/sha256.h"
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay::ProviderCache {
 

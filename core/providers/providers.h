@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "core/scan/cleanup_provider.h"
-#include "core/scan/recipe.h"
 #include "core/scan/scan_context.h"
+#include "core/vocabulary/cleanup_provider.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay::Providers {
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "core/platform/paths.h"
+#include "core/platform/shell.h"
 #include "core/platform/text.h"
-#include "core/scan/shell.h"
 
 namespace quillbay {
 

@@ -14,8 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/scan/cleanup_provider.h"
 #include "core/scan/disk_usage.h"
+#include "core/scan/scan_context.h"
+#include "core/vocabulary/cleanup_provider.h"
 
 namespace quillbay {
 

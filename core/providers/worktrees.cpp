@@ -13,12 +13,12 @@
 #include "core/platform/hash_combine.h"
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
+#include "core/platform/shell.h"
 #include "core/platform/text.h"
 #include "core/scan/access.h"
 #include "core/scan/disk_usage.h"
 #include "core/scan/git_command.h"
 #include "core/scan/path_standardize.h"
-#include "core/scan/shell.h"
 
 namespace quillbay {
 namespace fs = std::filesystem;

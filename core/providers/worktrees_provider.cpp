@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "core/platform/defaults.h"
+#include "core/platform/shell.h"
 #include "core/platform/text.h"
 #include "core/scan/git_command.h"
 #include "core/scan/safety_guard.h"
-#include "core/scan/shell.h"
 #include "core/sessions/artifact_scanner.h"
 
 namespace quillbay {

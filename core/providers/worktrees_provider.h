@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "core/providers/worktrees.h"
-#include "core/scan/cleanup_provider.h"
+#include "core/scan/scan_context.h"
+#include "core/vocabulary/cleanup_provider.h"
 
 namespace quillbay {
 

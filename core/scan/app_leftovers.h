@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/scan/installed_apps.h"
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay::AppInventory {
 

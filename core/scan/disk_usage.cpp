@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "core/platform/path_text.h"
-#include "core/scan/tree_walk.h"
+#include "core/platform/tree_walk.h"
 
 namespace quillbay {
 namespace DiskUsage {

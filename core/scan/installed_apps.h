@@ -13,7 +13,7 @@
 
 #include "core/platform/dates.h"
 #include "core/scan/disk_usage.h"
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay {
 

@@ -17,12 +17,12 @@
 #include "core/platform/linux_locations.h"
 #include "core/platform/path_text.h"
 #include "core/platform/proc.h"
+#include "core/platform/shell.h"
 #include "core/scan/access.h"
-#include "core/scan/cleanup_provider.h"
 #include "core/scan/glob.h"
 #include "core/scan/item_labels.h"
 #include "core/scan/scanner.h"
-#include "core/scan/shell.h"
+#include "core/vocabulary/cleanup_provider.h"
 
 namespace quillbay {
 

@@ -17,8 +17,8 @@
 #include "core/platform/proc.h"
 #include "core/scan/in_use_snapshot.h"
 #include "core/scan/item_labels.h"
-#include "core/scan/recipe.h"
 #include "core/scan/scan_memo.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay {
 

@@ -15,8 +15,8 @@
 
 #include "core/platform/dates.h"
 #include "core/scan/disk_usage.h"
-#include "core/scan/recipe.h"
 #include "core/scan/scan_context.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay {
 

@@ -13,8 +13,8 @@
 
 #include "core/platform/hash_combine.h"
 #include "core/platform/process_handle.h"
+#include "core/platform/shell.h"
 #include "core/platform/text.h"
-#include "core/scan/shell.h"
 
 namespace quillbay {
 namespace {

@@ -7,7 +7,6 @@
 
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
-#include "core/providers/providers.h"
 #include "core/scan/catalog.h"
 #include "core/scan/path_standardize.h"
 #include "core/scan/scan_context.h"
@@ -150,7 +149,8 @@ PlanResult planFromFindings(const std::vector<Finding>& findings,
 }
 
 PlanResult plan(const std::optional<std::string>& project,
-                const std::optional<std::string>& session, std::string_view home) {
+                const std::optional<std::string>& session, std::string_view home,
+                ProviderLookup providers) {
   std::vector<Recipe> recipes;
   for (const Recipe& recipe : Catalog::all()) {
     if (recipe.category == RecipeCategory::ai) recipes.push_back(recipe);
@@ -158,7 +158,7 @@ PlanResult plan(const std::optional<std::string>& project,
   const Date now = std::chrono::system_clock::now();
   // The scan always looks at the user's own home, whatever folder the transcripts come from.
   ScanContext context = ScanContext::make(platform::homeFolder().string(), now);
-  context.providers = Providers::lookup();
+  context.providers = std::move(providers);
   const std::vector<Finding> findings = Scanner(context, recipes).scan({}, [] { return false; });
 
   std::vector<SessionRecord> inferred = SessionInference::claudeSessions(home, now, kInferredLimit);

@@ -15,10 +15,11 @@
 
 #include "core/clean/clean_plan.h"
 #include "core/platform/dates.h"
-#include "core/scan/recipe.h"
+#include "core/scan/scan_context.h"
 #include "core/sessions/attributor.h"
 #include "core/sessions/project_attribution.h"
 #include "core/sessions/session_record.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay::AgentHandoff {
 
@@ -106,10 +107,12 @@ PlanResult planFromFindings(const std::vector<Finding>& findings,
                             std::optional<Date> now = std::nullopt);
 
 // The whole hand-off: scans the catalogue's AI recipes with the tool's context for the
-// user's own home folder, merges the recorded sessions with those inferred from `home`'s
+// user's own home folder (its provider recipes served by `providers`, which the caller
+// passes in as it does to the scanner, the providers sitting above), merges the recorded sessions with those inferred from `home`'s
 // transcripts (the 60 newest of each agent), builds the project index of `home`, and saves
 // the plan through planFromFindings. Throws what CleanPlan::save throws; nothing else.
 PlanResult plan(const std::optional<std::string>& project,
-                const std::optional<std::string>& session, std::string_view home);
+                const std::optional<std::string>& session, std::string_view home,
+                ProviderLookup providers);
 
 }  // namespace quillbay::AgentHandoff

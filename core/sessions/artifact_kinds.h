@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/platform/dates.h"
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/platform/dates.h"
-#include "core/scan/recipe.h"
 #include "core/sessions/project_attribution.h"
 #include "core/sessions/session_record.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay {
 

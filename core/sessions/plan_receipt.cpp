@@ -10,7 +10,7 @@
 #include "core/platform/file_name.h"
 #include "core/platform/json_util.h"
 #include "core/scan/app_support.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 

@@ -8,7 +8,7 @@
 #include "core/platform/path_text.h"
 #include "core/platform/text.h"
 #include "core/platform/text_match.h"
-#include "core/providers/orphan_agent_sessions_provider.h"
+#include "core/scan/project_folder.h"
 
 namespace quillbay::ProjectAttribution {
 
@@ -70,7 +70,7 @@ Index Index::build(std::string_view home) {
   for (const std::string& encoded : platform::listNames(projects)) {
     if (!encoded.starts_with("-")) continue;
     const std::string folder = platform::joined(projects, encoded);
-    if (auto cwd = OrphanAgentSessionsProvider::projectFolder(folder))
+    if (auto cwd = projectFolder(folder))
       index.cwdByEncoded[encoded] = std::move(*cwd);
     for (const std::string& name : platform::listNames(folder)) {
       if (!name.ends_with(kTranscriptExtension)) continue;

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay::ProjectAttribution {
 
@@ -36,7 +36,7 @@ struct Index {
   explicit Index(const std::vector<Finding>& findings);
 
   // Read from `home` + "/.claude/projects": every entry whose name begins with "-" gets its
-  // recorded working folder (OrphanAgentSessionsProvider::projectFolder), when it has one,
+  // recorded working folder (projectFolder), when it has one,
   // and each of its "*.jsonl" names maps to it as a session; a session id found in two
   // folders keeps the one listed last. Anything unreadable only shrinks the index.
   static Index build(std::string_view home);

@@ -6,8 +6,8 @@
 
 #include "core/platform/hash_combine.h"
 #include "core/platform/path_text.h"
-#include "core/providers/orphan_agent_sessions_provider.h"
 #include "core/scan/access.h"
+#include "core/scan/project_folder.h"
 
 namespace quillbay {
 
@@ -92,7 +92,7 @@ std::vector<ProjectGroup> group(const std::vector<Finding>& findings, const Inde
                                 std::string_view home) {
   const bool noPrompts = Access::noPrompts();
   return groupWith(findings, index, [&](const std::string& project) {
-    return Providers::folderIsGone(project, home, noPrompts);
+    return folderIsGone(project, home, noPrompts);
   });
 }
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/platform/dates.h"
-#include "core/scan/recipe.h"
 #include "core/sessions/project_attribution.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay {
 
@@ -49,7 +49,7 @@ std::vector<ProjectGroup> groups(const std::vector<Finding>& findings);
 
 // The groups of the items of actionable AI findings (kept items never count): one group per
 // project, plus one for the items without a project. A project folder counts as gone when
-// Providers::folderIsGone says so for `home` (honouring "--no-prompts"); "~" projects and
+// folderIsGone says so for `home` (honouring "--no-prompts"); "~" projects and
 // the projectless group are never gone. Groups with a path come first, larger first; equal
 // sizes keep the order their first item was met in.
 std::vector<ProjectGroup> group(const std::vector<Finding>& findings, const Index& index,

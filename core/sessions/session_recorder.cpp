@@ -16,9 +16,9 @@
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/proc.h"
+#include "core/platform/shell.h"
 #include "core/platform/text.h"
 #include "core/scan/git_command.h"
-#include "core/scan/shell.h"
 #include "core/sessions/session_store.h"
 
 namespace quillbay::SessionRecorder {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "core/platform/dates.h"
-#include "core/scan/recipe.h"
 #include "core/scan/stray_processes.h"
 #include "core/sessions/attributor.h"
 #include "core/sessions/session_record.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay {
 

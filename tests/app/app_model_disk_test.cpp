@@ -5,7 +5,7 @@
 #include "Quillbay/model/activity_log.h"
 #include "core/disk/history_store.h"
 #include "core/platform/defaults.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 #include "tests/app/support/model_fixture.h"
 
 namespace quillbay {

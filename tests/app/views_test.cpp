@@ -8,7 +8,7 @@
 #include "Quillbay/views/page_tints.h"
 #include "Quillbay/views/sidebar_state.h"
 #include "Quillbay/views/view_helper.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 namespace {

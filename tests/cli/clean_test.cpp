@@ -17,7 +17,7 @@
 #include "core/platform/freedesktop_trash.h"
 #include "core/platform/json_util.h"
 #include "core/scan/app_support.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 #include "tests/cli/cli_harness.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/temp_home.h"

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "core/scan/byte_format.h"
-#include "core/scan/shell.h"
+#include "core/platform/shell.h"
+#include "core/vocabulary/byte_format.h"
 #include "tests/support/disk_fixtures.h"
 
 namespace quillbay::test {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/disk/history_store.h"
-#include "core/scan/shell.h"
+#include "core/platform/shell.h"
 #include "tests/cli/cli_harness.h"
 #include "tests/support/temp_home.h"
 

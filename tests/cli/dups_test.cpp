@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 #include "tests/cli/cli_harness.h"
 #include "tests/support/duplicate_files.h"
 #include "tests/support/file_dates.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 #include "tests/cli/cli_harness.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/git_fixtures.h"

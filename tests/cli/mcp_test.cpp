@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/clean/clean_plan.h"
-#include "core/scan/shell.h"
+#include "core/platform/shell.h"
 #include "core/sessions/plan_receipt.h"
 #include "tests/cli/cli_harness.h"
 #include "tests/support/temp_home.h"

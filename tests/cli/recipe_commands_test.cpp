@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "core/scan/byte_format.h"
 #include "core/scan/catalog.h"
+#include "core/vocabulary/byte_format.h"
 #include "tests/cli/cli_harness.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/temp_home.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/platform/json_util.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 #include "tests/cli/cli_harness.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/temp_home.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/scan/shell.h"
+#include "core/platform/shell.h"
 
 namespace quillbay::test {
 

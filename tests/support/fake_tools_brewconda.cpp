@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/scan/shell.h"
+#include "core/platform/shell.h"
 
 namespace quillbay::test {
 

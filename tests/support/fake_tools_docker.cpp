@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "core/scan/shell.h"
+#include "core/platform/shell.h"
 
 namespace quillbay::test {
 namespace fs = std::filesystem;

@@ -12,8 +12,8 @@
 #include <stdexcept>
 
 #include "core/platform/sha256.h"
+#include "core/platform/shell.h"
 #include "core/scan/disk_usage.h"
-#include "core/scan/shell.h"
 
 namespace quillbay::test {
 namespace fs = std::filesystem;

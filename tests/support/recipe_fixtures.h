@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/scan/cleanup_provider.h"
-#include "core/scan/recipe.h"
 #include "core/scan/scan_context.h"
+#include "core/vocabulary/cleanup_provider.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay::test {
 

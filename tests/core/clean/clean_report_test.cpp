@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 namespace {

@@ -17,9 +17,9 @@
 #include "core/platform/atomic_file.h"
 #include "core/platform/freedesktop_trash.h"
 #include "core/platform/plist.h"
+#include "core/platform/shell.h"
 #include "core/scan/app_leftovers.h"
 #include "core/scan/installed_apps.h"
-#include "core/scan/shell.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/disk/duplicate_finder.h"
-#include "core/scan/shell.h"
+#include "core/platform/shell.h"
 #include "tests/support/duplicate_files.h"
 #include "tests/support/temp_home.h"
 

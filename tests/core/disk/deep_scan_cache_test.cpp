@@ -18,7 +18,7 @@
 #include "core/platform/paths.h"
 #include "core/platform/plist.h"
 #include "core/platform/seam.h"
-#include "core/scan/shell.h"
+#include "core/platform/shell.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {

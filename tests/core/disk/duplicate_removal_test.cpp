@@ -15,8 +15,8 @@
 #include "core/platform/paths.h"
 #include "core/platform/seam.h"
 #include "core/platform/sha256.h"
+#include "core/platform/shell.h"
 #include "core/scan/disk_usage.h"
-#include "core/scan/shell.h"
 #include "tests/support/duplicate_files.h"
 #include "tests/support/temp_home.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/platform/seam.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/fake_runner.h"
 #include "tests/support/temp_home.h"

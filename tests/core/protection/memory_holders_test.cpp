@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/platform/seam.h"
-#include "core/scan/shell.h"
+#include "core/platform/shell.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/fake_runner.h"
 

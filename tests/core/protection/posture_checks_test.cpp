@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/platform/seam.h"
-#include "core/scan/shell.h"
+#include "core/platform/shell.h"
 #include "tests/support/fake_runner.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/temp_home.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/shell.h"
 #include "core/providers/dry_run_readers.h"
 #include "core/providers/provider_cache.h"
-#include "core/scan/shell.h"
 #include "tests/support/fake_runner.h"
 #include "tests/support/fake_tools_brewconda.h"
 #include "tests/support/fixed_clock.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/scan/byte_format.h"
+#include "core/platform/shell.h"
 #include "core/scan/disk_usage.h"
-#include "core/scan/shell.h"
+#include "core/vocabulary/byte_format.h"
 #include "tests/support/fake_runner.h"
 #include "tests/support/fake_tools_docker.h"
 #include "tests/support/recipe_fixtures.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/scan/shell.h"
+#include "core/platform/shell.h"
 #include "tests/support/fake_runner.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/model_fixtures.h"

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/platform/sha256.h"
+#include "core/platform/shell.h"
 #include "core/scan/disk_usage.h"
-#include "core/scan/shell.h"
 #include "tests/support/fake_runner.h"
 #include "tests/support/model_fixtures.h"
 #include "tests/support/temp_home.h"

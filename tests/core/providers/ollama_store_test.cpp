@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
+#include "core/platform/shell.h"
 #include "core/scan/safety_guard.h"
-#include "core/scan/shell.h"
 #include "tests/support/fake_runner.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/model_fixtures.h"

@@ -18,6 +18,7 @@
 
 #include "core/platform/launch_args.h"
 #include "core/scan/disk_usage.h"
+#include "core/scan/project_folder.h"
 #include "tests/support/file_checks.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/recipe_fixtures.h"
@@ -147,22 +148,22 @@ TEST_F(OrphanSessionsTest, ProjectFolderReadsTheFirstRecordedWorkingFolder) {
   for (const Case& c : cases) {
     const fs::path folder = projects() / ("case-" + std::to_string(n++));
     writeFile(folder / "session.jsonl", c.text);
-    EXPECT_EQ(OrphanAgentSessionsProvider::projectFolder(folder), c.cwd) << c.text;
+    EXPECT_EQ(projectFolder(folder), c.cwd) << c.text;
   }
-  EXPECT_EQ(OrphanAgentSessionsProvider::projectFolder(projects() / "missing"), std::nullopt);
+  EXPECT_EQ(projectFolder(projects() / "missing"), std::nullopt);
 }
 
 TEST_F(OrphanSessionsTest, OnlyTheFirst262144BytesOfATranscriptAreRead) {
   const std::string match = R"("cwd":"/edge")";
   const fs::path inside = projects() / "inside";
   writeFile(inside / "s.jsonl", std::string(kHead - match.size(), ' ') + match);
-  EXPECT_EQ(OrphanAgentSessionsProvider::projectFolder(inside), "/edge");
+  EXPECT_EQ(projectFolder(inside), "/edge");
 
   // One byte more and the closing quote falls outside; a later line does not count either.
   const fs::path beyond = projects() / "beyond";
   writeFile(beyond / "s.jsonl",
             std::string(kHead - match.size() + 1, ' ') + match + "\n" + line("/later"));
-  EXPECT_EQ(OrphanAgentSessionsProvider::projectFolder(beyond), std::nullopt);
+  EXPECT_EQ(projectFolder(beyond), std::nullopt);
 }
 
 TEST_F(OrphanSessionsTest, OnlyTheFirstThreeTranscriptsInListingOrderAreRead) {
@@ -177,9 +178,9 @@ TEST_F(OrphanSessionsTest, OnlyTheFirstThreeTranscriptsInListingOrderAreRead) {
   ASSERT_EQ(order.size(), 4u);
 
   writeFile(order[3], line("/fourth"));
-  EXPECT_EQ(OrphanAgentSessionsProvider::projectFolder(folder), std::nullopt);
+  EXPECT_EQ(projectFolder(folder), std::nullopt);
   writeFile(order[2], line("/third"));
-  EXPECT_EQ(OrphanAgentSessionsProvider::projectFolder(folder), "/third");
+  EXPECT_EQ(projectFolder(folder), "/third");
 }
 
 TEST_F(OrphanSessionsTest, AFifoNamedLikeATranscriptDoesNotStopTheReading) {
@@ -187,7 +188,7 @@ TEST_F(OrphanSessionsTest, AFifoNamedLikeATranscriptDoesNotStopTheReading) {
   fs::create_directories(folder);
   ASSERT_EQ(::mkfifo((folder / "pipe.jsonl").c_str(), 0600), 0);
   writeFile(folder / "real.jsonl", line("/after/fifo"));
-  EXPECT_EQ(OrphanAgentSessionsProvider::projectFolder(folder), "/after/fifo");
+  EXPECT_EQ(projectFolder(folder), "/after/fifo");
 }
 
 // --- Deciding that a folder is gone ------------------------------------------------------
@@ -224,7 +225,7 @@ TEST_F(OrphanSessionsTest, FolderIsGoneOnlyWhenProvablyMissing) {
       {"", false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Providers::folderIsGone(c.path, home, c.noPrompts), c.gone)
+    EXPECT_EQ(folderIsGone(c.path, home, c.noPrompts), c.gone)
         << c.path << (c.noPrompts ? " (--no-prompts)" : "");
   }
 }
@@ -237,8 +238,8 @@ TEST_F(OrphanSessionsTest, AParentThatCannotBeOpenedMeansNotGone) {
   fs::permissions(open, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   const std::string home = home_.home().string();
   const int code = runUnprivileged(home_.home(), home_.root(), [&] {
-    if (Providers::folderIsGone((locked / "project/app").string(), home, false)) return 1;
-    if (!Providers::folderIsGone((open / "project/app").string(), home, false)) return 2;
+    if (folderIsGone((locked / "project/app").string(), home, false)) return 1;
+    if (!folderIsGone((open / "project/app").string(), home, false)) return 2;
     return 0;
   });
   fs::permissions(locked, fs::perms::owner_all);
@@ -326,7 +327,7 @@ TEST_F(OrphanSessionsTest, ProjectsWithNothingToRemoveAreLeftOut) {
   dateTree(folder, now_ - hours(48));
   if (DiskUsage::measure(folder / "s.jsonl").allocated != 0)
     GTEST_SKIP() << "symbolic links take blocks on this file system";
-  ASSERT_EQ(OrphanAgentSessionsProvider::projectFolder(folder), inHome("gone/linked"));
+  ASSERT_EQ(projectFolder(folder), inHome("gone/linked"));
   EXPECT_TRUE(scan().items.empty());
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/shell.h"
 #include "core/scan/disk_usage.h"
-#include "core/scan/shell.h"
 #include "tests/support/fake_runner.h"
 #include "tests/support/fake_tools_brewconda.h"
 #include "tests/support/file_dates.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scan/shell.h"
+#include "core/platform/shell.h"
 #include "tests/support/fake_runner.h"
 #include "tests/support/fake_tools_docker.h"
 #include "tests/support/recipe_fixtures.h"

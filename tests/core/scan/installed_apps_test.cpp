@@ -10,9 +10,9 @@
 
 #include "core/platform/plist.h"
 #include "core/platform/proc.h"
+#include "core/platform/shell.h"
 #include "core/scan/app_leftovers.h"
 #include "core/scan/disk_usage.h"
-#include "core/scan/shell.h"
 #include "tests/support/disk_fixtures.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/temp_home.h"

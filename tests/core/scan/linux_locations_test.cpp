@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "core/platform/proc.h"
+#include "core/platform/shell.h"
 #include "core/providers/providers.h"
 #include "core/scan/catalog.h"
 #include "core/scan/glob.h"
 #include "core/scan/scanner.h"
-#include "core/scan/shell.h"
 #include "tests/support/disk_fixtures.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/file_dates.h"

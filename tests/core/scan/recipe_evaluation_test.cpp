@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "core/platform/launch_args.h"
+#include "core/platform/shell.h"
 #include "core/providers/providers.h"
 #include "core/scan/catalog.h"
 #include "core/scan/item_labels.h"
 #include "core/scan/scanner.h"
-#include "core/scan/shell.h"
 #include "tests/support/disk_fixtures.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/recipe_fixtures.h"

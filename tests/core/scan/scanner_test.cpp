@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform/shell.h"
 #include "core/providers/providers.h"
 #include "core/scan/catalog.h"
-#include "core/scan/shell.h"
 #include "tests/support/disk_fixtures.h"
 #include "tests/support/recipe_fixtures.h"
 #include "tests/support/temp_home.h"

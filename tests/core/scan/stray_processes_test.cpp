@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "core/platform/proc.h"
-#include "core/scan/shell.h"
+#include "core/platform/shell.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/fake_runner.h"
 #include "tests/support/forked_child.h"

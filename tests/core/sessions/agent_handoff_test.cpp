@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/clean/clean_plan.h"
+#include "core/providers/providers.h"
 #include "core/scan/catalog.h"
 #include "core/sessions/session_store.h"
 #include "tests/support/temp_home.h"
@@ -250,7 +251,8 @@ TEST(AgentHandoffPlan, AttributesTheScannedItemsThroughTheHomesTranscripts) {
   fs::last_write_time(checkpoint, old);
   fs::last_write_time(checkpoint.parent_path(), old);
 
-  AgentHandoff::PlanResult result = AgentHandoff::plan(project, std::nullopt, home.home().string());
+  AgentHandoff::PlanResult result =
+      AgentHandoff::plan(project, std::nullopt, home.home().string(), Providers::lookup());
   ASSERT_EQ(result.items.size(), 1u);
   EXPECT_EQ(result.items[0].recipe, "ai.checkpoints");
   EXPECT_EQ(result.items[0].item.url, checkpoint.parent_path());
@@ -258,7 +260,8 @@ TEST(AgentHandoffPlan, AttributesTheScannedItemsThroughTheHomesTranscripts) {
   EXPECT_TRUE(fs::exists(CleanPlan::directory() / (result.plan.id + ".json")));
 
   AgentHandoff::PlanResult bySession = AgentHandoff::plan(
-      std::nullopt, "claude-code:5e551011-0000-4000-8000-000000000001", home.home().string());
+      std::nullopt, "claude-code:5e551011-0000-4000-8000-000000000001", home.home().string(),
+      Providers::lookup());
   EXPECT_EQ(bySession.items.size(), 1u);
   EXPECT_NE(bySession.plan.id, result.plan.id);
 }

@@ -1,4 +1,4 @@
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 #include <langinfo.h>
 #include <locale.h>

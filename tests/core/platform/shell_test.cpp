@@ -1,4 +1,4 @@
-#include "core/scan/shell.h"
+#include "core/platform/shell.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "core/scan/shell.h"
+#include "core/platform/shell.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "core/scan/volume_status.h"
+#include "core/platform/volume_status.h"
 
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>

@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/scan/recipe.h"
-#include "core/scan/scan_context.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay {
+
+// Defined by the scan, which sits above; the interface only passes it along.
+struct ScanContext;
 
 // What a provider recipe says when its context's lookup gives no provider: its scan's
 // unavailable reason and the failure of each of its items in a clean.

@@ -1,4 +1,4 @@
-#include "core/scan/tree_walk.h"
+#include "core/platform/tree_walk.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 
 #include <gtest/gtest.h>
 

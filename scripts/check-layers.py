@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Checks that includes run one way between the layers of the code:
+
+    core/platform <- core/vocabulary <- core/scan <- core/clean
+        <- core/providers, core/sessions, core/disk, core/protection <- cli, Quillbay
+
+A file may include its own folder, its own layer's other folders and any lower layer; an
+include that runs up the order fails, and so does a cycle between the folders named above
+(within a layer, e.g. sessions -> providers -> sessions). Prints each offence and exits 1; silent on success.
+"""
+import os
+import re
+import sys
+
+LAYERS = [
+    ["core/platform"],
+    ["core/vocabulary"],
+    ["core/scan"],
+    ["core/clean"],
+    ["core/providers", "core/sessions", "core/disk", "core/protection"],
+    ["cli", "Quillbay"],
+]
+RANK = {folder: rank for rank, layer in enumerate(LAYERS) for folder in layer}
+INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
+SOURCES = (".h", ".hpp", ".cpp", ".cc")
+
+
+def layer_of(path):
+    """The layer folder a repository path belongs to, or None (tests, bench, generated)."""
+    parts = path.split("/")
+    for length in (2, 1):
+        folder = "/".join(parts[:length])
+        if folder in RANK and len(parts) > length:
+            return folder
+    return None
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    offences = []
+    edges = {}  # folder -> {included folder: first include seen}
+    for top in ("core", "cli", "Quillbay"):
+        for directory, _, names in os.walk(os.path.join(root, top)):
+            for name in sorted(names):
+                if not name.endswith(SOURCES):
+                    continue
+                path = os.path.relpath(os.path.join(directory, name), root)
+                source = layer_of(path)
+                with open(os.path.join(root, path), errors="replace") as text:
+                    for number, line in enumerate(text, 1):
+                        match = INCLUDE.match(line)
+                        if not match:
+                            continue
+                        included = match.group(1)
+                        target = layer_of(included)
+                        if source is None or target is None:
+                            continue
+                        where = f"{path}:{number}: #include \"{included}\""
+                        if RANK[target] > RANK[source]:
+                            offences.append(f"{where} runs up from {source} to {target}")
+                        if target != source:
+                            edges.setdefault(source, {}).setdefault(target, where)
+
+    # A cycle between folders: depth-first search for a back edge.
+    state = {}
+    stack = []
+
+    def visit(folder):
+        state[folder] = "open"
+        stack.append(folder)
+        for target in sorted(edges.get(folder, {})):
+            if state.get(target) == "open":
+                cycle = stack[stack.index(target):] + [target]
+                steps = [edges[a][b] for a, b in zip(cycle, cycle[1:])]
+                offences.append("folders include each other: " + " -> ".join(cycle) +
+                                "".join(f"\n    {step}" for step in steps))
+            elif target not in state:
+                visit(target)
+        stack.pop()
+        state[folder] = "done"
+
+    for folder in sorted(edges):
+        if folder not in state:
+            visit(folder)
+
+    for offence in offences:
+        print(f"check-layers: {offence}", file=sys.stderr)
+    return 1 if offences else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
