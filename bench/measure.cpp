@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "core/platform/file_status.h"
 #include "core/scan/disk_usage.h"
 
 namespace {
@@ -95,7 +96,7 @@ Measure ftsMeasure(const std::string& path) {
     if (!folder && e.status->st_nlink > 1 &&
         !seen.insert({e.status->st_dev, e.status->st_ino}).second)
       return WalkAction::next;
-    m.allocated += static_cast<std::int64_t>(e.status->st_blocks) * 512;
+    m.allocated += quillbay::platform::allocatedBytes(*e.status);
     if (!folder) m.logical += e.status->st_size, ++m.files;
     return WalkAction::next;
   });

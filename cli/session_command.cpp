@@ -28,7 +28,6 @@ namespace {
 constexpr std::size_t kMaxHookInput = 1 << 20;
 constexpr auto kHookInputTime = std::chrono::seconds(2);
 constexpr std::size_t kListRows = 30;
-constexpr std::size_t kInferredTranscripts = 60;
 
 // Standard input to its end, but at most 1 MiB and 2 s: a writer that never closes the pipe
 // must not hold the hook (and so the agent) up. What came by then is what is read.
@@ -110,15 +109,7 @@ std::string listRow(const SessionRecord& record) {
 // The recorded sessions and those inferred from the agents' own transcripts (Claude Code's
 // first), a recorded session winning its id.
 std::vector<SessionRecord> allSessions() {
-  const std::string home = platform::homeFolder().string();
-  const Date now = std::chrono::system_clock::now();
-  std::vector<SessionRecord> inferred =
-      SessionInference::claudeSessions(home, now, kInferredTranscripts);
-  std::vector<SessionRecord> codex =
-      SessionInference::codexSessions(home, now, kInferredTranscripts);
-  inferred.insert(inferred.end(), std::make_move_iterator(codex.begin()),
-                  std::make_move_iterator(codex.end()));
-  return SessionInference::merge(SessionStore::all(), std::move(inferred));
+  return SessionInference::known(platform::homeFolder().string(), std::chrono::system_clock::now());
 }
 
 int listSessions(const Invocation& invocation) {

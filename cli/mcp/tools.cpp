@@ -29,7 +29,6 @@ namespace quillbay::cli::mcp {
 
 namespace {
 
-constexpr std::size_t kInferredSessions = 60;
 constexpr double kOpenTimeout = 10;
 constexpr const char* kNoSuchPlan = "No such plan (or it's more than a day old).";
 
@@ -95,12 +94,7 @@ Json explainItem(const Json& arguments) {
   const std::string home = platform::homeFolder().string();
   const Date now = platform::systemClock().now();
 
-  std::vector<SessionRecord> inferred =
-      SessionInference::claudeSessions(home, now, kInferredSessions);
-  for (auto& record : SessionInference::codexSessions(home, now, kInferredSessions))
-    inferred.push_back(std::move(record));
-  const std::vector<SessionRecord> sessions =
-      SessionInference::merge(SessionStore::all(), std::move(inferred));
+  const std::vector<SessionRecord> sessions = SessionInference::known(home, now);
 
   // A path that cannot be examined has no date (fileDates gives the distant past then).
   const std::filesystem::path url(*path);

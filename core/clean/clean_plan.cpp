@@ -51,14 +51,8 @@ const Json* optionalMember(const Json& object, const char* key) {
 }
 
 std::int64_t int64(const Json& value) {
-  if (value.is_number_unsigned()) {
-    auto n = value.get<std::uint64_t>();
-    if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-      throw CleanPlan::DecodeError();
-    return static_cast<std::int64_t>(n);
-  }
-  if (!value.is_number_integer()) throw CleanPlan::DecodeError();
-  return value.get<std::int64_t>();
+  if (auto n = json::int64Of(value)) return *n;
+  throw CleanPlan::DecodeError();
 }
 
 // Best effort: every failure here is ignored, so one odd entry never blocks a save.

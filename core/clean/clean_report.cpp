@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "core/platform/json_util.h"
 #include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
@@ -25,13 +26,9 @@ const Json& member(const Json& in, const char* key) {
 
 std::int64_t int64Of(const Json& in, const char* key) {
   const Json& value = member(in, key);
-  // An unsigned number above the signed range would otherwise wrap to a negative size.
-  bool fits = value.is_number_integer() &&
-              (!value.is_number_unsigned() ||
-               value.get<std::uint64_t>() <=
-                   static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+  const std::optional<std::int64_t> fits = json::int64Of(value);
   if (!fits) wrongType(key, value, "a 64-bit integer");
-  return value.get<std::int64_t>();
+  return *fits;
 }
 
 int intOf(const Json& in, const char* key) {

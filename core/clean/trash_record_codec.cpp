@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/platform/dates.h"
+#include "core/platform/json_util.h"
 #include "core/platform/uuid.h"
 
 namespace quillbay::TrashRecordCodec {
@@ -54,13 +55,9 @@ std::optional<Record> fromJson(const Json& object) {
       !stringField(object, "inTrash", record.inTrash) ||
       !stringField(object, "label", record.label))
     return std::nullopt;
-  auto bytes = object.find("bytes");
-  if (bytes == object.end() || !bytes->is_number_integer()) return std::nullopt;
-  if (bytes->is_number_unsigned() &&
-      bytes->get<std::uint64_t>() >
-          static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-    return std::nullopt;
-  record.bytes = bytes->get<std::int64_t>();
+  const std::optional<std::int64_t> bytes = json::int64Field(object, "bytes");
+  if (!bytes) return std::nullopt;
+  record.bytes = *bytes;
   auto date = object.find("date");
   if (date == object.end() || !date->is_number()) return std::nullopt;
   record.date = dateFromSecondsSince2001(date->get<double>());

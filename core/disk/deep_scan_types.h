@@ -14,6 +14,7 @@
 
 #include "core/disk/size_snapshot.h"
 #include "core/platform/dates.h"
+#include "core/vocabulary/cancellation.h"
 
 namespace quillbay {
 
@@ -49,7 +50,6 @@ struct DeepScanResult {
 
 // Progress reports: files, bytes, a short text. Called from worker threads.
 using DeepProgress = std::function<void(std::int64_t, std::int64_t, const std::string&)>;
-using DeepIsCancelled = std::function<bool()>;
 
 // Files and bytes reported so far by all walks of one scan.
 class FileCounter {

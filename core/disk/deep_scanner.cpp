@@ -15,6 +15,7 @@
 #include "core/disk/deep_scan_cache.h"
 #include "core/disk/fs_history.h"
 #include "core/disk/unit_walk.h"
+#include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/path_text.h"
 #include "core/platform/text.h"
@@ -27,10 +28,6 @@ namespace {
 std::atomic<int> reusedUnits{0};
 
 constexpr std::size_t kDebugUnits = 12;
-
-std::int64_t allocatedOf(const struct stat& st) {
-  return static_cast<std::int64_t>(st.st_blocks) * 512;
-}
 
 // The top levels' walk: the root, the top folders and the split folders, read with plain
 // listings and lstat.
@@ -45,7 +42,7 @@ class TopLevelReader {
                std::int64_t& sum, bool libraryCounts) {
     levels_.files += 1;
     if (st.st_nlink >= 2 && !levels_.linkedFiles.insert({st.st_dev, st.st_ino}).second) return;
-    const std::int64_t bytes = allocatedOf(st);
+    const std::int64_t bytes = platform::allocatedBytes(st);
     sum += bytes;
     if (bytes < options_.largeFileThreshold) return;
     const bool managed = (libraryCounts && path.starts_with(root_ + "/Library/")) ||
@@ -56,7 +53,7 @@ class TopLevelReader {
   void readRoot(const std::vector<std::string>& names,
                 std::vector<std::pair<std::string, struct stat>>& tops) {
     struct stat st;
-    levels_.rootOwnBytes = ::lstat(root_.c_str(), &st) == 0 ? allocatedOf(st) : 0;
+    levels_.rootOwnBytes = ::lstat(root_.c_str(), &st) == 0 ? platform::allocatedBytes(st) : 0;
     for (const std::string& name : names) {
       const std::string path = platform::joined(root_, name);
       if (::lstat(path.c_str(), &st) != 0) continue;
@@ -69,7 +66,7 @@ class TopLevelReader {
   }
 
   void readTop(const std::string& top, const struct stat& topStatus) {
-    std::int64_t sum = allocatedOf(topStatus);
+    std::int64_t sum = platform::allocatedBytes(topStatus);
     struct stat st;
     for (const std::string& name : platform::listNames(top)) {
       const std::string path = platform::joined(top, name);
@@ -96,7 +93,7 @@ class TopLevelReader {
   }
 
   void readSplit(const std::string& folder, const std::string& top, const struct stat& status) {
-    std::int64_t sum = allocatedOf(status);
+    std::int64_t sum = platform::allocatedBytes(status);
     struct stat st;
     for (const std::string& name : platform::listNames(folder)) {
       const std::string path = platform::joined(folder, name);
@@ -156,7 +153,7 @@ int lastReusedUnits() {
 
 DeepScanResult scan(const std::string& rootPath, const Options& options,
                     const std::optional<VolumeStatus>& volume, bool reuseCache,
-                    const DeepProgress& progress, const DeepIsCancelled& isCancelled) {
+                    const DeepProgress& progress, const IsCancelled& isCancelled) {
   const std::uint64_t eventID = FSHistory::currentEventID();
   const Date start = std::chrono::system_clock::now();
   const std::string root = standardizePath(rootPath);

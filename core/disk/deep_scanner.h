@@ -35,7 +35,7 @@ bool isCacheable(const std::string& unitPath, const Partial& record);
 // QUILLBAY_DEBUG_UNITS, the 12 walked units with the most files go to standard error.
 DeepScanResult scan(const std::string& root, const Options& options,
                     const std::optional<VolumeStatus>& volume, bool reuseCache,
-                    const DeepProgress& progress, const DeepIsCancelled& isCancelled);
+                    const DeepProgress& progress, const IsCancelled& isCancelled);
 
 // The number of units the last scan of this process took from the cache; 0 before any.
 int lastReusedUnits();

@@ -17,6 +17,7 @@
 #include "core/scan/access.h"
 #include "core/scan/disk_usage.h"
 #include "core/scan/glob.h"
+#include "core/vocabulary/name_table.h"
 
 namespace quillbay {
 
@@ -28,7 +29,11 @@ namespace {
 constexpr std::string_view kTimeMachinePrefix = "com.apple.TimeMachine.";
 constexpr std::size_t kDateLength = 17;  // yyyy-MM-dd-HHmmss
 constexpr double kListingTimeout = 10;
-constexpr std::array<std::string_view, 3> kKindNames = {"timeMachine", "osUpdate", "other"};
+constexpr NameTable<Kind, 3> kKindNames{{
+    {Kind::timeMachine, "timeMachine"},
+    {Kind::osUpdate, "osUpdate"},
+    {Kind::other, "other"},
+}};
 
 bool isAsciiDigit(char c) {
   return c >= '0' && c <= '9';
@@ -110,14 +115,11 @@ constexpr std::array<TableRow, 11> kTable = {{
 }  // namespace
 
 std::string_view toString(Kind value) {
-  return kKindNames[static_cast<std::size_t>(value)];
+  return nameOf(kKindNames, value);
 }
 
 std::optional<Kind> parseLocalSnapshotKind(std::string_view text) {
-  for (std::size_t i = 0; i < kKindNames.size(); ++i) {
-    if (kKindNames[i] == text) return static_cast<Kind>(i);
-  }
-  return std::nullopt;
+  return valueOf(kKindNames, text);
 }
 
 std::optional<std::string> DiskInsights::timeMachineDateText(std::string_view name) {
@@ -202,7 +204,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> DiskInsights::measureImage(
     const DiskUsage::Measure measure = DiskUsage::measure(path);
     return std::pair{measure.allocated, measure.logical};
   }
-  return std::pair{std::int64_t{status->st_blocks} * 512, std::int64_t{status->st_size}};
+  return std::pair{platform::allocatedBytes(*status), std::int64_t{status->st_size}};
 }
 
 std::pair<bool, std::vector<DiskInsights::DeviceBackup>> DiskInsights::deviceBackups(
@@ -254,7 +256,7 @@ DiskInsights DiskInsights::gather(const std::string& home, const fs::path& syste
   insights.bootAndUpdates = system.bootAndUpdates;
   std::tie(insights.backupsReadable, insights.backups) = deviceBackups(home);
   if (auto image = platform::fileStatus(systemRoot / "private/var/vm/sleepimage")) {
-    insights.sleepImage = std::int64_t{image->st_blocks} * 512;
+    insights.sleepImage = platform::allocatedBytes(*image);
   }
   insights.vmDisks = findVMDisks(home);
   insights.swapUsed = platform::swapInUse(systemRoot);

@@ -11,6 +11,7 @@
 #include "core/platform/system_space.h"
 #include "core/platform/text.h"
 #include "core/scan/disk_usage.h"
+#include "core/vocabulary/name_table.h"
 
 namespace quillbay {
 
@@ -22,8 +23,16 @@ constexpr double kQueryTimeout = 10;
 constexpr const char* kDiskutil = "/usr/sbin/diskutil";
 constexpr const char* kTmutil = "/usr/bin/tmutil";
 
-constexpr std::array<std::string_view, 7> kKindNames = {"home", "apps",   "shared",    "macOS",
-                                                        "swap", "hidden", "unmeasured"};
+using Kind = DiskLedger::Kind;
+constexpr NameTable<Kind, 7> kKindNames{{
+    {Kind::home, "home"},
+    {Kind::apps, "apps"},
+    {Kind::shared, "shared"},
+    {Kind::macOS, "macOS"},
+    {Kind::swap, "swap"},
+    {Kind::hidden, "hidden"},
+    {Kind::unmeasured, "unmeasured"},
+}};
 
 std::int64_t atLeastZero(std::int64_t value) {
   return std::max<std::int64_t>(value, 0);
@@ -57,14 +66,11 @@ std::int64_t allocatedOn(const fs::path& path, std::optional<dev_t> device) {
 }  // namespace
 
 std::string_view toString(DiskLedger::Kind value) {
-  return kKindNames[static_cast<std::size_t>(value)];
+  return nameOf(kKindNames, value);
 }
 
 std::optional<DiskLedger::Kind> parseDiskLedgerKind(std::string_view text) {
-  for (std::size_t i = 0; i < kKindNames.size(); ++i) {
-    if (kKindNames[i] == text) return static_cast<DiskLedger::Kind>(i);
-  }
-  return std::nullopt;
+  return valueOf(kKindNames, text);
 }
 
 DiskLedger::DiskLedger(const VolumeStatus& volume, const APFSReading& reading,
@@ -168,7 +174,7 @@ DiskLedger::APFSReading DiskLedger::APFSReading::readTree(const VolumeStatus& vo
   for (const fs::path& file : platform::swapFiles(root)) {
     auto status = platform::fileStatus(file);
     if (status && status->st_dev == device)
-      reading.vmInUse += std::int64_t{status->st_blocks} * 512;
+      reading.vmInUse += platform::allocatedBytes(*status);
   }
   const SystemSpace system = SystemSpace::measure(root, device);
   reading.dataInUse = atLeastZero(

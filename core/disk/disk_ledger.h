@@ -17,6 +17,7 @@
 
 #include "core/platform/shell.h"
 #include "core/platform/volume_status.h"
+#include "core/vocabulary/cancellation.h"
 
 namespace quillbay {
 
@@ -103,7 +104,7 @@ struct DiskLedger {
   static int localSnapshotCount();
   static int localSnapshotCount(std::string_view listing);
 
-  using IsCancelled = std::function<bool()>;
+  using IsCancelled = quillbay::IsCancelled;  // the name the application's services use
   // Allocated bytes of those shared folders that exist and lie on the home folder's file
   // system, measured side by side; 0 when none does.
   static std::int64_t measureShared(const IsCancelled& isCancelled = {});

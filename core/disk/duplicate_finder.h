@@ -18,10 +18,10 @@
 #include "core/disk/duplicate_group.h"
 #include "core/platform/anchored_path.h"
 #include "core/platform/dates.h"
+#include "core/vocabulary/cancellation.h"
 
 namespace quillbay::DuplicateFinder {
 
-using IsCancelled = std::function<bool()>;
 // Called with the path of each folder directly below a root as the walk enters it.
 using Progress = std::function<void(const std::string&)>;
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/platform/hash_combine.h"
+#include "core/platform/json_util.h"
 
 namespace quillbay {
 
@@ -13,14 +14,10 @@ using Json = nlohmann::json;
 
 std::int64_t int64Of(const Json& in, const char* key) {
   const Json& value = in.at(key);
-  // An unsigned number above the signed range would otherwise wrap to a negative count.
-  bool fits = value.is_number_integer() &&
-              (!value.is_number_unsigned() ||
-               value.get<std::uint64_t>() <=
-                   static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+  const std::optional<std::int64_t> fits = json::int64Of(value);
   if (!fits)
     throw Json::type_error::create(302, std::string(key) + " must be a 64-bit integer", &value);
-  return value.get<std::int64_t>();
+  return *fits;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/seam.h"
 
@@ -57,10 +58,7 @@ void collect(Box& box, const std::vector<Event>& events) {
   }
 }
 
-bool isInside(const std::string& path, const std::string& folder) {
-  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-         path[folder.size()] == '/';
-}
+using platform::isInside;
 
 }  // namespace
 

@@ -24,9 +24,7 @@ Wide magnitude(const GrowthEntry& entry) {
   return c < 0 ? -c : c;
 }
 
-bool isInside(const std::string& inner, const std::string& outer) {
-  return inner.size() > outer.size() && inner.starts_with(outer) && inner[outer.size()] == '/';
-}
+using platform::isInside;
 
 std::vector<GrowthEntry> select(std::vector<GrowthEntry> candidates, std::size_t limit) {
   std::vector<GrowthEntry> kept;

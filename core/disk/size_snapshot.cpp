@@ -1,4 +1,5 @@
 #include "core/disk/size_snapshot.h"
+#include "core/platform/json_util.h"
 
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -10,13 +11,9 @@ namespace {
 using Json = nlohmann::json;
 
 std::int64_t int64Of(const Json& value, const std::string& what) {
-  // An unsigned number above the signed range would otherwise wrap to a negative size.
-  bool fits = value.is_number_integer() &&
-              (!value.is_number_unsigned() ||
-               value.get<std::uint64_t>() <=
-                   static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+  const std::optional<std::int64_t> fits = json::int64Of(value);
   if (!fits) throw Json::type_error::create(302, what + " must be a 64-bit integer", &value);
-  return value.get<std::int64_t>();
+  return *fits;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/platform/file_status.h"
 #include "core/platform/path_text.h"
 #include "core/platform/text.h"
 #include "core/platform/tree_walk.h"
@@ -14,7 +15,7 @@ namespace {
 constexpr std::int64_t kReportEvery = 8192;
 
 std::int64_t allocatedOf(const struct stat* status) {
-  return status ? static_cast<std::int64_t>(status->st_blocks) * 512 : 0;
+  return status ? platform::allocatedBytes(*status) : 0;
 }
 
 // The name of the top folder holding the unit, else the unit's own name.
@@ -32,7 +33,7 @@ class UnitWalker final : public TreeWalk::Visitor {
   UnitWalker(const std::string& unitPath, const std::string& root, int treeDepth,
              std::int64_t sizeFloor, std::int64_t largeFileThreshold, FileCounter& counter,
              const std::unordered_set<std::string>& skipSet, int unitLevel,
-             const DeepProgress& progress, const DeepIsCancelled& isCancelled)
+             const DeepProgress& progress, const IsCancelled& isCancelled)
       : root_(root),
         treeDepth_(treeDepth),
         sizeFloor_(sizeFloor),
@@ -127,7 +128,7 @@ class UnitWalker final : public TreeWalk::Visitor {
   const std::unordered_set<std::string>& skipSet_;
   const int unitLevel_;
   const DeepProgress& progress_;
-  const DeepIsCancelled& isCancelled_;
+  const IsCancelled& isCancelled_;
   const std::string text_;
   std::vector<std::int64_t> sizes_;  // running size per walk level
   std::unordered_set<std::uint64_t> seen_;
@@ -151,7 +152,7 @@ bool isAppManagedBelow(std::string_view path, std::string_view root) {
 Partial walk(const std::string& unitPath, const std::string& root, int treeDepth,
              std::int64_t sizeFloor, std::int64_t largeFileThreshold, FileCounter& counter,
              const std::unordered_set<std::string>& skipSet, int unitLevel,
-             const DeepProgress& progress, const DeepIsCancelled& isCancelled) {
+             const DeepProgress& progress, const IsCancelled& isCancelled) {
   UnitWalker walker(unitPath, root, treeDepth, sizeFloor, largeFileThreshold, counter, skipSet,
                     unitLevel, progress, isCancelled);
   TreeWalk::walk(unitPath.c_str(), walker);

@@ -21,7 +21,7 @@ namespace quillbay::DeepScanner {
 Partial walk(const std::string& unitPath, const std::string& root, int treeDepth,
              std::int64_t sizeFloor, std::int64_t largeFileThreshold, FileCounter& counter,
              const std::unordered_set<std::string>& skipSet, int unitLevel,
-             const DeepProgress& progress, const DeepIsCancelled& isCancelled);
+             const DeepProgress& progress, const IsCancelled& isCancelled);
 
 // The same record as walk(), with the unit's first levels of subfolders walked as tasks
 // of their own (run inside a oneTBB arena), so that one big unit does not hold up a scan.
@@ -29,7 +29,7 @@ Partial walk(const std::string& unitPath, const std::string& root, int treeDepth
 Partial walkInPieces(const std::string& unitPath, const std::string& root, int treeDepth,
                      std::int64_t sizeFloor, std::int64_t largeFileThreshold, FileCounter& counter,
                      const std::unordered_set<std::string>& skipSet, int unitLevel,
-                     const DeepProgress& progress, const DeepIsCancelled& isCancelled);
+                     const DeepProgress& progress, const IsCancelled& isCancelled);
 
 // True when a file at `path` lies where applications keep their own data: below
 // root/Library/, or with a folder whose name begins with "." between the root and it.

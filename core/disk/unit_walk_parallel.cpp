@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/disk/unit_walk.h"
+#include "core/platform/file_status.h"
 #include "core/platform/path_text.h"
 #include "core/platform/tree_walk.h"
 
@@ -23,7 +24,7 @@ constexpr std::int64_t kReportEvery = 8192;
 constexpr int kFanOutLevels = 3;
 
 std::int64_t allocatedOf(const struct stat* status) {
-  return status ? static_cast<std::int64_t>(status->st_blocks) * 512 : 0;
+  return status ? platform::allocatedBytes(*status) : 0;
 }
 
 // A counted file with several links. It is placed by its deepest folder that may be
@@ -56,7 +57,7 @@ struct Shared {
   const std::unordered_set<std::string>& skipSet;
   int unitLevel;
   const DeepProgress& progress;
-  const DeepIsCancelled& isCancelled;
+  const IsCancelled& isCancelled;
   std::string text;
   // The unit's files and bytes across its pieces, so progress and the stop test come every
   // 8192 files of the unit however it is cut.
@@ -324,7 +325,7 @@ Piece walkPiece(const TreeWalk::Fan::Piece& start, const Shared& shared,
 Partial walkInPieces(const std::string& unitPath, const std::string& root, int treeDepth,
                      std::int64_t sizeFloor, std::int64_t largeFileThreshold, FileCounter& counter,
                      const std::unordered_set<std::string>& skipSet, int unitLevel,
-                     const DeepProgress& progress, const DeepIsCancelled& isCancelled) {
+                     const DeepProgress& progress, const IsCancelled& isCancelled) {
   std::string text;
   {
     std::string_view rest;

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -20,5 +21,11 @@ std::optional<struct stat> fileStatus(const std::filesystem::path& path);
 // As above, into `status`: true when it was read, false (errno set) when not.
 bool linkStatus(const std::filesystem::path& path, struct stat& status);
 bool fileStatus(const std::filesystem::path& path, struct stat& status);
+
+// The bytes a status says the file takes on disk: st_blocks counts 512-byte units whatever
+// the file system's block size.
+inline std::int64_t allocatedBytes(const struct stat& status) {
+  return static_cast<std::int64_t>(status.st_blocks) * 512;
+}
 
 }  // namespace quillbay::platform

@@ -27,6 +27,15 @@ std::string parentOf(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
+bool isInside(std::string_view path, std::string_view folder, char separator) {
+  return path.size() > folder.size() && path[folder.size()] == separator &&
+         path.starts_with(folder);
+}
+
+bool isAtOrInside(std::string_view path, std::string_view folder) {
+  return path == folder || isInside(path, folder);
+}
+
 std::string joined(std::string_view folder, std::string_view name) {
   std::string path(folder);
   if (path.empty() || path.back() != '/') path += '/';

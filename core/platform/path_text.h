@@ -19,6 +19,14 @@ std::string_view lastComponent(std::string_view path);
 // a single relative name ("a") has no parent and gives "".
 std::string parentOf(std::string_view path);
 
+// True when `path` lies below `folder` (not `folder` itself), both written alike, without a
+// trailing separator: "/a/b" is inside "/a", "/ab" and "/a" are not. `separator` is "/" for
+// paths; sorted keys that stand "\0" for it pass that.
+bool isInside(std::string_view path, std::string_view folder, char separator = '/');
+
+// `path` is `folder` or lies below it (as isInside).
+bool isAtOrInside(std::string_view path, std::string_view folder);
+
 // `folder` + "/" + `name`, without doubling a "/" the folder already ends with; an empty
 // folder gives "/" + name.
 std::string joined(std::string_view folder, std::string_view name);

@@ -17,6 +17,7 @@
 
 #include "core/platform/file_ops.h"
 #include "core/platform/file_status.h"
+#include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/proc.h"
 #include "core/platform/process_handle.h"
@@ -175,13 +176,10 @@ bool nameMatches(const platform::ProcessRow& row, const std::string& name) {
   constexpr size_t kCommLength = 15;  // the kernel keeps this much of a program's name
   if (row.name.size() < kCommLength) return row.name == name;
   // A 15-byte name may be cut: the program's file name or argv[0] tells the whole one.
-  auto baseName = [](std::string_view path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-  };
   std::vector<std::string_view> longer;
   for (std::string_view candidate :
-       {baseName(row.executable), row.argv.empty() ? std::string_view() : baseName(row.argv[0])}) {
+       {platform::lastComponent(row.executable),
+        row.argv.empty() ? std::string_view() : platform::lastComponent(row.argv[0])}) {
     if (candidate.size() > kCommLength && candidate.starts_with(row.name))
       longer.push_back(candidate);
   }

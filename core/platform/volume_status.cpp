@@ -7,6 +7,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "core/platform/json_util.h"
+
 namespace quillbay {
 
 namespace {
@@ -32,13 +34,10 @@ template <typename Json>
 void decode(const Json& in, VolumeStatus& status) {
   auto size = [&in](const char* key) {
     const Json& value = in.at(key);
-    // An unsigned value above the signed range would wrap to a negative size.
-    if (!value.is_number_integer() ||
-        (value.is_number_unsigned() &&
-         value.template get<std::uint64_t>() >
-             static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())))
+    const std::optional<std::int64_t> fits = json::int64Of(value);
+    if (!fits)
       throw Json::type_error::create(302, std::string(key) + " must be a 64-bit integer", &value);
-    return value.template get<std::int64_t>();
+    return *fits;
   };
   VolumeStatus decoded;
   decoded.total = size("total");

@@ -9,6 +9,7 @@
 #include "core/platform/shell.h"
 #include "core/platform/text.h"
 #include "core/vocabulary/byte_format.h"
+#include "core/vocabulary/name_table.h"
 
 namespace quillbay {
 namespace {
@@ -155,16 +156,15 @@ std::optional<HealthReport::Pressure> pressureFromRawValue(int raw) {
   }
 }
 
+constexpr NameTable<HealthReport::Pressure, 3> kPressureNames{{
+    {HealthReport::Pressure::normal, "normal"},
+    {HealthReport::Pressure::warning, "warning"},
+    {HealthReport::Pressure::critical, "critical"},
+}};
+
 std::string_view toString(HealthReport::Pressure pressure) {
-  switch (pressure) {
-    case HealthReport::Pressure::warning:
-      return "warning";
-    case HealthReport::Pressure::critical:
-      return "critical";
-    case HealthReport::Pressure::normal:
-      break;
-  }
-  return "normal";
+  const std::string_view name = nameOf(kPressureNames, pressure);
+  return name.empty() ? "normal" : name;
 }
 
 }  // namespace quillbay

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/platform/hash_combine.h"
+#include "core/vocabulary/name_table.h"
 
 namespace quillbay {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 constexpr std::array<std::string_view, 5> kRiskTitles{"Trusted", "Info", "Low", "Worth a look",
                                                       "Suspicious"};
 
-constexpr std::array<std::pair<SecurityFinding::Kind, std::string_view>, 5> kKindNames{{
+constexpr NameTable<SecurityFinding::Kind, 5> kKindNames{{
     {SecurityFinding::Kind::startup, "startup"},
     {SecurityFinding::Kind::profile, "profile"},
     {SecurityFinding::Kind::extensionItem, "extensionItem"},
@@ -44,17 +45,11 @@ std::string_view title(Risk risk) {
 }
 
 std::string_view toString(SecurityFinding::Kind kind) {
-  for (const auto& [value, name] : kKindNames) {
-    if (value == kind) return name;
-  }
-  return {};
+  return nameOf(kKindNames, kind);
 }
 
 std::optional<SecurityFinding::Kind> parseSecurityFindingKind(std::string_view text) {
-  for (const auto& [value, name] : kKindNames) {
-    if (name == text) return value;
-  }
-  return std::nullopt;
+  return valueOf(kKindNames, text);
 }
 
 }  // namespace quillbay

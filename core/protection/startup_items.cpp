@@ -105,8 +105,9 @@ void forEachAssignment(std::string_view text, bool continuation, Visit visit) {
 // The first word of a command line, with double or single quotes and backslash escapes
 // removed; nothing for a blank line.
 std::optional<std::string> firstWord(std::string_view command) {
-  size_t i = command.find_first_not_of(" \t");
-  if (i == std::string_view::npos) return std::nullopt;
+  command = platform::trimmedView(command, " \t");
+  if (command.empty()) return std::nullopt;
+  size_t i = 0;
   std::string word;
   char quote = 0;
   for (; i < command.size(); ++i) {

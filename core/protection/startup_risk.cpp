@@ -13,6 +13,7 @@
 #include "core/platform/dates.h"
 #include "core/platform/file_status.h"
 #include "core/platform/graphemes.h"
+#include "core/platform/path_text.h"
 #include "core/platform/text.h"
 #include "core/protection/protection_scanner.h"
 
@@ -55,11 +56,6 @@ Risk riskOf(int score) {
   if (score >= 3) return Risk::medium;
   if (score >= 1) return Risk::low;
   return Risk::info;
-}
-
-std::string_view lastComponent(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 bool inHiddenFolder(std::string_view path) {
@@ -110,7 +106,7 @@ Assessment assess(const StartupItem& item, const std::optional<CodeSignature>& s
   const bool identified =
       signature && signature->signed_ && !signature->adhoc && signature->teamID.has_value();
   if (!identified) {
-    if (looksRandom(item.label) || looksRandom(lastComponent(program))) {
+    if (looksRandom(item.label) || looksRandom(platform::lastComponent(program))) {
       add("Random-looking name, a common adware pattern", 2);
     }
     if (item.keepAlive) add("Restarts itself if stopped", 1);

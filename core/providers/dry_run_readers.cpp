@@ -21,13 +21,7 @@ constexpr double kInt64Bound = 9223372036854775808.0;  // 2^63
 
 // A JSON number as a 64-bit integer, fractions truncated; nothing when it does not fit.
 std::optional<std::int64_t> wholeNumber(const Json& value) {
-  if (value.is_number_unsigned()) {
-    auto raw = value.get<std::uint64_t>();
-    if (raw > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-      return std::nullopt;
-    return static_cast<std::int64_t>(raw);
-  }
-  if (value.is_number_integer()) return value.get<std::int64_t>();
+  if (value.is_number_integer()) return json::int64Of(value);
   if (value.is_number_float()) {
     double truncated = std::trunc(value.get<double>());
     if (!(truncated >= -kInt64Bound && truncated < kInt64Bound)) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/platform/path_text.h"
 #include "core/platform/shell.h"
 #include "core/providers/dry_run_readers.h"
 #include "core/providers/provider_cache.h"
@@ -25,11 +26,10 @@ std::int64_t HomebrewProvider::parseSize(std::string_view text) {
 }
 
 std::string HomebrewProvider::brewPrefix(std::string_view brewPath) {
-  size_t slash = brewPath.rfind('/');
-  std::string_view folder = slash == std::string_view::npos ? "" : brewPath.substr(0, slash);
+  std::string folder = platform::parentOf(brewPath);
   // Only the final "/bin" goes: a "/bin" inside another folder name is part of the prefix.
-  if (folder.ends_with("/bin")) folder.remove_suffix(4);
-  return std::string(folder);
+  if (folder.ends_with("/bin")) folder.resize(folder.size() - 4);
+  return folder == "/" ? "" : folder;
 }
 
 std::vector<std::string> HomebrewProvider::fingerprintFolders(std::string_view home,

@@ -31,10 +31,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kPrefixes
     {"spaces--", "space"},
 }};
 
-std::int64_t allocatedBytes(const struct stat& st) {
-  return static_cast<std::int64_t>(st.st_blocks) * 512;
-}
-
 // The path of an entry relative to the walk's starting folder.
 std::string_view relativeTo(std::string_view path, std::string_view folder) {
   if (!path.starts_with(folder)) return {};
@@ -91,7 +87,7 @@ std::optional<Repo> repo(const std::string& entry, const std::string& cache,
         if (!newest || st.st_mtim.tv_sec > *newest) newest = st.st_mtim.tv_sec;
         const bool inBlobs = relative.starts_with("blobs/");
         if (S_ISREG(st.st_mode)) {
-          const std::int64_t allocated = allocatedBytes(st);
+          const std::int64_t allocated = platform::allocatedBytes(st);
           result.own += allocated;
           if (st.st_nlink <= 1) result.ownReclaimable += allocated;
           if (inBlobs && st.st_size > kWeightThreshold)
@@ -131,9 +127,7 @@ LinkTarget resolveLink(const std::string& link) {
   if (length < 0 || static_cast<size_t>(length) >= buffer.size()) return Failed{};
   std::string destination(buffer.data(), static_cast<size_t>(length));
   if (!destination.starts_with('/')) {
-    size_t slash = link.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : link.substr(0, slash);
-    destination = folder + "/" + destination;
+    destination = platform::joined(platform::parentOf(link), destination);
   }
   if (std::optional<std::string> real = platform::resolvedPath(destination)) return Resolved{*real};
   return errno == ENOENT ? LinkTarget(Missing{}) : LinkTarget(Failed{});
@@ -175,7 +169,7 @@ std::vector<LocalModel> models(const std::string& cache) {
   auto regularBytes = [](const std::string& path) -> std::int64_t {
     struct stat st {};
     if (!platform::linkStatus(path, st) || !S_ISREG(st.st_mode)) return 0;
-    return allocatedBytes(st);
+    return platform::allocatedBytes(st);
   };
 
   std::vector<LocalModel> result;
@@ -202,7 +196,7 @@ std::vector<LocalModel> models(const std::string& cache) {
       if (references.contains(path)) continue;
       struct stat st {};
       if (!platform::linkStatus(path, st) || st.st_nlink >= 2) continue;
-      if (S_ISREG(st.st_mode)) unused += allocatedBytes(st);
+      if (S_ISREG(st.st_mode)) unused += platform::allocatedBytes(st);
     }
     if (unused >= 1) {
       result.emplace_back(cache + "/blobs#unreferenced", LocalModel::Tool::huggingFace,

@@ -77,7 +77,7 @@ Usage usage(const std::string& folder) {
     if (!S_ISREG(st.st_mode)) return;
     // Hard links inside one model folder count once.
     if (!seen.emplace(st.st_dev, st.st_ino).second) return;
-    const std::int64_t allocated = static_cast<std::int64_t>(st.st_blocks) * 512;
+    const std::int64_t allocated = platform::allocatedBytes(st);
     result.allocated += allocated;
     if (st.st_nlink <= 1) result.reclaimable += allocated;
     if (!newest || st.st_mtim.tv_sec > *newest) newest = st.st_mtim.tv_sec;

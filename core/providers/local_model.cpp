@@ -7,11 +7,12 @@
 
 #include "core/platform/hash_combine.h"
 #include "core/vocabulary/byte_format.h"
+#include "core/vocabulary/name_table.h"
 
 namespace quillbay {
 namespace {
 
-constexpr std::array<std::pair<LocalModel::Tool, std::string_view>, 4> kToolNames{{
+constexpr NameTable<LocalModel::Tool, 4> kToolNames{{
     {LocalModel::Tool::ollama, "Ollama"},
     {LocalModel::Tool::huggingFace, "Hugging Face"},
     {LocalModel::Tool::lmStudio, "LM Studio"},
@@ -62,17 +63,11 @@ std::string LocalModel::detail() const {
 }
 
 std::string_view toString(LocalModel::Tool tool) {
-  for (const auto& [entry, name] : kToolNames) {
-    if (entry == tool) return name;
-  }
-  return {};
+  return nameOf(kToolNames, tool);
 }
 
 std::optional<LocalModel::Tool> parseLocalModelTool(std::string_view text) {
-  for (const auto& [entry, name] : kToolNames) {
-    if (name == text) return entry;
-  }
-  return std::nullopt;
+  return valueOf(kToolNames, text);
 }
 
 void to_json(nlohmann::json& out, LocalModel::Tool tool) {

@@ -43,14 +43,13 @@ bool isValidDigest(std::string_view digest) {
 std::optional<Manifest::Layer> decodeLayer(const Json& value) {
   if (!value.is_object()) return std::nullopt;
   auto digest = value.find("digest");
-  auto size = value.find("size");
+  const std::optional<std::int64_t> size = json::int64Field(value, "size");
   if (digest == value.end() || !digest->is_string()) return std::nullopt;
-  if (size == value.end() || !size->is_number_integer()) return std::nullopt;
-  if (size->is_number_unsigned() && size->get<std::uint64_t>() > INT64_MAX) return std::nullopt;
+  if (!size) return std::nullopt;
   Manifest::Layer layer;
   layer.digest = digest->get<std::string>();
   if (!isValidDigest(layer.digest)) return std::nullopt;
-  layer.size = size->get<std::int64_t>();
+  layer.size = *size;
   if (auto mediaType = value.find("mediaType"); mediaType != value.end() && !mediaType->is_null()) {
     if (!mediaType->is_string()) return std::nullopt;
     layer.mediaType = mediaType->get<std::string>();

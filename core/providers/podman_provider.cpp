@@ -16,13 +16,7 @@ namespace {
 using platform::splitDroppingEmpty;
 
 std::string lowercasedType(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return "";
-  text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
+  return platform::lowercased(platform::trimmedView(text, " \t"));
 }
 
 }  // namespace

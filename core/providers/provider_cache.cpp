@@ -36,21 +36,14 @@ std::optional<Item> decodeItem(const Json& value) {
   if (!value.is_object()) return std::nullopt;
   auto id = value.find("id");
   auto label = value.find("label");
-  auto bytes = value.find("bytes");
+  const std::optional<std::int64_t> bytes = json::int64Field(value, "bytes");
   if (id == value.end() || !id->is_string() || label == value.end() || !label->is_string() ||
-      bytes == value.end() || !bytes->is_number_integer())
+      !bytes)
     return std::nullopt;
   Item item;
   item.id = id->get<std::string>();
   item.label = label->get<std::string>();
-  if (bytes->is_number_unsigned()) {
-    auto raw = bytes->get<std::uint64_t>();
-    if (raw > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-      return std::nullopt;
-    item.bytes = static_cast<std::int64_t>(raw);
-  } else {
-    item.bytes = bytes->get<std::int64_t>();
-  }
+  item.bytes = *bytes;
   bool ok = true;
   item.detail = optionalString(value, "detail", &ok);
   item.token = optionalString(value, "token", &ok);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/platform/launch_args.h"
+#include "core/platform/path_text.h"
 
 namespace quillbay::Access {
 
@@ -57,8 +58,7 @@ void appendUnder(std::vector<std::string>& out, std::string_view home,
 
 bool isAtOrBelowAny(std::string_view path, const std::vector<std::string>& folders) {
   return std::any_of(folders.begin(), folders.end(), [path](const std::string& folder) {
-    if (!path.starts_with(folder)) return false;
-    return path.size() == folder.size() || path[folder.size()] == '/';
+    return platform::isAtOrInside(path, folder);
   });
 }
 

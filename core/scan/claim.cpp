@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/path_text.h"
+
 namespace quillbay {
 namespace {
 
@@ -36,11 +38,6 @@ void appendKey(const std::filesystem::path& url, std::string& keys) {
   const std::size_t begin = keys.size();
   keys.append(text);
   std::replace(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.end(), '/', '\0');
-}
-
-bool isInside(std::string_view key, std::string_view folder) {
-  return key.size() > folder.size() && key[folder.size()] == '\0' &&
-         std::memcmp(key.data(), folder.data(), folder.size()) == 0;
 }
 
 }  // namespace
@@ -120,7 +117,7 @@ std::vector<Finding> claimItems(std::vector<Finding> findings) {
     const std::string_view key = keyOf(order[s]);
     std::size_t r = s + 1;
     while (r < order.size() && keyOf(order[r]) == key) ++r;
-    while (!open.empty() && !isInside(key, keyOf(order[runs[open.back()].start]))) {
+    while (!open.empty() && !platform::isInside(key, keyOf(order[runs[open.back()].start]), '\0')) {
       runs[open.back()].insideEnd = s;
       open.pop_back();
     }

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/platform/file_status.h"
 #include "core/platform/path_text.h"
 #include "core/platform/tree_walk.h"
 
@@ -190,12 +191,12 @@ class Measurer final : public TreeWalk::Visitor {
   }
 
   void countFolder(const struct stat& s) {
-    tally_.measure.allocated += static_cast<std::int64_t>(s.st_blocks) * 512;
+    tally_.measure.allocated += platform::allocatedBytes(s);
     if (s.st_mtim.tv_sec > tally_.newestFolder) tally_.newestFolder = s.st_mtim.tv_sec;
   }
 
   void countOther(const struct stat& s) {
-    const std::int64_t allocated = static_cast<std::int64_t>(s.st_blocks) * 512;
+    const std::int64_t allocated = platform::allocatedBytes(s);
     if (s.st_nlink > 1) {
       if (!seen_.insert({s.st_dev, s.st_ino}).second) return;
       tally_.linked.push_back({{s.st_dev, s.st_ino}, allocated, s.st_size});

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/platform/dates.h"
+#include "core/vocabulary/cancellation.h"
 
 namespace quillbay {
 
@@ -47,7 +48,6 @@ struct WalkEntry {
   const struct stat* status = nullptr;  // null when the walk has no status for the entry
 };
 
-using IsCancelled = std::function<bool()>;
 using Visitor = std::function<WalkAction(const WalkEntry&)>;
 
 // Measures the tree at `folder` without following symbolic links (a link, also the

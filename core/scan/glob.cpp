@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
 #include "core/scan/path_standardize.h"
@@ -104,10 +105,8 @@ std::string expandPlaceholders(std::string_view text, std::string_view home,
 
 std::string defaultPerUserX() {
   const std::string temp = standardizePath(platform::tempFolder().string());
-  const size_t slash = temp.rfind('/');
-  if (slash == std::string::npos) return "X";  // a relative TMPDIR without folders
-  const std::string parent = slash == 0 ? "/" : temp.substr(0, slash);
-  return parent.ends_with('/') ? parent + "X" : parent + "/X";
+  if (temp.find('/') == std::string::npos) return "X";  // a relative TMPDIR without folders
+  return platform::joined(platform::parentOf(temp), "X");
 }
 
 std::vector<std::string> expandBraces(std::string_view pattern) {

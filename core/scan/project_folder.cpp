@@ -26,11 +26,6 @@ constexpr size_t kHeadBytes = 262144;
 constexpr size_t kTranscriptsRead = 3;
 constexpr std::string_view kCwdKey = "\"cwd\":\"";
 
-bool isAtOrBelow(std::string_view path, std::string_view folder) {
-  return path == folder ||
-         (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
-}
-
 // Outcome of a stat: exists, missing (ENOENT), or unknown (any other error).
 enum class Presence { exists, missing, unknown };
 
@@ -65,11 +60,11 @@ bool folderIsGone(std::string_view path, std::string_view home, bool noPrompts) 
 
   if (noPrompts) {
     for (const std::string& folder : Access::promptingFolders(home)) {
-      if (isAtOrBelow(standardized, folder)) return false;
+      if (platform::isAtOrInside(standardized, folder)) return false;
     }
   }
   for (const std::string& folder : Access::cloudFolders(home)) {
-    if (isAtOrBelow(standardized, folder)) return false;
+    if (platform::isAtOrInside(standardized, folder)) return false;
   }
 
   if (presence(standardized) != Presence::missing) return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
 #include "core/scan/path_standardize.h"
@@ -197,12 +198,10 @@ SafetyGuard::Verdict SafetyGuard::check(const std::filesystem::path& item) const
   Verdict pathVerdict = verdict(path);
   if (!pathVerdict.allowed()) return pathVerdict;
 
-  // An allowed path is absolute and not "/", so it has a last component after a "/".
-  std::string_view trimmed = path;
-  while (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.remove_suffix(1);
-  const size_t slash = trimmed.rfind('/');
-  const std::string_view parent = slash == 0 ? std::string_view("/") : trimmed.substr(0, slash);
-  const std::string_view last = trimmed.substr(slash + 1);
+  // An allowed path is absolute and not "/", so it has a parent and a last component.
+  const std::string_view trimmed = platform::withoutTrailingSlashes(path);
+  const std::string parent = platform::parentOf(trimmed);
+  const std::string_view last = platform::lastComponent(trimmed);
 
   std::string real;
   if (last == "." || last == "..") {

@@ -16,6 +16,7 @@
 #include "core/platform/dates.h"
 #include "core/scan/disk_usage.h"
 #include "core/scan/scan_context.h"
+#include "core/vocabulary/cancellation.h"
 #include "core/vocabulary/recipe.h"
 
 namespace quillbay {
@@ -25,14 +26,13 @@ class Scanner {
   // Called after each finished recipe with its title and the fraction of recipes done, on
   // the worker threads (possibly two at once, so fractions need not arrive in order).
   using Progress = std::function<void(const std::string& title, double fraction)>;
-  // Asked by the folder measuring of every recipe; must be safe to call concurrently.
-  using IsCancelled = std::function<bool()>;
 
   Scanner(ScanContext context, std::vector<Recipe> recipes);
 
   // One finding per recipe, in recipe order, after the claim pass. progress may be empty;
   // an empty list never calls it. A cancelled scan still finishes every recipe (sizes may
-  // be partial). Never fails.
+  // be partial). isCancelled is asked by the folder measuring of every recipe, from several
+  // threads at once. Never fails.
   std::vector<Finding> scan(const Progress& progress, const IsCancelled& isCancelled) const;
 
   // The finding of one recipe: guards first, then the Full Disk Access gate, then its

@@ -12,9 +12,11 @@
 #include <system_error>
 
 #include "core/platform/hash_combine.h"
+#include "core/platform/path_text.h"
 #include "core/platform/process_handle.h"
 #include "core/platform/shell.h"
 #include "core/platform/text.h"
+#include "core/vocabulary/name_table.h"
 
 namespace quillbay {
 namespace {
@@ -49,16 +51,6 @@ std::vector<std::string_view> words(std::string_view text) {
     at = end + 1;
   }
   return parts;
-}
-
-// Trailing slashes are ignored; a path of slashes only is "/".
-std::string_view lastPathComponent(std::string_view path) {
-  if (path.empty()) return path;
-  size_t end = path.find_last_not_of('/');
-  if (end == std::string_view::npos) return "/"sv;
-  path = path.substr(0, end + 1);
-  size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 // An optional "+" or "-" and decimal digits only, within the type's range.
@@ -184,61 +176,49 @@ std::string StrayProcess::explanation() const {
 
 std::string StrayProcess::executableName(std::string_view command) {
   std::vector<std::string_view> parts = words(command);
-  return std::string(lastPathComponent(parts.empty() ? command : parts.front()));
+  return std::string(platform::lastComponent(parts.empty() ? command : parts.front()));
 }
 
 std::string StrayProcess::shortCommand(std::string_view command) {
   std::vector<std::string_view> parts = words(command);
   if (parts.empty()) return std::string(command);
-  std::string result(lastPathComponent(parts.front()));
+  std::string result(platform::lastComponent(parts.front()));
   for (size_t i = 1; i < parts.size() && i <= 4; ++i) {
     result += ' ';
-    result += parts[i].starts_with('/') ? lastPathComponent(parts[i]) : parts[i];
+    result += parts[i].starts_with('/') ? platform::lastComponent(parts[i]) : parts[i];
   }
   if (platform::characterCount(result) > 60)
     result = platform::firstCharacters(result, 59) + "\u2026";
   return result;
 }
 
+constexpr NameTable<StrayProcess::Kind, 5> kKindNames{{
+    {StrayProcess::Kind::testBrowser, "testBrowser"},
+    {StrayProcess::Kind::agentShell, "agentShell"},
+    {StrayProcess::Kind::toolServer, "toolServer"},
+    {StrayProcess::Kind::automationHelper, "automationHelper"},
+    {StrayProcess::Kind::script, "script"},
+}};
+
+constexpr NameTable<StrayProcess::Verdict, 2> kVerdictNames{{
+    {StrayProcess::Verdict::likelyStray, "likelyStray"},
+    {StrayProcess::Verdict::checkFirst, "checkFirst"},
+}};
+
 std::string_view toString(StrayProcess::Kind value) {
-  switch (value) {
-    case StrayProcess::Kind::testBrowser:
-      return "testBrowser";
-    case StrayProcess::Kind::agentShell:
-      return "agentShell";
-    case StrayProcess::Kind::toolServer:
-      return "toolServer";
-    case StrayProcess::Kind::automationHelper:
-      return "automationHelper";
-    case StrayProcess::Kind::script:
-      return "script";
-  }
-  return {};
+  return nameOf(kKindNames, value);
 }
 
 std::optional<StrayProcess::Kind> parseStrayProcessKind(std::string_view text) {
-  for (auto kind : {StrayProcess::Kind::testBrowser, StrayProcess::Kind::agentShell,
-                    StrayProcess::Kind::toolServer, StrayProcess::Kind::automationHelper,
-                    StrayProcess::Kind::script}) {
-    if (toString(kind) == text) return kind;
-  }
-  return std::nullopt;
+  return valueOf(kKindNames, text);
 }
 
 std::string_view toString(StrayProcess::Verdict value) {
-  switch (value) {
-    case StrayProcess::Verdict::likelyStray:
-      return "likelyStray";
-    case StrayProcess::Verdict::checkFirst:
-      return "checkFirst";
-  }
-  return {};
+  return nameOf(kVerdictNames, value);
 }
 
 std::optional<StrayProcess::Verdict> parseStrayProcessVerdict(std::string_view text) {
-  if (text == "likelyStray") return StrayProcess::Verdict::likelyStray;
-  if (text == "checkFirst") return StrayProcess::Verdict::checkFirst;
-  return std::nullopt;
+  return valueOf(kVerdictNames, text);
 }
 
 void to_json(nlohmann::ordered_json& out, const StrayProcess& process) {

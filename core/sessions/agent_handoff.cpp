@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kInferredLimit = 60;
-
 std::string blockedReason(const std::vector<RunningGuard>& guards) {
   std::string names;
   for (const RunningGuard& guard : guards) {
@@ -161,12 +159,7 @@ PlanResult plan(const std::optional<std::string>& project,
   context.providers = std::move(providers);
   const std::vector<Finding> findings = Scanner(context, recipes).scan({}, [] { return false; });
 
-  std::vector<SessionRecord> inferred = SessionInference::claudeSessions(home, now, kInferredLimit);
-  for (SessionRecord& record : SessionInference::codexSessions(home, now, kInferredLimit)) {
-    inferred.push_back(std::move(record));
-  }
-  const std::vector<SessionRecord> sessions =
-      SessionInference::merge(SessionStore::all(), std::move(inferred));
+  const std::vector<SessionRecord> sessions = SessionInference::known(home, now);
   const ProjectAttribution::Index index = ProjectAttribution::Index::build(home);
   return planFromFindings(findings, project, session, index, sessions, std::nullopt, now);
 }

@@ -3,12 +3,13 @@
 #include <functional>
 
 #include "core/platform/hash_combine.h"
+#include "core/platform/path_text.h"
 
 namespace quillbay {
 
 std::string Artifact::projectName() const {
-  const std::size_t slash = project.rfind('/');
-  return slash == std::string::npos ? project : project.substr(slash + 1);
+  if (project == "/") return "";
+  return std::string(platform::lastComponent(project));
 }
 
 namespace ArtifactKinds {

@@ -16,6 +16,7 @@
 #include "core/platform/dates.h"
 #include "core/scan/safety_guard.h"
 #include "core/sessions/artifact_kinds.h"
+#include "core/vocabulary/cancellation.h"
 
 namespace quillbay::ArtifactScanner {
 
@@ -32,7 +33,6 @@ const std::unordered_set<std::string>& skippedNames();
 std::vector<std::string> defaultRoots(std::string_view home);
 
 using Progress = std::function<void(const std::string& folder)>;
-using IsCancelled = std::function<bool()>;
 
 // Walks each root in turn, at most `depth` folder levels below it, never following a
 // symbolic link (a root that is one gives nothing) and never leaving the root's file

@@ -10,6 +10,7 @@
 #include "core/platform/path_text.h"
 #include "core/platform/relative_time.h"
 #include "core/platform/text.h"
+#include "core/vocabulary/name_table.h"
 
 namespace quillbay {
 
@@ -30,23 +31,19 @@ std::string Attribution::summary() const {
   return summary(platform::systemClock().now());
 }
 
+constexpr NameTable<Attribution::Confidence, 3> kConfidenceNames{{
+    {Attribution::Confidence::none, "none"},
+    {Attribution::Confidence::project, "project"},
+    {Attribution::Confidence::session, "session"},
+}};
+
 std::string_view toString(Attribution::Confidence value) {
-  switch (value) {
-    case Attribution::Confidence::none:
-      return "none";
-    case Attribution::Confidence::project:
-      return "project";
-    case Attribution::Confidence::session:
-      return "session";
-  }
-  return "none";
+  const std::string_view name = nameOf(kConfidenceNames, value);
+  return name.empty() ? "none" : name;
 }
 
 std::optional<Attribution::Confidence> parseAttributionConfidence(std::string_view text) {
-  for (auto value : {Attribution::Confidence::none, Attribution::Confidence::project,
-                     Attribution::Confidence::session})
-    if (toString(value) == text) return value;
-  return std::nullopt;
+  return valueOf(kConfidenceNames, text);
 }
 
 namespace Attributor {

@@ -11,6 +11,7 @@
 #include "core/platform/json_util.h"
 #include "core/scan/app_support.h"
 #include "core/vocabulary/byte_format.h"
+#include "core/vocabulary/name_table.h"
 
 namespace quillbay {
 
@@ -34,14 +35,8 @@ std::string text(const Json& value) {
 }
 
 std::int64_t int64(const Json& value) {
-  if (value.is_number_unsigned()) {
-    auto n = value.get<std::uint64_t>();
-    if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-      throw Undecodable{};
-    return static_cast<std::int64_t>(n);
-  }
-  if (!value.is_number_integer()) throw Undecodable{};
-  return value.get<std::int64_t>();
+  if (auto n = json::int64Of(value)) return *n;
+  throw Undecodable{};
 }
 
 std::map<std::string, std::string> textMap(const Json& value) {
@@ -94,14 +89,17 @@ std::string items(std::int64_t count) {
 
 }  // namespace
 
+constexpr NameTable<PlanReceipt::Status, 2> kStatusNames{{
+    {PlanReceipt::Status::cleaned, "cleaned"},
+    {PlanReceipt::Status::declined, "declined"},
+}};
+
 std::string_view toString(PlanReceipt::Status value) {
-  return value == PlanReceipt::Status::cleaned ? "cleaned" : "declined";
+  return nameOf(kStatusNames, value);
 }
 
 std::optional<PlanReceipt::Status> parsePlanReceiptStatus(std::string_view text) {
-  if (text == "cleaned") return PlanReceipt::Status::cleaned;
-  if (text == "declined") return PlanReceipt::Status::declined;
-  return std::nullopt;
+  return valueOf(kStatusNames, text);
 }
 
 fs::path PlanReceipt::directory() {

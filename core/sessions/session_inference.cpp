@@ -22,6 +22,7 @@
 #include "core/platform/text_match.h"
 #include "core/platform/unique_fd.h"
 #include "core/sessions/project_attribution.h"
+#include "core/sessions/session_store.h"
 
 namespace quillbay::SessionInference {
 
@@ -176,6 +177,14 @@ std::vector<SessionRecord> merge(std::vector<SessionRecord> recorded,
     return a.started > b.started;
   });
   return all;
+}
+
+std::vector<SessionRecord> known(std::string_view home, Date now) {
+  constexpr std::size_t kInferredPerAgent = 60;
+  std::vector<SessionRecord> inferred = claudeSessions(home, now, kInferredPerAgent);
+  for (SessionRecord& record : codexSessions(home, now, kInferredPerAgent))
+    inferred.push_back(std::move(record));
+  return merge(SessionStore::all(), std::move(inferred));
 }
 
 }  // namespace quillbay::SessionInference

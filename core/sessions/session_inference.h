@@ -34,4 +34,9 @@ std::vector<SessionRecord> codexSessions(std::string_view home, Date now, std::s
 std::vector<SessionRecord> merge(std::vector<SessionRecord> recorded,
                                  std::vector<SessionRecord> inferred);
 
+// The sessions known for `home` at `now`: the recorded ones merged with the 60 newest
+// sessions inferred from Claude Code's transcripts, then the 60 newest from Codex's. The one
+// list the hand-off, the session commands and the tool server read. Never fails.
+std::vector<SessionRecord> known(std::string_view home, Date now);
+
 }  // namespace quillbay::SessionInference

@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "core/platform/hash_combine.h"
+#include "core/platform/json_util.h"
 #include "core/platform/path_text.h"
+#include "core/vocabulary/name_table.h"
 
 namespace quillbay {
 
@@ -47,14 +49,17 @@ std::string SessionRecord::toolDisplayName() const {
   return tool;
 }
 
+constexpr NameTable<SessionRecord::Source, 2> kSourceNames{{
+    {SessionRecord::Source::recorded, "recorded"},
+    {SessionRecord::Source::inferred, "inferred"},
+}};
+
 std::string_view toString(SessionRecord::Source value) {
-  return value == SessionRecord::Source::recorded ? "recorded" : "inferred";
+  return nameOf(kSourceNames, value);
 }
 
 std::optional<SessionRecord::Source> parseSessionSource(std::string_view text) {
-  if (text == "recorded") return SessionRecord::Source::recorded;
-  if (text == "inferred") return SessionRecord::Source::inferred;
-  return std::nullopt;
+  return valueOf(kSourceNames, text);
 }
 
 void to_json(Json& out, const SessionRecord& record) {
@@ -95,13 +100,11 @@ void from_json(const Json& in, SessionRecord& record) {
   for (const Json& proc : processes) {
     const Json& pid = proc.at("pid");
     if (!pid.is_number_integer()) throw std::invalid_argument("a pid is an integer");
-    const auto value = pid.get<std::int64_t>();
-    if (pid.is_number_unsigned() && pid.get<std::uint64_t>() > std::uint64_t(INT32_MAX))
+    const std::optional<std::int64_t> value = json::int64Of(pid);
+    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+        *value > std::numeric_limits<std::int32_t>::max())
       throw std::invalid_argument("a pid has 32 bits");
-    if (value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max())
-      throw std::invalid_argument("a pid has 32 bits");
-    read.processes.push_back({static_cast<std::int32_t>(value), dateFrom(proc.at("started")),
+    read.processes.push_back({static_cast<std::int32_t>(*value), dateFrom(proc.at("started")),
                               proc.at("command").get<std::string>()});
   }
   const Json& resources = in.at("resources");

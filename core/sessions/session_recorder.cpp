@@ -60,12 +60,6 @@ std::vector<Root> roots(const fs::path& home) {
   return out;
 }
 
-bool isInside(std::string_view path, std::string_view folder) {
-  if (folder.empty()) return false;
-  return path == folder ||
-         (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
-}
-
 std::string currentFolder() {
   std::error_code ec;
   fs::path folder = fs::current_path(ec);
@@ -180,7 +174,10 @@ std::vector<std::string> temporaryResources(const std::vector<std::string>& held
   for (const std::string& held : heldPaths) {
     if (!held.starts_with('/') || held.ends_with(" (deleted)")) continue;
     const std::string path = platform::withoutPrivatePrefixes(held);
-    if (isInside(path, folder) || isInside(path, realFolder)) continue;
+    // Files of the session's own folder are its work, not leftovers (an unknown folder has none).
+    if ((!folder.empty() && platform::isAtOrInside(path, folder)) ||
+        (!realFolder.empty() && platform::isAtOrInside(path, realFolder)))
+      continue;
     auto root = std::find_if(canonicalRoots.begin(), canonicalRoots.end(),
                              [&](const auto& r) { return path.starts_with(r.first); });
     if (root == canonicalRoots.end()) continue;

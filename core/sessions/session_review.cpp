@@ -12,6 +12,7 @@
 #include "core/platform/path_text.h"
 #include "core/platform/text.h"
 #include "core/scan/item_labels.h"
+#include "core/vocabulary/name_table.h"
 
 namespace quillbay {
 
@@ -38,7 +39,7 @@ std::size_t SessionReview::actionCount() const {
 
 namespace {
 
-constexpr std::array<std::pair<Kind, std::string_view>, 6> kKindNames = {{
+constexpr NameTable<Kind, 6> kKindNames{{
     {Kind::worktree, "worktree"},
     {Kind::browser, "browser"},
     {Kind::scratch, "scratch"},
@@ -47,7 +48,7 @@ constexpr std::array<std::pair<Kind, std::string_view>, 6> kKindNames = {{
     {Kind::other, "other"},
 }};
 
-constexpr std::array<std::pair<Decision, std::string_view>, 4> kDecisionNames = {{
+constexpr NameTable<Decision, 4> kDecisionNames{{
     {Decision::remove, "remove"},
     {Decision::keep, "keep"},
     {Decision::quit, "quit"},
@@ -57,27 +58,21 @@ constexpr std::array<std::pair<Decision, std::string_view>, 4> kDecisionNames = 
 }  // namespace
 
 std::string_view toString(Kind value) {
-  for (const auto& [kind, name] : kKindNames)
-    if (kind == value) return name;
-  return "other";
+  const std::string_view name = nameOf(kKindNames, value);
+  return name.empty() ? "other" : name;
 }
 
 std::optional<Kind> parseSessionReviewRowKind(std::string_view text) {
-  for (const auto& [kind, name] : kKindNames)
-    if (name == text) return kind;
-  return std::nullopt;
+  return valueOf(kKindNames, text);
 }
 
 std::string_view toString(Decision value) {
-  for (const auto& [decision, name] : kDecisionNames)
-    if (decision == value) return name;
-  return "keep";
+  const std::string_view name = nameOf(kDecisionNames, value);
+  return name.empty() ? "keep" : name;
 }
 
 std::optional<Decision> parseSessionReviewRowDecision(std::string_view text) {
-  for (const auto& [decision, name] : kDecisionNames)
-    if (name == text) return decision;
-  return std::nullopt;
+  return valueOf(kDecisionNames, text);
 }
 
 namespace SessionReviewBuilder {

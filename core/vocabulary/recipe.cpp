@@ -5,13 +5,10 @@
 #include <utility>
 
 #include "core/platform/hash_combine.h"
+#include "core/vocabulary/name_table.h"
 
 namespace quillbay {
 namespace {
-
-// One table per enum keeps the raw strings and their order in a single place.
-template <typename E, std::size_t N>
-using NameTable = std::array<std::pair<E, std::string_view>, N>;
 
 constexpr NameTable<Safety, 2> kSafetyNames{{{Safety::safe, "safe"}, {Safety::review, "review"}}};
 
@@ -42,22 +39,6 @@ constexpr NameTable<ProviderID, 12> kProviderNames{{
     {ProviderID::localModels, "localModels"},
     {ProviderID::worktrees, "worktrees"},
 }};
-
-template <typename E, std::size_t N>
-std::string_view nameOf(const NameTable<E, N>& table, E value) {
-  for (const auto& [entry, name] : table) {
-    if (entry == value) return name;
-  }
-  return {};
-}
-
-template <typename E, std::size_t N>
-std::optional<E> valueOf(const NameTable<E, N>& table, std::string_view text) {
-  for (const auto& [entry, name] : table) {
-    if (name == text) return entry;
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 

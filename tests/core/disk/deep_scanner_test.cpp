@@ -28,7 +28,7 @@ constexpr std::int64_t kScanMiB = 1 << 20;
 
 DeepScanResult scanOf(
     const fs::path& root, DeepScanner::Options options = {},
-    const DeepIsCancelled& stop = [] { return false; }, const DeepProgress& progress = {}) {
+    const IsCancelled& stop = [] { return false; }, const DeepProgress& progress = {}) {
   return DeepScanner::scan(root.string(), options, std::nullopt, true, progress, stop);
 }
 

@@ -40,7 +40,7 @@ struct Walk {
 };
 
 Partial walkUnit(const std::string& unit, const Walk& w, FileCounter& counter,
-                 const DeepProgress& progress = {}, const DeepIsCancelled& stop = {}) {
+                 const DeepProgress& progress = {}, const IsCancelled& stop = {}) {
   return DeepScanner::walk(unit, w.root, w.treeDepth, w.floor, w.threshold, counter, w.skip,
                            w.level, progress, stop);
 }

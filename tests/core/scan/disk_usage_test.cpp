@@ -41,7 +41,7 @@ Date at(std::int64_t seconds) {
 
 // The measure computed straight from an fts walk, entry by entry: the oracle that the
 // faster walker inside measure() must agree with, including where a cancellation cuts.
-Measure ftsMeasure(const std::string& path, const DiskUsage::IsCancelled& isCancelled = {}) {
+Measure ftsMeasure(const std::string& path, const IsCancelled& isCancelled = {}) {
   Measure m;
   std::set<std::pair<dev_t, ino_t>> seen;
   time_t newestFile = 0, newestFolder = 0;

@@ -49,7 +49,7 @@ void touch(const fs::path& file) {
 
 std::vector<Artifact> scanOne(const fs::path& root, int depth = 9,
                               const ArtifactScanner::Progress& progress = {},
-                              const ArtifactScanner::IsCancelled& isCancelled = {}) {
+                              const IsCancelled& isCancelled = {}) {
   return ArtifactScanner::scan({root.string()}, depth, progress, isCancelled);
 }
 
