@@ -42,6 +42,7 @@ std::string readHookInput() {
     struct pollfd in {
       STDIN_FILENO, POLLIN, 0
     };
+    // Raw poll/read: a hook must give up on a writer that never closes, which streams cannot.
     const int ready = ::poll(&in, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;

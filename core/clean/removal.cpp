@@ -52,6 +52,7 @@ Outcome remove(const fs::path& item, RemovalMethod method, const std::set<std::s
   std::vector<std::string> names = platform::namesIn(folder.get(), anchored.path());
   std::sort(names.begin(), names.end());
   struct stat folderStatus {};
+  // Raw fstat/fstatat: by descriptor, so a folder swapped for a link cannot redirect them.
   if (::fstat(folder.get(), &folderStatus) != 0)
     platform::throwFileError("cannot read the status of", base);
   Outcome outcome;
@@ -128,6 +129,7 @@ void makeWritable(const std::string& path) {
     if (::fstat(folder.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
     // An O_PATH descriptor cannot be changed itself; its /proc link names exactly this folder.
     const std::string self = "/proc/self/fd/" + std::to_string(folder.get());
+    // Raw chmod through /proc/self/fd: the only way to change a folder held by O_PATH.
     ::chmod(self.c_str(), (st.st_mode & 07777) | S_IRWXU);
   } catch (const fs::filesystem_error&) {
     // Never fails: a path that cannot be opened is left alone.

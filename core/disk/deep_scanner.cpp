@@ -53,10 +53,10 @@ class TopLevelReader {
   void readRoot(const std::vector<std::string>& names,
                 std::vector<std::pair<std::string, struct stat>>& tops) {
     struct stat st;
-    levels_.rootOwnBytes = ::lstat(root_.c_str(), &st) == 0 ? platform::allocatedBytes(st) : 0;
+    levels_.rootOwnBytes = platform::linkStatus(root_, st) ? platform::allocatedBytes(st) : 0;
     for (const std::string& name : names) {
       const std::string path = platform::joined(root_, name);
-      if (::lstat(path.c_str(), &st) != 0) continue;
+      if (!platform::linkStatus(path, st)) continue;
       if (!S_ISDIR(st.st_mode)) {
         addFile(path, name, st, levels_.rootFilesBytes, false);
       } else if (!Access::isSkipped(path, root_)) {
@@ -70,7 +70,7 @@ class TopLevelReader {
     struct stat st;
     for (const std::string& name : platform::listNames(top)) {
       const std::string path = platform::joined(top, name);
-      if (::lstat(path.c_str(), &st) != 0) continue;
+      if (!platform::linkStatus(path, st)) continue;
       if (!S_ISDIR(st.st_mode)) {
         addFile(path, name, st, sum, true);
       } else if (skipSet_.count(path) == 0) {
@@ -97,7 +97,7 @@ class TopLevelReader {
     struct stat st;
     for (const std::string& name : platform::listNames(folder)) {
       const std::string path = platform::joined(folder, name);
-      if (::lstat(path.c_str(), &st) != 0) continue;
+      if (!platform::linkStatus(path, st)) continue;
       if (!S_ISDIR(st.st_mode)) {
         addFile(path, name, st, sum, true);
       } else if (skipSet_.count(path) == 0) {

@@ -243,6 +243,7 @@ std::optional<DiskInsights::DeviceBackup> DiskInsights::deviceBackup(const std::
 
 std::optional<std::int64_t> DiskInsights::measureMessagesAttachments(const std::string& home) {
   const std::string folder = home + "/Library/Messages/Attachments";
+  // Raw access(): whether we may read it is the question, not what it is.
   if (!Access::hasFullDiskAccess() || ::access(folder.c_str(), R_OK) != 0) return std::nullopt;
   return DiskUsage::measure(folder).allocated;
 }

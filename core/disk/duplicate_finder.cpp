@@ -62,6 +62,7 @@ Date wholeSeconds(const struct stat& st) {
 // Opens the file for hashing: never through a final symbolic link, never blocking on a FIFO,
 // and only when what opened is a regular file with `identity` (when given).
 UniqueFd openForHashing(const std::string& path, const std::optional<FileIdentity>& identity) {
+  // Raw open/fstat/pread: the hashing loop is hot and needs these exact flags.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return fd;
   struct stat st {};
@@ -257,6 +258,7 @@ std::optional<std::string> fullHash(const std::string& path,
   platform::Sha256 hasher;
   std::int64_t total = 0;
   for (;;) {
+    // Raw read into a reused buffer: this loop hashes every byte of every candidate.
     const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;

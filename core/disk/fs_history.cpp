@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "core/platform/file_status.h"
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/seam.h"
@@ -83,7 +84,7 @@ std::uint64_t currentEventID() {
 
 std::optional<std::string> journalID(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (!platform::fileStatus(path, st)) return std::nullopt;
   return journal().journalID(st.st_dev);
 }
 

@@ -1,14 +1,10 @@
 #include "core/platform/defaults.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <functional>
 #include <system_error>
 
 #include "core/platform/atomic_file.h"
+#include "core/platform/file_lock.h"
 #include "core/platform/file_name.h"
 #include "core/platform/json_util.h"
 #include "core/platform/paths.h"
@@ -19,32 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kOwnDomain = "Quillbay";
-
-// Holds an exclusive flock on a lock file for the lifetime of the object. Every writer
-// opens its own descriptor, so the lock also orders threads of one process.
-class FileLock {
- public:
-  explicit FileLock(const fs::path& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        ::close(fd_);
-        fd_ = -1;
-        return;
-      }
-    }
-  }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  bool held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
 
 std::optional<nlohmann::json> readObject(const fs::path& file) {
   if (file.empty()) return std::nullopt;
@@ -61,8 +31,8 @@ bool update(const fs::path& file, const std::function<bool(nlohmann::json&)>& ch
   if (file.empty()) return false;
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
-  FileLock lock(fs::path(file) += ".lock");
-  if (!lock.held()) return false;
+  const std::optional<FileLock> lock = FileLock::acquire(fs::path(file) += ".lock");
+  if (!lock) return false;
 
   nlohmann::json object = nlohmann::json::object();
   bool movedAside = false;

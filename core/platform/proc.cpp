@@ -386,4 +386,12 @@ ProcessReader& processReader() {
   return real;
 }
 
+std::int32_t currentProcessID() {
+  return static_cast<std::int32_t>(::getpid());
+}
+
+std::uint32_t effectiveUserID() {
+  return static_cast<std::uint32_t>(::geteuid());
+}
+
 }  // namespace quillbay::platform

@@ -105,4 +105,8 @@ std::string_view withoutDeletedMark(std::string_view path);
 // there is one, else a reader of the real /proc. Thread-safe.
 ProcessReader& processReader();
 
+// The calling process's id, and the effective user it runs as. Never fail.
+std::int32_t currentProcessID();
+std::uint32_t effectiveUserID();
+
 }  // namespace quillbay::platform

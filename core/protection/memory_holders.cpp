@@ -10,6 +10,7 @@
 #include "core/platform/linux_locations.h"
 #include "core/platform/number_text.h"
 #include "core/platform/path_text.h"
+#include "core/platform/proc.h"
 #include "core/platform/shell.h"
 #include "core/platform/text.h"
 
@@ -61,7 +62,7 @@ std::string counted(int n, std::string_view noun, std::string_view plural) {
 
 std::vector<MemoryHolder> current() {
   const std::vector<ProcessRow> rows =
-      processRows(platform::processReader().processesOfUser(::geteuid()));
+      processRows(platform::processReader().processesOfUser(platform::effectiveUserID()));
   std::vector<ModelRow> models;
   if (Shell::resolve("ollama"))
     models = ollamaModels(Shell::run("ollama", {"ps"}, kOllamaTimeout).out);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform/file_status.h"
 #include "core/platform/shell.h"
 #include "core/providers/docker_provider.h"
 #include "core/scan/disk_usage.h"
@@ -48,7 +49,7 @@ struct EngineProbe {
 bool socketIsThere(const std::string& host) {
   struct stat status {};
   const std::string path = host.substr(std::string_view("unix://").size());
-  return ::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+  return platform::fileStatus(path, status) && S_ISSOCK(status.st_mode);
 }
 
 // The engine is not running: what to say instead of its usage.

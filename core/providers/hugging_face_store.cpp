@@ -123,6 +123,7 @@ std::optional<Repo> repo(const std::string& entry, const std::string& cache,
 
 LinkTarget resolveLink(const std::string& link) {
   std::array<char, PATH_MAX + 1> buffer{};
+  // Raw readlink: the link's own text is wanted, relative targets included.
   ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
   if (length < 0 || static_cast<size_t>(length) >= buffer.size()) return Failed{};
   std::string destination(buffer.data(), static_cast<size_t>(length));

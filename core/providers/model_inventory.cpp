@@ -56,6 +56,7 @@ std::optional<std::string> fileDigest(const std::string& path) {
   platform::Sha256 hasher;
   std::vector<std::uint8_t> buffer(kDigestPiece);
   for (;;) {
+    // Raw read in pieces: weights run to gigabytes and are hashed as they stream.
     ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;

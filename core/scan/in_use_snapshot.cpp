@@ -49,7 +49,7 @@ InUseSnapshot InUseSnapshot::make(std::vector<std::string> open,
 
 InUseSnapshot InUseSnapshot::capture() {
   platform::ProcessReader& reader = platform::processReader();
-  const auto uid = static_cast<std::uint32_t>(::geteuid());
+  const auto uid = platform::effectiveUserID();
 
   std::vector<platform::ProcessRow> rows = reader.processesOfUser(uid);
   // An unreadable table and a user without processes look alike; the caller is one of the
@@ -62,7 +62,7 @@ InUseSnapshot InUseSnapshot::capture() {
     std::optional<std::string> commandLine;
   };
   std::vector<Held> held(rows.size());
-  const auto self = static_cast<std::int64_t>(::getpid());
+  const auto self = std::int64_t{platform::currentProcessID()};
   auto readProcess = [&](std::size_t index) {
     const platform::ProcessRow& row = rows[index];
     Held& mine = held[index];

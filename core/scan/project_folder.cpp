@@ -81,6 +81,7 @@ bool folderIsGone(std::string_view path, std::string_view home, bool noPrompts) 
   }
 
   // Only a parent we can read proves the folder is not merely hidden from us.
+  // Raw opendir: the same test a reader of the folder would meet.
   DIR* dir = ::opendir(candidate.c_str());
   if (dir == nullptr) return false;
   ::closedir(dir);

@@ -13,6 +13,7 @@
 
 #include "core/platform/hash_combine.h"
 #include "core/platform/path_text.h"
+#include "core/platform/proc.h"
 #include "core/platform/process_handle.h"
 #include "core/platform/shell.h"
 #include "core/platform/text.h"
@@ -89,7 +90,7 @@ constexpr std::string_view kUnreadableTable = "The process table could not be re
 
 // Like "ps -x": the current user's processes only; nothing when the table is unreadable.
 std::optional<std::vector<platform::ProcessRow>> userProcesses() {
-  return platform::processReader().tryProcessesOfUser(static_cast<std::uint32_t>(::geteuid()));
+  return platform::processReader().tryProcessesOfUser(platform::effectiveUserID());
 }
 
 std::vector<StrayProcesses::Row> toRows(const std::vector<platform::ProcessRow>& processes) {
@@ -266,7 +267,7 @@ std::vector<Row> rows() {
 std::vector<StrayProcess> find(Date now) {
   std::vector<platform::ProcessRow> table =
       userProcesses().value_or(std::vector<platform::ProcessRow>{});
-  return candidates(toRows(table), launchdPIDs(), ::getpid(), now, serviceManagerPIDs(table));
+  return candidates(toRows(table), launchdPIDs(), platform::currentProcessID(), now, serviceManagerPIDs(table));
 }
 
 QuitResult quit(const StrayProcess& process) {

@@ -114,6 +114,7 @@ class Walker {
     UniqueFd fd = platform::openFolder(root);
     // The root may have been swapped since its status was taken.
     struct stat opened;
+    // Raw fstat/fstatat: the walk is hot and goes by descriptor, never through a swapped link.
     if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || opened.st_dev != st.st_dev ||
         opened.st_ino != st.st_ino)
       return;

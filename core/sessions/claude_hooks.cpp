@@ -128,6 +128,7 @@ void makeFolder(const fs::path& folder) {
   std::error_code ec;
   if (folder.empty() || fs::is_directory(folder, ec)) return;
   fs::create_directories(folder.parent_path());
+  // Raw mkdir: created 0700 at once, never readable by others even for a moment.
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
     platform::throwFileError("Couldn't create the folder", folder);
 }

@@ -50,7 +50,7 @@ std::vector<Holder> liveAgents(std::string_view path) {
   platform::ProcessReader& reader = platform::processReader();
   std::vector<ProcessUse> processes;
   for (const platform::ProcessRow& row :
-       reader.processesOfUser(static_cast<std::uint32_t>(::geteuid()))) {
+       reader.processesOfUser(platform::effectiveUserID())) {
     ProcessUse process;
     process.pid = row.pid;
     process.name = row.name;
@@ -59,7 +59,7 @@ std::vector<Holder> liveAgents(std::string_view path) {
     processes.push_back(std::move(process));
   }
   std::vector<Holder> result = holders(path, processes);
-  const auto self = static_cast<std::int32_t>(::getpid());
+  const auto self = platform::currentProcessID();
   std::erase_if(result, [self](const Holder& holder) { return holder.pid == self; });
   return result;
 }

@@ -111,6 +111,7 @@ void collectRollouts(int fd, const std::string& path,
     if (record->d_type == DT_UNKNOWN) {
       struct stat status {};
       isFolder =
+          // Raw fstatat/open/fstat: the walk goes by descriptor, never through a swapped link.
           ::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
     }
     if (!isFolder) continue;

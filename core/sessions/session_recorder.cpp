@@ -260,7 +260,7 @@ SessionRecord record(std::string_view event, std::string_view tool, const HookIn
   const fs::path store = sessionsFolder.value_or(SessionStore::directory());
 
   const std::optional<std::int32_t> agent =
-      agentPID(static_cast<std::int32_t>(::getpid()), StrayProcesses::rows(), tool);
+      agentPID(platform::currentProcessID(), StrayProcesses::rows(), tool);
 
   // Everything that runs programs or reads processes happens before the lock.
   const std::optional<SessionRecord> before = SessionStore::load(key, store);

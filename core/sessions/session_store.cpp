@@ -40,6 +40,7 @@ void makeDirectory(const fs::path& target) {
   std::error_code ec;
   if (fs::is_directory(target, ec)) return;
   fs::create_directories(target.parent_path(), ec);
+  // Raw mkdir: created 0700 at once, never readable by others even for a moment.
   if (::mkdir(target.c_str(), 0700) != 0 && errno != EEXIST)
     platform::throwFileError("Couldn't create the sessions folder", target);
 }
