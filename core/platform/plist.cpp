@@ -32,6 +32,58 @@ Date dateOf(plist_t node) {
   return Date{seconds(978307200)} + duration_cast<system_clock::duration>(since2001);
 }
 
+std::optional<PlistValue> fromNode(plist_t node, int depth);
+
+std::optional<PlistValue> arrayOf(plist_t node, int depth) {
+  PlistArray items;
+  items.reserve(plist_array_get_size(node));
+  // An iterator, not plist_array_get_item: that one walks the list from its start on
+  // every call, which makes reading a long array quadratic.
+  plist_array_iter iter = nullptr;
+  plist_array_new_iter(node, &iter);
+  if (!iter) return std::nullopt;
+  for (;;) {
+    plist_t child = nullptr;
+    plist_array_next_item(node, iter, &child);
+    if (!child) break;
+    auto item = fromNode(child, depth + 1);
+    if (!item) {
+      std::free(iter);
+      return std::nullopt;
+    }
+    items.push_back(std::move(*item));
+  }
+  std::free(iter);
+  return PlistValue(std::move(items));
+}
+
+std::optional<PlistValue> dictOf(plist_t node, int depth) {
+  PlistDict members;
+  plist_dict_iter iter = nullptr;
+  plist_dict_new_iter(node, &iter);
+  if (!iter) return std::nullopt;
+  bool ok = true;
+  for (;;) {
+    char* key = nullptr;
+    plist_t value = nullptr;
+    plist_dict_next_item(node, iter, &key, &value);
+    if (!value) {
+      std::free(key);
+      break;
+    }
+    auto member = key ? fromNode(value, depth + 1) : std::nullopt;
+    if (member) members.insert_or_assign(std::string(key), std::move(*member));
+    std::free(key);
+    if (!member) {
+      ok = false;
+      break;
+    }
+  }
+  std::free(iter);
+  if (!ok) return std::nullopt;
+  return PlistValue(std::move(members));
+}
+
 std::optional<PlistValue> fromNode(plist_t node, int depth) {
   if (!node || depth > kMaxDepth) return std::nullopt;
   switch (plist_get_node_type(node)) {
@@ -68,54 +120,10 @@ std::optional<PlistValue> fromNode(plist_t node, int depth) {
       if (!bytes) length = 0;
       return PlistValue(PlistData(bytes, bytes + length));
     }
-    case PLIST_ARRAY: {
-      PlistArray items;
-      items.reserve(plist_array_get_size(node));
-      // An iterator, not plist_array_get_item: that one walks the list from its start on
-      // every call, which makes reading a long array quadratic.
-      plist_array_iter iter = nullptr;
-      plist_array_new_iter(node, &iter);
-      if (!iter) return std::nullopt;
-      for (;;) {
-        plist_t child = nullptr;
-        plist_array_next_item(node, iter, &child);
-        if (!child) break;
-        auto item = fromNode(child, depth + 1);
-        if (!item) {
-          std::free(iter);
-          return std::nullopt;
-        }
-        items.push_back(std::move(*item));
-      }
-      std::free(iter);
-      return PlistValue(std::move(items));
-    }
-    case PLIST_DICT: {
-      PlistDict members;
-      plist_dict_iter iter = nullptr;
-      plist_dict_new_iter(node, &iter);
-      if (!iter) return std::nullopt;
-      bool ok = true;
-      for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(node, iter, &key, &value);
-        if (!value) {
-          std::free(key);
-          break;
-        }
-        auto member = key ? fromNode(value, depth + 1) : std::nullopt;
-        if (member) members.insert_or_assign(std::string(key), std::move(*member));
-        std::free(key);
-        if (!member) {
-          ok = false;
-          break;
-        }
-      }
-      std::free(iter);
-      if (!ok) return std::nullopt;
-      return PlistValue(std::move(members));
-    }
+    case PLIST_ARRAY:
+      return arrayOf(node, depth);
+    case PLIST_DICT:
+      return dictOf(node, depth);
     default:
       return std::nullopt;
   }

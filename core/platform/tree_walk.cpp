@@ -150,37 +150,14 @@ class Walker {
   }
 
   // Walks the entries of the open folder `fd` (at `depth`, its path in path_); takes the
-  // descriptor over. Like fts, it takes the status of all children before reporting any.
+  // descriptor over.
   void walkFolder(UniqueFd& fd, std::size_t depth) {
     while (levels_.size() <= depth) levels_.push_back(spareLevels().take());
     Level& level = *levels_[depth];
-    std::size_t used = 0;
-    if (!platform::readFolderRecords(fd.get(), level.names, used)) {
-      Entry cut;
-      cut.kind = kListingCut;
-      cut.level = static_cast<int>(depth);
-      cut.error = errno;
-      cut.folderPath = path_;
-      cut.name = path_;
-      emit(cut);
-      if (stopped_) return;
-    }
-
-    level.children.clear();
-    for (std::size_t offset = 0; offset < used;) {
-      const auto* record = reinterpret_cast<const struct dirent64*>(level.names.data() + offset);
-      offset += record->d_reclen;
-      const char* name = record->d_name;
-      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-      level.children.emplace_back();
-      Child& child = level.children.back();
-      child.nameOffset = static_cast<std::size_t>(name - level.names.data());
-      child.error = ::fstatat(fd.get(), name, &child.status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-    }
+    if (!readChildren(fd, depth, level)) return;
     if (depth + 1 >= kMaxOpenDepth) fd.reset();
 
     const std::size_t parentLength = path_.size();
-    const bool slashEnded = parentLength > 0 && path_.back() == '/';
     const int childLevel = static_cast<int>(depth) + 1;
     for (const Child& child : level.children) {
       const char* name = level.names.data() + child.nameOffset;
@@ -195,59 +172,92 @@ class Walker {
         if (stopped_) return;
         continue;
       }
-      const struct stat& s = child.status;
-      entry.status = &s;
-      if (!S_ISDIR(s.st_mode)) {
-        entry.kind = kindOf(s.st_mode);
+      entry.status = &child.status;
+      const bool folder = S_ISDIR(child.status.st_mode);
+      if (folder && !isAncestor(child.status)) {
+        walkChild(fd, depth, entry, name);
+      } else {
+        // A folder that is its own ancestor is a cycle through a bind mount: reported once.
+        entry.kind = folder ? FTS_DC : kindOf(child.status.st_mode);
         emit(entry);
-        if (stopped_) return;
-        continue;
       }
-      if (isAncestor(s)) {  // a cycle through a bind mount: reported once
-        entry.kind = FTS_DC;
-        emit(entry);
-        if (stopped_) return;
-        continue;
-      }
-      if (!slashEnded) path_ += '/';
-      path_ += name;
-      // path_ may have moved: the views are taken afresh.
-      entry.parent = std::string_view(path_.data(), parentLength);
-      entry.name = std::string_view(path_).substr(path_.size() - entry.name.size());
-      entry.folderPath = path_;
-      entry.kind = FTS_D;
-      const Action action = emit(entry);
       if (stopped_) return;
-      if (action == Action::skip || s.st_dev != rootDev_) {
-        entry.kind = FTS_DP;
-        emit(entry);
-        path_.resize(parentLength);
-        if (stopped_) return;
-        continue;
-      }
-      UniqueFd sub =
-          fd.get() >= 0 ? platform::openFolderIn(fd.get(), name) : platform::openFolder(path_);
-      if (sub.get() < 0) {
-        entry.kind = FTS_DNR;
-        entry.error = errno;
-        emit(entry);
-        path_.resize(parentLength);
-        if (stopped_) return;
-        continue;
-      }
-      ancestors_.push_back({s.st_dev, s.st_ino});
-      walkFolder(sub, depth + 1);
-      ancestors_.pop_back();
-      if (stopped_) return;
-      path_.resize(parentLength + (slashEnded ? 0 : 1) + entry.name.size());
-      entry.parent = std::string_view(path_.data(), parentLength);
-      entry.name = std::string_view(path_).substr(path_.size() - entry.name.size());
-      entry.folderPath = path_;
+    }
+  }
+
+  // The names in the open folder `fd` and the status of each: like fts, the status of all
+  // children is taken before any is reported. A listing cut part-way is reported; false when
+  // the visitor stopped the walk there.
+  bool readChildren(const UniqueFd& fd, std::size_t depth, Level& level) {
+    std::size_t used = 0;
+    if (!platform::readFolderRecords(fd.get(), level.names, used)) {
+      Entry cut;
+      cut.kind = kListingCut;
+      cut.level = static_cast<int>(depth);
+      cut.error = errno;
+      cut.folderPath = path_;
+      cut.name = path_;
+      emit(cut);
+      if (stopped_) return false;
+    }
+
+    level.children.clear();
+    for (std::size_t offset = 0; offset < used;) {
+      const auto* record = reinterpret_cast<const struct dirent64*>(level.names.data() + offset);
+      offset += record->d_reclen;
+      const char* name = record->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      level.children.emplace_back();
+      Child& child = level.children.back();
+      child.nameOffset = static_cast<std::size_t>(name - level.names.data());
+      // Raw fstatat: once per entry of the walk, relative to the open folder.
+      child.error = ::fstatat(fd.get(), name, &child.status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    }
+    return true;
+  }
+
+  // Reports the child folder `name` of the folder in path_ (open as `fd` unless that was too
+  // deep), walks it unless the visitor skips it or it is on another device, and reports it
+  // done. path_ is the parent's again afterwards, unless the walk stopped.
+  void walkChild(const UniqueFd& fd, std::size_t depth, Entry& entry, const char* name) {
+    const std::size_t parentLength = path_.size();
+    const bool slashEnded = parentLength > 0 && path_.back() == '/';
+    const struct stat& s = *entry.status;
+    if (!slashEnded) path_ += '/';
+    path_ += name;
+    // path_ may have moved: the views are taken afresh.
+    entry.parent = std::string_view(path_.data(), parentLength);
+    entry.name = std::string_view(path_).substr(path_.size() - entry.name.size());
+    entry.folderPath = path_;
+    entry.kind = FTS_D;
+    const Action action = emit(entry);
+    if (stopped_) return;
+    if (action == Action::skip || s.st_dev != rootDev_) {
       entry.kind = FTS_DP;
       emit(entry);
       path_.resize(parentLength);
-      if (stopped_) return;
+      return;
     }
+    UniqueFd sub =
+        fd.get() >= 0 ? platform::openFolderIn(fd.get(), name) : platform::openFolder(path_);
+    if (sub.get() < 0) {
+      entry.kind = FTS_DNR;
+      entry.error = errno;
+      emit(entry);
+      path_.resize(parentLength);
+      return;
+    }
+    ancestors_.push_back({s.st_dev, s.st_ino});
+    walkFolder(sub, depth + 1);
+    ancestors_.pop_back();
+    if (stopped_) return;
+    path_.resize(parentLength + (slashEnded ? 0 : 1) + entry.name.size());
+    entry.parent = std::string_view(path_.data(), parentLength);
+    entry.name = std::string_view(path_).substr(path_.size() - entry.name.size());
+    entry.folderPath = path_;
+    entry.kind = FTS_DP;
+    emit(entry);
+    path_.resize(parentLength);
   }
 
   Visitor& visitor_;

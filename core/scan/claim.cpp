@@ -40,25 +40,26 @@ void appendKey(const std::filesystem::path& url, std::string& keys) {
   std::replace(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.end(), '/', '\0');
 }
 
-}  // namespace
-
-std::vector<Finding> claimItems(std::vector<Finding> findings) {
-  // A flat slot per item: offset[f] + i.
-  std::vector<std::size_t> offset(findings.size() + 1, 0);
-  for (std::size_t f = 0; f < findings.size(); ++f) {
-    offset[f + 1] = offset[f] + findings[f].items.size();
-  }
-
-  // All keys in one buffer; entries stand in (finding, item, place) order.
+// The claim pass's working set: every claiming path as a key in one buffer, its entries in
+// (finding, item, place) order, and each finding's first slot.
+struct Claims {
+  std::vector<std::size_t> offset;  // offset[f]: the slot of finding f's first item; one more
   std::string keys;
   std::vector<Entry> entries;
-  entries.reserve(offset.back());
-  auto add = [&](const std::filesystem::path& path, std::size_t f, std::size_t slot,
-                 std::int64_t bytes) {
-    const std::size_t begin = keys.size();
-    appendKey(path, keys);
-    entries.push_back({begin, keys.size() - begin, f, slot, bytes});
-  };
+
+  std::string_view keyOf(std::size_t e) const {
+    return std::string_view(keys.data() + entries[e].keyBegin, entries[e].keyLength);
+  }
+};
+
+Claims collectClaims(const std::vector<Finding>& findings) {
+  Claims claims;
+  // A flat slot per item: offset[f] + i.
+  claims.offset.assign(findings.size() + 1, 0);
+  for (std::size_t f = 0; f < findings.size(); ++f) {
+    claims.offset[f + 1] = claims.offset[f] + findings[f].items.size();
+  }
+
   std::size_t keyBytes = 0;  // reserved up front: a growing buffer costs more than the sort
   for (const Finding& finding : findings) {
     for (const FindingItem& item : finding.items) {
@@ -66,58 +67,88 @@ std::vector<Finding> claimItems(std::vector<Finding> findings) {
       for (const ItemPlace& place : item.places) keyBytes += place.path.native().size();
     }
   }
-  keys.reserve(keyBytes);
+  claims.keys.reserve(keyBytes);
+  claims.entries.reserve(claims.offset.back());
+  auto add = [&](const std::filesystem::path& path, std::size_t f, std::size_t slot,
+                 std::int64_t bytes) {
+    const std::size_t begin = claims.keys.size();
+    appendKey(path, claims.keys);
+    claims.entries.push_back({begin, claims.keys.size() - begin, f, slot, bytes});
+  };
   for (std::size_t f = 0; f < findings.size(); ++f) {
     const auto& items = findings[f].items;
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (items[i].url) {
-        add(*items[i].url, f, offset[f] + i, items[i].bytes);
+        add(*items[i].url, f, claims.offset[f] + i, items[i].bytes);
       } else {
         for (const ItemPlace& place : items[i].places)
-          add(place.path, f, offset[f] + i, place.bytes);
+          add(place.path, f, claims.offset[f] + i, place.bytes);
       }
     }
   }
-  auto keyOf = [&](std::size_t e) {
-    return std::string_view(keys.data() + entries[e].keyBegin, entries[e].keyLength);
-  };
+  return claims;
+}
 
-  // Sorted by key, then by arrival: repeats of a path sit together with the keeper first.
-  std::vector<std::size_t> order(entries.size());
+// Entry indices sorted by key, then by arrival: repeats of a path sit together with the
+// keeper first.
+std::vector<std::size_t> sortedByKey(const Claims& claims) {
+  std::vector<std::size_t> order(claims.entries.size());
   for (std::size_t e = 0; e < order.size(); ++e) order[e] = e;
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const int c = keyOf(a).compare(keyOf(b));
+    const int c = claims.keyOf(a).compare(claims.keyOf(b));
     return c != 0 ? c < 0 : a < b;
   });
+  return order;
+}
 
-  Sums allSums(order.size() + 1, 0);
+// Running sums of the sorted entries' bytes, of all and of each finding's own (with the
+// sorted positions of its entries), so the bytes other findings claim in a range of
+// positions are a difference of sums.
+struct RangeSums {
+  Sums all;
+  std::vector<std::vector<std::size_t>> ownPositions;
+  std::vector<Sums> own;
+};
+
+RangeSums rangeSums(const Claims& claims, const std::vector<std::size_t>& order,
+                    std::size_t findingCount) {
+  RangeSums sums;
+  sums.all.assign(order.size() + 1, 0);
   for (std::size_t s = 0; s < order.size(); ++s) {
-    allSums[s + 1] = allSums[s] + static_cast<std::uint64_t>(entries[order[s]].bytes);
+    sums.all[s + 1] = sums.all[s] + static_cast<std::uint64_t>(claims.entries[order[s]].bytes);
   }
-  // Sorted positions of each finding's entries, so its own items can be taken back out.
-  std::vector<std::vector<std::size_t>> ownPositions(findings.size());
-  for (std::size_t s = 0; s < order.size(); ++s) ownPositions[entries[order[s]].f].push_back(s);
-  std::vector<Sums> ownSums(findings.size());
-  for (std::size_t f = 0; f < findings.size(); ++f) {
-    Sums& sums = ownSums[f];
-    sums.assign(ownPositions[f].size() + 1, 0);
-    for (std::size_t j = 0; j < ownPositions[f].size(); ++j) {
-      sums[j + 1] = sums[j] + static_cast<std::uint64_t>(entries[order[ownPositions[f][j]]].bytes);
+  sums.ownPositions.resize(findingCount);
+  for (std::size_t s = 0; s < order.size(); ++s) {
+    sums.ownPositions[claims.entries[order[s]].f].push_back(s);
+  }
+  sums.own.resize(findingCount);
+  for (std::size_t f = 0; f < findingCount; ++f) {
+    const std::vector<std::size_t>& positions = sums.ownPositions[f];
+    Sums& own = sums.own[f];
+    own.assign(positions.size() + 1, 0);
+    for (std::size_t j = 0; j < positions.size(); ++j) {
+      own[j + 1] = own[j] + static_cast<std::uint64_t>(claims.entries[order[positions[j]]].bytes);
     }
   }
+  return sums;
+}
 
-  // Each run of equal keys [start, repeatsEnd) owns the positions [repeatsEnd, insideEnd):
-  // everything strictly inside it. A stack of the open folders finds insideEnd in one sweep.
-  struct Run {
-    std::size_t start, repeatsEnd, insideEnd;
-  };
+// A run of equal keys [start, repeatsEnd) owns the positions [repeatsEnd, insideEnd):
+// everything strictly inside it.
+struct Run {
+  std::size_t start, repeatsEnd, insideEnd;
+};
+
+// The runs in sorted order; a stack of the open folders finds insideEnd in one sweep.
+std::vector<Run> runsOf(const Claims& claims, const std::vector<std::size_t>& order) {
   std::vector<Run> runs;
   std::vector<std::size_t> open;  // indices into runs
   for (std::size_t s = 0; s < order.size();) {
-    const std::string_view key = keyOf(order[s]);
+    const std::string_view key = claims.keyOf(order[s]);
     std::size_t r = s + 1;
-    while (r < order.size() && keyOf(order[r]) == key) ++r;
-    while (!open.empty() && !platform::isInside(key, keyOf(order[runs[open.back()].start]), '\0')) {
+    while (r < order.size() && claims.keyOf(order[r]) == key) ++r;
+    while (!open.empty() &&
+           !platform::isInside(key, claims.keyOf(order[runs[open.back()].start]), '\0')) {
       runs[open.back()].insideEnd = s;
       open.pop_back();
     }
@@ -125,50 +156,68 @@ std::vector<Finding> claimItems(std::vector<Finding> findings) {
     runs.push_back({s, r, order.size()});
     s = r;
   }
+  return runs;
+}
 
-  std::vector<bool> duplicate(offset.back(), false);
-  std::vector<std::int64_t> loss(offset.back(), 0);  // what places give up, per item
+// Per item slot: whether it repeats an earlier item's url, and the bytes it gives up to
+// other findings' paths inside it (or, for an item without a url, its places' share).
+struct Losses {
+  std::vector<bool> duplicate;
+  std::vector<std::int64_t> bytes;
+};
+
+Losses lossesOf(const std::vector<Finding>& findings, const Claims& claims,
+                const std::vector<std::size_t>& order, const RangeSums& sums,
+                const std::vector<Run>& runs) {
+  Losses losses{std::vector<bool>(claims.offset.back(), false),
+                std::vector<std::int64_t>(claims.offset.back(), 0)};
   for (const Run& run : runs) {
     const std::size_t lo = run.repeatsEnd, hi = run.insideEnd;
     for (std::size_t s = run.start; s < run.repeatsEnd; ++s) {
-      const Entry& e = entries[order[s]];
-      const FindingItem& item = findings[e.f].items[e.slot - offset[e.f]];
+      const Entry& e = claims.entries[order[s]];
+      const FindingItem& item = findings[e.f].items[e.slot - claims.offset[e.f]];
       const bool repeat = s > run.start;
       std::int64_t nested = 0;
       if (lo != hi) {
-        const auto& own = ownPositions[e.f];
+        const auto& own = sums.ownPositions[e.f];
         const std::size_t ownLo = std::lower_bound(own.begin(), own.end(), lo) - own.begin();
         const std::size_t ownHi = std::lower_bound(own.begin(), own.end(), hi) - own.begin();
-        nested = rangeSum(allSums, lo, hi) - rangeSum(ownSums[e.f], ownLo, ownHi);
+        nested = rangeSum(sums.all, lo, hi) - rangeSum(sums.own[e.f], ownLo, ownHi);
       }
       if (item.url) {
-        duplicate[e.slot] = repeat;
-        loss[e.slot] = nested;
+        losses.duplicate[e.slot] = repeat;
+        losses.bytes[e.slot] = nested;
       } else if (repeat) {
-        loss[e.slot] += e.bytes;
+        losses.bytes[e.slot] += e.bytes;
       } else {
-        loss[e.slot] += std::clamp<std::int64_t>(nested, 0, std::max<std::int64_t>(e.bytes, 0));
+        losses.bytes[e.slot] +=
+            std::clamp<std::int64_t>(nested, 0, std::max<std::int64_t>(e.bytes, 0));
       }
     }
   }
+  return losses;
+}
 
-  // Survivors close up in place, each moved at most once; only a list whose order changed
-  // (an item without a url gave up bytes) is sorted again.
+// Survivors close up in place, each moved at most once; only a list whose order changed
+// (an item without a url gave up bytes) is sorted again.
+void applyLosses(std::vector<Finding>& findings, const std::vector<std::size_t>& offset,
+                 const Losses& losses) {
   for (std::size_t f = 0; f < findings.size(); ++f) {
     std::vector<FindingItem>& items = findings[f].items;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
       FindingItem& item = items[i];
       const std::size_t slot = offset[f] + i;
+      const std::int64_t loss = losses.bytes[slot];
       if (!item.url) {
         // Only the places of an item without a url can lower it; if all is gone, so is it.
-        if (loss[slot] != 0) {
-          item.bytes = std::max<std::int64_t>(item.bytes - loss[slot], 0);
+        if (loss != 0) {
+          item.bytes = std::max<std::int64_t>(item.bytes - loss, 0);
           if (item.bytes == 0) continue;
         }
       } else {
-        if (duplicate[slot]) continue;
-        if (loss[slot] != 0) item.bytes = std::max<std::int64_t>(item.bytes - loss[slot], 0);
+        if (losses.duplicate[slot]) continue;
+        if (loss != 0) item.bytes = std::max<std::int64_t>(item.bytes - loss, 0);
         if (item.bytes <= 0) continue;
       }
       if (kept != i) items[kept] = std::move(item);
@@ -182,6 +231,17 @@ std::vector<Finding> claimItems(std::vector<Finding> findings) {
     if (!std::is_sorted(items.begin(), items.end(), larger))
       std::stable_sort(items.begin(), items.end(), larger);
   }
+}
+
+}  // namespace
+
+std::vector<Finding> claimItems(std::vector<Finding> findings) {
+  const Claims claims = collectClaims(findings);
+  const std::vector<std::size_t> order = sortedByKey(claims);
+  const RangeSums sums = rangeSums(claims, order, findings.size());
+  const std::vector<Run> runs = runsOf(claims, order);
+  const Losses losses = lossesOf(findings, claims, order, sums, runs);
+  applyLosses(findings, claims.offset, losses);
   return findings;
 }
 
