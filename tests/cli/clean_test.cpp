@@ -19,6 +19,7 @@
 #include "core/scan/app_support.h"
 #include "core/vocabulary/byte_format.h"
 #include "tests/cli/cli_harness.h"
+#include "tests/support/file_checks.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/temp_home.h"
 
@@ -71,21 +72,6 @@ bool isClearedLine(const std::string& line, std::int64_t bytes, const std::strin
   std::regex pattern("^" + regexEscaped(sizeLine(bytes, middle)) +
                      " · free space changed by (\\+|−).+ \\(whole disk\\)$");
   return std::regex_match(line, pattern);
-}
-
-// Every path below the home with its kind and contents, to show what a run changed.
-std::map<std::string, std::string> treeOf(const fs::path& root) {
-  std::map<std::string, std::string> tree;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    std::string what = "folder";
-    if (entry.is_symlink()) {
-      what = "link";
-    } else if (!entry.is_directory()) {
-      what = "file of " + std::to_string(platform::readFile(entry.path()).value_or("").size());
-    }
-    tree[entry.path().lexically_relative(root).string()] = what;
-  }
-  return tree;
 }
 
 std::map<std::string, std::string> withoutPrefix(std::map<std::string, std::string> tree,

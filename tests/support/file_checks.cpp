@@ -1,7 +1,10 @@
 #include "tests/support/file_checks.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdio.h>
+
+#include "core/platform/atomic_file.h"
 
 namespace quillbay::test {
 namespace fs = std::filesystem;
@@ -12,6 +15,25 @@ std::set<std::string> namesIn(const fs::path& folder) {
   if (!fs::exists(fs::symlink_status(folder, ec))) return names;
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
   return names;
+}
+
+std::map<std::string, std::string> treeOf(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& path = it->path();
+    std::string what;
+    if (it->is_symlink()) {
+      what = "link:" + fs::read_symlink(path).string();
+    } else if (it->is_directory()) {
+      what = "folder";
+    } else {
+      what = "file:" + platform::readFile(path).value_or("?");
+    }
+    tree[path.lexically_relative(root).string()] = what;
+  }
+  EXPECT_FALSE(ec) << "cannot walk " << root << ": " << ec.message();
+  return tree;
 }
 
 std::error_code codeOf(const std::function<void()>& action) {

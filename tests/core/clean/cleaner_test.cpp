@@ -36,6 +36,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/fake_runner.h"
+#include "tests/support/file_checks.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/recipe_fixtures.h"
@@ -99,25 +100,6 @@ struct Step {
 
 std::ostream& operator<<(std::ostream& out, const Step& step) {
   return out << "(" << step.label << ", " << step.fraction << ")";
-}
-
-// Every path below `root` with what it is and holds, to show what a clean changed.
-std::map<std::string, std::string> treeOf(const fs::path& root) {
-  std::map<std::string, std::string> tree;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path& path = it->path();
-    std::string what;
-    if (it->is_symlink()) {
-      what = "link:" + fs::read_symlink(path).string();
-    } else if (it->is_directory()) {
-      what = "folder";
-    } else {
-      what = "file:" + platform::readFile(path).value_or("?");
-    }
-    tree[path.lexically_relative(root).string()] = what;
-  }
-  return tree;
 }
 
 // What `before` minus the given relative paths (and everything below them) looks like.
@@ -274,7 +256,7 @@ TEST_F(CleanerTest, DeletesItemsAndCountsTheirScanSizes) {
   fs::path a = home_.file("cache/a/inner", "a");
   fs::path b = home_.file("cache/b", "b");
   Recipe recipe = test::globsRecipe("cache", {"~/cache/*"});
-  auto before = treeOf(home_.home());
+  auto before = test::treeOf(home_.home());
   CleanReport report =
       clean(cleaner(), {{recipe, {itemAt(a.parent_path(), 7000), itemAt(b, 3000)}}});
   ASSERT_EQ(report.lines.size(), 1u);
@@ -285,7 +267,7 @@ TEST_F(CleanerTest, DeletesItemsAndCountsTheirScanSizes) {
   EXPECT_EQ(report.estimated, 10000);
   EXPECT_EQ(report.movedToTrash, 0);
   EXPECT_EQ(report.removed(), 10000);
-  EXPECT_EQ(treeOf(home_.home()), without(before, {"cache/a", "cache/b"}));
+  EXPECT_EQ(test::treeOf(home_.home()), without(before, {"cache/a", "cache/b"}));
   EXPECT_TRUE(log_->records().empty());
   EXPECT_EQ(steps_, (std::vector<Step>{{"a", 0.0}, {"b", 0.5}, {kMeasuring, 1.0}}));
 }
@@ -359,7 +341,7 @@ TEST_F(CleanerTest, ARunningGuardRefusesEveryItemOfItsSelection) {
   reader.addRow(FakeProcessReader::row(4242, "xcodebuild"));
   platform::ScopedSeam<platform::ProcessReader> scoped(reader);
 
-  auto before = treeOf(home_.home());
+  auto before = test::treeOf(home_.home());
   CleanReport report = clean(
       cleaner(), {{*derived, {itemAt(one.parent_path(), 100), itemAt(two.parent_path(), 200)}},
                   {test::globsRecipe("cache", {"~/cache/*"}), {itemAt(other, 50)}}});
@@ -374,7 +356,7 @@ TEST_F(CleanerTest, ARunningGuardRefusesEveryItemOfItsSelection) {
   EXPECT_EQ(report.lines[0].failed, 2);
   EXPECT_EQ(report.estimated, 50);
   EXPECT_EQ(steps_, (std::vector<Step>{{"c", 0.0}, {kMeasuring, 1.0}}));
-  EXPECT_EQ(treeOf(home_.home()), without(before, {"cache/c"}));
+  EXPECT_EQ(test::treeOf(home_.home()), without(before, {"cache/c"}));
 }
 
 // The guards are read from the machine at clean time: an application whose bundle runs now,
@@ -409,7 +391,7 @@ TEST_F(CleanerTest, AnItemReachedThroughASymbolicLinkIsRefused) {
   fs::path target = home_.file("keepme/target", "t");
   home_.folder("links");
   fs::create_symlink(target, home_.path("links/shortcut"));
-  auto before = treeOf(home_.home());
+  auto before = test::treeOf(home_.home());
 
   Recipe recipe = test::globsRecipe("cache", {"~/cache/*", "~/links/*"});
   CleanReport report =
@@ -421,7 +403,7 @@ TEST_F(CleanerTest, AnItemReachedThroughASymbolicLinkIsRefused) {
   EXPECT_EQ(report.lines[0].failed, 1);
   EXPECT_EQ(report.lines[0].items, 1);
   EXPECT_EQ(report.estimated, 1);
-  EXPECT_EQ(treeOf(home_.home()), without(before, {"links/shortcut"}));
+  EXPECT_EQ(test::treeOf(home_.home()), without(before, {"links/shortcut"}));
   EXPECT_EQ(platform::readFile(target), "t");
 }
 
@@ -429,7 +411,7 @@ TEST_F(CleanerTest, ThePathGuardRefusesProtectedPlaces) {
   fs::path key = home_.file(".ssh/id_ed25519", "secret");
   fs::path documents = home_.folder("Documents");
   home_.file("Documents/letter", "l");
-  auto before = treeOf(home_.home());
+  auto before = test::treeOf(home_.home());
   Recipe recipe = test::globsRecipe("mixed", {"~/*"});
   CleanReport report = clean(cleaner(), {{recipe, {itemAt(key, 4096), itemAt(documents, 4096)}}});
   EXPECT_EQ(report.refused,
@@ -437,7 +419,7 @@ TEST_F(CleanerTest, ThePathGuardRefusesProtectedPlaces) {
                                                 {documents.string(), "Protected folder"}}));
   EXPECT_EQ(report.lines[0].failed, 2);
   EXPECT_EQ(report.estimated, 0);
-  EXPECT_EQ(treeOf(home_.home()), before);
+  EXPECT_EQ(test::treeOf(home_.home()), before);
 }
 
 // An application opened after the scan keeps its cache: by the entry's own name, or by the
@@ -450,7 +432,7 @@ TEST_F(CleanerTest, AnApplicationOpenedSinceTheScanKeepsItsCache) {
   fs::path notes = home_.file("Library/Caches/com.example.notes/blob", "n");
   fs::path other = home_.file("Library/Caches/com.example.other/blob", "o");
   fs::path closed = home_.file("Library/Caches/com.example.closed/blob", "c");
-  auto before = treeOf(home_.home());
+  auto before = test::treeOf(home_.home());
 
   ContentOptions options{.skipRunningApps = true};
   Recipe recipe = test::contentsRecipe("appCaches", {"~/Library/Caches"}, options);
@@ -466,7 +448,7 @@ TEST_F(CleanerTest, AnApplicationOpenedSinceTheScanKeepsItsCache) {
   EXPECT_EQ(report.estimated, 30);
   EXPECT_EQ(report.lines[0].failed, 2);
   EXPECT_EQ(runningAsked_, 1);  // once per selection
-  EXPECT_EQ(treeOf(home_.home()), without(before, {"Library/Caches/com.example.closed"}));
+  EXPECT_EQ(test::treeOf(home_.home()), without(before, {"Library/Caches/com.example.closed"}));
 
   // Without skipRunningApps the running applications are not asked at all.
   Recipe plain = test::contentsRecipe("plain", {"~/Library/Caches"});
@@ -495,7 +477,7 @@ TEST_F(CleanerTest, AnItemARunningProcessHoldsOpenIsLeftAlone) {
     if (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_TRUE(holding);
-  auto before = treeOf(home_.home());
+  auto before = test::treeOf(home_.home());
 
   int snapshots = 0;
   ContentOptions options{.skipInUse = true};
@@ -513,7 +495,7 @@ TEST_F(CleanerTest, AnItemARunningProcessHoldsOpenIsLeftAlone) {
                  "A running process started using it after the scan — left alone"}}));
   EXPECT_EQ(report.estimated, 20);
   EXPECT_EQ(snapshots, 1);  // once per selection, not per item
-  EXPECT_EQ(treeOf(home_.home()), without(before, {"models/free"}));
+  EXPECT_EQ(test::treeOf(home_.home()), without(before, {"models/free"}));
 }
 
 TEST_F(CleanerTest, AnUnreliableInUsePictureRefusesEveryItem) {
@@ -598,12 +580,12 @@ TEST_F(CleanerTest, KeptPathsInsideAnItemSurvive) {
   fs::path item = home_.folder("project/build");
   home_.file("project/build/out.o", "o");
   fs::path kept = home_.file("project/build/keep/me", "k");
-  auto before = treeOf(home_.home());
+  auto before = test::treeOf(home_.home());
   Recipe recipe = test::globsRecipe("build", {"~/project/build"});
   CleanReport report =
       clean(cleaner({kept.parent_path().string()}), {{recipe, {itemAt(item, 100)}}});
   EXPECT_EQ(report.estimated, 100);
-  EXPECT_EQ(treeOf(home_.home()), without(before, {"project/build/out.o"}));
+  EXPECT_EQ(test::treeOf(home_.home()), without(before, {"project/build/out.o"}));
 }
 
 TEST_F(CleanerTest, ProviderItemsGoToTheirProvider) {
@@ -661,7 +643,7 @@ TEST_F(CleanerTest, ProviderItemsFailWhenNoProviderIsConnected) {
   const FindingItem a = FindingItem::make("docker:a", std::nullopt, "a", std::nullopt, 100);
   const FindingItem b = FindingItem::make("docker:b", std::nullopt, "b", std::nullopt, 200);
   fs::path file = home_.file("cache/x", "x");
-  const auto before = treeOf(home_.home());
+  const auto before = test::treeOf(home_.home());
 
   CleanReport report =
       clean(cleaner(), {{test::providerRecipe("docker", ProviderID::docker), {a, b}},
@@ -674,7 +656,7 @@ TEST_F(CleanerTest, ProviderItemsFailWhenNoProviderIsConnected) {
   const std::string reason(kNoProviderConnected);
   EXPECT_EQ(report.failures,
             (std::map<std::string, std::string>{{"docker:a", reason}, {"docker:b", reason}}));
-  EXPECT_EQ(treeOf(home_.home()), without(before, {"cache/x"}));
+  EXPECT_EQ(test::treeOf(home_.home()), without(before, {"cache/x"}));
 }
 
 // The trash recipe's items are the home Trash's "files"; emptying them drops their
@@ -692,7 +674,7 @@ TEST_F(CleanerTest, EmptyingTheTrashRemovesTheTrashInfoToo) {
   std::vector<Finding> findings = scanner.scan({}, [] { return false; });
   ASSERT_EQ(findings.size(), 1u);
   ASSERT_EQ(test::itemPaths(findings[0]).size(), 2u);
-  auto before = treeOf(home_.home());
+  auto before = test::treeOf(home_.home());
 
   CleanReport report = clean(cleaner(), {{*trash, findings[0].items}});
   EXPECT_TRUE(report.failures.empty());
@@ -703,7 +685,7 @@ TEST_F(CleanerTest, EmptyingTheTrashRemovesTheTrashInfoToo) {
                                    (trashRoot / "files" / movedB.inTrash.filename()).string(),
                                    (trashRoot / "info" / movedA.infoFile.filename()).string(),
                                    (trashRoot / "info" / movedB.infoFile.filename()).string()});
-  EXPECT_EQ(treeOf(home_.home()), expected);
+  EXPECT_EQ(test::treeOf(home_.home()), expected);
   EXPECT_TRUE(fs::exists(unrelated));
 }
 
@@ -752,7 +734,7 @@ TEST_F(CleanerTest, ADryRunSaysWhatTheCleanThenDoes) {
       {images, {imageA, imageB}},
       {test::globsRecipe("empty", {"~/none/*"}), {}},
   };
-  const auto before = treeOf(home_.home());
+  const auto before = test::treeOf(home_.home());
 
   Cleaner::DryRun dry = cleaner().dryRun(selections, [this](const std::string& label, double f) {
     steps_.push_back({label, f});
@@ -778,7 +760,7 @@ TEST_F(CleanerTest, ADryRunSaysWhatTheCleanThenDoes) {
   EXPECT_TRUE(dry.wouldClean[1].items.empty());
   EXPECT_EQ(dry.wouldClean[2].items, (std::vector<FindingItem>{imageA, imageB}));
   EXPECT_TRUE(dry.wouldClean[3].items.empty());
-  EXPECT_EQ(treeOf(home_.home()), before);
+  EXPECT_EQ(test::treeOf(home_.home()), before);
   EXPECT_TRUE(log_->records().empty());
   EXPECT_TRUE(docker->calls.empty());
   EXPECT_EQ(volume_.reads(), 0);
@@ -827,7 +809,7 @@ TEST_F(CleanerTest, WithoutTheCleanLockNothingIsRemoved) {
     SCOPED_TRACE(c.name);
     fs::path item = home_.file("cache/a", "a");
     c.breakLock();
-    const auto before = treeOf(home_.home());
+    const auto before = test::treeOf(home_.home());
     Recipe cache = test::globsRecipe("cache", {"~/cache/*"});
     cache.method = RemovalMethod::trash;
     const FindingItem image = FindingItem::make("docker:a", std::nullopt, "a", std::nullopt, 30);
@@ -845,7 +827,7 @@ TEST_F(CleanerTest, WithoutTheCleanLockNothingIsRemoved) {
     EXPECT_EQ(report.lines[1].failed, 1);
     EXPECT_EQ(report.estimated, 0);
     EXPECT_EQ(report.movedToTrash, 0);
-    EXPECT_EQ(treeOf(home_.home()), before);
+    EXPECT_EQ(test::treeOf(home_.home()), before);
     EXPECT_TRUE(docker->calls.empty());
     EXPECT_TRUE(log_->records().empty());
     fs::remove_all(Cleaner::lockFile().parent_path());

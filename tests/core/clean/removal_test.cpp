@@ -42,22 +42,6 @@ void put(const fs::path& file, std::string_view content) {
   std::ofstream(file, std::ios::binary) << content;
 }
 
-// Every entry below `root` (links not followed) with a file's content, a link's target or
-// "/" for a folder.
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    std::string key = entry.path().lexically_relative(root).string();
-    if (entry.is_symlink())
-      entries[key] = "-> " + fs::read_symlink(entry.path()).string();
-    else if (entry.is_directory())
-      entries[key] = "/";
-    else
-      entries[key] = platform::readFile(entry.path()).value_or("?");
-  }
-  return entries;
-}
-
 const std::error_code kLoop = std::make_error_code(std::errc::too_many_symbolic_link_levels);
 const std::error_code kStale(ESTALE, std::generic_category());
 
@@ -305,7 +289,7 @@ TEST_F(RemovalTest, ASwappedParentFolderNeverRedirectsTheRemoval) {
   }
   fs::path link = home_.path(".cache/app-link");
   fs::create_symlink(outside, link);
-  const auto before = snapshot(outside);
+  const auto before = test::treeOf(outside);
   std::map<std::string, int> failures;
   {
     test::EntrySwapper swapper(folder, link);
@@ -322,7 +306,7 @@ TEST_F(RemovalTest, ASwappedParentFolderNeverRedirectsTheRemoval) {
       if (code) ++failures[code.message()];
     }
   }
-  EXPECT_EQ(snapshot(outside), before);
+  EXPECT_EQ(test::treeOf(outside), before);
   // The only way to fail is to find a link on the way.
   for (const auto& [message, count] : failures) EXPECT_EQ(message, kLoop.message()) << count;
   for (const auto& entry : fs::directory_iterator(home_.path(".local/share/Trash/files")))

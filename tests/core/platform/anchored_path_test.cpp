@@ -24,22 +24,6 @@ namespace fs = std::filesystem;
 using test::runUnprivileged;
 using test::withTmpfs;
 
-// Every entry below `root` (links not followed) with a file's content, a link's target or
-// "/" for a folder: what a test compares before and after.
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    std::string key = entry.path().lexically_relative(root).string();
-    if (entry.is_symlink())
-      entries[key] = "-> " + fs::read_symlink(entry.path()).string();
-    else if (entry.is_directory())
-      entries[key] = "/";
-    else
-      entries[key] = readFile(entry.path()).value_or("?");
-  }
-  return entries;
-}
-
 // Writes a file and its missing folders; no flush to disk, for the many-file trees.
 void put(const fs::path& file, std::string_view content) {
   fs::create_directories(file.parent_path());
@@ -135,7 +119,7 @@ TEST(AnchoredPath, SwappingAFolderInsideTheTreeNeverReachesOutside) {
     put(item / "sub" / "deeper" / name, "inside");
   }
   fs::create_symlink(outside, item / "sub-link");
-  const auto before = snapshot(outside);
+  const auto before = test::treeOf(outside);
   {
     test::EntrySwapper swapper(item / "sub", item / "sub-link");
     for (int round = 0; round < 20 && fs::exists(fs::symlink_status(item)); ++round) {
@@ -146,7 +130,7 @@ TEST(AnchoredPath, SwappingAFolderInsideTheTreeNeverReachesOutside) {
       }
     }
   }
-  EXPECT_EQ(snapshot(outside), before);
+  EXPECT_EQ(test::treeOf(outside), before);
   EXPECT_FALSE(fs::exists(fs::symlink_status(item)));
 }
 
@@ -223,7 +207,7 @@ TEST(AnchoredPath, MountsInsideTheTreeAreKeptAndReported) {
   ASSERT_TRUE(writeFileAtomically(home.root() / "outside-file", "outside file"));
   home.file(".cache/pip/http/a", "a");
   home.file(".cache/pip/wheels/b", "b");
-  const auto before = snapshot(outside);
+  const auto before = test::treeOf(outside);
   int code = withTmpfs(tmpfs, [&]() -> int {
     if (::mount(outside.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
         ::mount((home.root() / "outside-file").c_str(), boundFile.c_str(), nullptr, MS_BIND,
@@ -251,7 +235,7 @@ TEST(AnchoredPath, MountsInsideTheTreeAreKeptAndReported) {
   if (code == test::kChildNotPermitted)
     GTEST_SKIP() << "cannot mount in a private mount namespace here";
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(snapshot(outside), before);
+  EXPECT_EQ(test::treeOf(outside), before);
   EXPECT_EQ(readFile(home.root() / "outside-file"), "outside file");
 }
 
