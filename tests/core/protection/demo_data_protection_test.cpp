@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/protection/demo_data.h"
+#include "tests/support/golden.h"
 
 namespace quillbay {
 namespace {
@@ -81,21 +84,25 @@ TEST(DemoProtection, OneRemovableStartupFinding) {
   EXPECT_EQ(DemoData::securityFindings(), std::vector<SecurityFinding>{expected});
 }
 
+// One check per block: its id, then each field; texts quoted, an absent value "none".
+std::string postureDump(const std::vector<ProtectionScanner::PostureCheck>& checks) {
+  std::ostringstream out;
+  for (const ProtectionScanner::PostureCheck& check : checks) {
+    out << check.id << "\n";
+    out << "  title: " << test::quoted(check.title) << "\n";
+    out << "  ok: " << (check.ok ? (*check.ok ? "true" : "false") : "none") << "\n";
+    out << "  detail: " << test::quoted(check.detail) << "\n";
+    out << "  settingsURL: " << (check.settingsURL ? test::quoted(*check.settingsURL) : "none")
+        << "\n";
+  }
+  return out.str();
+}
+
 TEST(DemoProtection, SixPassingPostureChecks) {
-  const std::vector<std::vector<std::string>> rows = {
-      {"sip", "System Integrity Protection",
-       "Stops anything — even with your password — from modifying macOS itself."},
-      {"gatekeeper", "Gatekeeper", "Only opens apps from the App Store and identified developers."},
-      {"filevault", "FileVault", "Encrypts your disk, so a lost Mac doesn't mean lost data."},
-      {"firewall", "Firewall", "Blocks unwanted incoming connections, important on public Wi-Fi."},
-      {"xprotect", "XProtect definitions",
-       "Apple's built-in malware signatures · updated 2 days ago"},
-      {"rsr", "Automatic security responses",
-       "Installs Apple's security responses and system files automatically."},
-  };
-  std::vector<ProtectionScanner::PostureCheck> expected;
-  for (const auto& row : rows) expected.push_back({row[0], row[1], true, row[2], std::nullopt});
-  EXPECT_EQ(DemoData::posture(), expected);
+  const std::optional<std::string> golden =
+      test::goldenText("tests/core/protection/golden/demo_posture.txt");
+  ASSERT_TRUE(golden) << "cannot read the golden file";
+  EXPECT_EQ(postureDump(DemoData::posture()), *golden);
 }
 
 TEST(DemoProtection, SixApplicationsInTableOrder) {
