@@ -16,6 +16,7 @@
 
 #include "core/platform/json_util.h"
 #include "tests/cli/cli_harness.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/model_fixtures.h"
 #include "tests/support/temp_home.h"
@@ -129,22 +130,15 @@ TEST_F(CliLinuxHome, ACacheHeldOpenByARunningProcessStaysOutOfAppCaches) {
   const fs::path held = home.path("~/.cache/mozilla/firefox/abc.default/cache2/entries/E1");
   std::optional<std::string> sleep = Shell::resolve("sleep");
   ASSERT_TRUE(sleep);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, held.c_str(), O_RDONLY, 0);
-  std::vector<char*> argv = {sleep->data(), const_cast<char*>("60"), nullptr};
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, sleep->c_str(), &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  test::Child child({*sleep, "60"}, held);
+  ASSERT_NE(child.pid(), -1);
   // Until the child runs sleep, its descriptors are still being set up.
   std::error_code error;
-  for (int i = 0;
-       i < 500 && fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/0", error) != held; ++i)
-    usleep(10'000);
+  const std::string input = "/proc/" + std::to_string(child.pid()) + "/fd/0";
+  for (int i = 0; i < 500 && fs::read_symlink(input, error) != held; ++i) usleep(10'000);
 
   const json::Json report = scanJson();
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  child.stop();
 
   const json::Json* caches = finding(report, "appCaches");
   ASSERT_NE(caches, nullptr);

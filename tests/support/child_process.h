@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,9 @@ namespace quillbay::test {
 
 class Child {
  public:
-  // argv[0] is the program's absolute path. pid() is -1 when the start failed.
-  explicit Child(const std::vector<std::string>& argv);
+  // argv[0] is the program's absolute path; `input`, when given, is opened read-only as its
+  // standard input, so the child holds that file open. pid() is -1 when the start failed.
+  explicit Child(const std::vector<std::string>& argv, const std::filesystem::path& input = {});
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/platform/plist.h"
+#include "tests/support/child_process.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/temp_home.h"
 
@@ -90,19 +91,15 @@ TEST(RunningBundleIDs, FindsARealProcessRunningFromABundle) {
   // A copy, not a link: the kernel reports the resolved program file.
   fs::copy_file("/bin/sleep", program);
 
-  std::vector<std::string> argv = {program.string(), "30"};
-  std::vector<char*> pointers = {argv[0].data(), argv[1].data(), nullptr};
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, pointers.data(), environ), 0);
+  test::Child child({program.string(), "30"});
+  ASSERT_NE(child.pid(), -1);
 
   bool found = false;
   for (int i = 0; i < 2000 && !found; ++i) {
     found = runningBundleIDs().contains("com.example.sleeper");
     if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  child.stop();
   EXPECT_TRUE(found);
   EXPECT_FALSE(runningBundleIDs().contains("com.example.sleeper"));
 }
