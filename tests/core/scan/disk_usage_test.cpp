@@ -87,6 +87,34 @@ std::string describe(const Measure& m) {
   return "{" + serialize(m) + "}";
 }
 
+// What a child that measured `tree` hands back: `ours`, then the fts walk's measure and du's
+// allocated bytes (du given `duFlags`), one a line, for comparedWithFtsAndDu() to read.
+std::string threeWay(const Measure& ours, const fs::path& tree,
+                     const std::vector<std::string>& duFlags = {}) {
+  return serialize(ours) + "\n" + serialize(ftsMeasure(tree)) + "\n" +
+         std::to_string(duBytes(tree, duFlags)) + "\n";
+}
+
+// The counts of our measure in threeWay()'s `output`, once it has been checked to equal the
+// fts walk's and its allocated bytes du's.
+struct Counts {
+  long long allocated = 0, logical = 0, files = 0, newest = 0, unreadable = 0;
+};
+
+Counts comparedWithFtsAndDu(const std::string& output) {
+  std::istringstream lines(output);
+  std::string ours, reference, du;
+  std::getline(lines, ours);
+  std::getline(lines, reference);
+  std::getline(lines, du);
+  EXPECT_EQ(ours, reference);
+  Counts counts;
+  std::istringstream(ours) >> counts.allocated >> counts.logical >> counts.files >>
+      counts.newest >> counts.unreadable;
+  EXPECT_EQ(counts.allocated, std::stoll(du)) << "du counts what we count";
+  return counts;
+}
+
 class DiskUsageTest : public ::testing::Test {
  protected:
   fs::path base() const { return home_.home(); }
@@ -331,24 +359,16 @@ TEST_F(DiskUsageTest, UnreadableFoldersAndEntriesAreCounted) {
   const test::ChildOutput child = test::runCapturing([&](int out) {
     if (!test::dropToNobody()) return kSkipExit;
     if (::access(t.c_str(), R_OK | X_OK) != 0) return kSkipExit;
-    platform::writeAll(out, serialize(DiskUsage::measure(t)) + "\n" + serialize(ftsMeasure(t)) +
-                                "\n" + std::to_string(duBytes(t)) + "\n");
+    platform::writeAll(out, threeWay(DiskUsage::measure(t), t));
     return 0;
   });
   if (child.exitCode == kSkipExit) GTEST_SKIP() << "cannot become nobody or reach the fixture";
   ASSERT_EQ(child.exitCode, 0);
-  std::istringstream lines(child.output);
-  std::string ours, reference, du;
-  std::getline(lines, ours);
-  std::getline(lines, reference);
-  std::getline(lines, du);
-  EXPECT_EQ(ours, reference);
-  long long allocated = 0, logical = 0, files = 0, newest = 0, unreadable = 0;
-  std::istringstream(ours) >> allocated >> logical >> files >> newest >> unreadable;
-  EXPECT_EQ(unreadable, 2) << "the locked folder, and g whose status cannot be taken";
-  EXPECT_EQ(files, 1);
-  EXPECT_EQ(logical, 10);
-  EXPECT_EQ(allocated, std::stoll(du)) << "du also counts the locked folder's own blocks";
+  // du also counts the locked folder's own blocks.
+  const Counts counts = comparedWithFtsAndDu(child.output);
+  EXPECT_EQ(counts.unreadable, 2) << "the locked folder, and g whose status cannot be taken";
+  EXPECT_EQ(counts.files, 1);
+  EXPECT_EQ(counts.logical, 10);
 }
 
 // A file system mounted inside the tree: its folder counts, nothing inside it does. The
@@ -360,24 +380,15 @@ TEST_F(DiskUsageTest, AnotherFileSystemInsideTheTreeIsNotEntered) {
   const test::ChildOutput child = test::runCapturing([&](int out) {
     return test::withTmpfs(t / "mnt", [&] {
       writeBytes(t / "mnt/inside/f", 50000);
-      platform::writeAll(out, serialize(DiskUsage::measure(t)) + "\n" + serialize(ftsMeasure(t)) +
-                                  "\n" + std::to_string(duBytes(t, {"-x"})) + "\n");
+      platform::writeAll(out, threeWay(DiskUsage::measure(t), t, {"-x"}));
       return 0;
     });
   });
   if (child.exitCode == test::kChildNotPermitted) GTEST_SKIP() << "no private mount namespace here";
   ASSERT_EQ(child.exitCode, 0);
-  std::istringstream lines(child.output);
-  std::string ours, reference, du;
-  std::getline(lines, ours);
-  std::getline(lines, reference);
-  std::getline(lines, du);
-  EXPECT_EQ(ours, reference);
-  long long allocated = 0, logical = 0, files = 0;
-  std::istringstream(ours) >> allocated >> logical >> files;
-  EXPECT_EQ(files, 1);
-  EXPECT_EQ(logical, 100);
-  EXPECT_EQ(allocated, std::stoll(du));
+  const Counts counts = comparedWithFtsAndDu(child.output);
+  EXPECT_EQ(counts.files, 1);
+  EXPECT_EQ(counts.logical, 100);
 }
 
 // ---- Measures cut into pieces ----------------------------------------------------------
@@ -517,25 +528,15 @@ TEST_F(DiskUsageTest, SplitMeasureDoesNotEnterOtherFileSystems) {
         return test::kChildNotPermitted;
       writeBytes(t / "mnt/inside/f", 50000);
       writeBytes(t / "p/q/r/s/mnt/f", 30000);
-      platform::writeAll(out, serialize(DiskUsage::measureSplit(t)) + "\n" +
-                                  serialize(ftsMeasure(t)) + "\n" +
-                                  std::to_string(duBytes(t, {"-x"})) + "\n");
+      platform::writeAll(out, threeWay(DiskUsage::measureSplit(t), t, {"-x"}));
       return 0;
     });
   });
   if (child.exitCode == test::kChildNotPermitted) GTEST_SKIP() << "no private mount namespace here";
   ASSERT_EQ(child.exitCode, 0);
-  std::istringstream lines(child.output);
-  std::string split, reference, du;
-  std::getline(lines, split);
-  std::getline(lines, reference);
-  std::getline(lines, du);
-  EXPECT_EQ(split, reference);
-  long long allocated = 0, logical = 0, files = 0;
-  std::istringstream(split) >> allocated >> logical >> files;
-  EXPECT_EQ(files, 2);
-  EXPECT_EQ(logical, 300);
-  EXPECT_EQ(allocated, std::stoll(du));
+  const Counts counts = comparedWithFtsAndDu(child.output);
+  EXPECT_EQ(counts.files, 2);
+  EXPECT_EQ(counts.logical, 300);
 }
 
 // A bind mount of the tree inside one of its pieces: the piece still knows the folders
