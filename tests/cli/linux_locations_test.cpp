@@ -18,6 +18,7 @@
 #include "tests/cli/cli_harness.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_dates.h"
+#include "tests/support/linux_tool_home.h"
 #include "tests/support/model_fixtures.h"
 #include "tests/support/temp_home.h"
 
@@ -33,27 +34,13 @@ const std::string kPayload(9000, 'p');
 class CliLinuxHome : public ::testing::Test {
  protected:
   void SetUp() override {
-    home.file("~/.cache/go-build/00/a-d", kPayload);
-    home.file("~/.cache/yarn/v6/npm-left-pad/index.js", kPayload);
-    home.file("~/.cache/node-gyp/20.11.0/include/node/node.h", kPayload);
-    home.file("~/.cache/JetBrains/IdeaIC2024.3/caches/content.dat", kPayload);
-    home.file("~/.cache/ms-playwright/chromium-1148/chrome-linux/chrome", kPayload);
-    setModificationDate(home.file("~/.cache/lima/download/x", kPayload), daysAgo(10));
-    HubFixture hub(home.path("~/.cache/huggingface/hub"));
-    hub.repo("models--org--tiny", {{"model.safetensors", 2'000'000, 7, 2'000'000}});
+    makeLinuxToolFolders(home, kPayload);
     // Left out of App caches: model downloads and folders that are not only cache.
     home.file("~/.cache/lm-studio/settings.json", kPayload);
     home.file("~/.cache/llama.cpp/model.gguf", kPayload);
-    home.file("~/.cache/pypoetry/virtualenvs/v/bin/python", kPayload);
     home.file("~/.cache/sessions/xfce4-session-host:0", kPayload);
     home.file("~/.cache/tracker3/files/meta.db", kPayload);
     home.file("~/.cache/bazel/_bazel_ann/install/x", kPayload);
-    home.file("~/.cache/thumbnails/large/0a1b.png", kPayload);
-    home.file("~/.cache/mozilla/firefox/abc.default/cache2/entries/E1", kPayload);
-    home.file("~/.config/Code/Cache/data_0", kPayload);
-    home.file("~/.config/Code/CachedData/1a2b/chrome/js/x.code", kPayload);
-    home.file("~/.var/app/org.x.App/cache/y/blob", kPayload);
-    setModificationDate(home.file("~/Downloads/old.deb", kPayload), daysAgo(40));
   }
 
   // The parsed `scan --json` report.
@@ -128,17 +115,11 @@ TEST_F(CliLinuxHome, JsonListsEachFolderOnceUnderItsToolsRecipeWithDuSizes) {
 // A real process holding a file open below mozilla, as a running browser does.
 TEST_F(CliLinuxHome, ACacheHeldOpenByARunningProcessStaysOutOfAppCaches) {
   const fs::path held = home.path("~/.cache/mozilla/firefox/abc.default/cache2/entries/E1");
-  std::optional<std::string> sleep = Shell::resolve("sleep");
-  ASSERT_TRUE(sleep);
-  test::Child child({*sleep, "60"}, held);
-  ASSERT_NE(child.pid(), -1);
-  // Until the child runs sleep, its descriptors are still being set up.
-  std::error_code error;
-  const std::string input = "/proc/" + std::to_string(child.pid()) + "/fd/0";
-  for (int i = 0; i < 500 && fs::read_symlink(input, error) != held; ++i) usleep(10'000);
+  const auto child = test::holding(held);
+  ASSERT_GT(child->pid(), 0);
 
   const json::Json report = scanJson();
-  child.stop();
+  child->stop();
 
   const json::Json* caches = finding(report, "appCaches");
   ASSERT_NE(caches, nullptr);

@@ -5,6 +5,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "core/platform/shell.h"
+
 extern char** environ;
 
 namespace quillbay::test {
@@ -32,6 +38,20 @@ void Child::stop() {
   int status = 0;
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
+}
+
+std::unique_ptr<Child> holding(const std::filesystem::path& file) {
+  const std::optional<std::string> sleep = Shell::resolve("sleep");
+  auto child = std::make_unique<Child>(
+      sleep ? std::vector<std::string>{*sleep, "60"} : std::vector<std::string>{}, file);
+  // Until the child runs sleep, its descriptors are still being set up.
+  const std::string input = "/proc/" + std::to_string(child->pid()) + "/fd/0";
+  for (int i = 0; child->pid() > 0 && i < 500; ++i) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(input, error) == file) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return child;
 }
 
 }  // namespace quillbay::test

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,10 @@ class Child {
  private:
   pid_t pid_ = -1;
 };
+
+// A `sleep 60` holding `file` open on its standard input, as a running program holds a file,
+// returned once the file is open in it (at most 5 s later). Its pid() is -1 when it could not
+// start.
+std::unique_ptr<Child> holding(const std::filesystem::path& file);
 
 }  // namespace quillbay::test

@@ -29,9 +29,11 @@
 #include "core/scan/catalog.h"
 #include "core/scan/glob.h"
 #include "core/scan/scanner.h"
+#include "tests/support/child_process.h"
 #include "tests/support/disk_fixtures.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/file_dates.h"
+#include "tests/support/linux_tool_home.h"
 #include "tests/support/model_fixtures.h"
 #include "tests/support/recipe_fixtures.h"
 #include "tests/support/temp_home.h"
@@ -75,23 +77,7 @@ std::vector<Finding> scanCatalogue(const ScanContext& context) {
 // The home of the issue: each tool's data where it keeps it on Linux.
 class LinuxHome : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home.file("~/.cache/go-build/00/a-d", kPayload);
-    home.file("~/.cache/yarn/v6/npm-left-pad/index.js", kPayload);
-    home.file("~/.cache/node-gyp/20.11.0/include/node/node.h", kPayload);
-    home.file("~/.cache/JetBrains/IdeaIC2024.3/caches/content.dat", kPayload);
-    home.file("~/.cache/ms-playwright/chromium-1148/chrome-linux/chrome", kPayload);
-    test::setModificationDate(home.file("~/.cache/lima/download/x", kPayload), test::daysAgo(10));
-    test::HubFixture hub(home.path("~/.cache/huggingface/hub"));
-    hub.repo("models--org--tiny", {{"model.safetensors", 2'000'000, 7, 2'000'000}});
-    home.file("~/.cache/pypoetry/virtualenvs/v/bin/python", kPayload);
-    home.file("~/.cache/thumbnails/large/0a1b.png", kPayload);
-    home.file("~/.cache/mozilla/firefox/abc.default/cache2/entries/E1", kPayload);
-    home.file("~/.config/Code/Cache/data_0", kPayload);
-    home.file("~/.config/Code/CachedData/1a2b/chrome/js/x.code", kPayload);
-    home.file("~/.var/app/org.x.App/cache/y/blob", kPayload);
-    test::setModificationDate(home.file("~/Downloads/old.deb", kPayload), test::daysAgo(40));
-  }
+  void SetUp() override { test::makeLinuxToolFolders(home, kPayload); }
 
   ScanContext context() const {
     ScanContext made = ScanContext::make(home.home().string(), std::chrono::system_clock::now(),
@@ -304,41 +290,10 @@ TEST(LinuxGuards, ABlockedFindingStillListsItsItems) {
   EXPECT_FALSE(finding.isActionable());
 }
 
-// A real process holding `file` open on its standard input until the object ends.
-class Holder {
- public:
-  explicit Holder(const fs::path& file) {
-    std::optional<std::string> sleep = Shell::resolve("sleep");
-    if (!sleep) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, file.c_str(), O_RDONLY, 0);
-    std::vector<char*> argv = {sleep->data(), const_cast<char*>("60"), nullptr};
-    if (posix_spawn(&pid_, sleep->c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    // Until the child runs sleep, its descriptors are still being set up.
-    const std::string fd0 = "/proc/" + std::to_string(pid_) + "/fd/0";
-    for (int i = 0; pid_ > 0 && i < 500; ++i) {
-      std::error_code error;
-      if (fs::read_symlink(fd0, error) == file) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~Holder() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  bool running() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = -1;
-};
-
 TEST_F(LinuxHome, ACacheARunningProgramHoldsOpenIsPassedOver) {
   const fs::path open = home.path("~/.cache/mozilla/firefox/abc.default/cache2/entries/E1");
-  Holder holder(open);
-  ASSERT_TRUE(holder.running());
+  const auto holder = test::holding(open);
+  ASSERT_GT(holder->pid(), 0);
   ScanContext ctx = context();
   ctx.inUse = [] { return InUseSnapshot::capture(); };
   Scanner scanner(ctx, {});
@@ -348,8 +303,8 @@ TEST_F(LinuxHome, ACacheARunningProgramHoldsOpenIsPassedOver) {
             std::vector<std::string>{home.path("~/.cache/thumbnails").string()});
   EXPECT_EQ(caches.skippedNote, "1 left alone because a running process is using it");
 
-  Holder sandboxed(home.path("~/.var/app/org.x.App/cache/y/blob"));
-  ASSERT_TRUE(sandboxed.running());
+  const auto sandboxed = test::holding(home.path("~/.var/app/org.x.App/cache/y/blob"));
+  ASSERT_GT(sandboxed->pid(), 0);
   Finding sandboxedCaches = scanner.evaluate(recipe("containerCaches"));
   EXPECT_TRUE(sandboxedCaches.items.empty());
   EXPECT_EQ(sandboxedCaches.skippedNote, "1 left alone because a running process is using it");
