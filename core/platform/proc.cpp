@@ -13,6 +13,8 @@
 #include <set>
 #include <string_view>
 
+#include "core/platform/file_head.h"
+#include "core/platform/flatpak.h"
 #include "core/platform/unique_fd.h"
 
 namespace quillbay::platform {
@@ -259,6 +261,10 @@ std::vector<std::string> ProcessReader::heldPaths(std::int32_t pid) {
   return std::vector<std::string>(paths.begin(), paths.end());
 }
 
+std::optional<std::string> ProcessReader::sandboxedAppID(std::int32_t) {
+  return std::nullopt;
+}
+
 std::optional<std::vector<ProcessRow>> ProcessReader::tryProcessesOfUser(std::uint32_t uid) {
   std::optional<std::vector<ProcessRow>> rows = tryProcesses();
   if (rows) std::erase_if(*rows, [uid](const ProcessRow& row) { return row.uid != uid; });
@@ -378,6 +384,19 @@ std::optional<std::vector<std::string>> ProcFsReader::unixSocketPaths(std::int32
   std::set<std::string> paths;
   for (auto& [inode, path] : unixSocketNames(*table, inodes)) paths.insert(std::move(path));
   return std::vector<std::string>(paths.begin(), paths.end());
+}
+
+std::optional<std::string> ProcFsReader::sandboxedAppID(std::int32_t pid) {
+  // Both are a few hundred bytes; the cap keeps a sandbox's own file from costing more.
+  constexpr std::size_t kCap = 64 * 1024;
+  const std::filesystem::path folder = root_ / std::to_string(pid);
+  // Seen through the process's own root, so this is the sandbox's file, not ours.
+  if (std::optional<std::string> info = readTextHead(folder / "root" / ".flatpak-info", kCap)) {
+    if (std::optional<std::string> id = flatpakInfoAppID(*info)) return id;
+  }
+  if (std::optional<std::string> cgroup = readTextHead(folder / "cgroup", kCap))
+    return cgroupFlatpakAppID(*cgroup);
+  return std::nullopt;
 }
 
 ProcessReader& processReader() {

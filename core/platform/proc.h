@@ -61,6 +61,12 @@ class ProcessReader {
   // descriptors cannot be read.
   virtual std::optional<std::vector<std::string>> unixSocketPaths(std::int32_t pid) = 0;
 
+  // The Flatpak application id of a sandboxed process: "name" in the [Application] group of
+  // the /.flatpak-info its sandbox shows it, else the id of an "app-flatpak-<id>-<n>.scope"
+  // in its cgroup. Nothing for an unsandboxed process, one that has gone, or one we may not
+  // look into. The default answers nothing, for readers that know no sandboxes.
+  virtual std::optional<std::string> sandboxedAppID(std::int32_t pid);
+
   // Every path the process holds, as lsof would name them: open files, mapped files, the
   // working folder and Unix-socket paths, sorted, each once. Paths of deleted files (ending
   // " (deleted)") are left out. What cannot be read is passed over, so a process we may not
@@ -76,7 +82,7 @@ class ProcessReader {
 
 // Reads a /proc tree. `root` defaults to the real one; tests may point it at a fake tree
 // that holds "stat" (with a "btime" line), "net/unix" and per-pid folders with "stat",
-// "status", "cmdline", "exe", "cwd", "fd/" and "maps".
+// "status", "cmdline", "exe", "cwd", "fd/", "maps", "cgroup" and "root/".
 class ProcFsReader : public ProcessReader {
  public:
   explicit ProcFsReader(std::filesystem::path root = "/proc");
@@ -88,6 +94,8 @@ class ProcFsReader : public ProcessReader {
   std::optional<std::string> workingFolder(std::int32_t pid) override;
   // Socket inodes of the descriptors, named through "net/unix" of the root.
   std::optional<std::vector<std::string>> unixSocketPaths(std::int32_t pid) override;
+  // Reads "<pid>/root/.flatpak-info" and "<pid>/cgroup" below the root.
+  std::optional<std::string> sandboxedAppID(std::int32_t pid) override;
 
  private:
   std::filesystem::path root_;

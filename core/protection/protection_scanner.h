@@ -25,7 +25,9 @@ namespace quillbay::ProtectionScanner {
 CodeSignature codeSignature(const std::filesystem::path& path);
 
 // A file that `packages` verifiably installed (PackageDatabase::verifiedOwner) is signed by
-// an identified developer: signed, not ad hoc, no authority, team = the package. Nothing
+// an identified developer: signed, not ad hoc, no authority, team = the package. A Flatpak
+// application's folder (platform::flatpakInstallationOf) is signed alike with team = the
+// remote it was installed from (none when its deploy record cannot be read). Nothing
 // exists at `path`: not signed. Anything else (unpackaged, changed, writable by others, a
 // folder) reads like a program whose signature cannot be read: signed, not ad hoc, no
 // authority, no team. Never "trusted".

@@ -37,7 +37,8 @@ ScanContext ScanContext::make(std::string home, Date now, std::optional<std::str
   context.home = std::move(home);
   context.perUserX = perUserX ? std::move(*perUserX) : Glob::defaultPerUserX();
   context.runningBundleIDs = runningBundleIDs ? std::move(*runningBundleIDs)
-                                              : platform::runningBundleIDs(*context.processTable());
+                                              : platform::runningBundleIDs(*context.processTable(),
+                                                                           platform::processReader());
   context.now = now;
   context.fullDiskAccess = Access::hasFullDiskAccess();
   context.inUse = defaultInUse;
