@@ -7,6 +7,7 @@
 
 #include "tests/cli/cli_harness.h"
 #include "tests/support/file_dates.h"
+#include "tests/support/flatpak_fixtures.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay::test {
@@ -104,6 +105,25 @@ int itemCount(const std::vector<std::string>& lines) {
     }
   }
   return -1;
+}
+
+// Flatpak applications are checked like bundles: an unwanted name is reported, and each is
+// signed by the remote it came from, so none is an unsigned app.
+TEST(ProtectCommand, FlatpakApplicationsAreCheckedByNameAndSignedByTheirRemote) {
+  TempHome home;
+  installFlatpak(home.path(".local/share/flatpak"),
+                 {"com.example.Keeper", "MacKeeper 5", "5.0", "sketchy-remote"});
+  installFlatpak(home.path(".local/share/flatpak"), {"org.example.Editor", "Editor", "", "other"});
+  installFlatpak(home.systemFlatpak(), {"org.example.Viewer", "", "", "flathub"});
+
+  const CliRun run = runCli({"protect"});
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> lines = reportLines(run);
+  const size_t unwanted = indexOf(lines, "[Suspicious] app MacKeeper 5 — Potentially unwanted app");
+  ASSERT_LT(unwanted + 1, lines.size()) << run.out;
+  EXPECT_EQ(lines[unwanted + 1], "      Known for scare-tactic warnings and aggressive upselling");
+  EXPECT_EQ(run.out.find("Unsigned app"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Ad-hoc signed app"), std::string::npos) << run.out;
 }
 
 TEST(ProtectCommand, InformationalFindingsAreCountedButNotPrinted) {

@@ -1,5 +1,7 @@
 #include "tests/support/flatpak_fixtures.h"
 
+#include <unistd.h>
+
 #include <fstream>
 
 namespace quillbay::test {
@@ -38,6 +40,18 @@ fs::path installFlatpak(const fs::path& installation, const FlatpakFixtureApp& a
   fs::create_directory_symlink(commit, folder / "x86_64" / "stable" / "active");
   fs::create_directory_symlink("x86_64/stable", folder / "current");
   return folder;
+}
+
+void addFakeProcess(const fs::path& procRoot, int pid, const std::string& cgroup) {
+  if (!fs::exists(procRoot / "stat")) write(procRoot / "stat", "btime 1700000000\n");
+  const fs::path folder = procRoot / std::to_string(pid);
+  write(folder / "stat",
+        std::to_string(pid) + " (p) S 1 0 0 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 5 1000 1 0\n");
+  const std::string uid = std::to_string(::geteuid());
+  write(folder / "status", "Uid:\t" + uid + "\t" + uid + "\t" + uid + "\t" + uid + "\n");
+  write(folder / "cmdline", std::string("p\0", 2));
+  write(folder / "cgroup", cgroup);
+  fs::create_directories(folder / "root");
 }
 
 }  // namespace quillbay::test

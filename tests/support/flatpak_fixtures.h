@@ -1,7 +1,7 @@
 // Flatpak installations on disk for tests: an application folder laid out as flatpak deploys
 // one ("current" → "<arch>/<branch>", "active" → the deployment), with its exported desktop
 // entry, AppStream metainfo, "deploy" record naming its origin and a payload of a chosen
-// size. For one test thread.
+// size; and processes of a fake /proc tree in a sandbox's cgroup. For one test thread.
 #pragma once
 
 #include <cstddef>
@@ -22,5 +22,10 @@ struct FlatpakFixtureApp {
 // "app/"); returns its application folder "<installation>/app/<id>".
 std::filesystem::path installFlatpak(const std::filesystem::path& installation,
                                      const FlatpakFixtureApp& app);
+
+// Adds a process of the current user to a fake /proc tree at `procRoot` (for
+// platform::ProcFsReader), with `cgroup` as its cgroup file and an empty root folder; the
+// tree's "stat" gets a boot time when it has none.
+void addFakeProcess(const std::filesystem::path& procRoot, int pid, const std::string& cgroup);
 
 }  // namespace quillbay::test

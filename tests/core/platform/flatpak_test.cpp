@@ -181,21 +181,10 @@ TEST(FlatpakInstallations, OversizedFilesAreNotRead) {
 // A fake /proc tree: one process of ours per entry, sandboxed as given.
 class FakeProcSandboxes : public testing::Test {
  protected:
-  FakeProcSandboxes() : root_(home_.path("proc")) { write(root_ / "stat", "btime 1700000000\n"); }
-
-  void process(int pid, const std::string& cgroup) {
-    const std::string folder = std::to_string(pid) + "/";
-    write(root_ / (folder + "stat"),
-          std::to_string(pid) + " (p) S 1 0 0 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 5 1000 1 0\n");
-    write(root_ / (folder + "status"),
-          "Uid:\t" + std::to_string(::geteuid()) + "\t" + std::to_string(::geteuid()) + "\t0\t0\n");
-    write(root_ / (folder + "cmdline"), "p");
-    write(root_ / (folder + "cgroup"), cgroup);
-    fs::create_directories(root_ / (folder + "root"));
-  }
+  void process(int pid, const std::string& cgroup) { test::addFakeProcess(root_, pid, cgroup); }
 
   test::TempHome home_;
-  fs::path root_;
+  fs::path root_ = home_.path("proc");
 };
 
 TEST_F(FakeProcSandboxes, AScopeOrAFlatpakInfoNamesTheRunningApplication) {

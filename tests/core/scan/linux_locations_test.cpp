@@ -34,6 +34,7 @@
 #include "tests/support/file_dates.h"
 #include "tests/support/model_fixtures.h"
 #include "tests/support/recipe_fixtures.h"
+#include "tests/support/flatpak_fixtures.h"
 #include "tests/support/temp_home.h"
 
 extern char** environ;
@@ -90,6 +91,8 @@ class LinuxHome : public ::testing::Test {
     home.file("~/.config/Code/Cache/data_0", kPayload);
     home.file("~/.config/Code/CachedData/1a2b/chrome/js/x.code", kPayload);
     home.file("~/.var/app/org.x.App/cache/y/blob", kPayload);
+    // Installed: the data of an application no installation knows is orphaned app data.
+    test::installFlatpak(home.path("~/.local/share/flatpak"), {"org.x.App", "X"});
     test::setModificationDate(home.file("~/Downloads/old.deb", kPayload), test::daysAgo(40));
   }
 
@@ -152,6 +155,7 @@ TEST_F(LinuxHome, EachFolderIsListedOnceUnderTheRecipeOfItsTool) {
 
 TEST(LinuxCacheSweeps, LeaveOutWhatOthersOwnModelsAndNonCacheData) {
   TempHome home;
+  test::installFlatpak(home.path("~/.local/share/flatpak"), {"org.x.App", "X"});
   // Everything here belongs to another recipe or provider, is a model download or holds
   // more than cache; only the last two are anybody's cache to sweep.
   const std::vector<std::string> keptOut = {"pip",
