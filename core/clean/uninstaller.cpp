@@ -36,7 +36,8 @@ std::string failureText(const Shell::Output& output) {
 
 // Moves each approved item to the Trash by a call of its own: each move is recorded as it
 // happens, and one failure cannot hide whether the others moved.
-void moveOneByOne(const std::vector<fs::path>& approved, std::map<std::string, std::string>& notMoved) {
+void moveOneByOne(const std::vector<fs::path>& approved,
+                  std::map<std::string, std::string>& notMoved) {
   std::shared_ptr<TrashLog> log = TrashLog::shared();
   for (const fs::path& url : approved) {
     try {
@@ -51,10 +52,9 @@ void moveOneByOne(const std::vector<fs::path>& approved, std::map<std::string, s
 
 // A Flatpak application: its own command removes its folder (whose files are links into the
 // installation's store); the leftovers follow only once it succeeded.
-std::map<std::string, std::string> uninstallFlatpak(const InstalledApp& app,
-                                                    const platform::FlatpakInstallation& installation,
-                                                    const std::vector<FindingItem>& leftovers,
-                                                    const SafetyGuard& safety) {
+std::map<std::string, std::string> uninstallFlatpak(
+    const InstalledApp& app, const platform::FlatpakInstallation& installation,
+    const std::vector<FindingItem>& leftovers, const SafetyGuard& safety) {
   std::map<std::string, std::string> notMoved;
   std::vector<fs::path> approved;
   for (const FindingItem& leftover : leftovers) {

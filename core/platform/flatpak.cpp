@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "core/platform/file_head.h"
 #include "core/platform/file_status.h"
@@ -70,11 +71,21 @@ std::string unescapeDesktopValue(std::string_view value) {
       continue;
     }
     switch (value[++i]) {
-      case 's': out += ' '; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case '\\': out += '\\'; break;
+      case 's':
+        out += ' ';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case '\\':
+        out += '\\';
+        break;
       default:
         out += '\\';
         out += value[i];
@@ -112,21 +123,22 @@ std::string decodeEntities(std::string_view text) {
       continue;
     }
     const std::string_view name = text.substr(i + 1, semicolon - i - 1);
+    constexpr std::pair<std::string_view, char> kNamed[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
     std::uint32_t code = 0;
-    bool known = true;
-    if (name == "amp") code = '&';
-    else if (name == "lt") code = '<';
-    else if (name == "gt") code = '>';
-    else if (name == "quot") code = '"';
-    else if (name == "apos") code = '\'';
-    else if (name.size() > 1 && name[0] == '#') {
+    bool known = false;
+    for (const auto& [entity, character] : kNamed) {
+      if (name == entity) {
+        code = static_cast<unsigned char>(character);
+        known = true;
+      }
+    }
+    if (!known && name.size() > 1 && name[0] == '#') {
       const bool hex = name[1] == 'x' || name[1] == 'X';
       const std::string_view digits = name.substr(hex ? 2 : 1);
       auto [end, ec] =
           std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
       known = ec == std::errc() && end == digits.data() + digits.size() && !digits.empty();
-    } else {
-      known = false;
     }
     if (!known) {
       out += text[i];
@@ -186,9 +198,13 @@ Release releaseFrom(std::string_view attributes) {
     if (close == std::string_view::npos) break;
     const std::string value = decodeEntities(attributes.substr(i, close - i));
     i = close + 1;
-    if (name == "version") release.version = trimmed(value);
-    else if (name == "timestamp") timestamp = parseInteger(trimmed(value));
-    else if (name == "date") day = parseDay(trimmed(value));
+    if (name == "version") {
+      release.version = trimmed(value);
+    } else if (name == "timestamp") {
+      timestamp = parseInteger(trimmed(value));
+    } else if (name == "date") {
+      day = parseDay(trimmed(value));
+    }
   }
   release.when = timestamp ? timestamp : day;
   if (release.version && release.version->empty()) release.version.reset();
@@ -247,8 +263,7 @@ std::optional<std::vector<std::string>> flatpakAppIDs(const FlatpakInstallation&
 FlatpakAppDetails flatpakAppDetails(const fs::path& appFolder, const std::string& id) {
   FlatpakAppDetails details;
   const fs::path active = appFolder / "current" / "active";
-  if (auto entry =
-          readCapped(active / "export" / "share" / "applications" / (id + ".desktop"))) {
+  if (auto entry = readCapped(active / "export" / "share" / "applications" / (id + ".desktop"))) {
     details.name = desktopEntryName(*entry).value_or("");
   }
   // Newer applications install metainfo, older ones appdata; the first one found counts.
@@ -261,7 +276,8 @@ FlatpakAppDetails flatpakAppDetails(const fs::path& appFolder, const std::string
       break;
     }
   }
-  if (auto record = readCapped(active / "deploy")) details.origin = deployOrigin(*record).value_or("");
+  if (auto record = readCapped(active / "deploy"))
+    details.origin = deployOrigin(*record).value_or("");
   return details;
 }
 
@@ -277,10 +293,11 @@ std::optional<FlatpakInstallation> flatpakInstallationOf(const fs::path& path,
 
 std::optional<std::string> desktopEntryName(std::string_view text) {
   std::optional<std::string> name;
-  forEachKeyFileEntry(text, [&](std::string_view group, std::string_view key,
-                                std::string_view value) {
-    if (!name && group == "Desktop Entry" && key == "Name") name = unescapeDesktopValue(value);
-  });
+  forEachKeyFileEntry(text,
+                      [&](std::string_view group, std::string_view key, std::string_view value) {
+                        if (!name && group == "Desktop Entry" && key == "Name")
+                          name = unescapeDesktopValue(value);
+                      });
   if (name && name->empty()) return std::nullopt;
   return name;
 }
@@ -306,10 +323,10 @@ std::optional<std::string> newestReleaseVersion(std::string_view xml) {
       continue;
     }
     constexpr std::string_view kTag = "<release";
-    const bool isRelease = rest.starts_with(kTag) && rest.size() > kTag.size() &&
-                           (rest[kTag.size()] == ' ' || rest[kTag.size()] == '\t' ||
-                            rest[kTag.size()] == '\n' || rest[kTag.size()] == '\r' ||
-                            rest[kTag.size()] == '/' || rest[kTag.size()] == '>');
+    const bool isRelease =
+        rest.starts_with(kTag) && rest.size() > kTag.size() &&
+        (rest[kTag.size()] == ' ' || rest[kTag.size()] == '\t' || rest[kTag.size()] == '\n' ||
+         rest[kTag.size()] == '\r' || rest[kTag.size()] == '/' || rest[kTag.size()] == '>');
     if (!isRelease) {
       i = open + 1;
       continue;
@@ -318,8 +335,10 @@ std::optional<std::string> newestReleaseVersion(std::string_view xml) {
     std::size_t end = open + kTag.size();
     char quote = 0;
     while (end < xml.size() && (quote != 0 || xml[end] != '>')) {
-      if (quote == 0 && (xml[end] == '"' || xml[end] == '\'')) quote = xml[end];
-      else if (xml[end] == quote) quote = 0;
+      if (quote == 0 && (xml[end] == '"' || xml[end] == '\''))
+        quote = xml[end];
+      else if (xml[end] == quote)
+        quote = 0;
       ++end;
     }
     Release release = releaseFrom(xml.substr(open + kTag.size(), end - open - kTag.size()));
@@ -346,10 +365,10 @@ std::optional<std::string> deployOrigin(std::string_view record) {
 
 std::optional<std::string> flatpakInfoAppID(std::string_view text) {
   std::optional<std::string> id;
-  forEachKeyFileEntry(text, [&](std::string_view group, std::string_view key,
-                                std::string_view value) {
-    if (!id && group == "Application" && key == "name") id = std::string(value);
-  });
+  forEachKeyFileEntry(text,
+                      [&](std::string_view group, std::string_view key, std::string_view value) {
+                        if (!id && group == "Application" && key == "name") id = std::string(value);
+                      });
   if (id && !isFlatpakAppID(*id)) return std::nullopt;
   return id;
 }

@@ -49,7 +49,8 @@ std::vector<fs::path> candidateBundles(const std::vector<fs::path>& roots) {
 std::vector<fs::path> flatpakFolders(const fs::path& home) {
   std::vector<fs::path> folders;
   for (const platform::FlatpakInstallation& installation : platform::flatpakInstallations(home)) {
-    for (const std::string& id : platform::flatpakAppIDs(installation).value_or(std::vector<std::string>{}))
+    for (const std::string& id :
+         platform::flatpakAppIDs(installation).value_or(std::vector<std::string>{}))
       folders.push_back(installation.apps / id);
   }
   return folders;

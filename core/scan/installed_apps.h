@@ -1,7 +1,8 @@
 // Installed applications: the application bundles in the application folders and the
 // Flatpak applications of the user and system installations, each with its identifier,
-// version, allocated size and last use (InstalledApp), and whether one of them runs now. The inventory keeps no state and every call reads the disk anew; all
-// functions are thread-safe. Leftovers in the user's Library are in app_leftovers.h.
+// version, allocated size and last use (InstalledApp), and whether one of them runs now. The
+// inventory keeps no state and every call reads the disk anew; all functions are thread-safe.
+// Leftovers in the user's Library are in app_leftovers.h.
 #pragma once
 
 #include <cstdint>

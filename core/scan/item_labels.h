@@ -39,8 +39,8 @@ std::optional<std::string> appName(const std::string& bundleID, const AppLocator
 std::optional<std::string> appName(const std::string& bundleID);
 
 // locateApplication's answers for one scan: the three folders and the Flatpak installations
-// are listed and every Info.plist read once, on the first lookup (a scan without dotted names never lists them).
-// Thread-safe; later installs are not seen, so make one per scan.
+// are listed and every Info.plist read once, on the first lookup (a scan without dotted names never
+// lists them). Thread-safe; later installs are not seen, so make one per scan.
 class ApplicationIndex {
  public:
   std::optional<std::filesystem::path> locate(const std::string& bundleID) const;

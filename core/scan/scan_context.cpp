@@ -36,9 +36,10 @@ ScanContext ScanContext::make(std::string home, Date now, std::optional<std::str
   ScanContext context;
   context.home = std::move(home);
   context.perUserX = perUserX ? std::move(*perUserX) : Glob::defaultPerUserX();
-  context.runningBundleIDs = runningBundleIDs ? std::move(*runningBundleIDs)
-                                              : platform::runningBundleIDs(*context.processTable(),
-                                                                           platform::processReader());
+  context.runningBundleIDs =
+      runningBundleIDs
+          ? std::move(*runningBundleIDs)
+          : platform::runningBundleIDs(*context.processTable(), platform::processReader());
   context.now = now;
   context.fullDiskAccess = Access::hasFullDiskAccess();
   context.inUse = defaultInUse;

@@ -262,8 +262,8 @@ TEST(AppsCommand, ListsBundlesLargestFirstWithAnUnknownLastUse) {
 TEST(AppsCommand, ListsFlatpakApplicationsOfBothInstallationsLargestFirst) {
   TempHome home;
   const fs::path user = home.path(".local/share/flatpak");
-  const fs::path editor = installFlatpak(
-      user, {"org.example.Editor", "Text Editor", "4.2", "flathub", 300'000});
+  const fs::path editor =
+      installFlatpak(user, {"org.example.Editor", "Text Editor", "4.2", "flathub", 300'000});
   const fs::path tool = installFlatpak(user, {"io.github.some.Tool", "", "", "other", 20'000});
   const fs::path viewer = installFlatpak(
       home.systemFlatpak(), {"org.example.Viewer", "Viewer", "1.0", "fedora", 100'000});

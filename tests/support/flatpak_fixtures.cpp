@@ -34,7 +34,9 @@ fs::path installFlatpak(const fs::path& installation, const FlatpakFixtureApp& a
     write(deployment / "files" / "share" / "metainfo" / (app.id + ".metainfo.xml"),
           "<?xml version=\"1.0\"?>\n<component type=\"desktop-application\">\n  <id>" + app.id +
               "</id>\n  <releases>\n    <release version=\"0.9\" date=\"2023-01-01\"/>\n"
-              "    <release version=\"" + app.version + "\" date=\"2024-05-01\"/>\n"
+              "    <release version=\"" +
+              app.version +
+              "\" date=\"2024-05-01\"/>\n"
               "  </releases>\n</component>\n");
   }
   fs::create_directory_symlink(commit, folder / "x86_64" / "stable" / "active");

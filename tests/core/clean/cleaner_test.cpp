@@ -406,14 +406,16 @@ TEST_F(CleanerTest, GuardNamesAreJoinedInTheRecipesOrder) {
 // holds, read from /proc (here a fake tree) at clean time as at scan time.
 TEST_F(CleanerTest, AFlatpakSandboxsScopeNamesARunningApplicationForGuards) {
   const fs::path proc = home_.path("proc");
-  test::addFakeProcess(proc, 31, "0::/user.slice/user@1000.service/app.slice/"
-                                 "app-flatpak-org.x.App-1.scope\n");
+  test::addFakeProcess(proc, 31,
+                       "0::/user.slice/user@1000.service/app.slice/"
+                       "app-flatpak-org.x.App-1.scope\n");
   test::addFakeProcess(proc, 32, "0::/user.slice/user@1000.service/session.slice/x.service\n");
   platform::ProcFsReader reader(proc);
   platform::ScopedSeam<platform::ProcessReader> scoped(reader);
 
   const RunningGuard guard = RunningGuard::forBundleID("org.x.App", "X App");
-  const ScanContext now = ScanContext::make(home_.home().string(), std::chrono::system_clock::now());
+  const ScanContext now =
+      ScanContext::make(home_.home().string(), std::chrono::system_clock::now());
   EXPECT_EQ(now.runningBundleIDs, std::set<std::string>{"org.x.App"});
   EXPECT_EQ(Scanner::blockingGuards({guard}, now), std::vector<RunningGuard>{guard});
 

@@ -376,10 +376,10 @@ TEST_F(FlatpakUninstallTest, AFailedUninstallLeavesEverythingInPlaceWithFlatpaks
     notMoved = AppInventory::uninstall(app, leftovers, guard_);
   }
   const std::string failure = "error: org.example.Editor/x86_64/stable not installed";
-  EXPECT_EQ(notMoved, (std::map<std::string, std::string>{
-                          {app.url.string(), failure},
-                          {data.string(), failure},
-                          {refused.string(), "Inside a protected area"}}));
+  EXPECT_EQ(notMoved,
+            (std::map<std::string, std::string>{{app.url.string(), failure},
+                                                {data.string(), failure},
+                                                {refused.string(), "Inside a protected area"}}));
   EXPECT_TRUE(fs::exists(data / "config" / "settings.ini"));
   EXPECT_TRUE(log_->records().empty());
 }
@@ -407,8 +407,8 @@ TEST_F(FlatpakUninstallTest, ASystemApplicationIsLeftToTheSoftwareCentreAndNothi
   const std::string text =
       "Installed for all users — remove it with your software centre or `flatpak uninstall "
       "--system`.";
-  EXPECT_EQ(notMoved, (std::map<std::string, std::string>{{app.url.string(), text},
-                                                          {data.string(), text}}));
+  EXPECT_EQ(notMoved,
+            (std::map<std::string, std::string>{{app.url.string(), text}, {data.string(), text}}));
   EXPECT_TRUE(runner_.calls().empty());
   EXPECT_TRUE(fs::exists(data));
   EXPECT_TRUE(log_->records().empty());

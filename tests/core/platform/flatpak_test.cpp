@@ -30,13 +30,13 @@ TEST(FlatpakAppID, ThreeOrMoreElementsOfPlainCharacters) {
       {"org.gnome.Calculator", true},
       {"io.github.some_one.Tool-2", true},
       {"com.visualstudio.code", true},
-      {"org.gnome", false},            // two elements
-      {"org..gnome.App", false},       // an empty element
+      {"org.gnome", false},       // two elements
+      {"org..gnome.App", false},  // an empty element
       {".org.gnome.App", false},
       {"org.gnome.App.", false},
-      {"org.2gnome.App", false},       // an element begins with a digit
-      {"--system.gnome.App", false},   // could pass for an option
-      {"org.gnome/x.App", false},      // could pass for a path
+      {"org.2gnome.App", false},      // an element begins with a digit
+      {"--system.gnome.App", false},  // could pass for an option
+      {"org.gnome/x.App", false},     // could pass for a path
       {"org.gnome.App x", false},
       {"org.gnome.Äpp", false},
       {"", false},

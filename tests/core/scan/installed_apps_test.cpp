@@ -376,13 +376,29 @@ TEST_F(FlatpakInventoryTest, UserAndSystemApplicationsWithTheirMappedFields) {
 
   ASSERT_EQ(paths(apps), (std::vector<std::string>{editor.string(), viewer.string(),
                                                    tool.string()}));  // largest first
-  EXPECT_EQ(apps[0], (InstalledApp{editor, "Text Editor", "org.example.Editor", "4.2",
-                                   duBytes(editor), std::nullopt, true, false, {}}));
-  EXPECT_EQ(apps[1], (InstalledApp{viewer, "Viewer", "org.example.Viewer", "1.0",
-                                   duBytes(viewer), std::nullopt, false, false, {}}));
+  EXPECT_EQ(apps[0], (InstalledApp{editor,
+                                   "Text Editor",
+                                   "org.example.Editor",
+                                   "4.2",
+                                   duBytes(editor),
+                                   std::nullopt,
+                                   true,
+                                   false,
+                                   {}}));
+  EXPECT_EQ(apps[1], (InstalledApp{viewer,
+                                   "Viewer",
+                                   "org.example.Viewer",
+                                   "1.0",
+                                   duBytes(viewer),
+                                   std::nullopt,
+                                   false,
+                                   false,
+                                   {}}));
   // No desktop entry: the id's last part; no metainfo: no version.
-  EXPECT_EQ(apps[2], (InstalledApp{tool, "Tool", "io.github.some.Tool", "", duBytes(tool),
-                                   std::nullopt, false, false, {}}));
+  EXPECT_EQ(
+      apps[2],
+      (InstalledApp{
+          tool, "Tool", "io.github.some.Tool", "", duBytes(tool), std::nullopt, false, false, {}}));
 
   // Without measuring: discovery order, the user installation first.
   EXPECT_EQ(paths(AppInventory::installedApps(home_.home(), false)),

@@ -32,9 +32,9 @@
 #include "tests/support/disk_fixtures.h"
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/file_dates.h"
+#include "tests/support/flatpak_fixtures.h"
 #include "tests/support/model_fixtures.h"
 #include "tests/support/recipe_fixtures.h"
-#include "tests/support/flatpak_fixtures.h"
 #include "tests/support/temp_home.h"
 
 extern char** environ;
