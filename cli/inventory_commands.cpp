@@ -117,7 +117,9 @@ int appsCommand(const Invocation&) {
   for (std::size_t i = 0; i < apps.size() && i < kAppsShown; ++i) {
     const InstalledApp& app = apps[i];
     const std::string lastUsed = app.lastUsed ? dateText(*app.lastUsed) : "?";
-    sizeColumn(app.bytes, fmt::format("{}  {}  last used {}", app.name, app.bundleID, lastUsed));
+    // A desktop entry's name is outside text: it must not break the line.
+    sizeColumn(app.bytes, fmt::format("{}  {}  last used {}", oneLine(app.name),
+                                      oneLine(app.bundleID), lastUsed));
   }
   return 0;
 }

@@ -25,7 +25,12 @@ constexpr std::size_t kReadCap = 1024 * 1024;
 
 // The whole file, or nothing when it is missing, not a regular file or over the cap.
 std::optional<std::string> readCapped(const fs::path& path) {
-  std::optional<std::string> text = readTextHead(path, kReadCap + 1);
+  // Sized first: the reader sets aside as many bytes as it is allowed to read.
+  const std::optional<struct stat> status = fileStatus(path);
+  if (!status || !S_ISREG(status->st_mode) || status->st_size > static_cast<off_t>(kReadCap))
+    return std::nullopt;
+  std::optional<std::string> text =
+      readTextHead(path, static_cast<std::size_t>(status->st_size) + 1);
   if (!text || text->size() > kReadCap) return std::nullopt;
   return text;
 }

@@ -387,8 +387,8 @@ std::optional<std::vector<std::string>> ProcFsReader::unixSocketPaths(std::int32
 }
 
 std::optional<std::string> ProcFsReader::sandboxedAppID(std::int32_t pid) {
-  // Both are a few hundred bytes; the cap keeps a sandbox's own file from costing more.
-  constexpr std::size_t kCap = 64 * 1024;
+  // Both name the application in their first lines; the rest of a large file is not read.
+  constexpr std::size_t kCap = 8 * 1024;
   const std::filesystem::path folder = root_ / std::to_string(pid);
   // Seen through the process's own root, so this is the sandbox's file, not ours.
   if (std::optional<std::string> info = readTextHead(folder / "root" / ".flatpak-info", kCap)) {

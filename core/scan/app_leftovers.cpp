@@ -68,12 +68,13 @@ std::vector<FindingItem> leftovers(const InstalledApp& app, const fs::path& home
   }
 
   if (platform::flatpakInstallationOf(app.url, home)) {
-    // The id was checked to be one plain name when the application was listed.
+    // The folder's name, which flatpakInstallationOf checked to be an id (one plain name).
+    const std::string id = app.url.lexically_normal().filename().string();
     const fs::path data = platform::dataHome();
     const fs::path config = platform::configHome();
     for (const fs::path& candidate :
-         {home / ".var" / "app" / bundleID, data / "applications" / (bundleID + ".desktop"),
-          config / "autostart" / (bundleID + ".desktop")}) {
+         {home / ".var" / "app" / id, data / "applications" / (id + ".desktop"),
+          config / "autostart" / (id + ".desktop")}) {
       if (platform::linkStatus(candidate)) paths.insert(candidate.string());
     }
   }

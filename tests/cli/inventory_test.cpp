@@ -288,6 +288,19 @@ TEST(AppsCommand, ListsFlatpakApplicationsOfBothInstallationsLargestFirst) {
   EXPECT_EQ(lines, expected) << run.out;
 }
 
+TEST(AppsCommand, ADesktopEntrysNameCannotBreakTheLine) {
+  TempHome home;
+  const fs::path app = installFlatpak(home.path(".local/share/flatpak"),
+                                      {"org.example.Odd", "Two\\nLines\x1b[2J", "", "x"});
+  CliRun run = runCli({"apps"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = reportLines(run);
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      column(duBytes(app), "Two Lines [2J  org.example.Odd  last used ?")),
+            lines.end())
+      << run.out;
+}
+
 TEST(AppsCommand, ShowsAtMostTwentyAndNoSummary) {
   TempHome home;
   for (int i = 0; i < 22; ++i) {
