@@ -264,13 +264,17 @@ TEST(AppsCommand, ListsFlatpakApplicationsOfBothInstallationsLargestFirst) {
   const fs::path user = home.path(".local/share/flatpak");
   const fs::path editor =
       installFlatpak(user, {"org.example.Editor", "Text Editor", "4.2", "flathub", 300'000});
+  const fs::path notes =
+      installFlatpak(user, {"org.example.Notes", "Notes", "2.0", "other", 50'000});
   const fs::path tool = installFlatpak(user, {"io.github.some.Tool", "", "", "other", 20'000});
   const fs::path viewer = installFlatpak(
       home.systemFlatpak(), {"org.example.Viewer", "Viewer", "1.0", "fedora", 100'000});
   home.file(".var/app/org.example.Editor/config/settings", std::string(500'000, 's'));
-  // AppImages and snaps carry no application id here: not listed.
+  // AppImages, snaps and packaged programs' menu entries are no applications here.
   home.file("Applications/Tool.AppImage", "ELF");
   home.file("snap/firefox/common/x", "x");
+  home.file(".local/share/applications/org.example.Packaged.desktop",
+            "[Desktop Entry]\nName=Packaged\nExec=/usr/bin/packaged\n");
 
   CliRun run = runCli({"apps"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -278,6 +282,7 @@ TEST(AppsCommand, ListsFlatpakApplicationsOfBothInstallationsLargestFirst) {
   const std::vector<std::string> expected = {
       column(duBytes(editor), "Text Editor  org.example.Editor  last used ?"),
       column(duBytes(viewer), "Viewer  org.example.Viewer  last used ?"),
+      column(duBytes(notes), "Notes  org.example.Notes  last used ?"),
       column(duBytes(tool), "Tool  io.github.some.Tool  last used ?"),
   };
   if (fs::exists("/Applications")) {
