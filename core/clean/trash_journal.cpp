@@ -137,6 +137,27 @@ void TrashJournal::appendIntent(const Record& record) {
   append(TrashRecordCodec::encodeLine(record), true);
 }
 
+void TrashJournal::appendStarts(const std::vector<Start>& starts) {
+  if (starts.empty()) return;
+  std::string lines;
+  for (const Start& start : starts) {
+    if (!lines.empty()) lines += '\n';
+    json::Json object = {{"id", start.id}, {"moving", start.original}};
+    lines += json::escapeSlashes(json::compact(object));
+  }
+  append(lines, false);
+}
+
+void TrashJournal::appendIntents(const std::vector<Record>& records) {
+  if (records.empty()) return;
+  std::string lines;
+  for (const Record& record : records) {
+    if (!lines.empty()) lines += '\n';
+    lines += TrashRecordCodec::encodeLine(record);
+  }
+  append(lines, true);
+}
+
 TrashJournal::Contents TrashJournal::read() const {
   Contents contents;
   auto text = platform::readFile(path_);

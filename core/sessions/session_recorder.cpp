@@ -17,8 +17,7 @@
 #include "core/platform/paths.h"
 #include "core/platform/proc.h"
 #include "core/platform/text.h"
-#include "core/scan/git_command.h"
-#include "core/scan/shell.h"
+#include "core/sessions/git_checkout.h"
 #include "core/sessions/session_store.h"
 
 namespace quillbay::SessionRecorder {
@@ -27,7 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kGitTimeout = 5;
 constexpr std::size_t kCommandCharacters = 300;
 constexpr std::size_t kTreeLimit = 400;
 constexpr int kAncestorLimit = 8;
@@ -224,19 +222,15 @@ OpenResources openResources(std::optional<std::int32_t> agent, std::string_view 
 }
 
 GitInfo gitInfo(std::string_view cwd) {
-  const Shell::Output top =
-      Shell::run("git", gitArguments(cwd, {"rev-parse", "--show-toplevel"}), kGitTimeout);
-  const std::string worktree = platform::trimmed(top.out);
-  // Output that is not UTF-8 comes back empty: no folder we could store.
-  if (!top.succeeded() || worktree.empty()) return {};
-  const Shell::Output common = Shell::run(
-      "git", gitArguments(cwd, {"rev-parse", "--path-format=absolute", "--git-common-dir"}),
-      kGitTimeout);
-  const std::string commonFolder = platform::trimmed(common.out);
-  std::string repo =
-      platform::lastComponent(commonFolder) == ".git" ? platform::parentOf(commonFolder) : worktree;
-  if (repo.empty()) repo = worktree;
-  return {worktree, repo};
+  const std::optional<GitCheckout::Place> place = GitCheckout::locate(cwd);
+  // A folder that is not UTF-8 is none we could store.
+  if (!place || !platform::isValidUtf8(place->worktree)) return {};
+  const std::string& common = place->commonFolder;
+  std::string repo = platform::isValidUtf8(common) && platform::lastComponent(common) == ".git"
+                         ? platform::parentOf(common)
+                         : place->worktree;
+  if (repo.empty()) repo = place->worktree;
+  return {place->worktree, repo};
 }
 
 std::vector<SessionRecord::Proc> liveProcesses() {
