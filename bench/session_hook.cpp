@@ -24,7 +24,6 @@
 #include "core/sessions/session_recorder.h"
 #include "core/sessions/session_store.h"
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,9 +87,10 @@ int agent(const std::string& cli, const fs::path& repo) {
   const Timing bare = timed({cli, "session", "usage"}, false);
   const Timing yes = timed({"true"}, false);
   const Timing echo = timed({"/bin/echo", "hello"}, false);
-  std::printf("%d runs each, %d records stored, a new session each run, from a fake agent with "
-              "%zu children in a git repository\n",
-              kRuns, kStoredRecords, children.size());
+  std::printf(
+      "%d runs each, %d records stored, a new session each run, from a fake agent with "
+      "%zu children in a git repository\n",
+      kRuns, kStoredRecords, children.size());
   std::printf("  %-36s median %7.2f ms   slowest %7.2f ms   (goal: median under 30 ms)\n",
               "quillbay-cli session start", hook.median * 1e3, hook.slowest * 1e3);
   std::printf("  %-36s median %7.2f ms   slowest %7.2f ms\n", "quillbay-cli (usage only)",
@@ -108,8 +108,7 @@ int agent(const std::string& cli, const fs::path& repo) {
               (bare.median - yes.median) * 1e3);
   std::printf("  %-44s %7.2f ms\n", "the hook's own work (session start - usage)",
               (hook.median - bare.median) * 1e3);
-  std::printf("  %-44s %7lld cycles\n", "  of the start: the dynamic loader",
-              loaderCycles(cli));
+  std::printf("  %-44s %7lld cycles\n", "  of the start: the dynamic loader", loaderCycles(cli));
   using namespace quillbay;
   platform::ProcessReader& reader = platform::processReader();
   std::vector<platform::ProcessParent> parents;
@@ -119,8 +118,7 @@ int agent(const std::string& cli, const fs::path& repo) {
   tree.insert(tree.end(), children.begin(), children.end());
   std::printf("  %-44s %7.2f ms\n", "  details of the agent's 21 processes",
               medianMs([&] { reader.processesWithIds(tree); }));
-  std::printf("  %-44s %7.2f ms\n", "  files the 21 processes hold",
-              medianMs([&] {
+  std::printf("  %-44s %7.2f ms\n", "  files the 21 processes hold", medianMs([&] {
                 for (std::int32_t pid : tree) reader.heldPaths(pid);
               }));
   std::printf("  %-44s %7.2f ms\n", "  the repository, read from its files",
@@ -129,9 +127,9 @@ int agent(const std::string& cli, const fs::path& repo) {
               medianMs([&] { reader.tryProcesses(); }));
   int n = 0;
   std::printf("  %-44s %7.2f ms\n", "  recording a new session in-process", medianMs([&] {
-                SessionRecorder::record("start", "claude-code", {"in-" + std::to_string(n++), {}, {}},
-                                        repo.parent_path().parent_path(),
-                                        std::chrono::system_clock::now());
+                SessionRecorder::record(
+                    "start", "claude-code", {"in-" + std::to_string(n++), {}, {}},
+                    repo.parent_path().parent_path(), std::chrono::system_clock::now());
               }));
   for (pid_t pid : children) ::kill(pid, SIGKILL);
   for (pid_t pid : children) ::waitpid(pid, nullptr, 0);

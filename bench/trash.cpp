@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "core/clean/cleaner.h"
 #include "core/clean/trash_log.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/json_util.h"
@@ -120,7 +121,32 @@ int main(int argc, char** argv) {
   ok &= check("recorded (moveToTrash)", TrashLog(ours / "Quillbay").records().size(), count);
   ok &= check("in the Trash", entriesIn(ours / "Trash/files"), count);
 
-  // The cleaner's way: one trash() per item, then one fold.
+  // The cleaner's way: every item re-checked (safety guard, identity), then one list.
+  const double tClean = bestOf3Prepared(prepareOurs, [&] {
+    auto log = std::make_shared<TrashLog>(ours / "Quillbay");
+    TrashLog::setShared(log);
+    quillbay::Recipe recipe;
+    recipe.id = "installers";
+    recipe.title = "Installers";
+    recipe.symbol = "folder";
+    recipe.source = quillbay::source::Globs{{"~/items/*"}, {}};
+    recipe.method = quillbay::RemovalMethod::trash;
+    std::vector<quillbay::FindingItem> selection;
+    for (const auto& file : files)
+      selection.push_back(quillbay::FindingItem::make(std::nullopt, file,
+                                                      file.filename().string(), std::nullopt, 4096));
+    quillbay::Cleaner::Environment environment = quillbay::Cleaner::Environment::system();
+    environment.readFree = [] { return std::optional<std::int64_t>(0); };
+    environment.sleep = [](std::chrono::nanoseconds) {};  // the free-space wait is not ours
+    quillbay::Cleaner cleaner(quillbay::SafetyGuard(root.string()),
+                              quillbay::ScanContext::make(root.string(),
+                                                          std::chrono::system_clock::now()),
+                              {}, {}, environment);
+    cleaner.clean({{recipe, selection}});
+  });
+  ok &= check("recorded (Cleaner::clean)", TrashLog(ours / "Quillbay").records().size(), count);
+
+  // One trash() per item, then one fold.
   const double tEach = bestOf3Prepared(prepareOurs, [&] {
     TrashLog log(ours / "Quillbay");
     for (const auto& file : files) log.trash(file);
@@ -158,11 +184,13 @@ int main(int argc, char** argv) {
         [&] { bench::run(args); });
     ok &= check("in trash-cli's Trash", entriesIn(peer / "Trash/files"), count);
   }
+  std::printf("  %-44s %8.1f ms\n", "Cleaner::clean (checks, then one list)", tClean * 1000);
   std::printf("  %-44s %8.1f ms\n", "TrashLog::moveToTrash (one list)", tList * 1000);
   std::printf("  %-44s %8.1f ms\n", "TrashLog::trash per item, then settle", tEach * 1000);
   if (haveGio) {
     std::printf("  %-44s %8.1f ms\n", "gio trash <every file> (one process)", tGio * 1000);
-    std::printf("  moveToTrash/gio trash %.2f (goal at most 1.5)\n", tList / tGio);
+    std::printf("  clean/gio trash %.2f (goal at most 1.5)   moveToTrash/gio trash %.2f\n",
+                tClean / tGio, tList / tGio);
   } else {
     std::printf("  (gio is not installed, package libglib2.0-bin: its column is left out)\n");
   }

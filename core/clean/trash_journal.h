@@ -1,9 +1,9 @@
 // The trash log's journal, "trash-log.json.journal" beside the log, which makes every move
 // recorded before it happens (the same line file, holding records only, keeps the moves of a
-// large log that are not rewritten into it yet): the log appends a start line naming the item, then, once the
-// mover has reserved the name in the Trash, the record as it will be stored (the intent),
-// flushed to disk before the rename. Folding keeps the intents whose move happened. One JSON
-// object per line; a line cut short by a crash is ignored. Not thread-safe and not locked by
+// large log that are not rewritten into it yet): the log appends a start line naming the item,
+// then, once the mover has reserved the name in the Trash, the record as it will be stored (the
+// intent), flushed to disk before the rename. Folding keeps the intents whose move happened. One
+// JSON object per line; a line cut short by a crash is ignored. Not thread-safe and not locked by
 // itself: callers hold the log's lock around every write, and around the fold's reads.
 #pragma once
 

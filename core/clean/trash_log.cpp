@@ -347,9 +347,14 @@ bool TrashLog::rewriteLocked(const std::function<void(std::vector<Record>&)>& ch
   TrashJournal::Contents contents = journalled ? journal.read() : TrashJournal::Contents{};
   const std::vector<Record> happened = movesThatHappened(contents);
   // A power cut may have emptied the .trashinfo of a move: the mover left its flush to ours.
-  for (const Record& move : happened)
+  // One look tells a complete one, which is left as it is.
+  for (const Record& move : happened) {
+    std::optional<fs::path> info = platform::trashInfoFileFor(move.inTrash);
+    auto status = info ? platform::linkStatus(*info) : std::nullopt;
+    if (status && S_ISREG(status->st_mode) && status->st_size > 0) continue;
     platform::restoreTrashInfo(move.inTrash, move.original,
                                std::chrono::system_clock::to_time_t(move.date));
+  }
   TrashJournal added(addedUrl_);
   bool appended = false;
   if (!change && !happened.empty() && fitsBeside(url_, addedUrl_, happened.size())) {

@@ -6,9 +6,9 @@
 // rewritten whole and atomically, at the end of a list, by settle() and by every reader and
 // writer; a log many times larger than what is folded in keeps the folded moves in a line
 // file beside it ("trash-log.json.added", flushed) until they are a quarter of its size, so a
-// fold costs what the new moves cost. Every write holds an advisory lock shared with the other executable and
-// fails rather than go ahead without it. All methods are thread-safe; TrashLog::shared() is
-// the process-wide instance.
+// fold costs what the new moves cost. Every write holds an advisory lock shared with the other
+// executable and fails rather than go ahead without it. All methods are thread-safe;
+// TrashLog::shared() is the process-wide instance.
 #pragma once
 
 #include <cstdint>
@@ -110,9 +110,9 @@ class TrashLog {
   // Trash name, the intents of all are written with one flush, then the items are renamed
   // and the journal folded into the log, both locks held throughout. An item that is no
   // longer its `expected` entry stays (ESTALE). Labels as moveToTrash gives them (no `label`:
-  // the last path component); `each` is told a request's index just before it is renamed. One result per request, in order: where it landed, or the
-  // error that kept it (NotRecorded, or the mover's filesystem_error). Never throws; an
-  // empty list touches no file.
+  // the last path component); `each` is told a request's index just before it is renamed. One
+  // result per request, in order: where it landed, or the error that kept it (NotRecorded, or the
+  // mover's filesystem_error). Never throws; an empty list touches no file.
   std::vector<platform::TrashMoveResult> moveEachToTrash(
       const std::vector<platform::TrashRequest>& requests, const Labeler& label = {},
       const std::function<void(size_t)>& each = {});

@@ -365,8 +365,8 @@ struct Move {
 
 // Reaches the item without following links, checks it (not a mount point, `expected` when
 // given) and finds its Trash. Throws filesystem_error.
-Move prepare(const fs::path& item, const std::optional<FileIdentity>& expected,
-             TrashFinder& finder, const std::string& date) {
+Move prepare(const fs::path& item, const std::optional<FileIdentity>& expected, TrashFinder& finder,
+             const std::string& date) {
   if (item.empty()) throwFileError(kCannotMove, item, ENOENT);
   Move move;
   move.item = item;
@@ -385,7 +385,8 @@ Move prepare(const fs::path& item, const std::optional<FileIdentity>& expected,
     throwFileError(kCannotMove, item, errno);
   move.identity = identityOf(itemStatus);
   if (expected && *expected != move.identity) throwFileError(kCannotMove, item, ESTALE);
-  if (::fstat(move.anchored->parent(), &parentStatus) != 0) throwFileError(kCannotMove, item, errno);
+  if (::fstat(move.anchored->parent(), &parentStatus) != 0)
+    throwFileError(kCannotMove, item, errno);
   // A mount point cannot be renamed away from its own file system (nor a bind mount).
   if (isMountPointInside(move.anchored->parent(), move.name, itemStatus, parentStatus.st_dev))
     throwFileError(kCannotMove, item, EBUSY);
@@ -438,8 +439,8 @@ int renameReserved(Move& move) {
     move.unreserve();
     return ESTALE;
   }
-  int error = renameNoReplace(move.anchored->parent(), move.name, move.trash->files.get(),
-                              move.candidate);
+  int error =
+      renameNoReplace(move.anchored->parent(), move.name, move.trash->files.get(), move.candidate);
   if (error != 0) move.unreserve();
   return error;
 }
@@ -532,7 +533,8 @@ std::vector<TrashMoveResult> TrashMover::recycleAll(const std::vector<TrashReque
   for (std::size_t i = 0; i < requests.size(); ++i) {
     try {
       if (each) each(i);
-      if (requests[i].expected) AnchoredPath(requests[i].item).requireIdentity(requests[i].expected);
+      if (requests[i].expected)
+        AnchoredPath(requests[i].item).requireIdentity(requests[i].expected);
       BeforeTrashMove alone;
       if (before)
         alone = [&](const PendingTrashMove& one) {

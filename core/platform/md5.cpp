@@ -1,7 +1,5 @@
 #include "core/platform/md5.h"
 
-#include "core/platform/evp_digest.h"
-
 #include <unistd.h>
 
 #include <array>
@@ -9,6 +7,8 @@
 #include <memory>
 #include <new>
 #include <vector>
+
+#include "core/platform/evp_digest.h"
 
 namespace quillbay::platform {
 namespace {

@@ -245,8 +245,7 @@ std::optional<ProcessRow> readRow(const std::filesystem::path& root, const std::
   row.uid = *uid;
   row.started = startDate(clock.btime, stat->startTicks, clock.hz);
   row.rssBytes = stat->rssPages * clock.pageSize;
-  row.cpuSeconds =
-      static_cast<double>(stat->utime + stat->stime) / static_cast<double>(clock.hz);
+  row.cpuSeconds = static_cast<double>(stat->utime + stat->stime) / static_cast<double>(clock.hz);
   row.executable = std::move(executable);
   row.name = std::move(stat->name);
   row.argv = splitArgv(*cmdline);

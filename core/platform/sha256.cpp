@@ -1,13 +1,13 @@
 #include "core/platform/sha256.h"
 
-#include "core/platform/evp_digest.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <new>
 #include <vector>
+
+#include "core/platform/evp_digest.h"
 
 namespace quillbay::platform {
 

@@ -59,7 +59,8 @@ bool validHead(const std::string& gitFolder) {
   if (S_ISLNK(st.st_mode)) {
     char target[4096];
     const ssize_t length = ::readlink(head.c_str(), target, sizeof target);
-    return length > 0 && std::string_view(target, static_cast<std::size_t>(length)).starts_with("refs/");
+    return length > 0 &&
+           std::string_view(target, static_cast<std::size_t>(length)).starts_with("refs/");
   }
   std::optional<std::string> text = readSmall(head);
   if (!text) return false;
@@ -83,7 +84,8 @@ std::string commonOf(const std::string& gitFolder) {
 bool isGitFolder(const std::string& folder) {
   if (!validHead(folder)) return false;
   const std::string common = commonOf(folder);
-  return isFolder(platform::joined(common, "objects")) && isFolder(platform::joined(common, "refs"));
+  return isFolder(platform::joined(common, "objects")) &&
+         isFolder(platform::joined(common, "refs"));
 }
 
 // core.bare of the repository's configuration (only the plain "[core]" section is read).
@@ -99,7 +101,8 @@ bool configuredBare(const std::string& commonFolder) {
     }
     if (!inCore) continue;
     const std::size_t equals = line.find('=');
-    const std::string key = platform::lowercased(std::string(platform::trimmedView(line.substr(0, equals))));
+    const std::string key =
+        platform::lowercased(std::string(platform::trimmedView(line.substr(0, equals))));
     if (key != "bare") continue;
     if (equals == std::string_view::npos) {
       bare = true;  // a key without a value is true

@@ -312,7 +312,8 @@ SessionRecord record(std::string_view event, std::string_view tool, const HookIn
   const auto self = static_cast<std::int32_t>(::getpid());
   const std::vector<platform::ProcessParent> parents =
       platform::processReader().tryParents().value_or(std::vector<platform::ProcessParent>{});
-  const std::optional<std::int32_t> agent = agentPID(self, userRows(chainFrom(self, parents)), tool);
+  const std::optional<std::int32_t> agent =
+      agentPID(self, userRows(chainFrom(self, parents)), tool);
 
   // Everything that runs programs or reads processes happens before the lock.
   const std::optional<SessionRecord> before = SessionStore::load(key, store);
