@@ -110,9 +110,10 @@ class TrashLog {
   // Trash name, the intents of all are written with one flush, then the items are renamed
   // and the journal folded into the log, both locks held throughout. An item that is no
   // longer its `expected` entry stays (ESTALE). Labels as moveToTrash gives them (no `label`:
-  // the last path component); `each` is told a request's index just before it is renamed. One
-  // result per request, in order: where it landed, or the error that kept it (NotRecorded, or the
-  // mover's filesystem_error). Never throws; an empty list touches no file.
+  // the last path component). `each` is told a request's index just before it is renamed,
+  // with the log's locks held (so it must not use the log). One result per request, in
+  // order: where it landed, or the error that kept it (NotRecorded, or the mover's
+  // filesystem_error). Never throws; an empty list touches no file.
   std::vector<platform::TrashMoveResult> moveEachToTrash(
       const std::vector<platform::TrashRequest>& requests, const Labeler& label = {},
       const std::function<void(size_t)>& each = {});

@@ -139,8 +139,8 @@ class DyingAfterTheFlush : public platform::TrashMover {
     return platform::moveToFreedesktopTrash(item, before).inTrash;
   }
   std::vector<platform::TrashMoveResult> recycleAll(
-      const std::vector<platform::TrashRequest>& requests,
-      const platform::BeforeTrashMoves& before, const platform::EachTrashMove& each) override {
+      const std::vector<platform::TrashRequest>& requests, const platform::BeforeTrashMoves& before,
+      const platform::EachTrashMove& each) override {
     auto flushThenDie = [&](const std::vector<platform::PendingTrashMove>& pending) {
       before(pending);
       ::kill(::getpid(), SIGKILL);

@@ -24,7 +24,8 @@ using GitCheckout::Place;
 // What git itself says, run with the options that keep a repository's settings from
 // running anything.
 std::optional<Place> gitSays(const fs::path& folder) {
-  const test::GitRun top = test::runGit(gitArguments(folder.string(), {"rev-parse", "--show-toplevel"}));
+  const test::GitRun top =
+      test::runGit(gitArguments(folder.string(), {"rev-parse", "--show-toplevel"}));
   if (top.status != 0) return std::nullopt;
   const test::GitRun common = test::runGit(
       gitArguments(folder.string(), {"rev-parse", "--path-format=absolute", "--git-common-dir"}));
@@ -40,8 +41,8 @@ TEST(GitCheckout, AnswersAsGitRevParseDoesOnEveryKindOfRepository) {
   fs::create_directories(linked / "lib");
 
   const test::GitRepo library(home.path("library"));
-  test::git({"-C", app.folder().string(), "-c", "protocol.file.allow=always", "submodule",
-             "add", "-q", library.folder().string(), "vendor/library"});
+  test::git({"-C", app.folder().string(), "-c", "protocol.file.allow=always", "submodule", "add",
+             "-q", library.folder().string(), "vendor/library"});
   fs::create_directories(app.folder() / "vendor/library/inner");
 
   const fs::path bare = home.path("bare.git");
@@ -96,8 +97,8 @@ TEST(GitCheckout, SessionRecorderNamesTheMainCheckoutAsTheRepository) {
   const test::GitRepo app(home.path("app"));
   const fs::path linked = app.addWorktree(home.path("app-wt"), "feature");
   const test::GitRepo library(home.path("library"));
-  test::git({"-C", app.folder().string(), "-c", "protocol.file.allow=always", "submodule",
-             "add", "-q", library.folder().string(), "vendor/library"});
+  test::git({"-C", app.folder().string(), "-c", "protocol.file.allow=always", "submodule", "add",
+             "-q", library.folder().string(), "vendor/library"});
   const std::string main = fs::canonical(app.folder()).string();
   const std::string wt = fs::canonical(linked).string();
   const std::string sub = fs::canonical(app.folder() / "vendor/library").string();
@@ -113,8 +114,8 @@ TEST(GitCheckout, ARepositorysConfigurationRunsNothing) {
   test::TempHome home;
   const test::GitRepo app(home.path("app"));
   const fs::path marker = home.path("ran");
-  test::git({"-C", app.folder().string(), "config", "core.fsmonitor",
-             "touch " + marker.string() + " #"});
+  test::git(
+      {"-C", app.folder().string(), "config", "core.fsmonitor", "touch " + marker.string() + " #"});
   test::git({"-C", app.folder().string(), "config", "core.hooksPath", home.path("hooks").string()});
   ASSERT_TRUE(GitCheckout::locate(app.folder().string()));
   EXPECT_FALSE(fs::exists(marker));

@@ -320,7 +320,8 @@ TEST_F(SessionRecorderFake, GitInfoStartsNoProgram) {
   const test::GitRepo repo(home.path("app"));
   const std::string app = fs::canonical(repo.folder()).string();
   test::FakeRunner runner;
-  runner.script("git", gitArguments(app, {"rev-parse", "--show-toplevel"}), {0, "/elsewhere\n", ""});
+  runner.script("git", gitArguments(app, {"rev-parse", "--show-toplevel"}),
+                {0, "/elsewhere\n", ""});
   ScopedSeam<CommandRunner> scoped(runner);
   EXPECT_EQ(SessionRecorder::gitInfo(app), (SessionRecorder::GitInfo{app, app}));
   EXPECT_EQ(SessionRecorder::gitInfo("/r/wt/src"), SessionRecorder::GitInfo{});
