@@ -133,15 +133,15 @@ int main(int argc, char** argv) {
     recipe.method = quillbay::RemovalMethod::trash;
     std::vector<quillbay::FindingItem> selection;
     for (const auto& file : files)
-      selection.push_back(quillbay::FindingItem::make(std::nullopt, file,
-                                                      file.filename().string(), std::nullopt, 4096));
+      selection.push_back(quillbay::FindingItem::make(std::nullopt, file, file.filename().string(),
+                                                      std::nullopt, 4096));
     quillbay::Cleaner::Environment environment = quillbay::Cleaner::Environment::system();
     environment.readFree = [] { return std::optional<std::int64_t>(0); };
     environment.sleep = [](std::chrono::nanoseconds) {};  // the free-space wait is not ours
-    quillbay::Cleaner cleaner(quillbay::SafetyGuard(root.string()),
-                              quillbay::ScanContext::make(root.string(),
-                                                          std::chrono::system_clock::now()),
-                              {}, {}, environment);
+    quillbay::Cleaner cleaner(
+        quillbay::SafetyGuard(root.string()),
+        quillbay::ScanContext::make(root.string(), std::chrono::system_clock::now()), {}, {},
+        environment);
     cleaner.clean({{recipe, selection}});
   });
   ok &= check("recorded (Cleaner::clean)", TrashLog(ours / "Quillbay").records().size(), count);
