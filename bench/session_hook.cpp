@@ -102,10 +102,12 @@ int agent(const std::string& cli, const fs::path& repo) {
 
   // Where the time goes: starting a process, loading and starting the binary, the hook's
   // own work; the steps of that work measured here, on this agent's own tree.
+  // The cheaper of the two trivial programs stands for the cost of starting any process.
+  const double spawn = std::min(yes.median, echo.median);
   std::printf("where the hook's time goes (medians)\n");
-  std::printf("  %-44s %7.2f ms\n", "starting a process (true)", yes.median * 1e3);
-  std::printf("  %-44s %7.2f ms\n", "loading and starting the binary (usage - true)",
-              (bare.median - yes.median) * 1e3);
+  std::printf("  %-44s %7.2f ms\n", "starting a process (true or echo)", spawn * 1e3);
+  std::printf("  %-44s %7.2f ms\n", "loading and starting the binary (usage - that)",
+              (bare.median - spawn) * 1e3);
   std::printf("  %-44s %7.2f ms\n", "the hook's own work (session start - usage)",
               (hook.median - bare.median) * 1e3);
   std::printf("  %-44s %7lld cycles\n", "  of the start: the dynamic loader", loaderCycles(cli));
