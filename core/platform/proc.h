@@ -31,6 +31,13 @@ struct ProcessRow {
   bool operator==(const ProcessRow&) const = default;
 };
 
+// One process as the cheap first look at the table sees it.
+struct ProcessParent {
+  std::int32_t pid = 0;
+  std::int32_t ppid = 0;
+  bool operator==(const ProcessParent&) const = default;
+};
+
 // The seam every process question goes through. Implementations must be safe to call from
 // several threads at once.
 class ProcessReader {
@@ -46,6 +53,15 @@ class ProcessReader {
   // not take an unreadable table for one without their process. The default answers
   // processes(), for readers that cannot tell the two apart.
   virtual std::optional<std::vector<ProcessRow>> tryProcesses();
+
+  // The pid and parent of every process, in ascending pid order, or nothing when the table
+  // cannot be read: a look that reads one small file per process, for callers that then want
+  // details of a few. The default answers from tryProcesses().
+  virtual std::optional<std::vector<ProcessParent>> tryParents();
+
+  // The rows of the listed processes that could be read (as processes() reads them), in
+  // ascending pid order; a pid that is gone is left out. The default filters processes().
+  virtual std::vector<ProcessRow> processesWithIds(const std::vector<std::int32_t>& pids);
 
   // The absolute paths the process holds open: its open descriptors that name a path and
   // the files it has mapped (its program and libraries among them), each path once.
@@ -90,6 +106,10 @@ class ProcFsReader : public ProcessReader {
   std::vector<ProcessRow> processes() override;
   // Nothing when the root cannot be listed or its "stat" gives no boot time.
   std::optional<std::vector<ProcessRow>> tryProcesses() override;
+  // One read of "stat" per process, one after another.
+  std::optional<std::vector<ProcessParent>> tryParents() override;
+  // Read one after another: a handful of processes is not worth a thread pool.
+  std::vector<ProcessRow> processesWithIds(const std::vector<std::int32_t>& pids) override;
   std::optional<std::vector<std::string>> openFiles(std::int32_t pid) override;
   std::optional<std::string> workingFolder(std::int32_t pid) override;
   // Socket inodes of the descriptors, named through "net/unix" of the root.

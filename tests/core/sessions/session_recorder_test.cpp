@@ -313,34 +313,19 @@ TEST_F(SessionRecorderFake, LiveProcessesAreTheUsersWholeCommandLines) {
   EXPECT_TRUE(SessionRecorder::liveProcesses().empty());
 }
 
-TEST_F(SessionRecorderFake, GitInfoReadsTheTopLevelAndTheCommonFolder) {
-  const Texts top = gitArguments("/r/wt/src", {"rev-parse", "--show-toplevel"});
-  const Texts common =
-      gitArguments("/r/wt/src", {"rev-parse", "--path-format=absolute", "--git-common-dir"});
-  struct Case {
-    std::string name;
-    Shell::Output top, common;
-    SessionRecorder::GitInfo expected;
-  };
-  const std::vector<Case> cases = {
-      {"a linked worktree", {0, "/r/wt\n", ""}, {0, "/r/app/.git\n", ""}, {"/r/wt", "/r/app"}},
-      {"no common folder", {0, " /r/wt \n", ""}, {128, "", "fatal"}, {"/r/wt", "/r/wt"}},
-      {"a common folder not named .git",
-       {0, "/r/wt\n", ""},
-       {0, "/r/app.git\n", ""},
-       {"/r/wt", "/r/wt"}},
-      {"not a repository", {128, "", "fatal: not a git repository"}, {0, "/x/.git", ""}, {}},
-      {"git is missing", {127, "", "git: not found"}, {127, "", ""}, {}},
-      {"an answer that is no text", {0, "", ""}, {0, "/r/app/.git\n", ""}, {}},
-  };
-  for (const Case& c : cases) {
-    test::FakeRunner runner;
-    runner.script("git", top, c.top);
-    runner.script("git", common, c.common);
-    ScopedSeam<CommandRunner> scoped(runner);
-    EXPECT_EQ(SessionRecorder::gitInfo("/r/wt/src"), c.expected) << c.name;
-    for (const test::FakeRunner::Call& call : runner.calls()) EXPECT_EQ(call.timeout, 5) << c.name;
-  }
+// The repository is read from its own files (GitCheckout): whatever a git on the path would
+// answer, it is never started.
+TEST_F(SessionRecorderFake, GitInfoStartsNoProgram) {
+  test::TempHome home;
+  const test::GitRepo repo(home.path("app"));
+  const std::string app = fs::canonical(repo.folder()).string();
+  test::FakeRunner runner;
+  runner.script("git", gitArguments(app, {"rev-parse", "--show-toplevel"}),
+                {0, "/elsewhere\n", ""});
+  ScopedSeam<CommandRunner> scoped(runner);
+  EXPECT_EQ(SessionRecorder::gitInfo(app), (SessionRecorder::GitInfo{app, app}));
+  EXPECT_EQ(SessionRecorder::gitInfo("/r/wt/src"), SessionRecorder::GitInfo{});
+  EXPECT_TRUE(runner.calls().empty());
 }
 
 TEST_F(SessionRecorderFake, AStartCreatesTheRecordAndSavesIt) {
@@ -443,8 +428,8 @@ TEST_F(SessionRecorderFake, EventsMergeIntoTheStoredRecord) {
     EXPECT_EQ(saved.worktree, c.stored ? c.stored->worktree : std::nullopt) << c.name;
     EXPECT_EQ(SessionStore::load("claude-code:s1", store), saved) << c.name;
   }
-  // git was only asked for the new record (and, missing, answered the first question).
-  EXPECT_EQ(runner_.callCount("git"), 1u);
+  // No program runs on the hook's road.
+  EXPECT_EQ(runner_.callCount("git"), 0u);
 }
 
 TEST_F(SessionRecorderFake, EventsWithoutAnIdMakeOneRecordPerSecond) {
@@ -608,7 +593,7 @@ TEST(SessionRecorderLock, NothingRunsOrIsReadWhileTheLockIsHeld) {
   const SessionRecord saved = SessionRecorder::record(
       "start", "claude-code", {"calm", "/home/u/app", std::nullopt}, home.home(), at(1), store);
   EXPECT_EQ(saved.resources, Texts{"/tmp/claude-0/t"});
-  EXPECT_EQ(runner.runs, 2);
+  EXPECT_EQ(runner.runs, 0);  // the repository is read from its files, nothing is run
   EXPECT_FALSE(runner.ranUnderLock);
   EXPECT_FALSE(reader.askedUnderLock);
 }
