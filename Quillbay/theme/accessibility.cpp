@@ -45,10 +45,10 @@ void Accessibility::setIncreaseContrast(bool value) {
   emit changed();
 }
 
-void Accessibility::registerType() {
+Accessibility* Accessibility::create(QQmlEngine*, QJSEngine*) {
   Accessibility& instance = shared();
   QQmlEngine::setObjectOwnership(&instance, QQmlEngine::CppOwnership);
-  qmlRegisterSingletonInstance("Quillbay", 1, 0, "Accessibility", &instance);
+  return &instance;
 }
 
 }  // namespace quillbay

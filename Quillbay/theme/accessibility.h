@@ -5,12 +5,19 @@
 // Main thread only.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace quillbay {
 
 class Accessibility : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
   Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY changed)
   Q_PROPERTY(
       bool reduceTransparency READ reduceTransparency WRITE setReduceTransparency NOTIFY changed)
@@ -19,6 +26,8 @@ class Accessibility : public QObject {
  public:
   // The process's settings, read from the environment on first use.
   static Accessibility& shared();
+  // QML\'s "Accessibility" is shared().
+  static Accessibility* create(QQmlEngine*, QJSEngine*);
   // Reads the three switches from the environment again.
   void readEnvironment();
 
@@ -28,9 +37,6 @@ class Accessibility : public QObject {
   void setReduceMotion(bool value);
   void setReduceTransparency(bool value);
   void setIncreaseContrast(bool value);
-
-  // Registers shared() as "Accessibility" in the Quillbay 1.0 module.
-  static void registerType();
 
  signals:
   void changed();

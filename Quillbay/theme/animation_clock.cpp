@@ -67,10 +67,10 @@ void AnimationClock::tick() {
   schedule();
 }
 
-void AnimationClock::registerType() {
+AnimationClock* AnimationClock::create(QQmlEngine*, QJSEngine*) {
   AnimationClock& instance = shared();
   QQmlEngine::setObjectOwnership(&instance, QQmlEngine::CppOwnership);
-  qmlRegisterSingletonInstance("Quillbay", 1, 0, "AnimationClock", &instance);
+  return &instance;
 }
 
 }  // namespace quillbay
