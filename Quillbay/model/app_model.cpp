@@ -1,7 +1,5 @@
 #include "Quillbay/model/app_model.h"
 
-#include <QQmlEngine>
-
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/qt_text.h"
@@ -40,10 +38,8 @@ AppModel& AppModel::shared() {
   return *model;
 }
 
-AppModel* AppModel::create(QQmlEngine*, QJSEngine*) {
-  AppModel* model = qmlInstance ? qmlInstance : &shared();
-  QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
-  return model;
+AppModel& AppModel::forQml() {
+  return qmlInstance ? *qmlInstance : shared();
 }
 
 void AppModel::useInQml(AppModel* model) {

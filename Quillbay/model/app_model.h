@@ -6,8 +6,6 @@
 // disk_monitor.h) and the entry points that QML and the shell call. Main thread only.
 #pragma once
 
-#include <QtQml/qqmlregistration.h>
-
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -32,9 +30,6 @@
 #include "Quillbay/model/settings_state.h"
 #include "Quillbay/views/sidebar_model.h"
 
-class QJSEngine;
-class QQmlEngine;
-
 namespace quillbay {
 
 class ActivityLog;
@@ -44,8 +39,6 @@ class ISoundFX;
 
 class AppModel : public QObject {
   Q_OBJECT
-  QML_NAMED_ELEMENT(App)
-  QML_SINGLETON
   Q_PROPERTY(quillbay::NavigationState* navigation READ navigationGroup CONSTANT)
   Q_PROPERTY(quillbay::DiskState* disk READ diskGroup CONSTANT)
   Q_PROPERTY(quillbay::ScanState* scan READ scanGroup CONSTANT)
@@ -66,8 +59,9 @@ class AppModel : public QObject {
 
   // The process's model, made on first use (the application structure uses it first).
   static AppModel& shared();
-  // QML's "App": shared(), or the model a test chose with useInQml().
-  static AppModel* create(QQmlEngine*, QJSEngine*);
+  // QML's "App" (views/qml_singletons.h): shared(), or the model a test chose with
+  // useInQml().
+  static AppModel& forQml();
   static void useInQml(AppModel* model);
 
   // --- the groups -----------------------------------------------------------------------

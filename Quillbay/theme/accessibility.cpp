@@ -1,7 +1,5 @@
 #include "Quillbay/theme/accessibility.h"
 
-#include <QtQml>
-
 namespace quillbay {
 namespace {
 
@@ -43,12 +41,6 @@ void Accessibility::setIncreaseContrast(bool value) {
   if (value == increaseContrast_) return;
   increaseContrast_ = value;
   emit changed();
-}
-
-Accessibility* Accessibility::create(QQmlEngine*, QJSEngine*) {
-  Accessibility& instance = shared();
-  QQmlEngine::setObjectOwnership(&instance, QQmlEngine::CppOwnership);
-  return &instance;
 }
 
 }  // namespace quillbay

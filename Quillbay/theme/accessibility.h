@@ -5,19 +5,12 @@
 // Main thread only.
 #pragma once
 
-#include <QtQml/qqmlregistration.h>
-
 #include <QObject>
-
-class QJSEngine;
-class QQmlEngine;
 
 namespace quillbay {
 
 class Accessibility : public QObject {
   Q_OBJECT
-  QML_ELEMENT
-  QML_SINGLETON
   Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY changed)
   Q_PROPERTY(
       bool reduceTransparency READ reduceTransparency WRITE setReduceTransparency NOTIFY changed)
@@ -26,8 +19,6 @@ class Accessibility : public QObject {
  public:
   // The process's settings, read from the environment on first use.
   static Accessibility& shared();
-  // QML\'s "Accessibility" is shared().
-  static Accessibility* create(QQmlEngine*, QJSEngine*);
   // Reads the three switches from the environment again.
   void readEnvironment();
 

@@ -5,22 +5,15 @@
 // time too. The QML singleton "AnimationClock". Main thread only.
 #pragma once
 
-#include <QtQml/qqmlregistration.h>
-
 #include <QObject>
 #include <optional>
 
 #include "Quillbay/model/scheduler.h"
 
-class QJSEngine;
-class QQmlEngine;
-
 namespace quillbay {
 
 class AnimationClock : public QObject {
   Q_OBJECT
-  QML_ELEMENT
-  QML_SINGLETON
   Q_PROPERTY(double seconds READ seconds NOTIFY secondsChanged)
   Q_PROPERTY(bool frozen READ frozen NOTIFY secondsChanged)
 
@@ -29,8 +22,6 @@ class AnimationClock : public QObject {
   AnimationClock() = default;
   // The process's clock; frozen from the start when QUILLBAY_FREEZE_TIME holds a number.
   static AnimationClock& shared();
-  // QML\'s "AnimationClock" is shared().
-  static AnimationClock* create(QQmlEngine*, QJSEngine*);
   // The time in QUILLBAY_FREEZE_TIME when it holds a number ≥ 0, else nothing (unset, empty,
   // not a number and negative all mean a running clock).
   static std::optional<double> frozenTimeFromEnvironment();

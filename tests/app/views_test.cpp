@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <filesystem>
 #include <functional>
 
 #include "Quillbay/model/app_model.h"
+#include "Quillbay/shell/quillbay_app.h"
 #include "Quillbay/theme/palette.h"
 #include "Quillbay/views/page_tints.h"
 #include "Quillbay/views/sidebar_model.h"
@@ -301,6 +304,27 @@ TEST(DiskMeter, InvisibleWithoutAReading) {
   EXPECT_TRUE(meter.visible);
   EXPECT_EQ(meter.percentText(), "100%");
   EXPECT_TRUE(meter.caution);
+}
+
+TEST(DiskMeter, ReachesQmlAsAValue) {
+  AppModel model;
+  model.disk().setVolume(VolumeStatus{200, 1, 1, {}});
+  AppModel::useInQml(&model);
+  QQmlEngine engine;
+  addQmlModulePath(engine);
+  QQmlComponent component(&engine);
+  component.setData(
+      "import QtQml\nimport Quillbay\nQtObject {\n"
+      "  property bool shown: App.disk.meter.visible\n"
+      "  property string percent: App.disk.meter.percentText\n"
+      "  property string free: App.disk.meter.freeText\n}\n",
+      QUrl());
+  std::unique_ptr<QObject> object(component.create());
+  AppModel::useInQml(nullptr);
+  ASSERT_TRUE(object) << component.errorString().toStdString();
+  EXPECT_TRUE(object->property("shown").toBool());
+  EXPECT_EQ(object->property("percent").toString(), "100%");
+  EXPECT_EQ(object->property("free").toString(), QString::fromStdString(ByteFormat::string(1)));
 }
 
 }  // namespace
