@@ -20,9 +20,8 @@ class ViewHelper : public QObject {
   using QObject::QObject;
 
   // The page's two tint stops as a list of two colours; an unknown page gives an empty list.
-  Q_INVOKABLE QVariantList
-  tint(const QString& pageName) const;  // The page's view relative to the main window's QML folder
-                                        // ("pages/OverviewView.qml");
+  Q_INVOKABLE QVariantList tint(const QString& pageName) const;
+  // The page's view relative to the main window's QML folder ("pages/OverviewView.qml");
   // "" for an unknown page.
   Q_INVOKABLE QString pageSource(const QString& pageName) const;
 };
