@@ -12,6 +12,9 @@ SECONDS=0
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 echo "test.sh: plain build took ${SECONDS}s"
+# Every QML file of the application's module, checked against the module's C++ types: an
+# unknown property or type fails the run.
+cmake --build build --target all_qmllint
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 # The application photographed headless, at its usual and at its smallest size.
 ./scripts/app-shots.sh build/shots

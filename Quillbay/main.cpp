@@ -2,6 +2,7 @@
 // launch sequence on the event loop's first turn.
 #include <QApplication>
 #include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
 
 #include "Quillbay/model/data_folder.h"
 #include "Quillbay/shell/app_delegate.h"
@@ -9,6 +10,9 @@
 #include "Quillbay/shell/single_instance.h"
 #include "Quillbay/theme/art_exporter.h"
 #include "core/platform/launch_args.h"
+
+// The static QML module's types and files.
+Q_IMPORT_QML_PLUGIN(QuillbayPlugin)
 
 int main(int argc, char** argv) {
   quillbay::platform::setLaunchArguments(argc, argv);

@@ -58,9 +58,14 @@ if [ -e "$out/missed.txt" ]; then
   cat "$out/missed.txt" >&2
   exit 1
 fi
+# The page tour photographs the pages in the order of the application's page list.
+mapfile -t pages < <(sed -n '/pageNames{/,/};/p' "$root/Quillbay/model/page.cpp" |
+  grep -o '"[a-z]*"' | tr -d '"')
+[ ${#pages[@]} -gt 0 ] || { echo "app-shots: no page list in Quillbay/model/page.cpp" >&2; exit 1; }
+shots=(0-home)
+for i in "${!pages[@]}"; do shots+=("$((i + 2))-${pages[$i]}"); done
 missing=()
-for shot in 0-home 2-overview 3-cleanup 4-ai 5-projects 6-protection 7-space 8-growth 9-apps \
-  10-history 11-disk; do
+for shot in "${shots[@]}"; do
   [ -s "$out/$shot.png" ] || missing+=("$shot")
 done
 if [ ${#missing[@]} -ne 0 ]; then

@@ -9,9 +9,9 @@ packages=(
   libgtest-dev libgmock-dev
   trash-cli gdu lsof xdg-utils
   jdupes rmlint xfsprogs libplist-utils
-  qt6-base-dev qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-controls
-  qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts
-  qml6-module-qtqml-workerscript qml6-module-qttest
+  qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts
+  qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qttest
   qt6-multimedia-dev
   qml6-module-qt5compat-graphicaleffects
   xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri elfutils

@@ -128,16 +128,16 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
   for (Page page : PageInfo::allCases()) {
     std::string shot = std::to_string(place++ + 2) + "-" + std::string(PageInfo::rawValue(page));
     script->act([&model, page] {
-      model.setSection(page);
+      model.navigation().setSection(page);
       if (page == Page::cleanup) {
-        for (const auto& finding : model.findings()) {
+        for (const auto& finding : model.scan().findings()) {
           if (finding.recipe.safety == Safety::safe && finding.isActionable()) {
-            model.setExpanded({finding.id()});
+            model.navigation().setExpanded({finding.id()});
             break;
           }
         }
       } else if (page == Page::ai) {
-        model.setExpanded({});
+        model.navigation().setExpanded({});
       }
     });
     script->wait(1.4);
@@ -175,7 +175,7 @@ void SnapshotRunner::capture(AppModel& model, std::string_view shot,
     requestOrRender(window, name, folder, std::move(done));
     return;
   }
-  model.showMainWindow(model.section());
+  model.showMainWindow(model.navigation().section());
   if (window) window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
   waitThen(0.8, [name, folder, done = std::move(done)] {
     QWindow* again = mainWindow();

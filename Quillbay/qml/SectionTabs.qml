@@ -1,13 +1,12 @@
 import QtQuick
 import Quillbay 1.0
-import "theme"
 
 // The tabs of one section's pages on a glass capsule; one pill slides to the current page.
 Item {
     id: tabs
     property string section: ""
     readonly property var pages: App.pagesOf(section)
-    readonly property Item currentTab: repeater.count > 0 ? repeater.itemAt(pages.indexOf(App.section)) : null
+    readonly property Item currentTab: repeater.count > 0 ? repeater.itemAt(pages.indexOf(App.navigation.section)) : null
 
     // The pill glides only once the tabs are laid out, not into its first place.
     property bool settled: false
@@ -50,7 +49,7 @@ Item {
             model: tabs.pages
             Item {
                 readonly property string page: modelData
-                readonly property bool selected: page === App.section
+                readonly property bool selected: page === App.navigation.section
                 objectName: "tab-" + page
                 width: label.implicitWidth + 28
                 height: 30
@@ -66,7 +65,7 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: App.section = parent.page
+                    onClicked: App.navigation.section = parent.page
                 }
             }
         }

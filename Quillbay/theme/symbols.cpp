@@ -177,10 +177,4 @@ void Symbols::installFonts() {
   }
 }
 
-void Symbols::registerType() {
-  installFonts();
-  qmlRegisterSingletonType<Symbols>(
-      "Quillbay", 1, 0, "Symbols", [](QQmlEngine*, QJSEngine*) -> QObject* { return new Symbols; });
-}
-
 }  // namespace quillbay

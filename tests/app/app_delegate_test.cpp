@@ -40,9 +40,9 @@ TEST(AppDelegate, UserInputIsNotedAndPassedOn) {
                {&key, true},  {&wheel, true}, {&resize, false}};
   for (const auto& c : cases) {
     clock.advance(5);
-    auto before = model.lastInput();
+    auto before = model.pill().lastInput();
     EXPECT_FALSE(delegate.eventFilter(nullptr, c.event)) << "every event is passed on";
-    EXPECT_EQ(model.lastInput() != before, c.counts) << c.event->type();
+    EXPECT_EQ(model.pill().lastInput() != before, c.counts) << c.event->type();
   }
 }
 

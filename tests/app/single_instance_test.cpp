@@ -74,8 +74,8 @@ TEST(SingleInstance, TheSocketIsTheUsersOnly) {
   ASSERT_FALSE(first.handOffOrListen({"reopen"}));
   QFileInfo info(first.socketPath());
   ASSERT_TRUE(info.exists());
-  EXPECT_FALSE(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
-                                     QFile::WriteOther));
+  EXPECT_FALSE(info.permissions() &
+               (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
 }
 
 }  // namespace

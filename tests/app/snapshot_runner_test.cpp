@@ -168,8 +168,8 @@ struct FakeCapturer {
     for (const auto& entry : fs::directory_iterator(folder)) {
       if (entry.path().extension() != ".req") continue;
       shots.push_back({entry.path().stem().string(),
-                       std::string(PageInfo::rawValue(model.section())), model.expanded(),
-                       window.size()});
+                       std::string(PageInfo::rawValue(model.navigation().section())),
+                       model.navigation().expanded(), window.size()});
       fs::remove(entry.path());
     }
     scheduler.after(0.1, [this] { look(); });
@@ -193,8 +193,8 @@ Finding findingOf(std::string id, Safety safety, bool withItem) {
 TEST_F(ShotTest, ScriptTakesHomeThenEveryPageInOrderAndEnds) {
   test::ScopedLaunchArguments args({"quillbay", "--snapshots", folder_.string()});
   auto window = mainWindow();
-  model_.setSection(Page::history);
-  model_.setFindings(
+  model_.navigation().setSection(Page::history);
+  model_.scan().setFindings(
       {findingOf("review", Safety::review, true), findingOf("empty", Safety::safe, false),
        findingOf("first-safe", Safety::safe, true), findingOf("second-safe", Safety::safe, true)});
   FakeCapturer capturer(scheduler_, folder_, model_, *window);

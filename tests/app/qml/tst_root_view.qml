@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import Quillbay 1.0
-import "qrc:/qml"
 
 TestCase {
     name: "RootViewLayout"
@@ -19,11 +18,11 @@ TestCase {
     }
 
     function cleanup() {
-        App.showCleanSheet = false
-        App.showPlanReview = false
-        App.showSessionReview = false
-        App.showWelcome = false
-        App.section = "overview"
+        App.clean.showCleanSheet = false
+        App.plans.showPlanReview = false
+        App.sessions.showSessionReview = false
+        App.navigation.showWelcome = false
+        App.navigation.section = "overview"
     }
 
     function tabTitles(root) {
@@ -45,7 +44,7 @@ TestCase {
 
     function test_tabsOfTheCurrentSection(data) {
         var root = createTemporaryObject(rootComponent, this)
-        App.section = data.page
+        App.navigation.section = data.page
         compare(tabTitles(root), data.tabs)
         compare(findChild(root, "tabsLoader").active, data.tabs.length > 0)
         if (data.tabs.length > 0) verify(findChild(root, "tab-" + data.page) !== null)
@@ -53,20 +52,20 @@ TestCase {
 
     function test_leavingProtectionBringsTheTabsBack() {
         var root = createTemporaryObject(rootComponent, this)
-        App.section = "protection"
+        App.navigation.section = "protection"
         compare(findChild(root, "tabsLoader").item, null)
-        App.section = "overview"
+        App.navigation.section = "overview"
         compare(tabTitles(root), ["Overview", "What happened"])
     }
 
     function test_clickingATabOpensItsPage() {
         var root = createTemporaryObject(rootComponent, this)
-        App.section = "space"
+        App.navigation.section = "space"
         waitForRendering(root)
         var tab = findChild(root, "tab-growth")
         verify(tab !== null)
         mouseClick(tab)
-        compare(App.section, "growth")
+        compare(App.navigation.section, "growth")
         compare(root.pageView.page, "growth")
     }
 
@@ -78,7 +77,7 @@ TestCase {
 
     function test_eachPageShowsItsTitle(data) {
         var root = createTemporaryObject(rootComponent, this)
-        App.section = data.page
+        App.navigation.section = data.page
         verify(root.pageView !== null)
         compare(root.pageView.page, data.page)
         compare(findChild(root.pageView, "pageTitle").text, App.pageTitle(data.page))
@@ -86,10 +85,10 @@ TestCase {
 
     function test_comingBackToAPageStartsItAfresh() {
         var root = createTemporaryObject(rootComponent, this)
-        App.section = "apps"
+        App.navigation.section = "apps"
         root.pageView.query = "figma"
-        App.section = "overview"
-        App.section = "apps"
+        App.navigation.section = "overview"
+        App.navigation.section = "apps"
         compare(root.pageView.query, "")
         compare(root.pageView.chosen, null)
         compare(root.pageView.showApple, false)
@@ -97,19 +96,19 @@ TestCase {
 
     function test_choosingTheShownPageKeepsItsState() {
         var root = createTemporaryObject(rootComponent, this)
-        App.section = "apps"
+        App.navigation.section = "apps"
         root.pageView.query = "figma"
         waitForRendering(root)
         mouseClick(findChild(root, "tab-apps"))
-        App.section = "apps"
+        App.navigation.section = "apps"
         compare(root.pageView.query, "figma")
     }
 
     function test_sheetFollowsItsFlag_data() {
         return [
-            { tag: "clean", flag: "showCleanSheet", sheet: "cleanSheet" },
-            { tag: "plan review", flag: "showPlanReview", sheet: "planReviewSheet" },
-            { tag: "session review", flag: "showSessionReview", sheet: "sessionReviewSheet" },
+            { tag: "clean", group: "clean", flag: "showCleanSheet", sheet: "cleanSheet" },
+            { tag: "plan review", group: "plans", flag: "showPlanReview", sheet: "planReviewSheet" },
+            { tag: "session review", group: "sessions", flag: "showSessionReview", sheet: "sessionReviewSheet" },
         ]
     }
 
@@ -118,41 +117,41 @@ TestCase {
         var sheet = findChild(root, data.sheet)
         verify(sheet !== null)
         compare(root.attachedSheet, null)
-        App[data.flag] = true
+        App[data.group][data.flag] = true
         verify(sheet.visible)
         compare(root.attachedSheet, sheet)
         verify(sheet.title !== "Quillbay")
         compare(sheet.modality, Qt.WindowModal)
         // Closing the window itself writes the flag back.
         sheet.close()
-        compare(App[data.flag], false)
+        compare(App[data.group][data.flag], false)
         verify(!sheet.visible)
         compare(root.attachedSheet, null)
         // And the flag opens it again.
-        App[data.flag] = true
+        App[data.group][data.flag] = true
         verify(sheet.visible)
     }
 
     function test_closeButtonClosesTheSheet() {
         var root = createTemporaryObject(rootComponent, this)
         var sheet = findChild(root, "cleanSheet")
-        App.showCleanSheet = true
+        App.clean.showCleanSheet = true
         var button = findChild(sheet.contentItem, "closeButton")
         verify(button !== null)
         waitForRendering(sheet.contentItem)
         mouseClick(button)
-        compare(App.showCleanSheet, false)
+        compare(App.clean.showCleanSheet, false)
         verify(!sheet.visible)
     }
 
     function test_sessionReviewStartsWithNothingChosen() {
         var root = createTemporaryObject(rootComponent, this)
         var sheet = findChild(root, "sessionReviewSheet")
-        App.showSessionReview = true
+        App.sessions.showSessionReview = true
         sheet.chosen = "row"
         sheet.ticked = ["a"]
-        App.showSessionReview = false
-        App.showSessionReview = true
+        App.sessions.showSessionReview = false
+        App.sessions.showSessionReview = true
         compare(sheet.chosen, null)
         compare(sheet.ticked.length, 0)
     }
@@ -161,7 +160,7 @@ TestCase {
         var root = createTemporaryObject(rootComponent, this)
         var welcome = findChild(root, "welcomeLoader")
         compare(welcome.active, false)
-        App.showWelcome = true
+        App.navigation.showWelcome = true
         verify(welcome.active)
         verify(welcome.item !== null)
         // The page stays laid out underneath.
