@@ -47,6 +47,14 @@ bool overviewHasResults(const OverviewState& state) {
   return state.hasFindings || state.hasArtifacts || state.hasDeep;
 }
 
+QString startupDiskName(const std::optional<std::string>& label, std::string_view mountPoint) {
+  if (label && !label->empty()) return QString::fromStdString(*label);
+  while (mountPoint.ends_with('/')) mountPoint.remove_suffix(1);
+  const std::string_view last = mountPoint.substr(mountPoint.rfind('/') + 1);
+  if (!last.empty()) return QString::fromUtf8(last.data(), static_cast<qsizetype>(last.size()));
+  return QStringLiteral("Home");
+}
+
 long long usedPercent(const VolumeStatus& volume) {
   if (volume.total < 1) return 0;
   const double used = static_cast<double>(std::max<std::int64_t>(volume.total - volume.free, 0));
@@ -79,7 +87,8 @@ QString overviewHeadline(const OverviewState& state, Date now) {
 
 QString overviewSubtitle(const OverviewState& state) {
   if (state.cleanPhase.isRunning()) return label(state.cleanPhase);
-  if (state.scanPhase.isRunning()) return QStringLiteral("Checking ") + label(state.scanPhase).toLower();
+  if (state.scanPhase.isRunning())
+    return QStringLiteral("Checking ") + label(state.scanPhase).toLower();
   if (state.deepPhase.isRunning()) return label(state.deepPhase);
   if (state.artifactPhase.isRunning()) return label(state.artifactPhase);
   if (overviewHasResults(state)) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "Quillbay/model/island_activity.h"
 #include "Quillbay/model/phase.h"
@@ -58,6 +60,10 @@ OverviewMetrics overviewMetrics(double width, double height);
 
 // Findings, build output or a deep result exist.
 bool overviewHasResults(const OverviewState& state);
+
+// The name that stands for the startup disk: the home volume's label, else the last
+// component of its mount point, else "Home" (the root's mount point has no component).
+QString startupDiskName(const std::optional<std::string>& label, std::string_view mountPoint);
 
 // "Home · 500 GB · 63% used"; the disk name alone without a reading. `diskName` is the home
 // volume's label (the page's stand-in for the startup disk's fixed name).

@@ -15,9 +15,9 @@ struct ScanControls {
   enum class Shape { busy, firstScan, results };
 
   Shape shape = Shape::firstScan;
-  QString orbTitle;               // the progress text while busy, "Scan" otherwise
-  bool orbBusy = false;           // the orb dims and takes no clicks
-  bool showsStop = false;         // busy with a scan, not a clean (Escape stops it)
+  QString orbTitle;                 // the progress text while busy, "Scan" otherwise
+  bool orbBusy = false;             // the orb dims and takes no clicks
+  bool showsStop = false;           // busy with a scan, not a clean (Escape stops it)
   bool letMeLookProminent = false;  // results with nothing safe ticked: the glow style
   std::optional<QString> tidyText;  // results with safe bytes ticked (Ctrl+Return)
 

@@ -1,5 +1,6 @@
 #include "Quillbay/views/summary_rows.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <limits>
 
@@ -60,7 +61,8 @@ QString sessionsCaption(std::span<const SessionReview> reviews) {
 QString aiCaption(std::int64_t safeAIBytes, std::size_t strayCount) {
   QString caption = bytesText(safeAIBytes) + QStringLiteral(" safe");
   if (strayCount > 0) {
-    caption += QStringLiteral(" · ") + QString::number(strayCount) + QStringLiteral(" still running");
+    caption +=
+        QStringLiteral(" · ") + QString::number(strayCount) + QStringLiteral(" still running");
   }
   return caption;
 }

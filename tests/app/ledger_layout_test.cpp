@@ -35,14 +35,22 @@ TEST(LedgerWidths, ProportionalWithAThreePointFloor) {
     double free;
   } cases[] = {
       {"shares of the width left after the gaps",
-       ledgerWith(1000, 250, {part(Kind::home, 500), part(Kind::apps, 250)}), 206, {100, 50}, 50},
+       ledgerWith(1000, 250, {part(Kind::home, 500), part(Kind::apps, 250)}),
+       206,
+       {100, 50},
+       50},
       {"a total of 0 divides by 1", ledgerWith(0, 0, {part(Kind::home, 2)}), 103, {200}, 0},
       {"a total of 1 divides by 1", ledgerWith(1, 0, {part(Kind::home, 1)}), 53, {50}, 0},
       {"narrower than 3 per part: every part is 3",
-       ledgerWith(1000, 0, {part(Kind::home, 900), part(Kind::apps, 100)}), 5, {3, 3}, 0},
+       ledgerWith(1000, 0, {part(Kind::home, 900), part(Kind::apps, 100)}),
+       5,
+       {3, 3},
+       0},
       {"a tiny part still gets 3",
        ledgerWith(1'000'000'000'000, 0, {part(Kind::home, 1), part(Kind::swap, 500'000'000'000)}),
-       506, {3, 250}, 247},
+       506,
+       {3, 250},
+       247},
       {"no parts: all free", ledgerWith(1000, 1000, {}), 300, {}, 300},
   };
   for (const auto& c : cases) {

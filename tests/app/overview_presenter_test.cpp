@@ -44,9 +44,7 @@ TEST(OverviewMetrics, CompactBelow880WideOr700High) {
       {879, 700, true, 395},   // compact: 879 − 96 − 28 − 360, AH = 400
       {880, 699, true, 396},   // AH = 699 − 300 = 399 and AW = 396
       {900, 720, false, 364},  // AW = 364, AH = 440
-      {1400, 900, false, 400},
-      {1400, 1000, false, 400},
-      {500, 400, true, 200},  // never below 200
+      {1400, 900, false, 400}, {1400, 1000, false, 400}, {500, 400, true, 200},  // never below 200
       {0, 0, true, 200},
   };
   for (const auto& c : cases) {
@@ -77,10 +75,24 @@ TEST(OverviewVolumeLine, NamesTheDiskItsSizeAndTheUsedShare) {
       EXPECT_EQ(line, "Home") << c.behaviour;
       continue;
     }
-    EXPECT_EQ(line, "Home · " + bytes(c.volume->total) + " · " + std::to_string(c.percent) +
-                        "% used")
+    EXPECT_EQ(line,
+              "Home · " + bytes(c.volume->total) + " · " + std::to_string(c.percent) + "% used")
         << c.behaviour;
     EXPECT_EQ(usedPercent(*c.volume), c.percent) << c.behaviour;
+  }
+}
+
+TEST(OverviewVolumeLine, DiskNameFromLabelThenMountPoint) {
+  struct Case {
+    std::optional<std::string> label;
+    const char* mountPoint;
+    const char* name;
+  } cases[] = {
+      {"Data", "/home", "Data"},   {std::nullopt, "/home", "home"}, {"", "/mnt/disk/", "disk"},
+      {std::nullopt, "/", "Home"}, {std::nullopt, "", "Home"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(startupDiskName(c.label, c.mountPoint).toStdString(), c.name) << c.mountPoint;
   }
 }
 
@@ -149,7 +161,8 @@ TEST(OverviewHeadline, FirstMatchingRuleDecides) {
     s.safeBytes = 2'500'000'000;
     cases.push_back({"safe bytes after a scan", s, bytes(2'500'000'000) + " can go safely."});
   }
-  for (const auto& c : cases) EXPECT_EQ(overviewHeadline(c.state, kNow).toStdString(), c.expected) << c.behaviour;
+  for (const auto& c : cases)
+    EXPECT_EQ(overviewHeadline(c.state, kNow).toStdString(), c.expected) << c.behaviour;
 }
 
 TEST(OverviewSubtitle, RunningPhasesInOrderThenResults) {
@@ -168,9 +181,19 @@ TEST(OverviewSubtitle, RunningPhasesInOrderThenResults) {
       {"the scan's label in lower case", {}, scan, deep, artifact, true, "Checking browser caches"},
       {"the deep scan's label", {}, {}, deep, artifact, false, "Measuring your home folder"},
       {"the project scan's label", {}, {}, {}, artifact, false, "Looking for build output"},
-      {"results", {}, Phase::done(kNow), {}, {}, true,
+      {"results",
+       {},
+       Phase::done(kNow),
+       {},
+       {},
+       true,
        "Measured just now, in real disk blocks. Nothing is removed until you confirm."},
-      {"first run", {}, {}, {}, {}, false,
+      {"first run",
+       {},
+       {},
+       {},
+       {},
+       false,
        "A careful look at caches, build output and agent leftovers. Nothing is removed until "
        "you confirm."},
   };
@@ -231,11 +254,18 @@ TEST(OverviewFox, MoodsByBusyReportResultsAndScanEnd) {
     FoxMascot::Mood mood;
   } cases[] = {
       {"busy", true, cleanedAgo(seconds(1), 9), true, {}, FoxMascot::Mood::running},
-      {"a clean 119 s ago that freed bytes", false, cleanedAgo(seconds(119), 9), false, {},
+      {"a clean 119 s ago that freed bytes",
+       false,
+       cleanedAgo(seconds(119), 9),
+       false,
+       {},
        FoxMascot::Mood::happy},
-      {"a clean 120 s ago", false, cleanedAgo(seconds(120), 9), false, {},
-       FoxMascot::Mood::asleep},
-      {"a recent clean that freed nothing", false, cleanedAgo(seconds(5), 0), false, {},
+      {"a clean 120 s ago", false, cleanedAgo(seconds(120), 9), false, {}, FoxMascot::Mood::asleep},
+      {"a recent clean that freed nothing",
+       false,
+       cleanedAgo(seconds(5), 0),
+       false,
+       {},
        FoxMascot::Mood::asleep},
       {"no results, even after a fresh scan", false, std::nullopt, false,
        Phase::done(kNow - seconds(1)), FoxMascot::Mood::asleep},
@@ -268,7 +298,10 @@ TEST(OverviewOrbit, CleanThenWorkingPillThenScanProgress) {
       {"a clean without progress gives none", Phase::running(std::nullopt, "Cleaning"),
        IslandActivity::working("Scanning", "", 0.7), 0.9, std::nullopt},
       {"the working pill's progress", {}, IslandActivity::working("Scanning", "", 0.7), 0.9, 0.7},
-      {"a working pill without progress", {}, IslandActivity::working("Scanning", "", {}), 0.9,
+      {"a working pill without progress",
+       {},
+       IslandActivity::working("Scanning", "", {}),
+       0.9,
        std::nullopt},
       {"the scan's weighted progress", {}, IslandActivity::resting(), 0.9, 0.9},
       {"nothing runs", {}, IslandActivity::hidden(), std::nullopt, std::nullopt},

@@ -14,9 +14,9 @@ TEST(ScanControlsProgress, TruncatedPercentOrEllipsis) {
     std::optional<double> progress;
     const char* text;
   } cases[] = {
-      {std::nullopt, "…"}, {0.999, "99%"}, {0.0, "0%"},   {0.5, "50%"},
-      {1.0, "100%"},       {0.0099, "0%"}, {std::nan(""), "…"},
-      {-0.2, "0%"},        {7.0, "100%"},  // held at the nearer end
+      {std::nullopt, "…"}, {0.999, "99%"},      {0.0, "0%"},  {0.5, "50%"},  {1.0, "100%"},
+      {0.0099, "0%"},      {std::nan(""), "…"}, {-0.2, "0%"}, {7.0, "100%"},  // held at the nearer
+                                                                              // end
   };
   for (const auto& c : cases) {
     EXPECT_EQ(progressText(c.progress).toStdString(), c.text)
@@ -60,7 +60,8 @@ TEST(ScanControlsShape, TickedSafeBytesAddTheTidyButtonAndQuietLetMeLook) {
   EXPECT_EQ(ticked.tidyText->toStdString(), "Tidy the safe ones · " + ByteFormat::string(1));
 
   const ScanControls big = scanControls(false, false, true, std::nullopt, 3'400'000'000);
-  EXPECT_EQ(big.tidyText->toStdString(), "Tidy the safe ones · " + ByteFormat::string(3'400'000'000));
+  EXPECT_EQ(big.tidyText->toStdString(),
+            "Tidy the safe ones · " + ByteFormat::string(3'400'000'000));
 }
 
 TEST(ScanControlsLetMeLook, ReturnsToTheLastTidyPage) {

@@ -73,7 +73,8 @@ TEST(SessionsCaption, ProjectThenActionsThenRunningSessions) {
         review("/home/u/src/bay", false, {Decision::remove}),
         review("/home/u/src/tern", true, {Decision::quit, Decision::remove})},
        "quill · 5 to decide · 2 still running"},
-      {"running only", {review("/home/u/src/quill", true, {Decision::keep})},
+      {"running only",
+       {review("/home/u/src/quill", true, {Decision::keep})},
        "quill · 1 still running"},
       {"no reviews", {}, ""},
   };
@@ -136,16 +137,28 @@ TEST(SummaryRows, OrderAndTheThirdRowsChoice) {
     std::size_t strays;
     std::vector<SummaryRow::Id> expected;
   } cases[] = {
-      {"sessions replace the AI row", true, 5000, 1,
+      {"sessions replace the AI row",
+       true,
+       5000,
+       1,
        {SummaryRow::Id::safe, SummaryRow::Id::review, SummaryRow::Id::sessions,
         SummaryRow::Id::build, SummaryRow::Id::growth}},
-      {"AI bytes", false, 1, 0,
+      {"AI bytes",
+       false,
+       1,
+       0,
        {SummaryRow::Id::safe, SummaryRow::Id::review, SummaryRow::Id::ai, SummaryRow::Id::build,
         SummaryRow::Id::growth}},
-      {"a stray process alone", false, 0, 1,
+      {"a stray process alone",
+       false,
+       0,
+       1,
        {SummaryRow::Id::safe, SummaryRow::Id::review, SummaryRow::Id::ai, SummaryRow::Id::build,
         SummaryRow::Id::growth}},
-      {"neither", false, 0, 0,
+      {"neither",
+       false,
+       0,
+       0,
        {SummaryRow::Id::safe, SummaryRow::Id::review, SummaryRow::Id::build,
         SummaryRow::Id::growth}},
   };
@@ -186,8 +199,8 @@ TEST(SummaryRows, FiguresTextsLoadingAndActions) {
   EXPECT_EQ(safe.bytes, 0) << "rows 1 and 2 show also with 0 bytes";
   EXPECT_TRUE(safe.showsBytes);
   EXPECT_TRUE(safe.loading);
-  EXPECT_EQ(safe.action, (SummaryRowAction{SummaryRowAction::Kind::openCleanup, Safety::safe,
-                                           Page::cleanup}));
+  EXPECT_EQ(safe.action,
+            (SummaryRowAction{SummaryRowAction::Kind::openCleanup, Safety::safe, Page::cleanup}));
   EXPECT_EQ(safe.staggerIndex, 0);
 
   const SummaryRow& worth = rowOf(rows, SummaryRow::Id::review);
