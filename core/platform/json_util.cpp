@@ -66,10 +66,33 @@ std::string compact(const Json& value) {
   return dump(value, -1);
 }
 
+namespace {
+
+template <typename Value>
+std::optional<Value> parseBounded(std::string_view text) {
+  // The callback sees each array and object as it opens, at the depth of its container
+  // (0 for the outermost), before anything below it is built. Refusing one discards it
+  // and the parse runs on to the end without building anything further down.
+  bool tooDeep = false;
+  auto limit = [&tooDeep](int depth, nlohmann::detail::parse_event_t event, Value&) {
+    using Event = nlohmann::detail::parse_event_t;
+    if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxDepth)
+      tooDeep = true;
+    return !tooDeep;
+  };
+  Value value = Value::parse(text.begin(), text.end(), limit, false);
+  if (tooDeep || value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
 std::optional<Json> parse(std::string_view text) {
-  Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded()) return std::nullopt;
-  return j;
+  return parseBounded<Json>(text);
+}
+
+std::optional<nlohmann::ordered_json> parseOrdered(std::string_view text) {
+  return parseBounded<nlohmann::ordered_json>(text);
 }
 
 }  // namespace quillbay::json
