@@ -1,8 +1,9 @@
 // The input half of the tool server's framing: one request per line on a file descriptor.
 // Lines are split on "\n" with a trailing "\r" dropped; a last line without "\n" still
 // counts. A line longer than kMaxLineBytes is not kept: it is queued as too long, with no
-// text, and its bytes up to the next "\n" are dropped as they come. Reads through read(2) only, so waiting for more input (poll) and reading never
-// disagree about what is buffered. For one thread.
+// text, and its bytes up to the next "\n" are dropped as they come. Reads through read(2)
+// only, so waiting for more input (poll) and reading never disagree about what is
+// buffered. For one thread.
 #pragma once
 
 #include <chrono>

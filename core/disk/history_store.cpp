@@ -123,7 +123,8 @@ std::vector<std::string> jsonNamesIn(int folder, const fs::path& where) {
   } catch (const fs::filesystem_error&) {
     return {};
   }
-  std::erase_if(names, [](const std::string& name) { return fs::path(name).extension() != ".json"; });
+  std::erase_if(names,
+                [](const std::string& name) { return fs::path(name).extension() != ".json"; });
   std::sort(names.begin(), names.end());
   return names;
 }

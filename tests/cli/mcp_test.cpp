@@ -209,8 +209,8 @@ TEST(McpServer, AnswersOverlongLinesAsInvalidAndReadsOn) {
   std::string atLimit = ping;
   atLimit.resize(kLimit, ' ');
   run = serve(atLimit + "\n" + atLimit + " \n" + ping + "\n" + std::string(kLimit + 1, ' '));
-  EXPECT_EQ(run.out, reply("2", "{}") + "\n" + invalid + "\n" + reply("2", "{}") + "\n" +
-                         invalid + "\n");
+  EXPECT_EQ(run.out,
+            reply("2", "{}") + "\n" + invalid + "\n" + reply("2", "{}") + "\n" + invalid + "\n");
 }
 
 TEST(McpServer, EndsWithStatusZeroWhenInputEndsUnused) {

@@ -228,10 +228,11 @@ TEST(StartupReport, ProgramNamesAreEscaped) {
   for (const std::string raw : {"\x1B", "\x07", "\x7F", "\xC2\x9B", "\xE2\x80\xAE"})
     EXPECT_EQ(run.out.find(raw), std::string::npos) << run.out;
   const std::vector<std::string> lines = reportLines(run);
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "      —     ev\\x1B]0;owned\\x07il\\x1B[2J\\xC2\\x9B\\xE2\\x80\\xAEtxt\\x7F (not "
-                      "running)"),
-            lines.end())
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(),
+                "      —     ev\\x1B]0;owned\\x07il\\x1B[2J\\xC2\\x9B\\xE2\\x80\\xAEtxt\\x7F (not "
+                "running)"),
+      lines.end())
       << run.out;
 }
 

@@ -101,9 +101,9 @@ TEST(CliScan, FileNamesAreEscapedInTheTextReport) {
   for (const std::string raw : {"\x1B", "\x07", "\x7F", "\xC2\x9B", "\xE2\x80\xAE"})
     EXPECT_EQ(run.out.find(raw), std::string::npos) << run.out;
   const std::vector<std::string> lines = run.lines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      itemLine(duBytes(file), shown, "~/Downloads/" + shown)),
-            lines.end())
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), itemLine(duBytes(file), shown, "~/Downloads/" + shown)),
+      lines.end())
       << run.out;
 
   CliRun json = runCli({"scan", "--json"});

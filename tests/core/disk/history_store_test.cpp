@@ -228,8 +228,11 @@ TEST_F(HistoryStoreTest, SaveKeepsTheNewestSixty) {
 
 // Only names the store writes itself are counted and removed, oldest first.
 TEST_F(HistoryStoreTest, PruneRemovesTheOldestOfItsOwnNamesOnly) {
-  const std::vector<std::string> foreign = {"a.json", "b.json", "2025-01-01T00-00-00Z.json.json",
-                                            "2025-01-01T00:00:00Z.json", "2025-13-01T00-00-00Z.json",
+  const std::vector<std::string> foreign = {"a.json",
+                                            "b.json",
+                                            "2025-01-01T00-00-00Z.json.json",
+                                            "2025-01-01T00:00:00Z.json",
+                                            "2025-13-01T00-00-00Z.json",
                                             "0000-01-01T00-00-00.json"};
   for (const std::string& name : foreign)
     ASSERT_TRUE(platform::writeFileAtomically(dir / "snapshots" / name, "{}"));
@@ -268,8 +271,8 @@ TEST(HistoryStoreFolder, ASymlinkedSnapshotsFolderIsRefused) {
 
   HistoryStore store(dir);
   std::string error;
-  EXPECT_FALSE(store.save(SizeSnapshot{std::chrono::system_clock::now(), "/r", std::nullopt, {}},
-                          &error));
+  EXPECT_FALSE(
+      store.save(SizeSnapshot{std::chrono::system_clock::now(), "/r", std::nullopt, {}}, &error));
   EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
   store.prune(0);
   EXPECT_EQ(test::namesIn(victims).size(), 66u);
