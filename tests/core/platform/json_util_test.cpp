@@ -108,6 +108,22 @@ TEST(JsonUtil, ParseRefusesNestingDeeperThanTheLimit) {
   EXPECT_EQ((*wide)["y"], 2);
 }
 
+// Within the limit the value is the library's own, repeated keys (the last one counts) and
+// every kind of value included.
+TEST(JsonUtil, ParseBuildsWhatTheLibraryBuilds) {
+  const std::string texts[] = {
+      "null", "true", "-7", "18446744073709551615", "2.5e-3", R"("a\u00e9\/")", "[]", "{}",
+      R"({"a": 1, "a": [2, {"b": null, "b": {"c": []}}], "d": -0.0, "e": [[], [{}], "x"]})",
+      R"([{"k": 1}, {"k": [1, 2, {"k": {"k": 3}}]}, 4, "five", false])",
+  };
+  for (const std::string& text : texts) {
+    auto value = parse(text);
+    ASSERT_TRUE(value) << text;
+    EXPECT_EQ(*value, Json::parse(text)) << text;
+  }
+  EXPECT_FALSE(parse("1e999"));
+}
+
 TEST(JsonUtil, ParseOrderedKeepsTheTextsKeyOrder) {
   auto value = parseOrdered(R"({"b": 1, "a": {"d": 2, "c": 3}})");
   ASSERT_TRUE(value);
