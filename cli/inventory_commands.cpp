@@ -80,7 +80,8 @@ int projectsCommand(const Invocation& invocation) {
     total += artifacts[i].bytes;
     if (i < kArtifactsShown) sizeColumn(artifacts[i].bytes, artifactLabel(artifacts[i], home));
   }
-  printLine(fmt::format("\n{} artifacts, {} total, {:.1f} s", artifacts.size(),
+  printLine("");
+  printLine(fmt::format("{} artifacts, {} total, {:.1f} s", artifacts.size(),
                         ByteFormat::string(total), secondsSince(start)));
   return 0;
 }

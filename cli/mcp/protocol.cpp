@@ -86,6 +86,10 @@ Message readMessage(std::string_view line) {
           std::nullopt};
 }
 
+Json lineTooLongReply() {
+  return errorReply(nullptr, -32600, "Invalid Request");
+}
+
 Json answer(const Request& request, const Pause& pause) {
   auto handler = methods().find(request.method);
   if (handler == methods().end())

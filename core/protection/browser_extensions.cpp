@@ -234,7 +234,7 @@ std::optional<std::string> localizedMessage(std::string_view name, const fs::pat
         platform::readFile(versionFolder / "_locales" / locale / "messages.json");
     if (!text) continue;
     // File order decides which of two keys differing only in case is taken.
-    const nlohmann::ordered_json messages = nlohmann::ordered_json::parse(*text, nullptr, false);
+    const nlohmann::ordered_json messages = json::parseOrdered(*text).value_or(nullptr);
     if (!messages.is_object()) continue;
     for (const auto& [entryKey, entry] : messages.items()) {
       if (platform::lowercased(entryKey) != key) continue;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform/json_util.h"
 #include "core/providers/docker_provider.h"
 #include "core/scan/byte_format.h"
 #include "core/scan/disk_usage.h"
@@ -126,7 +127,7 @@ Finding DockerProvider::scan(const Recipe& recipe, const ScanContext& context) c
     start = end + 1;
     if (line.empty()) continue;
 
-    const nlohmann::json row = nlohmann::json::parse(line, nullptr, false);
+    const nlohmann::json row = json::parse(line).value_or(nullptr);
     if (!row.is_object()) continue;
     const auto type = row.find("Type");
     const auto reclaimable = row.find("Reclaimable");

@@ -68,8 +68,8 @@ Json readObject(const fs::path& file, bool keepEveryNumber) {
     platform::throwFileError("Couldn't read Claude Code's settings", file, error);
   }
   if (bytes->empty()) return Json::object();
-  Json parsed = Json::parse(*bytes, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) throw HookError(std::string(kNotValidJson));
+  Json parsed = json::parse(*bytes).value_or(nullptr);
+  if (!parsed.is_object()) throw HookError(std::string(kNotValidJson));
   if (keepEveryNumber) {
     NumberCheck check;
     Json::sax_parse(*bytes, &check);

@@ -147,12 +147,18 @@ TEST(ProtectCommand, ANameCannotForgeReportLines) {
   home.file(
       ".config/google-chrome/Default/Extensions/ponmlkjihgfedcbaponmlkjihgfedcba/1.0/"
       "manifest.json",
-      R"({"name": "Helper\n  ✓ Firewall: On\u001b[2K", "permissions": ["<all_urls>"]})");
+      R"({"name": "Helper\n  ✓ Firewall: On\u001b[2K\u009b2J\u202etxt.exe",)"
+      R"( "permissions": ["<all_urls>"]})");
   const CliRun run = runCli({"protect"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
-  // The name stays on its finding's line, its breaks and escape turned into spaces.
-  const std::string name = "] extensionItem Helper   ✓ Firewall: On [2K — Chrome extension";
+  EXPECT_EQ(run.out.find("\u009b"), std::string::npos);
+  EXPECT_EQ(run.out.find("\u202e"), std::string::npos);
+  // The name stays on its finding's line, its break, escape, C1 control and bidi override
+  // written as the \xHH of their bytes.
+  const std::string name =
+      "] extensionItem Helper\\x0A  ✓ Firewall: On\\x1B[2K\\xC2\\x9B2J\\xE2\\x80\\xAEtxt.exe — "
+      "Chrome extension";
   EXPECT_NE(run.out.find(name), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("\n  ✓ Firewall: On"), std::string::npos) << run.out;
 }

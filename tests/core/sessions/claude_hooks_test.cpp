@@ -126,6 +126,10 @@ std::vector<SettingsCase> settingsCases() {
        refused(ClaudeHooks::kNotValidJson)},
       {"TextNotUtf8", "{\"name\": \"caf\xE9\"}", false, refused(ClaudeHooks::kNotValidJson),
        refused(ClaudeHooks::kNotValidJson)},
+      // Rewriting it would take a recursion as deep as the file: too deep is not JSON.
+      {"NestedTooDeep",
+       R"({"hooks": {}, "a": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}",
+       false, refused(ClaudeHooks::kNotValidJson), refused(ClaudeHooks::kNotValidJson)},
       {"ForeignAndMixedEntries",
        Json{{"hooks",
              {{"SessionStart", Json::array({kForeignStart, kMixedStart, "text", 7})},
