@@ -241,7 +241,7 @@ void readFolder(const Folder& folder, std::vector<StartupItem>& items) {
     if (!name.ends_with(suffix)) continue;
     const std::string path = folder.path.string() + "/" + name;
     // Regular files only, opened without blocking: a FIFO named like an item cannot hang us.
-    const std::optional<std::string> bytes = platform::readFile(path);
+    const std::optional<std::string> bytes = platform::readFile(path, nullptr, platform::kSmallForeignFileCap);
     if (!bytes) continue;
     std::optional<StartupItem> item;
     switch (folder.format) {

@@ -1,5 +1,5 @@
 // A temporary home folder for one test: sets HOME and TMPDIR to fresh folders, clears
-// XDG_DATA_HOME and XDG_CONFIG_HOME, and restores all of them (and removes the tree) on
+// the XDG_* folders and the agents' CLAUDE_CONFIG_DIR and CODEX_HOME, and restores all of them (and removes the tree) on
 // destruction. Not thread-safe: it changes the process environment.
 #pragma once
 
