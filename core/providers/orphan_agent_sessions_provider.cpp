@@ -1,3 +1,4 @@
+#include "core/platform/linux_locations.h"
 #include "core/providers/orphan_agent_sessions_provider.h"
 
 #include <dirent.h>
@@ -111,7 +112,7 @@ bool Providers::folderIsGone(std::string_view path, std::string_view home, bool 
 }
 
 Finding OrphanAgentSessionsProvider::scan(const Recipe& recipe, const ScanContext& context) const {
-  const std::string projects = platform::joined(context.home, ".claude/projects");
+  const std::string projects = platform::claudeFolder(context.home) + "/projects";
   const bool noPrompts = Access::noPrompts();
   std::vector<FindingItem> items;
   for (const std::string& name : listNames(projects)) {

@@ -1,3 +1,4 @@
+#include "core/platform/linux_locations.h"
 #include "core/sessions/claude_hooks.h"
 
 #include <sys/stat.h>
@@ -156,7 +157,7 @@ HookError::HookError(std::string reason)
       reason_(std::move(reason)) {}
 
 fs::path settingsFile(const fs::path& home) {
-  return home / ".claude" / "settings.json";
+  return fs::path(platform::claudeFolder(home.string())) / "settings.json";
 }
 
 std::string command(std::string_view cliPath, std::string_view event) {

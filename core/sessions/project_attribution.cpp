@@ -1,3 +1,4 @@
+#include "core/platform/linux_locations.h"
 #include "core/sessions/project_attribution.h"
 
 #include <algorithm>
@@ -44,6 +45,17 @@ bool isClaudeTempFolder(std::string_view name) {
          platform::consistsOfNumberCharacters(name.substr(kPrefix.size()));
 }
 
+// A path below a Claude Code or Codex folder that its variable moved, written as below the
+// usual ".claude" or ".codex" so the rules of `project` recognise it. (With "/" for home the
+// usual folder maps onto itself.)
+std::string withUsualAgentFolders(const std::string& path) {
+  for (const auto& [folder, usual] : {std::pair{platform::claudeFolder("/"), "/.claude"},
+                                      std::pair{platform::codexFolder("/"), "/.codex"}}) {
+    if (path.starts_with(folder + "/")) return usual + path.substr(folder.size());
+  }
+  return path;
+}
+
 }  // namespace
 
 Index::Index(const std::vector<Finding>& findings) {
@@ -66,7 +78,7 @@ Index::Index(const std::vector<Finding>& findings) {
 
 Index Index::build(std::string_view home) {
   Index index;
-  const std::string projects = std::string(home) + "/.claude/projects";
+  const std::string projects = platform::claudeFolder(home) + "/projects";
   for (const std::string& encoded : platform::listNames(projects)) {
     if (!encoded.starts_with("-")) continue;
     const std::string folder = platform::joined(projects, encoded);
@@ -87,7 +99,7 @@ std::optional<std::string> project(const FindingItem& item, std::string_view rec
     return resolved(index, platform::lastComponent(*item.token));
   if (!item.url) return std::nullopt;
 
-  const std::string path = item.url->string();
+  const std::string path = withUsualAgentFolders(item.url->string());
   const Components parts = platform::splitDroppingEmpty(path, '/');
 
   // ~/.claude/projects/<encoded>/…
@@ -106,7 +118,7 @@ std::optional<std::string> project(const FindingItem& item, std::string_view rec
     return resolved(index, *(temp + 1));
 
   if (path.find("/.codex/sessions/") != std::string::npos && path.ends_with(kTranscriptExtension))
-    return transcriptCwd(path);
+    return transcriptCwd(*item.url);
   return std::nullopt;
 }
 
