@@ -41,7 +41,8 @@ QString socketFolder(const std::filesystem::path& dataFolder) {
   // Only a real folder of this user's, reachable by nobody else.
   struct stat status {};
   if (::lstat(own.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-      status.st_uid != ::getuid() || ((status.st_mode & 077) != 0 && ::chmod(own.c_str(), 0700) != 0))
+      status.st_uid != ::getuid() ||
+      ((status.st_mode & 077) != 0 && ::chmod(own.c_str(), 0700) != 0))
     return {};
   return QString::fromStdString(own.string());
 }

@@ -67,8 +67,11 @@ Verification verifyBeforeRemoval(const DuplicateGroup& group, const std::set<std
     result.keptIdentities.push_back(*identity);
   }
   const std::string name = group.displayName();
-  if (result.keptPaths.empty())
-    return {{}, {}, {}, {}, "No unchanged copy of “" + name + "” would remain — scan again to review it."};
+  if (result.keptPaths.empty()) {
+    Verification none;
+    none.message = "No unchanged copy of “" + name + "” would remain — scan again to review it.";
+    return none;
+  }
 
   int changed = 0;
   for (const std::string& path : chosen) {

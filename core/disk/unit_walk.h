@@ -36,8 +36,7 @@ Partial walkInPieces(const std::string& unitPath, const std::string& root, int t
 // The folders from `root` down to the parent of `unitPath` (below it), for the walk's
 // `outer`: a bind mount in the unit back to one of them is then met as a cycle, as a single
 // walk of the whole tree meets it. Stops at the first that cannot be examined.
-std::vector<TreeWalk::FolderKey> foldersAbove(const std::string& unitPath,
-                                              const std::string& root);
+std::vector<TreeWalk::FolderKey> foldersAbove(const std::string& unitPath, const std::string& root);
 
 // True when a file at `path` lies where applications keep their own data: below
 // root/Library/, or with a folder whose name begins with "." between the root and it.

@@ -168,7 +168,8 @@ std::optional<std::string> addonFile(const Json& addon) {
 void addFirefoxExtensions(const fs::path& base, std::set<std::string>& seen,
                           std::vector<BrowserExtension>& out) {
   for (const std::string& profile : platform::listNames(base)) {
-    const std::optional<Json> state = readJsonObject(base / profile / "extensions.json", platform::kLargeForeignFileCap);
+    const std::optional<Json> state =
+        readJsonObject(base / profile / "extensions.json", platform::kLargeForeignFileCap);
     if (!state) continue;
     const auto addons = state->find("addons");
     if (addons == state->end() || !addons->is_array()) continue;

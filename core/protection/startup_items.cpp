@@ -35,7 +35,7 @@ struct Folder {
   fs::path path;
   std::string_view domain;
   Format format;
-  std::string userHome = {};  // for user units' "%h"
+  std::string userHome = {};   // for user units' "%h"
   bool userAutostart = false;  // the user's autostart folder, whose entries override the system's
 };
 
@@ -255,7 +255,8 @@ void readFolder(const Folder& folder, std::vector<StartupItem>& items,
     if (!name.ends_with(suffix)) continue;
     const std::string path = folder.path.string() + "/" + name;
     // Regular files only, opened without blocking: a FIFO named like an item cannot hang us.
-    const std::optional<std::string> bytes = platform::readFile(path, nullptr, platform::kSmallForeignFileCap);
+    const std::optional<std::string> bytes =
+        platform::readFile(path, nullptr, platform::kSmallForeignFileCap);
     if (!bytes) continue;
     std::optional<StartupItem> item;
     bool isHidden = false;
@@ -314,8 +315,8 @@ std::vector<StartupItem> startupItems(const std::string& home, const fs::path& s
   };
   const size_t systemAutostart = folders.size();
   for (const fs::path& folder : systemConfigFolders())
-    folders.push_back({root / folder.relative_path() / "autostart", kSystemAgent,
-                       Format::desktopEntry});
+    folders.push_back(
+        {root / folder.relative_path() / "autostart", kSystemAgent, Format::desktopEntry});
   const size_t systemAutostartEnd = folders.size();
   folders.push_back({root / "etc/systemd/user", kSystemAgent, Format::serviceUnit});
   folders.push_back({root / "etc/systemd/system", kSystemDaemon, Format::serviceUnit});

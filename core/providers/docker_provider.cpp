@@ -194,7 +194,8 @@ std::optional<DockerProvider::Context> DockerProvider::unchosenDefaultContext(
       "config.json";
   std::error_code error;
   if (std::filesystem::exists(config, error) || error) {
-    const std::optional<std::string> text = platform::readFile(config, nullptr, platform::kSmallForeignFileCap);
+    const std::optional<std::string> text =
+        platform::readFile(config, nullptr, platform::kSmallForeignFileCap);
     if (!text) return std::nullopt;
     const nlohmann::json object = nlohmann::json::parse(*text, nullptr, false);
     if (!object.is_object()) return std::nullopt;

@@ -1,4 +1,3 @@
-#include "core/platform/linux_locations.h"
 #include "core/providers/orphan_agent_sessions_provider.h"
 
 #include <dirent.h>
@@ -15,6 +14,7 @@
 #include "core/platform/file_head.h"
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
+#include "core/platform/linux_locations.h"
 #include "core/platform/path_text.h"
 #include "core/platform/text.h"
 #include "core/platform/text_match.h"

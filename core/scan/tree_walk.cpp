@@ -70,8 +70,8 @@ UniqueFd parentOf(const UniqueFd& child, const FolderKey& expected) {
   if (child.get() < 0) return UniqueFd();
   UniqueFd parent = platform::openFolderIn(child.get(), "..");
   struct stat st;
-  if (parent.get() >= 0 && (::fstat(parent.get(), &st) != 0 || st.st_dev != expected.dev ||
-                            st.st_ino != expected.ino))
+  if (parent.get() >= 0 &&
+      (::fstat(parent.get(), &st) != 0 || st.st_dev != expected.dev || st.st_ino != expected.ino))
     parent.reset();
   return parent;
 }

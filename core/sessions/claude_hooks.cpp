@@ -1,4 +1,3 @@
-#include "core/platform/linux_locations.h"
 #include "core/sessions/claude_hooks.h"
 
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include "core/platform/file_ops.h"
 #include "core/platform/file_status.h"
 #include "core/platform/json_util.h"
+#include "core/platform/linux_locations.h"
 #include "core/platform/system_error.h"
 #include "core/platform/write_all.h"
 
@@ -63,7 +63,8 @@ class NumberCheck final : public Json::json_sax_t {
 // that writes the object again needs that.
 Json readObject(const fs::path& file, bool keepEveryNumber) {
   int error = 0;
-  std::optional<std::string> bytes = platform::readFile(file, &error, platform::kLargeForeignFileCap);
+  std::optional<std::string> bytes =
+      platform::readFile(file, &error, platform::kLargeForeignFileCap);
   if (!bytes) {
     if (error == ENOENT) return Json::object();
     platform::throwFileError("Couldn't read Claude Code's settings", file, error);

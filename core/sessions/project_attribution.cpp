@@ -1,10 +1,10 @@
-#include "core/platform/linux_locations.h"
 #include "core/sessions/project_attribution.h"
 
 #include <algorithm>
 
 #include "core/platform/file_head.h"
 #include "core/platform/folder_listing.h"
+#include "core/platform/linux_locations.h"
 #include "core/platform/number_characters.h"
 #include "core/platform/path_text.h"
 #include "core/platform/text.h"

@@ -1,4 +1,3 @@
-#include "core/platform/linux_locations.h"
 #include "core/sessions/session_inference.h"
 
 #include <dirent.h>
@@ -18,6 +17,7 @@
 #include "core/platform/file_times.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/folder_records.h"
+#include "core/platform/linux_locations.h"
 #include "core/platform/path_text.h"
 #include "core/platform/text.h"
 #include "core/platform/text_match.h"

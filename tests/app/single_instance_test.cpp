@@ -109,7 +109,8 @@ TEST(SingleInstance, WithoutAUsableRuntimeFolderTheDataFolderHoldsTheSocket) {
 
   SingleInstance first(dataFolder);
   const QString expectedFolder = QString::fromStdString((dataFolder / "runtime").string());
-  EXPECT_TRUE(first.socketPath().startsWith(expectedFolder + "/")) << first.socketPath().toStdString();
+  EXPECT_TRUE(first.socketPath().startsWith(expectedFolder + "/"))
+      << first.socketPath().toStdString();
   ASSERT_FALSE(first.handOffOrListen({"reopen"}));
   struct stat status {};
   ASSERT_EQ(::lstat(expectedFolder.toStdString().c_str(), &status), 0);

@@ -270,7 +270,8 @@ TEST(SessionCommand, ListFindsTranscriptsInTheAgentsOwnFolders) {
   const fs::path claude = home.path("elsewhere/claude"), codex = home.path("elsewhere/codex");
   TranscriptFixtures agents(claude, codex);
   agents.claudeTranscript("/home/me/app", "c-moved");
-  const fs::path rollout = agents.codexRollout("/home/me/svc", "x2", std::chrono::system_clock::now());
+  const fs::path rollout =
+      agents.codexRollout("/home/me/svc", "x2", std::chrono::system_clock::now());
   // The usual folders hold nothing the list may show.
   TranscriptFixtures(home.home()).claudeTranscript("/home/me/usual", "c-usual");
   ScopedEnv claudeDir("CLAUDE_CONFIG_DIR", claude.string());
@@ -281,7 +282,8 @@ TEST(SessionCommand, ListFindsTranscriptsInTheAgentsOwnFolders) {
   std::set<std::string> ids;
   for (const Json& session : Json::parse(json.out))
     ids.insert(session["tool"].get<std::string>() + ":" + session["sessionID"].get<std::string>());
-  EXPECT_EQ(ids, (std::set<std::string>{"claude-code:c-moved", "codex:" + rollout.stem().string()}));
+  EXPECT_EQ(ids,
+            (std::set<std::string>{"claude-code:c-moved", "codex:" + rollout.stem().string()}));
 }
 
 // The hook's path reaches the fake agents through the environment: an agent whose own

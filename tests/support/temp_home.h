@@ -1,6 +1,6 @@
 // A temporary home folder for one test: sets HOME and TMPDIR to fresh folders, clears
-// the XDG_* folders and the agents' CLAUDE_CONFIG_DIR and CODEX_HOME, and restores all of them (and removes the tree) on
-// destruction. Not thread-safe: it changes the process environment.
+// the XDG_* folders and the agents' CLAUDE_CONFIG_DIR and CODEX_HOME, and restores all of them (and
+// removes the tree) on destruction. Not thread-safe: it changes the process environment.
 #pragma once
 
 #include <filesystem>

@@ -128,8 +128,8 @@ TEST_F(DeepScannerTest, ABindMountBackToAFolderAboveCountsOnce) {
   fs::create_directories(base() / "unused");
   const test::ChildOutput child = test::runCapturing([&](int out) {
     return test::withTmpfs(base() / "unused", [&] {
-      for (const auto& [from, to] : {std::pair{t / "A", t / "A/a/m"}, std::pair{t, t / "B/loop"},
-                                     std::pair{t, t / "Top"}})
+      for (const auto& [from, to] :
+           {std::pair{t / "A", t / "A/a/m"}, std::pair{t, t / "B/loop"}, std::pair{t, t / "Top"}})
         if (::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) != 0)
           return test::kChildNotPermitted;
       const std::string text =

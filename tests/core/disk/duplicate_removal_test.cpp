@@ -140,8 +140,9 @@ TEST_F(DuplicateRemovalTest, AKeptCopyReachedThroughALinkDoesNotCount) {
   DuplicateRemoval::Outcome outcome = DuplicateRemoval::moveToTrash(
       groups, {path("Chosen/f.bin")}, SafetyGuard(home_.home().string()));
   EXPECT_TRUE(outcome.moved.empty());
-  EXPECT_EQ(outcome.notes, (std::vector<std::string>{
-                               "No unchanged copy of “f.bin” would remain — scan again to review it."}));
+  EXPECT_EQ(outcome.notes,
+            (std::vector<std::string>{
+                "No unchanged copy of “f.bin” would remain — scan again to review it."}));
   EXPECT_TRUE(fs::exists(path("Chosen/f.bin")));
   EXPECT_FALSE(fs::exists(log_->url()));
 }

@@ -206,10 +206,8 @@ TEST(StartupItems, FollowsXdgConfigHomeAndXdgConfigDirs) {
     seen.emplace_back(item.label, item.domain, item.runAtLoad);
   const std::vector<std::tuple<std::string, std::string, bool>> expected{
       {"mine", "User agent", false},  // the unit: nothing wants it
-      {"mine", "User agent", true},
-      {"off", "System agent", false},
-      {"one", "System agent", true},
-      {"two", "System agent", true},
+      {"mine", "User agent", true},  {"off", "System agent", false},
+      {"one", "System agent", true}, {"two", "System agent", true},
   };
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, expected);

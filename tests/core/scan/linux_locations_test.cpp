@@ -271,16 +271,16 @@ TEST(LinuxAgentFolders, RecipesFollowClaudeConfigDirAndCodexHome) {
   home.file("~/.codex/log/old.log", kPayload);
   for (const char* file : {"cl/shell-snapshots/s.sh", "cx/log/codex.log"})
     ASSERT_TRUE(test::setFileDates(home.root() / file,
-                                    std::chrono::system_clock::now() - std::chrono::hours(100)));
+                                   std::chrono::system_clock::now() - std::chrono::hours(100)));
   for (const char* file : {"home/.claude/shell-snapshots/old.sh", "home/.codex/log/old.log"})
     ASSERT_TRUE(test::setFileDates(home.root() / file,
-                                    std::chrono::system_clock::now() - std::chrono::hours(100)));
+                                   std::chrono::system_clock::now() - std::chrono::hours(100)));
 
   Scanner scanner(test::fixtureContext(home.home()), {});
   std::vector<std::string> found = test::itemPaths(scanner.evaluate(recipe("ai.caches")));
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, (std::vector<std::string>{(home.root() / "cl/shell-snapshots/s.sh").string(),
-                                              (home.root() / "cx/log/codex.log").string()}));
+                                             (home.root() / "cx/log/codex.log").string()}));
 }
 
 TEST(LinuxAgentFolders, EachToolsFolderComesFromItsVariableWhenAbsolute) {
@@ -289,10 +289,10 @@ TEST(LinuxAgentFolders, EachToolsFolderComesFromItsVariableWhenAbsolute) {
     std::optional<std::string> claude, codex;
     std::string claudeFolder, codexFolder;
   };
-  for (const Case& c : {Case{std::nullopt, std::nullopt, "/h/.claude", "/h/.codex"},
-                        Case{"/c/", "/x/y", "/c", "/x/y"},
-                        Case{"relative", "", "/h/.claude", "/h/.codex"},
-                        Case{"/", "/", "/h/.claude", "/h/.codex"}}) {
+  for (const Case& c :
+       {Case{std::nullopt, std::nullopt, "/h/.claude", "/h/.codex"},
+        Case{"/c/", "/x/y", "/c", "/x/y"}, Case{"relative", "", "/h/.claude", "/h/.codex"},
+        Case{"/", "/", "/h/.claude", "/h/.codex"}}) {
     test::ScopedEnv claude("CLAUDE_CONFIG_DIR", c.claude);
     test::ScopedEnv codex("CODEX_HOME", c.codex);
     EXPECT_EQ(platform::claudeFolder("/h"), c.claudeFolder) << c.claudeFolder;
