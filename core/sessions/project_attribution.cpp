@@ -45,17 +45,6 @@ bool isClaudeTempFolder(std::string_view name) {
          platform::consistsOfNumberCharacters(name.substr(kPrefix.size()));
 }
 
-// A path below a Claude Code or Codex folder that its variable moved, written as below the
-// usual ".claude" or ".codex" so the rules of `project` recognise it. (With "/" for home the
-// usual folder maps onto itself.)
-std::string withUsualAgentFolders(const std::string& path) {
-  for (const auto& [folder, usual] : {std::pair{platform::claudeFolder("/"), "/.claude"},
-                                      std::pair{platform::codexFolder("/"), "/.codex"}}) {
-    if (path.starts_with(folder + "/")) return usual + path.substr(folder.size());
-  }
-  return path;
-}
-
 }  // namespace
 
 Index::Index(const std::vector<Finding>& findings) {
@@ -120,6 +109,15 @@ std::optional<std::string> project(const FindingItem& item, std::string_view rec
   if (path.find("/.codex/sessions/") != std::string::npos && path.ends_with(kTranscriptExtension))
     return transcriptCwd(*item.url);
   return std::nullopt;
+}
+
+// With "/" for home an unmoved folder maps onto itself.
+std::string withUsualAgentFolders(const std::string& path) {
+  for (const auto& [folder, usual] : {std::pair{platform::claudeFolder("/"), "/.claude"},
+                                      std::pair{platform::codexFolder("/"), "/.codex"}}) {
+    if (path.starts_with(folder + "/")) return usual + path.substr(folder.size());
+  }
+  return path;
 }
 
 std::optional<std::string> transcriptCwd(const fs::path& path) {
