@@ -185,7 +185,9 @@ TEST(AtomicFile, ReadFileRefusesFilesOverTheCap) {
   for (const Case& c : {Case{5, "12345"}, Case{4, std::nullopt}, Case{0, std::nullopt}}) {
     int error = 0;
     EXPECT_EQ(readFile(file, &error, c.cap), c.expected) << c.cap;
-    if (!c.expected) EXPECT_EQ(error, EFBIG) << c.cap;
+    if (!c.expected) {
+      EXPECT_EQ(error, EFBIG) << c.cap;
+    }
   }
   // A huge sparse file is refused from its size, without reading it.
   const fs::path sparse = home.file("sparse");

@@ -176,8 +176,8 @@ TEST(StartupItems, AUsersHiddenEntryTurnsOffTheSystemEntryOfItsName) {
     seen.emplace_back(item.label, item.domain, item.runAtLoad);
   const std::vector<std::tuple<std::string, std::string, bool>> expected{
       {"alone", "User agent", false},
-      {"kept", "User agent", true},
       {"kept", "System agent", true},
+      {"kept", "User agent", true},
       {"tracker", "System agent", false},
   };
   std::sort(seen.begin(), seen.end());

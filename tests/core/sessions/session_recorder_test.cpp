@@ -502,7 +502,8 @@ TEST_F(SessionRecorderFake, AnUndecodableRecordIsMovedAsideBeforeTheNextSave) {
   agentRunsTheHook();
   fs::create_directories(store_);
   const std::string damaged = "{\"tool\": \"claude-code\", \"sessionID\": \"abc\", cut off";
-  test::writeFile(store_ / "claude-code_abc.json", damaged);
+  const std::string file = *SessionStore::fileName("claude-code:abc");
+  test::writeFile(store_ / file, damaged);
 
   const SessionRecord saved = recordEvent("end", {"abc", "/home/u/app", std::nullopt}, at(70));
   EXPECT_EQ(SessionStore::load("claude-code:abc", store_), saved);
@@ -511,7 +512,7 @@ TEST_F(SessionRecorderFake, AnUndecodableRecordIsMovedAsideBeforeTheNextSave) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with("corrupt-")) {
       asides.push_back(name);
-      EXPECT_TRUE(name.ends_with("-claude-code_abc.json")) << name;
+      EXPECT_TRUE(name.ends_with("-" + file)) << name;
       EXPECT_EQ(platform::readFile(entry.path()), damaged);
     }
   }
