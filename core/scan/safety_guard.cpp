@@ -113,8 +113,8 @@ std::optional<std::string> inMovedAgentFolder(std::string_view suffix, const std
     if (!suffix.starts_with(usual)) continue;
     const std::string_view rest = suffix.substr(usual.size());
     if (!rest.empty() && rest.front() != '/') continue;
-    const std::string folder = usual == "/.claude" ? platform::claudeFolder(home)
-                                                   : platform::codexFolder(home);
+    const std::string folder =
+        usual == "/.claude" ? platform::claudeFolder(home) : platform::codexFolder(home);
     if (folder == home + std::string(usual)) return std::nullopt;
     return standardizePath(folder) + std::string(rest);
   }

@@ -214,8 +214,7 @@ TEST(SafetyGuard, MovedAgentFoldersKeepTheirProtections) {
       {"/home/ann/agents/claude/skills/s/SKILL.md", refused("Inside a protected area")},
       {"/home/ann/agents/claude/settings.json", refused("Inside a protected area")},
       {"/home/ann/agents/codex/auth.json", refused("Inside a protected area")},
-      {"/home/ann/agents/claude/projects/-w/memory/n.md",
-       refused("Agent memory is never removed")},
+      {"/home/ann/agents/claude/projects/-w/memory/n.md", refused("Agent memory is never removed")},
       {"/home/ann/agents/claude/projects/-w/s.jsonl", kAllowed},
       {"/home/ann/agents/codex/log/x.log", kAllowed},
       // The usual folders keep theirs.
