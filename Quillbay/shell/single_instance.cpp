@@ -1,6 +1,7 @@
 #include "Quillbay/shell/single_instance.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -26,14 +27,33 @@ bool peerIsThisUser(const QLocalSocket& socket) {
   return credentials.uid == getuid();
 }
 
+// The folder for the socket: the user's runtime folder, else (Qt gives none when
+// $XDG_RUNTIME_DIR is unset and its fallback belongs to someone else) a private "runtime"
+// folder in the data folder. Never a relative name: empty when even that is unusable.
+QString socketFolder(const std::filesystem::path& dataFolder) {
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) return runtime;
+  if (!dataFolder.is_absolute()) return {};
+  const std::filesystem::path own = dataFolder / "runtime";
+  std::error_code ignored;
+  std::filesystem::create_directories(dataFolder, ignored);
+  ::mkdir(own.c_str(), 0700);
+  // Only a real folder of this user's, reachable by nobody else.
+  struct stat status {};
+  if (::lstat(own.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+      status.st_uid != ::getuid() ||
+      ((status.st_mode & 077) != 0 && ::chmod(own.c_str(), 0700) != 0))
+    return {};
+  return QString::fromStdString(own.string());
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance(const std::filesystem::path& dataFolder,
                                const QString& runtimeFolder, QObject* parent)
     : QObject(parent) {
-  QString folder = runtimeFolder.isEmpty()
-                       ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-                       : runtimeFolder;
+  const QString folder = runtimeFolder.isEmpty() ? socketFolder(dataFolder) : runtimeFolder;
+  if (folder.isEmpty()) return;  // no place of the user's own: this launch runs alone
   auto digest = QCryptographicHash::hash(QByteArray::fromStdString(dataFolder.string()),
                                          QCryptographicHash::Sha256)
                     .toHex()
@@ -44,6 +64,7 @@ SingleInstance::SingleInstance(const std::filesystem::path& dataFolder,
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::handOffOrListen(const QStringList& messages) {
+  if (socketPath_.isEmpty()) return false;
   // Held while deciding, so two launches at once cannot both listen.
   auto lock = platform::FileLock::acquireWithin((socketPath_ + ".lock").toStdString(),
                                                 std::chrono::milliseconds(kTimeoutMs));
@@ -63,6 +84,11 @@ bool SingleInstance::handOff(const QStringList& messages) {
   QLocalSocket socket;
   socket.connectToServer(socketPath_);
   if (!socket.waitForConnected(kTimeoutMs)) return false;
+  // Nothing goes to a listener of another user's.
+  if (!peerIsThisUser(socket)) {
+    socket.abort();
+    return false;
+  }
   QByteArray payload;
   for (const auto& message : messages) payload += message.toUtf8() + '\n';
   payload += "end\n";

@@ -1,6 +1,8 @@
 // One running application per data folder. The first launch listens on a local socket in
-// the user's runtime folder (only the user can reach it, and each peer's uid is checked);
-// a later launch on the same folder hands its links and a reopen request to it and exits.
+// the user's runtime folder, else in a private folder "runtime" of the data folder (only the
+// user can reach it, and each peer's uid is checked); a later launch on the same folder
+// hands its links and a reopen request to it, once it has checked that the listener is the
+// same user's, and exits.
 // Messages are lines: "reopen", or "open " followed by a link. Main thread only.
 #pragma once
 
@@ -17,12 +19,14 @@ namespace quillbay {
 class SingleInstance : public QObject {
   Q_OBJECT
  public:
-  // `runtimeFolder` empty: the user's runtime folder ($XDG_RUNTIME_DIR or Qt's fallback).
+  // `runtimeFolder` empty: the user's runtime folder ($XDG_RUNTIME_DIR or Qt's fallback), else
+  // "<dataFolder>/runtime" (made 0700).
   explicit SingleInstance(const std::filesystem::path& dataFolder,
                           const QString& runtimeFolder = {}, QObject* parent = nullptr);
   ~SingleInstance() override;
 
-  // The socket's path for this data folder.
+  // The socket's path for this data folder; empty when no folder of the user's own was found
+  // (handOffOrListen then answers false and nothing listens).
   QString socketPath() const { return socketPath_; }
 
   // Hands `messages` to a running instance and waits until it confirmed them: true then

@@ -43,7 +43,7 @@ bool sameItem(const Record& intent, const struct stat& st) {
 // Whether a .trashinfo can be the reservation for `original`: its Path= ends in the item's
 // encoded name, or it has no complete Path= line (its writer died while writing it).
 bool reservedFor(const fs::path& infoFile, const std::string& original) {
-  auto text = platform::readFile(infoFile);
+  auto text = platform::readFile(infoFile, nullptr, platform::kSmallForeignFileCap);
   if (!text) return false;
   size_t at = text->starts_with("Path=") ? 0 : text->find("\nPath=");
   if (at == std::string::npos) return true;

@@ -92,7 +92,8 @@ bool encryptionAtOrBelow(const fs::path& root, const fs::path& device, int depth
 
 // ufw's own switch: nothing when ufw is not installed, else whether ENABLED is "yes".
 std::optional<bool> ufwEnabled(const fs::path& root) {
-  const std::optional<std::string> config = platform::readFile(root / "etc/ufw/ufw.conf");
+  const std::optional<std::string> config =
+      platform::readFile(root / "etc/ufw/ufw.conf", nullptr, platform::kSmallForeignFileCap);
   if (!config) return std::nullopt;
   bool enabled = false;
   for (std::string_view line : platform::splitDroppingEmpty(*config, '\n')) {

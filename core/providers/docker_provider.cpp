@@ -195,7 +195,8 @@ std::optional<DockerProvider::Context> DockerProvider::unchosenDefaultContext(
       "config.json";
   std::error_code error;
   if (std::filesystem::exists(config, error) || error) {
-    const std::optional<std::string> text = platform::readFile(config);
+    const std::optional<std::string> text =
+        platform::readFile(config, nullptr, platform::kSmallForeignFileCap);
     if (!text) return std::nullopt;
     const nlohmann::json object = json::parse(*text).value_or(nullptr);
     if (!object.is_object()) return std::nullopt;

@@ -15,9 +15,9 @@
 namespace quillbay::TreeWalk {
 namespace {
 
-// Folders at this depth and below give up their descriptor before their subfolders are
-// walked (those are then opened by full path), so deep trees in parallel walks cannot run
-// out of descriptors.
+// Folders at this depth and below give up their descriptor while a subfolder is walked and
+// take it back through the subfolder's "..", so deep trees in parallel walks cannot run out
+// of descriptors, and no folder is ever opened by a path longer than PATH_MAX.
 constexpr std::size_t kMaxOpenDepth = 32;
 
 struct Child {
@@ -65,6 +65,17 @@ SpareLevels& spareLevels() {
 
 using platform::UniqueFd;
 
+// The folder holding the open folder `child`, when it is still the folder `expected`.
+UniqueFd parentOf(const UniqueFd& child, const FolderKey& expected) {
+  if (child.get() < 0) return UniqueFd();
+  UniqueFd parent = platform::openFolderIn(child.get(), "..");
+  struct stat st;
+  if (parent.get() >= 0 &&
+      (::fstat(parent.get(), &st) != 0 || st.st_dev != expected.dev || st.st_ino != expected.ino))
+    parent.reset();
+  return parent;
+}
+
 int kindOf(mode_t mode) {
   if (S_ISREG(mode)) return FTS_F;
   if (S_ISLNK(mode)) return FTS_SL;
@@ -100,6 +111,11 @@ class Walker {
     root.status = &st;
     if (!S_ISDIR(st.st_mode)) {
       root.kind = kindOf(st.st_mode);
+      emit(root);
+      return;
+    }
+    if (isAncestor(st)) {  // a piece that is itself a cycle back into the outer walk
+      root.kind = FTS_DC;
       emit(root);
       return;
     }
@@ -149,8 +165,9 @@ class Walker {
     return false;
   }
 
-  // Walks the entries of the open folder `fd` (at `depth`, its path in path_); takes the
-  // descriptor over. Like fts, it takes the status of all children before reporting any.
+  // Walks the entries of the open folder `fd` (at `depth`, its path in path_). Leaves `fd`
+  // open on that folder when it can, for its parent to find its way back. Like fts, it takes
+  // the status of all children before reporting any.
   void walkFolder(UniqueFd& fd, std::size_t depth) {
     while (levels_.size() <= depth) levels_.push_back(spareLevels().take());
     Level& level = *levels_[depth];
@@ -177,7 +194,7 @@ class Walker {
       child.nameOffset = static_cast<std::size_t>(name - level.names.data());
       child.error = ::fstatat(fd.get(), name, &child.status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
     }
-    if (depth + 1 >= kMaxOpenDepth) fd.reset();
+    const bool deep = depth + 1 >= kMaxOpenDepth;
 
     const std::size_t parentLength = path_.size();
     const bool slashEnded = parentLength > 0 && path_.back() == '/';
@@ -235,10 +252,16 @@ class Walker {
         if (stopped_) return;
         continue;
       }
+      if (deep) fd.reset();
       ancestors_.push_back({s.st_dev, s.st_ino});
       walkFolder(sub, depth + 1);
       ancestors_.pop_back();
       if (stopped_) return;
+      if (deep) {
+        fd = parentOf(sub, ancestors_.back());
+        // Only when the way back is lost: by path, which works while it is short enough.
+        if (fd.get() < 0) fd = platform::openFolder(path_.substr(0, parentLength));
+      }
       path_.resize(parentLength + (slashEnded ? 0 : 1) + entry.name.size());
       entry.parent = std::string_view(path_.data(), parentLength);
       entry.name = std::string_view(path_).substr(path_.size() - entry.name.size());

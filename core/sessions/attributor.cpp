@@ -60,7 +60,8 @@ std::string displayName(const std::string& project) {
 }
 
 std::string itemSentence(std::string_view recipe, const std::string& project,
-                         const std::string& path) {
+                         const std::string& itemPath) {
+  const std::string path = ProjectAttribution::withUsualAgentFolders(itemPath);
   const std::string name = displayName(project);
   if (recipe == kWorktrees)
     return "A git worktree of " + name + " (its .git file points at that repository).";

@@ -336,7 +336,7 @@ SessionRecord record(std::string_view event, std::string_view tool, const HookIn
   const std::optional<platform::FileLock> lock =
       platform::FileLock::acquireWithin(store / ".lock", kLockWait);
   SessionRecord result;
-  if (std::optional<SessionRecord> stored = SessionStore::load(key, store)) {
+  if (std::optional<SessionRecord> stored = SessionStore::loadForUpdate(key, store)) {
     result = std::move(*stored);
   } else {
     result.tool = std::string(tool);

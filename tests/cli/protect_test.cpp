@@ -163,5 +163,21 @@ TEST(ProtectCommand, ANameCannotForgeReportLines) {
   EXPECT_EQ(run.out.find("\n  ✓ Firewall: On"), std::string::npos) << run.out;
 }
 
+// A desktop entry another program made huge (sparse, so it costs no disk) is passed over
+// as unreadable, not read into memory.
+TEST(ProtectCommand, AHugeDesktopEntryIsSkippedNotRead) {
+  TempHome home;
+  const fs::path entry = home.file(".config/autostart/x.desktop", "[Desktop Entry]\nExec=x\n");
+  fs::resize_file(entry, std::uintmax_t{1} << 30);
+  home.file(".config/autostart/small.desktop", "[Desktop Entry]\nExec=/opt/small/smallagent\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"startup"}, std::vector<std::string>{"protect", "--ignored"}}) {
+    const CliRun run = runCliWithInput(args, "");
+    EXPECT_EQ(run.status, 0) << args[0] << run.err;
+    EXPECT_LT(run.maxResidentKiB, 50 * 1024) << args[0];
+    EXPECT_NE(run.out.find("smallagent"), std::string::npos) << args[0] << run.out;
+  }
+}
+
 }  // namespace
 }  // namespace quillbay::test

@@ -1,5 +1,5 @@
 // A temporary home folder for one test: sets HOME and TMPDIR to fresh folders, clears
-// XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and FLATPAK_USER_DIR, points
+// the XDG_* folders, the agents' CLAUDE_CONFIG_DIR and CODEX_HOME and FLATPAK_USER_DIR, points
 // FLATPAK_SYSTEM_DIR at systemFlatpak() (not created), and restores all of them (and
 // removes the tree) on destruction. Not thread-safe: it changes the process environment.
 #pragma once

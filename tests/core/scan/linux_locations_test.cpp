@@ -262,6 +262,52 @@ TEST(LinuxXdgFolders, TwinsFollowTheCacheAndConfigVariables) {
             std::vector<std::string>{(home.root() / "xcfg/Cursor/Code Cache").string()});
 }
 
+TEST(LinuxAgentFolders, RecipesFollowClaudeConfigDirAndCodexHome) {
+  TempHome home;
+  test::ScopedEnv claude("CLAUDE_CONFIG_DIR", (home.root() / "cl/").string());
+  test::ScopedEnv codex("CODEX_HOME", (home.root() / "cx").string());
+  fs::create_directories(home.root() / "cl/shell-snapshots");
+  std::ofstream(home.root() / "cl/shell-snapshots/s.sh") << kPayload;
+  fs::create_directories(home.root() / "cx/log");
+  std::ofstream(home.root() / "cx/log/codex.log") << kPayload;
+  // The usual folders are not the tools' folders now.
+  home.file("~/.claude/shell-snapshots/old.sh", kPayload);
+  home.file("~/.codex/log/old.log", kPayload);
+  for (const char* file : {"cl/shell-snapshots/s.sh", "cx/log/codex.log"})
+    ASSERT_TRUE(test::setFileDates(home.root() / file,
+                                   std::chrono::system_clock::now() - std::chrono::hours(100)));
+  for (const char* file : {"home/.claude/shell-snapshots/old.sh", "home/.codex/log/old.log"})
+    ASSERT_TRUE(test::setFileDates(home.root() / file,
+                                   std::chrono::system_clock::now() - std::chrono::hours(100)));
+
+  Scanner scanner(test::fixtureContext(home.home()), {});
+  std::vector<std::string> found = test::itemPaths(scanner.evaluate(recipe("ai.caches")));
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{(home.root() / "cl/shell-snapshots/s.sh").string(),
+                                             (home.root() / "cx/log/codex.log").string()}));
+}
+
+TEST(LinuxAgentFolders, EachToolsFolderComesFromItsVariableWhenAbsolute) {
+  TempHome home;
+  struct Case {
+    std::optional<std::string> claude, codex;
+    std::string claudeFolder, codexFolder;
+  };
+  for (const Case& c :
+       {Case{std::nullopt, std::nullopt, "/h/.claude", "/h/.codex"},
+        Case{"/c/", "/x/y", "/c", "/x/y"}, Case{"relative", "", "/h/.claude", "/h/.codex"},
+        Case{"/", "/", "/h/.claude", "/h/.codex"}}) {
+    test::ScopedEnv claude("CLAUDE_CONFIG_DIR", c.claude);
+    test::ScopedEnv codex("CODEX_HOME", c.codex);
+    EXPECT_EQ(platform::claudeFolder("/h"), c.claudeFolder) << c.claudeFolder;
+    EXPECT_EQ(platform::codexFolder("/h"), c.codexFolder) << c.codexFolder;
+    const bool moved = c.claudeFolder != "/h/.claude";
+    EXPECT_EQ(platform::expandAgentFolders("~/.claude/todos/*"),
+              moved ? c.claudeFolder + "/todos/*" : "~/.claude/todos/*");
+    EXPECT_EQ(platform::expandAgentFolders("~/.claudex/a"), "~/.claudex/a");
+  }
+}
+
 TEST(LinuxGuards, AnApplicationsLinuxExecutableBlocksItsBundleGuard) {
   struct Case {
     std::string process;

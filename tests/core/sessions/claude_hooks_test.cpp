@@ -343,6 +343,16 @@ TEST_F(ClaudeHooksTest, NewFileIsPrivate) {
   EXPECT_EQ(modeOf(folder()), 0700u);
 }
 
+TEST_F(ClaudeHooksTest, ClaudeConfigDirMovesTheSettingsFile) {
+  const fs::path moved = home_.path("elsewhere/claude");
+  test::ScopedEnv claudeDir("CLAUDE_CONFIG_DIR", moved.string());
+  EXPECT_EQ(ClaudeHooks::settingsFile(home_.home()), moved / "settings.json");
+  ClaudeHooks::install(home_.home(), kCli, kNow);
+  EXPECT_TRUE(ClaudeHooks::isInstalled(home_.home()));
+  EXPECT_TRUE(fs::exists(moved / "settings.json"));
+  EXPECT_FALSE(fs::exists(settings()));
+}
+
 TEST_F(ClaudeHooksTest, LinkStaysALinkAndItsTargetIsRewritten) {
   const fs::path target = home_.file("dotfiles/claude/settings.json", R"({"theme": "dark"})");
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform/atomic_file.h"
 #include "core/platform/file_lock.h"
 #include "core/platform/seam.h"
 #include "core/scan/git_command.h"
@@ -480,6 +481,27 @@ TEST_F(SessionRecorderFake, AFailedSaveIsThrown) {
   EXPECT_THROW(SessionRecorder::record("start", "a\nb", {"s5", "/w", std::nullopt}, home_.home(),
                                        at(50), home_.path("other")),
                std::runtime_error);
+}
+
+TEST_F(SessionRecorderFake, AnUndecodableRecordIsMovedAsideBeforeTheNextSave) {
+  agentRunsTheHook();
+  fs::create_directories(store_);
+  const std::string damaged = "{\"tool\": \"claude-code\", \"sessionID\": \"abc\", cut off";
+  const std::string file = *SessionStore::fileName("claude-code:abc");
+  test::writeFile(store_ / file, damaged);
+
+  const SessionRecord saved = recordEvent("end", {"abc", "/home/u/app", std::nullopt}, at(70));
+  EXPECT_EQ(SessionStore::load("claude-code:abc", store_), saved);
+  std::vector<std::string> asides;
+  for (const auto& entry : fs::directory_iterator(store_)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("corrupt-")) {
+      asides.push_back(name);
+      EXPECT_TRUE(name.ends_with("-" + file)) << name;
+      EXPECT_EQ(platform::readFile(entry.path()), damaged);
+    }
+  }
+  EXPECT_EQ(asides.size(), 1u);
 }
 
 // ---- The lock between two events --------------------------------------------------------
