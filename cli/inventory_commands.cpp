@@ -118,9 +118,8 @@ int appsCommand(const Invocation&) {
   for (std::size_t i = 0; i < apps.size() && i < kAppsShown; ++i) {
     const InstalledApp& app = apps[i];
     const std::string lastUsed = app.lastUsed ? dateText(*app.lastUsed) : "?";
-    // A desktop entry's name is outside text: it must not break the line.
-    sizeColumn(app.bytes, fmt::format("{}  {}  last used {}", oneLine(app.name),
-                                      oneLine(app.bundleID), lastUsed));
+    // A desktop entry's name is outside text; the printed line escapes its controls.
+    sizeColumn(app.bytes, fmt::format("{}  {}  last used {}", app.name, app.bundleID, lastUsed));
   }
   return 0;
 }
