@@ -63,5 +63,10 @@ ApplicationWindow {
         width: 560
         height: 640
         visible: false
+        color: Theme.ink
+
+        SettingsView {
+            anchors.fill: parent
+        }
     }
 }

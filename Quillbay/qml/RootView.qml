@@ -8,8 +8,7 @@ import "theme"
 // current page) over the atmosphere, the first-run welcome over all of it, and the sheets.
 Item {
     id: root
-    // Linux desktops have no such accessibility setting to read; kept as a switch.
-    property bool reduceTransparency: false
+    property bool reduceTransparency: Accessibility.reduceTransparency
     readonly property string currentSection: App.sidebarSectionOf(App.section)
     readonly property bool showsTabs: App.pagesOf(currentSection).length >= 2
     readonly property Item pageView: pageArea.pageView

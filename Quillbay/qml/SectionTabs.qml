@@ -52,8 +52,17 @@ Item {
                 readonly property string page: modelData
                 readonly property bool selected: page === App.section
                 objectName: "tab-" + page
-                width: label.implicitWidth + 28
+                // As wide as the semibold title, so selecting a tab moves no other tab.
+                width: Math.ceil(Math.max(label.implicitWidth, semibold.advanceWidth)) + 28
                 height: 30
+
+                TextMetrics {
+                    id: semibold
+                    text: label.text
+                    font.family: label.font.family
+                    font.pixelSize: label.font.pixelSize
+                    font.weight: Font.DemiBold
+                }
 
                 Text {
                     id: label

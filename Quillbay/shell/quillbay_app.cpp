@@ -1,7 +1,9 @@
 #include "Quillbay/shell/quillbay_app.h"
 
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <QtQml>
@@ -12,6 +14,7 @@
 #include "Quillbay/model/sound_fx.h"
 #include "Quillbay/shell/app_delegate.h"
 #include "Quillbay/shell/main_window.h"
+#include "Quillbay/shell/window_frame.h"
 #include "Quillbay/theme/art_items.h"
 #include "Quillbay/theme/palette.h"
 #include "Quillbay/theme/theme_types.h"
@@ -67,7 +70,13 @@ void keepWindowFrame(QWindow& window) {
     int x = 0, y = 0, width = 0, height = 0;
     if (in >> x >> y >> width >> height && width >= window.minimumWidth() &&
         height >= window.minimumHeight() && width <= 16384 && height <= 16384) {
-      window.setGeometry(x, y, width, height);
+      QList<QRect> screens;
+      if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        screens << primary->availableGeometry();
+      }
+      for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+      window.setGeometry(frameOnScreen({x, y, width, height}, screens, window.minimumSize(),
+                                       window.frameMargins()));
     }
   }
   // Saved a moment after the last move or resize, not on every step of a drag.

@@ -4,6 +4,8 @@
 #include <QtQml>
 
 #include "Quillbay/views/page_tints.h"
+#include "core/platform/paths.h"
+#include "core/platform/volume_label.h"
 
 namespace quillbay {
 
@@ -33,6 +35,13 @@ QString ViewHelper::sectionSymbol(const QString& sectionName) const {
 QString ViewHelper::sectionTitle(const QString& sectionName) const {
   auto section = SectionInfo::fromRawValue(sectionName.toStdString());
   return section ? QString::fromUtf8(quillbay::sectionTitle(*section)) : QString();
+}
+
+QString ViewHelper::homeVolumeLabel() const {
+  std::error_code error;
+  auto home = std::filesystem::canonical(platform::homeFolder(), error);
+  if (error) home = platform::homeFolder();
+  return QString::fromStdString(platform::homeVolumeLabel(home));
 }
 
 void ViewHelper::registerType() {

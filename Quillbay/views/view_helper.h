@@ -24,6 +24,9 @@ class ViewHelper : public QObject {
   Q_INVOKABLE QString sectionSymbol(const QString& sectionName) const;
   Q_INVOKABLE QString sectionTitle(const QString& sectionName) const;
 
+  // The name of the home folder's volume, which the disk meter shows (volume_label.h).
+  Q_INVOKABLE QString homeVolumeLabel() const;
+
   // Registers the singleton as "Views" in the Quillbay 1.0 module.
   static void registerType();
 };
