@@ -50,6 +50,10 @@ bool QuillbayApp::loadScenes() {
   engine_->load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
   if (engine_->rootObjects().isEmpty()) return false;
   if (QWindow* window = MainWindow::find()) keepWindowFrame(*window);
+  // The windows are dark: no black or white flash before their first frame.
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (!MainWindow::isPanel(*window)) MainWindow::setNativeBackground(*window, Theme::ink());
+  }
   return true;
 }
 
