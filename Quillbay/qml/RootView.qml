@@ -76,6 +76,7 @@ Item {
         anchors.fill: parent
 
         Atmosphere {
+            objectName: "atmosphere"
             anchors.fill: parent
             intensity: 1
             opacity: root.reduceTransparency ? 1 : 0.84

@@ -24,6 +24,7 @@ TestCase {
         App.showSessionReview = false
         App.showWelcome = false
         App.section = "overview"
+        Accessibility.reduceTransparency = false
     }
 
     function tabTitles(root) {
@@ -166,5 +167,40 @@ TestCase {
         verify(welcome.item !== null)
         // The page stays laid out underneath.
         verify(root.pageView !== null)
+    }
+
+    function test_reduceTransparencyReachesTheAtmosphereAndThePane_data() {
+        return [
+            { tag: "off", reduce: false, atmosphere: 0.84, pane: 0.62 },
+            { tag: "on", reduce: true, atmosphere: 1, pane: 1 },
+        ]
+    }
+
+    function test_reduceTransparencyReachesTheAtmosphereAndThePane(data) {
+        Accessibility.reduceTransparency = data.reduce
+        var root = createTemporaryObject(rootComponent, this)
+        compare(root.reduceTransparency, data.reduce)
+        fuzzyCompare(findChild(root, "atmosphere").opacity, data.atmosphere, 0.001)
+        fuzzyCompare(findChild(root, "frostBody").opacity, data.pane, 0.001)
+    }
+
+    function test_switchingTabsLeavesTheOtherTabsInPlace_data() {
+        return [
+            { tag: "tidy", pages: ["cleanup", "ai", "projects", "apps"] },
+            { tag: "space", pages: ["space", "disk", "growth"] },
+        ]
+    }
+
+    function test_switchingTabsLeavesTheOtherTabsInPlace(data) {
+        var root = createTemporaryObject(rootComponent, this)
+        App.section = data.pages[0]
+        waitForRendering(root)
+        var first = data.pages.map(function(p) { return findChild(root, "tab-" + p).x })
+        for (var i = 1; i < data.pages.length; ++i) {
+            App.section = data.pages[i]
+            waitForRendering(root)
+            var now = data.pages.map(function(p) { return findChild(root, "tab-" + p).x })
+            compare(now, first, "tabs moved when " + data.pages[i] + " was chosen")
+        }
     }
 }
