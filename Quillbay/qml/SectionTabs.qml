@@ -49,12 +49,41 @@ Item {
             id: repeater
             model: tabs.pages
             Item {
+                id: tab
                 readonly property string page: modelData
                 readonly property bool selected: page === App.section
                 objectName: "tab-" + page
                 // As wide as the semibold title, so selecting a tab moves no other tab.
                 width: Math.ceil(Math.max(label.implicitWidth, semibold.advanceWidth)) + 28
                 height: 30
+
+                // Keyboard: Tab reaches the tab, Left and Right move between tabs, Return or
+                // Space opens its page.
+                function activate() {
+                    App.section = tab.page
+                }
+                function step(forward) {
+                    var all = tab.parent.children
+                    var at = 0
+                    while (at < all.length && all[at] !== tab) ++at
+                    for (var i = forward ? at + 1 : at - 1; i >= 0 && i < all.length; i += forward ? 1 : -1) {
+                        if (all[i].activeFocusOnTab && all[i].visible) return all[i].forceActiveFocus(Qt.TabFocusReason)
+                    }
+                }
+                activeFocusOnTab: true
+                Keys.onLeftPressed: step(false)
+                Keys.onRightPressed: step(true)
+                Keys.onReturnPressed: activate()
+                Keys.onEnterPressed: activate()
+                Keys.onSpacePressed: activate()
+                Accessible.role: Accessible.PageTab
+                Accessible.name: label.text
+                Accessible.selected: tab.selected
+                Accessible.onPressAction: activate()
+
+                FocusRing {
+                    corner: 15
+                }
 
                 TextMetrics {
                     id: semibold
@@ -75,7 +104,7 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: App.section = parent.page
+                    onClicked: parent.activate()
                 }
             }
         }

@@ -203,4 +203,32 @@ TestCase {
             compare(now, first, "tabs moved when " + data.pages[i] + " was chosen")
         }
     }
+
+    function test_tabsTakeTheKeyboardAndCarryTheirNames() {
+        var root = createTemporaryObject(rootComponent, this)
+        App.section = "space"
+        waitForRendering(root)
+        var names = { "space": "Map", "disk": "Whole disk", "growth": "What grew" }
+        for (var page in names) {
+            var tab = findChild(root, "tab-" + page)
+            compare(tab.Accessible.name, names[page])
+            compare(tab.Accessible.role, Accessible.PageTab)
+        }
+        // Tab goes on from the sidebar's last row to the first tab.
+        findChild(root, "row-protect").forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        verify(findChild(root, "tab-space").activeFocus)
+        keyClick(Qt.Key_Right)
+        verify(findChild(root, "tab-disk").activeFocus)
+        verify(findChild(findChild(root, "tab-disk"), "focusRing").visible)
+        keyClick(Qt.Key_Return)
+        compare(App.section, "disk")
+        keyClick(Qt.Key_Right)
+        keyClick(Qt.Key_Right)  // the last tab keeps the focus
+        verify(findChild(root, "tab-growth").activeFocus)
+        keyClick(Qt.Key_Space)
+        compare(App.section, "growth")
+        keyClick(Qt.Key_Left)
+        verify(findChild(root, "tab-disk").activeFocus)
+    }
 }
