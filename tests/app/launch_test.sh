@@ -102,6 +102,7 @@ front() { mapped "$1" && active "$1" && on_top "$1"; }
 "$app" &
 pids+=($!)
 window=$(wait_for_window) || fail "no window under the window manager"
+echo "window $window under openbox"
 until_true active "$window" || fail "the new window is not active"
 icons=$(xprop -id "$window" _NET_WM_ICON | grep 'Icon (') || fail "no window icon"
 echo "$icons" | grep -q 'Icon (16 x 16)' || fail "no 16 x 16 window icon: $icons"
@@ -110,7 +111,10 @@ echo "$icons" | grep -q 'Icon (128 x 128)' || fail "no 128 x 128 window icon: $i
 # Minimised (Qt still counts it visible): a second launch restores and activates it.
 xdotool windowminimize "$window"
 until_true unmapped "$window" || fail "the window did not minimise"
-"$app" || fail "the launch after minimising exited with $?"
+echo "minimised; launching again"
+start=$(date +%s%N)
+timeout 30 "$app" || fail "the launch after minimising exited with $? ($(visible_windows | wc -l) windows)"
+echo "handed over in $((($(date +%s%N) - start) / 1000000)) ms"
 until_true front "$window" || fail "a launch left the minimised window: $(xwininfo -id "$window" |
   grep 'Map State'), active $(xdotool getactivewindow)"
 
@@ -118,7 +122,8 @@ until_true front "$window" || fail "a launch left the minimised window: $(xwinin
 xmessage -geometry 1400x900+0+0 "covering window" &
 pids+=($!)
 until_true not_active "$window" || fail "the covering window did not take the focus"
-"$app" || fail "the launch over a covered window exited with $?"
+echo "covered; launching again"
+timeout 30 "$app" || fail "the launch over a covered window exited with $?"
 until_true front "$window" || fail "a launch left the window covered or inactive"
 
 # A plan link opened through the desktop entry reaches the running instance.
@@ -128,6 +133,7 @@ sed "s|^Exec=quillbay |Exec=$app |" "$(dirname "$0")/../../Quillbay/quillbay.des
 update-desktop-database "$XDG_DATA_HOME/applications"
 xdotool windowminimize "$window"
 until_true unmapped "$window" || fail "the window did not minimise again"
-xdg-open "quillbay://plan/ab12cd34" || fail "xdg-open failed"
+echo "minimised; opening a plan link"
+timeout 30 xdg-open "quillbay://plan/ab12cd34" || fail "xdg-open failed"
 until_true front "$window" || fail "the plan link did not bring the window back"
 echo "launch tests passed"
