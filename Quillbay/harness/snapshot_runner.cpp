@@ -150,7 +150,7 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
   // With "--welcome" the first-run welcome shows over the window: photographed first, then
   // put away for the rest of the run.
   script->then([&model, folder](Done done) {
-    if (!model.showWelcome()) {
+    if (!model.navigation().showWelcome()) {
       done();
       return;
     }

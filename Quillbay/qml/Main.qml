@@ -72,7 +72,7 @@ ApplicationWindow {
         // no menu is open the bar lets go of the highlight and of the keyboard.
         function letGo() {
             for (var i = 0; i < count; ++i) {
-                var item = itemAt(i)
+                var item = itemAt(i) as MenuBarItem
                 if (item && item.menu && item.menu.visible) return
             }
             for (var j = 0; j < count; ++j) itemAt(j).highlighted = false

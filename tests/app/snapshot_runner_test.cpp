@@ -223,7 +223,7 @@ TEST_F(ShotTest, ScriptTakesHomeThenEveryPageInOrderAndEnds) {
 TEST_F(ShotTest, AShownWelcomeIsPhotographedFirstThenPutAway) {
   test::ScopedLaunchArguments args({"quillbay", "--snapshots", folder_.string(), "--welcome"});
   auto window = mainWindow();
-  model_.setShowWelcome(true);
+  model_.navigation().setShowWelcome(true);
   FakeCapturer capturer(scheduler_, folder_, model_, *window);
   SnapshotRunner::runScript(model_, folder_, false, [this] { done_ = true; });
   scheduler_.advance(60);
@@ -233,7 +233,7 @@ TEST_F(ShotTest, AShownWelcomeIsPhotographedFirstThenPutAway) {
   EXPECT_TRUE(capturer.shots[0].welcome);
   EXPECT_EQ(capturer.shots[1].name, "0-home");
   EXPECT_FALSE(capturer.shots[1].welcome);
-  EXPECT_FALSE(model_.showWelcome());
+  EXPECT_FALSE(model_.navigation().showWelcome());
 }
 
 TEST_F(ShotTest, MinSizeShrinksForTheRunThenRestoresAndSavesTheFrame) {

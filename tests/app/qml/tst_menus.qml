@@ -10,7 +10,7 @@ TestCase {
     property var window: null
 
     function init() {
-        var component = Qt.createComponent("qrc:/qml/Main.qml")
+        var component = Qt.createComponent("qrc:/qt/qml/Quillbay/qml/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
         window = component.createObject(null)
         window.visible = true
