@@ -95,7 +95,7 @@ void captureSettings(const std::filesystem::path& folder, SnapshotRunner::Done d
     return;
   }
   std::shared_ptr<QQuickView> view = SnapshotRunner::shotWindow(
-      *engine, {560, 640}, true, QUrl(QStringLiteral("qrc:/qml/SettingsView.qml")));
+      *engine, {560, 640}, true, QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/SettingsView.qml")));
   if (!view) {
     SnapshotRunner::noteMissed(kShot, "the settings view did not load", folder);
     done();
