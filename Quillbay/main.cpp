@@ -2,6 +2,7 @@
 // launch sequence on the event loop's first turn.
 #include <QApplication>
 #include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
 
 #include "Quillbay/model/data_folder.h"
 #include "Quillbay/shell/app_delegate.h"
@@ -10,11 +11,15 @@
 #include "Quillbay/theme/art_exporter.h"
 #include "core/platform/launch_args.h"
 
+// The static QML module's types and files.
+Q_IMPORT_QML_PLUGIN(QuillbayPlugin)
+
 int main(int argc, char** argv) {
   quillbay::platform::setLaunchArguments(argc, argv);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillbay"));
   QApplication::setDesktopFileName(QStringLiteral("quillbay"));
+  QApplication::setWindowIcon(quillbay::ArtExporter::applicationIcon());
   // Closing the last window leaves the application running.
   QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,6 +1,7 @@
-// Moving small files to the Trash through the trash log, side by side with trash-cli's
-// trash-put on the same files, each with a Trash of its own (a private XDG_DATA_HOME). Also
-// what one move costs with a long log, which must not grow with the log.
+// Moving small files to the Trash through the trash log, side by side with GLib's `gio trash`
+// and trash-cli's trash-put on the same files, each with a Trash of its own (a private
+// XDG_DATA_HOME). Also what one move costs with a short and a long log, which must be the
+// same, and what folding 200 moves into each costs.
 // Usage: bench_trash [files]   (default 2,000; everything is made under $TMPDIR and removed)
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "core/clean/cleaner.h"
 #include "core/clean/trash_log.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/json_util.h"
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
   const fs::path root = pattern;
   const fs::path items = root / "items", ours = root / "ours", peer = root / "peer";
   const bool haveTrashPut = bench::run({"sh", "-c", "command -v trash-put"}).text.size() > 0;
+  const bool haveGio = bench::run({"sh", "-c", "command -v gio"}).text.size() > 0;
   bool ok = true;
   std::vector<fs::path> files;
 
@@ -118,7 +121,32 @@ int main(int argc, char** argv) {
   ok &= check("recorded (moveToTrash)", TrashLog(ours / "Quillbay").records().size(), count);
   ok &= check("in the Trash", entriesIn(ours / "Trash/files"), count);
 
-  // The cleaner's way: one trash() per item, then one fold.
+  // The cleaner's way: every item re-checked (safety guard, identity), then one list.
+  const double tClean = bestOf3Prepared(prepareOurs, [&] {
+    auto log = std::make_shared<TrashLog>(ours / "Quillbay");
+    TrashLog::setShared(log);
+    quillbay::Recipe recipe;
+    recipe.id = "installers";
+    recipe.title = "Installers";
+    recipe.symbol = "folder";
+    recipe.source = quillbay::source::Globs{{"~/items/*"}, {}};
+    recipe.method = quillbay::RemovalMethod::trash;
+    std::vector<quillbay::FindingItem> selection;
+    for (const auto& file : files)
+      selection.push_back(quillbay::FindingItem::make(std::nullopt, file, file.filename().string(),
+                                                      std::nullopt, 4096));
+    quillbay::Cleaner::Environment environment = quillbay::Cleaner::Environment::system();
+    environment.readFree = [] { return std::optional<std::int64_t>(0); };
+    environment.sleep = [](std::chrono::nanoseconds) {};  // the free-space wait is not ours
+    quillbay::Cleaner cleaner(
+        quillbay::SafetyGuard(root.string()),
+        quillbay::ScanContext::make(root.string(), std::chrono::system_clock::now()), {}, {},
+        environment);
+    cleaner.clean({{recipe, selection}});
+  });
+  ok &= check("recorded (Cleaner::clean)", TrashLog(ours / "Quillbay").records().size(), count);
+
+  // One trash() per item, then one fold.
   const double tEach = bestOf3Prepared(prepareOurs, [&] {
     TrashLog log(ours / "Quillbay");
     for (const auto& file : files) log.trash(file);
@@ -126,6 +154,23 @@ int main(int argc, char** argv) {
   });
   ok &= check("recorded (trash + settle)", TrashLog(ours / "Quillbay").records().size(), count);
 
+  // The peers get every file on one command line, as a user would give them.
+  auto peerRun = [&](const fs::path& dataHome, const std::vector<std::string>& command) {
+    std::vector<std::string> args;
+    return bestOf3Prepared(
+        [&] {
+          files = makeFiles(items, count);
+          useDataHome(dataHome);
+          args = command;
+          for (const auto& file : files) args.push_back(file.string());
+        },
+        [&] { bench::run(args); });
+  };
+  double tGio = 0;
+  if (haveGio) {
+    tGio = peerRun(root / "gio", {"gio", "trash"});
+    ok &= check("in gio's Trash", entriesIn(root / "gio/Trash/files"), count);
+  }
   double tPeer = 0;
   if (haveTrashPut) {
     std::vector<std::string> args = {"trash-put"};
@@ -139,8 +184,16 @@ int main(int argc, char** argv) {
         [&] { bench::run(args); });
     ok &= check("in trash-cli's Trash", entriesIn(peer / "Trash/files"), count);
   }
+  std::printf("  %-44s %8.1f ms\n", "Cleaner::clean (checks, then one list)", tClean * 1000);
   std::printf("  %-44s %8.1f ms\n", "TrashLog::moveToTrash (one list)", tList * 1000);
   std::printf("  %-44s %8.1f ms\n", "TrashLog::trash per item, then settle", tEach * 1000);
+  if (haveGio) {
+    std::printf("  %-44s %8.1f ms\n", "gio trash <every file> (one process)", tGio * 1000);
+    std::printf("  clean/gio trash %.2f (goal at most 1.5)   moveToTrash/gio trash %.2f\n",
+                tClean / tGio, tList / tGio);
+  } else {
+    std::printf("  (gio is not installed, package libglib2.0-bin: its column is left out)\n");
+  }
   if (haveTrashPut) {
     std::printf("  %-44s %8.1f ms\n", "trash-put <every file> (one process)", tPeer * 1000);
     std::printf("  moveToTrash/trash-put %.2f   trash+settle/trash-put %.2f\n", tList / tPeer,
@@ -150,25 +203,30 @@ int main(int argc, char** argv) {
   }
 
   // One move must cost the same whatever the log holds: it only appends to the journal.
-  std::printf("\none trash() with a short and a long log (200 moves each)\n");
+  std::printf("\none trash() with a short and a long log (200 moves each, best of 3)\n");
   for (int logged : {10, 20000}) {
-    double perMove = 0;
-    const double t = bestOf3Prepared(
-        [&] {
-          files = makeFiles(items, 200);
-          useDataHome(ours);
-          writeLongLog(TrashLog(ours / "Quillbay"), ours, logged);
-        },
-        [&] {
-          TrashLog log(ours / "Quillbay");
-          for (const auto& file : files) log.trash(file);
-        });
-    perMove = t / 200;
-    std::printf("  %6d records in the log: %8.3f ms per move\n", logged, perMove * 1000);
-    const auto start = std::chrono::steady_clock::now();
-    TrashLog(ours / "Quillbay").settle();
-    std::printf("  %6d records in the log: %8.1f ms to fold 200 moves in\n", logged,
-                seconds(start) * 1000);
+    double perMove = 1e9, fold = 1e9;
+    for (int round = 0; round < 4; ++round) {
+      files = makeFiles(items, 200);
+      useDataHome(ours);
+      writeLongLog(TrashLog(ours / "Quillbay"), ours, logged);
+      auto start = std::chrono::steady_clock::now();
+      {
+        TrashLog log(ours / "Quillbay");
+        for (const auto& file : files) log.trash(file);
+      }
+      const double moves = seconds(start) / 200;
+      start = std::chrono::steady_clock::now();
+      TrashLog(ours / "Quillbay").settle();
+      const double folded = seconds(start);
+      if (round == 0) continue;  // warm-up
+      perMove = std::min(perMove, moves);
+      fold = std::min(fold, folded);
+    }
+    std::printf("  %6d records in the log: %8.3f ms per move, %6.1f ms to fold 200 moves in\n",
+                logged, perMove * 1000, fold * 1000);
+    ok &= check("records after the fold", TrashLog(ours / "Quillbay").records().size(),
+                static_cast<size_t>(logged) + 200);
   }
 
   fs::remove_all(root);

@@ -70,6 +70,7 @@ int dispatch(const Invocation& invocation) {
     // An unreadable volume drops the line silently; the subcommand runs all the same.
     if (auto status = VolumeStatus::read(platform::homeFolder())) {
       printLine(volumeLineText(*status));
+      printLine("");
     }
   }
   if (const Command* command = findCommand(invocation)) return command->handler(invocation);

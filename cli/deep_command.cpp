@@ -49,7 +49,8 @@ void printTree(const SpaceNode& root) {
 }
 
 void printLargeFiles(const std::vector<LargeFile>& files, const std::string& home) {
-  printLine("\nLargest files:");
+  printLine("");
+  printLine("Largest files:");
   const std::size_t shown = std::min(files.size(), kLargeFilesShown);
   for (std::size_t i = 0; i < shown; ++i) {
     const LargeFile& file = files[i];
@@ -59,7 +60,8 @@ void printLargeFiles(const std::vector<LargeFile>& files, const std::string& hom
 
 void printGrowth(const SizeSnapshot& previous, const SizeSnapshot& now, const std::string& home) {
   const GrowthLists lists = Growth::compare(previous, now, kGrowthThreshold, kGrowthLimit);
-  printLine("\nSince " + sinceText(previous.date) + ":");
+  printLine("");
+  printLine("Since " + sinceText(previous.date) + ":");
   for (const GrowthEntry& entry : lists.grew)
     sizeColumn(entry.delta(), tildePath(entry.path, home));
   const std::size_t shrunk = std::min(lists.shrank.size(), kShrinkShown);
@@ -79,7 +81,8 @@ int deepCommand(const Invocation& invocation) {
       [](std::int64_t files, std::int64_t, const std::string& text) { progressLine(files, text); },
       [] { return false; });
 
-  printLine(fmt::format("\n{} files in {:.1f} s, unreadable folders: {}, reused units: {}",
+  printLine("");
+  printLine(fmt::format("{} files in {:.1f} s, unreadable folders: {}, reused units: {}",
                         result.files, result.duration, result.unreadableFolders,
                         DeepScanner::lastReusedUnits()));
   printTree(result.root);

@@ -40,7 +40,8 @@ int dupsCommand(const Invocation&) {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  printLine(fmt::format("\n{} groups, {} reclaimable, {:.1f} s", groups.size(),
+  printLine("");
+  printLine(fmt::format("{} groups, {} reclaimable, {:.1f} s", groups.size(),
                         ByteFormat::string(reclaimable), seconds));
   return 0;
 }

@@ -80,7 +80,8 @@ int projectsCommand(const Invocation& invocation) {
     total += artifacts[i].bytes;
     if (i < kArtifactsShown) sizeColumn(artifacts[i].bytes, artifactLabel(artifacts[i], home));
   }
-  printLine(fmt::format("\n{} artifacts, {} total, {:.1f} s", artifacts.size(),
+  printLine("");
+  printLine(fmt::format("{} artifacts, {} total, {:.1f} s", artifacts.size(),
                         ByteFormat::string(total), secondsSince(start)));
   return 0;
 }
@@ -117,6 +118,7 @@ int appsCommand(const Invocation&) {
   for (std::size_t i = 0; i < apps.size() && i < kAppsShown; ++i) {
     const InstalledApp& app = apps[i];
     const std::string lastUsed = app.lastUsed ? dateText(*app.lastUsed) : "?";
+    // A desktop entry's name is outside text; the printed line escapes its controls.
     sizeColumn(app.bytes, fmt::format("{}  {}  last used {}", app.name, app.bundleID, lastUsed));
   }
   return 0;

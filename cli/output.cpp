@@ -12,8 +12,16 @@
 
 namespace quillbay::cli {
 
-void printLine(std::string_view text) {
+namespace {
+
+void writeLine(std::string_view text) {
   fmt::print("{}\n", text);
+}
+
+}  // namespace
+
+void printLine(std::string_view text) {
+  writeLine(platform::escapingControls(text));
 }
 
 void printJSON(const nlohmann::json& value) {
@@ -23,7 +31,7 @@ void printJSON(const nlohmann::json& value) {
   } catch (const nlohmann::json::exception&) {
     return;
   }
-  printLine(text);
+  writeLine(text);
 }
 
 std::string rightAligned(std::string_view text, std::size_t width) {
@@ -45,24 +53,16 @@ std::string errorText(const std::exception& error) {
 }
 
 void progressLine(std::int64_t fileCount, std::string_view label) {
-  std::string text = fmt::format("\r{} files… {}          ", fileCount, label);
+  std::string text =
+      fmt::format("\r{} files… {}          ", fileCount, platform::escapingControls(label));
   // One write so the line is never torn by another writer; a short write is left as is,
   // the next progress line overwrites it anyway.
   [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
 }
 
 std::string volumeLineText(const VolumeStatus& status) {
-  return fmt::format("Volume: {} free of {} · purgeable {}\n", ByteFormat::string(status.free),
+  return fmt::format("Volume: {} free of {} · purgeable {}", ByteFormat::string(status.free),
                      ByteFormat::string(status.total), ByteFormat::string(status.purgeable()));
-}
-
-std::string oneLine(std::string_view text) {
-  std::string line(text);
-  for (char& c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = ' ';
-  }
-  return line;
 }
 
 }  // namespace quillbay::cli

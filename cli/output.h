@@ -14,16 +14,15 @@
 
 namespace quillbay::cli {
 
-// Writes `text` and a newline to standard output.
+// Writes `text` as one line, and a newline, to standard output. Every line of text output
+// passes here: controls, bidirectional formatting characters and bytes that are not UTF-8
+// are written as "\xHH" (platform::escapingControls), so a name can neither drive the
+// terminal nor forge a line. A line break inside `text` is escaped too: print each line
+// on its own.
 void printLine(std::string_view text);
 
-// Text read from other programs' files shown on one report line: every ASCII control
-// character (line breaks and escape sequences included) becomes a space, so a name cannot
-// forge further lines or drive the terminal.
-std::string oneLine(std::string_view text);
-
 // Pretty-printed, sorted-key JSON with "/" written as "\/", then a newline, on standard
-// output. Nothing is printed when the value cannot be serialised.
+// output, escaped only as JSON escapes. Nothing is printed when the value cannot be serialised.
 void printJSON(const nlohmann::json& value);
 
 // `text` preceded by spaces up to `width` characters (Unicode code points, so a no-break
@@ -38,11 +37,12 @@ void sizeColumn(std::int64_t bytes, std::string_view text);
 // The error's own description, as it reads inside a message.
 std::string errorText(const std::exception& error);
 
-// "\r<count> files… <label>" and ten spaces, written to standard error in one write.
+// "\r<count> files… <label>" and ten spaces, written to standard error in one write; the
+// label escaped as printLine escapes.
 void progressLine(std::int64_t fileCount, std::string_view label);
 
-// "Volume: <free> free of <total> · purgeable <purgeable>" and a newline (printing it adds
-// the empty line that follows).
+// "Volume: <free> free of <total> · purgeable <purgeable>" (the report prints an empty line
+// after it).
 std::string volumeLineText(const VolumeStatus& status);
 
 }  // namespace quillbay::cli

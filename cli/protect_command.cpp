@@ -34,12 +34,13 @@ int protectCommand(const Invocation&) {
   for (const SecurityFinding& finding : findings) {
     if (finding.risk >= Risk::medium) ++worthALook;
     if (finding.risk < Risk::low) continue;
-    printLine(fmt::format("[{}] {} {} — {}\n      {}", title(finding.risk), toString(finding.kind),
-                          oneLine(finding.title), oneLine(finding.subtitle),
-                          oneLine(platform::joinedWith(finding.reasons, "; "))));
+    printLine(fmt::format("[{}] {} {} — {}", title(finding.risk), toString(finding.kind),
+                          finding.title, finding.subtitle));
+    printLine("      " + platform::joinedWith(finding.reasons, "; "));
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  printLine(fmt::format("\n{} items, {} worth a look, {:.1f} s", findings.size(), worthALook,
+  printLine("");
+  printLine(fmt::format("{} items, {} worth a look, {:.1f} s", findings.size(), worthALook,
                         elapsed.count()));
 
   for (const ProtectionScanner::PostureCheck& check : ProtectionScanner::posture()) {

@@ -13,7 +13,6 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "core/platform/json_util.h"
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
@@ -116,13 +115,14 @@ std::vector<SessionRecord> allSessions() {
 int listSessions(const Invocation& invocation) {
   const std::vector<SessionRecord> sessions = allSessions();
   if (invocation.json()) {
-    std::string text;
+    nlohmann::json value;
     try {
-      text = json::prettySorted(nlohmann::json(sessions));
+      value = sessions;
     } catch (const std::exception&) {
-      text.clear();
+      printLine("");
+      return 0;
     }
-    printLine(text);
+    printJSON(value);
     return 0;
   }
   for (std::size_t i = 0; i < sessions.size() && i < kListRows; ++i)

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -83,6 +84,31 @@ void requestOrRender(QWindow* found, std::string shot, std::filesystem::path fol
   });
 }
 
+// The settings form in a shot window of its own, as the Settings scene shows it. Needs the
+// main window's QML engine; without one (a test's bare window) there is nothing to load.
+void captureSettings(const std::filesystem::path& folder, SnapshotRunner::Done done) {
+  constexpr std::string_view kShot = "12-settings";
+  QWindow* main = SnapshotRunner::mainWindow();
+  QQmlEngine* engine = main ? qmlEngine(main) : nullptr;
+  if (!engine) {
+    done();
+    return;
+  }
+  std::shared_ptr<QQuickView> view = SnapshotRunner::shotWindow(
+      *engine, {560, 640}, true, QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/SettingsView.qml")));
+  if (!view) {
+    SnapshotRunner::noteMissed(kShot, "the settings view did not load", folder);
+    done();
+    return;
+  }
+  waitThen(0.9, [view, folder, done] {
+    SnapshotRunner::requestCapture(kShot, view->winId(), folder, [view, done] {
+      view->hide();
+      done();
+    });
+  });
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> SnapshotRunner::directory() {
@@ -121,6 +147,18 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
       done();
     });
   }
+  // With "--welcome" the first-run welcome shows over the window: photographed first, then
+  // put away for the rest of the run.
+  script->then([&model, folder](Done done) {
+    if (!model.navigation().showWelcome()) {
+      done();
+      return;
+    }
+    capture(model, "0w-welcome", folder, [&model, done] {
+      model.dismissWelcome();
+      waitThen(0.6, done);
+    });
+  });
   script->then([&model, folder](Done done) { capture(model, "0-home", folder, std::move(done)); });
 
   // The page tour: every page in order, each photographed after it settled.
@@ -128,22 +166,24 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
   for (Page page : PageInfo::allCases()) {
     std::string shot = std::to_string(place++ + 2) + "-" + std::string(PageInfo::rawValue(page));
     script->act([&model, page] {
-      model.setSection(page);
+      model.navigation().setSection(page);
       if (page == Page::cleanup) {
-        for (const auto& finding : model.findings()) {
+        for (const auto& finding : model.scan().findings()) {
           if (finding.recipe.safety == Safety::safe && finding.isActionable()) {
-            model.setExpanded({finding.id()});
+            model.navigation().setExpanded({finding.id()});
             break;
           }
         }
       } else if (page == Page::ai) {
-        model.setExpanded({});
+        model.navigation().setExpanded({});
       }
     });
     script->wait(1.4);
     script->then(
         [&model, shot, folder](Done done) { capture(model, shot, folder, std::move(done)); });
   }
+
+  script->then([folder](Done done) { captureSettings(folder, std::move(done)); });
 
   script->act([] {
     if (!savedMainWindow) return;
@@ -175,7 +215,7 @@ void SnapshotRunner::capture(AppModel& model, std::string_view shot,
     requestOrRender(window, name, folder, std::move(done));
     return;
   }
-  model.showMainWindow(model.section());
+  model.showMainWindow(model.navigation().section());
   if (window) window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
   waitThen(0.8, [name, folder, done = std::move(done)] {
     QWindow* again = mainWindow();

@@ -105,8 +105,10 @@ std::optional<std::filesystem::path> StallWatch::logPath() {
 }
 
 std::string StallWatch::context(const AppModel& model) {
-  bool sheet = model.showCleanSheet() || model.showSessionReview() || model.showPlanReview();
-  return std::string(PageInfo::rawValue(model.section())) + " sheet=" + (sheet ? "true" : "false");
+  bool sheet = model.clean().showCleanSheet() || model.sessions().showSessionReview() ||
+               model.plans().showPlanReview();
+  return std::string(PageInfo::rawValue(model.navigation().section())) +
+         " sheet=" + (sheet ? "true" : "false");
 }
 
 std::string StallWatch::formatLine(double sinceStart, double delay, const std::string& context) {

@@ -79,7 +79,14 @@ ActivityLog::ActivityLog(std::optional<fs::path> directory, const platform::Cloc
                          QObject* parent)
     : QObject(parent),
       url_((directory ? *directory : AppSupport::directory()) / kFileName),
-      clock_(clock) {
+      clock_(clock),
+      entriesList_(
+          [this]() -> const std::vector<ActivityEntry>& { return entries_; },
+          {{"id", [](const ActivityEntry& e) { return roleText(e.id); }},
+           {"date", [](const ActivityEntry& e) { return roleDate(e.date); }},
+           {"kind", [](const ActivityEntry& e) { return QVariant(static_cast<int>(e.kind)); }},
+           {"text", [](const ActivityEntry& e) { return roleText(e.text); }}},
+          this) {
   load();
 }
 
@@ -97,10 +104,14 @@ void ActivityLog::add(ActivityEntry::Kind kind, std::string text) {
   // A file name that is not UTF-8 would make every later write fail: keep it readable.
   if (!platform::isValidUtf8(text)) text = platform::escapingInvalidUtf8(text);
   ActivityEntry entry{platform::newUuid(), clock_.now(), kind, std::move(text)};
+  entriesList_.beginReplace();
   entries_.insert(entries_.begin(), std::move(entry));
+  entriesList_.endReplace();
   emit entriesChanged();
   if (entries_.size() > maxEntries) {
+    entriesList_.beginReplace();
     entries_.resize(maxEntries);
+    entriesList_.endReplace();
     emit entriesChanged();
   }
   std::error_code ignored;

@@ -4,6 +4,8 @@
 // Main thread only: no lock, file work is synchronous.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <cstddef>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Quillbay/model/record_list.h"
 #include "core/platform/clock.h"
 #include "core/platform/dates.h"
 
@@ -35,6 +38,10 @@ struct ActivityEntry {
 
 class ActivityLog : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the App model's activity log")
+  // The entries as the pages repeat them: id, date, kind (its number), text.
+  Q_PROPERTY(quillbay::RecordListModel* entries READ entriesList CONSTANT)
 
  public:
   static constexpr std::size_t maxEntries = 200;
@@ -50,6 +57,7 @@ class ActivityLog : public QObject {
   // Newest first. A loaded file is taken whole, even beyond 200, until the next add.
   const std::vector<ActivityEntry>& entries() const { return entries_; }
   const std::filesystem::path& url() const { return url_; }
+  RecordListModel* entriesList() { return &entriesList_; }
 
   // Puts a new entry (fresh id, the clock's time) in front, trims to 200 and rewrites the
   // file. Bytes of `text` that are not UTF-8 are kept as "\xFF" escapes. A failed write is not
@@ -72,6 +80,7 @@ class ActivityLog : public QObject {
   std::filesystem::path url_;
   const platform::Clock& clock_;
   std::vector<ActivityEntry> entries_;
+  RecordList<ActivityEntry> entriesList_;
 };
 
 }  // namespace quillbay

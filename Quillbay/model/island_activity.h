@@ -3,6 +3,11 @@
 // that case are equal (a progress of none equals only none, NaN equals nothing).
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,7 +15,19 @@
 namespace quillbay {
 
 struct IslandActivity {
+  Q_GADGET
+  QML_ANONYMOUS
+  Q_PROPERTY(Kind kind MEMBER kind)
+  Q_PROPERTY(QString title READ qtTitle)
+  Q_PROPERTY(QString detail READ qtDetail)
+  // undefined: no known fraction
+  Q_PROPERTY(QVariant progress READ qtProgress)
+  Q_PROPERTY(qint64 bytes MEMBER bytes)
+  Q_PROPERTY(bool verified MEMBER verified)
+
+ public:
   enum class Kind { working, finished, alert, hidden, resting };
+  Q_ENUM(Kind)
 
   Kind kind = Kind::hidden;
   std::string title;               // working, finished, alert
@@ -31,6 +48,10 @@ struct IslandActivity {
   }
   static IslandActivity hidden() { return {}; }
   static IslandActivity resting() { return {Kind::resting, {}, {}, std::nullopt, 0, false}; }
+
+  QString qtTitle() const { return QString::fromStdString(title); }
+  QString qtDetail() const { return QString::fromStdString(detail); }
+  QVariant qtProgress() const { return progress ? QVariant(*progress) : QVariant(); }
 
   bool operator==(const IslandActivity& other) const {
     if (kind != other.kind) return false;

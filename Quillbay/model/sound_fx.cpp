@@ -153,11 +153,6 @@ int SoundFX::exportTo(const fs::path& folder) const {
   return written;
 }
 
-void SoundFX::registerQmlType() {
-  qmlRegisterSingletonType<SoundQml>("Quillbay", 1, 0, "Sound",
-                                     [](QQmlEngine*, QJSEngine*) { return new SoundQml(); });
-}
-
 void SoundQml::setEnabled(bool enabled) {
   const bool before = SoundFX::isEnabled();
   platform::DefaultsStore::standard().set("soundEnabled", enabled);

@@ -5,6 +5,8 @@
 // Main thread only, except the mixer the sink pulls from, which has its own lock.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QString>
 #include <array>
@@ -111,10 +113,6 @@ class SoundFX final : public ISoundFX {
   bool started() const { return started_; }
   SoundMixer& mixer() { return *mixer_; }
 
-  // Registers the QML singleton "Sound" (import Quillbay 1.0): Sound.play(name) with the
-  // names of soundEffectName(), and Sound.enabled.
-  static void registerQmlType();
-
  private:
   // The process's rendered sounds, which outlive every mixer. The output (which pulls from
   // the mixer) is declared last so that it goes first.
@@ -128,6 +126,8 @@ class SoundFX final : public ISoundFX {
 // The QML face of SoundFX::shared().
 class SoundQml : public QObject {
   Q_OBJECT
+  QML_NAMED_ELEMENT(Sound)
+  QML_SINGLETON
   Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
 
  public:

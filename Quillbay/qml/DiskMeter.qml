@@ -1,15 +1,14 @@
 import QtQuick
 import Quillbay 1.0
-import "theme"
 
 // How full the disk is and how much is free, from the model's last reading; nothing at all
 // without one.
 Item {
     id: meter
-    readonly property var reading: App.meter
+    readonly property var reading: App.disk.meter
     readonly property color secondary: Qt.rgba(Theme.paper.r, Theme.paper.g, Theme.paper.b, 0.6)
 
-    visible: reading.visible === true
+    visible: reading.visible
     implicitHeight: visible ? column.implicitHeight + 28 : 0
 
     Surface {
@@ -33,14 +32,18 @@ Item {
                 id: eyebrow
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Macintosh HD"
+                objectName: "volumeName"
+                // A long label gives way to the percentage.
+                width: Math.min(implicitWidth, parent.width - percent.implicitWidth - 8)
+                elide: Text.ElideRight
+                text: Views.homeVolumeLabel()
             }
             Text {
                 id: percent
                 objectName: "percent"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: meter.reading.percent || ""
+                text: meter.reading.percentText
                 color: meter.secondary
                 font.pixelSize: 11
                 font.weight: Font.Medium
@@ -50,7 +53,7 @@ Item {
         ProportionBar {
             objectName: "bar"
             width: parent.width
-            fraction: meter.reading.fraction || 0
+            fraction: meter.reading.fraction
             color: meter.reading.caution ? Theme.caution : Theme.accent
         }
 
@@ -60,7 +63,7 @@ Item {
             Text {
                 id: freeBytes
                 objectName: "free"
-                text: meter.reading.free || ""
+                text: meter.reading.freeText
                 color: Theme.paper
                 font.pixelSize: 13
                 font.weight: Font.Medium

@@ -1,38 +1,22 @@
 import QtQuick
 import QtQuick.Window
 import Quillbay 1.0
-import "sheets"
-import "theme"
 
 // The whole content of the main window: sidebar beside the detail column (tabs and the
 // current page) over the atmosphere, the first-run welcome over all of it, and the sheets.
 Item {
     id: root
-    // Linux desktops have no such accessibility setting to read; kept as a switch.
-    property bool reduceTransparency: false
-    readonly property string currentSection: App.sidebarSectionOf(App.section)
+    property bool reduceTransparency: Accessibility.reduceTransparency
+    readonly property string currentSection: App.sidebarSectionOf(App.navigation.section)
     readonly property bool showsTabs: App.pagesOf(currentSection).length >= 2
     readonly property Item pageView: pageArea.pageView
     // Sheets wait for their window: one shown before it would never be drawn.
     readonly property bool hostShown: Window.window !== null && Window.window.visible
     // The sheet shown over the window, if any.
     readonly property Window attachedSheet: !hostShown ? null
-                                          : App.showSessionReview ? sessionReviewSheet
-                                          : App.showPlanReview ? planReviewSheet
-                                          : App.showCleanSheet ? cleanSheet : null
-
-    readonly property var pageViews: ({
-        "overview": "OverviewView",
-        "cleanup": "CleanupView",
-        "ai": "AIWorkspaceView",
-        "projects": "ProjectsView",
-        "protection": "ProtectionView",
-        "space": "SpaceView",
-        "growth": "GrowthView",
-        "apps": "AppsView",
-        "history": "HistoryView",
-        "disk": "DiskView"
-    })
+                                          : App.sessions.showSessionReview ? sessionReviewSheet
+                                          : App.plans.showPlanReview ? planReviewSheet
+                                          : App.clean.showCleanSheet ? cleanSheet : null
 
     // Page transitions: in from 8 below while fading in; out by fading.
     component PageSlot: Loader {
@@ -63,7 +47,7 @@ Item {
         SequentialAnimation {
             id: exit
             NumberAnimation { target: slot; property: "opacity"; to: 0; duration: 300; easing.type: Easing.OutCubic }
-            ScriptAction { script: slot.source = "" }
+            ScriptAction { script: slot.source = "" } // qmllint disable type
         }
     }
 
@@ -77,10 +61,10 @@ Item {
         anchors.fill: parent
 
         Atmosphere {
+            objectName: "atmosphere"
             anchors.fill: parent
             intensity: 1
             opacity: root.reduceTransparency ? 1 : 0.84
-            dawn: App.clearedProgress !== undefined ? App.clearedProgress : 0
         }
 
         FrostPane {
@@ -127,24 +111,24 @@ Item {
                 // slots take turns so the page that leaves can fade out while the next one
                 // moves in.
                 property int current: 0
-                readonly property Item pageView: current === 0 ? slotA.item : slotB.item
+                readonly property Item pageView: current === 0 ? slotA.item : slotB.item // qmllint disable type
 
                 function show(page) {
                     var leaving = current === 0 ? slotA : slotB
                     var entering = current === 0 ? slotB : slotA
-                    entering.enter("pages/" + root.pageViews[page] + ".qml", true)
+                    entering.enter(Views.pageSource(page), true)
                     leaving.leave()
                     current = 1 - current
                 }
 
                 Component.onCompleted: {
-                    slotA.enter("pages/" + root.pageViews[App.section] + ".qml", false)
+                    slotA.enter(Views.pageSource(App.navigation.section), false)
                     current = 0
                 }
 
                 Connections {
-                    target: App
-                    function onSectionChanged() { pageArea.show(App.section) }
+                    target: App.navigation
+                    function onSectionChanged() { pageArea.show(App.navigation.section) }
                 }
 
                 PageSlot { id: slotA; objectName: "pageSlotA" }
@@ -159,7 +143,7 @@ Item {
         id: blurredContent
         objectName: "blurredContent"
         anchors.fill: parent
-        opacity: App.showWelcome ? 1 : 0
+        opacity: App.navigation.showWelcome ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
 
@@ -169,7 +153,7 @@ Item {
             height: Math.ceil(parent.height / 9)
             sourceItem: blurredContent.visible ? content : null
             hideSource: blurredContent.opacity === 1
-            textureSize: Qt.size(content.width, content.height)
+            textureSize: Qt.size(content.width, content.height) // qmllint disable type
             mipmap: true
             smooth: true
         }
@@ -184,7 +168,7 @@ Item {
     Item {
         id: welcomeLayer
         anchors.fill: parent
-        opacity: App.showWelcome ? 1 : 0
+        opacity: App.navigation.showWelcome ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
 
@@ -197,7 +181,7 @@ Item {
         Loader {
             objectName: "welcomeLoader"
             anchors.fill: parent
-            active: App.showWelcome || welcomeLayer.visible
+            active: App.navigation.showWelcome || welcomeLayer.visible
             source: "WelcomeView.qml"
         }
     }
@@ -206,31 +190,31 @@ Item {
         id: cleanSheet
         objectName: "cleanSheet"
         host: root.Window.window
-        visible: App.showCleanSheet && root.hostShown
-        onDismissed: App.showCleanSheet = false
+        visible: App.clean.showCleanSheet && root.hostShown
+        onDismissed: App.clean.showCleanSheet = false
     }
 
     PlanReviewSheet {
         id: planReviewSheet
         objectName: "planReviewSheet"
         host: root.Window.window
-        visible: App.showPlanReview && root.hostShown
-        onDismissed: App.showPlanReview = false
+        visible: App.plans.showPlanReview && root.hostShown
+        onDismissed: App.plans.showPlanReview = false
     }
 
     SessionReviewSheet {
         id: sessionReviewSheet
         objectName: "sessionReviewSheet"
         host: root.Window.window
-        visible: App.showSessionReview && root.hostShown
-        onDismissed: App.showSessionReview = false
+        visible: App.sessions.showSessionReview && root.hostShown
+        onDismissed: App.sessions.showSessionReview = false
     }
 
     // Every showing of the session review starts with no row chosen and none ticked.
     Connections {
-        target: App
+        target: App.sessions
         function onShowSessionReviewChanged() {
-            if (App.showSessionReview) sessionReviewSheet.reset()
+            if (App.sessions.showSessionReview) sessionReviewSheet.reset()
         }
     }
 }

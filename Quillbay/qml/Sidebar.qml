@@ -1,23 +1,18 @@
 import QtQuick
 import Quillbay 1.0
-import "art"
-import "theme"
 
 // The sidebar: the mark, one row per section and the disk meter at the bottom.
 Item {
     id: sidebar
-    readonly property var sections: App.sections()
-    readonly property string currentSection: App.sidebarSectionOf(App.section)
-
-    // Reopens the section on the page last shown there.
-    function select(section) {
-        App.go(section)
-    }
+    readonly property string currentSection: App.sidebarSectionOf(App.navigation.section)
+    readonly property int currentRow: App.sidebar.rowOf(currentSection)
 
     Row {
         id: header
+        // The Parts' 50 clears macOS's window buttons; under a Linux title bar the
+        // ordinary 20 does.
         x: 20
-        y: 50
+        y: 20
         height: 30
         spacing: 10
 
@@ -54,8 +49,8 @@ Item {
             color: Qt.rgba(1, 1, 1, 0.085)
             border.width: 0.5
             border.color: Qt.rgba(1, 1, 1, 0.14)
-            visible: sidebar.sections.indexOf(sidebar.currentSection) >= 0
-            y: Math.max(0, sidebar.sections.indexOf(sidebar.currentSection)) * (height + column.spacing)
+            visible: sidebar.currentRow >= 0
+            y: Math.max(0, sidebar.currentRow) * (height + column.spacing)
             Behavior on y { NumberAnimation { duration: 340; easing.type: Easing.OutCubic } }
         }
 
@@ -65,13 +60,13 @@ Item {
             spacing: 2
 
             Repeater {
-                model: sidebar.sections
+                model: App.sidebar
                 SidebarItem {
-                    objectName: "row-" + modelData
+                    objectName: "row-" + section
                     width: column.width
-                    section: modelData
-                    selected: modelData === sidebar.currentSection
-                    action: function() { sidebar.select(modelData) }
+                    selected: section === sidebar.currentSection
+                    // Reopens the section on the page last shown there.
+                    onActivated: App.go(section)
                 }
             }
         }

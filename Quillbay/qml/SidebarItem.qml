@@ -1,25 +1,23 @@
 import QtQuick
 import QtQuick.Controls
 import Quillbay 1.0
-import "theme"
 
 // One section row of the sidebar: icon tile, title and live badge. The selected row's pill
 // belongs to the sidebar, so that one shape glides between rows.
 Item {
     id: row
-    property string section: ""
+    required property string section
+    required property string title
+    required property string symbol
+    required property var tint
+    required property int badgeKind
+    required property string badgeText
     property bool selected: false
-    property var action: null
     property bool hover: mouseArea.containsMouse
 
-    readonly property var badge: {
-        var all = App.badges
-        for (var i = 0; i < all.length; ++i) {
-            if (all[i].section === section) return all[i]
-        }
-        return { "kind": "none", "text": "" }
-    }
-    readonly property bool isWorking: badge.kind === "spinner"
+    signal activated()
+
+    readonly property bool isWorking: badgeKind === SidebarModel.Spinner
     readonly property color secondary: Qt.rgba(Theme.paper.r, Theme.paper.g, Theme.paper.b, 0.6)
 
     function desaturated(colour, amount) {
@@ -27,6 +25,33 @@ Item {
     }
 
     height: 50
+
+    // Keyboard: Tab reaches the row, Up and Down move between rows, Return or Space opens it.
+    function activate() {
+        row.activated()
+    }
+    function step(forward) {
+        var rows = row.parent.children
+        var at = 0
+        while (at < rows.length && rows[at] !== row) ++at
+        for (var i = forward ? at + 1 : at - 1; i >= 0 && i < rows.length; i += forward ? 1 : -1) {
+            if (rows[i].activeFocusOnTab && rows[i].visible) return rows[i].forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
+    activeFocusOnTab: true
+    Keys.onUpPressed: step(false)
+    Keys.onDownPressed: step(true)
+    Keys.onReturnPressed: activate()
+    Keys.onEnterPressed: activate()
+    Keys.onSpacePressed: activate()
+    Accessible.role: Accessible.Button
+    Accessible.name: row.title
+    Accessible.description: row.badgeText
+    Accessible.onPressAction: activate()
+
+    FocusRing {
+        corner: 14
+    }
 
     Rectangle {
         objectName: "hoverBackground"
@@ -42,11 +67,10 @@ Item {
         x: 10
         anchors.verticalCenter: parent.verticalCenter
         size: 28
-        symbol: Views.sectionSymbol(row.section)
+        symbol: row.symbol
         colors: {
-            var pair = Views.sectionTint(row.section)
-            if (row.selected) return pair
-            return pair.map(function(c) { return row.desaturated(c, 0.75) })
+            if (row.selected) return row.tint
+            return row.tint.map(function(c) { return row.desaturated(c, 0.75) })
         }
         opacity: row.selected ? 1 : 0.85
     }
@@ -59,7 +83,7 @@ Item {
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         elide: Text.ElideRight
-        text: Views.sectionTitle(row.section)
+        text: row.title
         color: row.selected ? Theme.paper : row.secondary
         font.pixelSize: 15
         font.weight: row.selected ? Font.DemiBold : Font.Normal
@@ -73,11 +97,11 @@ Item {
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
         sourceComponent: {
-            switch (row.badge.kind) {
-            case "spinner": return spinner
-            case "size": return sizeBadge
-            case "growth": return growthBadge
-            case "count": return countBadge
+            switch (row.badgeKind) {
+            case SidebarModel.Spinner: return spinner
+            case SidebarModel.Size: return sizeBadge
+            case SidebarModel.Growth: return growthBadge
+            case SidebarModel.Count: return countBadge
             }
             return null
         }
@@ -96,7 +120,7 @@ Item {
     Component {
         id: sizeBadge
         Text {
-            text: row.badge.text
+            text: row.badgeText
             color: Qt.rgba(Theme.paper.r, Theme.paper.g, Theme.paper.b, 0.35)
             font.pixelSize: 11
             font.weight: Font.Medium
@@ -105,7 +129,7 @@ Item {
     Component {
         id: growthBadge
         Text {
-            text: row.badge.text
+            text: row.badgeText
             color: Qt.rgba(Theme.caution.r, Theme.caution.g, Theme.caution.b, 0.9)
             font.pixelSize: 11
             font.weight: Font.Medium
@@ -121,7 +145,7 @@ Item {
             Text {
                 id: countText
                 anchors.centerIn: parent
-                text: row.badge.text
+                text: row.badgeText
                 color: Theme.amber
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
@@ -133,6 +157,6 @@ Item {
         id: mouseArea
         anchors.fill: parent
         hoverEnabled: true
-        onClicked: if (row.action) row.action()
+        onClicked: row.activate()
     }
 }

@@ -1,7 +1,5 @@
 import QtQuick
 import Quillbay 1.0
-import "qrc:/qml/theme"
-import "qrc:/qml/art"
 
 // Every theme component on one sheet, for looking at and for screenshots. Resting art runs
 // on the shared animation clock; art at work stands at workTime so a picture is repeatable.

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Quillbay 1.0
-import "theme"
 
 // The first-run welcome card over the blurred window.
 Item {
@@ -29,7 +28,7 @@ Item {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 38
             text: "Not now"
-            onClicked: App.showWelcome = false
+            onClicked: App.navigation.showWelcome = false
         }
     }
 }

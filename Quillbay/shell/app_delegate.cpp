@@ -57,7 +57,9 @@ void AppDelegate::showMainWindowIfHidden() {
 }
 
 void AppDelegate::handleReopen() {
-  showMainWindowIfHidden();
+  // Unlike the launch's own check, a minimised or covered window counts as hidden here:
+  // the user asked to see it.
+  model_.showMainWindow();
 }
 
 void AppDelegate::openLinks(const QStringList& links) {
@@ -76,11 +78,11 @@ void AppDelegate::trackMainWindow(QWindow& window) {
   if (trackedWindow_ == &window) return;
   trackedWindow_ = &window;
   connect(&window, &QWindow::activeChanged, this, [this, &window] {
-    model_.setWindowOccluded(!window.isExposed());
+    model_.pill().setWindowOccluded(!window.isExposed());
     if (window.isActive()) model_.noteUserInput();
   });
   connect(&window, &QWindow::visibleChanged, this,
-          [this, &window] { model_.setWindowOccluded(!window.isExposed()); });
+          [this, &window] { model_.pill().setWindowOccluded(!window.isExposed()); });
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
@@ -96,7 +98,7 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
       model_.noteUserInput();
       break;
     case QEvent::Expose:
-      if (watched == trackedWindow_) model_.setWindowOccluded(!trackedWindow_->isExposed());
+      if (watched == trackedWindow_) model_.pill().setWindowOccluded(!trackedWindow_->isExposed());
       break;
     default:
       break;

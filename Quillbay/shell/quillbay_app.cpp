@@ -1,21 +1,19 @@
 #include "Quillbay/shell/quillbay_app.h"
 
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
-#include <QtQml>
 #include <sstream>
 
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/registered_defaults.h"
-#include "Quillbay/model/sound_fx.h"
 #include "Quillbay/shell/app_delegate.h"
 #include "Quillbay/shell/main_window.h"
-#include "Quillbay/theme/art_items.h"
+#include "Quillbay/shell/window_frame.h"
 #include "Quillbay/theme/palette.h"
-#include "Quillbay/theme/theme_types.h"
-#include "Quillbay/views/view_helper.h"
+#include "Quillbay/theme/symbols.h"
 #include "core/platform/defaults.h"
 
 namespace quillbay {
@@ -28,30 +26,25 @@ QuillbayApp::QuillbayApp()
   delegate_->noteLoginLaunch();
   model_.openWindowAction = [] { MainWindow::bringForward(); };
   model_.bringMainWindowForward = [] { return MainWindow::bringForward(); };
-  registerTypes(model_);
+  Symbols::installFonts();
 }
 
 QuillbayApp::~QuillbayApp() = default;
 
-void QuillbayApp::registerTypes(AppModel& model) {
-  qmlRegisterSingletonInstance("Quillbay", 1, 0, "App", &model);
-  ThemeColors::registerType();
-  registerThemeTypes();
-  SoundFX::registerQmlType();
-  registerArtTypes();
-  ViewHelper::registerType();
+void addQmlModulePath(QQmlEngine& engine) {
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
 bool QuillbayApp::loadScenes() {
-  engine_->rootContext()->setContextProperty("quillbayApp", this);
-  engine_->load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+  addQmlModulePath(*engine_);
+  engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/Main.qml")));
   if (engine_->rootObjects().isEmpty()) return false;
   if (QWindow* window = MainWindow::find()) keepWindowFrame(*window);
+  // The windows are dark: no black or white flash before their first frame.
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (!MainWindow::isPanel(*window)) MainWindow::setNativeBackground(*window, Theme::ink());
+  }
   return true;
-}
-
-void QuillbayApp::go(const QString& sectionName) {
-  model_.go(sectionName);
 }
 
 void saveWindowFrame(const QRect& frame) {
@@ -67,7 +60,13 @@ void keepWindowFrame(QWindow& window) {
     int x = 0, y = 0, width = 0, height = 0;
     if (in >> x >> y >> width >> height && width >= window.minimumWidth() &&
         height >= window.minimumHeight() && width <= 16384 && height <= 16384) {
-      window.setGeometry(x, y, width, height);
+      QList<QRect> screens;
+      if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        screens << primary->availableGeometry();
+      }
+      for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+      window.setGeometry(frameOnScreen({x, y, width, height}, screens, window.minimumSize(),
+                                       window.frameMargins()));
     }
   }
   // Saved a moment after the last move or resize, not on every step of a drag.

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QQmlApplicationEngine;
+class QQmlEngine;
 class QRect;
 class QWindow;
 
@@ -30,17 +31,14 @@ class QuillbayApp : public QObject {
   // the main QML failed to load.
   bool loadScenes();
 
-  // The "Go" commands: opens the section's last page, else its first.
-  Q_INVOKABLE void go(const QString& sectionName);
-
-  // The QML type registrations the application and the QML tests share.
-  static void registerTypes(AppModel& model);
-
  private:
   AppModel& model_;
   std::unique_ptr<AppDelegate> delegate_;
   std::unique_ptr<QQmlApplicationEngine> engine_;
 };
+
+// Lets the engine find the "Quillbay" module in the resources (Qt 6.4 does not look there).
+void addQmlModulePath(QQmlEngine& engine);
 
 // The key under which the main window's frame is kept in the user defaults.
 inline constexpr const char* kMainWindowFrameKey = "NSWindow Frame main";
@@ -48,8 +46,8 @@ inline constexpr const char* kMainWindowFrameKey = "NSWindow Frame main";
 // Saves a window frame under kMainWindowFrameKey as "x y width height".
 void saveWindowFrame(const QRect& frame);
 
-// Restores the window's saved frame (when it is at least the minimum size) and saves it
-// again whenever it moves or is resized.
+// Restores the window's saved frame (when it is at least the minimum size) onto a screen
+// (frameOnScreen) and saves it again whenever it moves or is resized.
 void keepWindowFrame(QWindow& window);
 
 }  // namespace quillbay

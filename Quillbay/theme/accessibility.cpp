@@ -1,7 +1,5 @@
 #include "Quillbay/theme/accessibility.h"
 
-#include <QtQml>
-
 namespace quillbay {
 namespace {
 
@@ -43,12 +41,6 @@ void Accessibility::setIncreaseContrast(bool value) {
   if (value == increaseContrast_) return;
   increaseContrast_ = value;
   emit changed();
-}
-
-void Accessibility::registerType() {
-  Accessibility& instance = shared();
-  QQmlEngine::setObjectOwnership(&instance, QQmlEngine::CppOwnership);
-  qmlRegisterSingletonInstance("Quillbay", 1, 0, "Accessibility", &instance);
 }
 
 }  // namespace quillbay

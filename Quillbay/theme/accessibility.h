@@ -29,9 +29,6 @@ class Accessibility : public QObject {
   void setReduceTransparency(bool value);
   void setIncreaseContrast(bool value);
 
-  // Registers shared() as "Accessibility" in the Quillbay 1.0 module.
-  static void registerType();
-
  signals:
   void changed();
 

@@ -1,7 +1,5 @@
 #include "Quillbay/theme/animation_clock.h"
 
-#include <QtQml>
-
 namespace quillbay {
 
 AnimationClock& AnimationClock::shared() {
@@ -65,12 +63,6 @@ void AnimationClock::tick() {
   seconds_ += secondsBetween(last_, now);
   emit secondsChanged();
   schedule();
-}
-
-void AnimationClock::registerType() {
-  AnimationClock& instance = shared();
-  QQmlEngine::setObjectOwnership(&instance, QQmlEngine::CppOwnership);
-  qmlRegisterSingletonInstance("Quillbay", 1, 0, "AnimationClock", &instance);
 }
 
 }  // namespace quillbay

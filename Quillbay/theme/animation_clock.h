@@ -38,8 +38,6 @@ class AnimationClock : public QObject {
   Q_INVOKABLE void hold();
   Q_INVOKABLE void release();
 
-  static void registerType();
-
  signals:
   void secondsChanged();
 

@@ -6,6 +6,8 @@
 // copy).
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QColor>
 #include <QQuickPaintedItem>
 
@@ -32,6 +34,7 @@ void paintArc(QPainter& painter, QSizeF size, const ArcLook& look);
 
 class ArcItem : public QQuickPaintedItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(double from READ from WRITE setFrom NOTIFY lookChanged)
   Q_PROPERTY(double to READ to WRITE setTo NOTIFY lookChanged)
   Q_PROPERTY(double turn READ turn WRITE setTurn NOTIFY lookChanged)

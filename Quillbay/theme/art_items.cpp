@@ -399,13 +399,4 @@ void ParticleSphereItem::paint(QPainter* painter) {
   sphere_.render(*painter, size(), time());
 }
 
-void registerArtTypes() {
-  qmlRegisterType<FoxFaceItem>("Quillbay", 1, 0, "FoxFaceItem");
-  qmlRegisterType<CurledFoxItem>("Quillbay", 1, 0, "CurledFoxItem");
-  qmlRegisterType<StandingFoxItem>("Quillbay", 1, 0, "StandingFoxItem");
-  qmlRegisterType<FoxMascotItem>("Quillbay", 1, 0, "FoxMascotItem");
-  qmlRegisterType<FoxOrbitItem>("Quillbay", 1, 0, "FoxOrbitItem");
-  qmlRegisterType<ParticleSphereItem>("Quillbay", 1, 0, "ParticleSphereItem");
-}
-
 }  // namespace quillbay

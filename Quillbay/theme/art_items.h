@@ -5,6 +5,8 @@
 // that time, and reduceMotion follows Accessibility. Main thread only.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QQuickPaintedItem>
 #include <optional>
 
@@ -36,6 +38,7 @@ class SpringBlend {
 // The still drawings.
 class FoxFaceItem : public QQuickPaintedItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(bool eyesClosed READ eyesClosed WRITE setEyesClosed NOTIFY changed)
   Q_PROPERTY(bool happy READ happy WRITE setHappy NOTIFY changed)
  public:
@@ -54,6 +57,7 @@ class FoxFaceItem : public QQuickPaintedItem {
 
 class CurledFoxItem : public QQuickPaintedItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(double breathe READ breathe WRITE setBreathe NOTIFY changed)
   Q_PROPERTY(double tailFlick READ tailFlick WRITE setTailFlick NOTIFY changed)
   Q_PROPERTY(bool eyesClosed READ eyesClosed WRITE setEyesClosed NOTIFY changed)
@@ -75,6 +79,7 @@ class CurledFoxItem : public QQuickPaintedItem {
 
 class StandingFoxItem : public QQuickPaintedItem {
   Q_OBJECT
+  QML_ELEMENT
   // A negative run phase means standing still.
   Q_PROPERTY(double run READ run WRITE setRun NOTIFY changed)
   Q_PROPERTY(double wag READ wag WRITE setWag NOTIFY changed)
@@ -107,6 +112,7 @@ class StandingFoxItem : public QQuickPaintedItem {
 // changes; setting it directly lasts until the next change there.
 class AnimatedArtItem : public QQuickPaintedItem {
   Q_OBJECT
+  QML_ANONYMOUS
   // The views bind the model's idleStill || windowOccluded here.
   Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
   Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
@@ -160,11 +166,15 @@ class AnimatedArtItem : public QQuickPaintedItem {
   Scheduler::Handle handle_ = 0;
 };
 
+// (The animated items name their base in full: QML's type registration finds a base class
+// only by its qualified name.)
+
 // The fox for a mood, driven by its clock, with the landing swap between curled and
 // standing. The fox's frame (size × size asleep, size × 0.8 · size otherwise) is centred
 // in the item; the item is larger so hops and landings are not cut off.
-class FoxMascotItem : public AnimatedArtItem {
+class FoxMascotItem : public quillbay::AnimatedArtItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QString mood READ mood WRITE setMood NOTIFY moodChanged)
   Q_PROPERTY(double size READ foxSize WRITE setFoxSize NOTIFY sizeChanged)
   Q_PROPERTY(double frameHeight READ frameHeight NOTIFY frameHeightChanged)
@@ -205,8 +215,9 @@ class FoxMascotItem : public AnimatedArtItem {
 
 // The track and trail of the orbit; the fox itself is a FoxMascot placed by the QML
 // component from foxLift and foxRotation.
-class FoxOrbitItem : public AnimatedArtItem {
+class FoxOrbitItem : public quillbay::AnimatedArtItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QString mood READ mood WRITE setMood NOTIFY moodChanged)
   // Negative: no measure of progress, the fox circles.
   Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
@@ -252,8 +263,9 @@ class FoxOrbitItem : public AnimatedArtItem {
 };
 
 // The globe of dots. Modes: "idle", "scanning", "cleaning" (with progress), "done".
-class ParticleSphereItem : public AnimatedArtItem {
+class ParticleSphereItem : public quillbay::AnimatedArtItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(double freeFraction READ freeFraction WRITE setFreeFraction NOTIFY changed)
   Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY changed)
   Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY changed)
@@ -285,8 +297,5 @@ class ParticleSphereItem : public AnimatedArtItem {
   QString modeName_ = QStringLiteral("idle");
   double progress_ = 0;
 };
-
-// Registers the items above in the Quillbay 1.0 module.
-void registerArtTypes();
 
 }  // namespace quillbay

@@ -4,6 +4,8 @@
 // function of its fields, shared by the item and exports. Rendering is thread-safe.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QColor>
 #include <QPointF>
 #include <QQuickPaintedItem>
@@ -35,6 +37,7 @@ void paintAtmosphere(QPainter& painter, QSizeF size, const AtmosphereLook& look)
 
 class AtmosphereItem : public QQuickPaintedItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(double intensity READ intensity WRITE setIntensity NOTIFY lookChanged)
   Q_PROPERTY(
       double atmosphereOpacity READ atmosphereOpacity WRITE setAtmosphereOpacity NOTIFY lookChanged)

@@ -5,6 +5,8 @@
 // plain borders; rims, tiles and glows need this. Main thread only.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QColor>
 #include <QPointF>
 #include <QQuickPaintedItem>
@@ -35,6 +37,7 @@ void paintShape(QPainter& painter, QSizeF size, const ShapeLook& look);
 
 class GradientShape : public QQuickPaintedItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY lookChanged)
   Q_PROPERTY(QVariantList stops READ stops WRITE setStops NOTIFY lookChanged)
   Q_PROPERTY(QPointF start READ start WRITE setStart NOTIFY lookChanged)

@@ -43,9 +43,4 @@ QVariantMap Motion::dissolveLook(double t) const {
           {"offsetY", look.offsetY}};
 }
 
-void Motion::registerType() {
-  qmlRegisterSingletonType<Motion>("Quillbay", 1, 0, "Motion",
-                                   [](QQmlEngine*, QJSEngine*) -> QObject* { return new Motion; });
-}
-
 }  // namespace quillbay

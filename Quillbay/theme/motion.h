@@ -4,6 +4,8 @@
 // looks. Pure functions; the singleton is main-thread only.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QEasingCurve>
 #include <QObject>
 #include <QVariantMap>
@@ -24,6 +26,8 @@ SpringEasing springEasing(double response, double dampingFraction);
 
 class Motion : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
  public:
   using QObject::QObject;
 
@@ -35,9 +39,6 @@ class Motion : public QObject {
   Q_INVOKABLE QVariantMap staggerLook(double progress, bool reduceMotion) const;
   // {opacity, blur, scale, offsetY} of a leaving row at `t`.
   Q_INVOKABLE QVariantMap dissolveLook(double t) const;
-
-  // Registers the singleton as "Motion" in the Quillbay 1.0 module.
-  static void registerType();
 };
 
 }  // namespace quillbay

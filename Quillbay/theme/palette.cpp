@@ -135,10 +135,4 @@ QVariantMap ThemeColors::sizeParts(double bytes) const {
           {"unit", QString::fromStdString(parts.unit)}};
 }
 
-void ThemeColors::registerType() {
-  qmlRegisterSingletonType<ThemeColors>(
-      "Quillbay", 1, 0, "Theme",
-      [](QQmlEngine*, QJSEngine*) -> QObject* { return new ThemeColors; });
-}
-
 }  // namespace quillbay

@@ -3,6 +3,8 @@
 // Constants; thread-safe.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QColor>
 #include <QObject>
 #include <QPointF>
@@ -80,6 +82,8 @@ namespace quillbay {
 // The "Theme" singleton of QML: the palette as constant properties.
 class ThemeColors : public QObject {
   Q_OBJECT
+  QML_NAMED_ELEMENT(Theme)
+  QML_SINGLETON
   Q_PROPERTY(QColor paper READ paper CONSTANT)
   Q_PROPERTY(QColor mint READ mint CONSTANT)
   Q_PROPERTY(QColor sky READ sky CONSTANT)
@@ -146,9 +150,6 @@ class ThemeColors : public QObject {
                                        double availableForImportant) const;
   // {number, unit} of a byte count, for the size text.
   Q_INVOKABLE QVariantMap sizeParts(double bytes) const;
-
-  // Registers the singleton as "Theme" in the Quillbay 1.0 module.
-  static void registerType();
 };
 
 }  // namespace quillbay

@@ -5,6 +5,8 @@
 // Table functions are pure and thread-safe; installFonts() is main-thread only.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -15,6 +17,8 @@ namespace quillbay {
 
 class Symbols : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
   Q_PROPERTY(QString family READ family CONSTANT)
 
  public:
@@ -36,8 +40,6 @@ class Symbols : public QObject {
   // The glyph as a one-character text in `family`.
   Q_INVOKABLE QString glyph(const QString& symbol) const;
   QString family() const;
-
-  static void registerType();
 };
 
 }  // namespace quillbay

@@ -12,12 +12,12 @@ bool sectionIsWorking(const AppModel& model, SidebarSection section) {
     case SidebarSection::home:
       return false;
     case SidebarSection::tidy:
-      return model.scanPhase().isRunning() || model.artifactPhase().isRunning() ||
-             model.appsPhase().isRunning();
+      return model.scan().scanPhase().isRunning() || model.scan().artifactPhase().isRunning() ||
+             model.apps().appsPhase().isRunning();
     case SidebarSection::space:
-      return model.deepPhase().isRunning() || model.dupPhase().isRunning();
+      return model.scan().deepPhase().isRunning() || model.duplicates().dupPhase().isRunning();
     case SidebarSection::protect:
-      return model.protectionPhase().isRunning();
+      return model.protection().protectionPhase().isRunning();
   }
   return false;
 }
@@ -28,17 +28,18 @@ SidebarBadge sidebarBadge(const AppModel& model, SidebarSection section) {
     case SidebarSection::home:
       return {};
     case SidebarSection::tidy: {
-      std::int64_t total = model.safeBytes();
-      for (const auto& artifact : model.artifacts()) total += artifact.bytes;
+      std::int64_t total = model.scan().safeBytes();
+      for (const auto& artifact : model.scan().artifacts()) total += artifact.bytes;
       if (total < 1) return {};
       return {SidebarBadge::Kind::size, ByteFormat::string(total)};
     }
     case SidebarSection::space: {
-      if (model.grew().empty()) return {};
-      return {SidebarBadge::Kind::growth, ByteFormat::signedString(model.grew().front().delta())};
+      if (model.scan().grew().empty()) return {};
+      return {SidebarBadge::Kind::growth,
+              ByteFormat::signedString(model.scan().grew().front().delta())};
     }
     case SidebarSection::protect: {
-      auto count = model.flaggedSecurity().size();
+      auto count = model.protection().flaggedSecurity().size();
       if (count == 0) return {};
       return {SidebarBadge::Kind::count, std::to_string(count)};
     }
@@ -49,6 +50,7 @@ SidebarBadge sidebarBadge(const AppModel& model, SidebarSection section) {
 std::optional<DiskMeterState> diskMeterState(const std::optional<VolumeStatus>& volume) {
   if (!volume) return std::nullopt;
   DiskMeterState state;
+  state.visible = true;
   state.fraction = volume->usedFraction();
   state.percent = std::llround(state.fraction * 100);
   state.caution = state.fraction > 0.9;

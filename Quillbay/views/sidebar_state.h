@@ -3,6 +3,10 @@
 // Pure functions; main thread (they read the model).
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+#include <QString>
 #include <optional>
 #include <string>
 
@@ -27,15 +31,28 @@ bool sectionIsWorking(const AppModel& model, SidebarSection section);
 SidebarBadge sidebarBadge(const AppModel& model, SidebarSection section);
 
 struct DiskMeterState {
+  Q_GADGET
+  QML_ANONYMOUS
+  Q_PROPERTY(bool visible MEMBER visible)
+  Q_PROPERTY(double fraction MEMBER fraction)
+  Q_PROPERTY(QString percentText READ percentText)
+  Q_PROPERTY(bool caution MEMBER caution)
+  Q_PROPERTY(QString freeText READ qtFreeText)
+
+ public:
+  bool visible = false;   // false: no reading, the meter takes no space
   double fraction = 0;    // used share of the disk, 0…1
   long long percent = 0;  // fraction × 100 rounded half away from zero
   bool caution = false;   // fraction above 0.9
   std::string freeText;   // ByteFormat of the free bytes
 
+  QString percentText() const { return QString::number(percent) + QLatin1Char('%'); }
+  QString qtFreeText() const { return QString::fromStdString(freeText); }
+
   bool operator==(const DiskMeterState&) const = default;
 };
 
-// Nothing when there is no reading (the meter then takes no space).
+// Nothing when there is no reading.
 std::optional<DiskMeterState> diskMeterState(const std::optional<VolumeStatus>& volume);
 
 }  // namespace quillbay

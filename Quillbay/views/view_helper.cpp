@@ -1,9 +1,10 @@
 #include "Quillbay/views/view_helper.h"
 
 #include <QCoreApplication>
-#include <QtQml>
 
 #include "Quillbay/views/page_tints.h"
+#include "core/platform/paths.h"
+#include "core/platform/volume_label.h"
 
 namespace quillbay {
 
@@ -13,6 +14,32 @@ QVariantList toList(const TintPair& pair) {
   return {pair[0], pair[1]};
 }
 
+const char* viewFile(Page page) {
+  switch (page) {
+    case Page::overview:
+      return "OverviewView";
+    case Page::cleanup:
+      return "CleanupView";
+    case Page::ai:
+      return "AIWorkspaceView";
+    case Page::projects:
+      return "ProjectsView";
+    case Page::protection:
+      return "ProtectionView";
+    case Page::space:
+      return "SpaceView";
+    case Page::growth:
+      return "GrowthView";
+    case Page::apps:
+      return "AppsView";
+    case Page::history:
+      return "HistoryView";
+    case Page::disk:
+      return "DiskView";
+  }
+  return "";
+}
+
 }  // namespace
 
 QVariantList ViewHelper::tint(const QString& pageName) const {
@@ -20,25 +47,16 @@ QVariantList ViewHelper::tint(const QString& pageName) const {
   return page ? toList(pageTint(*page)) : QVariantList{};
 }
 
-QVariantList ViewHelper::sectionTint(const QString& sectionName) const {
-  auto section = SectionInfo::fromRawValue(sectionName.toStdString());
-  return section ? toList(quillbay::sectionTint(*section)) : QVariantList{};
+QString ViewHelper::pageSource(const QString& pageName) const {
+  auto page = PageInfo::fromRawValue(pageName.toStdString());
+  return page ? QStringLiteral("pages/%1.qml").arg(QLatin1String(viewFile(*page))) : QString();
 }
 
-QString ViewHelper::sectionSymbol(const QString& sectionName) const {
-  auto section = SectionInfo::fromRawValue(sectionName.toStdString());
-  return section ? QString::fromUtf8(quillbay::sectionSymbol(*section)) : QString();
-}
-
-QString ViewHelper::sectionTitle(const QString& sectionName) const {
-  auto section = SectionInfo::fromRawValue(sectionName.toStdString());
-  return section ? QString::fromUtf8(quillbay::sectionTitle(*section)) : QString();
-}
-
-void ViewHelper::registerType() {
-  qmlRegisterSingletonType<ViewHelper>(
-      "Quillbay", 1, 0, "Views",
-      [](QQmlEngine*, QJSEngine*) -> QObject* { return new ViewHelper; });
+QString ViewHelper::homeVolumeLabel() const {
+  std::error_code error;
+  auto home = std::filesystem::canonical(platform::homeFolder(), error);
+  if (error) home = platform::homeFolder();
+  return QString::fromStdString(platform::homeVolumeLabel(home));
 }
 
 }  // namespace quillbay

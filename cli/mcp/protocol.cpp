@@ -11,7 +11,7 @@ namespace quillbay::cli::mcp {
 namespace {
 
 constexpr const char* kInstructions =
-    "Quillbay explains what coding sessions left on this Mac and lets the user approve a "
+    "Quillbay explains what coding sessions left on this computer and lets the user approve a "
     "cleanup in the Quillbay app. Use plan_cleanup (read-only), then open_plan, then "
     "get_receipt. You can't delete anything through these tools.";
 
@@ -84,6 +84,10 @@ Message readMessage(std::string_view line) {
   return {Request{*id, method->get<std::string>(),
                   params != parsed->end() && params->is_object() ? *params : Json::object()},
           std::nullopt};
+}
+
+Json lineTooLongReply() {
+  return errorReply(nullptr, -32600, "Invalid Request");
 }
 
 Json answer(const Request& request, const Pause& pause) {

@@ -31,6 +31,9 @@ struct Message {
 // that id.
 Message readMessage(std::string_view line);
 
+// The reply to a line too long to be read: -32600 "Invalid Request" with a null id.
+Json lineTooLongReply();
+
 // The reply to a request: the method's result, or -32601 "Method not found: <method>". A
 // handler that throws is answered with -32603 "Internal error"; tools never throw.
 Json answer(const Request& request, const Pause& pause);

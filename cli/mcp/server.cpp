@@ -49,7 +49,11 @@ int mcpCommand(const Invocation&) {
 
   mcp::LineReader reader(STDIN_FILENO);
   while (auto line = reader.next()) {
-    mcp::Message message = mcp::readMessage(*line);
+    if (line->tooLong) {
+      send(mcp::lineTooLongReply());
+      continue;
+    }
+    mcp::Message message = mcp::readMessage(line->text);
     if (message.reply) send(*message.reply);
     if (!message.request) continue;
 
@@ -62,7 +66,7 @@ int mcpCommand(const Invocation&) {
       while (true) {
         auto& queued = reader.queued();
         for (auto at = queued.begin(); at != queued.end(); ++at) {
-          if (auto id = mcp::cancelledRequest(*at); id && *id == message.request->id) {
+          if (auto id = mcp::cancelledRequest(at->text); id && *id == message.request->id) {
             queued.erase(at);
             cancelled = true;
             return true;

@@ -1,17 +1,19 @@
 #include "core/clean/clean_plan.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <system_error>
 
+#include "core/platform/anchored_path.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_name.h"
 #include "core/platform/file_ops.h"
-#include "core/platform/file_status.h"
-#include "core/platform/folder_listing.h"
 #include "core/platform/hash_combine.h"
 #include "core/platform/json_util.h"
 #include "core/platform/text.h"
@@ -55,20 +57,43 @@ std::int64_t int64(const Json& value) {
   throw CleanPlan::DecodeError();
 }
 
-// Best effort: every failure here is ignored, so one odd entry never blocks a save.
-void prune(const fs::path& folder, const fs::path& justWritten, Date now) {
-  for (const std::string& name : platform::listNames(folder)) {
-    const fs::path path = folder / name;
-    if (path.extension() != ".json" || path.filename() == justWritten.filename()) continue;
+// The plans folder opened for the save, never through a symbolic link: a link in its place
+// could send the prune to another folder's files.
+platform::UniqueFd openPlansFolder(const fs::path& folder) {
+  platform::UniqueFd fd = platform::openFolder(folder);
+  if (fd.valid()) return fd;
+  const int error = errno;
+  if (error == ELOOP || error == ENOTDIR)
+    throw std::runtime_error("The plans folder " + folder.string() +
+                             " is a symbolic link or not a folder — it is not used");
+  throw fs::filesystem_error("Couldn't open the plans folder", folder,
+                             std::error_code(error, std::generic_category()));
+}
+
+// Best effort: every failure here is ignored, so one odd entry never blocks a save. Only
+// the store's own plan files ("<8 lowercase hex>.json") are looked at, each relative to the
+// folder's descriptor.
+void prune(int folder, const fs::path& where, const std::string& justWritten, Date now) {
+  std::vector<std::string> names;
+  try {
+    names = platform::namesIn(folder, where);
+  } catch (const fs::filesystem_error&) {
+    return;
+  }
+  constexpr std::string_view kExtension = ".json";
+  for (const std::string& name : names) {
+    if (!name.ends_with(kExtension) || name == justWritten) continue;
+    if (!platform::isPlanId(std::string_view(name).substr(0, name.size() - kExtension.size())))
+      continue;
     struct stat info {};
-    if (!platform::linkStatus(path, info)) continue;
-    // A folder that happens to end in ".json" is never taken apart.
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    // A folder that happens to have a plan's name is never taken apart.
     if (S_ISDIR(info.st_mode)) continue;
     Date modified = Date{
         std::chrono::duration_cast<Date::duration>(std::chrono::seconds{info.st_mtim.tv_sec} +
                                                    std::chrono::nanoseconds{info.st_mtim.tv_nsec})};
-    // The store's own expired plan file: unlinked by name, never followed or descended into.
-    if (now - modified > CleanPlan::maxAge) platform::removeFile(path);
+    // Unlinked as itself (a link is removed, never followed).
+    if (now - modified > CleanPlan::maxAge) ::unlinkat(folder, name.c_str(), 0);
   }
 }
 
@@ -138,6 +163,7 @@ void CleanPlan::save(const std::optional<fs::path>& folder, Date now) const {
   if (!platform::isPlainFileName(id)) throw std::invalid_argument("Not a usable plan id: " + id);
   fs::path target = folder.value_or(directory());
   fs::create_directories(target);  // throws filesystem_error with the platform's reason
+  const platform::UniqueFd opened = openPlansFolder(target);
 
   Json encoded = *this;
   std::string text;
@@ -150,7 +176,7 @@ void CleanPlan::save(const std::optional<fs::path>& folder, Date now) const {
   fs::path file = target / (id + ".json");
   std::string error;
   if (!platform::writeFileAtomically(file, text, &error)) throw std::runtime_error(error);
-  prune(target, file, now);
+  prune(opened.get(), target, id + ".json", now);
 }
 
 CleanPlan CleanPlan::load(const std::string& id, const std::optional<fs::path>& folder, Date now) {

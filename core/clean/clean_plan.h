@@ -89,12 +89,13 @@ struct CleanPlan {
   static std::filesystem::path directory();
 
   // Writes the plan to <folder>/<id>.json (folder default: directory(), created with its
-  // parents) whole and atomically, then deletes the other ".json" entries of the folder
-  // last modified more than maxAge before `now`; pruning never fails the save.
-  // Throws std::invalid_argument when the id is not one plain file-name component,
-  // std::filesystem::filesystem_error when the folder cannot be created and
-  // std::runtime_error when a text of the plan is not valid UTF-8 or the file cannot be
-  // written (nothing is written or pruned then).
+  // parents) whole and atomically, then deletes the other plan files of the folder (named
+  // "<8 lowercase hex>.json", nothing else) last modified more than maxAge before `now`;
+  // pruning never fails the save. Throws std::invalid_argument when the id is not one plain
+  // file-name component, std::filesystem::filesystem_error when the folder cannot be
+  // created or opened and std::runtime_error when the folder is a symbolic link (never
+  // followed), a text of the plan is not valid UTF-8 or the file cannot be written (nothing
+  // is written or pruned then).
   void save(const std::optional<std::filesystem::path>& folder = std::nullopt,
             Date now = platform::systemClock().now()) const;
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "core/clean/trash_log.h"
 #include "core/platform/file_lock.h"
 #include "core/platform/file_status.h"
+#include "core/platform/freedesktop_trash.h"
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/shell.h"
@@ -219,9 +221,29 @@ Cleaner::DryRun Cleaner::run(const std::vector<CleanSelection>& selections,
 
     std::int64_t estimated = 0;
     int failedCount = 0;
-    for (const FindingItem& item : items) {
+    // Items bound for the Trash whole, checked and waiting to move as one list.
+    std::vector<platform::TrashRequest> toTrash;
+    std::vector<const FindingItem*> toTrashItems;
+    auto announce = [&](const FindingItem& item) {
       report(item.label, tally.done / tally.total);
       tally.done += 1;
+    };
+    for (const FindingItem& item : items) {
+      // An item that may join the list for the Trash is announced when it moves; if it
+      // does not join, when its iteration ends (refused, gone, or removed on its own).
+      const bool mayJoin = recipe.method == RemovalMethod::trash && item.url &&
+                           !Removal::keepsInside(*item.url, keep_);
+      struct Announced {
+        std::function<void()> now;
+        bool joined = false;
+        ~Announced() {
+          if (!joined) now();
+        }
+      } announced{[&] { announce(item); }};
+      if (!mayJoin) {
+        announced.joined = true;
+        announce(item);
+      }
       if (!item.url) continue;
       const fs::path& url = *item.url;
       const std::string path = url.string();
@@ -264,6 +286,17 @@ Cleaner::DryRun Cleaner::run(const std::vector<CleanSelection>& selections,
       if (dry) {
         take(item);
         estimated += item.bytes;
+        // Announced where the clean would announce it: when the list moves.
+        if (mayJoin) {
+          announced.joined = true;
+          toTrashItems.push_back(&item);
+        }
+        continue;
+      }
+      if (mayJoin) {
+        announced.joined = true;
+        toTrash.push_back({url, identity});
+        toTrashItems.push_back(&item);
         continue;
       }
       Removal::Outcome outcome;
@@ -278,6 +311,34 @@ Cleaner::DryRun Cleaner::run(const std::vector<CleanSelection>& selections,
       if (recipe.method == RemovalMethod::trash) tally.movedToTrash += item.bytes;
       for (const fs::path& mount : outcome.keptMounts)
         tally.refused[mount.string()] = std::string(kMountKept);
+    }
+    // One list for the Trash: its journal is flushed once and its Trash opened once. The move
+    // still reaches each item without links and checks it is the entry judged above.
+    if (dry)
+      for (const FindingItem* item : toTrashItems) announce(*item);
+    std::vector<platform::TrashMoveResult> moved;
+    std::vector<bool> told(toTrash.size());
+    if (!toTrash.empty()) {
+      moved = TrashLog::shared()->moveEachToTrash(toTrash, {}, [&](size_t i) {
+        told[i] = true;
+        announce(*toTrashItems[i]);
+      });
+    }
+    for (size_t i = 0; i < moved.size(); ++i) {
+      const FindingItem& item = *toTrashItems[i];
+      if (!told[i]) announce(item);
+      if (moved[i].error) {
+        // The single-item road decides, as for any other item; its error is the one reported.
+        try {
+          remove(toTrash[i].item, recipe.method, toTrash[i].expected);
+        } catch (const std::exception& error) {
+          tally.failures[toTrash[i].item.string()] = describe(error);
+          ++failedCount;
+          continue;
+        }
+      }
+      estimated += item.bytes;
+      tally.movedToTrash += item.bytes;
     }
     tally.lines.push_back({recipe.title, estimated, count - failedCount, failedCount});
     finishSelection();

@@ -79,6 +79,12 @@ Outcome remove(const fs::path& item, RemovalMethod method, const std::set<std::s
   return outcome;
 }
 
+bool keepsInside(const fs::path& item, const std::set<std::string>& keep) {
+  const std::string base = platform::normalized(item).string();
+  return std::any_of(keep.begin(), keep.end(),
+                     [&](const std::string& kept) { return hasPrefix(kept, base); });
+}
+
 Outcome removeItem(const fs::path& item, RemovalMethod method,
                    std::optional<FileIdentity> expected) {
   if (method == RemovalMethod::delete_) return deleteItem(item, expected);

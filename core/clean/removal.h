@@ -43,6 +43,10 @@ Outcome remove(const std::filesystem::path& item, RemovalMethod method,
                const std::set<std::string>& keep,
                std::optional<FileIdentity> expected = std::nullopt);
 
+// Whether `keep` holds a path strictly inside `item`, so that remove() empties the item
+// around it instead of removing it whole. Pure.
+bool keepsInside(const std::filesystem::path& item, const std::set<std::string>& keep);
+
 // Removes one item by `method`. trash: TrashLog::shared()->trash(item); when that throws,
 // its error is dropped and TrashLog::shared()->moveToTrash({item}) is tried, whose error is
 // thrown. delete_: deleteItem(item). Every move to the Trash is recorded in the trash log.

@@ -43,7 +43,7 @@ bool sameItem(const Record& intent, const struct stat& st) {
 // Whether a .trashinfo can be the reservation for `original`: its Path= ends in the item's
 // encoded name, or it has no complete Path= line (its writer died while writing it).
 bool reservedFor(const fs::path& infoFile, const std::string& original) {
-  auto text = platform::readFile(infoFile);
+  auto text = platform::readFile(infoFile, nullptr, platform::kSmallForeignFileCap);
   if (!text) return false;
   size_t at = text->starts_with("Path=") ? 0 : text->find("\nPath=");
   if (at == std::string::npos) return true;
@@ -84,11 +84,17 @@ std::vector<fs::path> trashesFor(const std::string& original) {
   return trashes;
 }
 
-int removeReservationsNamedAfter(const std::string& original) {
+// The names in each Trash's "info" folder, listed once per fold however many starts ask.
+using Listings = std::map<fs::path, std::vector<std::string>>;
+
+int removeReservationsNamedAfter(const std::string& original, Listings& listings) {
   const std::string name = fs::path(original).filename().string();
   int removed = 0;
   for (const auto& trash : trashesFor(original)) {
-    for (const std::string& infoName : platform::listNames(trash / "info")) {
+    auto listed = listings.find(trash);
+    if (listed == listings.end())
+      listed = listings.emplace(trash, platform::listNames(trash / "info")).first;
+    for (const std::string& infoName : listed->second) {
       if (!infoName.ends_with(kInfoSuffix)) continue;
       std::string stem = infoName.substr(0, infoName.size() - kInfoSuffix.size());
       if (!namedAfter(stem, name) || platform::linkStatus(trash / "files" / stem)) continue;
@@ -135,6 +141,27 @@ void TrashJournal::appendStart(const Start& start) {
 
 void TrashJournal::appendIntent(const Record& record) {
   append(TrashRecordCodec::encodeLine(record), true);
+}
+
+void TrashJournal::appendStarts(const std::vector<Start>& starts) {
+  if (starts.empty()) return;
+  std::string lines;
+  for (const Start& start : starts) {
+    if (!lines.empty()) lines += '\n';
+    json::Json object = {{"id", start.id}, {"moving", start.original}};
+    lines += json::escapeSlashes(json::compact(object));
+  }
+  append(lines, false);
+}
+
+void TrashJournal::appendIntents(const std::vector<Record>& records) {
+  if (records.empty()) return;
+  std::string lines;
+  for (const Record& record : records) {
+    if (!lines.empty()) lines += '\n';
+    lines += TrashRecordCodec::encodeLine(record);
+  }
+  append(lines, true);
 }
 
 TrashJournal::Contents TrashJournal::read() const {
@@ -186,8 +213,10 @@ int removeAbandonedReservations(const TrashJournal::Contents& contents) {
     auto info = platform::trashInfoFileFor(intent.inTrash);
     if (info && reservedFor(*info, intent.original) && platform::removeFile(*info)) ++removed;
   }
+  Listings listings;
   for (const auto& start : contents.starts)
-    if (!announced.count(start.id)) removed += removeReservationsNamedAfter(start.original);
+    if (!announced.count(start.id))
+      removed += removeReservationsNamedAfter(start.original, listings);
   return removed;
 }
 

@@ -1,8 +1,9 @@
 // The trash log's journal, "trash-log.json.journal" beside the log, which makes every move
-// recorded before it happens: the log appends a start line naming the item, then, once the
-// mover has reserved the name in the Trash, the record as it will be stored (the intent),
-// flushed to disk before the rename. Folding keeps the intents whose move happened. One JSON
-// object per line; a line cut short by a crash is ignored. Not thread-safe and not locked by
+// recorded before it happens (the same line file, holding records only, keeps the moves of a
+// large log that are not rewritten into it yet): the log appends a start line naming the item,
+// then, once the mover has reserved the name in the Trash, the record as it will be stored (the
+// intent), flushed to disk before the rename. Folding keeps the intents whose move happened. One
+// JSON object per line; a line cut short by a crash is ignored. Not thread-safe and not locked by
 // itself: callers hold the log's lock around every write, and around the fold's reads.
 #pragma once
 
@@ -40,6 +41,10 @@ class TrashJournal {
   // Appends the intent and flushes it to disk. Throws TrashLog::NotRecorded (logUnwritable)
   // when that fails; then the move must not happen.
   void appendIntent(const TrashLog::Record& record);
+  // The same for a list at once: the starts in one write, not flushed; the intents (or the
+  // records of a settled list) in one write and one flush. Nothing for an empty list.
+  void appendStarts(const std::vector<Start>& starts);
+  void appendIntents(const std::vector<TrashLog::Record>& records);
 
   // Every complete line that decodes, in order; a missing or unreadable journal has none.
   Contents read() const;

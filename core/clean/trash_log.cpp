@@ -78,6 +78,19 @@ size_t addMoves(std::vector<Record>& records, const std::vector<Record>& moves) 
   return added;
 }
 
+// Whether `moves` more moves may wait in the file beside the log instead of a rewrite: the log
+// is large and the waiting moves stay under a quarter of its size.
+bool fitsBeside(const fs::path& log, const fs::path& besides, size_t moves) {
+  constexpr std::int64_t kLargeLog = 256 * 1024;
+  constexpr std::int64_t kBytesPerMove = 320;  // a generous estimate of one record's line
+  auto logStatus = platform::linkStatus(log);
+  if (!logStatus || logStatus->st_size < kLargeLog) return false;
+  auto besidesStatus = platform::linkStatus(besides);
+  std::int64_t waiting = besidesStatus ? besidesStatus->st_size : 0;
+  waiting += static_cast<std::int64_t>(moves) * kBytesPerMove;
+  return waiting * 4 <= logStatus->st_size;
+}
+
 // What is known about an item just before it moves.
 struct BeforeMove {
   std::int64_t bytes = 0;
@@ -143,6 +156,7 @@ TrashLog::TrashLog(std::optional<fs::path> folder) {
   url_ = where / kFileName;
   journalUrl_ = where / (std::string(kFileName) + ".journal");
   lockUrl_ = where / (std::string(kFileName) + ".lock");
+  addedUrl_ = where / (std::string(kFileName) + ".added");
 }
 
 std::shared_ptr<TrashLog> TrashLog::shared() {
@@ -162,24 +176,113 @@ TrashLog::Moves TrashLog::moveToTrash(const std::vector<fs::path>& items) {
 }
 
 TrashLog::Moves TrashLog::moveToTrash(const std::vector<fs::path>& items, const Labeler& label) {
+  std::vector<platform::TrashRequest> requests;
+  for (const auto& item : items) requests.push_back({item, std::nullopt});
+  std::vector<platform::TrashMoveResult> results = moveEachToTrash(requests, label);
   Moves moved;
-  if (items.empty()) return moved;
   std::exception_ptr firstError;
-  for (const auto& item : items) {
-    std::optional<fs::path> landed;
-    auto labelOfItem = [&] { return label(item); };
-    try {
-      landed = moveOne(item, labelOfItem, true);
-    } catch (...) {
-      if (!firstError) firstError = std::current_exception();
-      continue;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (results[i].error) {
+      if (!firstError) firstError = results[i].error;
+    } else if (results[i].landed) {
+      moved[items[i]] = *results[i].landed;
     }
-    if (landed) moved[item] = *landed;
   }
-  // Every move is already safe in the journal; a fold that fails now is done by the next one.
-  settle();
   if (firstError && moved.size() < items.size()) std::rethrow_exception(firstError);
   return moved;
+}
+
+std::vector<platform::TrashMoveResult> TrashLog::moveEachToTrash(
+    const std::vector<platform::TrashRequest>& requests, const Labeler& label,
+    const std::function<void(size_t)>& each) {
+  using Case = NotRecorded::Case;
+  const size_t count = requests.size();
+  std::vector<platform::TrashMoveResult> results(count);
+  if (count == 0) return results;
+  std::vector<Record> records(count);
+  std::vector<BeforeMove> before(count);
+  std::vector<platform::TrashRequest> valid;
+  std::vector<size_t> indexOf;  // request of each valid one
+  for (size_t i = 0; i < count; ++i) {
+    records[i].original = platform::normalized(requests[i].item).string();
+    if (!platform::isValidUtf8(records[i].original)) {
+      results[i].error = std::make_exception_ptr(NotRecorded(Case::nameNotUtf8));
+      continue;
+    }
+    before[i] = observe(requests[i].item);
+    records[i].id = platform::newUuid();
+    records[i].bytes = before[i].bytes;
+    valid.push_back(requests[i]);
+    indexOf.push_back(i);
+  }
+  if (valid.empty()) return results;
+  auto failAll = [&](std::exception_ptr error) {
+    for (size_t i : indexOf) results[i].error = error;
+    return results;
+  };
+
+  // Both locks are held until the last rename is done, so that a fold never mistakes a move
+  // in progress for one that never happened.
+  std::lock_guard guard(lock_);
+  auto fileLock = platform::FileLock::acquire(lockUrl_);
+  if (!fileLock) return failAll(std::make_exception_ptr(NotRecorded(Case::logUnwritable)));
+  TrashJournal journal(journalUrl_);
+  std::vector<TrashJournal::Start> starts;
+  for (size_t i : indexOf) starts.push_back({records[i].id, records[i].original});
+  try {
+    journal.appendStarts(starts);
+  } catch (const NotRecorded&) {
+    return failAll(std::current_exception());
+  }
+  std::vector<bool> labelled(count), announced(count);
+  auto labelOf = [&](size_t i) {
+    if (!labelled[i]) records[i].label = label ? label(requests[i].item) : nameOf(requests[i].item);
+    labelled[i] = true;
+  };
+  auto intents = [&](const std::vector<platform::PendingTrashMove>& pending) {
+    std::vector<Record> lines;
+    for (const auto& move : pending) {
+      const size_t i = indexOf.at(move.request);
+      std::string inTrash = move.inTrash.string();
+      if (!platform::isValidUtf8(inTrash)) throw NotRecorded(Case::nameNotUtf8);
+      labelOf(i);
+      records[i].inTrash = std::move(inTrash);
+      records[i].device = move.device;
+      records[i].inode = move.inode;
+      records[i].date = std::chrono::system_clock::now();
+      lines.push_back(records[i]);
+    }
+    journal.appendIntents(lines);
+    for (const auto& move : pending) announced[indexOf[move.request]] = true;
+  };
+  platform::EachTrashMove eachValid;
+  if (each) eachValid = [&](size_t v) { each(indexOf.at(v)); };
+  std::vector<platform::TrashMoveResult> moved =
+      platform::trashMover().recycleAll(valid, intents, eachValid);
+  std::vector<Record> late;
+  for (size_t v = 0; v < moved.size() && v < valid.size(); ++v) {
+    const size_t i = indexOf[v];
+    results[i] = std::move(moved[v]);
+    const std::optional<fs::path>& landed = results[i].landed;
+    if (results[i].error || !landed) continue;
+    if (announced[i] && landed->string() == records[i].inTrash) continue;
+    // A mover that did not say in advance where the item would go: record where it went,
+    // late rather than never.
+    labelOf(i);
+    records[i].inTrash = landed->string();
+    records[i].device = before[i].device;
+    records[i].inode = before[i].inode;
+    records[i].date = std::chrono::system_clock::now();
+    late.push_back(records[i]);
+  }
+  try {
+    journal.appendIntents(late);
+  } catch (const NotRecorded&) {
+    // The items have moved; a failure here is not theirs.
+  }
+  // Every move is already safe in the journal; a fold that fails now is done by the next one.
+  rewriteLocked({});
+  return results;
 }
 
 void TrashLog::trash(const fs::path& item, std::optional<std::string> label) {
@@ -242,18 +345,39 @@ bool TrashLog::rewriteLocked(const std::function<void(std::vector<Record>&)>& ch
   TrashJournal journal(journalUrl_);
   bool journalled = !journal.isEmpty();
   TrashJournal::Contents contents = journalled ? journal.read() : TrashJournal::Contents{};
-  Loaded loaded = load(url_);
-  std::vector<Record> records = loaded.records;
   const std::vector<Record> happened = movesThatHappened(contents);
   // A power cut may have emptied the .trashinfo of a move: the mover left its flush to ours.
-  for (const Record& move : happened)
+  // One look tells a complete one, which is left as it is.
+  for (const Record& move : happened) {
+    std::optional<fs::path> info = platform::trashInfoFileFor(move.inTrash);
+    auto status = info ? platform::linkStatus(*info) : std::nullopt;
+    if (status && S_ISREG(status->st_mode) && status->st_size > 0) continue;
     platform::restoreTrashInfo(move.inTrash, move.original,
                                std::chrono::system_clock::to_time_t(move.date));
-  size_t added = addMoves(records, happened);
-  // Adding moves is an append, which drops the records whose item left the Trash.
-  if (added > 0) dropVanished(records);
-  if (change) change(records);
-  if ((added > 0 || change) && !store(url_, loaded, records)) return false;
+  }
+  TrashJournal added(addedUrl_);
+  bool appended = false;
+  if (!change && !happened.empty() && fitsBeside(url_, addedUrl_, happened.size())) {
+    try {
+      added.appendIntents(happened);
+      appended = true;
+    } catch (const NotRecorded&) {
+      // Written into the log whole instead.
+    }
+  }
+  if (!appended) {
+    const bool pending = !added.isEmpty();
+    Loaded loaded = load(url_);
+    std::vector<Record> records = loaded.records;
+    if (pending) addMoves(records, added.read().intents);
+    size_t newMoves = addMoves(records, happened);
+    // Adding moves is an append, which drops the records whose item left the Trash.
+    if (newMoves > 0 || pending) dropVanished(records);
+    if (change) change(records);
+    if ((newMoves > 0 || pending || change) && !store(url_, loaded, records)) return false;
+    // A crash before this leaves the moves in both; readers skip ids already read.
+    if (pending) added.clear();
+  }
   if (!journalled) return true;
   removeAbandonedReservations(contents);
   return journal.clear();
@@ -272,7 +396,12 @@ std::vector<Record> TrashLog::records() const {
   if (!journal.isEmpty()) {
     if (auto fileLock = platform::FileLock::acquire(lockUrl_)) rewriteLocked({});
   }
+  // The moves beside the log are read first: a rewrite that takes them in stores the log
+  // before it removes them, so one of the two holds them whenever they are read.
+  TrashJournal added(addedUrl_);
+  std::vector<Record> besides = added.isEmpty() ? std::vector<Record>{} : added.read().intents;
   std::vector<Record> records = load(url_).records;
+  addMoves(records, besides);
   // Not folded (no lock, or the write failed): the moves are still answered, nothing written.
   if (!journal.isEmpty() && addMoves(records, movesThatHappened(journal.read())) > 0)
     dropVanished(records);

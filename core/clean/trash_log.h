@@ -1,11 +1,14 @@
 // The trash log: every item the system moves to the Trash is recorded in "trash-log.json" in
 // the data folder, so that the user can put it back later. Each move is first written to a
 // journal beside it, flushed before the item moves (so a crash never leaves a moved item
-// unrecorded, and one move costs the same however long the log is); the journal is folded
-// into the log, rewritten whole and atomically, at the end of a list, by settle() and by every
-// reader and writer. Every write holds an advisory lock shared with the other executable and
-// fails rather than go ahead without it. All methods are thread-safe; TrashLog::shared() is
-// the process-wide instance.
+// unrecorded, and one move costs the same however long the log is); a list of moves is
+// journalled with one flush for the whole list. The journal is folded into the log,
+// rewritten whole and atomically, at the end of a list, by settle() and by every reader and
+// writer; a log many times larger than what is folded in keeps the folded moves in a line
+// file beside it ("trash-log.json.added", flushed) until they are a quarter of its size, so a
+// fold costs what the new moves cost. Every write holds an advisory lock shared with the other
+// executable and fails rather than go ahead without it. All methods are thread-safe;
+// TrashLog::shared() is the process-wide instance.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "core/platform/dates.h"
+#include "core/platform/freedesktop_trash.h"
 
 namespace quillbay {
 
@@ -101,6 +105,19 @@ class TrashLog {
   Moves moveToTrash(const std::vector<std::filesystem::path>& items);
   Moves moveToTrash(const std::vector<std::filesystem::path>& items, const Labeler& label);
 
+  // Moves a list as one batch through the mover's list operation: every item is checked
+  // (valid UTF-8, measured), the start lines of all are written, the mover reserves every
+  // Trash name, the intents of all are written with one flush, then the items are renamed
+  // and the journal folded into the log, both locks held throughout. An item that is no
+  // longer its `expected` entry stays (ESTALE). Labels as moveToTrash gives them (no `label`:
+  // the last path component). `each` is told a request's index just before it is renamed,
+  // with the log's locks held (so it must not use the log). One result per request, in
+  // order: where it landed, or the error that kept it (NotRecorded, or the mover's
+  // filesystem_error). Never throws; an empty list touches no file.
+  std::vector<platform::TrashMoveResult> moveEachToTrash(
+      const std::vector<platform::TrashRequest>& requests, const Labeler& label = {},
+      const std::function<void(size_t)>& each = {});
+
   // Moves one item with the mover's trash operation, recorded in the journal before it moves
   // (label: the given one, else the last path component); does not fold, so its cost does
   // not grow with the log. Throws NotRecorded as moveToTrash does, and the mover's
@@ -153,7 +170,7 @@ class TrashLog {
   // that never happened and removes the journal. False when the write failed.
   bool rewriteLocked(const std::function<void(std::vector<Record>&)>& change) const;
 
-  std::filesystem::path url_, journalUrl_, lockUrl_;
+  std::filesystem::path url_, journalUrl_, lockUrl_, addedUrl_;
   // Serialises this instance's reads and read-modify-writes of the files; the flock on
   // "trash-log.json.lock" does the same between instances and processes.
   mutable std::mutex lock_;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/scan/installed_apps.h"
@@ -13,6 +14,11 @@
 #include "core/vocabulary/recipe.h"
 
 namespace quillbay::AppInventory {
+
+// Why a Flatpak application of the system installation stays installed.
+inline constexpr std::string_view kSystemFlatpakText =
+    "Installed for all users — remove it with your software centre or `flatpak uninstall "
+    "--system`.";
 
 // Moves app's bundle, then the url of each leftover that has one (in the given order; those
 // without a url are ignored), to the Trash one item at a time through
@@ -23,6 +29,13 @@ namespace quillbay::AppInventory {
 // means that everything moved. Not errors: a refused or failed bundle (its leftovers still
 // move), a move that reports no new location (counted as moved). Does not check whether the
 // application runs; the caller quits it first. Never throws.
+//
+// A Flatpak application (platform::flatpakInstallationOf) is never moved itself: for the user
+// installation `flatpak uninstall --user --noninteractive <id>` removes it, and only when
+// that succeeds do the guard-approved leftovers move as above. When it fails (the runner's
+// missing-tool text included), or the application belongs to the system installation
+// (kSystemFlatpakText, nothing is run), the bundle path and every approved leftover map to
+// that text (the command's last line on standard error) and nothing moves.
 std::map<std::string, std::string> uninstall(const InstalledApp& app,
                                              const std::vector<FindingItem>& leftovers,
                                              const SafetyGuard& safety);

@@ -53,10 +53,12 @@ class TopLevelReader {
   void readRoot(const std::vector<std::string>& names,
                 std::vector<std::pair<std::string, struct stat>>& tops) {
     struct stat st;
-    levels_.rootOwnBytes = platform::linkStatus(root_, st) ? platform::allocatedBytes(st) : 0;
+    if (!platform::linkStatus(root_, rootStatus_)) rootStatus_ = {};
+    levels_.rootOwnBytes = platform::allocatedBytes(rootStatus_);
     for (const std::string& name : names) {
       const std::string path = platform::joined(root_, name);
       if (!platform::linkStatus(path, st)) continue;
+      if (isCycle(st)) continue;
       if (!S_ISDIR(st.st_mode)) {
         addFile(path, name, st, levels_.rootFilesBytes, false);
       } else if (!Access::isSkipped(path, root_)) {
@@ -71,11 +73,12 @@ class TopLevelReader {
     for (const std::string& name : platform::listNames(top)) {
       const std::string path = platform::joined(top, name);
       if (!platform::linkStatus(path, st)) continue;
+      if (isCycle(st, &topStatus)) continue;
       if (!S_ISDIR(st.st_mode)) {
         addFile(path, name, st, sum, true);
       } else if (skipSet_.count(path) == 0) {
         if (shouldSplit(path)) {
-          readSplit(path, top, st);
+          readSplit(path, top, st, topStatus);
         } else {
           units_.push_back({path, 2, st.st_dev});
         }
@@ -92,12 +95,24 @@ class TopLevelReader {
     return cache_ && isSplitFolder(*cache_, folder);
   }
 
-  void readSplit(const std::string& folder, const std::string& top, const struct stat& status) {
+  // A folder that is the root or one of `above` again (a bind mount back up): like a cycle in
+  // one walk, it counts nowhere.
+  bool isCycle(const struct stat& st, const struct stat* above = nullptr,
+               const struct stat* further = nullptr) const {
+    if (!S_ISDIR(st.st_mode)) return false;
+    for (const struct stat* folder : {&rootStatus_, above, further})
+      if (folder && folder->st_dev == st.st_dev && folder->st_ino == st.st_ino) return true;
+    return false;
+  }
+
+  void readSplit(const std::string& folder, const std::string& top, const struct stat& status,
+                 const struct stat& topStatus) {
     std::int64_t sum = platform::allocatedBytes(status);
     struct stat st;
     for (const std::string& name : platform::listNames(folder)) {
       const std::string path = platform::joined(folder, name);
       if (!platform::linkStatus(path, st)) continue;
+      if (isCycle(st, &topStatus, &status)) continue;
       if (!S_ISDIR(st.st_mode)) {
         addFile(path, name, st, sum, true);
       } else if (skipSet_.count(path) == 0) {
@@ -113,6 +128,7 @@ class TopLevelReader {
   const std::unordered_set<std::string>& skipSet_;
   TopLevels levels_;
   std::vector<Unit> units_;
+  struct stat rootStatus_ {};
 };
 
 void writeDebugLines(std::vector<UnitResult> walked) {

@@ -22,6 +22,8 @@ Outcome moveToTrash(const std::vector<DuplicateGroup>& duplicates,
   Outcome outcome;
   std::vector<std::string> paths;
   std::vector<platform::FileIdentity> identities;
+  std::vector<DuplicateFinder::Verification> verifications;
+  std::vector<std::size_t> groupOf;  // each path's entry in `verifications`
   for (const DuplicateGroup& group : duplicates) {
     const bool ticked =
         std::any_of(group.files.begin(), group.files.end(),
@@ -31,14 +33,21 @@ Outcome moveToTrash(const std::vector<DuplicateGroup>& duplicates,
         DuplicateFinder::verifyBeforeRemoval(group, selection, [] { return false; });
     for (std::size_t i = 0; i < verified.paths.size(); ++i) {
       if (!guard.check(verified.paths[i]).allowed()) continue;
-      paths.push_back(std::move(verified.paths[i]));
+      paths.push_back(verified.paths[i]);
       identities.push_back(verified.identities[i]);
+      groupOf.push_back(verifications.size());
     }
     if (verified.message) outcome.notes.push_back(std::move(*verified.message));
+    verifications.push_back(std::move(verified));
   }
 
   // One at a time, on the road every clean takes to the Trash.
   for (std::size_t i = 0; i < paths.size(); ++i) {
+    // A kept copy's folder may have become a link since the check: then nothing stays.
+    if (!DuplicateFinder::keptCopyRemains(verifications[groupOf[i]], identities[i])) {
+      outcome.failed.push_back(paths[i]);
+      continue;
+    }
     try {
       Removal::removeItem(paths[i], RemovalMethod::trash, identities[i]);
     } catch (const std::exception&) {

@@ -25,7 +25,9 @@ struct Outcome {
 // Moves the ticked copies (`selection`, paths of DuplicateFile) of `duplicates` to the Trash.
 // Groups without a ticked copy are not looked at. A copy the guard refuses is dropped without
 // a note and counted nowhere; a copy replaced since its verification (another device or
-// inode) fails and is never moved, as does any copy whose move throws. The trash log is
+// inode) fails and is never moved, as does any copy whose move throws, and any copy for which,
+// just before its move, no verified copy that stays is still the same file reached with no
+// link on its path (DuplicateFinder::keptCopyRemains). The trash log is
 // folded once the last move is done. Never throws.
 Outcome moveToTrash(const std::vector<DuplicateGroup>& duplicates,
                     const std::set<std::string>& selection, const SafetyGuard& guard);

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
@@ -93,6 +95,40 @@ std::string snapshotFileName(Date date) {
   return name + ".json";
 }
 
+// True for a name snapshotFileName gives: only those are ever pruned.
+bool isSnapshotFileName(std::string_view name) {
+  constexpr std::string_view kExtension = ".json";
+  if (!name.ends_with(kExtension)) return false;
+  std::string date(name.substr(0, name.size() - kExtension.size()));
+  // "…THH-MM-SSZ": the time's two separators back to ':'.
+  if (date.size() < 10) return false;
+  date[date.size() - 7] = ':';
+  date[date.size() - 4] = ':';
+  const std::optional<Date> parsed = parseIso8601(date);
+  return parsed && snapshotFileName(*parsed) == name;
+}
+
+// The snapshots folder, never through a symbolic link (a link in its place could send the
+// prune to another folder's files); invalid, with errno set, when it cannot be opened so.
+platform::UniqueFd openSnapshots(const fs::path& folder) {
+  return platform::openFolder(folder);
+}
+
+// The entries of the open snapshots folder whose extension is exactly ".json", sorted by
+// name; empty when it cannot be listed.
+std::vector<std::string> jsonNamesIn(int folder, const fs::path& where) {
+  std::vector<std::string> names;
+  try {
+    names = platform::namesIn(folder, where);
+  } catch (const fs::filesystem_error&) {
+    return {};
+  }
+  std::erase_if(names,
+                [](const std::string& name) { return fs::path(name).extension() != ".json"; });
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::optional<SizeSnapshot> readSnapshot(const fs::path& file) {
   std::optional<std::string> bytes = platform::readFile(file);
   if (!bytes) return std::nullopt;
@@ -125,6 +161,16 @@ bool HistoryStore::save(const SizeSnapshot& snapshot, std::string* error) {
     std::erase_if(storable.sizes,
                   [](const auto& entry) { return !platform::isValidUtf8(entry.first); });
     std::string bytes = json::escapeSlashes(json::compact(nlohmann::json(storable)));
+    const platform::UniqueFd folder = openSnapshots(snapshotsFolder());
+    if (!folder.valid()) {
+      // A link in the folder's place is refused, not followed: nothing written, nothing pruned.
+      if (error)
+        *error = errno == ELOOP || errno == ENOTDIR
+                     ? "the snapshots folder " + snapshotsFolder().string() +
+                           " is a symbolic link or not a folder"
+                     : "cannot open " + snapshotsFolder().string() + ": " + std::strerror(errno);
+      return false;
+    }
     written = platform::writeFileAtomically(snapshotsFolder() / snapshotFileName(snapshot.date),
                                             bytes, error);
   }
@@ -133,21 +179,23 @@ bool HistoryStore::save(const SizeSnapshot& snapshot, std::string* error) {
 }
 
 void HistoryStore::prune(std::size_t keep) {
-  std::vector<fs::path> files = snapshotFiles();
-  if (files.size() <= keep) return;
-  // The store's own oldest snapshot files: unlinked by name; a failure keeps the file.
-  for (std::size_t i = 0; i < files.size() - keep; ++i) platform::removeFile(files[i]);
+  const platform::UniqueFd folder = openSnapshots(snapshotsFolder());
+  if (!folder.valid()) return;
+  std::vector<std::string> names = jsonNamesIn(folder.get(), snapshotsFolder());
+  std::erase_if(names, [](const std::string& name) { return !isSnapshotFileName(name); });
+  if (names.size() <= keep) return;
+  // The store's own oldest snapshot files, unlinked relative to the folder as themselves;
+  // a failure keeps the file until a later prune.
+  for (std::size_t i = 0; i < names.size() - keep; ++i)
+    ::unlinkat(folder.get(), names[i].c_str(), 0);
 }
 
 std::vector<fs::path> HistoryStore::snapshotFiles() const {
+  const platform::UniqueFd folder = openSnapshots(snapshotsFolder());
+  if (!folder.valid()) return {};
   std::vector<fs::path> files;
-  std::error_code ec;
-  for (fs::directory_iterator it(snapshotsFolder(), ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().extension() == ".json") files.push_back(it->path());
-  if (ec) return {};
-  std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
-    return a.filename().string() < b.filename().string();
-  });
+  for (const std::string& name : jsonNamesIn(folder.get(), snapshotsFolder()))
+    files.push_back(snapshotsFolder() / name);
   return files;
 }
 

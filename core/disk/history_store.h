@@ -38,15 +38,19 @@ class HistoryStore {
   // of the same second, then prunes to the newest 60 (also after a failed write). Folder
   // sizes whose path is not UTF-8 are left out, since JSON cannot hold them. True when the
   // file was written; false, with `error` (when given) saying why, when it was not: the
-  // write failed or the root's own path is not UTF-8. The old file then stays.
+  // write failed, the root's own path is not UTF-8 or "snapshots" is a symbolic link or
+  // cannot be opened (nothing is written or pruned then). The old file then stays.
   bool save(const SizeSnapshot& snapshot, std::string* error = nullptr);
 
-  // Removes the oldest snapshot files by name until at most `keep` remain. A file that
-  // cannot be removed stays until a later prune; nothing is reported.
+  // Removes the oldest of the store's own snapshot files (names as save writes them; no
+  // other name is ever removed) until at most `keep` of them remain. The folder is opened
+  // without following a symbolic link and entries are removed relative to it; a link in
+  // its place prunes nothing. A file that cannot be removed stays until a later prune;
+  // nothing is reported.
   void prune(std::size_t keep);
 
   // Every entry of "snapshots" whose extension is exactly ".json", sorted by file name
-  // (which is time order). Empty when the folder cannot be listed.
+  // (which is time order). Empty when the folder cannot be listed or is a symbolic link.
   std::vector<std::filesystem::path> snapshotFiles() const;
 
   // Every snapshot file that reads and decodes, oldest first; the others are skipped and

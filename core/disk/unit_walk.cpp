@@ -1,5 +1,7 @@
 #include "core/disk/unit_walk.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <unordered_set>
 #include <vector>
@@ -75,6 +77,7 @@ class UnitWalker final : public TreeWalk::Visitor {
         return TreeWalk::Action::next;
       }
       case FTS_NS:
+      case FTS_DC:  // a bind mount back to a folder above: du counts it nowhere either
         return TreeWalk::Action::next;
       case TreeWalk::kListingCut:
         // fts would not notice; the folder's missing entries still make it unreadable.
@@ -138,6 +141,25 @@ class UnitWalker final : public TreeWalk::Visitor {
 
 }  // namespace
 
+std::vector<TreeWalk::FolderKey> foldersAbove(const std::string& unitPath,
+                                              const std::string& root) {
+  std::vector<TreeWalk::FolderKey> keys;
+  if (!unitPath.starts_with(root)) return keys;
+  std::string folder = root;
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) != 0) return keys;
+  keys.push_back({st.st_dev, st.st_ino});
+  const std::vector<std::string_view> parts =
+      platform::splitDroppingEmpty(std::string_view(unitPath).substr(root.size()), '/');
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    folder += parts[i];
+    if (::lstat(folder.c_str(), &st) != 0) break;
+    keys.push_back({st.st_dev, st.st_ino});
+  }
+  return keys;
+}
+
 bool isAppManagedBelow(std::string_view path, std::string_view root) {
   const std::string library = std::string(root) + "/Library/";
   if (path.substr(0, library.size()) == library) return true;
@@ -155,7 +177,7 @@ Partial walk(const std::string& unitPath, const std::string& root, int treeDepth
              const DeepProgress& progress, const IsCancelled& isCancelled) {
   UnitWalker walker(unitPath, root, treeDepth, sizeFloor, largeFileThreshold, counter, skipSet,
                     unitLevel, progress, isCancelled);
-  TreeWalk::walk(unitPath.c_str(), walker);
+  TreeWalk::walk(unitPath.c_str(), walker, foldersAbove(unitPath, root));
   return walker.take();
 }
 

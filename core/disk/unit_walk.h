@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "core/disk/deep_scan_types.h"
+#include "core/platform/tree_walk.h"
 
 namespace quillbay::DeepScanner {
 
@@ -30,6 +32,11 @@ Partial walkInPieces(const std::string& unitPath, const std::string& root, int t
                      std::int64_t sizeFloor, std::int64_t largeFileThreshold, FileCounter& counter,
                      const std::unordered_set<std::string>& skipSet, int unitLevel,
                      const DeepProgress& progress, const IsCancelled& isCancelled);
+
+// The folders from `root` down to the parent of `unitPath` (below it), for the walk's
+// `outer`: a bind mount in the unit back to one of them is then met as a cycle, as a single
+// walk of the whole tree meets it. Stops at the first that cannot be examined.
+std::vector<TreeWalk::FolderKey> foldersAbove(const std::string& unitPath, const std::string& root);
 
 // True when a file at `path` lies where applications keep their own data: below
 // root/Library/, or with a folder whose name begins with "." between the root and it.

@@ -148,6 +148,7 @@ class PieceWalker final : public TreeWalk::Visitor {
         return TreeWalk::Action::next;
       }
       case FTS_NS:
+      case FTS_DC:  // a bind mount back to a folder above: du counts it nowhere either
         return TreeWalk::Action::next;
       case TreeWalk::kListingCut:
         piece_.unreadable += 1;
@@ -336,7 +337,7 @@ Partial walkInPieces(const std::string& unitPath, const std::string& root, int t
   }
   const Shared shared{root,    treeDepth, sizeFloor, largeFileThreshold, counter,
                       skipSet, unitLevel, progress,  isCancelled,        text};
-  Piece piece = walkPiece({unitPath, 0, {}}, shared, nullptr);
+  Piece piece = walkPiece({unitPath, 0, foldersAbove(unitPath, root)}, shared, nullptr);
   Partial record;
   // Like a single walk, an unfinished unit has no size of its own.
   record.total = piece.stopped || piece.unentered ? 0 : piece.size;

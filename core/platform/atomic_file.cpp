@@ -20,7 +20,7 @@
 namespace quillbay::platform {
 namespace fs = std::filesystem;
 
-std::optional<std::string> readFile(const fs::path& path, int* error) {
+std::optional<std::string> readFile(const fs::path& path, int* error, size_t maxBytes) {
   auto failed = [error](int code) -> std::optional<std::string> {
     if (error) *error = code;
     return std::nullopt;
@@ -35,8 +35,12 @@ std::optional<std::string> readFile(const fs::path& path, int* error) {
     ::close(fd);
     return failed(code);
   }
+  if (info.st_size > 0 && static_cast<uintmax_t>(info.st_size) > maxBytes) {
+    ::close(fd);
+    return failed(EFBIG);
+  }
   std::string bytes;
-  // /proc files report size 0, so the size is only a hint.
+  // /proc files report size 0 and a file may grow, so the size is only a hint.
   if (info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
@@ -48,6 +52,10 @@ std::optional<std::string> readFile(const fs::path& path, int* error) {
       return failed(code);
     }
     if (n == 0) break;
+    if (static_cast<size_t>(n) > maxBytes - bytes.size()) {
+      ::close(fd);
+      return failed(EFBIG);
+    }
     bytes.append(buffer, static_cast<size_t>(n));
   }
   ::close(fd);

@@ -4,6 +4,8 @@
 // serialise writers of one file themselves.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,11 +13,19 @@
 
 namespace quillbay::platform {
 
+// Size caps for files that other programs write, so that a huge one (a sparse 1 GB desktop
+// entry) costs no memory: small files (desktop entries, units, property lists, manifests)
+// and large ones (browsers' extensions.json, settings, package lists).
+inline constexpr std::size_t kSmallForeignFileCap = std::size_t{1} << 20;
+inline constexpr std::size_t kLargeForeignFileCap = std::size_t{32} << 20;
+
 // The bytes of a regular file (symbolic links followed), or nothing when it is missing,
-// not a regular file (a folder, a FIFO, a device) or unreadable. `error` (when given) then
-// holds the errno: ENOENT when nothing is there, EISDIR for a folder, EINVAL for another
-// kind of file.
-std::optional<std::string> readFile(const std::filesystem::path& path, int* error = nullptr);
+// not a regular file (a folder, a FIFO, a device), unreadable or longer than `maxBytes`
+// (whatever its stated size: the read stops one byte past the cap). `error` (when given)
+// then holds the errno: ENOENT when nothing is there, EISDIR for a folder, EINVAL for
+// another kind of file, EFBIG for one over the cap.
+std::optional<std::string> readFile(const std::filesystem::path& path, int* error = nullptr,
+                                    std::size_t maxBytes = SIZE_MAX);
 
 // Writes the bytes to a fresh temporary file in the same folder (".<name>.tmp-<12 hex>",
 // created exclusively, mode 0644 unless `mode` says otherwise), flushes it to disk and

@@ -18,7 +18,7 @@ constexpr const char* kOwnDomain = "Quillbay";
 
 std::optional<nlohmann::json> readObject(const fs::path& file) {
   if (file.empty()) return std::nullopt;
-  auto bytes = readFile(file);
+  auto bytes = readFile(file, nullptr, kLargeForeignFileCap);
   if (!bytes) return std::nullopt;
   auto parsed = json::parse(*bytes);
   if (!parsed || !parsed->is_object()) return std::nullopt;
@@ -37,7 +37,7 @@ bool update(const fs::path& file, const std::function<bool(nlohmann::json&)>& ch
   nlohmann::json object = nlohmann::json::object();
   bool movedAside = false;
   if (fs::exists(fs::symlink_status(file, ec))) {
-    auto bytes = readFile(file);
+    auto bytes = readFile(file, nullptr, kLargeForeignFileCap);
     // A file we cannot read is not ours to replace: it may hold good settings.
     if (!bytes) return false;
     auto parsed = json::parse(*bytes);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -85,7 +86,9 @@ std::optional<OpenTrash> filesAndInfo(const fs::path& folder, int trash, bool cr
 // The user's data folder, opened following links (it is the user's own configuration).
 UniqueFd openDataHome(bool create) {
   fs::path data = normalized(dataHome());
-  if (create) makeFolders(data);
+  UniqueFd fd(::open(data.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid() || !create) return fd;
+  makeFolders(data);
   return UniqueFd(::open(data.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
@@ -190,6 +193,11 @@ class FreedesktopMover : public TrashMover {
   std::optional<fs::path> recycle(const fs::path& item, const BeforeTrashMove& before) override {
     return moveToFreedesktopTrash(item, before).inTrash;
   }
+  std::vector<TrashMoveResult> recycleAll(const std::vector<TrashRequest>& requests,
+                                          const BeforeTrashMoves& before,
+                                          const EachTrashMove& each) override {
+    return moveAllToFreedesktopTrash(requests, before, each);
+  }
 };
 
 }  // namespace
@@ -266,102 +274,280 @@ fs::path mountPointOf(const fs::path& realPath, dev_t device) {
   return top;
 }
 
-TrashedItem moveToFreedesktopTrash(const fs::path& item, const BeforeTrashMove& before) {
-  const std::string what = "cannot move to the Trash";
-  if (item.empty()) throwFileError(what, item, ENOENT);
-  const fs::path absolute = normalized(item);
-  const std::string name = absolute.filename().string();
-  if (name.empty() || name == "." || name == "..") throwFileError(what, item, EINVAL);
-  std::optional<AnchoredPath> anchored;
-  try {
-    anchored.emplace(absolute);
-  } catch (const fs::filesystem_error& error) {
-    throwFileError(what, item, error.code().value());
-  }
-  struct stat itemStatus {
-  }, parentStatus{};
-  if (::fstatat(anchored->parent(), name.c_str(), &itemStatus, AT_SYMLINK_NOFOLLOW) != 0)
-    throwFileError(what, item, errno);
-  if (::fstat(anchored->parent(), &parentStatus) != 0) throwFileError(what, item, errno);
-  // A mount point cannot be renamed away from its own file system (nor a bind mount).
-  if (isMountPointInside(anchored->parent(), name, itemStatus, parentStatus.st_dev))
-    throwFileError(what, item, EBUSY);
+namespace {
 
-  std::optional<OpenTrash> trash;
-  std::string pathKey;
-  std::optional<dev_t> homeDevice = homeTrashDevice();
-  if (homeDevice && *homeDevice == itemStatus.st_dev) {
-    // Everything on the home's file system goes to the home Trash or nowhere: a broken home
-    // Trash fails the item rather than sending it to that file system's top-level Trash.
-    trash = openHomeTrash(true);
-    if (!trash)
-      throwFileError("cannot move to the Trash: the home Trash is not usable", homeTrash(), errno);
-    pathKey = percentEncodePath(absolute.string());
-  } else {
+const std::string kCannotMove = "cannot move to the Trash";
+
+// The Trashes of one run: the home Trash's device is read once, and each Trash is found,
+// made and opened once; items reach their Trash through these descriptors.
+class TrashFinder {
+ public:
+  // The Trash for an item at `absolute` (no link on the way) with status `item`, and the
+  // Path= key that names it there. Throws as moveToFreedesktopTrash does.
+  const OpenTrash& trashFor(const fs::path& given, const fs::path& absolute,
+                            const struct stat& item, std::string& pathKey) {
+    if (!homeDevice_) homeDevice_ = homeTrashDevice();
+    if (*homeDevice_ && **homeDevice_ == item.st_dev) {
+      // Everything on the home's file system goes to the home Trash or nowhere: a broken home
+      // Trash fails the item rather than sending it to that file system's top-level Trash.
+      if (!home_ && homeError_ == 0) {
+        home_ = openHomeTrash(true);
+        if (!home_) homeError_ = errno ? errno : EACCES;
+      }
+      if (!home_)
+        throwFileError("cannot move to the Trash: the home Trash is not usable", homeTrash(),
+                       homeError_);
+      pathKey = percentEncodePath(absolute.string());
+      return *home_;
+    }
     // No link on the way to the item, so its folder's path is already the real one.
-    fs::path topdir = mountPointOf(absolute.parent_path(), itemStatus.st_dev);
-    trash = openTopdirTrash(topdir, itemStatus.st_dev);
-    if (!trash) throwFileError(what, item, errno ? errno : EACCES);
+    const fs::path parent = absolute.parent_path();
+    auto known = topdirOf_.find(parent);
+    if (known == topdirOf_.end())
+      known = topdirOf_.emplace(parent, mountPointOf(parent, item.st_dev)).first;
+    const fs::path& topdir = known->second;
+    auto trash = trashes_.find(topdir);
+    if (trash == trashes_.end() || trash->second.device != item.st_dev) {
+      errno = 0;
+      Found found{item.st_dev, openTopdirTrash(topdir, item.st_dev), 0};
+      if (!found.trash) found.error = errno ? errno : EACCES;
+      trash = trashes_.insert_or_assign(topdir, std::move(found)).first;
+    }
+    if (!trash->second.trash) throwFileError(kCannotMove, given, trash->second.error);
     // Trashes below a mount point name the item relative to that mount point.
     pathKey = percentEncodePath(absolute.lexically_relative(topdir).string());
+    return *trash->second.trash;
   }
 
-  const int files = trash->files.get(), infos = trash->info.get();
-  const FileIdentity identity = identityOf(itemStatus);
-  auto stillTheItem = [&]() {
+ private:
+  struct Found {
+    dev_t device;
+    std::optional<OpenTrash> trash;
+    int error;
+  };
+  std::optional<std::optional<dev_t>> homeDevice_;
+  std::optional<OpenTrash> home_;
+  int homeError_ = 0;
+  std::map<fs::path, fs::path> topdirOf_;  // item folder -> mount point
+  std::map<fs::path, Found> trashes_;      // mount point -> its Trash
+};
+
+// One item on its way to the Trash: reached, checked and given a Trash; then a name reserved.
+struct Move {
+  fs::path item;  // as given, for errors
+  fs::path absolute;
+  std::string name;
+  std::optional<AnchoredPath> anchored;
+  FileIdentity identity;
+  const OpenTrash* trash = nullptr;
+  std::string info;  // the .trashinfo's text
+  int attempt = 0;   // of the name reserved now; 0 for none
+  std::string candidate;
+
+  std::string infoName() const { return candidate + std::string(kInfoSuffix); }
+  void unreserve() {
+    if (attempt > 0) ::unlinkat(trash->info.get(), infoName().c_str(), 0);
+  }
+  bool stillTheItem() const {
     struct stat now {};
     return ::fstatat(anchored->parent(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
            identityOf(now) == identity;
-  };
-  std::string info =
-      "[Trash Info]\nPath=" + pathKey + "\nDeletionDate=" + deletionDate(std::time(nullptr)) + "\n";
-  for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
-    const std::string candidate = candidateName(name, attempt);
-    const std::string infoName = candidate + std::string(kInfoSuffix);
+  }
+  PendingTrashMove pending(std::size_t request) const {
+    return PendingTrashMove{trash->folder / "files" / candidate,
+                            trash->folder / "info" / infoName(), identity.device, identity.inode,
+                            request};
+  }
+  TrashedItem moved() const {
+    return TrashedItem{trash->folder / "files" / candidate, trash->folder / "info" / infoName()};
+  }
+};
+
+// Reaches the item without following links, checks it (not a mount point, `expected` when
+// given) and finds its Trash. Throws filesystem_error.
+Move prepare(const fs::path& item, const std::optional<FileIdentity>& expected, TrashFinder& finder,
+             const std::string& date) {
+  if (item.empty()) throwFileError(kCannotMove, item, ENOENT);
+  Move move;
+  move.item = item;
+  move.absolute = normalized(item);
+  move.name = move.absolute.filename().string();
+  if (move.name.empty() || move.name == "." || move.name == "..")
+    throwFileError(kCannotMove, item, EINVAL);
+  try {
+    move.anchored.emplace(move.absolute);
+  } catch (const fs::filesystem_error& error) {
+    throwFileError(kCannotMove, item, error.code().value());
+  }
+  struct stat itemStatus {
+  }, parentStatus{};
+  if (::fstatat(move.anchored->parent(), move.name.c_str(), &itemStatus, AT_SYMLINK_NOFOLLOW) != 0)
+    throwFileError(kCannotMove, item, errno);
+  move.identity = identityOf(itemStatus);
+  if (expected && *expected != move.identity) throwFileError(kCannotMove, item, ESTALE);
+  if (::fstat(move.anchored->parent(), &parentStatus) != 0)
+    throwFileError(kCannotMove, item, errno);
+  // A mount point cannot be renamed away from its own file system (nor a bind mount).
+  if (isMountPointInside(move.anchored->parent(), move.name, itemStatus, parentStatus.st_dev))
+    throwFileError(kCannotMove, item, EBUSY);
+  std::string pathKey;
+  move.trash = &finder.trashFor(item, move.absolute, itemStatus, pathKey);
+  move.info = "[Trash Info]\nPath=" + pathKey + "\nDeletionDate=" + date + "\n";
+  return move;
+}
+
+// Reserves the first free name after the one tried last by creating its .trashinfo
+// exclusively, which holds the name against every other mover. Flushed unless `deferFlush`
+// (then whoever makes the move durable flushes and repairs it). Throws filesystem_error.
+void reserve(Move& move, bool deferFlush) {
+  const int files = move.trash->files.get(), infos = move.trash->info.get();
+  while (++move.attempt <= kMaxNameAttempts) {
+    move.candidate = candidateName(move.name, move.attempt);
+    const std::string infoName = move.infoName();
     struct stat existing {};
     // A leftover without its .trashinfo is not taken over.
-    if (::fstatat(files, candidate.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) continue;
-    // The exclusive .trashinfo reserves the name against every other mover.
+    if (::fstatat(files, move.candidate.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) continue;
     int fd = ::openat(infos, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                       0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      throwFileError(what, item, errno);
+      const int error = errno;
+      move.attempt = 0;
+      throwFileError(kCannotMove, move.item, error);
     }
-    auto unreserve = [&]() { ::unlinkat(infos, infoName.c_str(), 0); };
-    bool written = writeAll(fd, info);
+    bool written = writeAll(fd, move.info);
     int writeError = errno;
-    // Flushed before the move, so a crash never leaves an item without readable info; with
-    // `before` the caller's flush covers it (and its repair covers a power cut).
-    bool synced = written && (before || ::fsync(fd) == 0);
+    bool synced = written && (deferFlush || ::fsync(fd) == 0);
     if (written && !synced) writeError = errno;
     ::close(fd);
     if (!synced) {
-      unreserve();
-      throwFileError(what, item, writeError);
+      move.unreserve();
+      move.attempt = 0;
+      throwFileError(kCannotMove, move.item, writeError);
     }
-    const fs::path target = trash->folder / "files" / candidate;
-    const fs::path infoFile = trash->folder / "info" / infoName;
+    return;
+  }
+  move.attempt = 0;
+  throwFileError(kCannotMove, move.item, EEXIST);
+}
+
+// Renames the reserved item into "files"; 0 or the errno. The reservation is undone when
+// the item did not move.
+int renameReserved(Move& move) {
+  // What moves must be what was reserved for (and what `before` was told about).
+  if (!move.stillTheItem()) {
+    move.unreserve();
+    return ESTALE;
+  }
+  int error =
+      renameNoReplace(move.anchored->parent(), move.name, move.trash->files.get(), move.candidate);
+  if (error != 0) move.unreserve();
+  return error;
+}
+
+// Moves one prepared item, reserving names from the one after the last tried, until a
+// rename succeeds. Throws filesystem_error.
+TrashedItem moveReserving(Move& move, const BeforeTrashMove& before, std::size_t request) {
+  for (;;) {
+    reserve(move, static_cast<bool>(before));
     if (before) {
       try {
-        before(PendingTrashMove{target, infoFile, identity.device, identity.inode});
+        before(move.pending(request));
       } catch (...) {
-        unreserve();
+        move.unreserve();
         throw;
       }
     }
-    // What moves must be what `before` was told about.
-    if (!stillTheItem()) {
-      unreserve();
-      throwFileError(what, item, ESTALE);
-    }
-    int error = renameNoReplace(anchored->parent(), name, files, candidate);
-    if (error == 0) return TrashedItem{target, infoFile};
-    unreserve();
+    int error = renameReserved(move);
+    if (error == 0) return move.moved();
     // Someone else took that name in files/ without reserving it: try the next one.
-    if (error != EEXIST) throwFileError(what, item, error);
+    if (error != EEXIST) throwFileError(kCannotMove, move.item, error);
   }
-  throwFileError(what, item, EEXIST);
+}
+
+}  // namespace
+
+TrashedItem moveToFreedesktopTrash(const fs::path& item, const BeforeTrashMove& before) {
+  TrashFinder finder;
+  Move move = prepare(item, std::nullopt, finder, deletionDate(std::time(nullptr)));
+  return moveReserving(move, before, 0);
+}
+
+std::vector<TrashMoveResult> moveAllToFreedesktopTrash(const std::vector<TrashRequest>& requests,
+                                                       const BeforeTrashMoves& before,
+                                                       const EachTrashMove& each) {
+  std::vector<TrashMoveResult> results(requests.size());
+  TrashFinder finder;
+  const std::string date = deletionDate(std::time(nullptr));
+  std::vector<std::optional<Move>> moves(requests.size());
+  std::vector<PendingTrashMove> pending;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    try {
+      moves[i] = prepare(requests[i].item, requests[i].expected, finder, date);
+      reserve(*moves[i], static_cast<bool>(before));
+      pending.push_back(moves[i]->pending(i));
+    } catch (...) {
+      moves[i].reset();
+      results[i].error = std::current_exception();
+    }
+  }
+  if (before && !pending.empty()) {
+    try {
+      before(pending);
+    } catch (...) {
+      for (std::size_t i = 0; i < moves.size(); ++i) {
+        if (!moves[i]) continue;
+        moves[i]->unreserve();
+        results[i].error = std::current_exception();
+      }
+      return results;
+    }
+  }
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    if (!moves[i]) continue;
+    Move& move = *moves[i];
+    try {
+      if (each) each(i);
+      int error = renameReserved(move);
+      if (error == EEXIST) {
+        // The name was taken in files/ without a reservation: this item goes on alone.
+        BeforeTrashMove alone;
+        if (before) alone = [&](const PendingTrashMove& one) { before({one}); };
+        results[i].landed = moveReserving(move, alone, i).inTrash;
+      } else if (error != 0) {
+        throwFileError(kCannotMove, move.item, error);
+      } else {
+        results[i].landed = move.moved().inTrash;
+      }
+    } catch (...) {
+      results[i].error = std::current_exception();
+    }
+  }
+  return results;
+}
+
+std::vector<TrashMoveResult> TrashMover::recycleAll(const std::vector<TrashRequest>& requests,
+                                                    const BeforeTrashMoves& before,
+                                                    const EachTrashMove& each) {
+  std::vector<TrashMoveResult> results(requests.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    try {
+      if (each) each(i);
+      if (requests[i].expected)
+        AnchoredPath(requests[i].item).requireIdentity(requests[i].expected);
+      BeforeTrashMove alone;
+      if (before)
+        alone = [&](const PendingTrashMove& one) {
+          PendingTrashMove numbered = one;
+          numbered.request = i;
+          before({numbered});
+        };
+      results[i].landed = recycle(requests[i].item, alone);
+    } catch (...) {
+      results[i].error = std::current_exception();
+    }
+  }
+  return results;
 }
 
 std::optional<fs::path> trashFolderOf(const fs::path& inTrash) {

@@ -8,14 +8,18 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/platform/anchored_path.h"
 #include "core/platform/seam.h"
 
 namespace quillbay::platform {
@@ -35,6 +39,7 @@ struct PendingTrashMove {
   std::filesystem::path infoFile;  // <trash>/info/<name>.trashinfo, already written
   std::uint64_t device = 0;        // the item's device and inode as opened, no link followed
   std::uint64_t inode = 0;
+  std::size_t request = 0;  // in a list of moves, the index of the item it moves
 };
 
 // Called between the reservation and the rename (the trash log makes the move durable
@@ -43,6 +48,27 @@ struct PendingTrashMove {
 // own, and whoever makes the move durable repairs a .trashinfo a power cut emptied
 // (restoreTrashInfo). One flush a move instead of two.
 using BeforeTrashMove = std::function<void(const PendingTrashMove&)>;
+
+// The same for a list of moves: told every reserved move of the list at once, before any of
+// them renames. When it throws, nothing of the list moves and every item fails with its error.
+using BeforeTrashMoves = std::function<void(const std::vector<PendingTrashMove>&)>;
+
+// Told the index of a list's item just before that item is renamed (a caller's progress).
+using EachTrashMove = std::function<void(std::size_t request)>;
+
+// One item of a list to move: `expected`, when given, is the entry the caller judged; an item
+// that is no longer that entry fails with ESTALE and does not move.
+struct TrashRequest {
+  std::filesystem::path item;
+  std::optional<FileIdentity> expected;
+};
+
+// What became of one item of a list: where it landed (nothing when it moved without a known
+// location), or the error that kept it in place.
+struct TrashMoveResult {
+  std::optional<std::filesystem::path> landed;
+  std::exception_ptr error;
+};
 
 // The home Trash: dataHome()/"Trash", lexically normalised. Only names the folder.
 std::filesystem::path homeTrash();
@@ -62,6 +88,17 @@ std::filesystem::path homeTrash();
 // `before`, when given, runs after the reservation and before the rename.
 TrashedItem moveToFreedesktopTrash(const std::filesystem::path& item,
                                    const BeforeTrashMove& before = {});
+
+// Moves a list as moveToFreedesktopTrash moves each item, with the same checks per item (no
+// link followed on the way, not a mount point, still the entry reserved for, and `expected`
+// when given), but each file system's Trash is found, made and opened once for the whole
+// list, and `before` is told every reservation at once: all names are reserved first, then
+// `before` runs, then the renames, `each` told before every one. An item whose name is taken
+// in "files" meanwhile is retried alone with the next name (`before` told of it alone). One
+// result per request, in order; never throws.
+std::vector<TrashMoveResult> moveAllToFreedesktopTrash(const std::vector<TrashRequest>& requests,
+                                                       const BeforeTrashMoves& before = {},
+                                                       const EachTrashMove& each = {});
 
 // The Trash folder (the one holding "files" and "info") when `inTrash` is an absolute,
 // normalised path naming an entry directly inside a Trash's real "files" folder: the home
@@ -122,11 +159,16 @@ class TrashMover {
   // The recycle operation for the items of a list, one at a time; same contract.
   virtual std::optional<std::filesystem::path> recycle(const std::filesystem::path& item,
                                                        const BeforeTrashMove& before) = 0;
+  // The recycle operation for a whole list, one result per request in order (see
+  // moveAllToFreedesktopTrash); never throws. By default each item is checked against its
+  // `expected` entry and recycled alone, `each` told first and `before` of its move alone.
+  virtual std::vector<TrashMoveResult> recycleAll(const std::vector<TrashRequest>& requests,
+                                                  const BeforeTrashMoves& before,
+                                                  const EachTrashMove& each = {});
 };
 
-// The mover a test installed with ScopedSeam<TrashMover>, else the freedesktop mover (both
-// operations call
-// moveToFreedesktopTrash).
+// The mover a test installed with ScopedSeam<TrashMover>, else the freedesktop mover (its
+// operations call moveToFreedesktopTrash, the list one moveAllToFreedesktopTrash).
 TrashMover& trashMover();
 
 }  // namespace quillbay::platform

@@ -1,7 +1,10 @@
 #include "core/platform/json_util.h"
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/platform/text.h"
 
@@ -66,10 +69,96 @@ std::string compact(const Json& value) {
   return dump(value, -1);
 }
 
+namespace {
+
+// Builds the value as nlohmann's own DOM parser does, but refuses to open an array or object
+// more than kMaxDepth levels deep: the parse stops there, before anything deeper exists.
+// (The library's parser callback could refuse it too, but then scans each container for
+// discarded members after every child, which is quadratic in a long array.)
+template <typename Value>
+class BoundedBuilder {
+ public:
+  using number_integer_t = typename Value::number_integer_t;
+  using number_unsigned_t = typename Value::number_unsigned_t;
+  using number_float_t = typename Value::number_float_t;
+  using string_t = typename Value::string_t;
+  using binary_t = typename Value::binary_t;
+
+  explicit BoundedBuilder(Value& root) : root_(root) {}
+
+  bool null() { return add(Value(nullptr)); }
+  bool boolean(bool value) { return add(Value(value)); }
+  bool number_integer(number_integer_t value) { return add(Value(value)); }
+  bool number_unsigned(number_unsigned_t value) { return add(Value(value)); }
+  bool number_float(number_float_t value, const string_t&) { return add(Value(value)); }
+  bool string(string_t& value) { return add(Value(std::move(value))); }
+  bool binary(binary_t&) { return false; }  // JSON text holds none
+  bool start_object(std::size_t) { return open(Value::object()); }
+  bool key(string_t& name) {
+    key_ = std::move(name);
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(Value::array()); }
+  bool end_array() { return close(); }
+  template <typename Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception&) {
+    return false;
+  }
+
+ private:
+  // Places the value in the open container (an object under the last key), or as the root;
+  // returns where it now is.
+  Value& place(Value&& value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return root_;
+    }
+    Value& container = *open_.back();
+    if (container.is_array()) {
+      container.push_back(std::move(value));
+      return container.back();
+    }
+    Value& slot = container[key_];  // a repeated key keeps its last value, as the library's
+    slot = std::move(value);
+    return slot;
+  }
+  bool add(Value&& value) {
+    place(std::move(value));
+    return true;
+  }
+  // Containers are only ever added to at their end, so the places held here stay valid.
+  bool open(Value&& container) {
+    if (open_.size() >= static_cast<std::size_t>(kMaxDepth)) return false;
+    open_.push_back(&place(std::move(container)));
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  Value& root_;
+  std::vector<Value*> open_;
+  string_t key_;
+};
+
+template <typename Value>
+std::optional<Value> parseBounded(std::string_view text) {
+  Value value;
+  BoundedBuilder<Value> builder(value);
+  if (!Value::sax_parse(text.begin(), text.end(), &builder)) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
 std::optional<Json> parse(std::string_view text) {
-  Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded()) return std::nullopt;
-  return j;
+  return parseBounded<Json>(text);
+}
+
+std::optional<nlohmann::ordered_json> parseOrdered(std::string_view text) {
+  return parseBounded<nlohmann::ordered_json>(text);
 }
 
 }  // namespace quillbay::json

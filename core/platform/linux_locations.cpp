@@ -88,6 +88,20 @@ std::string xdgFolder(const char* variable, std::string_view home, std::string_v
   return below + std::string(fallback);
 }
 
+// The tool's folder named by `variable`, when it is an absolute path other than "/".
+std::optional<std::string> agentFolderOverride(const char* variable) {
+  const char* value = std::getenv(variable);
+  if (value == nullptr || value[0] != '/') return std::nullopt;
+  std::string folder = normalized(value).string();
+  if (folder == "/") return std::nullopt;
+  return folder;
+}
+
+std::string agentFolder(const char* variable, std::string_view home, std::string_view name) {
+  if (std::optional<std::string> folder = agentFolderOverride(variable)) return *folder;
+  return (home == "/" ? std::string() : std::string(home)) + "/" + std::string(name);
+}
+
 }  // namespace
 
 const std::vector<LinuxTwins>& linuxTwinTable() {
@@ -142,6 +156,30 @@ std::string expandXdgFolders(std::string_view text, std::string_view home) {
     out = replacingAll(std::move(out), kConfigHomePlaceholder,
                        xdgFolder("XDG_CONFIG_HOME", home, ".config"));
   return out;
+}
+
+std::string claudeFolder(std::string_view home) {
+  return agentFolder("CLAUDE_CONFIG_DIR", home, ".claude");
+}
+
+std::string codexFolder(std::string_view home) {
+  return agentFolder("CODEX_HOME", home, ".codex");
+}
+
+std::string expandAgentFolders(std::string_view text) {
+  struct Tool {
+    std::string_view prefix;
+    const char* variable;
+  };
+  for (const Tool& tool :
+       {Tool{"~/.claude", "CLAUDE_CONFIG_DIR"}, Tool{"~/.codex", "CODEX_HOME"}}) {
+    if (!text.starts_with(tool.prefix)) continue;
+    if (text.size() > tool.prefix.size() && text[tool.prefix.size()] != '/') continue;
+    const std::optional<std::string> folder = agentFolderOverride(tool.variable);
+    if (!folder) break;
+    return *folder + std::string(text.substr(tool.prefix.size()));
+  }
+  return std::string(text);
 }
 
 std::optional<std::string> insideCacheFolder(std::string_view pattern) {

@@ -52,6 +52,17 @@ const std::vector<std::string>& linuxExecutableNames(std::string_view bundleID);
 // so is one that is the home folder or a folder above it.
 std::string expandXdgFolders(std::string_view text, std::string_view home);
 
+// Claude Code's own folder: $CLAUDE_CONFIG_DIR when it is an absolute path (other than "/"),
+// else "<home>/.claude". Codex's likewise: $CODEX_HOME, else "<home>/.codex". `home` is given
+// without a trailing "/". Every reader and writer of these folders asks here.
+std::string claudeFolder(std::string_view home);
+std::string codexFolder(std::string_view home);
+
+// `text` with a leading "~/.claude" or "~/.codex" (a whole component) replaced by the tool's
+// folder when its variable names one; anything else, and everything when neither variable is
+// set, as it is (a "~" is left for the caller to expand).
+std::string expandAgentFolders(std::string_view text);
+
 // What a pattern names inside the cache folder: the text after a leading
 // "{XDG_CACHE_HOME}/" or "~/.cache/" ("go-build", "{Codex,cursor-updater}"). Nothing for
 // other patterns and for the cache folder itself.

@@ -1,6 +1,5 @@
 #include "core/platform/md5.h"
 
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,17 +8,19 @@
 #include <new>
 #include <vector>
 
+#include "core/platform/evp_digest.h"
+
 namespace quillbay::platform {
 namespace {
 
 struct ContextFree {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+  void operator()(EVP_MD_CTX* context) const { evp::freeContext(context); }
 };
 using Context = std::unique_ptr<EVP_MD_CTX, ContextFree>;
 
 Context startMd5() {
-  Context context(EVP_MD_CTX_new());
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) {
+  Context context(evp::newContext());
+  if (!context || !evp::start(context.get(), evp::Algorithm::md5)) {
     throw std::bad_alloc();
   }
   return context;
@@ -27,8 +28,7 @@ Context startMd5() {
 
 std::string finishHex(EVP_MD_CTX* context) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(context, digest.data(), &length);
+  const unsigned int length = evp::finish(context, digest.data());
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(length * 2);
@@ -43,7 +43,7 @@ std::string finishHex(EVP_MD_CTX* context) {
 
 std::string md5Hex(std::string_view bytes) {
   Context context = startMd5();
-  if (!bytes.empty()) EVP_DigestUpdate(context.get(), bytes.data(), bytes.size());
+  if (!bytes.empty()) evp::update(context.get(), bytes.data(), bytes.size());
   return finishHex(context.get());
 }
 
@@ -57,7 +57,7 @@ std::optional<std::string> md5HexOfDescriptor(int fd) {
       return std::nullopt;
     }
     if (n == 0) break;
-    EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(n));
+    evp::update(context.get(), buffer.data(), static_cast<size_t>(n));
   }
   return finishHex(context.get());
 }

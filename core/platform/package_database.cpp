@@ -35,7 +35,7 @@ void PackageDatabase::loadIndex() const {
   // Sorted, so that a path two packages list (a shared folder) always has the same owner.
   for (const std::string& name : sortedListNames(info)) {
     if (name.size() <= kListSuffix.size() || !name.ends_with(kListSuffix)) continue;
-    const std::optional<std::string> text = readFile(info / name);
+    const std::optional<std::string> text = readFile(info / name, nullptr, kLargeForeignFileCap);
     if (!text) continue;
     const std::string package = name.substr(0, name.size() - kListSuffix.size());
     std::string_view rest = *text;
@@ -61,7 +61,8 @@ std::optional<std::string> PackageDatabase::recordedMd5(const std::string& insta
   auto found = index_.find(installedPath);
   if (found == index_.end() || installedPath.size() < 2) return std::nullopt;
   const std::optional<std::string> sums =
-      readFile(root_ / "var/lib/dpkg/info" / (found->second.package + ".md5sums"));
+      readFile(root_ / "var/lib/dpkg/info" / (found->second.package + ".md5sums"), nullptr,
+               kLargeForeignFileCap);
   if (!sums) return std::nullopt;
   // Lines are "<32 hex digits>  <path without its leading slash>".
   const std::string_view wanted = std::string_view(installedPath).substr(1);

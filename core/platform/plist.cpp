@@ -271,7 +271,7 @@ std::optional<PlistValue> parsePlist(std::string_view bytes) {
 }
 
 std::optional<PlistValue> readPlist(const std::filesystem::path& path) {
-  auto bytes = readFile(path);
+  auto bytes = readFile(path, nullptr, kSmallForeignFileCap);
   if (!bytes) return std::nullopt;
   return parsePlist(*bytes);
 }

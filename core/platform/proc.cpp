@@ -13,6 +13,8 @@
 #include <set>
 #include <string_view>
 
+#include "core/platform/file_head.h"
+#include "core/platform/flatpak.h"
 #include "core/platform/unique_fd.h"
 
 namespace quillbay::platform {
@@ -210,6 +212,48 @@ std::map<std::uint64_t, std::string> unixSocketNames(std::string_view table,
   return names;
 }
 
+// What turns the numbers of "stat" into a row's units.
+struct Clock {
+  std::int64_t btime = 0;
+  long hz = 100;
+  long pageSize = 4096;
+};
+
+// The row of one process of the /proc tree at `root`; nothing when it is gone or unreadable.
+std::optional<ProcessRow> readRow(const std::filesystem::path& root, const std::string& pidText,
+                                  const Clock& clock) {
+  auto pid = parseNumber<std::int32_t>(pidText);
+  if (!pid) return std::nullopt;
+  // Everything is read through one descriptor of the pid's folder, so a reused pid can
+  // never mix two processes into one row.
+  UniqueFd pidDir(::open((root / pidText).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!pidDir.valid()) return std::nullopt;
+  std::optional<std::string> status = readAt(pidDir.get(), "status");
+  std::optional<std::string> cmdline = readAt(pidDir.get(), "cmdline");
+  if (!status || !cmdline) return std::nullopt;
+  std::optional<std::uint32_t> uid = parseEffectiveUid(*status);
+  if (!uid) return std::nullopt;
+  std::string executable = readLinkAt(pidDir.get(), "exe").value_or(std::string());
+  // Read last: when it still answers, the process outlived the reads above, so an empty
+  // command line or program path is the process's own and not a sign that it ended.
+  std::optional<std::string> statText = readAt(pidDir.get(), "stat");
+  if (!statText) return std::nullopt;
+  std::optional<StatFields> stat = parseStat(*statText);
+  if (!stat) return std::nullopt;
+
+  ProcessRow row;
+  row.pid = *pid;
+  row.ppid = stat->ppid;
+  row.uid = *uid;
+  row.started = startDate(clock.btime, stat->startTicks, clock.hz);
+  row.rssBytes = stat->rssPages * clock.pageSize;
+  row.cpuSeconds = static_cast<double>(stat->utime + stat->stime) / static_cast<double>(clock.hz);
+  row.executable = std::move(executable);
+  row.name = std::move(stat->name);
+  row.argv = splitArgv(*cmdline);
+  return row;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> bootTime(const std::filesystem::path& root) {
@@ -259,6 +303,10 @@ std::vector<std::string> ProcessReader::heldPaths(std::int32_t pid) {
   return std::vector<std::string>(paths.begin(), paths.end());
 }
 
+std::optional<std::string> ProcessReader::sandboxedAppID(std::int32_t) {
+  return std::nullopt;
+}
+
 std::optional<std::vector<ProcessRow>> ProcessReader::tryProcessesOfUser(std::uint32_t uid) {
   std::optional<std::vector<ProcessRow>> rows = tryProcesses();
   if (rows) std::erase_if(*rows, [uid](const ProcessRow& row) { return row.uid != uid; });
@@ -292,39 +340,8 @@ std::optional<std::vector<ProcessRow>> ProcFsReader::tryProcesses() {
   // caller holding a lock while it reads never picks up unrelated pool work that wants the
   // same lock.
   std::vector<std::optional<ProcessRow>> slots(pids.size());
-  auto readOne = [&](std::size_t index) {
-    const std::string& pidText = pids[index];
-    auto pid = parseNumber<std::int32_t>(pidText);
-    if (!pid) return;
-    // Everything is read through one descriptor of the pid's folder, so a reused pid can
-    // never mix two processes into one row.
-    UniqueFd pidDir(::open((root_ / pidText).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!pidDir.valid()) return;
-    std::optional<std::string> status = readAt(pidDir.get(), "status");
-    std::optional<std::string> cmdline = readAt(pidDir.get(), "cmdline");
-    if (!status || !cmdline) return;
-    std::optional<std::uint32_t> uid = parseEffectiveUid(*status);
-    if (!uid) return;
-    std::string executable = readLinkAt(pidDir.get(), "exe").value_or(std::string());
-    // Read last: when it still answers, the process outlived the reads above, so an empty
-    // command line or program path is the process's own and not a sign that it ended.
-    std::optional<std::string> statText = readAt(pidDir.get(), "stat");
-    if (!statText) return;
-    std::optional<StatFields> stat = parseStat(*statText);
-    if (!stat) return;
-
-    ProcessRow row;
-    row.pid = *pid;
-    row.ppid = stat->ppid;
-    row.uid = *uid;
-    row.started = startDate(*btime, stat->startTicks, hz);
-    row.rssBytes = stat->rssPages * pageSize;
-    row.cpuSeconds = static_cast<double>(stat->utime + stat->stime) / static_cast<double>(hz);
-    row.executable = std::move(executable);
-    row.name = std::move(stat->name);
-    row.argv = splitArgv(*cmdline);
-    slots[index] = std::move(row);
-  };
+  const Clock clock{*btime, hz, pageSize};
+  auto readOne = [&](std::size_t index) { slots[index] = readRow(root_, pids[index], clock); };
   tbb::this_task_arena::isolate([&] { tbb::parallel_for(std::size_t{0}, pids.size(), readOne); });
   std::vector<ProcessRow> rows;
   rows.reserve(slots.size());
@@ -332,6 +349,60 @@ std::optional<std::vector<ProcessRow>> ProcFsReader::tryProcesses() {
     if (slot) rows.push_back(std::move(*slot));
   std::sort(rows.begin(), rows.end(),
             [](const ProcessRow& a, const ProcessRow& b) { return a.pid < b.pid; });
+  return rows;
+}
+
+std::optional<std::vector<ProcessParent>> ProcFsReader::tryParents() {
+  UniqueFd rootFd(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!rootFd.valid()) return std::nullopt;
+  DIR* dir = ::fdopendir(::dup(rootFd.get()));
+  if (!dir) return std::nullopt;
+  std::vector<ProcessParent> parents;
+  while (dirent* entry = ::readdir(dir)) {
+    if (!isAllDigits(entry->d_name)) continue;
+    auto pid = parseNumber<std::int32_t>(entry->d_name);
+    if (!pid) continue;
+    const std::string statPath = std::string(entry->d_name) + "/stat";
+    std::optional<std::string> text = readAt(rootFd.get(), statPath.c_str());
+    if (!text) continue;  // ended meanwhile
+    // Only the parent is needed: the field after the state, after the last ")".
+    const std::size_t close = text->rfind(')');
+    if (close == std::string::npos) continue;
+    std::vector<std::string_view> rest = splitWhitespace(std::string_view(*text).substr(close + 1));
+    if (rest.size() < 2) continue;
+    if (auto ppid = parseNumber<std::int32_t>(rest[1])) parents.push_back({*pid, *ppid});
+  }
+  ::closedir(dir);
+  std::sort(parents.begin(), parents.end(),
+            [](const ProcessParent& a, const ProcessParent& b) { return a.pid < b.pid; });
+  return parents;
+}
+
+std::vector<ProcessRow> ProcFsReader::processesWithIds(const std::vector<std::int32_t>& pids) {
+  std::optional<std::int64_t> btime = bootTime(root_);
+  if (!btime) return {};
+  Clock clock{*btime, ::sysconf(_SC_CLK_TCK), ::sysconf(_SC_PAGESIZE)};
+  if (clock.hz <= 0) clock.hz = 100;
+  if (clock.pageSize <= 0) clock.pageSize = 4096;
+  std::vector<ProcessRow> rows;
+  for (std::int32_t pid : std::set<std::int32_t>(pids.begin(), pids.end()))
+    if (std::optional<ProcessRow> row = readRow(root_, std::to_string(pid), clock))
+      rows.push_back(std::move(*row));
+  return rows;
+}
+
+std::optional<std::vector<ProcessParent>> ProcessReader::tryParents() {
+  std::optional<std::vector<ProcessRow>> rows = tryProcesses();
+  if (!rows) return std::nullopt;
+  std::vector<ProcessParent> parents;
+  for (const ProcessRow& row : *rows) parents.push_back({row.pid, row.ppid});
+  return parents;
+}
+
+std::vector<ProcessRow> ProcessReader::processesWithIds(const std::vector<std::int32_t>& pids) {
+  const std::set<std::int32_t> wanted(pids.begin(), pids.end());
+  std::vector<ProcessRow> rows = processes();
+  std::erase_if(rows, [&](const ProcessRow& row) { return !wanted.count(row.pid); });
   return rows;
 }
 
@@ -378,6 +449,19 @@ std::optional<std::vector<std::string>> ProcFsReader::unixSocketPaths(std::int32
   std::set<std::string> paths;
   for (auto& [inode, path] : unixSocketNames(*table, inodes)) paths.insert(std::move(path));
   return std::vector<std::string>(paths.begin(), paths.end());
+}
+
+std::optional<std::string> ProcFsReader::sandboxedAppID(std::int32_t pid) {
+  // Both name the application in their first lines; the rest of a large file is not read.
+  constexpr std::size_t kCap = 8 * 1024;
+  const std::filesystem::path folder = root_ / std::to_string(pid);
+  // Seen through the process's own root, so this is the sandbox's file, not ours.
+  if (std::optional<std::string> info = readTextHead(folder / "root" / ".flatpak-info", kCap)) {
+    if (std::optional<std::string> id = flatpakInfoAppID(*info)) return id;
+  }
+  if (std::optional<std::string> cgroup = readTextHead(folder / "cgroup", kCap))
+    return cgroupFlatpakAppID(*cgroup);
+  return std::nullopt;
 }
 
 ProcessReader& processReader() {

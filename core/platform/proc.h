@@ -31,6 +31,13 @@ struct ProcessRow {
   bool operator==(const ProcessRow&) const = default;
 };
 
+// One process as the cheap first look at the table sees it.
+struct ProcessParent {
+  std::int32_t pid = 0;
+  std::int32_t ppid = 0;
+  bool operator==(const ProcessParent&) const = default;
+};
+
 // The seam every process question goes through. Implementations must be safe to call from
 // several threads at once.
 class ProcessReader {
@@ -47,6 +54,15 @@ class ProcessReader {
   // processes(), for readers that cannot tell the two apart.
   virtual std::optional<std::vector<ProcessRow>> tryProcesses();
 
+  // The pid and parent of every process, in ascending pid order, or nothing when the table
+  // cannot be read: a look that reads one small file per process, for callers that then want
+  // details of a few. The default answers from tryProcesses().
+  virtual std::optional<std::vector<ProcessParent>> tryParents();
+
+  // The rows of the listed processes that could be read (as processes() reads them), in
+  // ascending pid order; a pid that is gone is left out. The default filters processes().
+  virtual std::vector<ProcessRow> processesWithIds(const std::vector<std::int32_t>& pids);
+
   // The absolute paths the process holds open: its open descriptors that name a path and
   // the files it has mapped (its program and libraries among them), each path once.
   // Nothing when the process has gone or its descriptors cannot be read (another user's
@@ -60,6 +76,12 @@ class ProcessReader {
   // once (abstract and unnamed sockets have none). Nothing when the process has gone or its
   // descriptors cannot be read.
   virtual std::optional<std::vector<std::string>> unixSocketPaths(std::int32_t pid) = 0;
+
+  // The Flatpak application id of a sandboxed process: "name" in the [Application] group of
+  // the /.flatpak-info its sandbox shows it, else the id of an "app-flatpak-<id>-<n>.scope"
+  // in its cgroup. Nothing for an unsandboxed process, one that has gone, or one we may not
+  // look into. The default answers nothing, for readers that know no sandboxes.
+  virtual std::optional<std::string> sandboxedAppID(std::int32_t pid);
 
   // Every path the process holds, as lsof would name them: open files, mapped files, the
   // working folder and Unix-socket paths, sorted, each once. Paths of deleted files (ending
@@ -76,7 +98,7 @@ class ProcessReader {
 
 // Reads a /proc tree. `root` defaults to the real one; tests may point it at a fake tree
 // that holds "stat" (with a "btime" line), "net/unix" and per-pid folders with "stat",
-// "status", "cmdline", "exe", "cwd", "fd/" and "maps".
+// "status", "cmdline", "exe", "cwd", "fd/", "maps", "cgroup" and "root/".
 class ProcFsReader : public ProcessReader {
  public:
   explicit ProcFsReader(std::filesystem::path root = "/proc");
@@ -84,10 +106,16 @@ class ProcFsReader : public ProcessReader {
   std::vector<ProcessRow> processes() override;
   // Nothing when the root cannot be listed or its "stat" gives no boot time.
   std::optional<std::vector<ProcessRow>> tryProcesses() override;
+  // One read of "stat" per process, one after another.
+  std::optional<std::vector<ProcessParent>> tryParents() override;
+  // Read one after another: a handful of processes is not worth a thread pool.
+  std::vector<ProcessRow> processesWithIds(const std::vector<std::int32_t>& pids) override;
   std::optional<std::vector<std::string>> openFiles(std::int32_t pid) override;
   std::optional<std::string> workingFolder(std::int32_t pid) override;
   // Socket inodes of the descriptors, named through "net/unix" of the root.
   std::optional<std::vector<std::string>> unixSocketPaths(std::int32_t pid) override;
+  // Reads "<pid>/root/.flatpak-info" and "<pid>/cgroup" below the root.
+  std::optional<std::string> sandboxedAppID(std::int32_t pid) override;
 
  private:
   std::filesystem::path root_;

@@ -42,7 +42,18 @@ std::set<std::string> runningBundleIDs() {
 }
 
 std::set<std::string> runningBundleIDs(ProcessReader& reader) {
-  return runningBundleIDs(reader.processes());
+  return runningBundleIDs(reader.processes(), reader);
+}
+
+std::set<std::string> runningBundleIDs(const std::vector<ProcessRow>& processes,
+                                       ProcessReader& reader) {
+  std::set<std::string> ids = runningBundleIDs(processes);
+  const auto uid = static_cast<std::uint32_t>(::geteuid());
+  for (const ProcessRow& row : processes) {
+    if (row.uid != uid) continue;
+    if (std::optional<std::string> id = reader.sandboxedAppID(row.pid)) ids.insert(std::move(*id));
+  }
+  return ids;
 }
 
 std::set<std::string> runningBundleIDs(const std::vector<ProcessRow>& processes) {

@@ -1,7 +1,8 @@
 // Running applications: the bundle identifiers of the current user's running programs.
 // On this platform a process belongs to an application bundle when its executable lies
 // inside "X.app/Contents/MacOS/"; the identifier is CFBundleIdentifier of
-// X.app/Contents/Info.plist. No other process has one. Thread-safe (no shared state).
+// X.app/Contents/Info.plist. A process in a Flatpak sandbox has its application's id
+// (ProcessReader::sandboxedAppID). No other process has one. Thread-safe (no shared state).
 #pragma once
 
 #include <set>
@@ -12,17 +13,22 @@
 
 namespace quillbay::platform {
 
-// The bundle identifiers of the applications the current user (effective uid) runs, read
-// through platform::processReader() (tests install a fake with ScopedSeam<ProcessReader>).
-// Processes outside any bundle, and bundles whose Info.plist is missing, unreadable or has
-// no CFBundleIdentifier, are left out without a message. An unreadable process table gives
-// an empty set.
+// The bundle identifiers and Flatpak application ids of the applications the current user
+// (effective uid) runs, read through platform::processReader() (tests install a fake with
+// ScopedSeam<ProcessReader>). Processes outside any bundle or sandbox, and bundles whose
+// Info.plist is missing, unreadable or has no CFBundleIdentifier, are left out without a
+// message. An unreadable process table gives an empty set.
 std::set<std::string> runningBundleIDs();
 
 // As above, through the given reader.
 std::set<std::string> runningBundleIDs(ProcessReader& reader);
 
-// As above, from a process table already read (rows of other users are passed over).
+// As above, from a process table already read (rows of other users are passed over), the
+// sandboxes asked of `reader`.
+std::set<std::string> runningBundleIDs(const std::vector<ProcessRow>& processes,
+                                       ProcessReader& reader);
+
+// As above, bundles only: no sandbox is asked about.
 std::set<std::string> runningBundleIDs(const std::vector<ProcessRow>& processes);
 
 }  // namespace quillbay::platform

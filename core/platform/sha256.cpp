@@ -1,30 +1,31 @@
 #include "core/platform/sha256.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <new>
 #include <vector>
 
+#include "core/platform/evp_digest.h"
+
 namespace quillbay::platform {
 
 struct Sha256::State {
   EVP_MD_CTX* context = nullptr;
-  ~State() { EVP_MD_CTX_free(context); }
+  ~State() { evp::freeContext(context); }
 };
 
 namespace {
 
 void start(EVP_MD_CTX* context) {
-  if (EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) throw std::bad_alloc();
+  if (!evp::start(context, evp::Algorithm::sha256)) throw std::bad_alloc();
 }
 
 }  // namespace
 
 Sha256::Sha256() : state_(std::make_unique<State>()) {
-  state_->context = EVP_MD_CTX_new();
+  state_->context = evp::newContext();
   if (!state_->context) throw std::bad_alloc();
   start(state_->context);
 }
@@ -34,17 +35,16 @@ Sha256::Sha256(Sha256&&) noexcept = default;
 Sha256& Sha256::operator=(Sha256&&) noexcept = default;
 
 void Sha256::update(std::string_view bytes) {
-  if (!bytes.empty()) EVP_DigestUpdate(state_->context, bytes.data(), bytes.size());
+  if (!bytes.empty()) evp::update(state_->context, bytes.data(), bytes.size());
 }
 
 void Sha256::update(std::span<const std::uint8_t> bytes) {
-  if (!bytes.empty()) EVP_DigestUpdate(state_->context, bytes.data(), bytes.size());
+  if (!bytes.empty()) evp::update(state_->context, bytes.data(), bytes.size());
 }
 
 Sha256Digest Sha256::finish() {
   Sha256Digest digest{};
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(state_->context, digest.data(), &length);
+  evp::finish(state_->context, digest.data());
   start(state_->context);
   return digest;
 }

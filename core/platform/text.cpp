@@ -153,23 +153,58 @@ bool isValidUtf8(std::string_view text) {
   return true;
 }
 
-std::string escapingInvalidUtf8(std::string_view text) {
+namespace {
+
+void appendEscaped(std::string& out, std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = sequenceLength(text, at);
-    if (length > 0) {
-      out.append(text.substr(at, length));
-      at += length;
-      continue;
-    }
-    const auto byte = static_cast<unsigned char>(text[at++]);
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
     out += "\\x";
     out += kDigits[byte >> 4];
     out += kDigits[byte & 0xF];
   }
+}
+
+bool isControlOrBidi(char32_t point) {
+  return point < 0x20 || (point >= 0x7F && point <= 0x9F) || point == 0x061C || point == 0x200E ||
+         point == 0x200F || (point >= 0x202A && point <= 0x202E) ||
+         (point >= 0x2066 && point <= 0x2069);
+}
+
+// Each well-formed sequence for which `escaped` holds, and every ill-formed byte, as "\xHH".
+template <typename Escaped>
+std::string escaping(std::string_view text, Escaped escaped) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = sequenceLength(text, at);
+    if (length == 0) {
+      appendEscaped(out, text.substr(at++, 1));
+      continue;
+    }
+    const std::string_view sequence = text.substr(at, length);
+    const char32_t point =
+        length == 1 ? static_cast<unsigned char>(text[at]) : decoded(text, at, length);
+    if (escaped(point))
+      appendEscaped(out, sequence);
+    else
+      out.append(sequence);
+    at += length;
+  }
   return out;
+}
+
+}  // namespace
+
+std::string escapingInvalidUtf8(std::string_view text) {
+  return escaping(text, [](char32_t) { return false; });
+}
+
+std::string escapingControls(std::string_view text) {
+  // Most lines are plain printable ASCII: those are copied as they are.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+    return std::string(text);
+  return escaping(text, isControlOrBidi);
 }
 
 }  // namespace quillbay::platform

@@ -47,4 +47,11 @@ std::string lowercased(std::string_view text);
 // a name that itself holds such a sequence reads the same.
 std::string escapingInvalidUtf8(std::string_view text);
 
+// The text for a line of terminal output: as escapingInvalidUtf8, and every byte of a C0
+// control (line breaks and tabs too), DEL, a C1 control (U+0080–U+009F) or a bidirectional
+// formatting character (U+061C, U+200E, U+200F, U+202A–U+202E, U+2066–U+2069) is written
+// as "\x" and two upper-case hexadecimal digits, so a name can neither drive the terminal,
+// start a line of its own nor reorder the text shown after it.
+std::string escapingControls(std::string_view text);
+
 }  // namespace quillbay::platform

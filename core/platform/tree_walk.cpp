@@ -15,9 +15,9 @@
 namespace quillbay::TreeWalk {
 namespace {
 
-// Folders at this depth and below give up their descriptor before their subfolders are
-// walked (those are then opened by full path), so deep trees in parallel walks cannot run
-// out of descriptors.
+// Folders at this depth and below give up their descriptor while a subfolder is walked and
+// take it back through the subfolder's "..", so deep trees in parallel walks cannot run out
+// of descriptors, and no folder is ever opened by a path longer than PATH_MAX.
 constexpr std::size_t kMaxOpenDepth = 32;
 
 struct Child {
@@ -65,6 +65,17 @@ SpareLevels& spareLevels() {
 
 using platform::UniqueFd;
 
+// The folder holding the open folder `child`, when it is still the folder `expected`.
+UniqueFd parentOf(const UniqueFd& child, const FolderKey& expected) {
+  if (child.get() < 0) return UniqueFd();
+  UniqueFd parent = platform::openFolderIn(child.get(), "..");
+  struct stat st;
+  if (parent.get() >= 0 &&
+      (::fstat(parent.get(), &st) != 0 || st.st_dev != expected.dev || st.st_ino != expected.ino))
+    parent.reset();
+  return parent;
+}
+
 int kindOf(mode_t mode) {
   if (S_ISREG(mode)) return FTS_F;
   if (S_ISLNK(mode)) return FTS_SL;
@@ -100,6 +111,11 @@ class Walker {
     root.status = &st;
     if (!S_ISDIR(st.st_mode)) {
       root.kind = kindOf(st.st_mode);
+      emit(root);
+      return;
+    }
+    if (isAncestor(st)) {  // a piece that is itself a cycle back into the outer walk
+      root.kind = FTS_DC;
       emit(root);
       return;
     }
@@ -149,42 +165,6 @@ class Walker {
     return false;
   }
 
-  // Walks the entries of the open folder `fd` (at `depth`, its path in path_); takes the
-  // descriptor over.
-  void walkFolder(UniqueFd& fd, std::size_t depth) {
-    while (levels_.size() <= depth) levels_.push_back(spareLevels().take());
-    Level& level = *levels_[depth];
-    if (!readChildren(fd, depth, level)) return;
-    if (depth + 1 >= kMaxOpenDepth) fd.reset();
-
-    const std::size_t parentLength = path_.size();
-    const int childLevel = static_cast<int>(depth) + 1;
-    for (const Child& child : level.children) {
-      const char* name = level.names.data() + child.nameOffset;
-      Entry entry;
-      entry.level = childLevel;
-      entry.parent = std::string_view(path_.data(), parentLength);
-      entry.name = name;
-      if (child.error != 0) {
-        entry.kind = FTS_NS;
-        entry.error = child.error;
-        emit(entry);
-        if (stopped_) return;
-        continue;
-      }
-      entry.status = &child.status;
-      const bool folder = S_ISDIR(child.status.st_mode);
-      if (folder && !isAncestor(child.status)) {
-        walkChild(fd, depth, entry, name);
-      } else {
-        // A folder that is its own ancestor is a cycle through a bind mount: reported once.
-        entry.kind = folder ? FTS_DC : kindOf(child.status.st_mode);
-        emit(entry);
-      }
-      if (stopped_) return;
-    }
-  }
-
   // The names in the open folder `fd` and the status of each: like fts, the status of all
   // children is taken before any is reported. A listing cut part-way is reported; false when
   // the visitor stopped the walk there.
@@ -216,48 +196,90 @@ class Walker {
     return true;
   }
 
-  // Reports the child folder `name` of the folder in path_ (open as `fd` unless that was too
-  // deep), walks it unless the visitor skips it or it is on another device, and reports it
-  // done. path_ is the parent's again afterwards, unless the walk stopped.
-  void walkChild(const UniqueFd& fd, std::size_t depth, Entry& entry, const char* name) {
+  // Walks the entries of the open folder `fd` (at `depth`, its path in path_). Leaves `fd`
+  // open on that folder when it can, for its parent to find its way back. Like fts, it takes
+  // the status of all children before reporting any.
+  void walkFolder(UniqueFd& fd, std::size_t depth) {
+    while (levels_.size() <= depth) levels_.push_back(spareLevels().take());
+    Level& level = *levels_[depth];
+    if (!readChildren(fd, depth, level)) return;
+    const bool deep = depth + 1 >= kMaxOpenDepth;
+
     const std::size_t parentLength = path_.size();
     const bool slashEnded = parentLength > 0 && path_.back() == '/';
-    const struct stat& s = *entry.status;
-    if (!slashEnded) path_ += '/';
-    path_ += name;
-    // path_ may have moved: the views are taken afresh.
-    entry.parent = std::string_view(path_.data(), parentLength);
-    entry.name = std::string_view(path_).substr(path_.size() - entry.name.size());
-    entry.folderPath = path_;
-    entry.kind = FTS_D;
-    const Action action = emit(entry);
-    if (stopped_) return;
-    if (action == Action::skip || s.st_dev != rootDev_) {
+    const int childLevel = static_cast<int>(depth) + 1;
+    for (const Child& child : level.children) {
+      const char* name = level.names.data() + child.nameOffset;
+      Entry entry;
+      entry.level = childLevel;
+      entry.parent = std::string_view(path_.data(), parentLength);
+      entry.name = name;
+      if (child.error != 0) {
+        entry.kind = FTS_NS;
+        entry.error = child.error;
+        emit(entry);
+        if (stopped_) return;
+        continue;
+      }
+      const struct stat& s = child.status;
+      entry.status = &s;
+      if (!S_ISDIR(s.st_mode)) {
+        entry.kind = kindOf(s.st_mode);
+        emit(entry);
+        if (stopped_) return;
+        continue;
+      }
+      if (isAncestor(s)) {  // a cycle through a bind mount: reported once
+        entry.kind = FTS_DC;
+        emit(entry);
+        if (stopped_) return;
+        continue;
+      }
+      if (!slashEnded) path_ += '/';
+      path_ += name;
+      // path_ may have moved: the views are taken afresh.
+      entry.parent = std::string_view(path_.data(), parentLength);
+      entry.name = std::string_view(path_).substr(path_.size() - entry.name.size());
+      entry.folderPath = path_;
+      entry.kind = FTS_D;
+      const Action action = emit(entry);
+      if (stopped_) return;
+      if (action == Action::skip || s.st_dev != rootDev_) {
+        entry.kind = FTS_DP;
+        emit(entry);
+        path_.resize(parentLength);
+        if (stopped_) return;
+        continue;
+      }
+      UniqueFd sub =
+          fd.get() >= 0 ? platform::openFolderIn(fd.get(), name) : platform::openFolder(path_);
+      if (sub.get() < 0) {
+        entry.kind = FTS_DNR;
+        entry.error = errno;
+        emit(entry);
+        path_.resize(parentLength);
+        if (stopped_) return;
+        continue;
+      }
+      if (deep) fd.reset();
+      ancestors_.push_back({s.st_dev, s.st_ino});
+      walkFolder(sub, depth + 1);
+      ancestors_.pop_back();
+      if (stopped_) return;
+      if (deep) {
+        fd = parentOf(sub, ancestors_.back());
+        // Only when the way back is lost: by path, which works while it is short enough.
+        if (fd.get() < 0) fd = platform::openFolder(path_.substr(0, parentLength));
+      }
+      path_.resize(parentLength + (slashEnded ? 0 : 1) + entry.name.size());
+      entry.parent = std::string_view(path_.data(), parentLength);
+      entry.name = std::string_view(path_).substr(path_.size() - entry.name.size());
+      entry.folderPath = path_;
       entry.kind = FTS_DP;
       emit(entry);
       path_.resize(parentLength);
-      return;
+      if (stopped_) return;
     }
-    UniqueFd sub =
-        fd.get() >= 0 ? platform::openFolderIn(fd.get(), name) : platform::openFolder(path_);
-    if (sub.get() < 0) {
-      entry.kind = FTS_DNR;
-      entry.error = errno;
-      emit(entry);
-      path_.resize(parentLength);
-      return;
-    }
-    ancestors_.push_back({s.st_dev, s.st_ino});
-    walkFolder(sub, depth + 1);
-    ancestors_.pop_back();
-    if (stopped_) return;
-    path_.resize(parentLength + (slashEnded ? 0 : 1) + entry.name.size());
-    entry.parent = std::string_view(path_.data(), parentLength);
-    entry.name = std::string_view(path_).substr(path_.size() - entry.name.size());
-    entry.folderPath = path_;
-    entry.kind = FTS_DP;
-    emit(entry);
-    path_.resize(parentLength);
   }
 
   Visitor& visitor_;

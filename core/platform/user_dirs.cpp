@@ -1,7 +1,6 @@
 #include "core/platform/user_dirs.h"
 
-#include <fstream>
-
+#include "core/platform/atomic_file.h"
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
 
@@ -33,10 +32,11 @@ std::optional<std::string> quotedValue(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> userDirectory(std::string_view key, std::string_view home) {
-  std::ifstream file(configHome() / "user-dirs.dirs");
+  const std::optional<std::string> file =
+      readFile(configHome() / "user-dirs.dirs", nullptr, kSmallForeignFileCap);
   if (!file) return std::nullopt;
   std::optional<std::string> value;
-  for (std::string line; std::getline(file, line);) {
+  for (std::string_view line : splitDroppingEmpty(*file, '\n')) {
     std::string_view text = trimmedView(line);
     if (text.empty() || text.front() == '#') continue;
     const std::size_t equals = text.find('=');

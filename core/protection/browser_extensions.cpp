@@ -25,8 +25,9 @@ constexpr size_t kExtensionIdLength = 32;
 
 // The JSON object in a regular file; nothing for anything else. readFile refuses FIFOs and
 // devices without blocking on them.
-std::optional<Json> readJsonObject(const fs::path& path) {
-  const std::optional<std::string> text = platform::readFile(path);
+std::optional<Json> readJsonObject(const fs::path& path,
+                                   size_t maxBytes = platform::kSmallForeignFileCap) {
+  const std::optional<std::string> text = platform::readFile(path, nullptr, maxBytes);
   if (!text) return std::nullopt;
   std::optional<Json> value = json::parse(*text);
   if (!value || !value->is_object()) return std::nullopt;
@@ -167,7 +168,8 @@ std::optional<std::string> addonFile(const Json& addon) {
 void addFirefoxExtensions(const fs::path& base, std::set<std::string>& seen,
                           std::vector<BrowserExtension>& out) {
   for (const std::string& profile : platform::listNames(base)) {
-    const std::optional<Json> state = readJsonObject(base / profile / "extensions.json");
+    const std::optional<Json> state =
+        readJsonObject(base / profile / "extensions.json", platform::kLargeForeignFileCap);
     if (!state) continue;
     const auto addons = state->find("addons");
     if (addons == state->end() || !addons->is_array()) continue;
@@ -231,10 +233,11 @@ std::optional<std::string> localizedMessage(std::string_view name, const fs::pat
       defaultLocale && isUsableLocale(*defaultLocale) ? *defaultLocale : std::string("en");
   for (const std::string& locale : {first, std::string("en"), std::string("en_US")}) {
     const std::optional<std::string> text =
-        platform::readFile(versionFolder / "_locales" / locale / "messages.json");
+        platform::readFile(versionFolder / "_locales" / locale / "messages.json", nullptr,
+                           platform::kSmallForeignFileCap);
     if (!text) continue;
     // File order decides which of two keys differing only in case is taken.
-    const nlohmann::ordered_json messages = nlohmann::ordered_json::parse(*text, nullptr, false);
+    const nlohmann::ordered_json messages = json::parseOrdered(*text).value_or(nullptr);
     if (!messages.is_object()) continue;
     for (const auto& [entryKey, entry] : messages.items()) {
       if (platform::lowercased(entryKey) != key) continue;

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "core/platform/file_status.h"
+#include "core/platform/flatpak.h"
+#include "core/platform/paths.h"
 #include "core/platform/text.h"
 #include "core/protection/protection_scanner.h"
 
@@ -19,6 +21,15 @@ CodeSignature codeSignature(const fs::path& path) {
 
 CodeSignature codeSignature(const fs::path& path, const platform::PackageDatabase& packages) {
   if (!platform::fileStatus(path)) return CodeSignature{};
+  // Flatpak verifies what it installs against its remote's key: the remote vouches for it.
+  if (platform::flatpakInstallationOf(path, platform::homeFolder())) {
+    const std::string origin =
+        platform::flatpakAppDetails(path, path.lexically_normal().filename().string()).origin;
+    return CodeSignature{.signed_ = true,
+                         .adhoc = false,
+                         .authority = {},
+                         .teamID = origin.empty() ? std::nullopt : std::optional(origin)};
+  }
   if (auto package = packages.verifiedOwner(path)) {
     return CodeSignature{.signed_ = true, .adhoc = false, .authority = {}, .teamID = package};
   }

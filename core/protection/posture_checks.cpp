@@ -92,7 +92,8 @@ bool encryptionAtOrBelow(const fs::path& root, const fs::path& device, int depth
 
 // ufw's own switch: nothing when ufw is not installed, else whether ENABLED is "yes".
 std::optional<bool> ufwEnabled(const fs::path& root) {
-  const std::optional<std::string> config = platform::readFile(root / "etc/ufw/ufw.conf");
+  const std::optional<std::string> config =
+      platform::readFile(root / "etc/ufw/ufw.conf", nullptr, platform::kSmallForeignFileCap);
   if (!config) return std::nullopt;
   bool enabled = false;
   for (std::string_view line : platform::splitDroppingEmpty(*config, '\n')) {
@@ -227,11 +228,12 @@ std::vector<PostureCheck> posture(const fs::path& systemRoot, const fs::path& ho
 
   return {
       {"sip", "System Integrity Protection", kernelLockdownOn(systemRoot),
-       "Stops anything — even with your password — from modifying macOS itself.", std::nullopt},
+       "Stops anything — even with your password — from modifying the system itself.",
+       std::nullopt},
       {"gatekeeper", "Gatekeeper", std::nullopt,
        "Only opens apps from the App Store and identified developers.", securityPane + "?Security"},
       {"filevault", "FileVault", diskEncryptedBelow(systemRoot, home),
-       "Encrypts your disk, so a lost Mac doesn't mean lost data.", securityPane + "?FDE"},
+       "Encrypts your disk, so a lost computer doesn't mean lost data.", securityPane + "?FDE"},
       {"firewall", "Firewall", firewallOn(systemRoot),
        "Blocks unwanted incoming connections, important on public Wi-Fi.",
        "x-apple.systempreferences:com.apple.Network-Settings.extension?Firewall"},

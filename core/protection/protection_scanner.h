@@ -25,7 +25,9 @@ namespace quillbay::ProtectionScanner {
 CodeSignature codeSignature(const std::filesystem::path& path);
 
 // A file that `packages` verifiably installed (PackageDatabase::verifiedOwner) is signed by
-// an identified developer: signed, not ad hoc, no authority, team = the package. Nothing
+// an identified developer: signed, not ad hoc, no authority, team = the package. A Flatpak
+// application's folder (platform::flatpakInstallationOf) is signed alike with team = the
+// remote it was installed from (none when its deploy record cannot be read). Nothing
 // exists at `path`: not signed. Anything else (unpackaged, changed, writable by others, a
 // folder) reads like a program whose signature cannot be read: signed, not ad hoc, no
 // authority, no team. Never "trusted".
@@ -49,9 +51,12 @@ inline constexpr std::array<std::string_view, 5> temporaryFolders{
 // folder by folder in this order, entries in listing order, nothing merged:
 //   launch property lists (*.plist): ~/Library/LaunchAgents (User agent),
 //     /Library/LaunchAgents (System agent), /Library/LaunchDaemons (System daemon);
-//   autostart entries (*.desktop) and service units (*.service): ~/.config/autostart and
-//     ~/.config/systemd/user (User agent), /etc/xdg/autostart and /etc/systemd/user (System
-//     agent), /etc/systemd/system (System daemon).
+//   autostart entries (*.desktop) and service units (*.service): autostart and systemd/user
+//     in $XDG_CONFIG_HOME, else ~/.config (User agent); autostart in each folder of
+//     $XDG_CONFIG_DIRS, else /etc/xdg, and /etc/systemd/user (System agent);
+//     /etc/systemd/system (System daemon).
+// A user's autostart entry with Hidden=true turns off the system autostart entries of its
+// name: those do not run at load, and the override itself is no item.
 // Entries and units are labelled with their file name without the extension; their program
 // is the first word of Exec= / the first ExecStart= (a bare name looked up on the search
 // path); Restart= other than "no" or X-GNOME-AutoRestart=true keeps them alive. Only regular

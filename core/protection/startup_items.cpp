@@ -2,7 +2,9 @@
 // service units, each mapped onto one StartupItem.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,8 @@
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
+#include "core/platform/linux_locations.h"
+#include "core/platform/paths.h"
 #include "core/platform/plist.h"
 #include "core/platform/shell.h"
 #include "core/platform/text.h"
@@ -31,7 +35,14 @@ struct Folder {
   fs::path path;
   std::string_view domain;
   Format format;
-  std::string userHome = {};  // for user units' "%h"
+  std::string userHome = {};   // for user units' "%h"
+  bool userAutostart = false;  // the user's autostart folder, whose entries override the system's
+};
+
+// Desktop entries read, with what the autostart rules need beside the item.
+struct DesktopEntry {
+  StartupItem item;
+  bool hidden = false;  // Hidden=true
 };
 
 std::optional<Date> modificationTime(const fs::path& path) {
@@ -165,7 +176,7 @@ std::string unescapeDesktopString(std::string_view value) {
   return text;
 }
 
-std::optional<StartupItem> fromDesktopEntry(std::string_view text) {
+std::optional<DesktopEntry> fromDesktopEntry(std::string_view text) {
   StartupItem item;
   bool isEntry = false;
   bool hidden = false;
@@ -190,7 +201,7 @@ std::optional<StartupItem> fromDesktopEntry(std::string_view text) {
                     });
   if (!isEntry) return std::nullopt;
   item.runAtLoad = !hidden && enabled;
-  return item;
+  return DesktopEntry{std::move(item), hidden};
 }
 
 // `userHome` stands in for the "%h" specifier of a user unit; empty for system units.
@@ -236,21 +247,29 @@ std::string_view suffixOf(Format format) {
   return {};
 }
 
-void readFolder(const Folder& folder, std::vector<StartupItem>& items) {
+// Reads the folder's items into `items`; `hidden` gets the index of each desktop entry with
+// Hidden=true.
+void readFolder(const Folder& folder, std::vector<StartupItem>& items,
+                std::vector<size_t>& hidden) {
   const std::string_view suffix = suffixOf(folder.format);
   for (const std::string& name : platform::listNames(folder.path)) {
     if (!name.ends_with(suffix)) continue;
     const std::string path = folder.path.string() + "/" + name;
     // Regular files only, opened without blocking: a FIFO named like an item cannot hang us.
-    const std::optional<std::string> bytes = platform::readFile(path);
+    const std::optional<std::string> bytes =
+        platform::readFile(path, nullptr, platform::kSmallForeignFileCap);
     if (!bytes) continue;
     std::optional<StartupItem> item;
+    bool isHidden = false;
     switch (folder.format) {
       case Format::launchPlist:
         item = fromLaunchPlist(name, *bytes);
         break;
       case Format::desktopEntry:
-        item = fromDesktopEntry(*bytes);
+        if (std::optional<DesktopEntry> entry = fromDesktopEntry(*bytes)) {
+          item = std::move(entry->item);
+          isHidden = entry->hidden;
+        }
         break;
       case Format::serviceUnit:
         item = fromServiceUnit(*bytes, folder.userHome);
@@ -263,8 +282,20 @@ void readFolder(const Folder& folder, std::vector<StartupItem>& items) {
     item->plist = path;
     item->modified = modificationTime(path);
     item->domain = std::string(folder.domain);
+    if (isHidden) hidden.push_back(items.size());
     items.push_back(std::move(*item));
   }
+}
+
+// $XDG_CONFIG_DIRS's absolute folders in order, else "/etc/xdg".
+std::vector<fs::path> systemConfigFolders() {
+  std::vector<fs::path> folders;
+  if (const char* dirs = std::getenv("XDG_CONFIG_DIRS")) {
+    for (std::string_view folder : platform::splitDroppingEmpty(dirs, ':'))
+      if (folder.starts_with('/')) folders.emplace_back(platform::normalized(std::string(folder)));
+  }
+  if (folders.empty()) folders.emplace_back("/etc/xdg");
+  return folders;
 }
 
 }  // namespace
@@ -275,19 +306,47 @@ std::vector<StartupItem> startupItems(const std::string& home) {
 
 std::vector<StartupItem> startupItems(const std::string& home, const fs::path& systemRoot) {
   const fs::path root = systemRoot.empty() ? fs::path("/") : systemRoot;
-  const Folder folders[] = {
+  const fs::path config = platform::expandXdgFolders(platform::kConfigHomePlaceholder, home);
+  std::vector<Folder> folders = {
       {home + "/Library/LaunchAgents", kUserAgent, Format::launchPlist},
       {root / "Library/LaunchAgents", kSystemAgent, Format::launchPlist},
       {root / "Library/LaunchDaemons", kSystemDaemon, Format::launchPlist},
-      {home + "/.config/autostart", kUserAgent, Format::desktopEntry},
-      {home + "/.config/systemd/user", kUserAgent, Format::serviceUnit, home},
-      {root / "etc/xdg/autostart", kSystemAgent, Format::desktopEntry},
-      {root / "etc/systemd/user", kSystemAgent, Format::serviceUnit},
-      {root / "etc/systemd/system", kSystemDaemon, Format::serviceUnit},
+      {config / "autostart", kUserAgent, Format::desktopEntry, {}, true},
+      {config / "systemd/user", kUserAgent, Format::serviceUnit, home},
   };
+  const size_t systemAutostart = folders.size();
+  for (const fs::path& folder : systemConfigFolders())
+    folders.push_back(
+        {root / folder.relative_path() / "autostart", kSystemAgent, Format::desktopEntry});
+  const size_t systemAutostartEnd = folders.size();
+  folders.push_back({root / "etc/systemd/user", kSystemAgent, Format::serviceUnit});
+  folders.push_back({root / "etc/systemd/system", kSystemDaemon, Format::serviceUnit});
+
   std::vector<StartupItem> items;
-  for (const Folder& folder : folders) readFolder(folder, items);
-  return items;
+  std::vector<size_t> hidden;
+  size_t userBegin = 0, userEnd = 0, systemBegin = 0, systemEnd = 0;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    if (folders[i].userAutostart) userBegin = items.size();
+    if (i == systemAutostart) systemBegin = items.size();
+    readFolder(folders[i], items, hidden);
+    if (folders[i].userAutostart) userEnd = items.size();
+    if (i + 1 == systemAutostartEnd) systemEnd = items.size();
+  }
+  // The user's entry with Hidden=true is how a system entry of its name is turned off: that
+  // entry does not start, and the override is no item (removing it would turn it back on).
+  std::vector<bool> overrides(items.size(), false);
+  for (size_t user : hidden) {
+    if (user < userBegin || user >= userEnd) continue;
+    for (size_t system = systemBegin; system < systemEnd; ++system) {
+      if (items[system].label != items[user].label) continue;
+      items[system].runAtLoad = false;
+      overrides[user] = true;
+    }
+  }
+  std::vector<StartupItem> kept;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (!overrides[i]) kept.push_back(std::move(items[i]));
+  return kept;
 }
 
 }  // namespace quillbay::ProtectionScanner

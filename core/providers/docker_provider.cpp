@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "core/platform/atomic_file.h"
+#include "core/platform/json_util.h"
 #include "core/platform/paths.h"
 #include "core/platform/shell.h"
 #include "core/platform/text.h"
@@ -66,7 +67,7 @@ std::int64_t truncatedBytes(double value) {
 // output is one object whose "Volumes" is an array of objects.
 std::map<std::string, std::int64_t> volumeSizes(const std::string& output) {
   std::map<std::string, std::int64_t> sizes;
-  const nlohmann::json root = nlohmann::json::parse(output, nullptr, false);
+  const nlohmann::json root = json::parse(output).value_or(nullptr);
   if (!root.is_object()) return sizes;
   const auto volumes = root.find("Volumes");
   if (volumes == root.end() || !volumes->is_array()) return sizes;
@@ -194,9 +195,10 @@ std::optional<DockerProvider::Context> DockerProvider::unchosenDefaultContext(
       "config.json";
   std::error_code error;
   if (std::filesystem::exists(config, error) || error) {
-    const std::optional<std::string> text = platform::readFile(config);
+    const std::optional<std::string> text =
+        platform::readFile(config, nullptr, platform::kSmallForeignFileCap);
     if (!text) return std::nullopt;
-    const nlohmann::json object = nlohmann::json::parse(*text, nullptr, false);
+    const nlohmann::json object = json::parse(*text).value_or(nullptr);
     if (!object.is_object()) return std::nullopt;
     const auto current = object.find("currentContext");
     if (current != object.end() &&

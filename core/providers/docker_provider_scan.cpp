@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/platform/file_status.h"
+#include "core/platform/json_util.h"
 #include "core/platform/shell.h"
 #include "core/providers/docker_provider.h"
 #include "core/scan/disk_usage.h"
@@ -89,7 +90,7 @@ EngineProbe probeEngine(const std::string& home) {
   const DockerProvider::Context& engine = *probe.engine;
   if (!engine.host.starts_with("unix://")) {
     probe.unavailable = "Docker points at another machine (“" + engine.name + "”, " + engine.host +
-                        ") — Quillbay only cleans this Mac's engine.";
+                        ") — Quillbay only cleans this computer's engine.";
     return probe;
   }
 
@@ -127,7 +128,7 @@ Finding DockerProvider::scan(const Recipe& recipe, const ScanContext& context) c
     start = end + 1;
     if (line.empty()) continue;
 
-    const nlohmann::json row = nlohmann::json::parse(line, nullptr, false);
+    const nlohmann::json row = json::parse(line).value_or(nullptr);
     if (!row.is_object()) continue;
     const auto type = row.find("Type");
     const auto reclaimable = row.find("Reclaimable");

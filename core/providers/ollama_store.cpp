@@ -169,7 +169,8 @@ std::vector<ManifestEntry> manifests(const std::string& folder) {
     const std::string file = root + "/" + relative;
     struct stat st {};
     if (!platform::fileStatus(file, st) || S_ISDIR(st.st_mode)) continue;
-    std::optional<std::string> text = platform::readFile(file);
+    std::optional<std::string> text =
+        platform::readFile(file, nullptr, platform::kSmallForeignFileCap);
     if (!text) continue;
     std::optional<Manifest> manifest = decodeManifest(*text);
     if (!manifest) continue;
@@ -259,7 +260,8 @@ void checkManifests(const std::string& folder) {
     const std::string file = root + "/" + relative;
     struct stat st {};
     if (!platform::fileStatus(file, st) || S_ISDIR(st.st_mode)) continue;
-    std::optional<std::string> text = platform::readFile(file);
+    std::optional<std::string> text =
+        platform::readFile(file, nullptr, platform::kSmallForeignFileCap);
     if (!text || !decodeManifest(*text)) throw UnreadableManifest(file);
   }
 }

@@ -14,6 +14,7 @@
 #include "core/platform/file_head.h"
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
+#include "core/platform/linux_locations.h"
 #include "core/platform/path_text.h"
 #include "core/platform/text.h"
 #include "core/platform/text_match.h"
@@ -45,7 +46,7 @@ std::string sessionDetail(size_t count) {
 }  // namespace
 
 Finding OrphanAgentSessionsProvider::scan(const Recipe& recipe, const ScanContext& context) const {
-  const std::string projects = platform::joined(context.home, ".claude/projects");
+  const std::string projects = platform::claudeFolder(context.home) + "/projects";
   const bool noPrompts = Access::noPrompts();
   std::vector<FindingItem> items;
   for (const std::string& name : listNames(projects)) {

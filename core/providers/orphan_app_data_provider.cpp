@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/clean/trash_log.h"
+#include "core/platform/flatpak.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/text.h"
 #include "core/scan/disk_usage.h"
@@ -62,6 +63,13 @@ std::string placesDetail(const std::vector<std::string>& paths) {
     detail += fs::path(paths[i]).parent_path().filename().string();
   }
   return detail;
+}
+
+bool flatpakInstallationsReadable(const std::string& home) {
+  for (const platform::FlatpakInstallation& installation : platform::flatpakInstallations(home)) {
+    if (!platform::flatpakAppIDs(installation)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -122,6 +130,15 @@ Finding OrphanAppDataProvider::scan(const Recipe& recipe, const ScanContext& con
   for (const std::string_view folderName : libraryFolders) {
     if (folderName == "Containers" && !context.fullDiskAccess) continue;
     const std::string folder = context.home + "/Library/" + std::string(folderName);
+    for (const std::string& name : listNames(folder)) {
+      if (auto id = bundleID(name)) pathsByID[*id].push_back(folder + "/" + name);
+    }
+  }
+  // Flatpak applications keep everything in ~/.var/app/<id>: one more folder to search, but
+  // only when every installation could be read, so that one we cannot list never makes its
+  // applications' data look orphaned.
+  if (flatpakInstallationsReadable(context.home)) {
+    const std::string folder = context.home + "/.var/app";
     for (const std::string& name : listNames(folder)) {
       if (auto id = bundleID(name)) pathsByID[*id].push_back(folder + "/" + name);
     }

@@ -36,8 +36,9 @@ class OrphanAppDataProvider final : public CleanupProvider {
 
   // One item per orphaned identifier whose places together take more than 65,535 bytes and
   // of which nothing changed in the 30 days before context.now; largest first. Containers
-  // are searched only with context.fullDiskAccess. Unreadable folders add nothing. Never
-  // throws.
+  // are searched only with context.fullDiskAccess. After the Library folders, the Flatpak
+  // data folders "~/.var/app/<id>" count as one more, searched only when every Flatpak
+  // installation could be read. Unreadable folders add nothing. Never throws.
   Finding scan(const Recipe& recipe, const ScanContext& context) const override;
 
   // For each item, moves the paths of its token (one per line) to the Trash through

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/platform/json_util.h"
 #include "core/platform/paths.h"
 #include "core/platform/shell.h"
 #include "core/platform/text.h"
@@ -63,7 +64,7 @@ std::vector<SimulatorProvider::Device> SimulatorProvider::devices() {
   const Shell::Output listing = Shell::run("xcrun", {"simctl", "list", "devices", "-j"}, 60);
   if (!listing.succeeded()) return {};
   // Ordered so devices come in the tool's own runtime order.
-  const nlohmann::ordered_json root = nlohmann::ordered_json::parse(listing.out, nullptr, false);
+  const nlohmann::ordered_json root = json::parseOrdered(listing.out).value_or(nullptr);
   if (!root.is_object()) return {};
   const auto runtimes = root.find("devices");
   if (runtimes == root.end() || !runtimes->is_object()) return {};

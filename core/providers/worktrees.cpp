@@ -28,7 +28,8 @@ namespace {
 constexpr double kGitTimeout = 30;
 
 std::optional<std::string> readText(const std::string& path) {
-  std::optional<std::string> bytes = platform::readFile(path);
+  std::optional<std::string> bytes =
+      platform::readFile(path, nullptr, platform::kSmallForeignFileCap);
   if (!bytes || !platform::isValidUtf8(*bytes)) return std::nullopt;
   return bytes;
 }

@@ -6,7 +6,10 @@
 #include <system_error>
 
 #include "core/platform/file_name.h"
+#include "core/platform/file_status.h"
+#include "core/platform/flatpak.h"
 #include "core/platform/folder_listing.h"
+#include "core/platform/paths.h"
 #include "core/platform/text.h"
 #include "core/scan/disk_usage.h"
 #include "core/scan/item_labels.h"
@@ -61,6 +64,18 @@ std::vector<FindingItem> leftovers(const InstalledApp& app, const fs::path& home
     const std::string group = "group." + bundleID;
     for (const std::string& name : platform::listNames(groups)) {
       if (name.ends_with(suffix) || name == group) paths.insert((groups / name).string());
+    }
+  }
+
+  if (platform::flatpakInstallationOf(app.url, home)) {
+    // The folder's name, which flatpakInstallationOf checked to be an id (one plain name).
+    const std::string id = app.url.lexically_normal().filename().string();
+    const fs::path data = platform::dataHome();
+    const fs::path config = platform::configHome();
+    for (const fs::path& candidate :
+         {home / ".var" / "app" / id, data / "applications" / (id + ".desktop"),
+          config / "autostart" / (id + ".desktop")}) {
+      if (platform::linkStatus(candidate)) paths.insert(candidate.string());
     }
   }
 

@@ -36,9 +36,12 @@ inline constexpr std::array<std::string_view, 3> nameFolders{"Application Suppor
 bool matchesBundleID(std::string_view entryName, std::string_view bundleID);
 
 // The application's leftovers below home's Library, each path once, measured, largest
-// bytes first (equal sizes in ascending path order). Labels read "<folder> › <name>";
-// details are the paths with home shortened to "~". Missing or unreadable folders
-// contribute nothing; an empty list is a valid answer. Never fails.
+// bytes first (equal sizes in ascending path order). A Flatpak application's leftovers also
+// are its data folder "~/.var/app/<id>" and its "<id>.desktop" in the user's applications
+// and autostart folders ($XDG_DATA_HOME/applications, $XDG_CONFIG_HOME/autostart), when
+// present. Labels read "<folder> › <name>"; details are the paths with home shortened to
+// "~". Missing or unreadable folders contribute nothing; an empty list is a valid answer.
+// Never fails.
 std::vector<FindingItem> leftovers(const InstalledApp& app, const std::filesystem::path& home);
 
 }  // namespace quillbay::AppInventory

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/platform/flatpak.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/hash_combine.h"
 #include "core/platform/plist.h"
@@ -45,6 +46,35 @@ std::vector<fs::path> candidateBundles(const std::vector<fs::path>& roots) {
   return candidates;
 }
 
+std::vector<fs::path> flatpakFolders(const fs::path& home) {
+  std::vector<fs::path> folders;
+  for (const platform::FlatpakInstallation& installation : platform::flatpakInstallations(home)) {
+    for (const std::string& id :
+         platform::flatpakAppIDs(installation).value_or(std::vector<std::string>{}))
+      folders.push_back(installation.apps / id);
+  }
+  return folders;
+}
+
+std::vector<InstalledApp> buildApps(std::vector<fs::path> bundles, std::vector<fs::path> flatpaks,
+                                    bool measuringSizes) {
+  const std::size_t bundleCount = bundles.size();
+  std::vector<fs::path> candidates = std::move(bundles);
+  candidates.insert(candidates.end(), std::make_move_iterator(flatpaks.begin()),
+                    std::make_move_iterator(flatpaks.end()));
+  std::vector<DiskUsage::Measure> measures =
+      measuringSizes ? DiskUsage::measureAll(candidates, [] { return false; })
+                     : std::vector<DiskUsage::Measure>(candidates.size());
+  std::vector<InstalledApp> apps;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    auto app = i < bundleCount ? InstalledApp::make(candidates[i], measures[i])
+                               : InstalledApp::makeFlatpak(candidates[i], measures[i]);
+    if (app) apps.push_back(std::move(*app));
+  }
+  AppInventory::sortByBytes(apps);
+  return apps;
+}
+
 }  // namespace
 
 std::optional<InstalledApp> InstalledApp::make(const fs::path& url,
@@ -73,6 +103,24 @@ std::optional<InstalledApp> InstalledApp::make(const fs::path& url,
   return app;
 }
 
+std::optional<InstalledApp> InstalledApp::makeFlatpak(const fs::path& url,
+                                                      const DiskUsage::Measure& measure) {
+  const std::string id = url.filename().string();
+  if (!platform::isFlatpakAppID(id)) return std::nullopt;
+  const platform::FlatpakAppDetails details = platform::flatpakAppDetails(url, id);
+  InstalledApp app;
+  app.url = url;
+  app.name = details.name.empty() ? id.substr(id.rfind('.') + 1) : details.name;
+  app.bundleID = id;
+  app.version = details.version;
+  app.bytes = measure.allocated;
+  app.lastUsed = std::nullopt;
+  // Flathub is the store Flatpak applications come from; other remotes are like downloads.
+  app.isAppStore = details.origin == "flathub";
+  app.isApple = false;
+  return app;
+}
+
 std::int64_t InstalledApp::leftoverBytes() const {
   std::int64_t total = 0;
   for (const FindingItem& item : leftovers) total += item.bytes;
@@ -86,20 +134,11 @@ std::vector<fs::path> applicationRoots(const fs::path& home) {
 }
 
 std::vector<InstalledApp> installedApps(const fs::path& home, bool measuringSizes) {
-  return installedAppsIn(applicationRoots(home), measuringSizes);
+  return buildApps(candidateBundles(applicationRoots(home)), flatpakFolders(home), measuringSizes);
 }
 
 std::vector<InstalledApp> installedAppsIn(const std::vector<fs::path>& roots, bool measuringSizes) {
-  std::vector<fs::path> candidates = candidateBundles(roots);
-  std::vector<DiskUsage::Measure> measures =
-      measuringSizes ? DiskUsage::measureAll(candidates, [] { return false; })
-                     : std::vector<DiskUsage::Measure>(candidates.size());
-  std::vector<InstalledApp> apps;
-  for (size_t i = 0; i < candidates.size(); ++i) {
-    if (auto app = InstalledApp::make(candidates[i], measures[i])) apps.push_back(std::move(*app));
-  }
-  sortByBytes(apps);
-  return apps;
+  return buildApps(candidateBundles(roots), {}, measuringSizes);
 }
 
 std::optional<Date> lastUsed(const fs::path&) {

@@ -1,7 +1,8 @@
-// Installed applications: the application bundles in the application folders, each with
-// its identifier, version, allocated size and last use (InstalledApp), and whether one of
-// them runs now. The inventory keeps no state and every call reads the disk anew; all
-// functions are thread-safe. Leftovers in the user's Library are in app_leftovers.h.
+// Installed applications: the application bundles in the application folders and the
+// Flatpak applications of the user and system installations, each with its identifier,
+// version, allocated size and last use (InstalledApp), and whether one of them runs now. The
+// inventory keeps no state and every call reads the disk anew; all functions are thread-safe.
+// Leftovers in the user's Library are in app_leftovers.h.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,13 @@ struct InstalledApp {
   static std::optional<InstalledApp> make(const std::filesystem::path& url,
                                           const DiskUsage::Measure& measure);
 
+  // Builds the record of the Flatpak application folder "<installation>/app/<id>" with its
+  // measure: the id as identifier, the exported desktop entry's Name (else the id's last
+  // part), the metainfo's newest release as version, App Store meaning "installed from the
+  // flathub remote". Nothing when the folder's name is no application id.
+  static std::optional<InstalledApp> makeFlatpak(const std::filesystem::path& url,
+                                                 const DiskUsage::Measure& measure);
+
   // The bundle's path.
   std::string id() const { return url.string(); }
   // Sum of the leftovers' bytes; 0 without leftovers.
@@ -50,9 +58,11 @@ namespace AppInventory {
 // "/Applications", "/Applications/Utilities" and home's "Applications", in that order.
 std::vector<std::filesystem::path> applicationRoots(const std::filesystem::path& home);
 
-// The applications in applicationRoots(home), largest bytes first (discovery order when
-// sizes are not measured, all bytes then 0). Missing or unreadable folders and folders
-// that are no bundle with an identifier contribute nothing; never fails.
+// The applications in applicationRoots(home), then the Flatpak applications of the user
+// installation and of the system one (platform::flatpakInstallations, ids in sorted order),
+// largest bytes first (discovery order when sizes are not measured, all bytes then 0).
+// Missing or unreadable folders and folders that are no bundle with an identifier
+// contribute nothing; never fails.
 std::vector<InstalledApp> installedApps(const std::filesystem::path& home, bool measuringSizes);
 
 // The same over the given roots, searched in order: bundles directly in a root, then

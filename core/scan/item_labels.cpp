@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform/flatpak.h"
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/plist.h"
@@ -88,11 +89,27 @@ std::vector<std::filesystem::path> applicationBundles() {
   return all;
 }
 
+// The Flatpak applications of the user installation, then of the system one, by id.
+std::vector<std::pair<std::string, std::filesystem::path>> flatpakApplications() {
+  std::vector<std::pair<std::string, std::filesystem::path>> all;
+  for (const auto& installation : platform::flatpakInstallations(platform::homeFolder())) {
+    for (std::string& id :
+         platform::flatpakAppIDs(installation).value_or(std::vector<std::string>{})) {
+      std::filesystem::path folder = installation.apps / id;
+      all.emplace_back(std::move(id), std::move(folder));
+    }
+  }
+  return all;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> locateApplication(const std::string& bundleID) {
   for (const auto& bundle : applicationBundles()) {
     if (bundleIdentifier(bundle / "Contents" / "Info.plist") == bundleID) return bundle;
+  }
+  for (auto& [id, folder] : flatpakApplications()) {
+    if (id == bundleID) return folder;
   }
   return std::nullopt;
 }
@@ -105,6 +122,7 @@ std::optional<std::filesystem::path> ApplicationIndex::locate(const std::string&
         bundles_.try_emplace(std::move(*id), bundle);
       }
     }
+    for (auto& [id, folder] : flatpakApplications()) bundles_.try_emplace(id, std::move(folder));
   });
   auto it = bundles_.find(bundleID);
   if (it == bundles_.end()) return std::nullopt;

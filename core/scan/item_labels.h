@@ -21,7 +21,8 @@ using AppLocator = std::function<std::optional<std::filesystem::path>(const std:
 
 // The platform's lookup: the first bundle "X.app" directly in "/Applications",
 // "/Applications/Utilities" or "~/Applications" (names in sorted order) whose
-// "Contents/Info.plist" gives CFBundleIdentifier == bundleID. Missing roots, unreadable or
+// "Contents/Info.plist" gives CFBundleIdentifier == bundleID, else the folder of the Flatpak
+// application with that id (user installation first). Missing roots, unreadable or
 // malformed Info.plist files are passed over; nothing found gives nothing.
 std::optional<std::filesystem::path> locateApplication(const std::string& bundleID);
 
@@ -37,9 +38,9 @@ std::optional<std::string> appName(const std::string& bundleID, const AppLocator
 // The same with locateApplication.
 std::optional<std::string> appName(const std::string& bundleID);
 
-// locateApplication's answers for one scan: the three folders are listed and every
-// Info.plist read once, on the first lookup (a scan without dotted names never lists them).
-// Thread-safe; later installs are not seen, so make one per scan.
+// locateApplication's answers for one scan: the three folders and the Flatpak installations
+// are listed and every Info.plist read once, on the first lookup (a scan without dotted names never
+// lists them). Thread-safe; later installs are not seen, so make one per scan.
 class ApplicationIndex {
  public:
   std::optional<std::filesystem::path> locate(const std::string& bundleID) const;

@@ -77,6 +77,17 @@ std::optional<std::string> skippedNote(std::int64_t runningCount, std::int64_t i
   return text;
 }
 
+// The application id of the Flatpak data folder "~/.var/app/<id>" that holds `candidate`
+// (or is it); nothing for a path anywhere else.
+std::optional<std::string_view> flatpakDataID(std::string_view candidate, std::string_view home) {
+  const std::string prefix = std::string(home == "/" ? "" : home) + "/.var/app/";
+  if (!candidate.starts_with(prefix)) return std::nullopt;
+  const std::string_view rest = candidate.substr(prefix.size());
+  const std::string_view id = rest.substr(0, rest.find('/'));
+  if (id.empty()) return std::nullopt;
+  return id;
+}
+
 }  // namespace
 
 Finding Scanner::evaluate(const Recipe& recipe, const IsCancelled& isCancelled) const {
@@ -121,10 +132,16 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
   std::sort(candidates.begin(), candidates.end());
   candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
 
+  const AppLocator locate = context_.applications ? ApplicationIndex::locator(context_.applications)
+                                                  : AppLocator(locateApplication);
   // Name filters come before measuring so that nothing held back is ever walked.
   std::int64_t runningCount = 0;
   std::vector<std::filesystem::path> selected;
   for (const std::string& candidate : candidates) {
+    // The data of a Flatpak application no installation knows is orphaned app data, offered
+    // whole by that recipe; none of it shows here too.
+    if (const auto id = flatpakDataID(candidate, context_.home); id && !locate(std::string(*id)))
+      continue;
     const std::string_view name = platform::lastComponent(candidate);
     if (matchesAny(name, options.keep)) continue;
     if (!options.only.empty() && !matchesAny(name, options.only)) continue;
@@ -145,8 +162,6 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
   const std::vector<DiskUsage::Measure> measures = DiskUsage::measureAll(selected, isCancelled);
   std::vector<FindingItem> items;
   items.reserve(selected.size());
-  const AppLocator locate = context_.applications ? ApplicationIndex::locator(context_.applications)
-                                                  : AppLocator(locateApplication);
   for (std::size_t i = 0; i < selected.size(); ++i) {
     items.push_back(makeItem(selected[i], measures[i], context_.home, locate));
     // A tree that holds no file at all (an empty folder, nested empty folders, a folder we

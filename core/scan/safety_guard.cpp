@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
+#include "core/platform/linux_locations.h"
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
@@ -105,6 +107,21 @@ bool hasComponent(std::string_view path, std::string_view name) {
   return false;
 }
 
+// The path of a "~/.claude…" or "~/.codex…" entry (given as its suffix after home) in the
+// tool's folder when its variable moved that elsewhere; nothing otherwise.
+std::optional<std::string> inMovedAgentFolder(std::string_view suffix, const std::string& home) {
+  for (std::string_view usual : {std::string_view("/.claude"), std::string_view("/.codex")}) {
+    if (!suffix.starts_with(usual)) continue;
+    const std::string_view rest = suffix.substr(usual.size());
+    if (!rest.empty() && rest.front() != '/') continue;
+    const std::string folder =
+        usual == "/.claude" ? platform::claudeFolder(home) : platform::codexFolder(home);
+    if (folder == home + std::string(usual)) return std::nullopt;
+    return standardizePath(folder) + std::string(rest);
+  }
+  return std::nullopt;
+}
+
 size_t countComponents(std::string_view path) {
   size_t count = 0;
   for (size_t i = 0; i < path.size(); ++i) {
@@ -130,9 +147,16 @@ SafetyGuard::SafetyGuard(std::string_view home) : home_(standardizePath(home)) {
       tooClose_.push_back(trash + "/files");
     }
     if (std::string_view(suffix) == "/Library/Application Support") tooClose_.push_back(dataHome);
+    // Claude Code's and Codex's folders are as close where their variables moved them.
+    if (auto moved = inMovedAgentFolder(suffix, home_)) tooClose_.push_back(std::move(*moved));
   }
   for (const char* prefix : kProtectedAbsolute) protected_.emplace_back(prefix);
-  for (const char* suffix : kProtectedInHome) protected_.push_back(home_ + suffix);
+  for (const char* suffix : kProtectedInHome) {
+    protected_.push_back(home_ + suffix);
+    if (auto moved = inMovedAgentFolder(suffix, home_)) protected_.push_back(std::move(*moved));
+  }
+  if (auto moved = inMovedAgentFolder("/.claude/projects/", home_))
+    claudeProjectsLower_ = platform::lowercased(*moved);
   // An empty home would make "/" an allowed root and open the whole disk.
   if (!home_.empty()) allowed_.push_back(home_ + "/");
   for (const char* root : kAllowedAbsolute) allowed_.emplace_back(root);
@@ -163,7 +187,10 @@ SafetyGuard::Verdict SafetyGuard::verdict(std::string_view path) const {
     if (ls.starts_with(prefix)) return Verdict::refused("Inside a protected area");
   }
 
-  if (l.find("/.claude/projects/") != std::string::npos && hasComponent(l, "memory"))
+  const bool inClaudeProjects =
+      l.find("/.claude/projects/") != std::string::npos ||
+      (!claudeProjectsLower_.empty() && ls.starts_with(claudeProjectsLower_));
+  if (inClaudeProjects && hasComponent(l, "memory"))
     return Verdict::refused("Agent memory is never removed");
 
   const auto startup =

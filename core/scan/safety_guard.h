@@ -75,6 +75,8 @@ class SafetyGuard {
   std::vector<std::string> tooClose_, protected_, allowed_;
   // The same lists in lower case, for the case-insensitive comparisons.
   std::vector<std::string> tooCloseLower_, protectedLower_, allowedLower_;
+  // "<Claude Code's folder>/projects/" when $CLAUDE_CONFIG_DIR moved it, lower case.
+  std::string claudeProjectsLower_;
 };
 
 }  // namespace quillbay

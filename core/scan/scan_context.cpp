@@ -36,8 +36,10 @@ ScanContext ScanContext::make(std::string home, Date now, std::optional<std::str
   ScanContext context;
   context.home = std::move(home);
   context.perUserX = perUserX ? std::move(*perUserX) : Glob::defaultPerUserX();
-  context.runningBundleIDs = runningBundleIDs ? std::move(*runningBundleIDs)
-                                              : platform::runningBundleIDs(*context.processTable());
+  context.runningBundleIDs =
+      runningBundleIDs
+          ? std::move(*runningBundleIDs)
+          : platform::runningBundleIDs(*context.processTable(), platform::processReader());
   context.now = now;
   context.fullDiskAccess = Access::hasFullDiskAccess();
   context.inUse = defaultInUse;
@@ -61,7 +63,9 @@ InUseSnapshot ScanContext::defaultInUse() {
 std::string ScanContext::expand(std::string_view recipeString) const {
   // The Linux twins' cache and config folders first: what they stand for never starts
   // with "~/", so the home rules below leave it alone.
-  const std::string text = platform::expandXdgFolders(recipeString, home);
+  // Claude Code's and Codex's folders may be moved by their own variables.
+  const std::string text =
+      platform::expandXdgFolders(platform::expandAgentFolders(recipeString), home);
   const std::string_view rest = text;
   if (rest.starts_with(kMacTrash) &&
       (rest.size() == kMacTrash.size() || rest[kMacTrash.size()] == '/')) {

@@ -57,7 +57,8 @@ std::string displayName(const std::string& project) {
 }
 
 std::string itemSentence(std::string_view recipe, const std::string& project,
-                         const std::string& path) {
+                         const std::string& itemPath) {
+  const std::string path = ProjectAttribution::withUsualAgentFolders(itemPath);
   const std::string name = displayName(project);
   if (recipe == kWorktrees)
     return "A git worktree of " + name + " (its .git file points at that repository).";
@@ -222,7 +223,7 @@ Attribution attribute(const Input& input) {
     result.confidence = Attribution::Confidence::project;
   } else if (evidence.empty()) {
     evidence.push_back(
-        "Nothing on this Mac ties it to a project or session \u2014 it's judged on its own "
+        "Nothing on this computer ties it to a project or session \u2014 it's judged on its own "
         "(age, size, what made it).");
   }
   result.evidence = std::move(evidence);

@@ -10,6 +10,7 @@
 #include "core/platform/file_ops.h"
 #include "core/platform/file_status.h"
 #include "core/platform/json_util.h"
+#include "core/platform/linux_locations.h"
 #include "core/platform/system_error.h"
 #include "core/platform/write_all.h"
 
@@ -62,14 +63,15 @@ class NumberCheck final : public Json::json_sax_t {
 // that writes the object again needs that.
 Json readObject(const fs::path& file, bool keepEveryNumber) {
   int error = 0;
-  std::optional<std::string> bytes = platform::readFile(file, &error);
+  std::optional<std::string> bytes =
+      platform::readFile(file, &error, platform::kLargeForeignFileCap);
   if (!bytes) {
     if (error == ENOENT) return Json::object();
     platform::throwFileError("Couldn't read Claude Code's settings", file, error);
   }
   if (bytes->empty()) return Json::object();
-  Json parsed = Json::parse(*bytes, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) throw HookError(std::string(kNotValidJson));
+  Json parsed = json::parse(*bytes).value_or(nullptr);
+  if (!parsed.is_object()) throw HookError(std::string(kNotValidJson));
   if (keepEveryNumber) {
     NumberCheck check;
     Json::sax_parse(*bytes, &check);
@@ -136,7 +138,7 @@ void makeFolder(const fs::path& folder) {
 // A copy of the file beside `file` with the original's mode, never over something already
 // there (a backup of the same second, or a link planted at the name). Best effort.
 void backUp(const fs::path& file, const struct stat& original, Date now) {
-  auto bytes = platform::readFile(file);
+  auto bytes = platform::readFile(file, nullptr, platform::kLargeForeignFileCap);
   if (!bytes) return;
   const fs::path backup = file.parent_path() / (file.filename().string() + ".quillbay-backup-" +
                                                 localTimeText(now, "%Y%m%d-%H%M%S"));
@@ -157,7 +159,7 @@ HookError::HookError(std::string reason)
       reason_(std::move(reason)) {}
 
 fs::path settingsFile(const fs::path& home) {
-  return home / ".claude" / "settings.json";
+  return fs::path(platform::claudeFolder(home.string())) / "settings.json";
 }
 
 std::string command(std::string_view cliPath, std::string_view event) {

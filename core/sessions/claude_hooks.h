@@ -30,7 +30,7 @@ class HookError : public std::runtime_error {
 inline constexpr std::string_view kNotValidJson = "not valid JSON";
 inline constexpr std::string_view kNumberTooLarge = "a number too large to keep exactly";
 
-// "<home>/.claude/settings.json".
+// "settings.json" in Claude Code's folder: $CLAUDE_CONFIG_DIR, else "<home>/.claude".
 std::filesystem::path settingsFile(const std::filesystem::path& home);
 
 // The hook's command line for an event word ("start", "end"): the tool's path in double

@@ -4,6 +4,7 @@
 
 #include "core/platform/file_head.h"
 #include "core/platform/folder_listing.h"
+#include "core/platform/linux_locations.h"
 #include "core/platform/number_characters.h"
 #include "core/platform/path_text.h"
 #include "core/platform/text.h"
@@ -66,7 +67,7 @@ Index::Index(const std::vector<Finding>& findings) {
 
 Index Index::build(std::string_view home) {
   Index index;
-  const std::string projects = std::string(home) + "/.claude/projects";
+  const std::string projects = platform::claudeFolder(home) + "/projects";
   for (const std::string& encoded : platform::listNames(projects)) {
     if (!encoded.starts_with("-")) continue;
     const std::string folder = platform::joined(projects, encoded);
@@ -87,7 +88,7 @@ std::optional<std::string> project(const FindingItem& item, std::string_view rec
     return resolved(index, platform::lastComponent(*item.token));
   if (!item.url) return std::nullopt;
 
-  const std::string path = item.url->string();
+  const std::string path = withUsualAgentFolders(item.url->string());
   const Components parts = platform::splitDroppingEmpty(path, '/');
 
   // ~/.claude/projects/<encoded>/…
@@ -106,8 +107,17 @@ std::optional<std::string> project(const FindingItem& item, std::string_view rec
     return resolved(index, *(temp + 1));
 
   if (path.find("/.codex/sessions/") != std::string::npos && path.ends_with(kTranscriptExtension))
-    return transcriptCwd(path);
+    return transcriptCwd(*item.url);
   return std::nullopt;
+}
+
+// With "/" for home an unmoved folder maps onto itself.
+std::string withUsualAgentFolders(const std::string& path) {
+  for (const auto& [folder, usual] : {std::pair{platform::claudeFolder("/"), "/.claude"},
+                                      std::pair{platform::codexFolder("/"), "/.codex"}}) {
+    if (path.starts_with(folder + "/")) return usual + path.substr(folder.size());
+  }
+  return path;
 }
 
 std::optional<std::string> transcriptCwd(const fs::path& path) {

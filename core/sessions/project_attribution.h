@@ -52,6 +52,11 @@ struct Index {
 std::optional<std::string> project(const FindingItem& item, std::string_view recipe,
                                    const Index& index);
 
+// `path` below Claude Code's or Codex's folder where $CLAUDE_CONFIG_DIR or $CODEX_HOME moved
+// it, written as below the usual "/.claude" or "/.codex" (the rest of the path kept), so that
+// rules naming those folders recognise it; any other path as it is.
+std::string withUsualAgentFolders(const std::string& path);
+
 // The working folder recorded in the first 16,384 bytes of a transcript file: the first
 // "<cwd>…</cwd>" tag, else the first "cwd":"…" key, with every "\/" turned into "/". Nothing
 // when the file cannot be opened, is not a regular file, or its head records no folder.

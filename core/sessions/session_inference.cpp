@@ -17,6 +17,7 @@
 #include "core/platform/file_times.h"
 #include "core/platform/folder_listing.h"
 #include "core/platform/folder_records.h"
+#include "core/platform/linux_locations.h"
 #include "core/platform/path_text.h"
 #include "core/platform/text.h"
 #include "core/platform/text_match.h"
@@ -129,7 +130,7 @@ void collectRollouts(int fd, const std::string& path,
 }  // namespace
 
 std::vector<SessionRecord> claudeSessions(std::string_view home, Date now, std::size_t limit) {
-  const std::string projects = std::string(home) + "/.claude/projects";
+  const std::string projects = platform::claudeFolder(home) + "/projects";
   const std::optional<std::vector<std::string>> folders = platform::tryListNames(projects);
   if (!folders) return {};
   std::vector<Candidate> candidates;
@@ -150,7 +151,7 @@ std::vector<SessionRecord> claudeSessions(std::string_view home, Date now, std::
 }
 
 std::vector<SessionRecord> codexSessions(std::string_view home, Date now, std::size_t limit) {
-  const std::string root = std::string(home) + "/.codex/sessions";
+  const std::string root = platform::codexFolder(home) + "/sessions";
   // The root itself is followed when it is a link, as any folder given to start from.
   const platform::UniqueFd fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat status {};

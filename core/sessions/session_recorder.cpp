@@ -16,9 +16,8 @@
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/proc.h"
-#include "core/platform/shell.h"
 #include "core/platform/text.h"
-#include "core/scan/git_command.h"
+#include "core/sessions/git_checkout.h"
 #include "core/sessions/session_store.h"
 
 namespace quillbay::SessionRecorder {
@@ -27,7 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kGitTimeout = 5;
 constexpr std::size_t kCommandCharacters = 300;
 constexpr std::size_t kTreeLimit = 400;
 constexpr int kAncestorLimit = 8;
@@ -86,6 +84,65 @@ std::vector<std::string> mergedResources(const std::vector<std::string>& stored,
   std::set<std::string> merged(stored.begin(), stored.end());
   merged.insert(found.begin(), found.end());
   return std::vector<std::string>(merged.begin(), merged.end());
+}
+
+// The user's rows of the listed processes, as StrayProcesses::rows() would give them.
+std::vector<StrayProcesses::Row> userRows(const std::vector<std::int32_t>& pids) {
+  std::vector<StrayProcesses::Row> rows;
+  if (pids.empty()) return rows;
+  const auto uid = static_cast<std::uint32_t>(::geteuid());
+  for (const platform::ProcessRow& process : platform::processReader().processesWithIds(pids))
+    if (process.uid == uid) rows.push_back(StrayProcesses::toRow(process));
+  return rows;
+}
+
+// `start` and its ancestors, as many as agentPID may look at.
+std::vector<std::int32_t> chainFrom(std::int32_t start,
+                                    const std::vector<platform::ProcessParent>& parents) {
+  std::unordered_map<std::int32_t, std::int32_t> parentOf;
+  for (const auto& p : parents) parentOf.emplace(p.pid, p.ppid);
+  std::vector<std::int32_t> chain{start};
+  for (int i = 0; i <= kAncestorLimit; ++i) {
+    auto it = parentOf.find(chain.back());
+    if (it == parentOf.end() || it->second < 1) break;
+    chain.push_back(it->second);
+  }
+  return chain;
+}
+
+// `root` and its descendants, enough of them for processTree's cap whatever their owners.
+std::vector<std::int32_t> treeFrom(std::int32_t root,
+                                   const std::vector<platform::ProcessParent>& parents) {
+  std::unordered_map<std::int32_t, std::vector<std::int32_t>> children;
+  for (const auto& p : parents) children[p.ppid].push_back(p.pid);
+  std::vector<std::int32_t> tree, stack{root};
+  std::unordered_set<std::int32_t> seen;
+  while (!stack.empty() && tree.size() <= 4 * kTreeLimit) {
+    const std::int32_t pid = stack.back();
+    stack.pop_back();
+    if (!seen.insert(pid).second) continue;
+    tree.push_back(pid);
+    if (auto it = children.find(pid); it != children.end())
+      stack.insert(stack.end(), it->second.begin(), it->second.end());
+  }
+  return tree;
+}
+
+// openResources on a table already looked at: details are read for the agent's tree only.
+OpenResources resourcesOf(std::optional<std::int32_t> agent,
+                          const std::vector<platform::ProcessParent>& parents,
+                          std::string_view folder, const fs::path& home) {
+  if (!agent) return {};
+  std::vector<SessionRecord::Proc> tree = processTree(*agent, userRows(treeFrom(*agent, parents)));
+  if (tree.empty()) return {};
+  platform::ProcessReader& reader = platform::processReader();
+  std::vector<std::string> held;
+  for (const SessionRecord::Proc& proc : tree) {
+    std::vector<std::string> paths = reader.heldPaths(proc.pid);
+    held.insert(held.end(), std::make_move_iterator(paths.begin()),
+                std::make_move_iterator(paths.end()));
+  }
+  return {std::move(tree), temporaryResources(held, folder, home)};
 }
 
 }  // namespace
@@ -208,32 +265,20 @@ std::vector<std::string> temporaryResources(const std::vector<std::string>& held
 OpenResources openResources(std::optional<std::int32_t> agent, std::string_view folder,
                             const fs::path& home) {
   if (!agent) return {};
-  std::vector<SessionRecord::Proc> tree = processTree(*agent, StrayProcesses::rows());
-  if (tree.empty()) return {};
-  platform::ProcessReader& reader = platform::processReader();
-  std::vector<std::string> held;
-  for (const SessionRecord::Proc& proc : tree) {
-    std::vector<std::string> paths = reader.heldPaths(proc.pid);
-    held.insert(held.end(), std::make_move_iterator(paths.begin()),
-                std::make_move_iterator(paths.end()));
-  }
-  return {std::move(tree), temporaryResources(held, folder, home)};
+  const auto parents = platform::processReader().tryParents();
+  return resourcesOf(agent, parents.value_or(std::vector<platform::ProcessParent>{}), folder, home);
 }
 
 GitInfo gitInfo(std::string_view cwd) {
-  const Shell::Output top =
-      Shell::run("git", gitArguments(cwd, {"rev-parse", "--show-toplevel"}), kGitTimeout);
-  const std::string worktree = platform::trimmed(top.out);
-  // Output that is not UTF-8 comes back empty: no folder we could store.
-  if (!top.succeeded() || worktree.empty()) return {};
-  const Shell::Output common = Shell::run(
-      "git", gitArguments(cwd, {"rev-parse", "--path-format=absolute", "--git-common-dir"}),
-      kGitTimeout);
-  const std::string commonFolder = platform::trimmed(common.out);
-  std::string repo =
-      platform::lastComponent(commonFolder) == ".git" ? platform::parentOf(commonFolder) : worktree;
-  if (repo.empty()) repo = worktree;
-  return {worktree, repo};
+  const std::optional<GitCheckout::Place> place = GitCheckout::locate(cwd);
+  // A folder that is not UTF-8 is none we could store.
+  if (!place || !platform::isValidUtf8(place->worktree)) return {};
+  const std::string& common = place->commonFolder;
+  std::string repo = platform::isValidUtf8(common) && platform::lastComponent(common) == ".git"
+                         ? platform::parentOf(common)
+                         : place->worktree;
+  if (repo.empty()) repo = place->worktree;
+  return {place->worktree, repo};
 }
 
 std::vector<SessionRecord::Proc> liveProcesses() {
@@ -259,8 +304,13 @@ SessionRecord record(std::string_view event, std::string_view tool, const HookIn
     throw std::runtime_error("A session key that is no file name: not recorded");
   const fs::path store = sessionsFolder.value_or(SessionStore::directory());
 
+  // Ids and parents of the whole table first; details only of the hook's ancestors and,
+  // below, of the agent's tree.
+  const auto self = static_cast<std::int32_t>(platform::currentProcessID());
+  const std::vector<platform::ProcessParent> parents =
+      platform::processReader().tryParents().value_or(std::vector<platform::ProcessParent>{});
   const std::optional<std::int32_t> agent =
-      agentPID(platform::currentProcessID(), StrayProcesses::rows(), tool);
+      agentPID(self, userRows(chainFrom(self, parents)), tool);
 
   // Everything that runs programs or reads processes happens before the lock.
   const std::optional<SessionRecord> before = SessionStore::load(key, store);
@@ -270,7 +320,7 @@ SessionRecord record(std::string_view event, std::string_view tool, const HookIn
   } else {
     git = gitInfo(folder);
   }
-  const OpenResources found = openResources(agent, git.worktree.value_or(folder), home);
+  const OpenResources found = resourcesOf(agent, parents, git.worktree.value_or(folder), home);
 
   // Another event of the session may save meanwhile: reload under the lock and merge into
   // what is stored then. A lock that stays taken (a hung hook) does not keep this event
@@ -283,7 +333,7 @@ SessionRecord record(std::string_view event, std::string_view tool, const HookIn
   const std::optional<platform::FileLock> lock =
       platform::FileLock::acquireWithin(store / ".lock", kLockWait);
   SessionRecord result;
-  if (std::optional<SessionRecord> stored = SessionStore::load(key, store)) {
+  if (std::optional<SessionRecord> stored = SessionStore::loadForUpdate(key, store)) {
     result = std::move(*stored);
   } else {
     result.tool = std::string(tool);

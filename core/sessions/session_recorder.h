@@ -1,7 +1,8 @@
 // The session recorder: turns one hook event of a coding agent ("start" or "end") into the
 // session's stored record. It finds the agent above the hook in the process table, lists
-// the agent's process tree and the temporary files and folders that tree holds, asks git for
-// the session folder's working tree and repository, and merges all of it into the record.
+// the agent's process tree and the temporary files and folders that tree holds, reads the
+// session folder's working tree and repository from the repository's own files (no git is
+// run), and merges all of it into the record.
 // Keeps no state; every function is thread-safe. Two events of one session, in two
 // processes or threads, serialise their reload-merge-save on a lock file in the sessions
 // folder, so neither loses the other's processes.
@@ -39,7 +40,7 @@ inline constexpr std::chrono::milliseconds kLockWait{2000};
 // defaults to SessionStore::directory(). A missing session id becomes "unknown-" and the
 // seconds of `now`; a missing folder the process's working folder. Nothing else fails for
 // lack of information: no agent, no repository or unreadable processes leave the record's
-// fields and lists as they were. Processes are gathered and git is run before the lock is
+// fields and lists as they were. Processes and the repository are read before the lock is
 // taken; the lock is held only to reload, merge and save.
 SessionRecord record(std::string_view event, std::string_view tool, const HookInput& input,
                      const std::filesystem::path& home, Date now,
@@ -90,7 +91,9 @@ OpenResources openResources(std::optional<std::int32_t> agent, std::string_view 
                             const std::filesystem::path& home);
 
 // The git working tree holding `cwd` and the repository's main folder (for a linked
-// worktree, the main checkout). Both nothing when `cwd` is in no repository or git fails.
+// worktree, the main checkout), as `git rev-parse --show-toplevel` and `--git-common-dir`
+// would answer, read by GitCheckout::locate without running anything. Both nothing when
+// `cwd` is in no working tree or the worktree's path is not UTF-8.
 struct GitInfo {
   std::optional<std::string> worktree, repo;
   bool operator==(const GitInfo&) const = default;

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<SessionRecord> decodeFile(const fs::path& file) {
-  auto bytes = platform::readFile(file);
+std::optional<SessionRecord> decodeFile(const fs::path& file, int* error = nullptr) {
+  auto bytes = platform::readFile(file, error);
   if (!bytes) return std::nullopt;
   auto parsed = json::parse(*bytes);
   if (!parsed) return std::nullopt;
@@ -73,6 +73,17 @@ std::optional<SessionRecord> load(std::string_view key, const std::optional<fs::
   auto name = fileName(key);
   if (!name) return std::nullopt;
   return decodeFile(folder.value_or(directory()) / *name);
+}
+
+std::optional<SessionRecord> loadForUpdate(std::string_view key,
+                                           const std::optional<fs::path>& folder) {
+  auto name = fileName(key);
+  if (!name) return std::nullopt;
+  const fs::path file = folder.value_or(directory()) / *name;
+  int error = 0;
+  std::optional<SessionRecord> record = decodeFile(file, &error);
+  if (!record && error != ENOENT) platform::moveAsideCorrupt(file);
+  return record;
 }
 
 std::vector<SessionRecord> all(const std::optional<fs::path>& folder) {

@@ -37,6 +37,12 @@ void save(const SessionRecord& record,
 std::optional<SessionRecord> load(
     std::string_view key, const std::optional<std::filesystem::path>& folder = std::nullopt);
 
+// As load, for a writer about to replace the record: a file that is there but cannot be
+// read or decoded is first moved aside ("corrupt-<seconds>-<name>", see moveAsideCorrupt), so
+// the next save never overwrites it. Nothing then, as for a missing file. Never throws.
+std::optional<SessionRecord> loadForUpdate(
+    std::string_view key, const std::optional<std::filesystem::path>& folder = std::nullopt);
+
 // Every decodable "*.json" file of the folder (not descending), later start first; equal
 // starts keep the listing's order. Files that cannot be read or decoded are skipped and left
 // where they are. A missing or unlistable folder gives an empty list. Never throws.

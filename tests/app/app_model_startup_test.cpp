@@ -64,13 +64,13 @@ TEST_P(LaunchSwitches, ChooseDataFolderAndWelcome) {
 
   EXPECT_EQ(model.store()->directory(), folder(c.storesIn));
   EXPECT_EQ(model.log()->url().parent_path(), folder(c.storesIn));
-  EXPECT_EQ(model.showWelcome(), c.welcome);
+  EXPECT_EQ(model.navigation().showWelcome(), c.welcome);
   auto welcomed = defaults.object("welcomed");
   EXPECT_EQ(welcomed.has_value(), c.welcomedAfter || c.welcomedBefore);
   auto demoReports = DemoData::cleanupReports();
-  bool demo = model.volume() == DemoData::volume() &&
-              model.reports().size() == demoReports.size() && !demoReports.empty() &&
-              model.reports().front().date == demoReports.front().date;
+  bool demo = model.disk().volume() == DemoData::volume() &&
+              model.clean().reports().size() == demoReports.size() && !demoReports.empty() &&
+              model.clean().reports().front().date == demoReports.front().date;
   EXPECT_EQ(demo, c.demoData);
   if (c.storesIn != std::string_view("data")) {
     EXPECT_FALSE(std::filesystem::exists(dataFolder())) << "the real data folder was touched";
@@ -191,10 +191,10 @@ TEST_P(SettingsRead, TakeOnlyValuesOfTheirOwnType) {
   const auto& c = GetParam();
   if (!c.stored.is_null()) platform::DefaultsStore::standard().set(c.key, c.stored);
   auto& model = start();
-  EXPECT_EQ(model.islandResting(), c.islandResting);
-  EXPECT_EQ(model.menuBarShowsFree(), c.menuBarShowsFree);
-  EXPECT_EQ(model.islandEnabled(), c.islandEnabled);
-  EXPECT_EQ(model.lowSpaceAlertGB(), c.lowSpaceAlertGB);
+  EXPECT_EQ(model.settings().islandResting(), c.islandResting);
+  EXPECT_EQ(model.settings().menuBarShowsFree(), c.menuBarShowsFree);
+  EXPECT_EQ(model.settings().islandEnabled(), c.islandEnabled);
+  EXPECT_EQ(model.settings().lowSpaceAlertGB(), c.lowSpaceAlertGB);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,29 +213,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ModelFixture, ProjectRootsStoredListIsKeptEvenEmptyAndOtherwiseDefaults) {
   home.folder("code");
-  EXPECT_EQ(start().projectRoots(), std::vector<std::string>{(home.home() / "code").string()});
+  EXPECT_EQ(start().settings().projectRoots(),
+            std::vector<std::string>{(home.home() / "code").string()});
   model.reset();
   platform::DefaultsStore::standard().set("projectRoots", nlohmann::json::array());
-  EXPECT_TRUE(start().projectRoots().empty());
+  EXPECT_TRUE(start().settings().projectRoots().empty());
   model.reset();
   platform::DefaultsStore::standard().set("projectRoots", nlohmann::json{"/a", 3});
-  EXPECT_EQ(start().projectRoots().size(), 1u) << "a list with a number is of another type";
+  EXPECT_EQ(start().settings().projectRoots().size(), 1u)
+      << "a list with a number is of another type";
 }
 
 TEST_F(ModelFixture, EverySettingsAssignmentWritesItsKeyEqualOrNot) {
   auto& model = start();
   auto defaults = platform::DefaultsStore::standard();
-  QSignalSpy resting(&model, &AppModel::islandRestingChanged);
-  QSignalSpy free(&model, &AppModel::menuBarShowsFreeChanged);
-  QSignalSpy enabled(&model, &AppModel::islandEnabledChanged);
-  QSignalSpy threshold(&model, &AppModel::lowSpaceAlertGBChanged);
-  QSignalSpy roots(&model, &AppModel::projectRootsChanged);
+  QSignalSpy resting(&model.settings(), &SettingsState::islandRestingChanged);
+  QSignalSpy free(&model.settings(), &SettingsState::menuBarShowsFreeChanged);
+  QSignalSpy enabled(&model.settings(), &SettingsState::islandEnabledChanged);
+  QSignalSpy threshold(&model.settings(), &SettingsState::lowSpaceAlertGBChanged);
+  QSignalSpy roots(&model.settings(), &SettingsState::projectRootsChanged);
   std::vector<std::pair<const char*, std::function<void()>>> writes = {
-      {"islandResting", [&] { model.setIslandResting(model.islandResting()); }},
-      {"menuBarShowsFree", [&] { model.setMenuBarShowsFree(model.menuBarShowsFree()); }},
-      {"islandEnabled", [&] { model.setIslandEnabled(model.islandEnabled()); }},
-      {"lowSpaceAlertGB", [&] { model.setLowSpaceAlertGB(model.lowSpaceAlertGB()); }},
-      {"projectRoots", [&] { model.setProjectRoots(model.projectRoots()); }},
+      {"islandResting",
+       [&] { model.settings().setIslandResting(model.settings().islandResting()); }},
+      {"menuBarShowsFree",
+       [&] { model.settings().setMenuBarShowsFree(model.settings().menuBarShowsFree()); }},
+      {"islandEnabled",
+       [&] { model.settings().setIslandEnabled(model.settings().islandEnabled()); }},
+      {"lowSpaceAlertGB",
+       [&] { model.settings().setLowSpaceAlertGB(model.settings().lowSpaceAlertGB()); }},
+      {"projectRoots", [&] { model.settings().setProjectRoots(model.settings().projectRoots()); }},
   };
   for (const auto& [key, write] : writes) {
     ASSERT_FALSE(defaults.object(key)) << key << " written before any assignment";
@@ -244,10 +250,10 @@ TEST_F(ModelFixture, EverySettingsAssignmentWritesItsKeyEqualOrNot) {
   }
   EXPECT_EQ(resting.count() + free.count() + enabled.count() + threshold.count() + roots.count(),
             0);
-  model.setLowSpaceAlertGB(55);
+  model.settings().setLowSpaceAlertGB(55);
   EXPECT_EQ(threshold.count(), 1);
   EXPECT_EQ(defaults.object("lowSpaceAlertGB")->get<double>(), 55);
-  model.setMenuBarShowsFree(true);
+  model.settings().setMenuBarShowsFree(true);
   EXPECT_EQ(defaults.object("menuBarShowsFree"), nlohmann::json(true));
 }
 
@@ -261,30 +267,30 @@ TEST_F(ModelFixture, ThresholdOfAnUnconvertibleSettingCountsAsThirtyAndTheValueS
                            Case{std::numeric_limits<double>::infinity(), 30'000'000'000},
                            Case{std::nan(""), 30'000'000'000}, Case{9.3e9, 30'000'000'000},
                            Case{9.2e9, 9'200'000'000'000'000'000}}) {
-    model.setLowSpaceAlertGB(gb);
-    EXPECT_EQ(model.thresholdBytes(), bytes) << gb;
-    EXPECT_TRUE(std::isnan(gb) ? std::isnan(model.lowSpaceAlertGB())
-                               : model.lowSpaceAlertGB() == gb);
+    model.settings().setLowSpaceAlertGB(gb);
+    EXPECT_EQ(model.settings().thresholdBytes(), bytes) << gb;
+    EXPECT_TRUE(std::isnan(gb) ? std::isnan(model.settings().lowSpaceAlertGB())
+                               : model.settings().lowSpaceAlertGB() == gb);
   }
 }
 
 TEST_F(ModelFixture, DismissWelcomeHidesIt) {
   auto& model = start();
-  ASSERT_TRUE(model.showWelcome());
-  QSignalSpy spy(&model, &AppModel::showWelcomeChanged);
+  ASSERT_TRUE(model.navigation().showWelcome());
+  QSignalSpy spy(&model.navigation(), &NavigationState::showWelcomeChanged);
   model.dismissWelcome();
   model.dismissWelcome();
-  EXPECT_FALSE(model.showWelcome());
+  EXPECT_FALSE(model.navigation().showWelcome());
   EXPECT_EQ(spy.count(), 1);
 }
 
 TEST_F(ModelFixture, StartsWithTheFreshRunStateAndTheMonitorScheduled) {
   auto& model = start();
-  EXPECT_TRUE(model.scanAnnounced());
-  EXPECT_EQ(model.landedParts(), 0);
-  EXPECT_FALSE(model.stopFlag()->isSet());
-  EXPECT_EQ(model.island(), IslandActivity::resting());
-  EXPECT_TRUE(model.monitorRunning());
+  EXPECT_TRUE(model.scan().scanAnnounced());
+  EXPECT_EQ(model.scan().landedParts(), 0);
+  EXPECT_FALSE(model.scan().stopFlag()->isSet());
+  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
+  EXPECT_TRUE(model.disk().monitorRunning());
   int reads = services.volumeReads;
   scheduler.advance(59.9);
   EXPECT_EQ(services.volumeReads, reads);
@@ -300,31 +306,31 @@ TEST_F(ModelFixture, DemoLoadsTheDemoSetAndKeepsItsFilesInTheDemoFolder) {
   launchWith({"--demo"});
   services.setFree(5'000'000'000);  // a real reading would raise the low-space alert
   auto& model = start();
-  EXPECT_EQ(model.volume(), DemoData::volume());
-  EXPECT_EQ(model.forecast(), DemoData::forecast());
-  EXPECT_EQ(model.ledger(), DemoData::ledger());
-  EXPECT_FALSE(model.lastReport());
+  EXPECT_EQ(model.disk().volume(), DemoData::volume());
+  EXPECT_EQ(model.disk().forecast(), DemoData::forecast());
+  EXPECT_EQ(model.disk().ledger(), DemoData::ledger());
+  EXPECT_FALSE(model.clean().lastReport());
   EXPECT_EQ(displayHome(), std::optional<std::string>("/Users/demo"));
-  EXPECT_TRUE(model.meter().value("visible").toBool());
-  EXPECT_EQ(model.island(), IslandActivity::resting());
+  EXPECT_TRUE(model.disk().meter().visible);
+  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
 
   scheduler.advance(60);  // the monitor's demo tick records nothing and raises nothing
-  EXPECT_EQ(model.volume(), DemoData::volume());
-  EXPECT_TRUE(model.freeHistory().empty());
-  EXPECT_EQ(model.island(), IslandActivity::resting());
+  EXPECT_EQ(model.disk().volume(), DemoData::volume());
+  EXPECT_TRUE(model.disk().freeHistory().empty());
+  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
 
   model.logDemo("Removed Time Machine snapshots");
   ASSERT_EQ(model.log()->entries().size(), 1u);
   EXPECT_EQ(model.log()->entries()[0].kind, ActivityEntry::Kind::info);
   EXPECT_EQ(model.log()->entries()[0].text,
             "Demo mode \u2014 Removed Time Machine snapshots (nothing on disk changed)");
-  EXPECT_EQ(model.island(),
+  EXPECT_EQ(model.pill().island(),
             IslandActivity::alert("Demo mode",
                                   "Removed Time Machine snapshots \u2014 nothing on disk changed"));
   scheduler.advance(3.9);
-  EXPECT_EQ(model.island().kind, IslandActivity::Kind::alert);
+  EXPECT_EQ(model.pill().island().kind, IslandActivity::Kind::alert);
   scheduler.advance(0.1);
-  EXPECT_EQ(model.island(), IslandActivity::resting());
+  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
 
   EXPECT_TRUE(std::filesystem::exists(home.tmp() / "quillbay-demo" / "activity.json"));
   EXPECT_FALSE(std::filesystem::exists(dataFolder()));

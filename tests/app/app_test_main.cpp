@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QtQml/QQmlExtensionPlugin>
 #include <cstdlib>
+
+Q_IMPORT_QML_PLUGIN(QuillbayPlugin)
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

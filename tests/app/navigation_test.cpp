@@ -11,23 +11,23 @@ namespace {
 
 TEST(SectionRule, WritingTheShownPageAgainOnlyRenewsLastPage) {
   AppModel model;
-  QSignalSpy section(&model, &AppModel::sectionChanged);
-  QSignalSpy lastPage(&model, &AppModel::lastPageChanged);
-  model.setSection(Page::overview);
+  QSignalSpy section(&model.navigation(), &NavigationState::sectionChanged);
+  QSignalSpy lastPage(&model.navigation(), &NavigationState::lastPageChanged);
+  model.navigation().setSection(Page::overview);
   EXPECT_EQ(section.count(), 0);
   EXPECT_EQ(lastPage.count(), 1);
-  EXPECT_EQ(model.lastPage().at(SidebarSection::home), Page::overview);
-  model.setSection(Page::disk);
+  EXPECT_EQ(model.navigation().lastPage().at(SidebarSection::home), Page::overview);
+  model.navigation().setSection(Page::disk);
   EXPECT_EQ(section.count(), 1);
   EXPECT_EQ(lastPage.count(), 2);
 }
 
 TEST(SectionRule, SectionsReopenOnTheirLastPage) {
   AppModel model;
-  model.setSection(Page::disk);
-  model.setSection(Page::overview);
-  EXPECT_EQ(model.lastPage().at(SidebarSection::space), Page::disk);
-  EXPECT_EQ(model.lastPage().at(SidebarSection::home), Page::overview);
+  model.navigation().setSection(Page::disk);
+  model.navigation().setSection(Page::overview);
+  EXPECT_EQ(model.navigation().lastPage().at(SidebarSection::space), Page::disk);
+  EXPECT_EQ(model.navigation().lastPage().at(SidebarSection::home), Page::overview);
 
   struct Case {
     const char* section;
@@ -40,21 +40,21 @@ TEST(SectionRule, SectionsReopenOnTheirLastPage) {
   };
   for (const auto& c : cases) {
     model.go(c.section);
-    EXPECT_EQ(model.section(), c.opens) << c.section;
+    EXPECT_EQ(model.navigation().section(), c.opens) << c.section;
   }
-  model.setSection(Page::growth);
+  model.navigation().setSection(Page::growth);
   model.go("home");
   model.go("space");
-  EXPECT_EQ(model.section(), Page::growth);
+  EXPECT_EQ(model.navigation().section(), Page::growth);
 }
 
 TEST(SectionRule, UnknownNamesChangeNothing) {
   AppModel model;
-  model.setSection(Page::apps);
+  model.navigation().setSection(Page::apps);
   model.go("guard");
-  model.setSectionName("Overview");
-  EXPECT_EQ(model.section(), Page::apps);
-  EXPECT_EQ(model.sectionName(), "apps");
+  model.navigation().setSectionName("Overview");
+  EXPECT_EQ(model.navigation().section(), Page::apps);
+  EXPECT_EQ(model.navigation().sectionName(), "apps");
 }
 
 TEST(ShowMainWindow, BringsAnExistingWindowForwardElseOpensOne) {
@@ -72,7 +72,7 @@ TEST(ShowMainWindow, BringsAnExistingWindowForwardElseOpensOne) {
     };
     if (c.actionSet) model.openWindowAction = [&] { ++opened; };
     model.showMainWindow(Page::ai);
-    EXPECT_EQ(model.section(), Page::ai);
+    EXPECT_EQ(model.navigation().section(), Page::ai);
     EXPECT_EQ(broughtForward, 1);
     EXPECT_EQ(opened, c.opened);
   }
@@ -80,10 +80,10 @@ TEST(ShowMainWindow, BringsAnExistingWindowForwardElseOpensOne) {
 
 TEST(ShowMainWindow, WithoutAPageKeepsTheSection) {
   AppModel model;
-  model.setSection(Page::history);
+  model.navigation().setSection(Page::history);
   model.bringMainWindowForward = [] { return true; };
   model.showMainWindow();
-  EXPECT_EQ(model.section(), Page::history);
+  EXPECT_EQ(model.navigation().section(), Page::history);
 }
 
 TEST(MainWindowLookup, TakesTheFirstNormalWindowNamedMain) {

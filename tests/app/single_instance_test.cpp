@@ -1,16 +1,30 @@
 #include "Quillbay/shell/single_instance.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <cstring>
+#include <chrono>
 #include <fstream>
 #include <thread>
+
+#include "tests/support/temp_home.h"
 
 namespace quillbay {
 namespace {
@@ -49,6 +63,48 @@ TEST(SingleInstance, TheSecondLaunchHandsItsMessagesToTheFirst) {
   EXPECT_EQ(received[1][0].toString(), "reopen");
 }
 
+TEST(SingleInstance, TheSenderIsAnsweredBeforeTheMessagesAreActedOn) {
+  QTemporaryDir runtime;
+  SingleInstance first("/data/a", runtime.path());
+  ASSERT_FALSE(first.handOffOrListen({"reopen"}));
+  std::atomic<int> handedOff{-1};
+  // Acting on a message (showing a window) holds this thread; the sender must not wait on it.
+  bool sawTheAnswer = false;
+  QObject::connect(&first, &SingleInstance::messageReceived, [&] {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (handedOff < 0 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    sawTheAnswer = handedOff == 1;
+  });
+  std::thread second([&] {
+    SingleInstance other("/data/a", runtime.path());
+    handedOff = other.handOffOrListen({"reopen"}) ? 1 : 0;
+  });
+  while (handedOff < 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  second.join();
+  EXPECT_EQ(handedOff, 1);
+  EXPECT_TRUE(sawTheAnswer);
+}
+
+TEST(SingleInstance, ABusyInstanceKeepsItsSocket) {
+  QTemporaryDir runtime;
+  SingleInstance first("/data/a", runtime.path());
+  ASSERT_FALSE(first.handOffOrListen({"reopen"}));
+  // This thread never serves the first instance's events: the connection is taken (by the
+  // kernel) but never answered.
+  SingleInstance second("/data/a", runtime.path());
+  EXPECT_TRUE(second.handOffOrListen({"reopen"}));
+  EXPECT_TRUE(QFileInfo::exists(first.socketPath()));
+  QLocalSocket probe;
+  probe.connectToServer(first.socketPath());
+  ASSERT_TRUE(probe.waitForConnected(2000));
+  QSignalSpy received(&first, &SingleInstance::messageReceived);
+  probe.write("reopen\nend\n");
+  probe.flush();
+  EXPECT_TRUE(received.wait(2000));  // the first instance still owns the socket
+}
+
 TEST(SingleInstance, OtherDataFoldersAndStaleSocketsDoNotCount) {
   QTemporaryDir runtime;
   SingleInstance first("/data/a", runtime.path());
@@ -74,8 +130,93 @@ TEST(SingleInstance, TheSocketIsTheUsersOnly) {
   ASSERT_FALSE(first.handOffOrListen({"reopen"}));
   QFileInfo info(first.socketPath());
   ASSERT_TRUE(info.exists());
-  EXPECT_FALSE(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
-                                     QFile::WriteOther));
+  EXPECT_FALSE(info.permissions() &
+               (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Without $XDG_RUNTIME_DIR, Qt falls back to "<tmp>/runtime-<user>"; when another user owns
+// that, the socket goes to a private folder in the data folder, never to a relative name.
+TEST(SingleInstance, WithoutAUsableRuntimeFolderTheDataFolderHoldsTheSocket) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  QTemporaryDir tmp, data;
+  test::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", std::nullopt);
+  test::ScopedEnv tmpDir("TMPDIR", tmp.path().toStdString());
+  const passwd* me = ::getpwuid(::geteuid());
+  ASSERT_TRUE(me);
+  const std::string foreign = tmp.path().toStdString() + "/runtime-" + me->pw_name;
+  ASSERT_EQ(::mkdir(foreign.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(foreign.c_str(), kNobody, kNobody), 0);
+  const std::filesystem::path dataFolder = data.path().toStdString() + "/Quillbay";
+
+  SingleInstance first(dataFolder);
+  const QString expectedFolder = QString::fromStdString((dataFolder / "runtime").string());
+  EXPECT_TRUE(first.socketPath().startsWith(expectedFolder + "/"))
+      << first.socketPath().toStdString();
+  ASSERT_FALSE(first.handOffOrListen({"reopen"}));
+  struct stat status {};
+  ASSERT_EQ(::lstat(expectedFolder.toStdString().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+  EXPECT_TRUE(QFileInfo::exists(first.socketPath()));
+  EXPECT_TRUE(QFileInfo::exists(first.socketPath() + ".lock"));
+  EXPECT_TRUE(QDir(QString::fromStdString(foreign)).isEmpty());
+}
+
+// A listener of another user's at the socket's name gets nothing from a second launch.
+TEST(SingleInstance, NothingIsHandedToAnotherUsersListener) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a listener of another user needs root";
+  QTemporaryDir runtime;
+  ASSERT_EQ(::chmod(runtime.path().toStdString().c_str(), 0777), 0);
+  SingleInstance second("/data/x", runtime.path());
+  const std::string path = second.socketPath().toStdString();
+
+  int ready[2], result[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(result), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Raw system calls only: this is a fork of a threaded process.
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+      ::_exit(2);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 4) != 0)
+      ::_exit(3);
+    if (::write(ready[1], "r", 1) != 1) ::_exit(4);
+    pollfd waiting{listener, POLLIN, 0};
+    long received = 0;
+    if (::poll(&waiting, 1, 5000) == 1) {
+      const int peer = ::accept(listener, nullptr, nullptr);
+      pollfd reading{peer, POLLIN, 0};
+      char buffer[4096];
+      while (::poll(&reading, 1, 3000) == 1) {
+        const ssize_t n = ::read(peer, buffer, sizeof buffer);
+        if (n <= 0) break;
+        received += n;
+      }
+    }
+    if (::write(result[1], &received, sizeof received) != sizeof received) ::_exit(5);
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  ::close(ready[1]);
+  ::close(result[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other user's listener did not start";
+
+  EXPECT_FALSE(second.handOffOrListen({"open quillbay://plan/ab12", "reopen"}));
+  long received = -1;
+  EXPECT_EQ(::read(result[0], &received, sizeof received), static_cast<ssize_t>(sizeof received));
+  EXPECT_EQ(received, 0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ::close(ready[0]);
+  ::close(result[0]);
 }
 
 }  // namespace

@@ -136,15 +136,15 @@ TEST(StallWatch, StartEmptiesAnExistingLogAndIgnoresASwitchWithoutPath) {
 TEST(StallWatch, ContextNamesThePageAndAnyOpenSheet) {
   AppModel model;
   EXPECT_EQ(StallWatch::context(model), "overview sheet=false");
-  model.setSection(Page::cleanup);
-  model.setShowCleanSheet(true);
+  model.navigation().setSection(Page::cleanup);
+  model.clean().setShowCleanSheet(true);
   EXPECT_EQ(StallWatch::context(model), "cleanup sheet=true");
-  model.setShowCleanSheet(false);
-  model.setSection(Page::ai);
-  model.setShowSessionReview(true);
+  model.clean().setShowCleanSheet(false);
+  model.navigation().setSection(Page::ai);
+  model.sessions().setShowSessionReview(true);
   EXPECT_EQ(StallWatch::context(model), "ai sheet=true");
-  model.setShowSessionReview(false);
-  model.setShowPlanReview(true);
+  model.sessions().setShowSessionReview(false);
+  model.plans().setShowPlanReview(true);
   EXPECT_EQ(StallWatch::context(model), "ai sheet=true");
 }
 

@@ -16,18 +16,17 @@
 #include "Quillbay/shell/quillbay_app.h"
 #include "Quillbay/theme/accessibility.h"
 #include "Quillbay/theme/animation_clock.h"
+#include "Quillbay/theme/symbols.h"
 #include "support/manual_scheduler.h"
 
 namespace quillbay {
 namespace {
 
-void registerTypesOnce() {
+// QML's "App" is a model of its own, never started; the fonts are the application's.
+void prepareQmlOnce() {
   static AppModel model;
-  static bool registered = [] {
-    QuillbayApp::registerTypes(model);
-    return true;
-  }();
-  (void)registered;
+  AppModel::useInQml(&model);
+  Symbols::installFonts();
 }
 
 // The gallery shown in a window of its own size, drawn once.
@@ -38,7 +37,8 @@ struct ShownGallery {
   QQuickWindow window;
 
   void show() {
-    QQmlComponent component(&engine, QUrl("qrc:/qml/ThemeGallery.qml"));
+    addQmlModulePath(engine);
+    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Quillbay/qml/ThemeGallery.qml"));
     object.reset(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
     gallery = qobject_cast<QQuickItem*>(object.get());
@@ -60,7 +60,7 @@ struct ShownGallery {
 };
 
 TEST(ThemeGallery, RendersEveryComponentAndKeepsAPicture) {
-  registerTypesOnce();
+  prepareQmlOnce();
   AnimationClock::shared().freeze(2);
 
   ShownGallery shown;
@@ -79,7 +79,7 @@ TEST(ThemeGallery, RendersEveryComponentAndKeepsAPicture) {
 // On a running clock, reduced motion holds the resting fox and sphere still; without it the
 // same second moves them (so the clock does run through the scheduler).
 TEST(ThemeGallery, ReducedMotionKeepsTheArtStillOverASecond) {
-  registerTypesOnce();
+  prepareQmlOnce();
   for (bool reduce : {true, false}) {
     qputenv("QUILLBAY_REDUCE_MOTION", reduce ? "1" : "0");
     Accessibility::shared().readEnvironment();

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <filesystem>
 #include <functional>
 
 #include "Quillbay/model/app_model.h"
+#include "Quillbay/shell/quillbay_app.h"
 #include "Quillbay/theme/palette.h"
 #include "Quillbay/views/page_tints.h"
+#include "Quillbay/views/sidebar_model.h"
 #include "Quillbay/views/sidebar_state.h"
 #include "Quillbay/views/view_helper.h"
 #include "core/vocabulary/byte_format.h"
@@ -69,10 +75,18 @@ TEST(PageTints, QmlFaceTakesRawNamesAndRefusesUnknownOnes) {
   ASSERT_EQ(tint.size(), 2);
   EXPECT_EQ(tint[0].value<QColor>(), Theme::amber());
   EXPECT_TRUE(views.tint("Growth").isEmpty());
-  EXPECT_EQ(views.sectionTint("protect"), views.tint("protection"));
-  EXPECT_EQ(views.sectionTitle("protect"), "Guard");
-  EXPECT_TRUE(views.sectionTitle("guard").isEmpty());
-  EXPECT_TRUE(views.sectionSymbol("").isEmpty());
+}
+
+TEST(PageViews, EveryPageHasItsViewFile) {
+  ViewHelper views;
+  std::filesystem::path source = QUILLBAY_SOURCE_DIR;
+  for (auto page : PageInfo::allCases()) {
+    auto file = views.pageSource(QString::fromUtf8(PageInfo::rawValue(page))).toStdString();
+    ASSERT_FALSE(file.empty()) << PageInfo::rawValue(page);
+    EXPECT_TRUE(std::filesystem::exists(source / "Quillbay/qml" / file)) << file;
+  }
+  EXPECT_EQ(views.pageSource("ai"), "pages/AIWorkspaceView.qml");
+  EXPECT_TRUE(views.pageSource("Overview").isEmpty());
 }
 
 Finding finding(Safety safety, std::int64_t bytes) {
@@ -115,19 +129,21 @@ TEST(SidebarBadges, SpinnerWhileTheSectionsOwnPhasesRun) {
     Setter set;
     SidebarSection section;
   } cases[] = {
-      {"scan", &AppModel::setScanPhase, SidebarSection::tidy},
-      {"artifact", &AppModel::setArtifactPhase, SidebarSection::tidy},
-      {"apps", &AppModel::setAppsPhase, SidebarSection::tidy},
-      {"deep", &AppModel::setDeepPhase, SidebarSection::space},
-      {"dup", &AppModel::setDupPhase, SidebarSection::space},
-      {"protection", &AppModel::setProtectionPhase, SidebarSection::protect},
+      {"scan", [](AppModel& m, Phase p) { m.scan().setScanPhase(p); }, SidebarSection::tidy},
+      {"artifact", [](AppModel& m, Phase p) { m.scan().setArtifactPhase(p); },
+       SidebarSection::tidy},
+      {"apps", [](AppModel& m, Phase p) { m.apps().setAppsPhase(p); }, SidebarSection::tidy},
+      {"deep", [](AppModel& m, Phase p) { m.scan().setDeepPhase(p); }, SidebarSection::space},
+      {"dup", [](AppModel& m, Phase p) { m.duplicates().setDupPhase(p); }, SidebarSection::space},
+      {"protection", [](AppModel& m, Phase p) { m.protection().setProtectionPhase(p); },
+       SidebarSection::protect},
   };
   for (const auto& c : cases) {
     AppModel model;
     // Figures are present; the spinner replaces them while the work runs.
-    model.setFindings({finding(Safety::safe, 5000)});
-    model.setGrew({{"/home/u/Downloads", 100, 900}});
-    model.setSecurity({security(Risk::high)});
+    model.scan().setFindings({finding(Safety::safe, 5000)});
+    model.scan().setGrew({{"/home/u/Downloads", 100, 900}});
+    model.protection().setSecurity({security(Risk::high)});
     c.set(model, Phase::running(std::nullopt, "Working"));
     for (auto section : SectionInfo::allCases()) {
       bool spinning = badgeOf(model, section).kind == SidebarBadge::Kind::spinner;
@@ -143,12 +159,12 @@ TEST(SidebarBadges, SpinnerWhileTheSectionsOwnPhasesRun) {
 TEST(SidebarBadges, HomeNeverSpins) {
   AppModel model;
   auto running = Phase::running(0.5, "Working");
-  model.setScanPhase(running);
-  model.setArtifactPhase(running);
-  model.setDeepPhase(running);
-  model.setProtectionPhase(running);
-  model.setAppsPhase(running);
-  model.setDupPhase(running);
+  model.scan().setScanPhase(running);
+  model.scan().setArtifactPhase(running);
+  model.scan().setDeepPhase(running);
+  model.protection().setProtectionPhase(running);
+  model.apps().setAppsPhase(running);
+  model.duplicates().setDupPhase(running);
   EXPECT_EQ(badgeOf(model, SidebarSection::home), SidebarBadge{});
 }
 
@@ -170,8 +186,8 @@ TEST(SidebarBadges, TidyCountsSafeActionableFindingsAndBuildOutput) {
   };
   for (const auto& c : cases) {
     AppModel model;
-    model.setFindings(c.findings);
-    model.setArtifacts(c.artifacts);
+    model.scan().setFindings(c.findings);
+    model.scan().setArtifacts(c.artifacts);
     auto badge = badgeOf(model, SidebarSection::tidy);
     if (!c.shown) {
       EXPECT_EQ(badge, SidebarBadge{}) << c.name;
@@ -185,13 +201,14 @@ TEST(SidebarBadges, TidyCountsSafeActionableFindingsAndBuildOutput) {
 
 TEST(SidebarBadges, SpaceShowsTheLeadingFolderSignedGrowth) {
   AppModel model;
-  model.setGrew({{"/home/u/Downloads", 1'000'000, 3'000'000}, {"/home/u/Music", 0, 9'000'000}});
+  model.scan().setGrew(
+      {{"/home/u/Downloads", 1'000'000, 3'000'000}, {"/home/u/Music", 0, 9'000'000}});
   auto badge = badgeOf(model, SidebarSection::space);
   EXPECT_EQ(badge.kind, SidebarBadge::Kind::growth);
   EXPECT_EQ(badge.text, ByteFormat::signedString(2'000'000));
   EXPECT_EQ(badge.text.rfind('+', 0), 0u) << badge.text;
 
-  model.setGrew({{"/home/u/Downloads", 3'000'000, 1'000'000}});
+  model.scan().setGrew({{"/home/u/Downloads", 3'000'000, 1'000'000}});
   badge = badgeOf(model, SidebarSection::space);
   EXPECT_EQ(badge.text, ByteFormat::signedString(-2'000'000));
   EXPECT_EQ(badge.text.rfind("\u2212", 0), 0u) << badge.text;
@@ -199,23 +216,56 @@ TEST(SidebarBadges, SpaceShowsTheLeadingFolderSignedGrowth) {
 
 TEST(SidebarBadges, ProtectCountsMediumAndHighRiskFindings) {
   AppModel model;
-  model.setSecurity({security(Risk::info), security(Risk::low), security(Risk::trusted)});
+  model.protection().setSecurity(
+      {security(Risk::info), security(Risk::low), security(Risk::trusted)});
   EXPECT_EQ(badgeOf(model, SidebarSection::protect), SidebarBadge{});
-  model.setSecurity({security(Risk::medium), security(Risk::low), security(Risk::high)});
+  model.protection().setSecurity(
+      {security(Risk::medium), security(Risk::low), security(Risk::high)});
   EXPECT_EQ(badgeOf(model, SidebarSection::protect),
             (SidebarBadge{SidebarBadge::Kind::count, "2"}));
 }
 
-TEST(SidebarBadges, QmlListNamesEverySectionInOrder) {
+TEST(SidebarModel, OneRowPerSectionInOrderWithItsLook) {
   AppModel model;
-  model.setSecurity({security(Risk::high)});
-  auto list = model.badges();
-  ASSERT_EQ(list.size(), 4);
-  EXPECT_EQ(list[0].toMap()["section"], "home");
-  EXPECT_EQ(list[3].toMap()["section"], "protect");
-  EXPECT_EQ(list[3].toMap()["kind"], "count");
-  EXPECT_EQ(list[3].toMap()["text"], "1");
-  EXPECT_EQ(list[0].toMap()["kind"], "none");
+  auto& rows = *model.property("sidebar").value<SidebarModel*>();
+  ASSERT_EQ(rows.rowCount(), 4);
+  auto at = [&](int row, SidebarModel::Role role) { return rows.data(rows.index(row), role); };
+  EXPECT_EQ(at(0, SidebarModel::SectionRole), "home");
+  EXPECT_EQ(at(3, SidebarModel::SectionRole), "protect");
+  EXPECT_EQ(at(3, SidebarModel::TitleRole), "Guard");
+  EXPECT_EQ(at(3, SidebarModel::SymbolRole),
+            QString::fromUtf8(sectionSymbol(SidebarSection::protect)));
+  auto tint = at(3, SidebarModel::TintRole).toList();
+  ASSERT_EQ(tint.size(), 2);
+  EXPECT_EQ(tint[0].value<QColor>(), pageTint(Page::protection)[0]);
+  EXPECT_EQ(at(2, SidebarModel::PagesRole).toStringList(),
+            (QStringList{"space", "disk", "growth"}));
+  EXPECT_EQ(rows.rowOf("protect"), 3);
+  EXPECT_EQ(rows.rowOf("guard"), -1);
+  auto names = rows.roleNames();
+  for (const char* role :
+       {"section", "title", "symbol", "tint", "badgeKind", "badgeText", "pages"}) {
+    EXPECT_TRUE(names.values().contains(role)) << role;
+  }
+}
+
+TEST(SidebarModel, BadgeRowsChangeOnlyWhenTheirBadgeDoes) {
+  AppModel model;
+  auto& rows = *model.property("sidebar").value<SidebarModel*>();
+  QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+  model.protection().setSecurity({security(Risk::high)});
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 3);
+  EXPECT_EQ(rows.data(rows.index(3), SidebarModel::BadgeKindRole), SidebarModel::Count);
+  EXPECT_EQ(rows.data(rows.index(3), SidebarModel::BadgeTextRole), "1");
+  EXPECT_EQ(rows.data(rows.index(0), SidebarModel::BadgeKindRole), SidebarModel::NoBadge);
+
+  model.protection().setSecurity({security(Risk::high), security(Risk::low)});  // still "1"
+  EXPECT_EQ(changed.count(), 1);
+  model.scan().setDeepPhase(Phase::running(std::nullopt, "Library"));
+  ASSERT_EQ(changed.count(), 2);
+  EXPECT_EQ(changed[1][0].value<QModelIndex>().row(), 2);
+  EXPECT_EQ(rows.data(rows.index(2), SidebarModel::BadgeKindRole), SidebarModel::Spinner);
 }
 
 TEST(DiskMeter, UsedShareRoundsButTheColourFollowsTheExactFraction) {
@@ -248,12 +298,33 @@ TEST(DiskMeter, UsedShareRoundsButTheColourFollowsTheExactFraction) {
 TEST(DiskMeter, InvisibleWithoutAReading) {
   EXPECT_EQ(diskMeterState(std::nullopt), std::nullopt);
   AppModel model;
-  EXPECT_EQ(model.meter()["visible"], false);
-  model.setVolume(VolumeStatus{200, 1, 1, {}});
-  auto meter = model.meter();
-  EXPECT_EQ(meter["visible"], true);
-  EXPECT_EQ(meter["percent"], "100%");
-  EXPECT_EQ(meter["caution"], true);
+  EXPECT_FALSE(model.disk().meter().visible);
+  model.disk().setVolume(VolumeStatus{200, 1, 1, {}});
+  auto meter = model.disk().property("meter").value<DiskMeterState>();
+  EXPECT_TRUE(meter.visible);
+  EXPECT_EQ(meter.percentText(), "100%");
+  EXPECT_TRUE(meter.caution);
+}
+
+TEST(DiskMeter, ReachesQmlAsAValue) {
+  AppModel model;
+  model.disk().setVolume(VolumeStatus{200, 1, 1, {}});
+  AppModel::useInQml(&model);
+  QQmlEngine engine;
+  addQmlModulePath(engine);
+  QQmlComponent component(&engine);
+  component.setData(
+      "import QtQml\nimport Quillbay\nQtObject {\n"
+      "  property bool shown: App.disk.meter.visible\n"
+      "  property string percent: App.disk.meter.percentText\n"
+      "  property string free: App.disk.meter.freeText\n}\n",
+      QUrl());
+  std::unique_ptr<QObject> object(component.create());
+  AppModel::useInQml(nullptr);
+  ASSERT_TRUE(object) << component.errorString().toStdString();
+  EXPECT_TRUE(object->property("shown").toBool());
+  EXPECT_EQ(object->property("percent").toString(), "100%");
+  EXPECT_EQ(object->property("free").toString(), QString::fromStdString(ByteFormat::string(1)));
 }
 
 }  // namespace

@@ -374,6 +374,33 @@ TEST_F(CleanFixture, APlanFileNamesNoPathThatGetsCleaned) {
   EXPECT_FALSE(fs::exists(firstId));   // the fresh item under the planned id
 }
 
+// Ids come from the plan file, which anyone can write: the text report escapes them.
+TEST_F(CleanFixture, IdsFromAPlanFileAreEscapedInTheText) {
+  CliRun dry = runCli({"clean", "--recipe", "npm"});
+  const std::string id = planIdIn(report(dry).back());
+  const fs::path file = plansFolder() / (id + ".json");
+  auto plan = json::parse(platform::readFile(file).value_or(""));
+  ASSERT_TRUE(plan);
+  nlohmann::json forged = (*plan)["items"][0];
+  forged["id"] =
+      "x\x1B]52;c;b3duZWQ=\x07\xC2\x9B"
+      "2J\xE2\x81\xA6\nforged";
+  forged["path"] = home.path("nothing-here").string();
+  (*plan)["items"].push_back(forged);
+  ASSERT_TRUE(platform::writeFileAtomically(file, json::prettySorted(*plan)));
+
+  CliRun run = runCli({"clean", "--plan", id});
+  ASSERT_EQ(run.status, 0) << run.out;
+  for (const std::string raw : {"\x1B", "\x07", "\xC2\x9B", "\xE2\x81\xA6", "\nforged"})
+    EXPECT_EQ(run.out.find(raw), std::string::npos) << run.out;
+  const std::string shown =
+      "x\\x1B]52;c;b3duZWQ=\\x07\\xC2\\x9B2J\\xE2\\x81\\xA6\\x0Aforged: " + kNotFound;
+  const std::vector<std::string> lines = run.lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.ends_with(shown);
+  })) << run.out;
+}
+
 // The dry run applies the clean's re-checks: items the clean would refuse are listed as
 // problems, stay out of the plan, and the clean then refuses them alike.
 TEST_F(CleanFixture, TheDryRunRefusesWhatTheCleanRefuses) {

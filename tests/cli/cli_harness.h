@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ struct CliRun {
   int status = -1;
   std::string out;
   std::string err;
+  long maxResidentKiB = 0;  // the child's peak memory (runWithInput only)
 
   std::vector<std::string> lines() const {
     std::vector<std::string> result;
@@ -75,8 +77,11 @@ inline CliRun runWithInput(const std::string& program, const std::vector<std::st
       _exit(127);
     }
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    struct rusage usage {};
+    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
       run.status = WEXITSTATUS(status);
+      run.maxResidentKiB = usage.ru_maxrss;
+    }
     auto slurp = [](const char* path) {
       std::ifstream file(path, std::ios::binary);
       return std::string(std::istreambuf_iterator<char>(file), {});

@@ -14,6 +14,7 @@
 #include "core/vocabulary/byte_format.h"
 #include "tests/cli/cli_harness.h"
 #include "tests/support/file_dates.h"
+#include "tests/support/flatpak_fixtures.h"
 #include "tests/support/git_fixtures.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/transcript_fixtures.h"
@@ -254,6 +255,55 @@ TEST(AppsCommand, ListsBundlesLargestFirstWithAnUnknownLastUse) {
   if (!fs::exists("/Applications")) {
     EXPECT_EQ(lines.size(), 2u);
   }
+}
+
+// Flatpak applications of the user's and the system's installation, with the desktop
+// entry's name (else the id's last part) and their folder's size.
+TEST(AppsCommand, ListsFlatpakApplicationsOfBothInstallationsLargestFirst) {
+  TempHome home;
+  const fs::path user = home.path(".local/share/flatpak");
+  const fs::path editor =
+      installFlatpak(user, {"org.example.Editor", "Text Editor", "4.2", "flathub", 300'000});
+  const fs::path notes =
+      installFlatpak(user, {"org.example.Notes", "Notes", "2.0", "other", 50'000});
+  const fs::path tool = installFlatpak(user, {"io.github.some.Tool", "", "", "other", 20'000});
+  const fs::path viewer = installFlatpak(
+      home.systemFlatpak(), {"org.example.Viewer", "Viewer", "1.0", "fedora", 100'000});
+  home.file(".var/app/org.example.Editor/config/settings", std::string(500'000, 's'));
+  // AppImages, snaps and packaged programs' menu entries are no applications here.
+  home.file("Applications/Tool.AppImage", "ELF");
+  home.file("snap/firefox/common/x", "x");
+  home.file(".local/share/applications/org.example.Packaged.desktop",
+            "[Desktop Entry]\nName=Packaged\nExec=/usr/bin/packaged\n");
+
+  CliRun run = runCli({"apps"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> lines = reportLines(run);
+  const std::vector<std::string> expected = {
+      column(duBytes(editor), "Text Editor  org.example.Editor  last used ?"),
+      column(duBytes(viewer), "Viewer  org.example.Viewer  last used ?"),
+      column(duBytes(notes), "Notes  org.example.Notes  last used ?"),
+      column(duBytes(tool), "Tool  io.github.some.Tool  last used ?"),
+  };
+  if (fs::exists("/Applications")) {
+    std::erase_if(lines, [&](const std::string& line) {
+      return std::find(expected.begin(), expected.end(), line) == expected.end();
+    });
+  }
+  EXPECT_EQ(lines, expected) << run.out;
+}
+
+TEST(AppsCommand, ADesktopEntrysNameCannotBreakTheLine) {
+  TempHome home;
+  const fs::path app = installFlatpak(home.path(".local/share/flatpak"),
+                                      {"org.example.Odd", "Two\\nLines\x1b[2J", "", "x"});
+  CliRun run = runCli({"apps"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = reportLines(run);
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      column(duBytes(app), "Two\\x0ALines\\x1B[2J  org.example.Odd  last used ?")),
+            lines.end())
+      << run.out;
 }
 
 TEST(AppsCommand, ShowsAtMostTwentyAndNoSummary) {

@@ -19,6 +19,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/linux_tool_home.h"
+#include "tests/support/flatpak_fixtures.h"
 #include "tests/support/model_fixtures.h"
 #include "tests/support/temp_home.h"
 
@@ -187,6 +188,40 @@ TEST(CliLinuxRecipe, VerboseShowsTheTwinsAndWhereTheyPoint) {
                       "  folder {XDG_CACHE_HOME} → " + cache.string()),
             folderLines.end())
       << folders.out;
+}
+
+// Data left by a Flatpak application no installation knows is offered whole as orphaned app
+// data; none of it shows under a cache recipe, and an installed application's data is not
+// offered.
+TEST_F(CliLinuxHome, JsonOffersAnOrphanedFlatpakDataFolderOnlyUnderAppsOrphans) {
+  const fs::path gone = home.path("~/.var/app/org.gone.App");
+  const fs::path blob = home.file("~/.var/app/org.gone.App/cache/z/blob", std::string(90'000, 'g'));
+  for (const fs::path& path : {blob, blob.parent_path(), gone / "cache", gone})
+    setFileDates(path, daysAgo(40));
+  const fs::path kept = home.file("~/.var/app/org.x.App/config/settings", std::string(90'000, 'k'));
+  for (const fs::path& path : {kept, kept.parent_path(), kept.parent_path().parent_path()})
+    setFileDates(path, daysAgo(40));
+
+  const json::Json report = scanJson();
+  const json::Json* orphans = finding(report, "apps.orphans");
+  ASSERT_NE(orphans, nullptr);
+  std::vector<std::string> offered;
+  for (const auto& item : (*orphans)["items"]) offered.push_back(item["id"]);
+  EXPECT_EQ(offered, std::vector<std::string>{"apps.orphans:orphan:org.gone.App"});
+  ASSERT_FALSE((*orphans)["items"].empty());
+  EXPECT_EQ((*orphans)["items"][0]["detail"], "1 place · app");
+  EXPECT_EQ((*orphans)["items"][0]["bytes"].get<std::int64_t>(), duBytes(gone));
+
+  for (const auto& row : report["findings"]) {
+    for (const auto& item : row["items"]) {
+      if (!item["path"].is_string()) continue;
+      const std::string path = item["path"];
+      EXPECT_FALSE(path == gone.string() || path.starts_with(gone.string() + "/"))
+          << row["id"] << " lists " << path;
+    }
+  }
+  EXPECT_EQ(owners(report).at(at("~/.var/app/org.x.App/cache/y")),
+            std::vector<std::string>{"containerCaches"});
 }
 
 }  // namespace

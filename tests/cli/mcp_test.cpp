@@ -103,11 +103,12 @@ TEST(McpServer, InitializeAnswersAVersionItSpeaks) {
     CliRun run =
         serve(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":)" + params + "}\n");
     const std::string expected = reply(
-        "1", R"({"capabilities":{"tools":{}},"instructions":"Quillbay explains what coding )"
-             R"(sessions left on this Mac and lets the user approve a cleanup in the Quillbay )"
-             R"(app. Use plan_cleanup (read-only), then open_plan, then get_receipt. You can't )"
-             R"(delete anything through these tools.","protocolVersion":")" +
-                 version + R"(","serverInfo":{"name":"quillbay","version":"1.0.0"}})");
+        "1",
+        R"({"capabilities":{"tools":{}},"instructions":"Quillbay explains what coding )"
+        R"(sessions left on this computer and lets the user approve a cleanup in the Quillbay )"
+        R"(app. Use plan_cleanup (read-only), then open_plan, then get_receipt. You can't )"
+        R"(delete anything through these tools.","protocolVersion":")" +
+            version + R"(","serverInfo":{"name":"quillbay","version":"1.0.0"}})");
     EXPECT_EQ(run.out, expected + "\n") << params;
   }
 }
@@ -136,7 +137,7 @@ TEST(McpServer, ListsTheFourToolsInOrder) {
                             {"description", "Wait up to this long for the user (max 600)."}}));
   EXPECT_EQ(tools[1]["inputSchema"]["properties"]["plan_id"], (nlohmann::json{{"type", "string"}}));
   const std::string description = tools[0]["description"];
-  EXPECT_NE(description.find("this Mac \u2014 worktrees"), std::string::npos);
+  EXPECT_NE(description.find("this computer \u2014 worktrees"), std::string::npos);
   EXPECT_NE(description.find("quillbay://"), std::string::npos);
   // The reply line itself keeps slashes plain.
   EXPECT_NE(run.out.find("quillbay://"), std::string::npos);
@@ -153,6 +154,64 @@ TEST(McpServer, AnswersRequestsSentTogetherInOrderWhateverTheLineEnds) {
   EXPECT_EQ(run.out, reply("1", "{}") + "\n" + error("2", -32601, "Method not found: nope") + "\n" +
                          reply("3", "{}") + "\n");
   EXPECT_EQ(run.err, "");
+}
+
+std::string deep(int levels, const std::string& open, const std::string& close) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += open;
+  for (int i = 0; i < levels; ++i) text += close;
+  return text;
+}
+
+// A request nested a hundred thousand levels deep would take the stack of any recursive
+// copy or print: it is not JSON to the server, which answers and serves the next line.
+TEST(McpServer, AnswersTooDeepLinesAsParseErrorsAndGoesOn) {
+  TempHome home;
+  const std::string next = R"({"jsonrpc":"2.0","id":2,"method":"ping"})";
+  const std::vector<std::string> lines = {
+      R"({"jsonrpc":"2.0","id":)" + deep(100'000, "[", "]") + R"(,"method":"ping"})",
+      R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"a":)" + deep(100'000, "{\"a\":", "}") +
+          "}}",
+      R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"explain_item",)"
+      R"("arguments":{"path":)" +
+          deep(55'000, "[", "]") + "}}}",
+      R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":)" +
+          deep(100'000, "[", "]") + "}}",
+  };
+  for (const std::string& line : lines) {
+    CliRun run = serve(line + "\n" + next + "\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, error("null", -32700, "Parse error") + "\n" + reply("2", "{}") + "\n");
+    EXPECT_EQ(run.err, "");
+  }
+  // Nesting up to the limit is still served: the id comes back whole.
+  const std::string id = deep(511, "[", "]");
+  CliRun run = serve(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})" + "\n");
+  EXPECT_EQ(run.out, reply(id, "{}") + "\n");
+}
+
+// A line longer than 4 MiB is answered as an invalid request without being kept, and the
+// server reads on from the next line feed; a line of exactly 4 MiB is still read.
+TEST(McpServer, AnswersOverlongLinesAsInvalidAndReadsOn) {
+  TempHome home;
+  constexpr std::size_t kLimit = std::size_t{4} << 20;
+  const std::string ping = R"({"jsonrpc":"2.0","id":2,"method":"ping"})";
+  const std::string invalid = error("null", -32600, "Invalid Request");
+
+  std::string huge = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"pad":")";
+  huge += std::string(10'000'000, 'x') + "\"}}";
+  CliRun run = serve(huge + "\n" + ping + "\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, invalid + "\n" + reply("2", "{}") + "\n");
+  EXPECT_EQ(run.err, "");
+
+  // Padded with spaces to the limit (answered) and one byte past it (refused); the last
+  // overlong line has no line feed at all.
+  std::string atLimit = ping;
+  atLimit.resize(kLimit, ' ');
+  run = serve(atLimit + "\n" + atLimit + " \n" + ping + "\n" + std::string(kLimit + 1, ' '));
+  EXPECT_EQ(run.out,
+            reply("2", "{}") + "\n" + invalid + "\n" + reply("2", "{}") + "\n" + invalid + "\n");
 }
 
 TEST(McpServer, EndsWithStatusZeroWhenInputEndsUnused) {

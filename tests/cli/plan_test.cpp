@@ -259,6 +259,30 @@ TEST_F(PlanFixtureHome, AProjectGetsOnlyItsOwnLeftovers) {
   EXPECT_EQ(lastJSON["project"], home.home().string() + "/code/qq/../pp");
 }
 
+// A name that is not UTF-8 cannot go into the plan; the text names it as the reports do,
+// with "\xHH" for each such byte, never the raw bytes.
+TEST_F(PlanFixtureHome, ANameThatIsNotUtf8IsShownEscaped) {
+  const Date now = std::chrono::system_clock::now();
+  const fs::path checkpoint = home.folder(".claude/file-history/s-caf\xE9");
+  writeFile(checkpoint / "edit-1", std::string(20'000, 'x'));
+  setFileDates(checkpoint / "edit-1", daysAgo(30, now));
+  setFileDates(checkpoint, daysAgo(30, now));
+  // The session's transcript, named after it.
+  const fs::path transcript = p.transcript.parent_path() / "s-caf\xE9.jsonl";
+  fs::copy_file(p.transcript, transcript);
+  setFileDates(transcript, daysAgo(100, now));
+
+  CliRun text = runCli({"plan", "--project", p.folder.string()});
+  ASSERT_EQ(text.status, 0) << text.out;
+  EXPECT_EQ(text.out.find("caf\xE9"), std::string::npos) << text.out;
+  const std::vector<std::string> lines = text.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "      keep  s-caf\\xE9: Its name is not valid UTF-8, so a plan can't name "
+                      "it — left out of the plan"),
+            lines.end())
+      << text.out;
+}
+
 TEST_F(PlanFixtureHome, ASessionAloneGetsOnlyWhatThatSessionLeft) {
   expectPlan({"--session", q.hookSession}, {{q.scratch.string(), {"ai.scratch", "session"}}}, {});
   EXPECT_EQ(lastJSON["project"], nullptr);

@@ -7,6 +7,7 @@
 
 #include "tests/cli/cli_harness.h"
 #include "tests/support/file_dates.h"
+#include "tests/support/flatpak_fixtures.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay::test {
@@ -106,6 +107,25 @@ int itemCount(const std::vector<std::string>& lines) {
   return -1;
 }
 
+// Flatpak applications are checked like bundles: an unwanted name is reported, and each is
+// signed by the remote it came from, so none is an unsigned app.
+TEST(ProtectCommand, FlatpakApplicationsAreCheckedByNameAndSignedByTheirRemote) {
+  TempHome home;
+  installFlatpak(home.path(".local/share/flatpak"),
+                 {"com.example.Keeper", "MacKeeper 5", "5.0", "sketchy-remote"});
+  installFlatpak(home.path(".local/share/flatpak"), {"org.example.Editor", "Editor", "", "other"});
+  installFlatpak(home.systemFlatpak(), {"org.example.Viewer", "", "", "flathub"});
+
+  const CliRun run = runCli({"protect"});
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> lines = reportLines(run);
+  const size_t unwanted = indexOf(lines, "[Suspicious] app MacKeeper 5 — Potentially unwanted app");
+  ASSERT_LT(unwanted + 1, lines.size()) << run.out;
+  EXPECT_EQ(lines[unwanted + 1], "      Known for scare-tactic warnings and aggressive upselling");
+  EXPECT_EQ(run.out.find("Unsigned app"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Ad-hoc signed app"), std::string::npos) << run.out;
+}
+
 TEST(ProtectCommand, InformationalFindingsAreCountedButNotPrinted) {
   TempHome home;
   const int before = itemCount(reportLines(runCli({"protect"})));
@@ -127,14 +147,44 @@ TEST(ProtectCommand, ANameCannotForgeReportLines) {
   home.file(
       ".config/google-chrome/Default/Extensions/ponmlkjihgfedcbaponmlkjihgfedcba/1.0/"
       "manifest.json",
-      R"({"name": "Helper\n  ✓ Firewall: On\u001b[2K", "permissions": ["<all_urls>"]})");
+      R"({"name": "Helper\n  ✓ Firewall: On\u001b[2K\u009b2J\u202etxt.exe",)"
+      R"( "permissions": ["<all_urls>"]})");
   const CliRun run = runCli({"protect"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
-  // The name stays on its finding's line, its breaks and escape turned into spaces.
-  const std::string name = "] extensionItem Helper   ✓ Firewall: On [2K — Chrome extension";
+  EXPECT_EQ(run.out.find("\u009b"), std::string::npos);
+  EXPECT_EQ(run.out.find("\u202e"), std::string::npos);
+  // The name stays on its finding's line, its break, escape, C1 control and bidi override
+  // written as the \xHH of their bytes.
+  const std::string name =
+      "] extensionItem Helper\\x0A  ✓ Firewall: On\\x1B[2K\\xC2\\x9B2J\\xE2\\x80\\xAEtxt.exe — "
+      "Chrome extension";
   EXPECT_NE(run.out.find(name), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("\n  ✓ Firewall: On"), std::string::npos) << run.out;
+}
+
+// The sanitizers' own bookkeeping takes a few hundred megabytes of a run; a gigabyte read into
+// memory still shows above it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMaxResidentKiB = 600 * 1024;
+#else
+constexpr long kMaxResidentKiB = 50 * 1024;
+#endif
+
+// A desktop entry another program made huge (sparse, so it costs no disk) is passed over
+// as unreadable, not read into memory.
+TEST(ProtectCommand, AHugeDesktopEntryIsSkippedNotRead) {
+  TempHome home;
+  const fs::path entry = home.file(".config/autostart/x.desktop", "[Desktop Entry]\nExec=x\n");
+  fs::resize_file(entry, std::uintmax_t{1} << 30);
+  home.file(".config/autostart/small.desktop", "[Desktop Entry]\nExec=/opt/small/smallagent\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"startup"}, std::vector<std::string>{"protect", "--ignored"}}) {
+    const CliRun run = runCliWithInput(args, "");
+    EXPECT_EQ(run.status, 0) << args[0] << run.err;
+    EXPECT_LT(run.maxResidentKiB, kMaxResidentKiB) << args[0];
+    EXPECT_NE(run.out.find("smallagent"), std::string::npos) << args[0] << run.out;
+  }
 }
 
 }  // namespace

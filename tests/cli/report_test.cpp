@@ -216,6 +216,26 @@ TEST(StartupReport, ARunningUnitProgramAndOneThatIsNot) {
   EXPECT_TRUE(json.lines().empty() || !isVolumeLine(json.lines()[0]));
 }
 
+// A program's name comes from another program's file: its controls and bidi overrides are
+// written as the \xHH of their bytes, so it can neither drive the terminal nor forge a line.
+TEST(StartupReport, ProgramNamesAreEscaped) {
+  TempHome home;
+  home.file("~/.config/systemd/user/evil.service",
+            "[Service]\nExecStart=" + home.path("agent").string() +
+                "/ev\x1B]0;owned\x07il\x1B[2J\xC2\x9B\xE2\x80\xAEtxt\x7F\n");
+  CliRun run = runCli({"startup"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  for (const std::string raw : {"\x1B", "\x07", "\x7F", "\xC2\x9B", "\xE2\x80\xAE"})
+    EXPECT_EQ(run.out.find(raw), std::string::npos) << run.out;
+  const std::vector<std::string> lines = reportLines(run);
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(),
+                "      —     ev\\x1B]0;owned\\x07il\\x1B[2J\\xC2\\x9B\\xE2\\x80\\xAEtxt\\x7F (not "
+                "running)"),
+      lines.end())
+      << run.out;
+}
+
 TEST(StrayLines, FromAFakeProcessTable) {
   const Date now = std::chrono::system_clock::now();
   FakeProcessReader reader;

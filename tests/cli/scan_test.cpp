@@ -84,6 +84,32 @@ TEST_F(ScanFixture, TextReportListsFindingsLargestFirstWithThreeItemsEach) {
       << lines.back();
 }
 
+// A file name cannot drive the terminal: its controls, C1 controls and bidi overrides are
+// written as the \xHH of their bytes, its line break too; the JSON report keeps the name.
+TEST(CliScan, FileNamesAreEscapedInTheTextReport) {
+  TempHome home;
+  const std::string name =
+      "evil\x1B]0;owned\x07\x1B[2J\xC2\x9B"
+      "31m\xE2\x80\xAEgmd\nforged\x7F.dmg";
+  const fs::path file = home.file("~/Downloads/" + name, std::string(90'000, 'd'));
+  setModificationDate(file, *parseIso8601("2020-01-02T03:04:05Z"));
+  const std::string shown =
+      "evil\\x1B]0;owned\\x07\\x1B[2J\\xC2\\x9B31m\\xE2\\x80\\xAEgmd\\x0Aforged\\x7F.dmg";
+
+  CliRun run = runCli({"scan"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const std::string raw : {"\x1B", "\x07", "\x7F", "\xC2\x9B", "\xE2\x80\xAE"})
+    EXPECT_EQ(run.out.find(raw), std::string::npos) << run.out;
+  const std::vector<std::string> lines = run.lines();
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), itemLine(duBytes(file), shown, "~/Downloads/" + shown)),
+      lines.end())
+      << run.out;
+
+  CliRun json = runCli({"scan", "--json"});
+  EXPECT_NE(json.out.find("\\u001b]0;owned\\u0007"), std::string::npos);
+}
+
 TEST_F(ScanFixture, JsonReportHoldsFindingsWithItemsInCatalogueOrder) {
   CliRun run = runCli({"scan", "--json"});
   ASSERT_EQ(run.status, 0) << run.err;

@@ -265,6 +265,27 @@ TEST(SessionCommand, ListMergesTheInferredSessions) {
   EXPECT_EQ(lines[5], kLegend);
 }
 
+TEST(SessionCommand, ListFindsTranscriptsInTheAgentsOwnFolders) {
+  TempHome home;
+  const fs::path claude = home.path("elsewhere/claude"), codex = home.path("elsewhere/codex");
+  TranscriptFixtures agents(claude, codex);
+  agents.claudeTranscript("/home/me/app", "c-moved");
+  const fs::path rollout =
+      agents.codexRollout("/home/me/svc", "x2", std::chrono::system_clock::now());
+  // The usual folders hold nothing the list may show.
+  TranscriptFixtures(home.home()).claudeTranscript("/home/me/usual", "c-usual");
+  ScopedEnv claudeDir("CLAUDE_CONFIG_DIR", claude.string());
+  ScopedEnv codexHome("CODEX_HOME", codex.string());
+
+  CliRun json = runCli({"session", "list", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  std::set<std::string> ids;
+  for (const Json& session : Json::parse(json.out))
+    ids.insert(session["tool"].get<std::string>() + ":" + session["sessionID"].get<std::string>());
+  EXPECT_EQ(ids,
+            (std::set<std::string>{"claude-code:c-moved", "codex:" + rollout.stem().string()}));
+}
+
 // The hook's path reaches the fake agents through the environment: an agent whose own
 // command line named quillbay-cli would not count as the agent.
 // A fake agent: a bash script whose command line holds "claude", holding a Unix socket it

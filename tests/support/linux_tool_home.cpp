@@ -1,6 +1,7 @@
 #include "tests/support/linux_tool_home.h"
 
 #include "tests/support/file_dates.h"
+#include "tests/support/flatpak_fixtures.h"
 #include "tests/support/model_fixtures.h"
 
 namespace quillbay::test {
@@ -20,6 +21,8 @@ void makeLinuxToolFolders(TempHome& home, const std::string& payload) {
   home.file("~/.config/Code/Cache/data_0", payload);
   home.file("~/.config/Code/CachedData/1a2b/chrome/js/x.code", payload);
   home.file("~/.var/app/org.x.App/cache/y/blob", payload);
+  // Installed: the data of an application no installation knows is orphaned app data.
+  installFlatpak(home.path("~/.local/share/flatpak"), {"org.x.App", "X"});
   setModificationDate(home.file("~/Downloads/old.deb", payload), daysAgo(40));
 }
 

@@ -41,13 +41,21 @@ TempHome::TempHome() {
   tmp_ = root_ / "tmp";
   fs::create_directories(home_);
   fs::create_directories(tmp_);
-  for (const char* name : {"HOME", "TMPDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+  for (const char* name : {"HOME", "TMPDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                           "XDG_CONFIG_DIRS", "CLAUDE_CONFIG_DIR", "CODEX_HOME", "FLATPAK_USER_DIR",
+                           "FLATPAK_SYSTEM_DIR"})
     saved_[name] = getEnv(name);
   putEnv("HOME", home_.string());
   putEnv("TMPDIR", tmp_.string());
   putEnv("XDG_DATA_HOME", std::nullopt);
   putEnv("XDG_CONFIG_HOME", std::nullopt);
   putEnv("XDG_CACHE_HOME", std::nullopt);
+  putEnv("XDG_CONFIG_DIRS", std::nullopt);
+  putEnv("CLAUDE_CONFIG_DIR", std::nullopt);
+  putEnv("CODEX_HOME", std::nullopt);
+  // The machine's own Flatpak applications must not show up in a test's inventory.
+  putEnv("FLATPAK_USER_DIR", std::nullopt);
+  putEnv("FLATPAK_SYSTEM_DIR", (root_ / "flatpak-system").string());
 }
 
 TempHome::~TempHome() {

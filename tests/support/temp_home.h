@@ -1,6 +1,7 @@
 // A temporary home folder for one test: sets HOME and TMPDIR to fresh folders, clears
-// XDG_DATA_HOME and XDG_CONFIG_HOME, and restores all of them (and removes the tree) on
-// destruction. Not thread-safe: it changes the process environment.
+// the XDG_* folders, the agents' CLAUDE_CONFIG_DIR and CODEX_HOME and FLATPAK_USER_DIR, points
+// FLATPAK_SYSTEM_DIR at systemFlatpak() (not created), and restores all of them (and
+// removes the tree) on destruction. Not thread-safe: it changes the process environment.
 #pragma once
 
 #include <filesystem>
@@ -23,6 +24,8 @@ class TempHome {
   const std::filesystem::path& tmp() const { return tmp_; }
   // The folder holding both, removed at the end.
   const std::filesystem::path& root() const { return root_; }
+  // The system Flatpak installation the test sees (FLATPAK_SYSTEM_DIR); absent at first.
+  std::filesystem::path systemFlatpak() const { return root_ / "flatpak-system"; }
 
   // Creates a file (and its parent folders) below home with the given contents;
   // returns its absolute path. `relative` may start with "~/".

@@ -33,10 +33,14 @@ std::string codexFlatHeadLines(std::string_view cwd, std::string_view id);
 
 class TranscriptFixtures {
  public:
-  explicit TranscriptFixtures(std::filesystem::path home) : home_(std::move(home)) {}
+  explicit TranscriptFixtures(const std::filesystem::path& home)
+      : claude_(home / ".claude"), codex_(home / ".codex") {}
+  // With the agents' folders elsewhere ($CLAUDE_CONFIG_DIR, $CODEX_HOME).
+  TranscriptFixtures(std::filesystem::path claudeFolder, std::filesystem::path codexFolder)
+      : claude_(std::move(claudeFolder)), codex_(std::move(codexFolder)) {}
 
-  std::filesystem::path claudeProjects() const { return home_ / ".claude/projects"; }
-  std::filesystem::path codexSessions() const { return home_ / ".codex/sessions"; }
+  std::filesystem::path claudeProjects() const { return claude_ / "projects"; }
+  std::filesystem::path codexSessions() const { return codex_ / "sessions"; }
 
   // <projects>/<encodedProjectName(cwd)>/<sessionId>.jsonl: a summary, a user and an
   // assistant line, the last two recording `cwd`. Returns the file's path.
@@ -55,7 +59,7 @@ class TranscriptFixtures {
   std::filesystem::path codexFile(std::string_view relative, std::string_view contents);
 
  private:
-  std::filesystem::path home_;
+  std::filesystem::path claude_, codex_;
 };
 
 }  // namespace quillbay::test

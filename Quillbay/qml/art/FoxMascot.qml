@@ -8,7 +8,7 @@ Item {
 
     property string mood: "asleep"
     property real size: 84
-    // The views bind App.idleStill || App.windowOccluded here.
+    // The views bind App.pill.idleStill || App.pill.windowOccluded here.
     property alias paused: fox.paused
     property alias reduceMotion: fox.reduceMotion
     property alias frozenTime: fox.frozenTime

@@ -32,7 +32,7 @@ Item {
 
     function press() {
         if (player) player.play("tick")
-        if (action) action()
+        if (action) action.call(null)
     }
 
     Rectangle {

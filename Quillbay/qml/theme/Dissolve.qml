@@ -18,5 +18,7 @@ Item {
     Binding { target: dissolve.target; property: "opacity"; value: dissolve.look.opacity; when: dissolve.target !== null }
     Binding { target: dissolve.target; property: "scale"; value: dissolve.look.scale; when: dissolve.target !== null }
 
-    Component.onCompleted: if (target) target.transform = [lift]
+    // Untyped, so that qmllint does not take the list property for read-only.
+    function setTransform(item, list) { item.transform = list }
+    Component.onCompleted: if (target) setTransform(target, [lift])
 }

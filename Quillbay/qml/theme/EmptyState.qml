@@ -77,7 +77,7 @@ Item {
                 y: 8
                 text: empty.actionTitle
                 tint: Theme.accent
-                onClicked: if (empty.action) empty.action()
+                onClicked: if (empty.action) empty.action.call(null)
             }
         }
     }

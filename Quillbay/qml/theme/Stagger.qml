@@ -35,8 +35,10 @@ Item {
         }
     }
 
+    // Untyped, so that qmllint does not take the list property for read-only.
+    function setTransform(item, list) { item.transform = list }
     Component.onCompleted: {
-        if (target) target.transform = [shift]
+        if (target) setTransform(target, [shift])
         entrance.start()
     }
 }

@@ -1,14 +1,23 @@
-// The QML tests' entry: each test file gets a fresh model registered as the "App" singleton.
+// The QML tests' entry: "App" is a model of the tests' own, never started; the engine finds
+// the application's QML module in the resources.
 #include <QQmlEngine>
+#include <QtQml/QQmlExtensionPlugin>
 #include <QtQuickTest>
 
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/shell/quillbay_app.h"
+#include "Quillbay/theme/symbols.h"
+
+Q_IMPORT_QML_PLUGIN(QuillbayPlugin)
 
 class Setup : public QObject {
   Q_OBJECT
  public slots:
-  void applicationAvailable() { quillbay::QuillbayApp::registerTypes(model_); }
+  void applicationAvailable() {
+    quillbay::AppModel::useInQml(&model_);
+    quillbay::Symbols::installFonts();
+  }
+  void qmlEngineAvailable(QQmlEngine* engine) { quillbay::addQmlModulePath(*engine); }
 
  private:
   quillbay::AppModel model_;

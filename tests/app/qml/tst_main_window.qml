@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import Quillbay 1.0
-import "qrc:/qml"
 
 TestCase {
     name: "RootView"

@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import Quillbay 1.0
-import "qrc:/qml"
 
 TestCase {
     name: "RootViewLayout"
@@ -19,11 +18,12 @@ TestCase {
     }
 
     function cleanup() {
-        App.showCleanSheet = false
-        App.showPlanReview = false
-        App.showSessionReview = false
-        App.showWelcome = false
-        App.section = "overview"
+        App.clean.showCleanSheet = false
+        App.plans.showPlanReview = false
+        App.sessions.showSessionReview = false
+        App.navigation.showWelcome = false
+        App.navigation.section = "overview"
+        Accessibility.reduceTransparency = false
     }
 
     function tabTitles(root) {
@@ -45,7 +45,7 @@ TestCase {
 
     function test_tabsOfTheCurrentSection(data) {
         var root = createTemporaryObject(rootComponent, this)
-        App.section = data.page
+        App.navigation.section = data.page
         compare(tabTitles(root), data.tabs)
         compare(findChild(root, "tabsLoader").active, data.tabs.length > 0)
         if (data.tabs.length > 0) verify(findChild(root, "tab-" + data.page) !== null)
@@ -53,20 +53,20 @@ TestCase {
 
     function test_leavingProtectionBringsTheTabsBack() {
         var root = createTemporaryObject(rootComponent, this)
-        App.section = "protection"
+        App.navigation.section = "protection"
         compare(findChild(root, "tabsLoader").item, null)
-        App.section = "overview"
+        App.navigation.section = "overview"
         compare(tabTitles(root), ["Overview", "What happened"])
     }
 
     function test_clickingATabOpensItsPage() {
         var root = createTemporaryObject(rootComponent, this)
-        App.section = "space"
+        App.navigation.section = "space"
         waitForRendering(root)
         var tab = findChild(root, "tab-growth")
         verify(tab !== null)
         mouseClick(tab)
-        compare(App.section, "growth")
+        compare(App.navigation.section, "growth")
         compare(root.pageView.page, "growth")
     }
 
@@ -78,7 +78,7 @@ TestCase {
 
     function test_eachPageShowsItsTitle(data) {
         var root = createTemporaryObject(rootComponent, this)
-        App.section = data.page
+        App.navigation.section = data.page
         verify(root.pageView !== null)
         compare(root.pageView.page, data.page)
         compare(findChild(root.pageView, "pageTitle").text, App.pageTitle(data.page))
@@ -86,10 +86,10 @@ TestCase {
 
     function test_comingBackToAPageStartsItAfresh() {
         var root = createTemporaryObject(rootComponent, this)
-        App.section = "apps"
+        App.navigation.section = "apps"
         root.pageView.query = "figma"
-        App.section = "overview"
-        App.section = "apps"
+        App.navigation.section = "overview"
+        App.navigation.section = "apps"
         compare(root.pageView.query, "")
         compare(root.pageView.chosen, null)
         compare(root.pageView.showApple, false)
@@ -97,19 +97,19 @@ TestCase {
 
     function test_choosingTheShownPageKeepsItsState() {
         var root = createTemporaryObject(rootComponent, this)
-        App.section = "apps"
+        App.navigation.section = "apps"
         root.pageView.query = "figma"
         waitForRendering(root)
         mouseClick(findChild(root, "tab-apps"))
-        App.section = "apps"
+        App.navigation.section = "apps"
         compare(root.pageView.query, "figma")
     }
 
     function test_sheetFollowsItsFlag_data() {
         return [
-            { tag: "clean", flag: "showCleanSheet", sheet: "cleanSheet" },
-            { tag: "plan review", flag: "showPlanReview", sheet: "planReviewSheet" },
-            { tag: "session review", flag: "showSessionReview", sheet: "sessionReviewSheet" },
+            { tag: "clean", group: "clean", flag: "showCleanSheet", sheet: "cleanSheet" },
+            { tag: "plan review", group: "plans", flag: "showPlanReview", sheet: "planReviewSheet" },
+            { tag: "session review", group: "sessions", flag: "showSessionReview", sheet: "sessionReviewSheet" },
         ]
     }
 
@@ -118,41 +118,41 @@ TestCase {
         var sheet = findChild(root, data.sheet)
         verify(sheet !== null)
         compare(root.attachedSheet, null)
-        App[data.flag] = true
+        App[data.group][data.flag] = true
         verify(sheet.visible)
         compare(root.attachedSheet, sheet)
         verify(sheet.title !== "Quillbay")
         compare(sheet.modality, Qt.WindowModal)
         // Closing the window itself writes the flag back.
         sheet.close()
-        compare(App[data.flag], false)
+        compare(App[data.group][data.flag], false)
         verify(!sheet.visible)
         compare(root.attachedSheet, null)
         // And the flag opens it again.
-        App[data.flag] = true
+        App[data.group][data.flag] = true
         verify(sheet.visible)
     }
 
     function test_closeButtonClosesTheSheet() {
         var root = createTemporaryObject(rootComponent, this)
         var sheet = findChild(root, "cleanSheet")
-        App.showCleanSheet = true
+        App.clean.showCleanSheet = true
         var button = findChild(sheet.contentItem, "closeButton")
         verify(button !== null)
         waitForRendering(sheet.contentItem)
         mouseClick(button)
-        compare(App.showCleanSheet, false)
+        compare(App.clean.showCleanSheet, false)
         verify(!sheet.visible)
     }
 
     function test_sessionReviewStartsWithNothingChosen() {
         var root = createTemporaryObject(rootComponent, this)
         var sheet = findChild(root, "sessionReviewSheet")
-        App.showSessionReview = true
+        App.sessions.showSessionReview = true
         sheet.chosen = "row"
         sheet.ticked = ["a"]
-        App.showSessionReview = false
-        App.showSessionReview = true
+        App.sessions.showSessionReview = false
+        App.sessions.showSessionReview = true
         compare(sheet.chosen, null)
         compare(sheet.ticked.length, 0)
     }
@@ -161,10 +161,73 @@ TestCase {
         var root = createTemporaryObject(rootComponent, this)
         var welcome = findChild(root, "welcomeLoader")
         compare(welcome.active, false)
-        App.showWelcome = true
+        App.navigation.showWelcome = true
         verify(welcome.active)
         verify(welcome.item !== null)
         // The page stays laid out underneath.
         verify(root.pageView !== null)
+    }
+
+    function test_reduceTransparencyReachesTheAtmosphereAndThePane_data() {
+        return [
+            { tag: "off", reduce: false, atmosphere: 0.84, pane: 0.62 },
+            { tag: "on", reduce: true, atmosphere: 1, pane: 1 },
+        ]
+    }
+
+    function test_reduceTransparencyReachesTheAtmosphereAndThePane(data) {
+        Accessibility.reduceTransparency = data.reduce
+        var root = createTemporaryObject(rootComponent, this)
+        compare(root.reduceTransparency, data.reduce)
+        fuzzyCompare(findChild(root, "atmosphere").opacity, data.atmosphere, 0.001)
+        fuzzyCompare(findChild(root, "frostBody").opacity, data.pane, 0.001)
+    }
+
+    function test_switchingTabsLeavesTheOtherTabsInPlace_data() {
+        return [
+            { tag: "tidy", pages: ["cleanup", "ai", "projects", "apps"] },
+            { tag: "space", pages: ["space", "disk", "growth"] },
+        ]
+    }
+
+    function test_switchingTabsLeavesTheOtherTabsInPlace(data) {
+        var root = createTemporaryObject(rootComponent, this)
+        App.navigation.section = data.pages[0]
+        waitForRendering(root)
+        var first = data.pages.map(function(p) { return findChild(root, "tab-" + p).x })
+        for (var i = 1; i < data.pages.length; ++i) {
+            App.navigation.section = data.pages[i]
+            waitForRendering(root)
+            var now = data.pages.map(function(p) { return findChild(root, "tab-" + p).x })
+            compare(now, first, "tabs moved when " + data.pages[i] + " was chosen")
+        }
+    }
+
+    function test_tabsTakeTheKeyboardAndCarryTheirNames() {
+        var root = createTemporaryObject(rootComponent, this)
+        App.navigation.section = "space"
+        waitForRendering(root)
+        var names = { "space": "Map", "disk": "Whole disk", "growth": "What grew" }
+        for (var page in names) {
+            var tab = findChild(root, "tab-" + page)
+            compare(tab.Accessible.name, names[page])
+            compare(tab.Accessible.role, Accessible.PageTab)
+        }
+        // Tab goes on from the sidebar's last row to the first tab.
+        findChild(root, "row-protect").forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        verify(findChild(root, "tab-space").activeFocus)
+        keyClick(Qt.Key_Right)
+        verify(findChild(root, "tab-disk").activeFocus)
+        verify(findChild(findChild(root, "tab-disk"), "focusRing").visible)
+        keyClick(Qt.Key_Return)
+        compare(App.navigation.section, "disk")
+        keyClick(Qt.Key_Right)
+        keyClick(Qt.Key_Right)  // the last tab keeps the focus
+        verify(findChild(root, "tab-growth").activeFocus)
+        keyClick(Qt.Key_Space)
+        compare(App.navigation.section, "growth")
+        keyClick(Qt.Key_Left)
+        verify(findChild(root, "tab-disk").activeFocus)
     }
 }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import Quillbay 1.0
-import "qrc:/qml"
 
 TestCase {
     name: "Sidebar"
@@ -19,7 +18,7 @@ TestCase {
     }
 
     function cleanup() {
-        App.section = "overview"
+        App.navigation.section = "overview"
     }
 
     function row(sidebar, section) {
@@ -48,29 +47,29 @@ TestCase {
 
     function test_rowOpensItsSectionOnTheLastPageShown(data) {
         var sidebar = createTemporaryObject(sidebarComponent, this)
-        App.section = data.visit
+        App.navigation.section = data.visit
         // Another section, so the click has to reopen this one.
-        App.section = data.away
+        App.navigation.section = data.away
         waitForRendering(sidebar)
         mouseClick(row(sidebar, data.click))
-        compare(App.section, data.expected)
+        compare(App.navigation.section, data.expected)
     }
 
     function test_clickingTheCurrentRowKeepsThePage() {
         var sidebar = createTemporaryObject(sidebarComponent, this)
-        App.section = "disk"
+        App.navigation.section = "disk"
         waitForRendering(sidebar)
         mouseClick(row(sidebar, "space"))
-        compare(App.section, "disk")
+        compare(App.navigation.section, "disk")
     }
 
     function test_selectionFollowsTheSection() {
         var sidebar = createTemporaryObject(sidebarComponent, this)
-        App.section = "projects"
+        App.navigation.section = "projects"
         verify(row(sidebar, "tidy").selected)
         verify(!row(sidebar, "home").selected)
         verify(!row(sidebar, "protect").selected)
-        App.section = "protection"
+        App.navigation.section = "protection"
         verify(row(sidebar, "protect").selected)
         verify(!row(sidebar, "tidy").selected)
     }
@@ -79,7 +78,7 @@ TestCase {
         var sidebar = createTemporaryObject(sidebarComponent, this)
         var sections = ["home", "tidy", "space", "protect"]
         for (var i = 0; i < sections.length; ++i) {
-            compare(row(sidebar, sections[i]).badge.kind, "none", sections[i])
+            compare(row(sidebar, sections[i]).badgeKind, SidebarModel.NoBadge, sections[i])
             compare(findChild(row(sidebar, sections[i]), "badge").width, 0, sections[i])
         }
     }
@@ -89,5 +88,46 @@ TestCase {
         var meter = findChild(sidebar, "diskMeter")
         verify(!meter.visible)
         compare(meter.height, 0)
+    }
+
+    function test_rowsCarryTheirAccessibleNames() {
+        var sidebar = createTemporaryObject(sidebarComponent, this)
+        var titles = { "home": "Home", "tidy": "Tidy", "space": "Space", "protect": "Guard" }
+        for (var section in titles) {
+            var found = row(sidebar, section)
+            compare(found.Accessible.name, titles[section])
+            compare(found.Accessible.role, Accessible.Button)
+        }
+    }
+
+    function test_tabReachesTheFirstRowArrowsMoveAndReturnOpens_data() {
+        return [
+            { tag: "return", key: Qt.Key_Return },
+            { tag: "space", key: Qt.Key_Space },
+        ]
+    }
+
+    function test_tabReachesTheFirstRowArrowsMoveAndReturnOpens(data) {
+        var sidebar = createTemporaryObject(sidebarComponent, this)
+        App.navigation.section = "history"
+        sidebar.forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        verify(row(sidebar, "home").activeFocus)
+        verify(findChild(row(sidebar, "home"), "focusRing").visible)
+        keyClick(Qt.Key_Up)  // the first row keeps the focus
+        verify(row(sidebar, "home").activeFocus)
+        keyClick(Qt.Key_Down)
+        verify(row(sidebar, "tidy").activeFocus)
+        verify(!findChild(row(sidebar, "home"), "focusRing").visible)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)  // the last row keeps it
+        verify(row(sidebar, "protect").activeFocus)
+        keyClick(Qt.Key_Up)
+        verify(row(sidebar, "space").activeFocus)
+        keyClick(data.key)
+        compare(App.sidebarSectionOf(App.navigation.section), "space")
+        // Opening a page by keyboard leaves the focus where it was.
+        verify(row(sidebar, "space").activeFocus)
     }
 }

@@ -2,8 +2,6 @@ import QtQuick
 import QtQuick.Window
 import QtTest
 import Quillbay 1.0
-import "qrc:/qml"
-import "qrc:/qml/theme"
 
 TestCase {
     name: "Theme"

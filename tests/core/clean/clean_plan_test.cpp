@@ -329,7 +329,7 @@ TEST(CleanPlan, NewIdsAreEightLowercaseHexCharacters) {
   EXPECT_GT(ids.size(), 190u);  // random draws; 32 bits make collisions in 200 very rare
 }
 
-TEST(CleanPlan, SavePrunesJsonEntriesOlderThanOneDay) {
+TEST(CleanPlan, SavePrunesPlanFilesOlderThanOneDay) {
   test::TempHome home;
   fs::path folder = home.folder("plans");
   Date now = at("2026-03-01T12:00:00Z") + 250ms;
@@ -339,30 +339,37 @@ TEST(CleanPlan, SavePrunesJsonEntriesOlderThanOneDay) {
     bool stays;
   };
   const std::vector<Entry> entries = {
-      {"old.json", 86'401s, false},
-      {"just-over.json", 86'400s + 1ns, false},
-      {"not-a-plan.json", 30 * 86'400s, false},  // any ".json" goes, plan or not
-      {".hidden.json", 2 * 86'400s, false},
-      {"exactly.json", 86'400s, true},
-      {"fresh.json", 10s, true},
-      {"future.json", -3600s, true},
+      {"00000000.json", 86'401s, false},
+      {"deadbeef.json", 86'400s + 1ns, false},
+      {"12345678.json", 30 * 86'400s, false},
+      {"aaaaaaaa.json", 86'400s, true},  // exactly one day
+      {"bbbbbbbb.json", 10s, true},
+      {"cccccccc.json", -3600s, true},  // in the future
+      // Only the names the store writes itself are ever pruned, however old the rest.
+      {"old.json", 30 * 86'400s, true},
+      {"not-a-plan.json", 30 * 86'400s, true},
+      {".hidden.json", 30 * 86'400s, true},
+      {"DEADBEEF.json", 30 * 86'400s, true},
+      {"deadbee.json", 30 * 86'400s, true},
+      {"deadbeef0.json", 30 * 86'400s, true},
+      {".deadbeef.json", 30 * 86'400s, true},
+      {"deadbeef.JSON", 30 * 86'400s, true},
+      {"deadbeef.json.bak", 30 * 86'400s, true},
       {"old.txt", 30 * 86'400s, true},
-      {"old.JSON", 30 * 86'400s, true},
-      {"old.json.bak", 30 * 86'400s, true},
   };
   for (const Entry& entry : entries) {
     fs::path file = home.file("plans/" + entry.name, "{}");
     ASSERT_TRUE(test::setModificationDate(file, now - entry.age)) << entry.name;
   }
-  // A folder that ends in ".json" is left alone, whatever its age.
-  fs::path dir = home.folder("plans/folder.json");
-  home.file("plans/folder.json/inside", "x");
+  // A folder with a plan's name is left alone, whatever its age.
+  fs::path dir = home.folder("plans/feedface.json");
+  home.file("plans/feedface.json/inside", "x");
   ASSERT_TRUE(test::setModificationDate(dir, now - 30 * 86'400s));
 
   CleanPlan plan = samplePlan();
   plan.save(folder, now);
 
-  std::set<std::string> expected = {"0a1b2c3d.json", "folder.json"};
+  std::set<std::string> expected = {"0a1b2c3d.json", "feedface.json"};
   for (const Entry& entry : entries)
     if (entry.stays) expected.insert(entry.name);
   EXPECT_EQ(test::namesIn(folder), expected);
@@ -385,19 +392,39 @@ TEST(CleanPlan, SaveIntoAFolderThatCannotBeCreatedThrows) {
   EXPECT_THROW(plan.save(home.path("blocker/plans"), plan.created), fs::filesystem_error);
 }
 
+// A link in the plans folder's place is never followed: the save fails before it writes,
+// and the old files in the link's target, plan-named or not, stay.
+TEST(CleanPlan, SaveRefusesASymlinkedPlansFolder) {
+  test::TempHome home;
+  const fs::path victims = home.folder("documents");
+  const Date now = std::chrono::system_clock::now();
+  for (const char* name : {"thesis.json", "0badc0de.json"}) {
+    const fs::path file = home.file(std::string("documents/") + name, "{\"keep\": 1}");
+    ASSERT_TRUE(test::setModificationDate(file, now - 30 * 86'400s));
+  }
+  const fs::path link = home.path("plans");
+  fs::create_directory_symlink(victims, link);
+
+  CleanPlan plan = samplePlan();
+  EXPECT_THROW(plan.save(link, now), std::runtime_error);
+  EXPECT_EQ(test::namesIn(victims), (std::set<std::string>{"0badc0de.json", "thesis.json"}));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_THROW(CleanPlan::load(plan.id, link, now), CleanPlan::LoadError);
+}
+
 TEST(CleanPlan, FailedWriteThrowsAndPrunesNothing) {
   test::TempHome home;
   fs::path folder = home.folder("plans");
   home.folder("plans/0a1b2c3d.json");  // a folder in the file's place: the rename fails
   home.file("plans/0a1b2c3d.json/keep", "x");
-  fs::path stale = home.file("plans/stale.json", "{}");
+  fs::path stale = home.file("plans/5a1e0000.json", "{}");
   Date now = std::chrono::system_clock::now();
   ASSERT_TRUE(test::setModificationDate(stale, now - 3 * 86'400s));
 
   CleanPlan plan = samplePlan();
   EXPECT_THROW(plan.save(folder, now), std::runtime_error);
   EXPECT_TRUE(fs::exists(stale));
-  EXPECT_EQ(test::namesIn(folder), (std::set<std::string>{"0a1b2c3d.json", "stale.json"}));
+  EXPECT_EQ(test::namesIn(folder), (std::set<std::string>{"0a1b2c3d.json", "5a1e0000.json"}));
 }
 
 TEST(CleanPlan, ItemEqualityAndHashCoverAllSixFields) {

@@ -38,6 +38,7 @@
 #include "tests/support/fake_runner.h"
 #include "tests/support/file_checks.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/flatpak_fixtures.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/recipe_fixtures.h"
 #include "tests/support/temp_home.h"
@@ -380,6 +381,30 @@ TEST_F(CleanerTest, GuardNamesAreJoinedInTheRecipesOrder) {
                                      RunningGuard::forProcess("cursor", "Cursor")});
   CleanReport report = clean(cleaner(), {{recipe, {itemAt(item, 10)}}});
   EXPECT_EQ(report.refused.at(item.string()), "VS Code, Cursor is open");
+  EXPECT_TRUE(fs::exists(item));
+}
+
+// A process in a Flatpak sandbox runs its application: a guard naming the application's id
+// holds, read from /proc (here a fake tree) at clean time as at scan time.
+TEST_F(CleanerTest, AFlatpakSandboxsScopeNamesARunningApplicationForGuards) {
+  const fs::path proc = home_.path("proc");
+  test::addFakeProcess(proc, 31,
+                       "0::/user.slice/user@1000.service/app.slice/"
+                       "app-flatpak-org.x.App-1.scope\n");
+  test::addFakeProcess(proc, 32, "0::/user.slice/user@1000.service/session.slice/x.service\n");
+  platform::ProcFsReader reader(proc);
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
+
+  const RunningGuard guard = RunningGuard::forBundleID("org.x.App", "X App");
+  const ScanContext now =
+      ScanContext::make(home_.home().string(), std::chrono::system_clock::now());
+  EXPECT_EQ(now.runningBundleIDs, std::set<std::string>{"org.x.App"});
+  EXPECT_EQ(Scanner::blockingGuards({guard}, now), std::vector<RunningGuard>{guard});
+
+  fs::path item = home_.file("xapp/cache", "c");
+  Recipe recipe = test::globsRecipe("xapp", {"~/xapp/*"}, {}, {guard});
+  CleanReport report = clean(cleaner(), {{recipe, {itemAt(item, 10)}}});
+  EXPECT_EQ(report.refused.at(item.string()), "X App is open");
   EXPECT_TRUE(fs::exists(item));
 }
 

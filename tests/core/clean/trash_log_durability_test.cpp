@@ -126,6 +126,51 @@ TEST_F(TrashLogDurabilityTest, AKillAtAnyMomentLeavesEveryMovedItemRecorded) {
   }
 }
 
+// Dies for good right after the trash log flushed the intents of a list, before its first
+// rename.
+class DyingAfterTheFlush : public platform::TrashMover {
+ public:
+  std::optional<fs::path> trashItem(const fs::path& item,
+                                    const platform::BeforeTrashMove& before) override {
+    return recycle(item, before);
+  }
+  std::optional<fs::path> recycle(const fs::path& item,
+                                  const platform::BeforeTrashMove& before) override {
+    return platform::moveToFreedesktopTrash(item, before).inTrash;
+  }
+  std::vector<platform::TrashMoveResult> recycleAll(
+      const std::vector<platform::TrashRequest>& requests, const platform::BeforeTrashMoves& before,
+      const platform::EachTrashMove& each) override {
+    auto flushThenDie = [&](const std::vector<platform::PendingTrashMove>& pending) {
+      before(pending);
+      ::kill(::getpid(), SIGKILL);
+    };
+    return platform::moveAllToFreedesktopTrash(requests, flushThenDie, each);
+  }
+};
+
+TEST_F(TrashLogDurabilityTest, AKillBetweenAListsFlushAndItsFirstRenameMovesNothing) {
+  const std::vector<fs::path> items = makeItems(60, 3);  // clashing names: "f0", "f0.2"…
+  home_.file("elsewhere/f1", "x");
+  log_.trash(home_.path("elsewhere/f1"));  // one earlier move, in the journal
+  pid_t child = forkRunning([&]() -> int {
+    DyingAfterTheFlush mover;
+    platform::ScopedSeam<platform::TrashMover> scope(mover);
+    TrashLog(folder_).moveToTrash(items);
+    return 0;
+  });
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  // Every name was reserved and every intent is in the journal.
+  EXPECT_EQ(test::namesIn(trashInfo()).size(), items.size() + 1);
+  expectConsistent(items, "after the kill");
+  for (const auto& item : items) EXPECT_TRUE(fs::exists(item)) << item;
+  EXPECT_EQ(test::namesIn(trashInfo()), std::set<std::string>{"f1.trashinfo"});
+  ASSERT_EQ(log_.records().size(), 1u);
+  EXPECT_EQ(log_.records()[0].original, home_.path("elsewhere/f1").string());
+}
+
 // A power cut after the rename can leave the unflushed .trashinfo empty; the journal holds
 // enough to write it again when the move is folded in.
 TEST_F(TrashLogDurabilityTest, FoldingRepairsATrashInfoAPowerCutEmptied) {

@@ -20,6 +20,8 @@
 #include "core/platform/shell.h"
 #include "core/scan/app_leftovers.h"
 #include "core/scan/installed_apps.h"
+#include "tests/support/fake_runner.h"
+#include "tests/support/flatpak_fixtures.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -308,6 +310,107 @@ TEST_F(UninstallTest, AMoveWithoutANewLocationCountsAsMovedAndIsNotLogged) {
   SilentMover mover;
   platform::ScopedSeam<platform::TrashMover> useMover(mover);
   EXPECT_TRUE(AppInventory::uninstall(app, {itemAt(caches)}, guard_).empty());
+  EXPECT_TRUE(log_->records().empty());
+}
+
+// ---- Flatpak applications ----------------------------------------------------------------
+
+class FlatpakUninstallTest : public UninstallTest {
+ protected:
+  // A listed Flatpak application with its data folder as the one leftover.
+  InstalledApp listed(const fs::path& installation, const std::string& id) {
+    test::installFlatpak(installation, {id, "Editor"});
+    home_.file(".var/app/" + id + "/config/settings.ini", "s");
+    for (const InstalledApp& app : AppInventory::installedApps(home_.home(), false)) {
+      if (app.bundleID == id) return app;
+    }
+    ADD_FAILURE() << id << " is not listed";
+    return {};
+  }
+
+  std::vector<std::string> args(const std::string& id) const {
+    return {"uninstall", "--user", "--noninteractive", id};
+  }
+
+  test::FakeRunner runner_;
+};
+
+TEST_F(FlatpakUninstallTest, UserApplicationIsRemovedByFlatpakThenItsDataMovesToTheTrash) {
+  const InstalledApp app = listed(home_.path(".local/share/flatpak"), "org.example.Editor");
+  const std::vector<FindingItem> leftovers = AppInventory::leftovers(app, home_.home());
+  const fs::path data = home_.path(".var/app/org.example.Editor");
+  ASSERT_EQ(leftovers.size(), 1u);
+  runner_.script("flatpak", args("org.example.Editor"), Shell::Output{0, "", ""});
+  {
+    platform::ScopedSeam<CommandRunner> seam(runner_);
+    EXPECT_EQ(AppInventory::uninstall(app, leftovers, guard_),
+              (std::map<std::string, std::string>{}));
+  }
+  ASSERT_EQ(runner_.calls().size(), 1u);
+  EXPECT_EQ(runner_.calls()[0].executable, "flatpak");
+  EXPECT_EQ(runner_.calls()[0].args, args("org.example.Editor"));
+  // Flatpak owns the application folder: it is never moved by us.
+  EXPECT_TRUE(fs::exists(app.url));
+  EXPECT_FALSE(fs::exists(data));
+  EXPECT_TRUE(fs::exists(trashFiles() / "org.example.Editor" / "config" / "settings.ini"));
+  EXPECT_EQ(loggedOriginals(), std::vector<std::string>{data.string()});
+  Shell::Output listing = Shell::run("trash-list", {}, 60);
+  if (listing.status != 127) {
+    EXPECT_NE(listing.out.find(" " + data.string() + "\n"), std::string::npos) << listing.out;
+  }
+}
+
+TEST_F(FlatpakUninstallTest, AFailedUninstallLeavesEverythingInPlaceWithFlatpaksLastError) {
+  const InstalledApp app = listed(home_.path(".local/share/flatpak"), "org.example.Editor");
+  const fs::path data = home_.path(".var/app/org.example.Editor");
+  const fs::path refused = "/usr/share/applications/org.example.Editor.desktop";
+  std::vector<FindingItem> leftovers = AppInventory::leftovers(app, home_.home());
+  leftovers.push_back(itemAt(refused));
+  runner_.script("flatpak", args("org.example.Editor"),
+                 Shell::Output{1, "Looking for matches…\n",
+                               "warning: something\nerror: org.example.Editor/x86_64/stable "
+                               "not installed\n\n"});
+  std::map<std::string, std::string> notMoved;
+  {
+    platform::ScopedSeam<CommandRunner> seam(runner_);
+    notMoved = AppInventory::uninstall(app, leftovers, guard_);
+  }
+  const std::string failure = "error: org.example.Editor/x86_64/stable not installed";
+  EXPECT_EQ(notMoved,
+            (std::map<std::string, std::string>{{app.url.string(), failure},
+                                                {data.string(), failure},
+                                                {refused.string(), "Inside a protected area"}}));
+  EXPECT_TRUE(fs::exists(data / "config" / "settings.ini"));
+  EXPECT_TRUE(log_->records().empty());
+}
+
+TEST_F(FlatpakUninstallTest, WithoutTheFlatpakToolTheRunnersTextIsTheFailure) {
+  const InstalledApp app = listed(home_.path(".local/share/flatpak"), "org.example.Editor");
+  std::map<std::string, std::string> notMoved;
+  {
+    platform::ScopedSeam<CommandRunner> seam(runner_);  // unscripted: "flatpak: not found"
+    notMoved = AppInventory::uninstall(app, AppInventory::leftovers(app, home_.home()), guard_);
+  }
+  EXPECT_EQ(notMoved.at(app.url.string()), "flatpak: not found");
+  EXPECT_EQ(notMoved.at(home_.path(".var/app/org.example.Editor").string()), "flatpak: not found");
+  EXPECT_TRUE(log_->records().empty());
+}
+
+TEST_F(FlatpakUninstallTest, ASystemApplicationIsLeftToTheSoftwareCentreAndNothingRuns) {
+  const InstalledApp app = listed(home_.systemFlatpak(), "org.example.Viewer");
+  const fs::path data = home_.path(".var/app/org.example.Viewer");
+  std::map<std::string, std::string> notMoved;
+  {
+    platform::ScopedSeam<CommandRunner> seam(runner_);
+    notMoved = AppInventory::uninstall(app, AppInventory::leftovers(app, home_.home()), guard_);
+  }
+  const std::string text =
+      "Installed for all users — remove it with your software centre or `flatpak uninstall "
+      "--system`.";
+  EXPECT_EQ(notMoved,
+            (std::map<std::string, std::string>{{app.url.string(), text}, {data.string(), text}}));
+  EXPECT_TRUE(runner_.calls().empty());
+  EXPECT_TRUE(fs::exists(data));
   EXPECT_TRUE(log_->records().empty());
 }
 

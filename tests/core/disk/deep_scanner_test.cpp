@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,64 @@ TEST_F(DeepScannerTest, RootSizeEqualsDuOnATrickyTree) {
   });
   if (status == test::kPrivilegesNotDropped) GTEST_SKIP() << "cannot become nobody";
   EXPECT_EQ(status, 0);
+}
+
+// Folders are opened relative to their parent at any depth: a tree whose paths run far
+// past PATH_MAX is measured whole.
+TEST_F(DeepScannerTest, ATreeDeeperThanPathMaxIsMeasuredWhole) {
+  const fs::path t = base() / "t";
+  const std::string name(40, 'd');
+  fs::path folder = t / "Top/unit";
+  fs::create_directories(folder);
+  // Made step by step from inside, as no single path may name the deepest folder.
+  const int start = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(start, 0);
+  int fd = start;
+  for (int level = 0; level < 200; ++level) {
+    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0) << level;
+    const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(next, 0) << level;
+    if (level % 50 == 0) {
+      const int file = ::openat(next, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(file, 0);
+      ASSERT_EQ(::write(file, name.data(), name.size()), static_cast<ssize_t>(name.size()));
+      ::close(file);
+    }
+    ::close(fd);
+    fd = next;
+  }
+  ::close(fd);
+
+  const DeepScanResult r = scanOf(t);
+  EXPECT_EQ(r.unreadableFolders, 0);
+  EXPECT_EQ(r.root.bytes, duBytes(t));
+}
+
+// A folder bind-mounted inside itself (in a unit, as a unit, as a top folder) is met as a
+// cycle and counted once, as du counts it.
+TEST_F(DeepScannerTest, ABindMountBackToAFolderAboveCountsOnce) {
+  const fs::path t = base() / "t";
+  writeBytes(t / "A/a/x", 5000);
+  writeBytes(t / "B/b/y", 7000);
+  for (const char* folder : {"A/a/m", "B/loop", "Top"}) fs::create_directories(t / folder);
+  fs::create_directories(base() / "unused");
+  const test::ChildOutput child = test::runCapturing([&](int out) {
+    return test::withTmpfs(base() / "unused", [&] {
+      for (const auto& [from, to] :
+           {std::pair{t / "A", t / "A/a/m"}, std::pair{t, t / "B/loop"}, std::pair{t, t / "Top"}})
+        if (::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) != 0)
+          return test::kChildNotPermitted;
+      const std::string text =
+          std::to_string(scanOf(t).root.bytes) + " " + std::to_string(duBytes(t)) + "\n";
+      return ::write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1;
+    });
+  });
+  if (child.exitCode == test::kChildNotPermitted) GTEST_SKIP() << "no private mount namespace here";
+  ASSERT_EQ(child.exitCode, 0);
+  long long deep = 0, du = 0;
+  std::istringstream(child.output) >> deep >> du;
+  EXPECT_GT(du, 0);
+  EXPECT_EQ(deep, du);
 }
 
 TEST_F(DeepScannerTest, LargeFilesAtTheTopLevelsLookAtTheirOwnNameAndLibrary) {

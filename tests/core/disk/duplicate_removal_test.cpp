@@ -130,6 +130,52 @@ TEST_F(DuplicateRemovalTest, ChosenCopiesGoToTheTrashWithRecordsAndTheRestStays)
   EXPECT_EQ(listed.out.find("r2.bin"), std::string::npos) << listed.out;
 }
 
+// The kept copy's folder swapped for a link to the chosen copy's folder: the "kept" copy is
+// then the chosen one itself, so nothing may move.
+TEST_F(DuplicateRemovalTest, AKeptCopyReachedThroughALinkDoesNotCount) {
+  const std::vector<DuplicateGroup> groups = {group(6, 1'100'000, {"Keep/f.bin", "Chosen/f.bin"})};
+  fs::remove_all(path("Keep"));
+  fs::create_directory_symlink(path("Chosen"), path("Keep"));
+
+  DuplicateRemoval::Outcome outcome = DuplicateRemoval::moveToTrash(
+      groups, {path("Chosen/f.bin")}, SafetyGuard(home_.home().string()));
+  EXPECT_TRUE(outcome.moved.empty());
+  EXPECT_EQ(outcome.notes,
+            (std::vector<std::string>{
+                "No unchanged copy of “f.bin” would remain — scan again to review it."}));
+  EXPECT_TRUE(fs::exists(path("Chosen/f.bin")));
+  EXPECT_FALSE(fs::exists(log_->url()));
+}
+
+TEST_F(DuplicateRemovalTest, AKeptCopyIsCheckedAgainJustBeforeEachMove) {
+  const std::vector<DuplicateGroup> groups = {
+      group(7, 1'100'000, {"Keep/f.bin", "One/f.bin", "Two/f.bin"})};
+  // While the first copy moves, the kept copy's folder becomes a link to the second's.
+  MoverWithSideEffect mover([&] {
+    fs::remove_all(path("Keep"));
+    fs::create_directory_symlink(path("Two"), path("Keep"));
+  });
+  platform::ScopedSeam<platform::TrashMover> seam(mover);
+
+  DuplicateRemoval::Outcome outcome = DuplicateRemoval::moveToTrash(
+      groups, {path("One/f.bin"), path("Two/f.bin")}, SafetyGuard(home_.home().string()));
+  EXPECT_EQ(outcome.moved, (std::vector<std::string>{path("One/f.bin")}));
+  EXPECT_EQ(outcome.failed, (std::vector<std::string>{path("Two/f.bin")}));
+  EXPECT_TRUE(fs::exists(path("Two/f.bin")));
+}
+
+// A hard link of the chosen copy is the same file: it keeps nothing.
+TEST_F(DuplicateRemovalTest, AKeptHardLinkOfTheChosenCopyDoesNotCount) {
+  const std::vector<DuplicateGroup> groups = {group(8, 1'100'000, {"Keep/f.bin", "Chosen/f.bin"})};
+  fs::remove(path("Keep/f.bin"));
+  fs::create_hard_link(path("Chosen/f.bin"), path("Keep/f.bin"));
+
+  DuplicateRemoval::Outcome outcome = DuplicateRemoval::moveToTrash(
+      groups, {path("Chosen/f.bin")}, SafetyGuard(home_.home().string()));
+  EXPECT_TRUE(outcome.moved.empty());
+  EXPECT_TRUE(fs::exists(path("Chosen/f.bin")));
+}
+
 TEST_F(DuplicateRemovalTest, NothingTickedMovesNothingAndWritesNothing) {
   const std::vector<DuplicateGroup> groups = {group(9, 1'100'000, {"Documents/x", "Documents/y"})};
   DuplicateRemoval::Outcome outcome =

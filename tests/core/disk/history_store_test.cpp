@@ -226,17 +226,58 @@ TEST_F(HistoryStoreTest, SaveKeepsTheNewestSixty) {
   EXPECT_EQ(store.latestSnapshot()->root, "/newest");
 }
 
-TEST_F(HistoryStoreTest, PruneRemovesTheOldestNames) {
-  for (const char* name : {"2025-01-03T00-00-00Z.json", "2025-01-01T00-00-00Z.json",
-                           "2025-01-02T00-00-00Z.json", "b.json", "a.json"})
+// Only names the store writes itself are counted and removed, oldest first.
+TEST_F(HistoryStoreTest, PruneRemovesTheOldestOfItsOwnNamesOnly) {
+  const std::vector<std::string> foreign = {"a.json",
+                                            "b.json",
+                                            "2025-01-01T00-00-00Z.json.json",
+                                            "2025-01-01T00:00:00Z.json",
+                                            "2025-13-01T00-00-00Z.json",
+                                            "0000-01-01T00-00-00.json"};
+  for (const std::string& name : foreign)
     ASSERT_TRUE(platform::writeFileAtomically(dir / "snapshots" / name, "{}"));
-  store.prune(3);
-  EXPECT_EQ(fileNames(store.snapshotFiles()),
-            (std::vector<std::string>{"2025-01-03T00-00-00Z.json", "a.json", "b.json"}));
+  for (const char* name :
+       {"2025-01-03T00-00-00Z.json", "2025-01-01T00-00-00Z.json", "2025-01-02T00-00-00Z.json"})
+    ASSERT_TRUE(platform::writeFileAtomically(dir / "snapshots" / name, "{}"));
+  store.prune(2);
+  std::vector<std::string> left = fileNames(store.snapshotFiles());
+  EXPECT_EQ(std::count(left.begin(), left.end(), "2025-01-01T00-00-00Z.json"), 0) << left.size();
+  EXPECT_EQ(left.size(), foreign.size() + 2);
   store.prune(5);  // fewer than that: nothing goes
-  EXPECT_EQ(store.snapshotFiles().size(), 3u);
+  EXPECT_EQ(store.snapshotFiles().size(), foreign.size() + 2);
   store.prune(0);
+  left = fileNames(store.snapshotFiles());
+  std::vector<std::string> expected = foreign;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+}
+
+// A link in the snapshots folder's place is never followed: the save fails with a reason,
+// and the other folder's files, however many, stay.
+TEST(HistoryStoreFolder, ASymlinkedSnapshotsFolderIsRefused) {
+  test::TempHome home;
+  const fs::path dir = home.root() / "store";
+  const fs::path victims = home.folder("documents");
+  std::vector<std::string> names;
+  for (int minute = 0; minute < 65; ++minute) {
+    char name[32];
+    std::snprintf(name, sizeof name, "2025-01-01T%02d-%02d-00Z.json", minute / 60, minute % 60);
+    names.push_back(name);
+    home.file("documents/" + names.back(), "{}");
+  }
+  home.file("documents/notes.json", "{}");
+  fs::create_directories(dir);
+  fs::create_directory_symlink(victims, dir / "snapshots");
+
+  HistoryStore store(dir);
+  std::string error;
+  EXPECT_FALSE(
+      store.save(SizeSnapshot{std::chrono::system_clock::now(), "/r", std::nullopt, {}}, &error));
+  EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+  store.prune(0);
+  EXPECT_EQ(test::namesIn(victims).size(), 66u);
   EXPECT_TRUE(store.snapshotFiles().empty());
+  EXPECT_TRUE(fs::is_symlink(dir / "snapshots"));
 }
 
 TEST_F(HistoryStoreTest, OnlyLowerCaseJsonFilesTakePartAndAnUndecodableLastHidesTheLatest) {

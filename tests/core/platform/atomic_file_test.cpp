@@ -175,6 +175,31 @@ TEST(AtomicFile, ReadFileGivesNothingForMissingOrNonRegularFiles) {
   EXPECT_FALSE(cmdline->empty());
 }
 
+TEST(AtomicFile, ReadFileRefusesFilesOverTheCap) {
+  test::TempHome home;
+  const fs::path file = home.file("entry", "12345");
+  struct Case {
+    size_t cap;
+    std::optional<std::string> expected;
+  };
+  for (const Case& c : {Case{5, "12345"}, Case{4, std::nullopt}, Case{0, std::nullopt}}) {
+    int error = 0;
+    EXPECT_EQ(readFile(file, &error, c.cap), c.expected) << c.cap;
+    if (!c.expected) {
+      EXPECT_EQ(error, EFBIG) << c.cap;
+    }
+  }
+  // A huge sparse file is refused from its size, without reading it.
+  const fs::path sparse = home.file("sparse");
+  fs::resize_file(sparse, std::uintmax_t{1} << 30);
+  int error = 0;
+  EXPECT_FALSE(readFile(sparse, &error, kSmallForeignFileCap));
+  EXPECT_EQ(error, EFBIG);
+  // A file stating no size (as /proc's do) is cut off at the cap while it is read.
+  EXPECT_FALSE(readFile("/proc/self/maps", &error, 8));
+  EXPECT_EQ(error, EFBIG);
+}
+
 long long nowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())

@@ -595,6 +595,89 @@ TEST(FreedesktopTrash, ALinkOnTheWayToTheItemFailsTheMove) {
   EXPECT_TRUE(test::namesIn(home.path(".local/share/Trash/info")).empty());
 }
 
+// A list keeps every check of a single move per item: a link on the way, a replaced entry, a
+// missing one and a mount point each fail alone; the others move, and `before` hears of all
+// reservations before the first rename.
+TEST(FreedesktopTrash, AListChecksEveryItemAsASingleMoveDoes) {
+  test::TempHome home;
+  const fs::path a = home.file("items/a", "a"), b = home.file("items/b", "b");
+  const fs::path replaced = home.file("items/replaced", "r");
+  home.file("real/doc.txt", "d");
+  fs::create_symlink(home.path("real"), home.path("link"));
+  struct stat st {};
+  ASSERT_EQ(::lstat(replaced.c_str(), &st), 0);
+  const FileIdentity stale{static_cast<std::uint64_t>(st.st_dev),
+                           static_cast<std::uint64_t>(st.st_ino) + 1};
+  const std::vector<TrashRequest> requests = {{a, std::nullopt},
+                                              {home.path("link/doc.txt"), std::nullopt},
+                                              {replaced, stale},
+                                              {home.path("items/missing"), std::nullopt},
+                                              {b, identityOf(st)}};
+  std::vector<std::size_t> told, renamed;
+  bool allToldFirst = true;
+  auto results = moveAllToFreedesktopTrash(
+      requests,
+      [&](const std::vector<PendingTrashMove>& pending) {
+        for (const auto& move : pending) {
+          told.push_back(move.request);
+          EXPECT_TRUE(fs::exists(move.infoFile)) << move.infoFile;
+          EXPECT_FALSE(fs::exists(fs::symlink_status(move.inTrash))) << move.inTrash;
+        }
+      },
+      [&](std::size_t request) {
+        allToldFirst &= !told.empty();
+        renamed.push_back(request);
+      });
+  ASSERT_EQ(results.size(), requests.size());
+  const fs::path files = home.path(".local/share/Trash/files");
+  auto codeOfResult = [](const TrashMoveResult& result) {
+    return test::codeOf([&] {
+      if (result.error) std::rethrow_exception(result.error);
+    });
+  };
+  EXPECT_EQ(results[0].landed, files / "a");
+  EXPECT_EQ(codeOfResult(results[1]), kLoop);
+  EXPECT_EQ(codeOfResult(results[2]), std::error_code(ESTALE, std::generic_category()));
+  EXPECT_EQ(codeOfResult(results[3]), std::errc::no_such_file_or_directory);
+  // b was judged as another entry ("replaced"): it stays.
+  EXPECT_EQ(codeOfResult(results[4]), std::error_code(ESTALE, std::generic_category()));
+  EXPECT_EQ(told, (std::vector<std::size_t>{0}));
+  EXPECT_EQ(renamed, (std::vector<std::size_t>{0}));
+  EXPECT_TRUE(allToldFirst);
+  for (const fs::path& left : {home.path("real/doc.txt"), replaced, b})
+    EXPECT_TRUE(fs::exists(left)) << left;
+  EXPECT_EQ(test::namesIn(home.path(".local/share/Trash/info")),
+            std::set<std::string>{"a.trashinfo"});
+}
+
+// Clashing names in one list get "name.2", "name.3"… as one by one, each with its info.
+TEST(FreedesktopTrash, AListOfClashingNamesReservesOneNameEach) {
+  test::TempHome home;
+  std::vector<TrashRequest> requests;
+  for (int i = 0; i < 3; ++i)
+    requests.push_back({home.file("d" + std::to_string(i) + "/same", std::to_string(i)), {}});
+  auto results = moveAllToFreedesktopTrash(requests);
+  const fs::path files = home.path(".local/share/Trash/files");
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0].landed, files / "same");
+  EXPECT_EQ(results[1].landed, files / "same.2");
+  EXPECT_EQ(results[2].landed, files / "same.3");
+  EXPECT_EQ(readFile(files / "same.3"), "2");
+  EXPECT_EQ(test::namesIn(home.path(".local/share/Trash/info")).size(), 3u);
+}
+
+// When `before` throws, nothing of the list moves and no reservation stays.
+TEST(FreedesktopTrash, AListWhoseBeforeThrowsMovesNothing) {
+  test::TempHome home;
+  std::vector<TrashRequest> requests = {{home.file("a", "a"), {}}, {home.file("b", "b"), {}}};
+  auto results = moveAllToFreedesktopTrash(
+      requests, [](const std::vector<PendingTrashMove>&) { throw std::runtime_error("no"); });
+  for (const auto& result : results) EXPECT_TRUE(result.error);
+  EXPECT_TRUE(fs::exists(home.path("a")));
+  EXPECT_TRUE(fs::exists(home.path("b")));
+  EXPECT_TRUE(test::namesIn(home.path(".local/share/Trash/info")).empty());
+}
+
 // The data folder is the user's configuration: a link there is followed, and the Trash below
 // it works as usual.
 TEST(FreedesktopTrash, ADataFolderThatIsALinkIsFollowed) {

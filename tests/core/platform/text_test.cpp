@@ -34,6 +34,38 @@ TEST(Text, InvalidUtf8IsToldAndEscapedForDisplay) {
   }
 }
 
+// Text for the terminal: controls of every kind and bidirectional formatting characters are
+// written as the \xHH of their bytes, like ill-formed bytes; other text stays as it is.
+TEST(Text, EscapingControlsWritesControlsAndBidiAsBytes) {
+  struct Case {
+    std::string text, shown;
+  };
+  const std::vector<Case> cases = {
+      {"", ""},
+      {"plain ~/a b.txt", "plain ~/a b.txt"},
+      {"caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80 \xC2\xA0",
+       "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80 \xC2\xA0"},
+      {"\x1B]0;title\x07", "\\x1B]0;title\\x07"},  // OSC ending in BEL
+      {"\x1B[2J", "\\x1B[2J"},
+      {"a\nb\rc\td", "a\\x0Ab\\x0Dc\\x09d"},
+      {std::string("nul\0x", 5), "nul\\x00x"},
+      {"del\x7F", "del\\x7F"},
+      {"csi\xC2\x9B"
+       "2J",
+       "csi\\xC2\\x9B2J"},  // U+009B
+      {"c1\xC2\x80\xC2\x9F\xC2\xA0", "c1\\xC2\\x80\\xC2\\x9F\xC2\xA0"},
+      {"evil\xE2\x80\xAEgpj.exe", "evil\\xE2\\x80\\xAEgpj.exe"},  // U+202E
+      {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD",
+       "\\xE2\\x80\\xAA\\xE2\\x80\\xAB\\xE2\\x80\\xAC\\xE2\\x80\\xAD"},
+      {"\xE2\x81\xA6\xE2\x81\xA9", "\\xE2\\x81\\xA6\\xE2\\x81\\xA9"},  // U+2066, U+2069
+      {"\xE2\x81\xA5\xE2\x81\xAA", "\xE2\x81\xA5\xE2\x81\xAA"},        // U+2065, U+206A
+      {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\xE2\\x80\\x8E\\xE2\\x80\\x8F\\xD8\\x9C"},
+      {"\xE2\x80\x8D\xE2\x80\xAF", "\xE2\x80\x8D\xE2\x80\xAF"},  // ZWJ, U+202F stay
+      {"bad\xFF\x1B", "bad\\xFF\\x1B"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(escapingControls(c.text), c.shown) << c.shown;
+}
+
 TEST(Text, IsValidUtf8AcceptsOnlyWellFormedText) {
   struct Case {
     std::string name, bytes;

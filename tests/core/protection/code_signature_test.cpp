@@ -4,6 +4,7 @@
 
 #include "core/platform/md5.h"
 #include "core/protection/protection_scanner.h"
+#include "tests/support/flatpak_fixtures.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay::ProtectionScanner {
@@ -95,6 +96,31 @@ TEST(CodeSignature, ASystemProgramIsNeverTrusted) {
   EXPECT_TRUE(shell.signed_);
   EXPECT_FALSE(shell.adhoc);
   EXPECT_EQ(shell.authority, std::nullopt);
+}
+
+// A Flatpak application is vouched for by the remote it was installed from; a folder that
+// only looks like one (outside the installations) is not.
+TEST(CodeSignature, AFlatpakApplicationIsSignedByItsRemote) {
+  namespace fs = std::filesystem;
+  test::TempHome home;
+  const platform::PackageDatabase packages(home.root() / "dpkg");
+  const fs::path user = test::installFlatpak(home.path(".local/share/flatpak"),
+                                             {"org.example.Editor", "Editor", "", "fedora"});
+  const fs::path system =
+      test::installFlatpak(home.systemFlatpak(), {"org.example.Viewer", "Viewer", "", "flathub"});
+  const fs::path lookalike =
+      test::installFlatpak(home.path("elsewhere"), {"org.example.Other", "Other", "", "evil"});
+  const fs::path unreadable = test::installFlatpak(home.path(".local/share/flatpak"),
+                                                   {"org.example.Broken", "Broken", "", "x"});
+  fs::remove(unreadable / "current/active/deploy");
+
+  EXPECT_EQ(codeSignature(user, packages), (CodeSignature{true, false, std::nullopt, "fedora"}));
+  EXPECT_EQ(codeSignature(system, packages), (CodeSignature{true, false, std::nullopt, "flathub"}));
+  EXPECT_EQ(codeSignature(lookalike, packages),
+            (CodeSignature{true, false, std::nullopt, std::nullopt}));
+  EXPECT_EQ(codeSignature(unreadable, packages),
+            (CodeSignature{true, false, std::nullopt, std::nullopt}));
+  EXPECT_FALSE(isAppleAuthority(codeSignature(user, packages).authority));
 }
 
 }  // namespace

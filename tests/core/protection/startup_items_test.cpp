@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <tuple>
 
 #include "core/protection/protection_scanner.h"
 #include "tests/support/file_dates.h"
@@ -157,6 +159,58 @@ TEST(StartupItems, MapsAutostartEntries) {
   const auto bare = byLabel(items, "bare")->program;
   ASSERT_TRUE(bare.has_value());
   EXPECT_TRUE(bare->starts_with("/") && bare->ends_with("/sh")) << *bare;
+}
+
+TEST(StartupItems, AUsersHiddenEntryTurnsOffTheSystemEntryOfItsName) {
+  Fixture f;
+  f.system("etc/xdg/autostart/tracker.desktop", "[Desktop Entry]\nExec=/usr/bin/tracker\n");
+  f.system("etc/xdg/autostart/kept.desktop", "[Desktop Entry]\nExec=/usr/bin/kept\n");
+  f.home.file(".config/autostart/tracker.desktop", "[Desktop Entry]\nHidden=true\n");
+  // Hidden with no system entry to hide: an ordinary item that does not start.
+  f.home.file(".config/autostart/alone.desktop", "[Desktop Entry]\nExec=/opt/a\nHidden=true\n");
+  // Not hidden: both stay as they are.
+  f.home.file(".config/autostart/kept.desktop", "[Desktop Entry]\nExec=/opt/kept\n");
+
+  std::vector<std::tuple<std::string, std::string, bool>> seen;
+  for (const StartupItem& item : f.items())
+    seen.emplace_back(item.label, item.domain, item.runAtLoad);
+  const std::vector<std::tuple<std::string, std::string, bool>> expected{
+      {"alone", "User agent", false},
+      {"kept", "System agent", true},
+      {"kept", "User agent", true},
+      {"tracker", "System agent", false},
+  };
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(StartupItems, FollowsXdgConfigHomeAndXdgConfigDirs) {
+  Fixture f;
+  const fs::path config = f.home.root() / "config";
+  test::ScopedEnv configHome("XDG_CONFIG_HOME", config.string());
+  test::ScopedEnv configDirs("XDG_CONFIG_DIRS", "/first:relative:/second/");
+  f.system("etc/xdg/autostart/default.desktop", "[Desktop Entry]\nExec=/usr/bin/d\n");
+  f.system("first/autostart/one.desktop", "[Desktop Entry]\nExec=/usr/bin/1\n");
+  f.system("second/autostart/two.desktop", "[Desktop Entry]\nExec=/usr/bin/2\n");
+  f.system("second/autostart/off.desktop", "[Desktop Entry]\nExec=/usr/bin/off\n");
+  f.home.file(".config/autostart/usual.desktop", "[Desktop Entry]\nExec=/usr/bin/u\n");
+  f.home.file(".config/systemd/user/usual.service", "[Service]\nExecStart=/usr/bin/u\n");
+  fs::create_directories(config / "autostart");
+  fs::create_directories(config / "systemd/user");
+  std::ofstream(config / "autostart/mine.desktop") << "[Desktop Entry]\nExec=/usr/bin/m\n";
+  std::ofstream(config / "autostart/off.desktop") << "[Desktop Entry]\nHidden=true\n";
+  std::ofstream(config / "systemd/user/mine.service") << "[Service]\nExecStart=/usr/bin/m\n";
+
+  std::vector<std::tuple<std::string, std::string, bool>> seen;
+  for (const StartupItem& item : f.items())
+    seen.emplace_back(item.label, item.domain, item.runAtLoad);
+  const std::vector<std::tuple<std::string, std::string, bool>> expected{
+      {"mine", "User agent", false},  // the unit: nothing wants it
+      {"mine", "User agent", true},  {"off", "System agent", false},
+      {"one", "System agent", true}, {"two", "System agent", true},
+  };
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, expected);
 }
 
 TEST(StartupItems, ReadsOnlyRegularFilesAndNeverBlocks) {

@@ -18,6 +18,7 @@
 #include "core/scan/disk_usage.h"
 #include "core/scan/scanner.h"
 #include "tests/support/file_dates.h"
+#include "tests/support/flatpak_fixtures.h"
 #include "tests/support/recipe_fixtures.h"
 #include "tests/support/temp_home.h"
 
@@ -386,6 +387,74 @@ TEST_F(OrphanAppDataTest, ScannedWithAppCachesEveryByteShowsUnderOneFinding) {
   EXPECT_EQ(findings[0].totalBytes() + findings[1].totalBytes(),
             DiskUsage::measure(caches).allocated + DiskUsage::measure(prefs).allocated +
                 DiskUsage::measure(other).allocated);
+}
+
+// --- Flatpak data folders ------------------------------------------------------------------
+
+// A Flatpak application's data folder ~/.var/app/<id> with a cache file of `bytes`, all of it
+// last changed `age` before now.
+fs::path varApp(test::TempHome& home, const std::string& id, Date now, std::int64_t bytes = 90000,
+                seconds age = seconds(40 * kDay)) {
+  const fs::path folder = home.path(".var/app/" + id);
+  writeFile(folder / "cache" / "blob", bytes);
+  for (const fs::path& path : {folder / "cache" / "blob", folder / "cache", folder})
+    test::setFileDates(path, now - age);
+  return folder;
+}
+
+TEST_F(OrphanAppDataTest, DataOfAFlatpakApplicationNoInstallationKnowsIsOffered) {
+  const fs::path gone = varApp(home_, "org.gone.App", now_);
+  const fs::path prefs = entry("Preferences/org.gone.App.plist", 40000);
+  varApp(home_, "org.user.Kept", now_);
+  varApp(home_, "io.system.Kept", now_);
+  varApp(home_, "net.busy.App", now_);
+  varApp(home_, "org.gone.Recent", now_, 90000, seconds(3 * kDay));
+  test::installFlatpak(home_.path(".local/share/flatpak"), {"org.user.Kept", "Kept"});
+  test::installFlatpak(home_.systemFlatpak(), {"io.system.Kept", "Kept"});
+  context_.runningBundleIDs = {"net.busy.App"};
+
+  const Finding finding = scan();
+  ASSERT_EQ(finding.items.size(), 1u);
+  const FindingItem& item = finding.items[0];
+  EXPECT_EQ(item.id, "orphan:org.gone.App");
+  EXPECT_EQ(item.label, "org.gone.App");
+  EXPECT_EQ(item.detail, "2 places · Preferences, app");
+  EXPECT_EQ(item.token, prefs.string() + "\n" + gone.string());
+  EXPECT_EQ(item.bytes, DiskUsage::measure(gone).allocated + DiskUsage::measure(prefs).allocated);
+
+  // The clean moves the folder to the Trash like any other place.
+  EXPECT_TRUE(provider_.clean(finding.items, context_, {}).empty());
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_TRUE(fs::exists(home_.path(".local/share/Trash/files/org.gone.App/cache/blob")));
+  EXPECT_EQ(log_->records().size(), 2u);
+}
+
+TEST_F(OrphanAppDataTest, AnUnreadableInstallationMakesNoFlatpakDataLookOrphaned) {
+  varApp(home_, "org.gone.App", now_);
+  fs::create_directories(home_.systemFlatpak());
+  fs::create_symlink("app", home_.systemFlatpak() / "app");  // cannot be listed, even by root
+  EXPECT_TRUE(scan().items.empty());
+}
+
+// Through the real scanner with the catalogue's recipes: an orphan's data shows whole under
+// apps.orphans and nowhere under a cache recipe; an installed application's cache stays a
+// sandboxed cache.
+TEST_F(OrphanAppDataTest, FlatpakDataShowsUnderOneRecipeOnly) {
+  const fs::path gone = varApp(home_, "org.gone.App", now_);
+  const fs::path kept = varApp(home_, "org.user.Kept", now_);
+  test::installFlatpak(home_.path(".local/share/flatpak"), {"org.user.Kept", "Kept"});
+  std::vector<Recipe> recipes;
+  for (const Recipe& recipe : Catalog::all()) {
+    if (recipe.id == "apps.orphans" || recipe.id == "containerCaches") recipes.push_back(recipe);
+  }
+  ASSERT_EQ(recipes.size(), 2u);
+  context_.inUse = [] { return InUseSnapshot::empty(); };
+  const std::vector<Finding> findings = Scanner(context_, recipes).scan({}, {});
+
+  ASSERT_EQ(findings[0].items.size(), 1u);
+  EXPECT_EQ(findings[0].items[0].id, "apps.orphans:orphan:org.gone.App");
+  EXPECT_EQ(findings[0].items[0].bytes, DiskUsage::measure(gone).allocated);
+  EXPECT_EQ(test::itemPaths(findings[1]), std::vector<std::string>{(kept / "cache/blob").string()});
 }
 
 }  // namespace

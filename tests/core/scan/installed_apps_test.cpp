@@ -15,6 +15,7 @@
 #include "core/scan/disk_usage.h"
 #include "tests/support/disk_fixtures.h"
 #include "tests/support/fake_process_reader.h"
+#include "tests/support/flatpak_fixtures.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -352,6 +353,98 @@ TEST_F(LeftoversTest, MissingLibraryOrEmptyIdentifierGivesNothing) {
   file("Preferences/.GlobalPreferences.plist");
   folder("Group Containers/group.");
   EXPECT_TRUE(AppInventory::leftovers(app("Ed", ""), home_.home()).empty());
+}
+
+// ---- Flatpak applications ----------------------------------------------------------------
+
+class FlatpakInventoryTest : public testing::Test {
+ protected:
+  fs::path user() const { return home_.path(".local/share/flatpak"); }
+
+  test::TempHome home_;
+};
+
+TEST_F(FlatpakInventoryTest, UserAndSystemApplicationsWithTheirMappedFields) {
+  const fs::path editor = test::installFlatpak(
+      user(), {"org.example.Editor", "Text Editor", "4.2", "flathub", 300'000});
+  const fs::path tool =
+      test::installFlatpak(user(), {"io.github.some.Tool", "", "", "my-remote", 20'000});
+  const fs::path viewer = test::installFlatpak(
+      home_.systemFlatpak(), {"org.example.Viewer", "Viewer", "1.0", "fedora", 100'000});
+
+  const std::vector<InstalledApp> apps = AppInventory::installedApps(home_.home(), true);
+
+  ASSERT_EQ(paths(apps), (std::vector<std::string>{editor.string(), viewer.string(),
+                                                   tool.string()}));  // largest first
+  EXPECT_EQ(apps[0], (InstalledApp{editor,
+                                   "Text Editor",
+                                   "org.example.Editor",
+                                   "4.2",
+                                   duBytes(editor),
+                                   std::nullopt,
+                                   true,
+                                   false,
+                                   {}}));
+  EXPECT_EQ(apps[1], (InstalledApp{viewer,
+                                   "Viewer",
+                                   "org.example.Viewer",
+                                   "1.0",
+                                   duBytes(viewer),
+                                   std::nullopt,
+                                   false,
+                                   false,
+                                   {}}));
+  // No desktop entry: the id's last part; no metainfo: no version.
+  EXPECT_EQ(
+      apps[2],
+      (InstalledApp{
+          tool, "Tool", "io.github.some.Tool", "", duBytes(tool), std::nullopt, false, false, {}}));
+
+  // Without measuring: discovery order, the user installation first.
+  EXPECT_EQ(paths(AppInventory::installedApps(home_.home(), false)),
+            (std::vector<std::string>{tool.string(), editor.string(), viewer.string()}));
+}
+
+TEST_F(FlatpakInventoryTest, TheUserInstallationFollowsXdgDataHome) {
+  const fs::path data = home_.path("elsewhere/share");
+  test::ScopedEnv xdg("XDG_DATA_HOME", data.string());
+  test::installFlatpak(user(), {"org.example.Hidden", "Hidden"});
+  const fs::path app = test::installFlatpak(data / "flatpak", {"org.example.Shown", "Shown"});
+  EXPECT_EQ(paths(AppInventory::installedApps(home_.home(), false)),
+            std::vector<std::string>{app.string()});
+}
+
+TEST_F(FlatpakInventoryTest, LeftoversAreTheDataFolderAndTheUsersDesktopEntries) {
+  const fs::path app = test::installFlatpak(user(), {"org.example.Editor", "Text Editor"});
+  const fs::path data = home_.folder(".var/app/org.example.Editor/config");
+  writeFile(data / "settings.ini", std::string(50'000, 's'));
+  const fs::path menu = home_.file(".local/share/applications/org.example.Editor.desktop", "x");
+  const fs::path autostart = home_.file(".config/autostart/org.example.Editor.desktop", "x");
+  home_.file(".var/app/org.example.EditorPlugin/f", "x");  // another application's
+  home_.file(".local/share/applications/org.example.Editor.Helper.desktop", "x");
+
+  const std::vector<InstalledApp> apps = AppInventory::installedApps(home_.home(), false);
+  ASSERT_EQ(apps.size(), 1u);
+  const std::vector<FindingItem> items = AppInventory::leftovers(apps[0], home_.home());
+  ASSERT_EQ(ids(items), (std::vector<std::string>{data.parent_path().string(), autostart.string(),
+                                                  menu.string()}));
+  EXPECT_EQ(items[0].label, "app \u203a org.example.Editor");
+  EXPECT_EQ(items[0].detail, "~/.var/app/org.example.Editor");
+  EXPECT_EQ(items[0].bytes, duBytes(data.parent_path()));
+  EXPECT_EQ(items[1].label, "autostart \u203a org.example.Editor.desktop");
+
+  // An application bundle with the same identifier is no Flatpak: no such leftovers.
+  InstalledApp bundle = apps[0];
+  bundle.url = home_.path("Applications/Editor.app");
+  EXPECT_TRUE(AppInventory::leftovers(bundle, home_.home()).empty());
+  (void)app;
+}
+
+TEST_F(FlatpakInventoryTest, AnUnreadableInstallationContributesNothing) {
+  test::installFlatpak(user(), {"org.example.Editor", "Text Editor"});
+  fs::create_directories(home_.systemFlatpak());
+  fs::create_symlink("app", home_.systemFlatpak() / "app");
+  EXPECT_EQ(AppInventory::installedApps(home_.home(), false).size(), 1u);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "tests/support/fake_process_reader.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/linux_tool_home.h"
+#include "tests/support/flatpak_fixtures.h"
 #include "tests/support/model_fixtures.h"
 #include "tests/support/recipe_fixtures.h"
 #include "tests/support/temp_home.h"
@@ -138,6 +139,7 @@ TEST_F(LinuxHome, EachFolderIsListedOnceUnderTheRecipeOfItsTool) {
 
 TEST(LinuxCacheSweeps, LeaveOutWhatOthersOwnModelsAndNonCacheData) {
   TempHome home;
+  test::installFlatpak(home.path("~/.local/share/flatpak"), {"org.x.App", "X"});
   // Everything here belongs to another recipe or provider, is a model download or holds
   // more than cache; only the last two are anybody's cache to sweep.
   const std::vector<std::string> keptOut = {"pip",
@@ -242,6 +244,52 @@ TEST(LinuxXdgFolders, TwinsFollowTheCacheAndConfigVariables) {
             std::vector<std::string>{(home.root() / "xc/thumbnails").string()});
   EXPECT_EQ(test::itemPaths(scanner.evaluate(recipe("editorCaches"))),
             std::vector<std::string>{(home.root() / "xcfg/Cursor/Code Cache").string()});
+}
+
+TEST(LinuxAgentFolders, RecipesFollowClaudeConfigDirAndCodexHome) {
+  TempHome home;
+  test::ScopedEnv claude("CLAUDE_CONFIG_DIR", (home.root() / "cl/").string());
+  test::ScopedEnv codex("CODEX_HOME", (home.root() / "cx").string());
+  fs::create_directories(home.root() / "cl/shell-snapshots");
+  std::ofstream(home.root() / "cl/shell-snapshots/s.sh") << kPayload;
+  fs::create_directories(home.root() / "cx/log");
+  std::ofstream(home.root() / "cx/log/codex.log") << kPayload;
+  // The usual folders are not the tools' folders now.
+  home.file("~/.claude/shell-snapshots/old.sh", kPayload);
+  home.file("~/.codex/log/old.log", kPayload);
+  for (const char* file : {"cl/shell-snapshots/s.sh", "cx/log/codex.log"})
+    ASSERT_TRUE(test::setFileDates(home.root() / file,
+                                   std::chrono::system_clock::now() - std::chrono::hours(100)));
+  for (const char* file : {"home/.claude/shell-snapshots/old.sh", "home/.codex/log/old.log"})
+    ASSERT_TRUE(test::setFileDates(home.root() / file,
+                                   std::chrono::system_clock::now() - std::chrono::hours(100)));
+
+  Scanner scanner(test::fixtureContext(home.home()), {});
+  std::vector<std::string> found = test::itemPaths(scanner.evaluate(recipe("ai.caches")));
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{(home.root() / "cl/shell-snapshots/s.sh").string(),
+                                             (home.root() / "cx/log/codex.log").string()}));
+}
+
+TEST(LinuxAgentFolders, EachToolsFolderComesFromItsVariableWhenAbsolute) {
+  TempHome home;
+  struct Case {
+    std::optional<std::string> claude, codex;
+    std::string claudeFolder, codexFolder;
+  };
+  for (const Case& c :
+       {Case{std::nullopt, std::nullopt, "/h/.claude", "/h/.codex"},
+        Case{"/c/", "/x/y", "/c", "/x/y"}, Case{"relative", "", "/h/.claude", "/h/.codex"},
+        Case{"/", "/", "/h/.claude", "/h/.codex"}}) {
+    test::ScopedEnv claude("CLAUDE_CONFIG_DIR", c.claude);
+    test::ScopedEnv codex("CODEX_HOME", c.codex);
+    EXPECT_EQ(platform::claudeFolder("/h"), c.claudeFolder) << c.claudeFolder;
+    EXPECT_EQ(platform::codexFolder("/h"), c.codexFolder) << c.codexFolder;
+    const bool moved = c.claudeFolder != "/h/.claude";
+    EXPECT_EQ(platform::expandAgentFolders("~/.claude/todos/*"),
+              moved ? c.claudeFolder + "/todos/*" : "~/.claude/todos/*");
+    EXPECT_EQ(platform::expandAgentFolders("~/.claudex/a"), "~/.claudex/a");
+  }
 }
 
 TEST(LinuxGuards, AnApplicationsLinuxExecutableBlocksItsBundleGuard) {

@@ -200,6 +200,29 @@ TEST(SafetyGuard, HomeTrashFoldersAreProtectedFolders) {
   EXPECT_EQ(guard.verdict(trash + "/files"), refused("Protected folder"));
 }
 
+// Claude Code's and Codex's folders, moved by their variables, keep the protections of
+// ~/.claude and ~/.codex.
+TEST(SafetyGuard, MovedAgentFoldersKeepTheirProtections) {
+  test::TempHome env;
+  test::ScopedEnv claude("CLAUDE_CONFIG_DIR", "/home/ann/agents/claude/");
+  test::ScopedEnv codex("CODEX_HOME", "/home/ann/agents/codex");
+  const SafetyGuard guard("/home/ann");
+  const PathCase cases[] = {
+      {"/home/ann/agents/claude", refused("Protected folder")},
+      {"/home/ann/agents/claude/projects", refused("Protected folder")},
+      {"/home/ann/agents/codex/sessions", refused("Protected folder")},
+      {"/home/ann/agents/claude/skills/s/SKILL.md", refused("Inside a protected area")},
+      {"/home/ann/agents/claude/settings.json", refused("Inside a protected area")},
+      {"/home/ann/agents/codex/auth.json", refused("Inside a protected area")},
+      {"/home/ann/agents/claude/projects/-w/memory/n.md", refused("Agent memory is never removed")},
+      {"/home/ann/agents/claude/projects/-w/s.jsonl", kAllowed},
+      {"/home/ann/agents/codex/log/x.log", kAllowed},
+      // The usual folders keep theirs.
+      {"/home/ann/.claude/skills/s", refused("Inside a protected area")},
+  };
+  for (const PathCase& c : cases) EXPECT_EQ(guard.verdict(c.path), c.expected) << c.path;
+}
+
 TEST(SafetyGuard, CanonicalIsIdentityWithoutPrivateFolder) {
   for (const char* path :
        {"/var/folders/ab/x", "/tmp/x", "/etc/hosts", "/private/var/x", "/varnish/x", ""}) {

@@ -126,6 +126,10 @@ std::vector<SettingsCase> settingsCases() {
        refused(ClaudeHooks::kNotValidJson)},
       {"TextNotUtf8", "{\"name\": \"caf\xE9\"}", false, refused(ClaudeHooks::kNotValidJson),
        refused(ClaudeHooks::kNotValidJson)},
+      // Rewriting it would take a recursion as deep as the file: too deep is not JSON.
+      {"NestedTooDeep",
+       R"({"hooks": {}, "a": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}",
+       false, refused(ClaudeHooks::kNotValidJson), refused(ClaudeHooks::kNotValidJson)},
       {"ForeignAndMixedEntries",
        Json{{"hooks",
              {{"SessionStart", Json::array({kForeignStart, kMixedStart, "text", 7})},
@@ -339,6 +343,16 @@ TEST_F(ClaudeHooksTest, NewFileIsPrivate) {
   ::umask(oldMask);
   EXPECT_EQ(modeOf(settings()), 0600u);
   EXPECT_EQ(modeOf(folder()), 0700u);
+}
+
+TEST_F(ClaudeHooksTest, ClaudeConfigDirMovesTheSettingsFile) {
+  const fs::path moved = home_.path("elsewhere/claude");
+  test::ScopedEnv claudeDir("CLAUDE_CONFIG_DIR", moved.string());
+  EXPECT_EQ(ClaudeHooks::settingsFile(home_.home()), moved / "settings.json");
+  ClaudeHooks::install(home_.home(), kCli, kNow);
+  EXPECT_TRUE(ClaudeHooks::isInstalled(home_.home()));
+  EXPECT_TRUE(fs::exists(moved / "settings.json"));
+  EXPECT_FALSE(fs::exists(settings()));
 }
 
 TEST_F(ClaudeHooksTest, LinkStaysALinkAndItsTargetIsRewritten) {

@@ -216,6 +216,36 @@ TEST_F(ProjectAttributionTest, CodexRolloutFilesAreReadForTheirWorkingFolder) {
             std::nullopt);
 }
 
+// Where CLAUDE_CONFIG_DIR and CODEX_HOME move the agents' folders, the index and the rules
+// follow them.
+TEST_F(ProjectAttributionTest, MovedAgentFoldersAreIndexedAndRecognised) {
+  const fs::path claude = home_.path("agents/claude"), codex = home_.path("agents/codex");
+  test::ScopedEnv claudeDir("CLAUDE_CONFIG_DIR", claude.string());
+  test::ScopedEnv codexHome("CODEX_HOME", codex.string());
+  test::TranscriptFixtures moved(claude, codex);
+  moved.claudeTranscript("/home/me/app", "s1");
+  const fs::path rollout =
+      moved.codexRollout("/home/me/api", "0197-cc", dateFromSecondsSince1970(1748770200));
+
+  const Index index = Index::build(home_.home().string());
+  EXPECT_EQ(index.cwdByEncoded,
+            (std::map<std::string, std::string>{{"-home-me-app", "/home/me/app"}}));
+  EXPECT_EQ(index.encodedBySession, (std::map<std::string, std::string>{{"s1", "-home-me-app"}}));
+  struct Case {
+    fs::path path;
+    std::optional<std::string> project;
+  };
+  const Case cases[] = {
+      {claude / "projects/-home-me-app/s1.jsonl", "/home/me/app"},
+      {claude / "file-history/s1/x", "/home/me/app"},
+      {rollout, "/home/me/api"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ProjectAttribution::project(itemAt(c.path.string()), "ai.oldSessions", index),
+              c.project)
+        << c.path;
+}
+
 // --- Reading a transcript's working folder -------------------------------------------------
 
 TEST_F(ProjectAttributionTest, TranscriptCwdPrefersTheTagAndUnescapesSlashes) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform/atomic_file.h"
 #include "core/platform/file_lock.h"
 #include "core/platform/seam.h"
 #include "core/scan/git_command.h"
@@ -314,34 +315,19 @@ TEST_F(SessionRecorderFake, LiveProcessesAreTheUsersWholeCommandLines) {
   EXPECT_TRUE(SessionRecorder::liveProcesses().empty());
 }
 
-TEST_F(SessionRecorderFake, GitInfoReadsTheTopLevelAndTheCommonFolder) {
-  const Texts top = gitArguments("/r/wt/src", {"rev-parse", "--show-toplevel"});
-  const Texts common =
-      gitArguments("/r/wt/src", {"rev-parse", "--path-format=absolute", "--git-common-dir"});
-  struct Case {
-    std::string name;
-    Shell::Output top, common;
-    SessionRecorder::GitInfo expected;
-  };
-  const std::vector<Case> cases = {
-      {"a linked worktree", {0, "/r/wt\n", ""}, {0, "/r/app/.git\n", ""}, {"/r/wt", "/r/app"}},
-      {"no common folder", {0, " /r/wt \n", ""}, {128, "", "fatal"}, {"/r/wt", "/r/wt"}},
-      {"a common folder not named .git",
-       {0, "/r/wt\n", ""},
-       {0, "/r/app.git\n", ""},
-       {"/r/wt", "/r/wt"}},
-      {"not a repository", {128, "", "fatal: not a git repository"}, {0, "/x/.git", ""}, {}},
-      {"git is missing", {127, "", "git: not found"}, {127, "", ""}, {}},
-      {"an answer that is no text", {0, "", ""}, {0, "/r/app/.git\n", ""}, {}},
-  };
-  for (const Case& c : cases) {
-    test::FakeRunner runner;
-    runner.script("git", top, c.top);
-    runner.script("git", common, c.common);
-    ScopedSeam<CommandRunner> scoped(runner);
-    EXPECT_EQ(SessionRecorder::gitInfo("/r/wt/src"), c.expected) << c.name;
-    for (const test::FakeRunner::Call& call : runner.calls()) EXPECT_EQ(call.timeout, 5) << c.name;
-  }
+// The repository is read from its own files (GitCheckout): whatever a git on the path would
+// answer, it is never started.
+TEST_F(SessionRecorderFake, GitInfoStartsNoProgram) {
+  test::TempHome home;
+  const test::GitRepo repo(home.path("app"));
+  const std::string app = fs::canonical(repo.folder()).string();
+  test::FakeRunner runner;
+  runner.script("git", gitArguments(app, {"rev-parse", "--show-toplevel"}),
+                {0, "/elsewhere\n", ""});
+  ScopedSeam<CommandRunner> scoped(runner);
+  EXPECT_EQ(SessionRecorder::gitInfo(app), (SessionRecorder::GitInfo{app, app}));
+  EXPECT_EQ(SessionRecorder::gitInfo("/r/wt/src"), SessionRecorder::GitInfo{});
+  EXPECT_TRUE(runner.calls().empty());
 }
 
 TEST_F(SessionRecorderFake, AStartCreatesTheRecordAndSavesIt) {
@@ -444,8 +430,8 @@ TEST_F(SessionRecorderFake, EventsMergeIntoTheStoredRecord) {
     EXPECT_EQ(saved.worktree, c.stored ? c.stored->worktree : std::nullopt) << c.name;
     EXPECT_EQ(SessionStore::load("claude-code:s1", store), saved) << c.name;
   }
-  // git was only asked for the new record (and, missing, answered the first question).
-  EXPECT_EQ(runner_.callCount("git"), 1u);
+  // No program runs on the hook's road.
+  EXPECT_EQ(runner_.callCount("git"), 0u);
 }
 
 TEST_F(SessionRecorderFake, EventsWithoutAnIdMakeOneRecordPerSecond) {
@@ -496,6 +482,27 @@ TEST_F(SessionRecorderFake, AFailedSaveIsThrown) {
   EXPECT_THROW(SessionRecorder::record("start", "a\nb", {"s5", "/w", std::nullopt}, home_.home(),
                                        when(50), home_.path("other")),
                std::runtime_error);
+}
+
+TEST_F(SessionRecorderFake, AnUndecodableRecordIsMovedAsideBeforeTheNextSave) {
+  agentRunsTheHook();
+  fs::create_directories(store_);
+  const std::string damaged = "{\"tool\": \"claude-code\", \"sessionID\": \"abc\", cut off";
+  const std::string file = *SessionStore::fileName("claude-code:abc");
+  test::writeFile(store_ / file, damaged);
+
+  const SessionRecord saved = recordEvent("end", {"abc", "/home/u/app", std::nullopt}, at(70));
+  EXPECT_EQ(SessionStore::load("claude-code:abc", store_), saved);
+  std::vector<std::string> asides;
+  for (const auto& entry : fs::directory_iterator(store_)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("corrupt-")) {
+      asides.push_back(name);
+      EXPECT_TRUE(name.ends_with("-" + file)) << name;
+      EXPECT_EQ(platform::readFile(entry.path()), damaged);
+    }
+  }
+  EXPECT_EQ(asides.size(), 1u);
 }
 
 // ---- The lock between two events --------------------------------------------------------
@@ -609,7 +616,7 @@ TEST(SessionRecorderLock, NothingRunsOrIsReadWhileTheLockIsHeld) {
   const SessionRecord saved = SessionRecorder::record(
       "start", "claude-code", {"calm", "/home/u/app", std::nullopt}, home.home(), when(1), store);
   EXPECT_EQ(saved.resources, Texts{"/tmp/claude-0/t"});
-  EXPECT_EQ(runner.runs, 2);
+  EXPECT_EQ(runner.runs, 0);  // the repository is read from its files, nothing is run
   EXPECT_FALSE(runner.ranUnderLock);
   EXPECT_FALSE(reader.askedUnderLock);
 }

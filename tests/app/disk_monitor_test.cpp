@@ -19,10 +19,11 @@ constexpr std::int64_t GB = 1'000'000'000;
 class AlertCounter {
  public:
   AlertCounter(AppModel& model, std::string title) {
-    QObject::connect(&model, &AppModel::islandChanged, [this, &model, title] {
-      if (model.island().kind == IslandActivity::Kind::alert && model.island().title == title) {
+    QObject::connect(&model.pill(), &PillState::islandChanged, [this, &model, title] {
+      if (model.pill().island().kind == IslandActivity::Kind::alert &&
+          model.pill().island().title == title) {
         ++count;
-        last = model.island();
+        last = model.pill().island();
       }
     });
   }
@@ -41,7 +42,7 @@ TEST_F(ModelFixture, LowSpaceAlertComesOnceUntilFreeSpaceClimbsAboveOneAndAHalfT
   }
   EXPECT_EQ(alerts.count, 2);
   EXPECT_EQ(alerts.last.detail, ByteFormat::string(25 * GB) + " left \u00b7 tap to clean up");
-  EXPECT_TRUE(model.lowSpaceWarned());
+  EXPECT_TRUE(model.disk().lowSpaceWarned());
   EXPECT_TRUE(sound.played.empty()) << "alerts are silent";
 }
 
@@ -49,56 +50,56 @@ TEST_F(ModelFixture, LowSpaceAlertShowsEightSecondsAndWaitsForTheScanToEnd) {
   services.setFree(100 * GB);
   auto& model = start();
   AlertCounter alerts(model, "Space is running low");
-  model.setDeepPhase(Phase::running(std::nullopt, "Library"));
+  model.scan().setDeepPhase(Phase::running(std::nullopt, "Library"));
   services.setFree(20 * GB);
   scheduler.advance(120);
   EXPECT_EQ(alerts.count, 0) << "no alert while a scan part runs";
-  model.setDeepPhase(Phase::done(Date{}));
+  model.scan().setDeepPhase(Phase::done(Date{}));
   scheduler.advance(60);
   ASSERT_EQ(alerts.count, 1);
   scheduler.advance(7.9);
-  EXPECT_EQ(model.island().kind, IslandActivity::Kind::alert);
+  EXPECT_EQ(model.pill().island().kind, IslandActivity::Kind::alert);
   scheduler.advance(0.1);
-  EXPECT_EQ(model.island(), IslandActivity::resting());
+  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
 }
 
 TEST_F(ModelFixture, LowSpaceAtStartShowsItsAlertThenRests) {
   services.setFree(20 * GB);
   auto& model = start();
-  EXPECT_EQ(model.island().title, "Space is running low");
-  EXPECT_TRUE(model.lowSpaceWarned());
+  EXPECT_EQ(model.pill().island().title, "Space is running low");
+  EXPECT_TRUE(model.disk().lowSpaceWarned());
   scheduler.advance(8);
-  EXPECT_EQ(model.island(), IslandActivity::resting());
+  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
 }
 
 TEST_F(ModelFixture, RaisedThresholdAlertsAtTheNextTick) {
   services.setFree(40 * GB);
   auto& model = start();
   AlertCounter alerts(model, "Space is running low");
-  model.setLowSpaceAlertGB(50);
+  model.settings().setLowSpaceAlertGB(50);
   scheduler.advance(60);
   EXPECT_EQ(alerts.count, 1);
 }
 
 TEST_F(ModelFixture, FailedReadingChangesNothing) {
   auto& model = start();
-  auto before = model.volume();
+  auto before = model.disk().volume();
   services.setFree(std::nullopt);
   scheduler.advance(60);
-  EXPECT_EQ(model.volume(), before);
-  EXPECT_EQ(model.freeHistory().size(), 1u);
+  EXPECT_EQ(model.disk().volume(), before);
+  EXPECT_EQ(model.disk().freeHistory().size(), 1u);
 }
 
 TEST_F(ModelFixture, FreeSpacePointAtMostEveryHalfHour) {
   auto& model = start();
   scheduler.advance(3600);  // 60 ticks
-  ASSERT_EQ(model.freeHistory().size(), 3u);
-  for (std::size_t i = 1; i < model.freeHistory().size(); ++i) {
-    auto gap = secondsSince1970(model.freeHistory()[i].date) -
-               secondsSince1970(model.freeHistory()[i - 1].date);
+  ASSERT_EQ(model.disk().freeHistory().size(), 3u);
+  for (std::size_t i = 1; i < model.disk().freeHistory().size(); ++i) {
+    auto gap = secondsSince1970(model.disk().freeHistory()[i].date) -
+               secondsSince1970(model.disk().freeHistory()[i - 1].date);
     EXPECT_GE(gap, 1800);
   }
-  EXPECT_EQ(model.freeHistory(), HistoryStore(dataFolder()).freeSpaceHistory());
+  EXPECT_EQ(model.disk().freeHistory(), HistoryStore(dataFolder()).freeSpaceHistory());
 }
 
 // Five days of free space shrinking 2 GB a day towards the 30 GB threshold: the
@@ -135,25 +136,25 @@ TEST_F(ForecastAlert, AtMostOncePerDayWithAWarningLine) {
   auto& model = start();
   std::string runway;
   int alerts = 0;
-  QObject::connect(&model, &AppModel::islandChanged, [&] {
-    if (model.island().kind == IslandActivity::Kind::alert) {
+  QObject::connect(&model.pill(), &PillState::islandChanged, [&] {
+    if (model.pill().island().kind == IslandActivity::Kind::alert) {
       ++alerts;
-      runway = model.island().title;
-      EXPECT_EQ(model.island().detail.rfind("Shrinking about ", 0), 0u);
-      EXPECT_TRUE(model.island().detail.ends_with(" a day"));
+      runway = model.pill().island().title;
+      EXPECT_EQ(model.pill().island().detail.rfind("Shrinking about ", 0), 0u);
+      EXPECT_TRUE(model.pill().island().detail.ends_with(" a day"));
     }
   });
   // The first reading at start already alerts.
-  ASSERT_TRUE(model.forecast());
-  EXPECT_EQ(model.island().kind, IslandActivity::Kind::alert);
+  ASSERT_TRUE(model.disk().forecast());
+  EXPECT_EQ(model.pill().island().kind, IslandActivity::Kind::alert);
   auto stored = platform::DefaultsStore::standard().object("forecastAlertAt");
   ASSERT_TRUE(stored && stored->is_string());
   EXPECT_EQ(parseIso8601(stored->get<std::string>()),
             std::chrono::floor<std::chrono::seconds>(services.now()));
   ASSERT_EQ(model.log()->entries().size(), 1u);
   EXPECT_EQ(model.log()->entries()[0].kind, ActivityEntry::Kind::warning);
-  EXPECT_EQ(model.log()->entries()[0].text,
-            *model.forecast()->runwayText() + " \u2014 " + model.forecast()->summary());
+  EXPECT_EQ(model.log()->entries()[0].text, *model.disk().forecast()->runwayText() + " \u2014 " +
+                                                model.disk().forecast()->summary());
 
   advanceShrinking(86'400 - 120);
   EXPECT_EQ(alerts, 0) << "less than a day since the last";
@@ -168,32 +169,32 @@ TEST_F(ForecastAlert, NeverInCaptureRuns) {
   seed(capture / "appdata");
   markStart();
   auto& model = start();
-  ASSERT_TRUE(model.forecast());
+  ASSERT_TRUE(model.disk().forecast());
   advanceShrinking(600);
-  EXPECT_NE(model.island().kind, IslandActivity::Kind::alert);
+  EXPECT_NE(model.pill().island().kind, IslandActivity::Kind::alert);
   EXPECT_FALSE(platform::DefaultsStore::standard().object("forecastAlertAt"));
 }
 
 TEST_F(ModelFixture, LedgerIsBuiltWhenTheVolumeGroupReadingArrives) {
   auto& model = start();
-  EXPECT_FALSE(model.ledger()) << "no reading yet";
-  EXPECT_EQ(model.ledgerGeneration(), 1);
+  EXPECT_FALSE(model.disk().ledger()) << "no reading yet";
+  EXPECT_EQ(model.disk().ledgerGeneration(), 1);
   Async::pool().waitForDone();
   QCoreApplication::processEvents();
-  ASSERT_TRUE(model.apfsReading());
-  ASSERT_TRUE(model.ledger());
-  EXPECT_EQ(*model.ledger(), DiskLedger(*model.volume(), *model.apfsReading(), std::nullopt,
-                                        std::nullopt, std::nullopt));
+  ASSERT_TRUE(model.disk().apfsReading());
+  ASSERT_TRUE(model.disk().ledger());
+  EXPECT_EQ(*model.disk().ledger(), DiskLedger(*model.disk().volume(), *model.disk().apfsReading(),
+                                               std::nullopt, std::nullopt, std::nullopt));
 
   // A refresh started later supersedes the one before it.
-  model.setAppsFolderBytes(1 * GB);
+  model.disk().setAppsFolderBytes(1 * GB);
   model.refreshLedger();
   model.refreshLedger();
-  EXPECT_EQ(model.ledgerGeneration(), 3);
+  EXPECT_EQ(model.disk().ledgerGeneration(), 3);
   Async::pool().waitForDone();
   QCoreApplication::processEvents();
-  EXPECT_EQ(*model.ledger(),
-            DiskLedger(*model.volume(), *model.apfsReading(), std::nullopt, 1 * GB, std::nullopt));
+  EXPECT_EQ(*model.disk().ledger(), DiskLedger(*model.disk().volume(), *model.disk().apfsReading(),
+                                               std::nullopt, 1 * GB, std::nullopt));
   EXPECT_EQ(services.apfsReads, 3);
 }
 

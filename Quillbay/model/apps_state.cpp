@@ -1,0 +1,15 @@
+#include "Quillbay/model/apps_state.h"
+
+#include "Quillbay/model/observed.h"
+
+namespace quillbay {
+
+void AppsState::setAppsPhase(Phase value) {
+  if (observed::assign(appsPhase_, std::move(value))) emit appsPhaseChanged();
+}
+
+void AppsState::setApps(std::vector<InstalledApp> value) {
+  if (assignList(appsList_, apps_, std::move(value))) emit appsChanged();
+}
+
+}  // namespace quillbay

@@ -1,0 +1,76 @@
+// The selection and clean group of the App model: what is ticked, what the clean sheet will
+// clean, the clean's phase and the clean history. QML reads it as App.clean. Main thread
+// only.
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Quillbay/model/phase.h"
+#include "Quillbay/model/record_roles.h"
+#include "core/clean/clean_report.h"
+#include "core/clean/clean_selection.h"
+#include "core/sessions/artifact_kinds.h"
+
+namespace quillbay {
+
+class CleanState : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("a group of the App model")
+  // The lists the pages repeat.
+  Q_PROPERTY(quillbay::RecordListModel* reports READ reportsList CONSTANT)
+  Q_PROPERTY(
+      bool showCleanSheet READ showCleanSheet WRITE setShowCleanSheet NOTIFY showCleanSheetChanged)
+
+ public:
+  using QObject::QObject;
+  const std::set<std::string>& selected() const { return selected_; }
+  const std::set<std::string>& artifactSelection() const { return artifactSelection_; }
+  const Phase& cleanPhase() const { return cleanPhase_; }
+  void setCleanPhase(Phase value);
+  const std::optional<CleanReport>& lastReport() const { return lastReport_; }
+  void setLastReport(std::optional<CleanReport> value);  // notifies on every assignment
+  const std::vector<CleanReport>& reports() const { return reports_; }
+  void setReports(std::vector<CleanReport> value);  // notifies on every assignment
+  bool showCleanSheet() const { return showCleanSheet_; }
+  void setShowCleanSheet(bool value);
+  const std::vector<CleanSelection>& pendingSelections() const { return pendingSelections_; }
+  void setPendingSelections(std::vector<CleanSelection> value);  // notifies on every assignment
+  const std::vector<Artifact>& pendingArtifacts() const { return pendingArtifacts_; }
+  RecordListModel* reportsList() { return &reportsList_; }
+
+ signals:
+  void selectedChanged();
+  void artifactSelectionChanged();
+  void cleanPhaseChanged();
+  void lastReportChanged();
+  void reportsChanged();
+  void showCleanSheetChanged();
+  void pendingSelectionsChanged();
+  void pendingArtifactsChanged();
+
+ private:
+  // Written by operations still to come.
+  void setSelected(std::set<std::string> value);
+  void setArtifactSelection(std::set<std::string> value);
+  void setPendingArtifacts(std::vector<Artifact> value);
+
+  std::set<std::string> selected_;
+  std::set<std::string> artifactSelection_;
+  Phase cleanPhase_;
+  std::optional<CleanReport> lastReport_;
+  std::vector<CleanReport> reports_;
+  bool showCleanSheet_ = false;
+  std::vector<CleanSelection> pendingSelections_;
+  std::vector<Artifact> pendingArtifacts_;
+  RecordList<CleanReport> reportsList_{
+      [this]() -> const std::vector<CleanReport>& { return reports_; }, reportRoles(), this};
+};
+
+}  // namespace quillbay

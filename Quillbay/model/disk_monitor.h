@@ -1,0 +1,53 @@
+// The disk monitor's operations: the 60-second refresh of the free-space reading with its
+// low-space and forecast alerts, and the disk ledger. They write the disk group and read the
+// scan results, the settings and the phases; alerts go to the pill and the activity log.
+// Main thread only.
+#pragma once
+
+#include <functional>
+
+namespace quillbay {
+
+class ActivityLog;
+class CoreServices;
+class DiskState;
+class HistoryStore;
+class Pill;
+class ScanState;
+class SettingsState;
+
+class DiskMonitor {
+ public:
+  // `busy` tells whether a scan part or a clean runs.
+  DiskMonitor(DiskState& disk, const ScanState& scan, const SettingsState& settings, Pill& pill,
+              std::function<bool()> busy);
+  // Stops the monitor's timer.
+  ~DiskMonitor();
+  DiskMonitor(const DiskMonitor&) = delete;
+  DiskMonitor& operator=(const DiskMonitor&) = delete;
+
+  // The services and stores the refreshes use; they must outlive the monitor.
+  void attach(CoreServices& services, HistoryStore& store, ActivityLog* log);
+
+  // Reads the volume, records a timeline point (at most one per 1800 s), renews the
+  // forecast and raises the low-space and forecast alerts. A failed reading changes nothing.
+  void refreshDisk();
+  // Rebuilds the ledger from the inputs at hand and starts a fresh volume-group reading
+  // off the main thread whose result rebuilds it again, unless a newer refresh started.
+  void refreshLedger();
+  // Schedules refreshDisk() every 60 s, each one turn of the loop after its tick.
+  void startMonitor();
+
+ private:
+  DiskState& disk_;
+  const ScanState& scan_;
+  const SettingsState& settings_;
+  Pill& pill_;
+  std::function<bool()> busy_;
+  CoreServices* services_ = nullptr;
+  HistoryStore* store_ = nullptr;
+  ActivityLog* log_ = nullptr;
+  std::function<void()> schedule_;
+};
+
+}  // namespace quillbay

@@ -1,0 +1,53 @@
+#include "Quillbay/model/disk_state.h"
+
+#include "Quillbay/model/observed.h"
+
+namespace quillbay {
+
+void DiskState::setVolume(std::optional<VolumeStatus> value) {
+  if (observed::assign(volume_, std::move(value))) emit volumeChanged();
+}
+
+void DiskState::setFreeHistory(std::vector<FreePoint> value) {
+  if (observed::assign(freeHistory_, std::move(value))) emit freeHistoryChanged();
+}
+
+void DiskState::setLedger(std::optional<DiskLedger> value) {
+  if (observed::assign(ledger_, std::move(value))) emit ledgerChanged();
+}
+
+void DiskState::setForecast(std::optional<SpaceForecast> value) {
+  if (observed::assign(forecast_, std::move(value))) emit forecastChanged();
+}
+
+void DiskState::setSharedBytes(std::optional<std::int64_t> value) {
+  if (observed::assign(sharedBytes_, std::move(value))) emit sharedBytesChanged();
+}
+
+void DiskState::setInsights(std::optional<DiskInsights> value) {
+  if (observed::assign(insights_, std::move(value))) emit insightsChanged();
+}
+
+void DiskState::setApfsReading(std::optional<DiskLedger::APFSReading> value) {
+  if (observed::assign(apfsReading_, std::move(value))) emit apfsReadingChanged();
+}
+
+void DiskState::setAppsFolderBytes(std::optional<std::int64_t> value) {
+  if (observed::assign(appsFolderBytes_, std::move(value))) emit appsFolderBytesChanged();
+}
+
+void DiskState::setLowSpaceWarned(bool value) {
+  if (observed::assign(lowSpaceWarned_, value)) emit lowSpaceWarnedChanged();
+}
+
+std::int64_t DiskState::raiseLedgerGeneration() {
+  ++ledgerGeneration_;
+  emit ledgerGenerationChanged();
+  return ledgerGeneration_;
+}
+
+DiskMeterState DiskState::meter() const {
+  return diskMeterState(volume_).value_or(DiskMeterState{});
+}
+
+}  // namespace quillbay

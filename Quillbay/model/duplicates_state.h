@@ -1,0 +1,57 @@
+// The duplicates and put-back group of the App model: the duplicate search and its ticks,
+// and the moves to the Trash that can still be put back. QML reads it as App.duplicates.
+// Main thread only.
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Quillbay/model/phase.h"
+#include "Quillbay/model/record_roles.h"
+#include "core/clean/trash_log.h"
+#include "core/disk/duplicate_group.h"
+
+namespace quillbay {
+
+class DuplicatesState : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("a group of the App model")
+  // The lists the pages repeat.
+  Q_PROPERTY(quillbay::RecordListModel* duplicates READ duplicatesList CONSTANT)
+
+ public:
+  using QObject::QObject;
+  const Phase& dupPhase() const { return dupPhase_; }
+  void setDupPhase(Phase value);
+  const std::vector<DuplicateGroup>& duplicates() const { return duplicates_; }
+  const std::set<std::string>& dupSelection() const { return dupSelection_; }
+  const std::vector<TrashLog::Record>& restorable() const { return restorable_; }
+  RecordListModel* duplicatesList() { return &duplicatesList_; }
+
+ signals:
+  void dupPhaseChanged();
+  void duplicatesChanged();
+  void dupSelectionChanged();
+  void restorableChanged();
+
+ private:
+  // Written by operations still to come.
+  void setDuplicates(std::vector<DuplicateGroup> value);
+  void setDupSelection(std::set<std::string> value);
+  void setRestorable(std::vector<TrashLog::Record> value);
+
+  Phase dupPhase_;
+  std::vector<DuplicateGroup> duplicates_;
+  std::set<std::string> dupSelection_;
+  std::vector<TrashLog::Record> restorable_;
+  RecordList<DuplicateGroup> duplicatesList_{
+      [this]() -> const std::vector<DuplicateGroup>& { return duplicates_; }, duplicateRoles(),
+      this};
+};
+
+}  // namespace quillbay

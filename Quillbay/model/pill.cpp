@@ -1,0 +1,95 @@
+#include "Quillbay/model/pill.h"
+
+#include "Quillbay/model/clean_state.h"
+#include "Quillbay/model/pill_state.h"
+#include "Quillbay/model/protection_state.h"
+#include "Quillbay/model/scan_progress.h"
+#include "Quillbay/model/scan_state.h"
+#include "Quillbay/model/settings_state.h"
+#include "core/platform/launch_args.h"
+
+namespace quillbay {
+
+namespace {
+
+constexpr double kIdleTickSeconds = 2.0;
+constexpr double kIdleAfterSeconds = 15.0;
+
+}  // namespace
+
+Pill::Pill(PillState& pill, const SettingsState& settings, ScanState& scan, const CleanState& clean,
+           const ProtectionState& protection)
+    : pill_(pill), settings_(settings), scan_(scan), clean_(clean), protection_(protection) {}
+
+Pill::~Pill() {
+  auto& scheduler = Scheduler::main();
+  scheduler.cancel(islandDismiss_);
+  scheduler.cancel(idleTimer_);
+}
+
+bool Pill::busy() const {
+  return isBusy(scan_, clean_, protection_);
+}
+
+// --- the pill -------------------------------------------------------------------------
+
+IslandActivity Pill::restState() const {
+  return settings_.islandResting() && !pill_.islandSnoozed() ? IslandActivity::resting()
+                                                             : IslandActivity::hidden();
+}
+
+void Pill::flash(IslandActivity activity, double seconds) {
+  auto& scheduler = Scheduler::main();
+  scheduler.cancel(islandDismiss_);
+  pill_.setIsland(std::move(activity));
+  islandDismiss_ = scheduler.after(seconds, [this] { pill_.setIsland(restState()); });
+}
+
+void Pill::snooze() {
+  Scheduler::main().cancel(islandDismiss_);
+  pill_.setIslandSnoozed(true);
+  pill_.setIsland(IslandActivity::hidden());
+}
+
+void Pill::refreshIsland() {
+  pill_.setIslandSnoozed(false);
+  const Phase& clean = clean_.cleanPhase();
+  if (clean.isRunning()) {
+    Scheduler::main().cancel(islandDismiss_);
+    pill_.setIsland(IslandActivity::working("Cleaning", clean.label, clean.progress));
+    return;
+  }
+  const Phase& scan = scan_.scanPhase();
+  const Phase& deep = scan_.deepPhase();
+  const Phase& artifact = scan_.artifactPhase();
+  if (!scan.isRunning() && !artifact.isRunning() && !deep.isRunning()) return;
+  Scheduler::main().cancel(islandDismiss_);
+  std::string detail = scan.isRunning()       ? scan.label
+                       : deep.isRunning()     ? deep.label
+                       : artifact.isRunning() ? artifact.label
+                                              : "Measuring";
+  pill_.setIsland(IslandActivity::working("Scanning", detail, scanProgress(scan_, protection_)));
+}
+
+// --- idle watch -----------------------------------------------------------------------
+
+void Pill::noteUserInput() {
+  pill_.setLastInput(Scheduler::main().now());
+  if (pill_.idleStill()) pill_.setIdleStill(false);
+}
+
+void Pill::startIdleWatch() {
+  if (idleTimer_ != 0) return;
+  if (platform::launchValue("--snapshots") || platform::launchValue("--tour")) return;
+  idleTick_ = [this] {
+    idleTimer_ = Scheduler::main().after(kIdleTickSeconds, [this] {
+      idleTick_();
+      double elapsed = secondsBetween(pill_.lastInput(), Scheduler::main().now());
+      bool idle = elapsed > kIdleAfterSeconds && !busy();
+      if (idle != pill_.idleStill()) pill_.setIdleStill(idle);
+    });
+  };
+  idleTick_();
+}
+
+}  // namespace quillbay

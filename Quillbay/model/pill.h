@@ -1,0 +1,56 @@
+// The pill's operations: timed messages and the rest state, the pill's dismiss action, the
+// working pill that follows the running phases, and the idle watch. They write the pill
+// group and read the settings and the phases. Main thread only.
+#pragma once
+
+#include <functional>
+
+#include "Quillbay/model/island_activity.h"
+#include "Quillbay/model/scheduler.h"
+
+namespace quillbay {
+
+class CleanState;
+class PillState;
+class ProtectionState;
+class ScanState;
+class SettingsState;
+
+class Pill {
+ public:
+  Pill(PillState& pill, const SettingsState& settings, ScanState& scan, const CleanState& clean,
+       const ProtectionState& protection);
+  // Cancels the pending return to rest and the idle watch.
+  ~Pill();
+  Pill(const Pill&) = delete;
+  Pill& operator=(const Pill&) = delete;
+
+  // resting when islandResting and not snoozed, else hidden.
+  IslandActivity restState() const;
+  // Shows `activity` for `seconds`, then the rest state, unless another flash, a snooze or
+  // working pill comes first.
+  void flash(IslandActivity activity, double seconds);
+  // The pill's dismiss action: hidden and snoozed until the next refreshIsland().
+  void snooze();
+  // The working pill from the running phases; un-snoozes the pill.
+  void refreshIsland();
+
+  // Records user input (the input filter and the main window becoming active call it).
+  void noteUserInput();
+  // Starts the 2-second idle watch once (not in capture or tour runs).
+  void startIdleWatch();
+
+ private:
+  bool busy() const;
+
+  PillState& pill_;
+  const SettingsState& settings_;
+  ScanState& scan_;
+  const CleanState& clean_;
+  const ProtectionState& protection_;
+  Scheduler::Handle islandDismiss_ = 0;
+  Scheduler::Handle idleTimer_ = 0;  // plain
+  std::function<void()> idleTick_;
+};
+
+}  // namespace quillbay

@@ -1,0 +1,56 @@
+// The pill and idle group of the App model: what the pill shows, whether the user put it
+// away, whether the user has been idle, whether the main window is covered, and the time of
+// the last input. QML reads it as App.pill. The pill operations (pill.h) write it. Main
+// thread only.
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+
+#include "Quillbay/model/island_activity.h"
+#include "Quillbay/model/scheduler.h"
+
+namespace quillbay {
+
+class PillState : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("a group of the App model")
+  Q_PROPERTY(quillbay::IslandActivity island READ island NOTIFY islandChanged)
+  Q_PROPERTY(bool islandSnoozed READ islandSnoozed NOTIFY islandSnoozedChanged)
+  Q_PROPERTY(bool idleStill READ idleStill NOTIFY idleStillChanged)
+  Q_PROPERTY(
+      bool windowOccluded READ windowOccluded WRITE setWindowOccluded NOTIFY windowOccludedChanged)
+
+ public:
+  explicit PillState(QObject* parent = nullptr)
+      : QObject(parent), lastInput_(Scheduler::main().now()) {}
+
+  const IslandActivity& island() const { return island_; }
+  void setIsland(IslandActivity activity);
+  bool islandSnoozed() const { return islandSnoozed_; }
+  void setIslandSnoozed(bool value);
+  bool idleStill() const { return idleStill_; }
+  void setIdleStill(bool value);
+  bool windowOccluded() const { return windowOccluded_; }
+  void setWindowOccluded(bool value);
+  // Plain: not observed.
+  Scheduler::Clock::time_point lastInput() const { return lastInput_; }
+  void setLastInput(Scheduler::Clock::time_point time) { lastInput_ = time; }
+
+ signals:
+  void islandChanged();
+  void islandSnoozedChanged();
+  void idleStillChanged();
+  void windowOccludedChanged();
+
+ private:
+  IslandActivity island_;
+  bool islandSnoozed_ = false;
+  bool idleStill_ = false;
+  bool windowOccluded_ = false;
+  Scheduler::Clock::time_point lastInput_;
+};
+
+}  // namespace quillbay

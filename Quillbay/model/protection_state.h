@@ -1,0 +1,63 @@
+// The protection and health group of the App model: the protection checks' phase and
+// findings, the security settings, the health report and the startup items. QML reads it as
+// App.protection. Main thread only.
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+#include <optional>
+#include <vector>
+
+#include "Quillbay/model/phase.h"
+#include "Quillbay/model/record_roles.h"
+#include "core/protection/health_report.h"
+#include "core/protection/protection_types.h"
+#include "core/protection/startup_impact.h"
+
+namespace quillbay {
+
+class ProtectionState : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("a group of the App model")
+  // The lists the pages repeat.
+  Q_PROPERTY(quillbay::RecordListModel* security READ securityList CONSTANT)
+
+ public:
+  using QObject::QObject;
+  const Phase& protectionPhase() const { return protectionPhase_; }
+  void setProtectionPhase(Phase value);
+  const std::vector<SecurityFinding>& security() const { return security_; }
+  void setSecurity(std::vector<SecurityFinding> value);
+  const std::vector<ProtectionScanner::PostureCheck>& posture() const { return posture_; }
+  const std::optional<HealthReport>& health() const { return health_; }
+  const std::vector<StartupImpact::Row>& startupRows() const { return startupRows_; }
+
+  // The security findings of medium or high risk, in their order.
+  std::vector<SecurityFinding> flaggedSecurity() const;
+  RecordListModel* securityList() { return &securityList_; }
+
+ signals:
+  void protectionPhaseChanged();
+  void securityChanged();
+  void postureChanged();
+  void healthChanged();
+  void startupRowsChanged();
+
+ private:
+  // Written by operations still to come.
+  void setPosture(std::vector<ProtectionScanner::PostureCheck> value);
+  void setHealth(std::optional<HealthReport> value);
+  void setStartupRows(std::vector<StartupImpact::Row> value);
+
+  Phase protectionPhase_;
+  std::vector<SecurityFinding> security_;
+  std::vector<ProtectionScanner::PostureCheck> posture_;
+  std::optional<HealthReport> health_;
+  std::vector<StartupImpact::Row> startupRows_;
+  RecordList<SecurityFinding> securityList_{
+      [this]() -> const std::vector<SecurityFinding>& { return security_; }, securityRoles(), this};
+};
+
+}  // namespace quillbay

@@ -1,0 +1,115 @@
+// Lists of records as QML repeats them: one row per record, the record's fields as named
+// roles. A RecordList views a vector its group owns; the group calls reset() whenever it
+// announces a change of that vector, so the list follows the observed-write rule (an equal
+// list stays silent). Main thread only.
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/platform/dates.h"
+
+namespace quillbay {
+
+class RecordListModel : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("a list of the App model")
+  Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+ public:
+  int count() const { return size(); }
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  // Around a replacement of the rows: every view rebuilds.
+  void beginReplace() { beginResetModel(); }
+  void endReplace();
+
+ signals:
+  void countChanged();
+
+ protected:
+  RecordListModel(std::vector<QByteArray> roles, QObject* parent);
+  virtual int size() const = 0;
+  // The value of role `role` (0-based, in the order of the names) of row `row`.
+  virtual QVariant value(int row, int role) const = 0;
+
+ private:
+  std::vector<QByteArray> roles_;
+};
+
+// The roles of a record type: each a name and how to read it from a record.
+template <class Record>
+using RecordRoles = std::vector<std::pair<QByteArray, std::function<QVariant(const Record&)>>>;
+
+template <class Record>
+class RecordList final : public RecordListModel {
+ public:
+  using Source = std::function<const std::vector<Record>&()>;
+
+  RecordList(Source source, const RecordRoles<Record>& roles, QObject* parent = nullptr)
+      : RecordListModel(names(roles), parent), source_(std::move(source)) {
+    for (const auto& role : roles) readers_.push_back(role.second);
+  }
+
+ protected:
+  int size() const override { return static_cast<int>(source_().size()); }
+  QVariant value(int row, int role) const override {
+    return readers_[static_cast<std::size_t>(role)](source_()[static_cast<std::size_t>(row)]);
+  }
+
+ private:
+  static std::vector<QByteArray> names(const RecordRoles<Record>& roles) {
+    std::vector<QByteArray> list;
+    for (const auto& role : roles) list.push_back(role.first);
+    return list;
+  }
+
+  Source source_;
+  std::vector<std::function<QVariant(const Record&)>> readers_;
+};
+
+// Stores `value` in a list field by the observed rule, the list's views rebuilding around a
+// change; true when the field's observers are to be told.
+template <class T>
+bool assignList(RecordListModel& list, std::vector<T>& field, std::vector<T>&& value) {
+  if (field == value) {
+    field = std::move(value);
+    return false;
+  }
+  list.beginReplace();
+  field = std::move(value);
+  list.endReplace();
+  return true;
+}
+
+// As assignList for the fields that notify on every assignment; always true.
+template <class T>
+bool assignListAlways(RecordListModel& list, T& field, T&& value) {
+  list.beginReplace();
+  field = std::move(value);
+  list.endReplace();
+  return true;
+}
+
+// Role values from the core's types.
+inline QVariant roleText(const std::string& text) {
+  return QString::fromStdString(text);
+}
+inline QVariant roleDate(Date date) {
+  return QDateTime::fromMSecsSinceEpoch(
+      std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count(),
+      Qt::UTC);
+}
+
+}  // namespace quillbay

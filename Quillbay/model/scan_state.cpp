@@ -1,0 +1,77 @@
+#include "Quillbay/model/scan_state.h"
+
+#include "Quillbay/model/observed.h"
+
+namespace quillbay {
+
+void ScanState::setScanPhase(Phase value) {
+  if (observed::assign(scanPhase_, std::move(value))) emit scanPhaseChanged();
+}
+
+void ScanState::setFindings(std::vector<Finding> value) {
+  if (assignListAlways(findingsList_, findings_, std::move(value))) emit findingsChanged();
+}
+
+void ScanState::setArtifactPhase(Phase value) {
+  if (observed::assign(artifactPhase_, std::move(value))) emit artifactPhaseChanged();
+}
+
+void ScanState::setArtifacts(std::vector<Artifact> value) {
+  if (assignList(artifactsList_, artifacts_, std::move(value))) emit artifactsChanged();
+}
+
+void ScanState::setDeepPhase(Phase value) {
+  if (observed::assign(deepPhase_, std::move(value))) emit deepPhaseChanged();
+}
+
+void ScanState::setDeep(std::optional<DeepScanResult> value) {
+  if (assignListAlways(largeFilesList_, deep_, std::move(value))) emit deepChanged();
+}
+
+void ScanState::setGrowthBaseline(std::optional<SizeSnapshot> value) {
+  if (observed::assignAlways(growthBaseline_, std::move(value))) emit growthBaselineChanged();
+}
+
+void ScanState::setDeepFraction(double value) {
+  if (observed::assign(deepFraction_, value)) emit deepFractionChanged();
+}
+
+void ScanState::setSmartProgressFloor(double value) {
+  if (observed::assign(smartProgressFloor_, value)) emit smartProgressFloorChanged();
+}
+
+void ScanState::setGrew(std::vector<GrowthEntry> value) {
+  if (observed::assign(grew_, std::move(value))) emit grewChanged();
+}
+
+void ScanState::setShrank(std::vector<GrowthEntry> value) {
+  if (observed::assign(shrank_, std::move(value))) emit shrankChanged();
+}
+
+void ScanState::setScanStarted(Date value) {
+  if (observed::assign(scanStarted_, value)) emit scanStartedChanged();
+}
+
+void ScanState::setStopFlag(std::shared_ptr<StopFlag> value) {
+  if (observed::assign(stopFlag_, std::move(value))) emit stopFlagChanged();
+}
+
+void ScanState::setScanAnnounced(bool value) {
+  if (observed::assign(scanAnnounced_, value)) emit scanAnnouncedChanged();
+}
+
+void ScanState::setLandedParts(int value) {
+  if (observed::assign(landedParts_, value)) emit landedPartsChanged();
+}
+
+std::int64_t ScanState::safeBytes() const {
+  std::int64_t total = 0;
+  for (const auto& finding : findings_) {
+    if (finding.recipe.safety == Safety::safe && finding.isActionable()) {
+      total += finding.totalBytes();
+    }
+  }
+  return total;
+}
+
+}  // namespace quillbay

@@ -1,0 +1,172 @@
+#include "core/sessions/git_checkout.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+
+#include "core/platform/atomic_file.h"
+#include "core/platform/path_text.h"
+#include "core/platform/text.h"
+
+namespace quillbay::GitCheckout {
+
+namespace {
+
+// Git's own files are tiny; anything larger is not one of them.
+constexpr std::size_t kMaxGitFile = 64 * 1024;
+
+std::optional<std::string> realPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return std::nullopt;
+  std::string out(resolved);
+  ::free(resolved);
+  return out;
+}
+
+std::optional<std::string> readSmall(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::size_t>(st.st_size) > kMaxGitFile)
+    return std::nullopt;
+  return platform::readFile(path);
+}
+
+bool isFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A path a git file names, relative ones taken against `base`.
+std::string against(const std::string& base, std::string_view named) {
+  if (named.starts_with('/')) return std::string(named);
+  return platform::joined(base, named);
+}
+
+bool isObjectId(std::string_view text) {
+  if (text.size() != 40 && text.size() != 64) return false;
+  for (char c : text)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// HEAD as git accepts it: a link into "refs/", "ref: refs/…", or a detached object id.
+bool validHead(const std::string& gitFolder) {
+  const std::string head = platform::joined(gitFolder, "HEAD");
+  struct stat st {};
+  if (::lstat(head.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) {
+    char target[4096];
+    const ssize_t length = ::readlink(head.c_str(), target, sizeof target);
+    return length > 0 &&
+           std::string_view(target, static_cast<std::size_t>(length)).starts_with("refs/");
+  }
+  std::optional<std::string> text = readSmall(head);
+  if (!text) return false;
+  std::string_view value = platform::trimmedView(*text);
+  if (value.starts_with("ref:")) {
+    value.remove_prefix(4);
+    return platform::trimmedView(value).starts_with("refs/");
+  }
+  return isObjectId(value);
+}
+
+// The folder "commondir" names, else the git folder itself.
+std::string commonOf(const std::string& gitFolder) {
+  std::optional<std::string> text = readSmall(platform::joined(gitFolder, "commondir"));
+  if (!text) return gitFolder;
+  std::string_view named = platform::trimmedView(*text);
+  if (named.empty()) return gitFolder;
+  return against(gitFolder, named);
+}
+
+bool isGitFolder(const std::string& folder) {
+  if (!validHead(folder)) return false;
+  const std::string common = commonOf(folder);
+  return isFolder(platform::joined(common, "objects")) &&
+         isFolder(platform::joined(common, "refs"));
+}
+
+// core.bare of the repository's configuration (only the plain "[core]" section is read).
+bool configuredBare(const std::string& commonFolder) {
+  std::optional<std::string> text = readSmall(platform::joined(commonFolder, "config"));
+  if (!text) return false;
+  bool inCore = false, bare = false;
+  for (std::string_view line : platform::splitDroppingEmpty(*text, '\n')) {
+    line = platform::trimmedView(line);
+    if (line.starts_with('[')) {
+      inCore = platform::lowercased(std::string(line)) == "[core]";
+      continue;
+    }
+    if (!inCore) continue;
+    const std::size_t equals = line.find('=');
+    const std::string key =
+        platform::lowercased(std::string(platform::trimmedView(line.substr(0, equals))));
+    if (key != "bare") continue;
+    if (equals == std::string_view::npos) {
+      bare = true;  // a key without a value is true
+      continue;
+    }
+    const std::string value =
+        platform::lowercased(std::string(platform::trimmedView(line.substr(equals + 1))));
+    bare = value == "true" || value == "yes" || value == "on" || value == "1";
+  }
+  return bare;
+}
+
+enum class Found { none, place, refused };
+
+// What `folder`'s ".git" says: a working tree here, nothing, or a ".git" file git refuses.
+Found lookAt(const std::string& folder, Place& place) {
+  const std::string dotGit = platform::joined(folder, ".git");
+  struct stat st {};
+  if (::stat(dotGit.c_str(), &st) != 0) return Found::none;
+  std::string gitFolder;
+  if (S_ISREG(st.st_mode)) {
+    std::optional<std::string> text = readSmall(dotGit);
+    if (!text || !text->starts_with("gitdir:")) return Found::refused;
+    std::string_view named = platform::trimmedView(std::string_view(*text).substr(7));
+    if (named.empty()) return Found::refused;
+    gitFolder = against(folder, named);
+    if (!isGitFolder(gitFolder)) return Found::refused;
+  } else if (S_ISDIR(st.st_mode) && isGitFolder(dotGit)) {
+    gitFolder = dotGit;
+  } else {
+    return Found::none;
+  }
+  std::optional<std::string> common = realPath(commonOf(gitFolder));
+  if (!common || configuredBare(*common)) return Found::refused;
+  place = {folder, *common};
+  return Found::place;
+}
+
+}  // namespace
+
+std::optional<Place> locate(std::string_view folder) {
+  // git -C "" stays where it is.
+  std::optional<std::string> start = realPath(folder.empty() ? "." : std::string(folder));
+  struct stat st {};
+  if (!start || ::stat(start->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  const dev_t device = st.st_dev;
+  for (std::string current = *start;;) {
+    Place place;
+    switch (lookAt(current, place)) {
+      case Found::place:
+        return place;
+      case Found::refused:
+        return std::nullopt;
+      case Found::none:
+        break;
+    }
+    // A bare repository, or a folder inside a git folder: no working tree.
+    if (isGitFolder(current)) return std::nullopt;
+    if (current == "/") return std::nullopt;
+    const std::string parent = platform::parentOf(current);
+    // Like git, the search stops at the edge of the file system it started on.
+    if (::stat(parent.c_str(), &st) != 0 || st.st_dev != device) return std::nullopt;
+    current = parent.empty() ? "/" : parent;
+  }
+}
+
+}  // namespace quillbay::GitCheckout

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "tests/app/support/model_fixture.h"
+#include "tests/app/support/observed_case.h"
+
+namespace quillbay {
+namespace {
+
+using testing::expectObservedWrites;
+using testing::ModelFixture;
+
+const IslandActivity kReady = IslandActivity::finished("Ready to clear", 0, false);
+const IslandActivity kCleared = IslandActivity::finished("Cleared", 5, true);
+
+TEST_F(ModelFixture, FlashReturnsToRestWhenItsSecondsPass) {
+  auto& model = start();
+  model.flash(kReady, 6);
+  scheduler.advance(5.9);
+  EXPECT_EQ(model.pill().island(), kReady);
+  scheduler.advance(0.1);
+  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
+}
+
+TEST_F(ModelFixture, FlashOneSecondAfterAnotherReplacesItAndItsReturn) {
+  auto& model = start();
+  model.flash(kReady, 6);
+  scheduler.advance(1);
+  model.flash(kCleared, 6);
+  scheduler.advance(5.5);  // past the first flash's end
+  EXPECT_EQ(model.pill().island(), kCleared);
+  scheduler.advance(0.5);
+  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
+  EXPECT_EQ(scheduler.pendingCount(), 1u) << "only the disk monitor is left";
+}
+
+TEST_F(ModelFixture, SnoozeDuringAnAlertHidesItForGood) {
+  auto& model = start();
+  model.flash(IslandActivity::alert("Plan not found", ""), 6);
+  scheduler.advance(2);
+  model.snoozeIsland();
+  EXPECT_EQ(model.pill().island(), IslandActivity::hidden());
+  EXPECT_TRUE(model.pill().islandSnoozed());
+  scheduler.advance(10);
+  EXPECT_EQ(model.pill().island(), IslandActivity::hidden());
+
+  // A flash while snoozed shows, then returns to hidden; a working pill un-snoozes.
+  model.flash(kReady, 6);
+  EXPECT_EQ(model.pill().island(), kReady);
+  scheduler.advance(6);
+  EXPECT_EQ(model.pill().island(), IslandActivity::hidden());
+  model.scan().setScanPhase(Phase::running(std::nullopt, "Looking for caches"));
+  model.refreshIsland();
+  EXPECT_FALSE(model.pill().islandSnoozed());
+  EXPECT_EQ(model.pill().island().kind, IslandActivity::Kind::working);
+}
+
+TEST_F(ModelFixture, IslandRestingSettingAppliesOnlyToTheRestStates) {
+  auto& model = start();
+  ASSERT_EQ(model.pill().island(), IslandActivity::resting());
+  model.settings().setIslandResting(false);
+  EXPECT_EQ(model.pill().island(), IslandActivity::hidden());
+  model.settings().setIslandResting(true);
+  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
+
+  model.flash(kReady, 6);
+  model.settings().setIslandResting(false);
+  EXPECT_EQ(model.pill().island(), kReady);
+  scheduler.advance(6);
+  EXPECT_EQ(model.pill().island(), IslandActivity::hidden()) << "returns to the new rest state";
+
+  model.snoozeIsland();
+  model.settings().setIslandResting(true);
+  EXPECT_EQ(model.pill().island(), IslandActivity::hidden()) << "snoozed stays hidden";
+}
+
+TEST_F(ModelFixture, WorkingPillFollowsTheRunningPhases) {
+  auto& model = start();
+  struct Case {
+    Phase scan, artifact, deep, protection, clean;
+    std::optional<IslandActivity> expected;  // nothing: unchanged
+  };
+  auto run = [](const char* label, std::optional<double> progress = std::nullopt) {
+    return Phase::running(progress, label);
+  };
+  Phase idle;
+  std::vector<Case> cases = {
+      {idle, idle, run("Deep"), idle, idle,
+       IslandActivity::working("Scanning", "Deep", 0.55 * 0.0)},
+      {idle, run("Builds"), idle, idle, idle, IslandActivity::working("Scanning", "Builds", 0.05)},
+      {run("Caches"), run("Builds"), run("Deep"), idle, idle,
+       IslandActivity::working("Scanning", "Caches", 0.05)},
+      {idle, idle, idle, run("Protection"), idle, std::nullopt},
+      {run("Caches"), idle, idle, idle, run("Removing", 0.4),
+       IslandActivity::working("Cleaning", "Removing", 0.4)},
+  };
+  for (const auto& c : cases) {
+    model.scan().setSmartProgressFloor(0);
+    model.scan().setScanPhase(c.scan);
+    model.scan().setArtifactPhase(c.artifact);
+    model.scan().setDeepPhase(c.deep);
+    model.protection().setProtectionPhase(c.protection);
+    model.clean().setCleanPhase(c.clean);
+    model.pill().setIsland(IslandActivity::resting());
+    model.refreshIsland();
+    EXPECT_EQ(model.pill().island(), c.expected.value_or(IslandActivity::resting()))
+        << model.pill().island().title << " / " << model.pill().island().detail;
+  }
+}
+
+TEST_F(ModelFixture, WorkingPillCancelsThePendingReturn) {
+  auto& model = start();
+  model.flash(kReady, 6);
+  model.scan().setScanPhase(Phase::running(std::nullopt, "Looking for caches"));
+  model.refreshIsland();
+  scheduler.advance(10);
+  EXPECT_EQ(model.pill().island().title, "Scanning");
+}
+
+TEST_F(ModelFixture, IsBusyCountsScanPartsAndTheCleanOnly) {
+  auto& model = start();
+  auto running = Phase::running(std::nullopt, "x");
+  EXPECT_FALSE(model.isBusy());
+  model.duplicates().setDupPhase(running);
+  model.apps().setAppsPhase(running);
+  EXPECT_FALSE(model.isBusy());
+  QSignalSpy spy(&model, &AppModel::busyChanged);
+  std::vector<std::function<void(Phase)>> setters = {
+      [&](Phase phase) { model.scan().setScanPhase(phase); },
+      [&](Phase phase) { model.clean().setCleanPhase(phase); },
+      [&](Phase phase) { model.scan().setDeepPhase(phase); },
+      [&](Phase phase) { model.scan().setArtifactPhase(phase); },
+      [&](Phase phase) { model.protection().setProtectionPhase(phase); }};
+  for (const auto& set : setters) {
+    set(running);
+    EXPECT_TRUE(model.isBusy());
+    set(Phase::done(Date{}));
+    EXPECT_FALSE(model.isBusy());
+  }
+  EXPECT_EQ(spy.count(), 10);
+}
+
+// --- idle watch -----------------------------------------------------------------------------
+
+TEST_F(ModelFixture, IdleAtTheFirstTickAfterFifteenSecondsWithoutInput) {
+  auto& model = start();
+  model.startIdleWatch();
+  model.startIdleWatch();
+  model.noteUserInput();
+  scheduler.advance(14);
+  EXPECT_FALSE(model.pill().idleStill());
+  scheduler.advance(1.9);  // 15.9 s: the tick at 14 saw less than 15 s
+  EXPECT_FALSE(model.pill().idleStill());
+  scheduler.advance(0.1);
+  EXPECT_TRUE(model.pill().idleStill());
+
+  model.noteUserInput();
+  EXPECT_FALSE(model.pill().idleStill()) << "wakes on input, not at the next tick";
+
+  // Input every few seconds keeps it awake; a clean keeps it awake until it ends.
+  for (int i = 0; i < 10; ++i) {
+    scheduler.advance(5);
+    model.noteUserInput();
+    EXPECT_FALSE(model.pill().idleStill());
+  }
+  model.clean().setCleanPhase(Phase::running(0.5, "Removing"));
+  scheduler.advance(30);
+  EXPECT_FALSE(model.pill().idleStill());
+  model.clean().setCleanPhase(Phase::done(Date{}));
+  scheduler.advance(2);
+  EXPECT_TRUE(model.pill().idleStill());
+}
+
+TEST_F(ModelFixture, IdleWatchRunsOneTimerAndNoneInCaptureOrTourRuns) {
+  start();
+  std::size_t before = scheduler.pendingCount();
+  model->startIdleWatch();
+  model->startIdleWatch();
+  EXPECT_EQ(scheduler.pendingCount(), before + 1);
+  model.reset();
+
+  for (const char* flag : {"--snapshots", "--tour"}) {
+    launchWith({flag, (home.root() / "out").string()});
+    auto& captured = start();
+    std::size_t pending = scheduler.pendingCount();
+    captured.startIdleWatch();
+    EXPECT_EQ(scheduler.pendingCount(), pending) << flag;
+    scheduler.advance(60);
+    EXPECT_FALSE(captured.pill().idleStill()) << flag;
+    model.reset();
+  }
+}
+
+// --- scan progress --------------------------------------------------------------------------
+
+TEST_F(ModelFixture, ScanProgressIsWeightedAndNeverMovesBack) {
+  auto& model = start();
+  auto started = Phase::running(std::nullopt, "started");
+  EXPECT_FALSE(model.rawScanProgress());
+  model.scan().setScanPhase(started);
+  model.scan().setArtifactPhase(started);
+  model.scan().setDeepPhase(started);
+  model.protection().setProtectionPhase(started);
+  EXPECT_DOUBLE_EQ(*model.rawScanProgress(), 0.10);
+  EXPECT_DOUBLE_EQ(*model.scanProgress(), 0.10);
+
+  model.scan().setScanPhase(Phase::running(0.8, "caches"));
+  model.scan().setDeepFraction(0.5);
+  EXPECT_DOUBLE_EQ(*model.rawScanProgress(), 0.2 + 0.05 + 0.275 + 0.05);
+  EXPECT_DOUBLE_EQ(*model.scanProgress(), 0.575);
+
+  model.scan().setScanPhase(Phase::running(0.0, "caches"));  // 0 counts 0, not a fallback
+  model.scan().setDeepFraction(0);
+  EXPECT_DOUBLE_EQ(*model.rawScanProgress(), 0.10);
+  EXPECT_DOUBLE_EQ(*model.scanProgress(), 0.575) << "the floor holds";
+
+  model.scan().setScanPhase(Phase::done(Date{}));
+  model.scan().setArtifactPhase(Phase::done(Date{}));
+  model.scan().setDeepPhase(Phase::done(Date{}));
+  model.protection().setProtectionPhase(Phase::done(Date{}));
+  EXPECT_FALSE(model.rawScanProgress());
+  EXPECT_FALSE(model.scanProgress());
+  EXPECT_DOUBLE_EQ(model.scan().smartProgressFloor(), 0.575);
+
+  model.scan().setDeepPhase(Phase::running(std::nullopt, "Library"));  // the others done
+  EXPECT_DOUBLE_EQ(*model.rawScanProgress(), 0.45);
+  EXPECT_DOUBLE_EQ(*model.scanProgress(), 0.575);
+}
+
+// --- observed writes ------------------------------------------------------------------------
+
+TEST_F(ModelFixture, PillStateObservedWrites) {
+  auto& pill = start().pill();
+  expectObservedWrites<PillState>(
+      pill,
+      {
+          {"equal Boolean", &PillState::islandSnoozedChanged, [&] { pill.setIslandSnoozed(false); },
+           0},
+          {"different Boolean", &PillState::idleStillChanged, [&] { pill.setIdleStill(true); }, 1},
+          {"equal island", &PillState::islandChanged, [&] { pill.setIsland(pill.island()); }, 0},
+          {"finished differing in verified", &PillState::islandChanged,
+           [&] {
+             pill.setIsland(IslandActivity::finished("Cleared", 5, false));
+             pill.setIsland(IslandActivity::finished("Cleared", 5, true));
+           },
+           2},
+          {"window covered", &PillState::windowOccludedChanged,
+           [&] {
+             pill.setWindowOccluded(true);
+             pill.setWindowOccluded(true);
+           },
+           1},
+      });
+}
+
+}  // namespace
+}  // namespace quillbay
