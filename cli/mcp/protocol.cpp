@@ -17,8 +17,10 @@ constexpr const char* kInstructions =
 
 using Handler = Json (*)(const Json& params, const Pause& pause);
 
-Json errorReply(const Json& id, int code, const std::string& message) {
-  return Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
+Json errorReply(const Json& id, ErrorCode code, const std::string& message) {
+  return Json{{"jsonrpc", "2.0"},
+              {"id", id},
+              {"error", {{"code", static_cast<int>(code)}, {"message", message}}}};
 }
 
 Json initialize(const Json& params, const Pause&) {
@@ -70,14 +72,15 @@ bool isBlank(std::string_view line) {
 Message readMessage(std::string_view line) {
   if (isBlank(line)) return {};
   std::optional<Json> parsed = json::parse(line);
-  if (!parsed) return {std::nullopt, errorReply(nullptr, -32700, "Parse error")};
-  if (!parsed->is_object()) return {std::nullopt, errorReply(nullptr, -32600, "Invalid Request")};
+  if (!parsed) return {std::nullopt, errorReply(nullptr, ErrorCode::parseError, "Parse error")};
+  if (!parsed->is_object())
+    return {std::nullopt, errorReply(nullptr, ErrorCode::invalidRequest, "Invalid Request")};
   auto method = parsed->find("method");
   auto id = parsed->find("id");
   if (method == parsed->end() || !method->is_string()) {
     const bool isResponse = parsed->contains("result") || parsed->contains("error");
     if (id == parsed->end() || isResponse) return {};
-    return {std::nullopt, errorReply(*id, -32600, "Invalid Request")};
+    return {std::nullopt, errorReply(*id, ErrorCode::invalidRequest, "Invalid Request")};
   }
   if (id == parsed->end()) return {};  // a notification: nothing to do, nothing to say
   auto params = parsed->find("params");
@@ -87,18 +90,18 @@ Message readMessage(std::string_view line) {
 }
 
 Json lineTooLongReply() {
-  return errorReply(nullptr, -32600, "Invalid Request");
+  return errorReply(nullptr, ErrorCode::invalidRequest, "Invalid Request");
 }
 
 Json answer(const Request& request, const Pause& pause) {
   auto handler = methods().find(request.method);
   if (handler == methods().end())
-    return errorReply(request.id, -32601, "Method not found: " + request.method);
+    return errorReply(request.id, ErrorCode::methodNotFound, "Method not found: " + request.method);
   try {
     return Json{
         {"jsonrpc", "2.0"}, {"id", request.id}, {"result", handler->second(request.params, pause)}};
   } catch (...) {
-    return errorReply(request.id, -32603, "Internal error");
+    return errorReply(request.id, ErrorCode::internalError, "Internal error");
   }
 }
 

@@ -12,6 +12,14 @@
 
 namespace quillbay::cli::mcp {
 
+// The JSON-RPC error codes of the replies this server gives.
+enum class ErrorCode {
+  parseError = -32700,
+  invalidRequest = -32600,
+  methodNotFound = -32601,
+  internalError = -32603,
+};
+
 struct Request {
   Json id;  // echoed unchanged, whatever JSON value it is
   std::string method;
@@ -25,17 +33,17 @@ struct Message {
   std::optional<Json> reply;
 };
 
-// Reads one line: text that is not JSON gets -32700 "Parse error" and JSON that is not an
-// object -32600 "Invalid Request", both with a null id; an object with an "id" but no string
-// "method" (and no "result" or "error", which would make it a response) gets -32600 with
-// that id.
+// Reads one line: text that is not JSON gets parseError "Parse error" and JSON that is not an
+// object invalidRequest "Invalid Request", both with a null id; an object with an "id" but no
+// string "method" (and no "result" or "error", which would make it a response) gets
+// invalidRequest with that id.
 Message readMessage(std::string_view line);
 
-// The reply to a line too long to be read: -32600 "Invalid Request" with a null id.
+// The reply to a line too long to be read: invalidRequest "Invalid Request" with a null id.
 Json lineTooLongReply();
 
-// The reply to a request: the method's result, or -32601 "Method not found: <method>". A
-// handler that throws is answered with -32603 "Internal error"; tools never throw.
+// The reply to a request: the method's result, or methodNotFound "Method not found: <method>".
+// A handler that throws is answered with internalError "Internal error"; tools never throw.
 Json answer(const Request& request, const Pause& pause);
 
 // The "requestId" of a notifications/cancelled line; nothing for any other line.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +10,6 @@
 #include "core/clean/clean_plan.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_name.h"
-#include "core/platform/file_times.h"
 #include "core/platform/json_util.h"
 #include "core/platform/paths.h"
 #include "core/platform/shell.h"
@@ -19,9 +17,9 @@
 #include "core/sessions/agent_handoff.h"
 #include "core/sessions/attributor.h"
 #include "core/sessions/live_agents.h"
+#include "core/sessions/path_attribution.h"
 #include "core/sessions/plan_receipt.h"
 #include "core/sessions/plan_text.h"
-#include "core/sessions/project_attribution.h"
 #include "core/sessions/session_inference.h"
 #include "core/sessions/session_store.h"
 
@@ -39,7 +37,7 @@ std::optional<std::string> stringArgument(const Json& arguments, const char* key
   return found->get<std::string>();
 }
 
-Json planCleanup(const Json& arguments) {
+Json planCleanup(const Json& arguments, const Pause&) {
   const auto project = stringArgument(arguments, "project");
   const auto session = stringArgument(arguments, "session");
   if (!project && !session) return toolResult("Give a project path or a session id.", true);
@@ -52,7 +50,7 @@ Json planCleanup(const Json& arguments) {
   }
 }
 
-Json openPlan(const Json& arguments) {
+Json openPlan(const Json& arguments, const Pause&) {
   // Only a generated id goes further, so nothing from outside names a file or shapes the link.
   const auto id = stringArgument(arguments, "plan_id");
   if (!id || !platform::isPlanId(*id)) return toolResult(kNoSuchPlan, true);
@@ -88,34 +86,14 @@ Json getReceipt(const Json& arguments, const Pause& pause) {
                     false);
 }
 
-Json explainItem(const Json& arguments) {
+
+Json explainItem(const Json& arguments, const Pause&) {
   const auto path = stringArgument(arguments, "path");
   if (!path) return toolResult("path is required.", true);
   const std::string home = platform::homeFolder().string();
   const Date now = platform::systemClock().now();
-
   const std::vector<SessionRecord> sessions = SessionInference::known(home, now);
-
-  // A path that cannot be examined has no date (fileDates gives the distant past then).
-  const std::filesystem::path url(*path);
-  std::optional<Date> modified = platform::fileDates(url).modified;
-  if (*modified == platform::distantPast()) modified.reset();
-  std::string label = url.filename().string();
-  if (label.empty()) label = url.parent_path().filename().string();
-  const FindingItem item = FindingItem::make(std::nullopt, url, label, std::nullopt, 0, modified);
-
-  const auto index = ProjectAttribution::Index::build(home);
-  Attributor::ProjectAndWhy hint = Attributor::attribute(item, "", index);
-  // A transcript folder whose working folder is unknown names no real project.
-  if (hint.project && hint.project->starts_with("~")) hint.project.reset();
-
-  Attributor::Input input;
-  input.path = *path;
-  input.modified = modified;
-  input.project = hint.project;
-  input.projectWhy = hint.why;
-  input.sessions = sessions;
-  const Attribution attribution = Attributor::attribute(input);
+  const Attribution attribution = Attributor::attributePath(*path, home, sessions, now);
 
   Json inUseBy = Json::array();
   for (const auto& holder : Attributor::liveAgents(*path))
@@ -129,6 +107,60 @@ Json explainItem(const Json& arguments) {
            {"why", attribution.evidence},
            {"inUseBy", std::move(inUseBy)}},
       false);
+}
+
+// One tool: what tools/list tells of it and what runs when it is called.
+struct Tool {
+  const char* name;
+  const char* description;
+  Json inputSchema;
+  Json (*handler)(const Json& arguments, const Pause& pause);
+};
+
+Json property(const char* type, const char* description = nullptr) {
+  Json out{{"type", type}};
+  if (description) out["description"] = description;
+  return out;
+}
+
+Json schema(Json properties, Json required) {
+  return Json{{"type", "object"}, {"properties", std::move(properties)}, {"required", required}};
+}
+
+// The tools in the order tools/list gives them; built once.
+const std::vector<Tool>& tools() {
+  static const std::vector<Tool> table = {
+      {"plan_cleanup",
+       "Read-only. Plan what this project's (or session's) coding work left behind on this "
+       "computer \u2014 worktrees, scratch folders, test-browser profiles, transcripts \u2014 "
+       "with the evidence for each item and what is kept and why. Returns a plan id and a "
+       "quillbay:// link. Nothing is removed.",
+       schema({{"project", property("string",
+                                    "Absolute path of the project folder (main repository or a "
+                                    "worktree).")},
+               {"session", property("string",
+                                    "Optional session id (e.g. the Claude Code session id) to "
+                                    "narrow the plan to one session.")}},
+              Json::array()),
+       planCleanup},
+      {"open_plan",
+       "Open a plan in the Quillbay app so the user can untick anything and approve it. "
+       "Quillbay rechecks every item before acting.",
+       schema({{"plan_id", property("string")}}, Json::array({"plan_id"})), openPlan},
+      {"get_receipt",
+       "What happened to a plan after the user dealt with it: approved, unticked, skipped "
+       "(changed since the plan) and the space it returned. Optionally waits.",
+       schema(
+           {{"plan_id", property("string")},
+            {"wait_seconds", property("integer", "Wait up to this long for the user (max 600).")}},
+           Json::array({"plan_id"})),
+       getReceipt},
+      {"explain_item",
+       "Why a path is here: which project and session it belongs to, how Quillbay knows, "
+       "and what is using it right now.",
+       schema({{"path", property("string")}}, Json::array({"path"})), explainItem},
+  };
+  return table;
 }
 
 }  // namespace
@@ -158,12 +190,24 @@ int receiptWaitSeconds(const Json& arguments) {
   return 0;
 }
 
+const Json& toolTable() {
+  static const Json table = [] {
+    Json list = Json::array();
+    for (const Tool& tool : tools()) {
+      list.push_back({{"name", tool.name},
+                      {"description", tool.description},
+                      {"inputSchema", tool.inputSchema}});
+    }
+    return list;
+  }();
+  return table;
+}
+
 Json callTool(const std::string& name, const Json& arguments, const Pause& pause) {
   try {
-    if (name == "plan_cleanup") return planCleanup(arguments);
-    if (name == "open_plan") return openPlan(arguments);
-    if (name == "get_receipt") return getReceipt(arguments, pause);
-    if (name == "explain_item") return explainItem(arguments);
+    for (const Tool& tool : tools()) {
+      if (name == tool.name) return tool.handler(arguments, pause);
+    }
     return toolResult("Unknown tool " + name + ".", true);
   } catch (const std::exception& error) {
     return toolResult(error.what(), true);

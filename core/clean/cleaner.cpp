@@ -11,6 +11,7 @@
 
 #include "core/clean/removal.h"
 #include "core/clean/trash_log.h"
+#include "core/platform/anchored_path.h"
 #include "core/platform/file_lock.h"
 #include "core/platform/file_status.h"
 #include "core/platform/freedesktop_trash.h"
@@ -67,6 +68,49 @@ struct Tally {
   std::int64_t movedToTrash = 0;
 };
 
+// The report line of one selection while its items are cleaned.
+struct LineCount {
+  std::int64_t estimated = 0;
+  int failed = 0;
+};
+
+// What the re-checks of one selection's items ask, read once per selection.
+struct ItemChecks {
+  std::set<std::string> running;  // applications open now; empty when not asked
+  std::optional<InUseSnapshot> inUse;
+};
+
+// What became of one folder or pattern item.
+struct ItemOutcome {
+  enum class Kind {
+    passedOver,  // no location: nothing to remove
+    refused,     // a re-check said no (reason)
+    failed,      // the removal failed (reason)
+    gone,        // gone before the removal: counts as cleaned
+    removed,     // removed now (moved to the Trash when `trashed`)
+    noted,       // a dry run's stand-in for removed
+    queued,      // checked, waiting to move to the Trash with the others of its selection
+  };
+  Kind kind = Kind::passedOver;
+  std::string reason;
+  bool trashed = false;
+  std::vector<fs::path> keptMounts;            // removed: mount points left in place
+  std::optional<Removal::FileIdentity> entry;  // queued: the entry the re-checks judged
+
+  static ItemOutcome of(Kind kind, std::string reason = {}) {
+    ItemOutcome outcome;
+    outcome.kind = kind;
+    outcome.reason = std::move(reason);
+    return outcome;
+  }
+};
+
+// Items bound for the Trash whole, checked and waiting to move as one list.
+struct TrashBatch {
+  std::vector<platform::TrashRequest> requests;
+  std::vector<const FindingItem*> items;
+};
+
 }  // namespace
 
 Cleaner::Environment Cleaner::Environment::system() {
@@ -108,262 +152,334 @@ Cleaner::DryRun Cleaner::dryRun(const std::vector<CleanSelection>& selections,
   return run(selections, progress, Mode::dryRun);
 }
 
+// One run of clean() or dryRun(), step by step; lives for one call.
+class Cleaner::Pass {
+ public:
+  Pass(const Cleaner& cleaner, const Progress& progress, Mode mode)
+      : cleaner_(cleaner), progress_(progress), dry_(mode == Mode::dryRun) {}
+
+  DryRun run(const std::vector<CleanSelection>& selections);
+
+ private:
+  std::optional<platform::FileLock> takeLock(std::string& error) const;
+  void refuseAll(const std::vector<CleanSelection>& selections, const std::string& lockError);
+  void cleanSelection(const CleanSelection& selection);
+  bool refusedByGuards(const CleanSelection& selection);
+  void handToProvider(const CleanSelection& selection, ProviderID provider,
+                      std::vector<FindingItem>& taken);
+  void cleanItems(const CleanSelection& selection, std::vector<FindingItem>& taken);
+  ItemChecks checksFor(const Recipe& recipe) const;
+  std::optional<std::string> refusal(const fs::path& url, const ItemChecks& checks) const;
+  ItemOutcome cleanItem(const FindingItem& item, const Recipe& recipe, const ItemChecks& checks,
+                        bool joinsTrash) const;
+  void count(const FindingItem& item, const ItemOutcome& outcome, LineCount& line,
+             TrashBatch& batch, std::vector<FindingItem>& taken);
+  void moveToTrash(const TrashBatch& batch, const Recipe& recipe, LineCount& line);
+  void finish(Date start, std::chrono::steady_clock::time_point startTick,
+              std::optional<std::int64_t> before);
+
+  void report(const std::string& label, double fraction) const {
+    if (progress_) progress_(label, fraction);
+  }
+  // Reports an item as the next one done.
+  void announce(const FindingItem& item) {
+    report(item.label, tally_.done / tally_.total);
+    tally_.done += 1;
+  }
+
+  const Cleaner& cleaner_;
+  const Progress& progress_;
+  const bool dry_;
+  Tally tally_;
+  DryRun result_;
+};
+
 Cleaner::DryRun Cleaner::run(const std::vector<CleanSelection>& selections,
                              const Progress& progress, Mode mode) const {
-  const bool dry = mode == Mode::dryRun;
-  const platform::Clock& clock = *environment_.clock;
+  return Pass(*this, progress, mode).run(selections);
+}
+
+Cleaner::DryRun Cleaner::Pass::run(const std::vector<CleanSelection>& selections) {
+  const platform::Clock& clock = *cleaner_.environment_.clock;
   const Date start = clock.now();
   const auto startTick = clock.monotonicNow();
   // A dry run changes nothing, so there is no free space to compare.
   std::optional<std::int64_t> before;
-  if (!dry) before = environment_.readFree();
+  if (!dry_) before = cleaner_.environment_.readFree();
 
-  auto report = [&](const std::string& label, double fraction) {
-    if (progress) progress(label, fraction);
-  };
-
-  Tally tally;
   std::size_t itemCount = 0;
   for (const CleanSelection& selection : selections) itemCount += selection.items.size();
-  if (itemCount > 0) tally.total = static_cast<double>(itemCount);
-  DryRun result;
+  if (itemCount > 0) tally_.total = static_cast<double>(itemCount);
 
-  // Held from the first re-check to the last removal, so a clean that overlaps another
-  // sees what the first one left, not what both scans saw.
-  std::optional<platform::FileLock> lock;
-  std::string lockError;
-  if (!dry) {
-    std::error_code ignored;  // a folder that cannot be made fails the lock just below
-    fs::create_directories(lockFile().parent_path(), ignored);
-    lock = platform::FileLock::acquire(lockFile(), &lockError);
-  }
-  const bool lockedOut = !dry && !lock;
-  if (lockedOut) {
-    const std::string reason = "Couldn't make sure no other clean runs at the same time (" +
-                               lockError + ") — nothing was removed";
-    for (const CleanSelection& selection : selections) {
-      if (selection.items.empty()) continue;
-      for (const FindingItem& item : selection.items)
-        tally.failures[item.url ? item.url->string() : item.id] = reason;
-      const int count = static_cast<int>(selection.items.size());
-      tally.lines.push_back({selection.recipe.title, 0, 0, count});
+  {
+    // Held from the first re-check to the last removal, so a clean that overlaps another
+    // sees what the first one left, not what both scans saw.
+    std::optional<platform::FileLock> lock;
+    std::string lockError;
+    if (!dry_) lock = takeLock(lockError);
+    if (dry_ || lock) {
+      for (const CleanSelection& selection : selections) cleanSelection(selection);
+    } else {
+      refuseAll(selections, lockError);
     }
   }
+  finish(start, startTick, before);
+  return std::move(result_);
+}
 
+std::optional<platform::FileLock> Cleaner::Pass::takeLock(std::string& error) const {
+  std::error_code ignored;  // a folder that cannot be made fails the lock just below
+  fs::create_directories(lockFile().parent_path(), ignored);
+  return platform::FileLock::acquire(lockFile(), &error);
+}
+
+void Cleaner::Pass::refuseAll(const std::vector<CleanSelection>& selections,
+                              const std::string& lockError) {
+  const std::string reason = "Couldn't make sure no other clean runs at the same time (" +
+                             lockError + ") — nothing was removed";
   for (const CleanSelection& selection : selections) {
-    if (lockedOut) break;
-    const Recipe& recipe = selection.recipe;
-    const std::vector<FindingItem>& items = selection.items;
-    // What the clean takes of this selection: only a dry run keeps the list.
-    std::vector<FindingItem> taken;
-    auto take = [&](const FindingItem& item) {
-      if (dry) taken.push_back(item);
-    };
-    auto finishSelection = [&] {
-      if (dry) result.wouldClean.push_back({recipe, std::move(taken)});
-    };
-    if (items.empty()) {
-      finishSelection();
-      continue;
-    }
-    const int count = static_cast<int>(items.size());
-
-    // Guards are judged on a context of this moment, so applications opened since the
-    // scan count. Without guards there is nothing to judge and the context is not made.
-    if (!recipe.guards.empty()) {
-      ScanContext now = ScanContext::make(context_.home, clock.now());
-      std::vector<RunningGuard> holding = Scanner::blockingGuards(recipe.guards, now);
-      if (!holding.empty()) {
-        const std::string reason = displayNames(holding) + " is open";
-        for (const FindingItem& item : items) tally.refused[item.id] = reason;
-        tally.lines.push_back({recipe.title, 0, 0, count});
-        finishSelection();
-        continue;
-      }
-    }
-
-    if (const auto providerID = recipe.providerID()) {
-      const double fraction = tally.done / tally.total;
-      report(recipe.title, fraction);
-      std::map<std::string, std::string> failed;
-      if (dry) {
-        // The provider re-checks what it removes only when it cleans, so a dry run cannot
-        // ask it: every item counts as one it would clean.
-        for (const FindingItem& item : items) take(item);
-      } else if (std::unique_ptr<CleanupProvider> provider =
-                     context_.providers ? context_.providers(*providerID) : nullptr) {
-        failed = provider->clean(items, context_,
-                                 [&](const std::string& step) { report(step, fraction); });
-      } else {
-        for (const FindingItem& item : items) failed[item.id] = std::string(kNoProviderConnected);
-      }
-      std::int64_t estimated = 0;
-      for (const FindingItem& item : items) {
-        if (!failed.contains(item.id)) estimated += item.bytes;
-      }
-      if (!dry && recipe.method == RemovalMethod::trash) tally.movedToTrash += estimated;
-      // An id the provider names twice, or that an earlier selection failed, keeps the
-      // first reason.
-      for (auto& [id, reason] : failed) tally.failures.emplace(id, reason);
-      const int failedCount = static_cast<int>(failed.size());
-      tally.lines.push_back({recipe.title, estimated, count - failedCount, failedCount});
-      tally.done += count;
-      finishSelection();
-      continue;
-    }
-
-    const ContentOptions options = recipe.options().value_or(ContentOptions{});
-    const std::set<std::string> running =
-        options.skipRunningApps && runningNow_ ? runningNow_() : std::set<std::string>{};
-    std::optional<InUseSnapshot> snapshot;
-    if (options.skipInUse)
-      snapshot = context_.inUse ? context_.inUse() : ScanContext::defaultInUse();
-
-    std::int64_t estimated = 0;
-    int failedCount = 0;
-    // Items bound for the Trash whole, checked and waiting to move as one list.
-    std::vector<platform::TrashRequest> toTrash;
-    std::vector<const FindingItem*> toTrashItems;
-    auto announce = [&](const FindingItem& item) {
-      report(item.label, tally.done / tally.total);
-      tally.done += 1;
-    };
-    for (const FindingItem& item : items) {
-      // An item that may join the list for the Trash is announced when it moves; if it
-      // does not join, when its iteration ends (refused, gone, or removed on its own).
-      const bool mayJoin = recipe.method == RemovalMethod::trash && item.url &&
-                           !Removal::keepsInside(*item.url, keep_);
-      struct Announced {
-        std::function<void()> now;
-        bool joined = false;
-        ~Announced() {
-          if (!joined) now();
-        }
-      } announced{[&] { announce(item); }};
-      if (!mayJoin) {
-        announced.joined = true;
-        announce(item);
-      }
-      if (!item.url) continue;
-      const fs::path& url = *item.url;
-      const std::string path = url.string();
-
-      SafetyGuard::Verdict verdict = safety_.check(url);
-      if (!verdict.allowed()) {
-        tally.refused[path] = verdict.reason();
-        ++failedCount;
-        continue;
-      }
-
-      if (!running.empty()) {
-        const std::string owner = owningBundleID(path);
-        if (running.contains(std::string(platform::lastComponent(url.native()))) ||
-            running.contains(owner)) {
-          const std::string name = appName(owner).value_or(owner);
-          tally.refused[path] = name + " is open now — its cache was left alone";
-          ++failedCount;
-          continue;
-        }
-      }
-
-      if (snapshot && snapshot->isInUse(path)) {
-        tally.refused[path] = std::string(kInUseNow);
-        ++failedCount;
-        continue;
-      }
-
-      // The entry the checks above judged; removal leaves alone whatever replaces it.
-      struct stat status {};
-      std::optional<Removal::FileIdentity> identity;
-      if (platform::linkStatus(path, status)) {
-        identity = Removal::FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                                         static_cast<std::uint64_t>(status.st_ino)};
-      } else if (errno == ENOENT) {
-        estimated += item.bytes;
-        continue;
-      }
-
-      if (dry) {
-        take(item);
-        estimated += item.bytes;
-        // Announced where the clean would announce it: when the list moves.
-        if (mayJoin) {
-          announced.joined = true;
-          toTrashItems.push_back(&item);
-        }
-        continue;
-      }
-      if (mayJoin) {
-        announced.joined = true;
-        toTrash.push_back({url, identity});
-        toTrashItems.push_back(&item);
-        continue;
-      }
-      Removal::Outcome outcome;
-      try {
-        outcome = remove(url, recipe.method, identity);
-      } catch (const std::exception& error) {
-        tally.failures[path] = describe(error);
-        ++failedCount;
-        continue;
-      }
-      estimated += item.bytes;
-      if (recipe.method == RemovalMethod::trash) tally.movedToTrash += item.bytes;
-      for (const fs::path& mount : outcome.keptMounts)
-        tally.refused[mount.string()] = std::string(kMountKept);
-    }
-    // One list for the Trash: its journal is flushed once and its Trash opened once. The move
-    // still reaches each item without links and checks it is the entry judged above.
-    if (dry)
-      for (const FindingItem* item : toTrashItems) announce(*item);
-    std::vector<platform::TrashMoveResult> moved;
-    std::vector<bool> told(toTrash.size());
-    if (!toTrash.empty()) {
-      moved = TrashLog::shared()->moveEachToTrash(toTrash, {}, [&](size_t i) {
-        told[i] = true;
-        announce(*toTrashItems[i]);
-      });
-    }
-    for (size_t i = 0; i < moved.size(); ++i) {
-      const FindingItem& item = *toTrashItems[i];
-      if (!told[i]) announce(item);
-      if (moved[i].error) {
-        // The single-item road decides, as for any other item; its error is the one reported.
-        try {
-          remove(toTrash[i].item, recipe.method, toTrash[i].expected);
-        } catch (const std::exception& error) {
-          tally.failures[toTrash[i].item.string()] = describe(error);
-          ++failedCount;
-          continue;
-        }
-      }
-      estimated += item.bytes;
-      tally.movedToTrash += item.bytes;
-    }
-    tally.lines.push_back({recipe.title, estimated, count - failedCount, failedCount});
-    finishSelection();
+    if (selection.items.empty()) continue;
+    for (const FindingItem& item : selection.items)
+      tally_.failures[item.url ? item.url->string() : item.id] = reason;
+    const int count = static_cast<int>(selection.items.size());
+    tally_.lines.push_back({selection.recipe.title, 0, 0, count});
   }
-  lock.reset();
+}
 
-  CleanReport& out = result.report;
+void Cleaner::Pass::cleanSelection(const CleanSelection& selection) {
+  // What the clean takes of this selection: only a dry run keeps the list.
+  std::vector<FindingItem> taken;
+  if (!selection.items.empty() && !refusedByGuards(selection)) {
+    if (const auto provider = selection.recipe.providerID())
+      handToProvider(selection, *provider, taken);
+    else
+      cleanItems(selection, taken);
+  }
+  if (dry_) result_.wouldClean.push_back({selection.recipe, std::move(taken)});
+}
+
+bool Cleaner::Pass::refusedByGuards(const CleanSelection& selection) {
+  const Recipe& recipe = selection.recipe;
+  // Guards are judged on a context of this moment, so applications opened since the scan
+  // count. Without guards there is nothing to judge and the context is not made.
+  if (recipe.guards.empty()) return false;
+  const ScanContext& context = cleaner_.context_;
+  ScanContext now = ScanContext::make(context.home, cleaner_.environment_.clock->now());
+  std::vector<RunningGuard> holding = Scanner::blockingGuards(recipe.guards, now);
+  if (holding.empty()) return false;
+  const std::string reason = displayNames(holding) + " is open";
+  for (const FindingItem& item : selection.items) tally_.refused[item.id] = reason;
+  const int count = static_cast<int>(selection.items.size());
+  tally_.lines.push_back({recipe.title, 0, 0, count});
+  return true;
+}
+
+void Cleaner::Pass::handToProvider(const CleanSelection& selection, ProviderID providerID,
+                                   std::vector<FindingItem>& taken) {
+  const Recipe& recipe = selection.recipe;
+  const std::vector<FindingItem>& items = selection.items;
+  const ScanContext& context = cleaner_.context_;
+  const double fraction = tally_.done / tally_.total;
+  report(recipe.title, fraction);
+  std::map<std::string, std::string> failed;
+  if (dry_) {
+    // The provider re-checks what it removes only when it cleans, so a dry run cannot ask
+    // it: every item counts as one it would clean.
+    for (const FindingItem& item : items) taken.push_back(item);
+  } else if (std::unique_ptr<CleanupProvider> provider =
+                 context.providers ? context.providers(providerID) : nullptr) {
+    failed =
+        provider->clean(items, context, [&](const std::string& step) { report(step, fraction); });
+  } else {
+    for (const FindingItem& item : items) failed[item.id] = std::string(kNoProviderConnected);
+  }
+  std::int64_t estimated = 0;
+  for (const FindingItem& item : items) {
+    if (!failed.contains(item.id)) estimated += item.bytes;
+  }
+  if (!dry_ && recipe.method == RemovalMethod::trash) tally_.movedToTrash += estimated;
+  // An id the provider names twice, or that an earlier selection failed, keeps the first
+  // reason.
+  for (auto& [id, reason] : failed) tally_.failures.emplace(id, reason);
+  const int count = static_cast<int>(items.size());
+  const int failedCount = static_cast<int>(failed.size());
+  tally_.lines.push_back({recipe.title, estimated, count - failedCount, failedCount});
+  tally_.done += count;
+}
+
+void Cleaner::Pass::cleanItems(const CleanSelection& selection, std::vector<FindingItem>& taken) {
+  const Recipe& recipe = selection.recipe;
+  const ItemChecks checks = checksFor(recipe);
+  LineCount line;
+  TrashBatch batch;
+  for (const FindingItem& item : selection.items) {
+    // An item that may join the list for the Trash is announced when the list moves; if it
+    // does not join, once its outcome is known (refused, gone, or removed on its own).
+    const bool mayJoin = recipe.method == RemovalMethod::trash && item.url &&
+                         !Removal::keepsInside(*item.url, cleaner_.keep_);
+    if (!mayJoin) announce(item);
+    const ItemOutcome outcome = cleanItem(item, recipe, checks, mayJoin);
+    if (mayJoin && outcome.kind != ItemOutcome::Kind::queued) announce(item);
+    count(item, outcome, line, batch, taken);
+  }
+  moveToTrash(batch, recipe, line);
+  const int items = static_cast<int>(selection.items.size());
+  tally_.lines.push_back({recipe.title, line.estimated, items - line.failed, line.failed});
+}
+
+ItemChecks Cleaner::Pass::checksFor(const Recipe& recipe) const {
+  const ContentOptions options = recipe.options().value_or(ContentOptions{});
+  const ScanContext& context = cleaner_.context_;
+  ItemChecks checks;
+  if (options.skipRunningApps && cleaner_.runningNow_) checks.running = cleaner_.runningNow_();
+  if (options.skipInUse)
+    checks.inUse = context.inUse ? context.inUse() : ScanContext::defaultInUse();
+  return checks;
+}
+
+// The re-checks of an item against the machine as it is now, in order: the safety guard
+// (a protected place, a path reached through a symbolic link), an application opened since
+// the scan, a process using it. Nothing when all pass.
+std::optional<std::string> Cleaner::Pass::refusal(const fs::path& url,
+                                                  const ItemChecks& checks) const {
+  const std::string path = url.string();
+  SafetyGuard::Verdict verdict = cleaner_.safety_.check(url);
+  if (!verdict.allowed()) return verdict.reason();
+  if (!checks.running.empty()) {
+    const std::string owner = owningBundleID(path);
+    if (checks.running.contains(std::string(platform::lastComponent(url.native()))) ||
+        checks.running.contains(owner)) {
+      const std::string name = appName(owner).value_or(owner);
+      return name + " is open now — its cache was left alone";
+    }
+  }
+  if (checks.inUse && checks.inUse->isInUse(path)) return std::string(kInUseNow);
+  return std::nullopt;
+}
+
+ItemOutcome Cleaner::Pass::cleanItem(const FindingItem& item, const Recipe& recipe,
+                                     const ItemChecks& checks, bool joinsTrash) const {
+  using Kind = ItemOutcome::Kind;
+  if (!item.url) return ItemOutcome::of(Kind::passedOver);
+  const fs::path& url = *item.url;
+  if (auto reason = refusal(url, checks)) return ItemOutcome::of(Kind::refused, *reason);
+
+  // The entry the checks above judged; removal leaves alone whatever replaces it.
+  struct stat status {};
+  std::optional<Removal::FileIdentity> identity;
+  if (platform::linkStatus(url, status))
+    identity = platform::identityOf(status);
+  else if (errno == ENOENT)
+    return ItemOutcome::of(Kind::gone);
+
+  if (joinsTrash) {
+    ItemOutcome queued = ItemOutcome::of(Kind::queued);
+    queued.entry = identity;
+    return queued;
+  }
+  if (dry_) return ItemOutcome::of(Kind::noted);
+  ItemOutcome removed = ItemOutcome::of(Kind::removed);
+  try {
+    removed.keptMounts = cleaner_.remove(url, recipe.method, identity).keptMounts;
+  } catch (const std::exception& error) {
+    return ItemOutcome::of(Kind::failed, describe(error));
+  }
+  removed.trashed = recipe.method == RemovalMethod::trash;
+  return removed;
+}
+
+// Adds an item's outcome to its line and the report (refusals and failures under its path).
+void Cleaner::Pass::count(const FindingItem& item, const ItemOutcome& outcome, LineCount& line,
+                          TrashBatch& batch, std::vector<FindingItem>& taken) {
+  using Kind = ItemOutcome::Kind;
+  switch (outcome.kind) {
+    case Kind::passedOver:
+      return;
+    case Kind::refused:
+      tally_.refused[item.url->string()] = outcome.reason;
+      ++line.failed;
+      return;
+    case Kind::failed:
+      tally_.failures[item.url->string()] = outcome.reason;
+      ++line.failed;
+      return;
+    case Kind::gone:
+      line.estimated += item.bytes;
+      return;
+    case Kind::removed:
+    case Kind::noted:
+      if (dry_) taken.push_back(item);
+      line.estimated += item.bytes;
+      if (outcome.trashed) tally_.movedToTrash += item.bytes;
+      for (const fs::path& mount : outcome.keptMounts)
+        tally_.refused[mount.string()] = std::string(kMountKept);
+      return;
+    case Kind::queued:
+      if (dry_) taken.push_back(item);
+      batch.requests.push_back({*item.url, outcome.entry});
+      batch.items.push_back(&item);
+      return;
+  }
+}
+
+// One list for the Trash: its journal is flushed once and its Trash opened once. The move still
+// reaches each item without links and checks it is the entry judged before. A dry run only
+// counts the list, announcing each item where the clean would.
+void Cleaner::Pass::moveToTrash(const TrashBatch& batch, const Recipe& recipe, LineCount& line) {
+  if (batch.items.empty()) return;
+  if (dry_) {
+    for (const FindingItem* item : batch.items) {
+      announce(*item);
+      line.estimated += item->bytes;
+    }
+    return;
+  }
+  std::vector<bool> told(batch.items.size());
+  const std::vector<platform::TrashMoveResult> moved =
+      TrashLog::shared()->moveEachToTrash(batch.requests, {}, [&](size_t i) {
+        told[i] = true;
+        announce(*batch.items[i]);
+      });
+  for (size_t i = 0; i < moved.size(); ++i) {
+    const FindingItem& item = *batch.items[i];
+    const platform::TrashRequest& request = batch.requests[i];
+    if (!told[i]) announce(item);
+    if (moved[i].error) {
+      // The single-item road decides, as for any other item; its error is the one reported.
+      try {
+        cleaner_.remove(request.item, recipe.method, request.expected);
+      } catch (const std::exception& error) {
+        tally_.failures[request.item.string()] = describe(error);
+        ++line.failed;
+        continue;
+      }
+    }
+    line.estimated += item.bytes;
+    tally_.movedToTrash += item.bytes;
+  }
+}
+
+void Cleaner::Pass::finish(Date start, std::chrono::steady_clock::time_point startTick,
+                           std::optional<std::int64_t> before) {
+  const platform::Clock& clock = *cleaner_.environment_.clock;
+  CleanReport& out = result_.report;
   out.date = start;
-  out.lines = std::move(tally.lines);
+  out.lines = std::move(tally_.lines);
   for (const CleanReport::Line& line : out.lines) out.estimated += line.estimated;
-  out.movedToTrash = tally.movedToTrash;
-  out.failures = std::move(tally.failures);
-  out.refused = std::move(tally.refused);
-  if (!dry) {
+  out.movedToTrash = tally_.movedToTrash;
+  out.failures = std::move(tally_.failures);
+  out.refused = std::move(tally_.refused);
+  if (!dry_) {
     // Moves of this clean wait in the trash log's journal; fold them in now.
     TrashLog::shared()->settle();
     report(std::string(kMeasuring), 1.0);
-    const std::int64_t after = settledFreeSpace(before.value_or(0), environment_);
+    const std::int64_t after = settledFreeSpace(before.value_or(0), cleaner_.environment_);
     // With no reading before the clean there is nothing to compare with: the change is
     // unknown, and 0 says so better than the whole free space would.
     out.verified = before ? after - *before : 0;
   }
   out.duration = std::chrono::duration<double>(clock.monotonicNow() - startTick).count();
-  out.snapshotsPresent = !dry && snapshotsPresent();
-  return result;
+  out.snapshotsPresent = !dry_ && snapshotsPresent();
 }
 
 std::int64_t Cleaner::settledFreeSpace(std::int64_t fallback) {

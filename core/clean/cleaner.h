@@ -108,6 +108,8 @@ class Cleaner {
   // The one road of clean() and dryRun(); they part only where an item would be removed.
   DryRun run(const std::vector<CleanSelection>& selections, const Progress& progress,
              Mode mode) const;
+  // Its steps, with the running numbers of one call.
+  class Pass;
 
   SafetyGuard safety_;
   ScanContext context_;

@@ -107,10 +107,6 @@ int removeReservationsNamedAfter(const std::string& original, Listings& listings
 
 }  // namespace
 
-TrashJournal::~TrashJournal() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool TrashJournal::isEmpty() const {
   auto st = platform::linkStatus(path_);
   if (!st) return errno == ENOENT;
@@ -118,20 +114,22 @@ bool TrashJournal::isEmpty() const {
 }
 
 void TrashJournal::append(const std::string& line, bool flush) {
-  if (fd_ < 0) {
+  if (!fd_.valid()) {
     bool created = false;
-    fd_ = platform::openForAppending(path_, created).release();
+    // Kept only once it passed every check, so a failed open is tried afresh next time.
+    platform::UniqueFd fd = platform::openForAppending(path_, created);
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) unwritable();
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) unwritable();
     // The new name must survive a power cut as well as the lines in it.
     if (created) platform::syncFolder(path_.parent_path());
     // A line cut short by a crash must not swallow the next one.
     char last = '\n';
-    if (st.st_size > 0 && ::pread(fd_, &last, 1, st.st_size - 1) != 1) unwritable();
-    if (last != '\n' && !platform::writeAll(fd_, "\n")) unwritable();
+    if (st.st_size > 0 && ::pread(fd.get(), &last, 1, st.st_size - 1) != 1) unwritable();
+    if (last != '\n' && !platform::writeAll(fd.get(), "\n")) unwritable();
+    fd_ = std::move(fd);
   }
-  if (!platform::writeAll(fd_, line + "\n")) unwritable();
-  if (flush && ::fdatasync(fd_) != 0) unwritable();
+  if (!platform::writeAll(fd_.get(), line + "\n")) unwritable();
+  if (flush && ::fdatasync(fd_.get()) != 0) unwritable();
 }
 
 void TrashJournal::appendStart(const Start& start) {

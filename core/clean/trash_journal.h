@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/clean/trash_log.h"
+#include "core/platform/unique_fd.h"
 
 namespace quillbay {
 
@@ -28,7 +29,6 @@ class TrashJournal {
   };
 
   explicit TrashJournal(std::filesystem::path path) : path_(std::move(path)) {}
-  ~TrashJournal();
   TrashJournal(const TrashJournal&) = delete;
   TrashJournal& operator=(const TrashJournal&) = delete;
 
@@ -56,7 +56,7 @@ class TrashJournal {
   void append(const std::string& line, bool flush);
 
   std::filesystem::path path_;
-  int fd_ = -1;  // open for appending once the first line is written
+  platform::UniqueFd fd_;  // open for appending once the first line is written
 };
 
 // The intents whose move happened: an entry sits at inTrash (not following a final link)

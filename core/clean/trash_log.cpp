@@ -113,6 +113,104 @@ std::string nameOf(const fs::path& item) {
   return std::string(platform::lastComponent(platform::normalized(item).native()));
 }
 
+// The records of one list of moves as they fill in: made before the locks are taken, each one
+// completed when the mover reserves its place in the Trash (or, late, once it has moved).
+class ListMove {
+ public:
+  // Records every request whose name can be recorded (id, size, identity); the others fail in
+  // `results` at once and are left out of valid().
+  ListMove(const std::vector<platform::TrashRequest>& requests, const TrashLog::Labeler& label,
+           std::vector<platform::TrashMoveResult>& results)
+      : requests_(requests),
+        label_(label),
+        records_(requests.size()),
+        before_(requests.size()),
+        labelled_(requests.size()),
+        announced_(requests.size()) {
+    for (size_t i = 0; i < requests.size(); ++i) {
+      records_[i].original = platform::normalized(requests[i].item).string();
+      if (!platform::isValidUtf8(records_[i].original)) {
+        results[i].error = std::make_exception_ptr(
+            TrashLog::NotRecorded(TrashLog::NotRecorded::Case::nameNotUtf8));
+        continue;
+      }
+      before_[i] = observe(requests[i].item);
+      records_[i].id = platform::newUuid();
+      records_[i].bytes = before_[i].bytes;
+      valid_.push_back(requests[i]);
+      indexOf_.push_back(i);
+    }
+  }
+
+  const std::vector<platform::TrashRequest>& valid() const { return valid_; }
+  // The request of a valid one.
+  size_t requestOf(size_t valid) const { return indexOf_.at(valid); }
+
+  std::vector<TrashJournal::Start> starts() const {
+    std::vector<TrashJournal::Start> starts;
+    for (size_t i : indexOf_) starts.push_back({records_[i].id, records_[i].original});
+    return starts;
+  }
+
+  // The intents of the places the mover reserved, for the journal; marked announced once
+  // markAnnounced() is told they were written.
+  std::vector<Record> intents(const std::vector<platform::PendingTrashMove>& pending) {
+    std::vector<Record> lines;
+    for (const auto& move : pending) {
+      const size_t i = requestOf(move.request);
+      std::string inTrash = move.inTrash.string();
+      if (!platform::isValidUtf8(inTrash))
+        throw TrashLog::NotRecorded(TrashLog::NotRecorded::Case::nameNotUtf8);
+      labelRecord(i);
+      records_[i].inTrash = std::move(inTrash);
+      records_[i].device = move.device;
+      records_[i].inode = move.inode;
+      records_[i].date = std::chrono::system_clock::now();
+      lines.push_back(records_[i]);
+    }
+    return lines;
+  }
+  void markAnnounced(const std::vector<platform::PendingTrashMove>& pending) {
+    for (const auto& move : pending) announced_[requestOf(move.request)] = true;
+  }
+
+  // Takes the mover's results into `results` (by request) and gives the records of the moves
+  // whose place was not announced in advance, where they went: late rather than never.
+  std::vector<Record> takeResults(std::vector<platform::TrashMoveResult>& moved,
+                                  std::vector<platform::TrashMoveResult>& results) {
+    std::vector<Record> late;
+    for (size_t v = 0; v < moved.size() && v < valid_.size(); ++v) {
+      const size_t i = indexOf_[v];
+      results[i] = std::move(moved[v]);
+      const std::optional<fs::path>& landed = results[i].landed;
+      if (results[i].error || !landed) continue;
+      if (announced_[i] && landed->string() == records_[i].inTrash) continue;
+      labelRecord(i);
+      records_[i].inTrash = landed->string();
+      records_[i].device = before_[i].device;
+      records_[i].inode = before_[i].inode;
+      records_[i].date = std::chrono::system_clock::now();
+      late.push_back(records_[i]);
+    }
+    return late;
+  }
+
+ private:
+  void labelRecord(size_t i) {
+    if (!labelled_[i])
+      records_[i].label = label_ ? label_(requests_[i].item) : nameOf(requests_[i].item);
+    labelled_[i] = true;
+  }
+
+  const std::vector<platform::TrashRequest>& requests_;
+  const TrashLog::Labeler& label_;
+  std::vector<Record> records_;  // one per request
+  std::vector<BeforeMove> before_;
+  std::vector<platform::TrashRequest> valid_;
+  std::vector<size_t> indexOf_;  // request of each valid one
+  std::vector<bool> labelled_, announced_;
+};
+
 std::mutex sharedMutex;
 std::shared_ptr<TrashLog> sharedLog;  // guarded by sharedMutex
 
@@ -196,28 +294,12 @@ std::vector<platform::TrashMoveResult> TrashLog::moveEachToTrash(
     const std::vector<platform::TrashRequest>& requests, const Labeler& label,
     const std::function<void(size_t)>& each) {
   using Case = NotRecorded::Case;
-  const size_t count = requests.size();
-  std::vector<platform::TrashMoveResult> results(count);
-  if (count == 0) return results;
-  std::vector<Record> records(count);
-  std::vector<BeforeMove> before(count);
-  std::vector<platform::TrashRequest> valid;
-  std::vector<size_t> indexOf;  // request of each valid one
-  for (size_t i = 0; i < count; ++i) {
-    records[i].original = platform::normalized(requests[i].item).string();
-    if (!platform::isValidUtf8(records[i].original)) {
-      results[i].error = std::make_exception_ptr(NotRecorded(Case::nameNotUtf8));
-      continue;
-    }
-    before[i] = observe(requests[i].item);
-    records[i].id = platform::newUuid();
-    records[i].bytes = before[i].bytes;
-    valid.push_back(requests[i]);
-    indexOf.push_back(i);
-  }
-  if (valid.empty()) return results;
+  std::vector<platform::TrashMoveResult> results(requests.size());
+  if (requests.empty()) return results;
+  ListMove list(requests, label, results);
+  if (list.valid().empty()) return results;
   auto failAll = [&](std::exception_ptr error) {
-    for (size_t i : indexOf) results[i].error = error;
+    for (size_t v = 0; v < list.valid().size(); ++v) results[list.requestOf(v)].error = error;
     return results;
   };
 
@@ -227,56 +309,21 @@ std::vector<platform::TrashMoveResult> TrashLog::moveEachToTrash(
   auto fileLock = platform::FileLock::acquire(lockUrl_);
   if (!fileLock) return failAll(std::make_exception_ptr(NotRecorded(Case::logUnwritable)));
   TrashJournal journal(journalUrl_);
-  std::vector<TrashJournal::Start> starts;
-  for (size_t i : indexOf) starts.push_back({records[i].id, records[i].original});
   try {
-    journal.appendStarts(starts);
+    journal.appendStarts(list.starts());
   } catch (const NotRecorded&) {
     return failAll(std::current_exception());
   }
-  std::vector<bool> labelled(count), announced(count);
-  auto labelOf = [&](size_t i) {
-    if (!labelled[i]) records[i].label = label ? label(requests[i].item) : nameOf(requests[i].item);
-    labelled[i] = true;
-  };
   auto intents = [&](const std::vector<platform::PendingTrashMove>& pending) {
-    std::vector<Record> lines;
-    for (const auto& move : pending) {
-      const size_t i = indexOf.at(move.request);
-      std::string inTrash = move.inTrash.string();
-      if (!platform::isValidUtf8(inTrash)) throw NotRecorded(Case::nameNotUtf8);
-      labelOf(i);
-      records[i].inTrash = std::move(inTrash);
-      records[i].device = move.device;
-      records[i].inode = move.inode;
-      records[i].date = std::chrono::system_clock::now();
-      lines.push_back(records[i]);
-    }
-    journal.appendIntents(lines);
-    for (const auto& move : pending) announced[indexOf[move.request]] = true;
+    journal.appendIntents(list.intents(pending));
+    list.markAnnounced(pending);
   };
   platform::EachTrashMove eachValid;
-  if (each) eachValid = [&](size_t v) { each(indexOf.at(v)); };
+  if (each) eachValid = [&](size_t v) { each(list.requestOf(v)); };
   std::vector<platform::TrashMoveResult> moved =
-      platform::trashMover().recycleAll(valid, intents, eachValid);
-  std::vector<Record> late;
-  for (size_t v = 0; v < moved.size() && v < valid.size(); ++v) {
-    const size_t i = indexOf[v];
-    results[i] = std::move(moved[v]);
-    const std::optional<fs::path>& landed = results[i].landed;
-    if (results[i].error || !landed) continue;
-    if (announced[i] && landed->string() == records[i].inTrash) continue;
-    // A mover that did not say in advance where the item would go: record where it went,
-    // late rather than never.
-    labelOf(i);
-    records[i].inTrash = landed->string();
-    records[i].device = before[i].device;
-    records[i].inode = before[i].inode;
-    records[i].date = std::chrono::system_clock::now();
-    late.push_back(records[i]);
-  }
+      platform::trashMover().recycleAll(list.valid(), intents, eachValid);
   try {
-    journal.appendIntents(late);
+    journal.appendIntents(list.takeResults(moved, results));
   } catch (const NotRecorded&) {
     // The items have moved; a failure here is not theirs.
   }
