@@ -1,6 +1,8 @@
 #include "Quillbay/views/history_rows.h"
 
+#include <QDateTime>
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <string_view>
 
@@ -92,6 +94,14 @@ QString activitySymbol(ActivityEntry::Kind kind) {
 
 bool activityIsWarning(ActivityEntry::Kind kind) {
   return kind == ActivityEntry::Kind::warning;
+}
+
+QString historyDateText(Date date, const QLocale& locale, const QTimeZone& zone) {
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
+  const QDateTime local = QDateTime::fromMSecsSinceEpoch(millis, zone);
+  return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ") +
+         locale.toString(local.time(), QLocale::ShortFormat);
 }
 
 QString reportFreeSpaceText(const CleanReport& report) {

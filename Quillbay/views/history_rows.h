@@ -4,7 +4,9 @@
 // thread (folders read the display home, set once per process).
 #pragma once
 
+#include <QLocale>
 #include <QString>
+#include <QTimeZone>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -46,6 +48,11 @@ TrashRowTexts trashRowTexts(const TrashLog::Record& record, Date now);
 // The symbol of an activity kind; warnings are drawn in amber, the rest in the accent.
 QString activitySymbol(ActivityEntry::Kind kind);
 bool activityIsWarning(ActivityEntry::Kind kind);
+
+// An activity row's or report card's date: the abbreviated date and the short time,
+// "Jun 10, 2026 at 2:05 PM" in US English, in the given zone (the system's by default).
+QString historyDateText(Date date, const QLocale& locale = QLocale(),
+                        const QTimeZone& zone = QTimeZone::systemTimeZone());
 
 // "free space +1.2 GB" under a report's figure.
 QString reportFreeSpaceText(const CleanReport& report);
