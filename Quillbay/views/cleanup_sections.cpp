@@ -1,6 +1,8 @@
 #include "Quillbay/views/cleanup_sections.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "Quillbay/views/relative_date.h"
 
@@ -24,18 +26,18 @@ std::vector<std::size_t> visibleFindings(std::span<const Finding> findings,
 
 std::vector<std::size_t> sectionFindings(std::span<const Finding> findings,
                                          std::optional<Safety> filter, RecipeCategory category) {
-  std::vector<std::size_t> out;
-  std::vector<std::int64_t> totals;
+  // Each finding's total once, not once per comparison.
+  std::vector<std::pair<std::size_t, std::int64_t>> rows;
   for (std::size_t i : visibleFindings(findings, filter)) {
     const Finding& finding = findings[i];
     if (finding.recipe.category != category || finding.unavailableReason) continue;
-    out.push_back(i);
+    rows.emplace_back(i, finding.totalBytes());
   }
-  // Totals once per finding, not once per comparison.
-  totals.resize(findings.size());
-  for (std::size_t i : out) totals[i] = findings[i].totalBytes();
-  std::stable_sort(out.begin(), out.end(),
-                   [&](std::size_t a, std::size_t b) { return totals[a] > totals[b]; });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::vector<std::size_t> out;
+  out.reserve(rows.size());
+  for (const auto& row : rows) out.push_back(row.first);
   return out;
 }
 
