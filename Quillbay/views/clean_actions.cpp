@@ -1,0 +1,121 @@
+#include "Quillbay/views/clean_actions.h"
+
+#include <limits>
+#include <optional>
+
+#include "core/scan/byte_format.h"
+
+namespace quillbay {
+namespace {
+
+QString text(std::string_view value) {
+  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+std::int64_t addSaturated(std::int64_t total, std::int64_t bytes) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(total, bytes, &sum)) {
+    return bytes > 0 ? std::numeric_limits<std::int64_t>::max()
+                     : std::numeric_limits<std::int64_t>::min();
+  }
+  return sum;
+}
+
+// The method decides first in both rules: what goes to the Trash always says so.
+QString undoAnswer(const Recipe& recipe) {
+  if (recipe.method == RemovalMethod::trash) {
+    return QStringLiteral(
+        "Yes — it goes to the Trash. Put Back from Home › What happened until you empty it.");
+  }
+  if (std::holds_alternative<source::Provider>(recipe.source)) {
+    return QStringLiteral("No — the tool removes it for good, but it's all re-creatable.");
+  }
+  return QStringLiteral("No — removed right away. It's data apps rebuild on their own.");
+}
+
+QString spaceAnswer(const Recipe& recipe) {
+  if (recipe.method == RemovalMethod::trash) return QStringLiteral("When you empty the Trash.");
+  if (recipe.id == "docker" || recipe.id == "docker.images") {
+    return QStringLiteral("After Docker compacts its disk image, which Quillbay does right after.");
+  }
+  if (recipe.sizeIsUpperBound) {
+    return QStringLiteral(
+        "Right away — up to this amount (the tool decides what's really unused).");
+  }
+  return QStringLiteral("Right away.");
+}
+
+}  // namespace
+
+CleanAction cleanAction(const CleanSelection& selection) {
+  const Recipe& recipe = selection.recipe;
+  CleanAction action;
+  action.id = text(recipe.id);
+  action.symbol = text(recipe.symbol);
+  action.title = text(recipe.title);
+  if (selection.items.size() >= 2) {
+    action.title +=
+        QStringLiteral(" · ") + QString::number(selection.items.size()) + QStringLiteral(" items");
+  }
+  for (const FindingItem& item : selection.items) {
+    action.bytes = addSaturated(action.bytes, item.bytes);
+  }
+  action.change = text(recipe.what);
+  action.undo = undoAnswer(recipe);
+  action.cost = text(recipe.cost);
+  action.returns = spaceAnswer(recipe);
+  action.undoable = recipe.method == RemovalMethod::trash;
+  return action;
+}
+
+CleanAction cleanAction(const Artifact& artifact) {
+  const QString project = text(artifact.projectName());
+  const QString kind = text(artifact.kind.title);
+  CleanAction action;
+  action.id = text(artifact.path);
+  action.symbol = text(artifact.kind.symbol);
+  action.title = project + QStringLiteral(" · ") + kind;
+  action.bytes = artifact.bytes;
+  action.change = QStringLiteral("Removes the ") + kind + QStringLiteral(" folder inside ") +
+                  project + QStringLiteral(". Source code is never touched.");
+  action.undo = QStringLiteral("No — removed right away, but it's generated output.");
+  action.cost = QStringLiteral("Comes back with: ") + text(artifact.kind.rebuild);
+  action.returns = QStringLiteral("Right away.");
+  action.undoable = false;
+  return action;
+}
+
+std::vector<CleanAction> cleanActions(std::span<const CleanSelection> selections,
+                                      std::span<const Artifact> artifacts) {
+  std::vector<CleanAction> out;
+  out.reserve(selections.size() + artifacts.size());
+  for (const CleanSelection& selection : selections) out.push_back(cleanAction(selection));
+  for (const Artifact& artifact : artifacts) out.push_back(cleanAction(artifact));
+  return out;
+}
+
+std::int64_t cleanTotalBytes(std::span<const CleanAction> actions) {
+  std::int64_t total = 0;
+  for (const CleanAction& action : actions) total = addSaturated(total, action.bytes);
+  return total;
+}
+
+std::int64_t cleanTrashBytes(std::span<const CleanAction> actions) {
+  std::int64_t total = 0;
+  for (const CleanAction& action : actions) {
+    if (action.undoable) total = addSaturated(total, action.bytes);
+  }
+  return total;
+}
+
+QString undoMarkHelp(bool undoable) {
+  return undoable ? QStringLiteral("Can be put back") : QStringLiteral("Removed for good");
+}
+
+std::optional<QString> trashReassurance(std::int64_t trashBytes) {
+  if (trashBytes <= 0) return std::nullopt;
+  return QString::fromStdString(ByteFormat::string(trashBytes)) +
+         QStringLiteral(" goes to the Trash so you can put it back.");
+}
+
+}  // namespace quillbay
