@@ -92,7 +92,9 @@ TEST(AIWorkspaceTallies, DashBeforeAnyFindingZeroAfter) {
     const auto tiles = tallies(c.findings, c.strays);
     for (std::size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(tiles[i].value.toStdString(), c.values[i]);
-      if (c.captions[i]) EXPECT_EQ(tiles[i].caption.toStdString(), c.captions[i]);
+      if (c.captions[i]) {
+        EXPECT_EQ(tiles[i].caption.toStdString(), c.captions[i]);
+      }
     }
   }
   const auto tiles = tallies({}, strays);
