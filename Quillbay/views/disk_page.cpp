@@ -47,9 +47,8 @@ InsightRowView systemInsightRow(const DiskInsights& insights,
                                 const std::optional<DiskLedger>& ledger) {
   std::int64_t size = insights.systemVolume + insights.bootAndUpdates;
   if (ledger) {
-    const auto part = std::find_if(ledger->parts.begin(), ledger->parts.end(), [](const auto& p) {
-      return p.kind == DiskLedger::Kind::macOS;
-    });
+    const auto part = std::find_if(ledger->parts.begin(), ledger->parts.end(),
+                                   [](const auto& p) { return p.kind == DiskLedger::Kind::macOS; });
     if (part != ledger->parts.end()) size = part->bytes;
   }
   const bool update = insights.hasOSUpdateSnapshot();
@@ -90,8 +89,9 @@ InsightRowView snapshotsInsightRow(const DiskInsights& insights) {
   if (timeMachine > 0) {
     row.detail = QString::number(timeMachine) + QStringLiteral(" Time Machine snapshot") +
                  plural(timeMachine) +
-                 QStringLiteral(" keep deleted files around until they expire (about 24 h). "
-                                "macOS removes them early when space runs low.");
+                 QStringLiteral(
+                     " keep deleted files around until they expire (about 24 h). "
+                     "macOS removes them early when space runs low.");
     row.action = InsightAction::confirmSnapshotRemoval;
     row.actionTitle = QStringLiteral("Remove Time Machine snapshots…");
   } else if (insights.hasOSUpdateSnapshot()) {
@@ -114,8 +114,9 @@ InsightRowView memoryInsightRow(const DiskInsights& insights) {
   row.bytes = insights.swapUsed + insights.sleepImage;
   row.detail = bytesText(insights.swapUsed) + QStringLiteral(" of swap and a ") +
                bytesText(insights.sleepImage) +
-               QStringLiteral(" sleep image. The system manages both; swap empties after a "
-                              "restart.");
+               QStringLiteral(
+                   " sleep image. The system manages both; swap empties after a "
+                   "restart.");
   row.staggerIndex = 3;
   return row;
 }
@@ -178,9 +179,8 @@ std::vector<InsightRowView> backupRows(const DiskInsights& insights) {
     row.colors = {Theme::rose(), rgb(0.79f, 0.47f, 0.56f)};
     row.title = qtText(backup.deviceName);
     row.bytes = backup.bytes;
-    const QString when = backup.lastBackup
-                             ? qtText(localTimeText(*backup.lastBackup, "%b %-d, %Y"))
-                             : QStringLiteral("at an unknown date");
+    const QString when = backup.lastBackup ? qtText(localTimeText(*backup.lastBackup, "%b %-d, %Y"))
+                                           : QStringLiteral("at an unknown date");
     row.detail = QStringLiteral("Last backed up ") + when +
                  QStringLiteral(". Manage in Files › your device › Manage Backups.");
     row.path = qtText(backup.path);

@@ -32,9 +32,9 @@ std::int64_t selectedDuplicateBytes(const std::vector<DuplicateGroup>& groups,
                                     const std::set<std::string>& selection) {
   std::int64_t bytes = 0;
   for (const DuplicateGroup& group : groups) {
-    const auto ticked = std::count_if(group.files.begin(), group.files.end(), [&](const auto& file) {
-      return !file.sharesBlocks && selection.contains(file.path);
-    });
+    const auto ticked = std::count_if(
+        group.files.begin(), group.files.end(),
+        [&](const auto& file) { return !file.sharesBlocks && selection.contains(file.path); });
     bytes += group.size * static_cast<std::int64_t>(ticked);
   }
   return bytes;
@@ -59,7 +59,8 @@ std::set<std::string> keepOldest(const std::vector<DuplicateFile>& files,
 
 std::set<std::string> keepOldestOfEveryGroup(const std::vector<DuplicateGroup>& groups,
                                              std::set<std::string> selection) {
-  for (const DuplicateGroup& group : groups) selection = keepOldest(group.files, std::move(selection));
+  for (const DuplicateGroup& group : groups)
+    selection = keepOldest(group.files, std::move(selection));
   return selection;
 }
 

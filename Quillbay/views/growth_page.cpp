@@ -23,8 +23,8 @@ double magnitude(std::int64_t delta) {
 QString growthSubtitle(const std::optional<SizeSnapshot>& baseline,
                        const std::optional<VolumeStatus>& volume) {
   if (!baseline) return QStringLiteral("Compares folder sizes between scans");
-  QString text = QStringLiteral("Since ") +
-                 qtText(localTimeText(baseline->date, "%b %-d, %Y at %-I:%M %p"));
+  QString text =
+      QStringLiteral("Since ") + qtText(localTimeText(baseline->date, "%b %-d, %Y at %-I:%M %p"));
   if (baseline->volume && volume) {
     // Free-space readings are far from the 64-bit limits; the change cannot overflow.
     const std::int64_t change = volume->free - baseline->volume->free;

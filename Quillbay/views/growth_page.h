@@ -27,8 +27,8 @@ bool growthShowsIntroduction(bool hasBaseline, const std::vector<GrowthEntry>& g
                              const std::vector<GrowthEntry>& shrank, bool hasDeep);
 
 struct GrowthSections {
-  bool grew = true;        // the "Grew" heading always shows with the lists
-  bool shrank = false;     // only with entries
+  bool grew = true;           // the "Grew" heading always shows with the lists
+  bool shrank = false;        // only with entries
   bool noGrowthCard = false;  // "No folder grew by more than 512 MB." when nothing grew
 
   bool operator==(const GrowthSections&) const = default;

@@ -50,9 +50,8 @@ const SpaceNode& shownSpaceNode(const SpaceNode& root, const std::vector<std::st
 QString spaceSummary(std::int64_t files, double durationSeconds) {
   char seconds[64];
   std::snprintf(seconds, sizeof seconds, "%.0f", durationSeconds);
-  return QLocale().toString(static_cast<qlonglong>(files)) +
-         QStringLiteral(" files measured in ") + QString::fromLatin1(seconds) +
-         QStringLiteral(" s · real disk usage");
+  return QLocale().toString(static_cast<qlonglong>(files)) + QStringLiteral(" files measured in ") +
+         QString::fromLatin1(seconds) + QStringLiteral(" s · real disk usage");
 }
 
 QString breadcrumbTitle(const std::string& path) {

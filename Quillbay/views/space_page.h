@@ -30,8 +30,7 @@ QString spaceSummary(std::int64_t files, double durationSeconds);
 // The breadcrumb button of one opened path: its last component, verbatim.
 QString breadcrumbTitle(const std::string& path);
 // The first k + 1 paths: where the breadcrumb button at position k leads.
-std::vector<std::string> breadcrumbTarget(const std::vector<std::string>& spacePath,
-                                          std::size_t k);
+std::vector<std::string> breadcrumbTarget(const std::vector<std::string>& spacePath, std::size_t k);
 
 // A child's bar: child bytes ÷ max(folder bytes, 1).
 double childFraction(std::int64_t childBytes, std::int64_t folderBytes);

@@ -68,7 +68,8 @@ double qtDegrees(double clockwiseFromTop) {
 }
 
 long long sharePercent(std::int64_t part, std::int64_t total) {
-  const double share = static_cast<double>(part) / static_cast<double>(std::max<std::int64_t>(total, 1));
+  const double share =
+      static_cast<double>(part) / static_cast<double>(std::max<std::int64_t>(total, 1));
   return std::llround(share * 100);
 }
 
@@ -88,8 +89,8 @@ std::vector<SunburstArc> SunburstLayout::layOut(const SpaceNode& node) {
   for (const SpaceNode& child : node.children) {
     const double theta = static_cast<double>(child.bytes) / total * 2 * kPi;
     if (theta > kChildCut) {
-      arcs.push_back({child.path, child.name(), child.bytes, !child.children.empty(), a,
-                      a + theta, 1, index});
+      arcs.push_back(
+          {child.path, child.name(), child.bytes, !child.children.empty(), a, a + theta, 1, index});
       const double inner = static_cast<double>(std::max<std::int64_t>(child.bytes, 1));
       double b = a;
       for (const SpaceNode& grandchild : child.children) {
@@ -148,8 +149,7 @@ SunburstTap SunburstLayout::tap(QPointF point) const {
   return {SunburstTap::Kind::open, tapped.path, tapped.hasChildren};
 }
 
-SunburstCenterLabel SunburstLayout::centerLabel(const std::string& hovered,
-                                                const std::string& home,
+SunburstCenterLabel SunburstLayout::centerLabel(const std::string& hovered, const std::string& home,
                                                 const CleanableBytes& cleanable,
                                                 bool atTopLevel) const {
   std::string path = nodePath, name = nodeName;

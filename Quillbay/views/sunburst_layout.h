@@ -59,9 +59,9 @@ struct SunburstTap {
 struct SunburstCenterLabel {
   QString title;
   std::int64_t bytes = 0;
-  QString caption;           // empty: no caption line
+  QString caption;             // empty: no caption line
   bool captionIsBack = false;  // "click to go back" (tertiary) rather than the share (secondary)
-  QString clearableChip;     // empty: no chip
+  QString clearableChip;       // empty: no chip
 
   bool operator==(const SunburstCenterLabel&) const = default;
 };

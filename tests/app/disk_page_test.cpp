@@ -61,10 +61,10 @@ TEST(DiskSystemRow, RecoverySentenceAboveFiveHundredMillionBytes) {
   DiskInsights updating = insights();
   updating.snapshots = {Snapshot("com.apple.os.update-ABC")};
   const InsightRowView row = systemInsightRow(updating, std::nullopt);
-  EXPECT_EQ(row.detail.toStdString(),
-            "A macOS update is being prepared: " + bytes(1'000'000'000) +
-                " of boot files and staged update data next to the " + bytes(10'000'000'000) +
-                " system. It shrinks once the update installs.");
+  EXPECT_EQ(row.detail.toStdString(), "A macOS update is being prepared: " + bytes(1'000'000'000) +
+                                          " of boot files and staged update data next to the " +
+                                          bytes(10'000'000'000) +
+                                          " system. It shrinks once the update installs.");
   EXPECT_TRUE(row.highlighted);
   EXPECT_EQ(row.action, InsightAction::openSoftwareUpdate);
   EXPECT_EQ(row.actionTitle.toStdString(), "Software Update");
@@ -86,15 +86,21 @@ TEST(DiskSnapshotsRow, SingularPluralAndNoSnapshots) {
   } cases[] = {
       {"one Time Machine snapshot", {tm1}, "1 Time Machine snapshot" + keep, true},
       {"two Time Machine snapshots", {tm1, tm2, update}, "2 Time Machine snapshots" + keep, true},
-      {"one update snapshot", {update}, "No Time Machine snapshots. 1 snapshot belong to the macOS update.",
+      {"one update snapshot",
+       {update},
+       "No Time Machine snapshots. 1 snapshot belong to the macOS update.",
        false},
       {"update snapshots count every kind",
        {update, other},
        "No Time Machine snapshots. 2 snapshots belong to the macOS update.",
        false},
-      {"no local snapshots (Linux)", {}, "No local snapshots — deleted files free their space right away.",
+      {"no local snapshots (Linux)",
+       {},
+       "No local snapshots — deleted files free their space right away.",
        false},
-      {"only other snapshots", {other}, "No local snapshots — deleted files free their space right away.",
+      {"only other snapshots",
+       {other},
+       "No local snapshots — deleted files free their space right away.",
        false},
   };
   for (const auto& c : cases) {

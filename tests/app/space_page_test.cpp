@@ -19,9 +19,12 @@ TEST(SpaceTabs, StoredTextsAndTheFallbackToTheMap) {
   struct Case {
     const char* text;
     SpaceTab tab;
-  } cases[] = {{"Map", SpaceTab::map},        {"Largest files", SpaceTab::files},
-               {"Duplicates", SpaceTab::dups}, {"duplicates", SpaceTab::map},
-               {"", SpaceTab::map},            {"Files", SpaceTab::map}};
+  } cases[] = {{"Map", SpaceTab::map},
+               {"Largest files", SpaceTab::files},
+               {"Duplicates", SpaceTab::dups},
+               {"duplicates", SpaceTab::map},
+               {"", SpaceTab::map},
+               {"Files", SpaceTab::map}};
   for (const auto& c : cases) EXPECT_EQ(spaceTabFromText(c.text), c.tab) << c.text;
   for (SpaceTab tab : {SpaceTab::map, SpaceTab::files, SpaceTab::dups}) {
     EXPECT_EQ(spaceTabFromText(spaceTabTitle(tab)), tab);
@@ -29,9 +32,9 @@ TEST(SpaceTabs, StoredTextsAndTheFallbackToTheMap) {
 }
 
 TEST(SpacePath, AStalePathStopsAtTheDeepestFolderThatExists) {
-  const SpaceNode root =
-      folder("/h", 100, {folder("/h/a", 60, {folder("/h/a/b", 40, {folder("/h/a/b/c", 20)})}),
-                         folder("/h/z", 10)});
+  const SpaceNode root = folder(
+      "/h", 100,
+      {folder("/h/a", 60, {folder("/h/a/b", 40, {folder("/h/a/b/c", 20)})}), folder("/h/z", 10)});
   struct Case {
     const char* behaviour;
     std::vector<std::string> path;

@@ -57,18 +57,17 @@ TEST(SunburstArcs, ChildrenAboveTheCutOffsGetArcs) {
       node.children = {folder("/h/big", 500'000'000, {folder("/h/big/x", c.bytes)})};
     }
     const auto arcs = SunburstLayout::layOut(node);
-    const bool found = std::any_of(arcs.begin(), arcs.end(), [](const SunburstArc& arc) {
-      return arc.name == "x";
-    });
+    const bool found = std::any_of(arcs.begin(), arcs.end(),
+                                   [](const SunburstArc& arc) { return arc.name == "x"; });
     EXPECT_EQ(found, c.drawn) << c.behaviour;
   }
 }
 
 TEST(SunburstArcs, SkippedArcsStillMoveTheAngleOnAndUseTheirColour) {
-  const SpaceNode node = folder(
-      "/h", 1000,
-      {folder("/h/a", 500, {folder("/h/a/tiny", 0), folder("/h/a/g", 250)}),
-       folder("/h/none", 0), folder("/h/b", 250)});
+  const SpaceNode node =
+      folder("/h", 1000,
+             {folder("/h/a", 500, {folder("/h/a/tiny", 0), folder("/h/a/g", 250)}),
+              folder("/h/none", 0), folder("/h/b", 250)});
   const auto arcs = SunburstLayout::layOut(node);
   ASSERT_EQ(paths(arcs), (std::vector<std::string>{"/h/a", "/h/a/g", "/h/b"}));
   EXPECT_DOUBLE_EQ(arcs[0].start, 0);
@@ -85,9 +84,9 @@ TEST(SunburstArcs, SkippedArcsStillMoveTheAngleOnAndUseTheirColour) {
 
   const SpaceNode carried =
       folder("/h", 1'000'000'000,
-             {folder("/h/tiny", 600'000), folder("/h/next", 500'000'000,
-                                                 {folder("/h/next/small", 900'000),
-                                                  folder("/h/next/g", 250'000'000)})});
+             {folder("/h/tiny", 600'000),
+              folder("/h/next", 500'000'000,
+                     {folder("/h/next/small", 900'000), folder("/h/next/g", 250'000'000)})});
   const auto moved = SunburstLayout::layOut(carried);
   ASSERT_EQ(paths(moved), (std::vector<std::string>{"/h/next", "/h/next/g"}));
   const double tiny = 600'000.0 / 1e9 * 2 * kPi;
@@ -174,7 +173,7 @@ TEST(SunburstCenterLabel, ShareRoundingAndCaptions) {
   struct Share {
     std::int64_t part, total;
     long long percent;
-  } shares[] = {{5, 1000, 1}, {4, 1000, 0}, {125, 1000, 13}, {124, 1000, 12},
+  } shares[] = {{5, 1000, 1}, {4, 1000, 0}, {125, 1000, 13},  {124, 1000, 12},
                 {1, 0, 100},  {0, 0, 0},    {1000, 1000, 100}};
   for (const auto& s : shares) {
     EXPECT_EQ(sharePercent(s.part, s.total), s.percent) << s.part << "/" << s.total;
@@ -218,10 +217,8 @@ TEST(SunburstEmphasis, HoveredArcItsContentsAndTheRest) {
     const char* hovered;
     SunburstEmphasis look;
   } cases[] = {
-      {"/h/a", "", {1, false}},
-      {"/h/a", "/h/a", {1.5, false}},
-      {"/h/a/g", "/h/a", {1, false}},
-      {"/h/ab", "/h/a", {0.3, true}},
+      {"/h/a", "", {1, false}},        {"/h/a", "/h/a", {1.5, false}},
+      {"/h/a/g", "/h/a", {1, false}},  {"/h/ab", "/h/a", {0.3, true}},
       {"/h/a", "/h/a/g", {0.3, true}},
   };
   for (const auto& c : cases) {
