@@ -17,10 +17,10 @@ bool sessionsConnected(bool demoOrHarnessRun, bool isDemo, bool hooksInstalled);
 
 struct SessionSectionView {
   bool connected = false;
-  QString label;    // connected: the link label; otherwise empty
-  QString button;   // "Disconnect Claude Code" or "Connect Claude Code…"
+  QString label;              // connected: the link label; otherwise empty
+  QString button;             // "Disconnect Claude Code" or "Connect Claude Code…"
   bool buttonEnabled = true;  // never in demo and harness runs
-  QString caption;  // not connected: the optional-feature sentence; otherwise empty
+  QString caption;            // not connected: the optional-feature sentence; otherwise empty
 
   bool operator==(const SessionSectionView&) const = default;
 };

@@ -70,8 +70,7 @@ std::vector<HealthTile> healthTiles(const HealthReport& report) {
                          qtText(battery->condition.value_or(std::string()))});
   }
   tiles.push_back({QStringLiteral("Memory"), QStringLiteral("memorychip"),
-                   pressureText(report.pressure),
-                   report.pressure != HealthReport::Pressure::normal,
+                   pressureText(report.pressure), report.pressure != HealthReport::Pressure::normal,
                    bytesText(report.swapUsed) + QStringLiteral(" swapped to disk")});
   tiles.push_back({QStringLiteral("Up for"), QStringLiteral("power"), uptimeText(report.uptime),
                    uptimeIsAmber(report.uptime, report.swapUsed),
@@ -98,7 +97,8 @@ QString holdingMemoryTitle() {
 }
 
 QString cpuText(double seconds) {
-  if (seconds < 60) return QString::number(static_cast<std::int64_t>(seconds)) + QStringLiteral(" s");
+  if (seconds < 60)
+    return QString::number(static_cast<std::int64_t>(seconds)) + QStringLiteral(" s");
   if (seconds < 3600) {
     return QString::number(static_cast<std::int64_t>(seconds / 60)) + QStringLiteral(" min");
   }

@@ -21,8 +21,8 @@ bool isInsideBuildTree(const std::filesystem::path& path);
 // and not under /tmp, the Downloads folder (xdg-user-dirs' or <home>/Downloads), an AppImage
 // mount (a ".mount_…" folder) or a build tree. A path holding '"', '$', '`', '\' or a line
 // break is never stable: the hook command quotes the path inside a shell line.
-bool isStableToolPath(const std::string& path, const std::string& home,
-                      const std::function<bool(const std::filesystem::path&)>& insideBuildTree =
-                          isInsideBuildTree);
+bool isStableToolPath(
+    const std::string& path, const std::string& home,
+    const std::function<bool(const std::filesystem::path&)>& insideBuildTree = isInsideBuildTree);
 
 }  // namespace quillbay

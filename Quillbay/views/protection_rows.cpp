@@ -12,8 +12,9 @@ bool parsesAsUrl(const std::optional<std::string>& url) {
 }
 
 bool opensOnThisSystem(const QString& url) {
-  return QUrl(url, QUrl::StrictMode).scheme().compare(QStringLiteral("x-apple.systempreferences"),
-                                                      Qt::CaseInsensitive) != 0;
+  return QUrl(url, QUrl::StrictMode)
+             .scheme()
+             .compare(QStringLiteral("x-apple.systempreferences"), Qt::CaseInsensitive) != 0;
 }
 
 PostureTileView postureTile(const ProtectionScanner::PostureCheck& check) {
@@ -47,17 +48,13 @@ QString kindSymbol(SecurityFinding::Kind kind) {
 }  // namespace
 
 SecurityRowView securityRow(const SecurityFinding& finding) {
-  const bool trashable = finding.risk == Risk::low || finding.risk == Risk::medium ||
-                         finding.risk == Risk::high;
-  const Risk gradient = finding.risk == Risk::high || finding.risk == Risk::medium
-                            ? finding.risk
-                            : Risk::info;
-  return {kindSymbol(finding.kind),
-          finding.risk == Risk::high,
-          gradient,
-          finding.path.has_value(),
-          parsesAsUrl(finding.settingsURL),
-          finding.removable && trashable};
+  const bool trashable =
+      finding.risk == Risk::low || finding.risk == Risk::medium || finding.risk == Risk::high;
+  const Risk gradient =
+      finding.risk == Risk::high || finding.risk == Risk::medium ? finding.risk : Risk::info;
+  return {
+      kindSymbol(finding.kind), finding.risk == Risk::high,       gradient,
+      finding.path.has_value(), parsesAsUrl(finding.settingsURL), finding.removable && trashable};
 }
 
 QString showInFilesHelp() {

@@ -21,7 +21,8 @@ inline constexpr double kLowSpaceStepGB = 5;
 QString lowSpaceLabel(double gigabytes);
 
 // "<short version> (<build>)", an em dash standing in for a part that is missing or empty.
-QString versionText(const std::optional<QString>& shortVersion, const std::optional<QString>& build);
+QString versionText(const std::optional<QString>& shortVersion,
+                    const std::optional<QString>& build);
 
 // The version line of this build: the project's version from CMake and its tweak number as
 // the build, when the project gives one.
@@ -29,7 +30,7 @@ QString buildVersionText();
 
 // What the form shows after switching the login item on or off.
 struct LoginToggleOutcome {
-  bool loginItem = false;           // the toggle: the item is enabled
+  bool loginItem = false;          // the toggle: the item is enabled
   std::optional<QString> message;  // the line under the toggle, in amber
 
   bool operator==(const LoginToggleOutcome&) const = default;
