@@ -168,7 +168,9 @@ TEST(StartupCard, SixRowsAtATimeUnlessShowingAll) {
   for (const Case& c : cases) {
     EXPECT_EQ(visibleStartupRowCount(c.rows, c.showAll), c.visible) << c.rows;
     EXPECT_EQ(showsShowAllButton(c.rows), c.button) << c.rows;
-    if (c.button) EXPECT_EQ(showAllTitle(c.rows, c.showAll).toStdString(), c.title);
+    if (c.button) {
+      EXPECT_EQ(showAllTitle(c.rows, c.showAll).toStdString(), c.title);
+    }
   }
 }
 

@@ -111,7 +111,7 @@ TEST(DesktopExecArgument, QuotesAndEscapesThePath) {
       {"/opt/a\\b", R"("/opt/a\\\\b")"},
       {"/opt/50%", R"("/opt/50%%")"},
       {"/opt/a\nb\tc", R"("/opt/a\nb\tc")"},
-      {"/opt/it's;&|<>~*?#()", R"("/opt/it's;&|<>~*?#()")"},
+      {"/opt/it's;&|<>~*?#()", R"x("/opt/it's;&|<>~*?#()")x"},
   };
   for (const auto& [path, argument] : cases) EXPECT_EQ(desktopExecArgument(path), argument);
 }
