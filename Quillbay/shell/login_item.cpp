@@ -1,0 +1,99 @@
+#include "Quillbay/shell/login_item.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/platform/atomic_file.h"
+#include "core/platform/paths.h"
+#include "core/platform/text.h"
+
+namespace quillbay {
+
+LoginItem::LoginItem(std::filesystem::path entry, std::string program)
+    : entry_(std::move(entry)), program_(std::move(program)) {}
+
+LoginItem LoginItem::forUser(std::string program) {
+  return LoginItem(platform::configHome() / "autostart" / "quillbay.desktop", std::move(program));
+}
+
+std::optional<std::string> LoginItem::registerItem() const {
+  std::string error;
+  if (platform::writeFileAtomically(entry_, autostartEntryText(program_), &error)) {
+    return std::nullopt;
+  }
+  return error;
+}
+
+std::optional<std::string> LoginItem::unregisterItem() const {
+  // unlink, not a recursive remove: a folder of that name is not ours to take.
+  if (::unlink(entry_.c_str()) == 0 || errno == ENOENT) return std::nullopt;
+  return std::string(std::strerror(errno));
+}
+
+LoginItemStatus LoginItem::status() const {
+  const auto text = platform::readFile(entry_, nullptr, platform::kSmallForeignFileCap);
+  if (!text) return LoginItemStatus::notRegistered;
+  bool inEntry = false;
+  bool hidden = false;
+  bool autostartEnabled = true;
+  for (std::string_view rest = *text; !rest.empty();) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = platform::trimmedView(rest.substr(0, end), " \t\r");
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.empty() || line.front() == '#') continue;
+    if (line.front() == '[') {
+      inEntry = line == "[Desktop Entry]";
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (!inEntry || equals == std::string_view::npos) continue;
+    const std::string_view key = platform::trimmedView(line.substr(0, equals), " \t");
+    const std::string_view value = platform::trimmedView(line.substr(equals + 1), " \t");
+    // The last assignment of a key wins, as the session reads it.
+    if (key == "Hidden") hidden = value == "true";
+    if (key == "X-GNOME-Autostart-enabled") autostartEnabled = value != "false";
+  }
+  return hidden || !autostartEnabled ? LoginItemStatus::notRegistered : LoginItemStatus::enabled;
+}
+
+std::string desktopExecArgument(std::string_view program) {
+  std::string quoted = "\"";
+  for (const char c : program) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted.push_back('\\');
+    quoted.push_back(c);
+  }
+  quoted.push_back('"');
+  // The string escapes are undone before the quoting, so they go on last.
+  std::string escaped;
+  for (const char c : quoted) {
+    switch (c) {
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '%':
+        escaped += "%%";
+        break;
+      default:
+        escaped.push_back(c);
+    }
+  }
+  return escaped;
+}
+
+std::string autostartEntryText(std::string_view program) {
+  return "[Desktop Entry]\nType=Application\nName=Quillbay\nExec=" + desktopExecArgument(program) +
+         " --launched-at-login\n";
+}
+
+}  // namespace quillbay
