@@ -50,6 +50,21 @@ QString islandTrailingText(const IslandActivity& activity,
   return {};
 }
 
+IslandTone islandTrailingTone(IslandActivity::Kind kind) {
+  switch (kind) {
+    case Kind::finished:
+      return IslandTone::mint;
+    case Kind::alert:
+      return IslandTone::amber;
+    case Kind::resting:
+    case Kind::hidden:
+      return IslandTone::resting;
+    case Kind::working:
+      return IslandTone::working;
+  }
+  return IslandTone::working;
+}
+
 QString islandHeadline(const IslandViewState& state) {
   switch (state.activity.kind) {
     case Kind::working:

@@ -37,6 +37,11 @@ QString islandGigabytesLabel(const std::optional<VolumeStatus>& volume);
 QString islandTrailingText(const IslandActivity& activity,
                            const std::optional<VolumeStatus>& volume);
 
+// The trailing text's colour: white 0.9 working, mint finished, amber alert, white 0.85
+// (and the smaller font) resting.
+enum class IslandTone { working, mint, amber, resting };
+IslandTone islandTrailingTone(IslandActivity::Kind kind);
+
 // The title for working, finished and alert; resting "<free> free", or "Quillbay" without
 // a reading; hidden empty.
 QString islandHeadline(const IslandViewState& state);

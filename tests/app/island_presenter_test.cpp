@@ -64,6 +64,12 @@ TEST(IslandTrailingText, FinishedAlertAndHidden) {
   EXPECT_EQ(islandTrailingText(alert, volume).toStdString(), bytes(88'000'000'000));
   EXPECT_TRUE(islandTrailingText(alert, std::nullopt).isEmpty());
   EXPECT_TRUE(islandTrailingText(IslandActivity::hidden(), volume).isEmpty());
+
+  using Kind = IslandActivity::Kind;
+  EXPECT_EQ(islandTrailingTone(Kind::working), IslandTone::working);
+  EXPECT_EQ(islandTrailingTone(Kind::finished), IslandTone::mint);
+  EXPECT_EQ(islandTrailingTone(Kind::alert), IslandTone::amber);
+  EXPECT_EQ(islandTrailingTone(Kind::resting), IslandTone::resting);
 }
 
 TEST(IslandHeadline, TitleFreeSpaceOrTheName) {
