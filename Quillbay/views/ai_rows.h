@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/platform/dates.h"
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 #include "core/sessions/project_groups.h"
 
 namespace quillbay {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/platform/dates.h"
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 #include "core/scan/stray_processes.h"
 #include "core/sessions/project_groups.h"
 

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "Quillbay/views/relative_date.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 namespace {

@@ -3,7 +3,7 @@
 #include <limits>
 #include <optional>
 
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 namespace {

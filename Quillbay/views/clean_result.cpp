@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 #include "core/scan/item_labels.h"
 
 namespace quillbay {

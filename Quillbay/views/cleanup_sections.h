@@ -12,7 +12,7 @@
 
 #include "Quillbay/model/phase.h"
 #include "core/platform/dates.h"
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay {
 

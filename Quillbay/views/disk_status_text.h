@@ -11,7 +11,7 @@
 #include "core/disk/free_point.h"
 #include "core/disk/space_forecast.h"
 #include "core/platform/dates.h"
-#include "core/scan/volume_status.h"
+#include "core/platform/volume_status.h"
 
 namespace quillbay {
 

@@ -5,7 +5,7 @@
 
 #include "Quillbay/model/qt_text.h"
 #include "core/platform/dates.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 

@@ -12,7 +12,7 @@
 
 #include "core/disk/growth.h"
 #include "core/disk/size_snapshot.h"
-#include "core/scan/volume_status.h"
+#include "core/platform/volume_status.h"
 
 namespace quillbay {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Quillbay/model/qt_text.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 

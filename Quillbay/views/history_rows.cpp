@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "Quillbay/views/relative_date.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 #include "core/scan/item_labels.h"
 
 namespace quillbay {

@@ -6,7 +6,7 @@
 #include "Quillbay/model/qt_text.h"
 #include "Quillbay/views/menu_bar_label.h"
 #include "Quillbay/views/relative_date.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 namespace {

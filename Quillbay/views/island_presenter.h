@@ -12,7 +12,7 @@
 #include "Quillbay/model/island_activity.h"
 #include "Quillbay/model/phase.h"
 #include "core/platform/dates.h"
-#include "core/scan/volume_status.h"
+#include "core/platform/volume_status.h"
 
 namespace quillbay {
 

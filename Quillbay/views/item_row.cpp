@@ -1,7 +1,7 @@
 #include "Quillbay/views/item_row.h"
 
 #include "Quillbay/views/relative_date.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 

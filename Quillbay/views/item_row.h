@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/platform/dates.h"
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay {
 

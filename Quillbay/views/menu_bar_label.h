@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/scan/volume_status.h"
+#include "core/platform/volume_status.h"
 
 namespace quillbay {
 

@@ -6,7 +6,7 @@
 
 #include "Quillbay/views/relative_date.h"
 #include "Quillbay/views/summary_rows.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 #include "core/scan/item_labels.h"
 
 namespace quillbay {

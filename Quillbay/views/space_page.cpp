@@ -7,7 +7,7 @@
 
 #include "Quillbay/model/qt_text.h"
 #include "core/platform/path_text.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "Quillbay/model/qt_text.h"
 #include "Quillbay/views/relative_date.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 namespace {
@@ -64,30 +64,6 @@ bool panelFoxHappy(const StatusPanelState& state, Date now) {
 
 QString panelTidyTitle(bool hasFindings) {
   return hasFindings ? QStringLiteral("Tidy safe items") : QStringLiteral("Scan & tidy safe items");
-}
-
-QString activitySymbol(ActivityEntry::Kind kind) {
-  switch (kind) {
-    case ActivityEntry::Kind::scan:
-      return QStringLiteral("magnifyingglass");
-    case ActivityEntry::Kind::clean:
-      return QStringLiteral("sparkles");
-    case ActivityEntry::Kind::protect:
-      return QStringLiteral("checkmark.shield");
-    case ActivityEntry::Kind::duplicates:
-      return QStringLiteral("doc.on.doc");
-    case ActivityEntry::Kind::trash:
-      return QStringLiteral("trash");
-    case ActivityEntry::Kind::info:
-      return QStringLiteral("info.circle");
-    case ActivityEntry::Kind::warning:
-      return QStringLiteral("exclamationmark.triangle");
-  }
-  return QStringLiteral("info.circle");
-}
-
-bool activityIsAmber(ActivityEntry::Kind kind) {
-  return kind == ActivityEntry::Kind::warning;
 }
 
 }  // namespace quillbay

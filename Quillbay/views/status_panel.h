@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "Quillbay/model/activity_log.h"
+#include "Quillbay/views/history_rows.h"
 #include "core/disk/space_forecast.h"
 #include "core/platform/dates.h"
-#include "core/scan/volume_status.h"
+#include "core/platform/volume_status.h"
 
 namespace quillbay {
 
@@ -55,10 +56,8 @@ bool panelFoxHappy(const StatusPanelState& state, Date now);
 // "Tidy safe items" with findings, else "Scan & tidy safe items"; disabled while busy.
 QString panelTidyTitle(bool hasFindings);
 
-// The symbol of an activity-log line's kind ("magnifyingglass" …), shared with the pill.
-QString activitySymbol(ActivityEntry::Kind kind);
-// Warnings are tinted amber; every other kind takes the secondary colour.
-bool activityIsAmber(ActivityEntry::Kind kind);
+// An activity line's symbol and tint are the history page's (activitySymbol,
+// activityIsWarning in history_rows.h), shared with the pill.
 // The panel lists the first five log lines, the pill's expanded panel the first two.
 constexpr int kPanelActivityRows = 5;
 

@@ -12,7 +12,7 @@
 
 #include "Quillbay/model/qt_text.h"
 #include "Quillbay/theme/palette.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 namespace {

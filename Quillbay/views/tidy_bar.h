@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Quillbay/model/phase.h"
-#include "core/scan/recipe.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay {
 

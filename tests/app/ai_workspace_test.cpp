@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "Quillbay/theme/palette.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 namespace {

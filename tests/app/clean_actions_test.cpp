@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 #include "tests/app/support/finding_builders.h"
 
 namespace quillbay {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 #include "core/scan/item_labels.h"
 
 namespace quillbay {

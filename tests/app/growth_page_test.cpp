@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/platform/dates.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 namespace {

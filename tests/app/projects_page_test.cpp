@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "Quillbay/views/relative_date.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "Quillbay/views/relative_date.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 namespace {
@@ -121,7 +121,7 @@ TEST(StatusPanelActivity, SymbolPerKindAndWarningsInAmber) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(activitySymbol(c.kind).toStdString(), c.symbol);
-    EXPECT_EQ(activityIsAmber(c.kind), c.kind == Kind::warning) << c.symbol;
+    EXPECT_EQ(activityIsWarning(c.kind), c.kind == Kind::warning) << c.symbol;
   }
 }
 

@@ -11,7 +11,7 @@
 
 #include "Quillbay/views/sunburst_item.h"
 #include "Quillbay/views/sunburst_layout.h"
-#include "core/scan/byte_format.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 namespace {

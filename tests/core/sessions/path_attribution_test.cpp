@@ -11,7 +11,8 @@
 #include "tests/support/transcript_fixtures.h"
 
 namespace quillbay {
-namespace {
+// Named, not anonymous: the folder's tests compile together in batches.
+namespace path_attribution_test {
 
 using Confidence = Attribution::Confidence;
 using Lines = std::vector<std::string>;
@@ -85,5 +86,5 @@ TEST(AttributePath, TheModificationDateOnDiskDatesThePath) {
   EXPECT_EQ(missing.confidence, Confidence::none);
 }
 
-}  // namespace
+}  // namespace path_attribution_test
 }  // namespace quillbay

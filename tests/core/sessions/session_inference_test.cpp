@@ -18,7 +18,8 @@
 #include "tests/support/transcript_fixtures.h"
 
 namespace quillbay {
-namespace {
+// Named, not anonymous: the folder's tests compile together in batches.
+namespace session_inference_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -309,5 +310,5 @@ TEST(SessionInferenceMerge, RecordedSessionsWinTheirIdAndEverythingSortsByStart)
             (std::vector<SessionRecord>{stored[1], stored[0]}));
 }
 
-}  // namespace
+}  // namespace session_inference_test
 }  // namespace quillbay
