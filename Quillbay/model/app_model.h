@@ -16,6 +16,7 @@
 #include <string>
 
 #include "Quillbay/model/apps_state.h"
+#include "Quillbay/model/clean_review.h"
 #include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/disk_monitor.h"
 #include "Quillbay/model/disk_state.h"
@@ -25,6 +26,7 @@
 #include "Quillbay/model/pill_state.h"
 #include "Quillbay/model/plans_state.h"
 #include "Quillbay/model/protection_state.h"
+#include "Quillbay/model/scan_run.h"
 #include "Quillbay/model/scan_state.h"
 #include "Quillbay/model/sessions_state.h"
 #include "Quillbay/model/settings_state.h"
@@ -120,6 +122,27 @@ class AppModel : public QObject {
   std::optional<double> rawScanProgress() const;
   std::optional<double> scanProgress();
 
+  // --- the scan run (scan_run.h) -----------------------------------------------------
+  void scanCleanup() { scanRun_.scanCleanup(); }
+  void scanArtifacts() { scanRun_.scanArtifacts(); }
+  void scanDeep() { scanRun_.scanDeep(); }
+  void scanProtection() { scanRun_.scanProtection(); }
+  Q_INVOKABLE void stopScan() { scanRun_.stopScan(); }
+  void finishScanIfDone() { scanRun_.finishScanIfDone(); }
+  // Reloads of the sessions, the strays and the disk insights after a landing; they do
+  // nothing until the sessions model and the insights come.
+  void refreshSessions() {}
+  void refreshStrays() {}
+  void refreshInsights() {}
+
+  // --- ticks and reviews (clean_review.h) --------------------------------------------
+  CleanReview& review() { return cleanReview_; }
+  const CleanReview& review() const { return cleanReview_; }
+  Q_INVOKABLE void toggleItem(const QString& id) { cleanReview_.toggleItem(id.toStdString()); }
+  Q_INVOKABLE void reviewTidySelection() { cleanReview_.reviewTidySelection(); }
+  Q_INVOKABLE void reviewSafeSelection() { cleanReview_.reviewSafeSelection(); }
+  Q_INVOKABLE void reviewArtifacts() { cleanReview_.reviewArtifacts(); }
+
   // --- demo mode ----------------------------------------------------------------------
   // "--demo" among the launch arguments.
   static bool isDemo();
@@ -135,6 +158,8 @@ class AppModel : public QObject {
   ActivityLog* log() const { return log_.get(); }
   // Plain: the sound player the operations play through; none before start().
   ISoundFX* sound() const { return sound_; }
+  // Plain: the core services the operations call; none before start().
+  CoreServices* services() const { return services_; }
 
   // --- the main window ----------------------------------------------------------------
   // Plain: set by the shell; opens the main window when none exists.
@@ -156,10 +181,10 @@ class AppModel : public QObject {
   Q_INVOKABLE QString pageTitle(const QString& pageName) const;
   Q_INVOKABLE QString sidebarSectionOf(const QString& pageName) const;
   Q_INVOKABLE void showMainWindowOn(const QString& pageName);  // "" keeps the page
-  // Menu commands whose operations come with the scan-and-clean model; until then they
-  // do nothing.
-  Q_INVOKABLE void startScan();
-  Q_INVOKABLE void quickClean();
+  // All four scan parts unless something runs (the "Scan" command).
+  Q_INVOKABLE void startScan() { scanRun_.startScan(); }
+  // Reviews the safe items, scanning the leftovers first (the "Tidy Safe Items" command).
+  Q_INVOKABLE void quickClean() { cleanReview_.quickClean(); }
   // A link handed to the application ("quillbay://plan/<id>"); the plan review comes with
   // the agent plan model, until then links are taken and ignored.
   Q_INVOKABLE void openPlanLink(const QString& link);
@@ -198,7 +223,11 @@ class AppModel : public QObject {
   DiskMonitor diskMonitor_{disk_, scan_, settings_, pillOps_, [this] { return isBusy(); }};
   SidebarModel sidebar_;
 
+  ScanRun scanRun_{*this};
+  CleanReview cleanReview_{*this};
+
   ISoundFX* sound_ = nullptr;
+  CoreServices* services_ = nullptr;
   std::unique_ptr<HistoryStore> store_;
   std::unique_ptr<ActivityLog> log_;
 };

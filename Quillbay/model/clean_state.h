@@ -56,7 +56,9 @@ class CleanState : public QObject {
   void pendingArtifactsChanged();
 
  private:
-  // Written by operations still to come.
+  // Written by the scan run and the operations still to come.
+  friend class ScanRun;
+  friend class CleanReview;
   void setSelected(std::set<std::string> value);
   void setArtifactSelection(std::set<std::string> value);
   void setPendingArtifacts(std::vector<Artifact> value);

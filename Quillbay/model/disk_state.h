@@ -70,7 +70,8 @@ class DiskState : public QObject {
   void lowSpaceWarnedChanged();
 
  private:
-  // Written by operations still to come.
+  // Written by the scan run and the operations still to come.
+  friend class ScanRun;
   void setSharedBytes(std::optional<std::int64_t> value);
   void setInsights(std::optional<DiskInsights> value);
 
