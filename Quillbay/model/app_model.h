@@ -17,6 +17,7 @@
 
 #include "Quillbay/model/apps_state.h"
 #include "Quillbay/model/clean_review.h"
+#include "Quillbay/model/clean_run.h"
 #include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/disk_monitor.h"
 #include "Quillbay/model/disk_state.h"
@@ -143,6 +144,16 @@ class AppModel : public QObject {
   Q_INVOKABLE void reviewSafeSelection() { cleanReview_.reviewSafeSelection(); }
   Q_INVOKABLE void reviewArtifacts() { cleanReview_.reviewArtifacts(); }
 
+  // --- the clean (clean_run.h) ---------------------------------------------------------
+  // The clean sheet's confirmation.
+  // (Named apart from clean(), the group accessor.)
+  Q_INVOKABLE void startClean() { cleanRun_.clean(); }
+  std::set<std::string> untickedPaths() const { return cleanRun_.untickedPaths(); }
+  double clearedProgress() const { return cleanRun_.clearedProgress(); }
+  // The active agent plan's receipt for a finished clean; nothing until the plan review
+  // comes.
+  void writeCleanedReceipt(const CleanReport&) {}
+
   // --- demo mode ----------------------------------------------------------------------
   // "--demo" among the launch arguments.
   static bool isDemo();
@@ -225,6 +236,7 @@ class AppModel : public QObject {
 
   ScanRun scanRun_{*this};
   CleanReview cleanReview_{*this};
+  CleanRun cleanRun_{*this};
 
   ISoundFX* sound_ = nullptr;
   CoreServices* services_ = nullptr;

@@ -59,8 +59,12 @@ class CleanState : public QObject {
   // Written by the scan run and the operations still to come.
   friend class ScanRun;
   friend class CleanReview;
+  friend class CleanRun;
   void setSelected(std::set<std::string> value);
   void setArtifactSelection(std::set<std::string> value);
+  // A finished clean announces its changes even when they are none.
+  void setSelectedAlways(std::set<std::string> value);
+  void setArtifactSelectionAlways(std::set<std::string> value);
   void setPendingArtifacts(std::vector<Artifact> value);
 
   std::set<std::string> selected_;

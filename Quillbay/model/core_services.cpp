@@ -1,5 +1,6 @@
 #include "Quillbay/model/core_services.h"
 
+#include "core/clean/cleaner.h"
 #include "core/disk/deep_scanner.h"
 #include "core/platform/clock.h"
 #include "core/platform/paths.h"
@@ -52,6 +53,44 @@ class RealCoreServices final : public CoreServices {
   scanSecurity(const std::vector<InstalledApp>& apps) override {
     auto findings = ProtectionScanner::scan(platform::homeFolder().string(), apps);
     return {std::move(findings), ProtectionScanner::posture()};
+  }
+  CleanReport cleanSelections(const std::vector<CleanSelection>& selections,
+                              const std::set<std::string>& keep,
+                              const CleanProgress& progress) override {
+    auto home = platform::homeFolder().string();
+    Cleaner cleaner(SafetyGuard(home), ScanContext::make(home, now()), keep,
+                    [] { return ScanContext::currentRunningBundleIDs(); });
+    return cleaner.clean(selections, progress);
+  }
+  CleanReport removeArtifacts(const std::vector<Artifact>& artifacts,
+                              const CleanProgress& progress) override {
+    auto start = now();
+    auto home = platform::homeFolder();
+    auto volume = VolumeStatus::read(home);
+    std::int64_t startFree = volume ? volume->free : 0;
+    CleanReport report;
+    report.date = start;
+    for (std::size_t index = 0; index < artifacts.size(); ++index) {
+      const auto& artifact = artifacts[index];
+      progress(artifact.kind.title + " \u00b7 " + artifact.projectName(),
+               static_cast<double>(index) / static_cast<double>(artifacts.size()));
+      auto failed = ArtifactScanner::recheck(artifact, SafetyGuard(home.string()));
+      report.failures.insert(failed.begin(), failed.end());
+      CleanReport::Line line{artifact.projectName() + " \u00b7 " + artifact.kind.title, 0, 0, 0};
+      if (failed.empty()) {
+        line.estimated = artifact.bytes;
+        line.items = 1;
+      } else {
+        line.failed = 1;
+      }
+      report.estimated += line.estimated;
+      report.lines.push_back(std::move(line));
+    }
+    progress("Measuring what was freed", 1);
+    report.verified = Cleaner::settledFreeSpace(startFree) - startFree;
+    report.duration = std::chrono::duration<double>(now() - start).count();
+    report.snapshotsPresent = Cleaner::snapshotsPresent();
+    return report;
   }
   HealthReport health() override { return HealthReport::current(); }
   std::vector<StartupImpact::Row> startupRows() override {

@@ -8,10 +8,13 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/clean/clean_report.h"
+#include "core/clean/clean_selection.h"
 #include "core/disk/deep_scan_types.h"
 #include "core/disk/disk_ledger.h"
 #include "core/platform/dates.h"
@@ -62,6 +65,17 @@ class CoreServices {
   scanSecurity(const std::vector<InstalledApp>& apps) = 0;
   virtual HealthReport health() = 0;
   virtual std::vector<StartupImpact::Row> startupRows() = 0;
+
+  // The clean's core work, off the main thread; progress from that thread.
+  using CleanProgress = std::function<void(const std::string& label, double fraction)>;
+  // The selections through the cleaner (safety guard and context for the home folder,
+  // now), leaving the `keep` paths in place.
+  virtual CleanReport cleanSelections(const std::vector<CleanSelection>& selections,
+                                      const std::set<std::string>& keep,
+                                      const CleanProgress& progress) = 0;
+  // Build-output folders re-checked and deleted one by one, then the settled free space.
+  virtual CleanReport removeArtifacts(const std::vector<Artifact>& artifacts,
+                                      const CleanProgress& progress) = 0;
 
   // The process's real services.
   static CoreServices& real();

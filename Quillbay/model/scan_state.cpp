@@ -20,6 +20,10 @@ void ScanState::setArtifacts(std::vector<Artifact> value) {
   if (assignList(artifactsList_, artifacts_, std::move(value))) emit artifactsChanged();
 }
 
+void ScanState::setArtifactsAlways(std::vector<Artifact> value) {
+  if (assignListAlways(artifactsList_, artifacts_, std::move(value))) emit artifactsChanged();
+}
+
 void ScanState::setDeepPhase(Phase value) {
   if (observed::assign(deepPhase_, std::move(value))) emit deepPhaseChanged();
 }

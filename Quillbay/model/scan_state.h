@@ -92,7 +92,9 @@ class ScanState : public QObject {
  private:
   // Written by the scan run and the operations still to come.
   friend class ScanRun;
+  friend class CleanRun;
   void setShrank(std::vector<GrowthEntry> value);
+  void setArtifactsAlways(std::vector<Artifact> value);
   void setScanAnnounced(bool value);
   void setLandedParts(int value);
 

@@ -113,6 +113,27 @@ class FakeCoreServices final : public CoreServices {
   HealthReport health() override { return HealthReport{}; }
   std::vector<StartupImpact::Row> startupRows() override { return {}; }
 
+  CleanReport cleanSelections(const std::vector<CleanSelection>& selections,
+                              const std::set<std::string>& keep,
+                              const CleanProgress& progress) override {
+    {
+      std::lock_guard guard(rootsLock_);
+      lastKeep_ = keep;
+      lastSelections_ = selections;
+    }
+    progress("Cleaning", 0.5);
+    return cleaned.take();
+  }
+  CleanReport removeArtifacts(const std::vector<Artifact>&,
+                              const CleanProgress& progress) override {
+    progress("Measuring what was freed", 1);
+    return cleaned.take();
+  }
+  std::set<std::string> lastKeep() {
+    std::lock_guard guard(rootsLock_);
+    return lastKeep_;
+  }
+
   std::vector<std::string> lastRoots() {
     std::lock_guard guard(rootsLock_);
     return lastRoots_;
@@ -123,6 +144,7 @@ class FakeCoreServices final : public CoreServices {
   Script<DeepScanResult> deep;
   Script<std::vector<InstalledApp>> installed;
   Script<std::vector<SecurityFinding>> security;
+  Script<CleanReport> cleaned;
 
   std::int64_t appsBytes = 3'000'000'000;
   std::int64_t sharedBytes = 2'000'000'000;
@@ -136,6 +158,8 @@ class FakeCoreServices final : public CoreServices {
   std::optional<std::int64_t> free_ = 200'000'000'000;
   std::mutex rootsLock_;
   std::vector<std::string> lastRoots_;
+  std::set<std::string> lastKeep_;
+  std::vector<CleanSelection> lastSelections_;
 };
 
 }  // namespace quillbay::testing
