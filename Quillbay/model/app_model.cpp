@@ -95,6 +95,4 @@ void AppModel::showMainWindowOn(const QString& pageName) {
   showMainWindow(PageInfo::fromRawValue(pageName.toStdString()));
 }
 
-void AppModel::openPlanLink(const QString&) {}
-
 }  // namespace quillbay

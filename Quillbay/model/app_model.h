@@ -25,6 +25,7 @@
 #include "Quillbay/model/navigation_state.h"
 #include "Quillbay/model/pill.h"
 #include "Quillbay/model/pill_state.h"
+#include "Quillbay/model/plan_handoff.h"
 #include "Quillbay/model/plans_state.h"
 #include "Quillbay/model/protection_state.h"
 #include "Quillbay/model/scan_run.h"
@@ -150,9 +151,14 @@ class AppModel : public QObject {
   Q_INVOKABLE void startClean() { cleanRun_.clean(); }
   std::set<std::string> untickedPaths() const { return cleanRun_.untickedPaths(); }
   double clearedProgress() const { return cleanRun_.clearedProgress(); }
-  // The active agent plan's receipt for a finished clean; nothing until the plan review
-  // comes.
-  void writeCleanedReceipt(const CleanReport&) {}
+
+  // --- agent plans (plan_handoff.h) ---------------------------------------------------
+  Q_INVOKABLE void approvePlan() { planHandoff_.approvePlan(); }
+  Q_INVOKABLE void declinePlan() { planHandoff_.declinePlan(); }
+  // The clean sheet was dismissed.
+  Q_INVOKABLE void cancelActivePlan() { planHandoff_.cancelActivePlan(); }
+  void writeCleanedReceipt(const CleanReport& report) { planHandoff_.writeCleanedReceipt(report); }
+  void dropActivePlanBeforeReview() { planHandoff_.dropActivePlanBeforeReview(); }
 
   // --- demo mode ----------------------------------------------------------------------
   // "--demo" among the launch arguments.
@@ -196,9 +202,8 @@ class AppModel : public QObject {
   Q_INVOKABLE void startScan() { scanRun_.startScan(); }
   // Reviews the safe items, scanning the leftovers first (the "Tidy Safe Items" command).
   Q_INVOKABLE void quickClean() { cleanReview_.quickClean(); }
-  // A link handed to the application ("quillbay://plan/<id>"); the plan review comes with
-  // the agent plan model, until then links are taken and ignored.
-  Q_INVOKABLE void openPlanLink(const QString& link);
+  // A link handed to the application ("quillbay://plan/<id>"): loads that plan's review.
+  Q_INVOKABLE void openPlanLink(const QString& link) { planHandoff_.openPlan(link); }
 
  signals:
   // Any phase that isBusy reads changed.
@@ -237,6 +242,7 @@ class AppModel : public QObject {
   ScanRun scanRun_{*this};
   CleanReview cleanReview_{*this};
   CleanRun cleanRun_{*this};
+  PlanHandoff planHandoff_{*this};
 
   ISoundFX* sound_ = nullptr;
   CoreServices* services_ = nullptr;

@@ -131,6 +131,7 @@ std::int64_t CleanReview::reclaimableBytes(const std::string& folder) const {
 }
 
 void CleanReview::review(bool safeOnly) {
+  model_.dropActivePlanBeforeReview();
   auto& clean = model_.clean();
   clean.setPendingArtifacts({});
   std::vector<CleanSelection> pending;
@@ -149,6 +150,7 @@ void CleanReview::review(bool safeOnly) {
 }
 
 void CleanReview::reviewArtifacts() {
+  model_.dropActivePlanBeforeReview();
   auto& clean = model_.clean();
   clean.setPendingSelections({});
   std::vector<Artifact> pending;

@@ -44,7 +44,13 @@ void CleanRun::clean() {
   auto selections = clean.pendingSelections();
   auto artifacts = clean.pendingArtifacts();
   if (AppModel::isDemo()) return demoClean(std::move(selections), std::move(artifacts));
+  // What is about to be cleaned never counts as kept: a plan's items need no tick.
   auto keep = untickedPaths();
+  for (const auto& selection : selections) {
+    for (const auto& item : selection.items) {
+      if (item.url) keep.erase(item.url->string());
+    }
+  }
   clean.setCleanPhase(Phase::running(0.0, "Starting"));
   model_.refreshIsland();
   auto* services = model_.services();

@@ -60,6 +60,7 @@ class CleanState : public QObject {
   friend class ScanRun;
   friend class CleanReview;
   friend class CleanRun;
+  friend class PlanHandoff;
   void setSelected(std::set<std::string> value);
   void setArtifactSelection(std::set<std::string> value);
   // A finished clean announces its changes even when they are none.

@@ -54,6 +54,10 @@ class RealCoreServices final : public CoreServices {
     auto findings = ProtectionScanner::scan(platform::homeFolder().string(), apps);
     return {std::move(findings), ProtectionScanner::posture()};
   }
+  std::vector<Finding> rescanRecipes(const std::vector<Recipe>& recipes) override {
+    Scanner scanner(ScanContext::make(platform::homeFolder().string(), now()), recipes);
+    return scanner.scan({}, [] { return false; });
+  }
   CleanReport cleanSelections(const std::vector<CleanSelection>& selections,
                               const std::set<std::string>& keep,
                               const CleanProgress& progress) override {

@@ -66,6 +66,9 @@ class CoreServices {
   virtual HealthReport health() = 0;
   virtual std::vector<StartupImpact::Row> startupRows() = 0;
 
+  // The given recipes scanned afresh, without progress and never stopped (a plan's rescan).
+  virtual std::vector<Finding> rescanRecipes(const std::vector<Recipe>& recipes) = 0;
+
   // The clean's core work, off the main thread; progress from that thread.
   using CleanProgress = std::function<void(const std::string& label, double fraction)>;
   // The selections through the cleaner (safety guard and context for the home folder,

@@ -113,6 +113,9 @@ class FakeCoreServices final : public CoreServices {
   HealthReport health() override { return HealthReport{}; }
   std::vector<StartupImpact::Row> startupRows() override { return {}; }
 
+  std::vector<Finding> rescanRecipes(const std::vector<Recipe>&) override {
+    return rescanned.take();
+  }
   CleanReport cleanSelections(const std::vector<CleanSelection>& selections,
                               const std::set<std::string>& keep,
                               const CleanProgress& progress) override {
@@ -145,6 +148,7 @@ class FakeCoreServices final : public CoreServices {
   Script<std::vector<InstalledApp>> installed;
   Script<std::vector<SecurityFinding>> security;
   Script<CleanReport> cleaned;
+  Script<std::vector<Finding>> rescanned;
 
   std::int64_t appsBytes = 3'000'000'000;
   std::int64_t sharedBytes = 2'000'000'000;
