@@ -31,7 +31,9 @@
 #include "Quillbay/model/scan_run.h"
 #include "Quillbay/model/scan_state.h"
 #include "Quillbay/model/sessions_state.h"
+#include "Quillbay/model/sessions_work.h"
 #include "Quillbay/model/settings_state.h"
+#include "Quillbay/model/snapshot_work.h"
 #include "Quillbay/views/sidebar_model.h"
 
 namespace quillbay {
@@ -131,11 +133,18 @@ class AppModel : public QObject {
   void scanProtection() { scanRun_.scanProtection(); }
   Q_INVOKABLE void stopScan() { scanRun_.stopScan(); }
   void finishScanIfDone() { scanRun_.finishScanIfDone(); }
-  // Reloads of the sessions, the strays and the disk insights after a landing; they do
-  // nothing until the sessions model and the insights come.
-  void refreshSessions() {}
-  void refreshStrays() {}
-  void refreshInsights() {}
+  // --- disk insights and snapshot removal (snapshot_work.h) ---------------------------
+  Q_INVOKABLE void refreshInsights() { snapshotWork_.refreshInsights(); }
+  Q_INVOKABLE void removeSnapshots() { snapshotWork_.removeSnapshots(); }
+  SnapshotWork& snapshots() { return snapshotWork_; }
+
+  // --- sessions and strays (sessions_work.h) ------------------------------------------
+  Q_INVOKABLE void refreshStrays() { sessionsWork_.refreshStrays(); }
+  Q_INVOKABLE void refreshSessions() { sessionsWork_.refreshSessions(); }
+  Q_INVOKABLE void refreshProjects() { sessionsWork_.refreshProjects(); }
+  void quit(const StrayProcess& stray) { sessionsWork_.quit(stray); }
+  void tidySession(const std::set<std::string>& ids) { sessionsWork_.tidySession(ids); }
+  std::size_t findingsFingerprint() const { return sessionsWork_.findingsFingerprint(); }
 
   // --- ticks and reviews (clean_review.h) --------------------------------------------
   CleanReview& review() { return cleanReview_; }
@@ -243,6 +252,8 @@ class AppModel : public QObject {
   CleanReview cleanReview_{*this};
   CleanRun cleanRun_{*this};
   PlanHandoff planHandoff_{*this};
+  SessionsWork sessionsWork_{*this};
+  SnapshotWork snapshotWork_{*this};
 
   ISoundFX* sound_ = nullptr;
   CoreServices* services_ = nullptr;

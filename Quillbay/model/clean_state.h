@@ -61,6 +61,7 @@ class CleanState : public QObject {
   friend class CleanReview;
   friend class CleanRun;
   friend class PlanHandoff;
+  friend class SessionsWork;
   void setSelected(std::set<std::string> value);
   void setArtifactSelection(std::set<std::string> value);
   // A finished clean announces its changes even when they are none.
