@@ -16,11 +16,20 @@ echo "test.sh: plain build took ${SECONDS}s"
 # unknown property or type fails the run.
 cmake --build build --target all_qmllint
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
-# The application photographed headless, at its usual and at its smallest size.
+# The application photographed headless: at its usual and at its smallest size, with demo
+# data, and (two runs side by side, as they mostly wait) at twice the scale and with the
+# accessibility switches on.
 ./scripts/app-shots.sh build/shots
 ./scripts/app-shots.sh build/shots-min --min-size
 ./scripts/app-shots.sh build/shots-demo --demo
-echo "test.sh: application pictures in build/shots, build/shots-min and build/shots-demo"
+./scripts/app-shots.sh build/shots-x2 --scale 2 >build/shots-x2.log 2>&1 &
+x2=$!
+./scripts/app-shots.sh build/shots-a11y --accessibility >build/shots-a11y.log 2>&1 &
+a11y=$!
+wait $x2 || { cat build/shots-x2.log >&2; exit 1; }
+wait $a11y || { cat build/shots-a11y.log >&2; exit 1; }
+echo "test.sh: application pictures in build/shots, build/shots-min, build/shots-demo," \
+  "build/shots-x2 and build/shots-a11y"
 
 # Only the core tests run under the sanitizers, so only they are built (the Qt application
 # is left out of that pass). Line tables (-g1) are all a sanitizer report needs, and compile

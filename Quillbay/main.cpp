@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillbay"));
   QApplication::setDesktopFileName(QStringLiteral("quillbay"));
+  QApplication::setWindowIcon(quillbay::ArtExporter::applicationIcon());
   // Closing the last window leaves the application running.
   QApplication::setQuitOnLastWindowClosed(false);
 

@@ -21,7 +21,7 @@ int insightsCommand(const Invocation&) {
   const std::string home = platform::homeFolder().string();
   const DiskInsights insights = DiskInsights::gather(home);
 
-  sizeColumn(insights.systemVolume, "macOS system");
+  sizeColumn(insights.systemVolume, "System");
   sizeColumn(insights.bootAndUpdates,
              std::string("boot files & update staging") +
                  (insights.hasOSUpdateSnapshot() ? " (an update is being prepared)" : ""));

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Photographs the application headless: runs build/bin/quillbay with the screenshot harness
 # under a private X server (Xvfb, no window manager), a temporary home and XDG folders, and
-# the shot server beside it. Fails when the application failed or timed out, when a shot
-# was missed ("missed.txt") or when a page picture is missing. Pictures, requests and
-# missed.txt left in OUT by an earlier run are removed first. Ends with the theme gallery
-# (scripts/gallery-shot.sh) in OUT/gallery.png.
-# Usage: scripts/app-shots.sh OUT [--min-size] [--demo] [more application switches]
+# the shot server beside it, then exports the art (pip sheet and icon) the same way. Fails
+# when the application failed or timed out, when a shot was missed ("missed.txt"), when a
+# picture is missing or is one flat colour, or when the user's real data or settings folder
+# changed during the run. Pictures, requests and missed.txt left in OUT by an earlier run
+# are removed first. Ends with the theme gallery (scripts/gallery-shot.sh) in
+# OUT/gallery.png.
+#   --scale N         runs at QT_SCALE_FACTOR=N on a screen N times as large
+#   --accessibility   runs with reduce motion, reduce transparency and increase contrast
+# Every other switch goes to the application (--min-size, --demo, …).
+# Usage: scripts/app-shots.sh OUT [--scale N] [--accessibility] [application switches...]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 1 ]; then
-  echo "usage: $0 OUT [--min-size] [--demo] [switches...]" >&2
+  echo "usage: $0 OUT [--scale N] [--accessibility] [switches...]" >&2
   exit 2
 fi
 mkdir -p "$1"
@@ -20,11 +25,49 @@ app="$root/build/bin/quillbay"
 [ -x "$app" ] || { echo "app-shots: $app is not built" >&2; exit 1; }
 limit=${APP_SHOTS_TIMEOUT:-180}
 
+scale=1
+settings=()
+switches=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --scale)
+      [[ "${2:-}" =~ ^[1-4]$ ]] || { echo "app-shots: --scale takes 1 to 4" >&2; exit 2; }
+      scale=$2
+      shift 2
+      ;;
+    --accessibility)
+      settings+=(QUILLBAY_REDUCE_MOTION=1 QUILLBAY_REDUCE_TRANSPARENCY=1 QUILLBAY_INCREASE_CONTRAST=1)
+      shift
+      ;;
+    *)
+      switches+=("$1")
+      shift
+      ;;
+  esac
+done
+[ "$scale" = 1 ] || settings+=(QT_SCALE_FACTOR="$scale")
+screen="$((1400 * scale))x$((900 * scale))x24"
+
+# What the user's own data and settings folders hold now: names, sizes, times and modes.
+fingerprint() {
+  local folder
+  for folder in "${XDG_DATA_HOME:-$HOME/.local/share}/Quillbay" \
+    "${XDG_CONFIG_HOME:-$HOME/.config}/Quillbay"; do
+    echo "== $folder"
+    if [ -e "$folder" ]; then
+      find "$folder" -printf '%P %s %T@ %m\n' 2>/dev/null | LC_ALL=C sort
+    fi
+  done | sha256sum
+}
+before=$(fingerprint)
+
 rm -f "$out"/*.png "$out"/*.req "$out/missed.txt"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/data" "$scratch/config" "$scratch/cache" "$scratch/run"
 chmod 700 "$scratch/run"
+sandbox=(HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config"
+  XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/run" LIBGL_ALWAYS_SOFTWARE=1)
 
 cat >"$scratch/inner.sh" <<'INNER'
 #!/usr/bin/env bash
@@ -41,12 +84,12 @@ wait "$server_pid"
 exit $status
 INNER
 
+# "--welcome" has the run photograph the first-run welcome before anything else.
 status=0
-env -u QT_QPA_PLATFORM HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" \
-  XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" \
-  XDG_RUNTIME_DIR="$scratch/run" LIBGL_ALWAYS_SOFTWARE=1 \
+env -u QT_QPA_PLATFORM "${sandbox[@]}" "${settings[@]}" \
   timeout --kill-after=10 "$limit" \
-  xvfb-run -a -s "-screen 0 1400x900x24" bash "$scratch/inner.sh" "$root" "$app" "$out" "$@" ||
+  xvfb-run -a -s "-screen 0 $screen" \
+  bash "$scratch/inner.sh" "$root" "$app" "$out" --welcome "${switches[@]}" ||
   status=$?
 
 if [ "$status" -ne 0 ]; then
@@ -58,12 +101,21 @@ if [ -e "$out/missed.txt" ]; then
   cat "$out/missed.txt" >&2
   exit 1
 fi
+
+# The art export: the same sandbox, off screen.
+env "${sandbox[@]}" "${settings[@]}" QT_QPA_PLATFORM=offscreen timeout 60 \
+  "$app" --render-art "$scratch/art" >/dev/null 2>&1 ||
+  { echo "app-shots: the art export failed" >&2; exit 1; }
+cp "$scratch/art/pip-sheet.png" "$out/art-pip-sheet.png" 2>/dev/null || true
+cp "$scratch/art/icon-512.png" "$out/art-icon.png" 2>/dev/null || true
+
 # The page tour photographs the pages in the order of the application's page list.
 mapfile -t pages < <(sed -n '/pageNames{/,/};/p' "$root/Quillbay/model/page.cpp" |
   grep -o '"[a-z]*"' | tr -d '"')
 [ ${#pages[@]} -gt 0 ] || { echo "app-shots: no page list in Quillbay/model/page.cpp" >&2; exit 1; }
-shots=(0-home)
+shots=(0w-welcome 0-home)
 for i in "${!pages[@]}"; do shots+=("$((i + 2))-${pages[$i]}"); done
+shots+=(12-settings art-pip-sheet art-icon)
 missing=()
 for shot in "${shots[@]}"; do
   [ -s "$out/$shot.png" ] || missing+=("$shot")
@@ -73,4 +125,20 @@ if [ ${#missing[@]} -ne 0 ]; then
   exit 1
 fi
 "$root/scripts/gallery-shot.sh" "$out/gallery.png"
+
+# A picture of one flat colour shows nothing: a window that never drew, a blank capture.
+flat=()
+for picture in "$out"/*.png; do
+  spread=$(convert "$picture" -format '%[fx:standard_deviation]' info:)
+  awk -v s="$spread" 'BEGIN { exit !(s < 0.002) }' && flat+=("$(basename "$picture")")
+done
+if [ ${#flat[@]} -ne 0 ]; then
+  echo "app-shots: one flat colour: ${flat[*]}" >&2
+  exit 1
+fi
+
+if [ "$(fingerprint)" != "$before" ]; then
+  echo "app-shots: the run changed the real data or settings folder" >&2
+  exit 1
+fi
 echo "app-shots: pictures in $out"

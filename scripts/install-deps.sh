@@ -14,7 +14,10 @@ packages=(
   qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qttest
   qt6-multimedia-dev
   qml6-module-qt5compat-graphicaleffects
-  xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri elfutils
+  xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri elfutils libxcb1-dev
+  # The launch and install tests only: a window manager, the desktop-entry and AppStream
+  # validators.
+  openbox desktop-file-utils appstream
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -83,6 +84,31 @@ void requestOrRender(QWindow* found, std::string shot, std::filesystem::path fol
   });
 }
 
+// The settings form in a shot window of its own, as the Settings scene shows it. Needs the
+// main window's QML engine; without one (a test's bare window) there is nothing to load.
+void captureSettings(const std::filesystem::path& folder, SnapshotRunner::Done done) {
+  constexpr std::string_view kShot = "12-settings";
+  QWindow* main = SnapshotRunner::mainWindow();
+  QQmlEngine* engine = main ? qmlEngine(main) : nullptr;
+  if (!engine) {
+    done();
+    return;
+  }
+  std::shared_ptr<QQuickView> view = SnapshotRunner::shotWindow(
+      *engine, {560, 640}, true, QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/SettingsView.qml")));
+  if (!view) {
+    SnapshotRunner::noteMissed(kShot, "the settings view did not load", folder);
+    done();
+    return;
+  }
+  waitThen(0.9, [view, folder, done] {
+    SnapshotRunner::requestCapture(kShot, view->winId(), folder, [view, done] {
+      view->hide();
+      done();
+    });
+  });
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> SnapshotRunner::directory() {
@@ -121,6 +147,18 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
       done();
     });
   }
+  // With "--welcome" the first-run welcome shows over the window: photographed first, then
+  // put away for the rest of the run.
+  script->then([&model, folder](Done done) {
+    if (!model.navigation().showWelcome()) {
+      done();
+      return;
+    }
+    capture(model, "0w-welcome", folder, [&model, done] {
+      model.dismissWelcome();
+      waitThen(0.6, done);
+    });
+  });
   script->then([&model, folder](Done done) { capture(model, "0-home", folder, std::move(done)); });
 
   // The page tour: every page in order, each photographed after it settled.
@@ -144,6 +182,8 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
     script->then(
         [&model, shot, folder](Done done) { capture(model, shot, folder, std::move(done)); });
   }
+
+  script->then([folder](Done done) { captureSettings(folder, std::move(done)); });
 
   script->act([] {
     if (!savedMainWindow) return;

@@ -32,7 +32,11 @@ Item {
                 id: eyebrow
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Macintosh HD"
+                objectName: "volumeName"
+                // A long label gives way to the percentage.
+                width: Math.min(implicitWidth, parent.width - percent.implicitWidth - 8)
+                elide: Text.ElideRight
+                text: Views.homeVolumeLabel()
             }
             Text {
                 id: percent

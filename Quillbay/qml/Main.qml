@@ -32,22 +32,67 @@ ApplicationWindow {
     palette.mid: "#34413e"
     palette.dark: "#0a0f0e"
 
-    menuBar: MenuBar {
-        Menu {
-            title: "File"
-            Action { text: "Scan"; shortcut: "Ctrl+R"; onTriggered: App.startScan() }
-            Action { text: "Tidy Safe Items"; shortcut: "Ctrl+Shift+K"; onTriggered: App.quickClean() }
-            MenuSeparator {}
-            Action { text: "Settings…"; onTriggered: settingsWindow.show() }
-            MenuSeparator {}
-            Action { text: "Quit"; shortcut: "Ctrl+Q"; onTriggered: Qt.quit() }
+    // A menu item that also shows its action's shortcut, right-aligned; the item's own
+    // label keeps the mnemonic ("&Scan" underlines the S).
+    component ShortcutItem: MenuItem {
+        id: item
+        readonly property string keys: action && action.shortcut ? String(action.shortcut) : ""
+        rightPadding: padding + (keys ? keysLabel.implicitWidth + 24 : 0)
+
+        Text {
+            id: keysLabel
+            anchors.right: parent.right
+            anchors.rightMargin: item.padding
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.keys
+            font: item.font
+            color: item.highlighted ? item.palette.highlightedText : item.palette.text
+            opacity: 0.6
         }
-        Menu {
-            title: "Go"
-            Action { text: "Home"; shortcut: "Ctrl+1"; onTriggered: App.go("home") }
-            Action { text: "Tidy"; shortcut: "Ctrl+2"; onTriggered: App.go("tidy") }
-            Action { text: "Space"; shortcut: "Ctrl+3"; onTriggered: App.go("space") }
-            Action { text: "Guard"; shortcut: "Ctrl+4"; onTriggered: App.go("protect") }
+    }
+
+    // As wide as its widest item, shortcut included.
+    component ShortcutMenu: Menu {
+        delegate: Component { ShortcutItem {} }
+        onClosed: Qt.callLater(mainWindow.menuBar.letGo)
+        width: {
+            var widest = 200
+            for (var i = 0; i < count; ++i) {
+                var item = itemAt(i)
+                if (item) widest = Math.max(widest, item.implicitWidth)
+            }
+            return widest + leftPadding + rightPadding
+        }
+    }
+
+    menuBar: MenuBar {
+        objectName: "menuBar"
+
+        // A menu closed with Escape or a click outside leaves its title highlighted; once
+        // no menu is open the bar lets go of the highlight and of the keyboard.
+        function letGo() {
+            for (var i = 0; i < count; ++i) {
+                var item = itemAt(i) as MenuBarItem
+                if (item && item.menu && item.menu.visible) return
+            }
+            for (var j = 0; j < count; ++j) itemAt(j).highlighted = false
+            if (activeFocus) rootView.forceActiveFocus()
+        }
+        ShortcutMenu {
+            title: "&File"
+            Action { text: "&Scan"; shortcut: "Ctrl+R"; onTriggered: App.startScan() }
+            Action { text: "&Tidy Safe Items"; shortcut: "Ctrl+Shift+K"; onTriggered: App.quickClean() }
+            MenuSeparator {}
+            Action { text: "S&ettings…"; onTriggered: settingsWindow.show() }
+            MenuSeparator {}
+            Action { text: "&Quit"; shortcut: "Ctrl+Q"; onTriggered: Qt.quit() }
+        }
+        ShortcutMenu {
+            title: "&Go"
+            Action { text: "&Home"; shortcut: "Ctrl+1"; onTriggered: App.go("home") }
+            Action { text: "&Tidy"; shortcut: "Ctrl+2"; onTriggered: App.go("tidy") }
+            Action { text: "&Space"; shortcut: "Ctrl+3"; onTriggered: App.go("space") }
+            Action { text: "&Guard"; shortcut: "Ctrl+4"; onTriggered: App.go("protect") }
         }
     }
 
@@ -63,5 +108,10 @@ ApplicationWindow {
         width: 560
         height: 640
         visible: false
+        color: Theme.ink
+
+        SettingsView {
+            anchors.fill: parent
+        }
     }
 }

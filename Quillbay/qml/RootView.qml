@@ -6,8 +6,7 @@ import Quillbay 1.0
 // current page) over the atmosphere, the first-run welcome over all of it, and the sheets.
 Item {
     id: root
-    // Linux desktops have no such accessibility setting to read; kept as a switch.
-    property bool reduceTransparency: false
+    property bool reduceTransparency: Accessibility.reduceTransparency
     readonly property string currentSection: App.sidebarSectionOf(App.navigation.section)
     readonly property bool showsTabs: App.pagesOf(currentSection).length >= 2
     readonly property Item pageView: pageArea.pageView
@@ -62,6 +61,7 @@ Item {
         anchors.fill: parent
 
         Atmosphere {
+            objectName: "atmosphere"
             anchors.fill: parent
             intensity: 1
             opacity: root.reduceTransparency ? 1 : 0.84

@@ -48,11 +48,49 @@ Item {
             id: repeater
             model: tabs.pages
             Item {
+                id: tab
                 readonly property string page: modelData
                 readonly property bool selected: page === App.navigation.section
                 objectName: "tab-" + page
-                width: label.implicitWidth + 28
+                // As wide as the semibold title, so selecting a tab moves no other tab.
+                width: Math.ceil(Math.max(label.implicitWidth, semibold.advanceWidth)) + 28
                 height: 30
+
+                // Keyboard: Tab reaches the tab, Left and Right move between tabs, Return or
+                // Space opens its page.
+                function activate() {
+                    App.navigation.section = tab.page
+                }
+                function step(forward) {
+                    var all = tab.parent.children
+                    var at = 0
+                    while (at < all.length && all[at] !== tab) ++at
+                    for (var i = forward ? at + 1 : at - 1; i >= 0 && i < all.length; i += forward ? 1 : -1) {
+                        if (all[i].activeFocusOnTab && all[i].visible) return all[i].forceActiveFocus(Qt.TabFocusReason)
+                    }
+                }
+                activeFocusOnTab: true
+                Keys.onLeftPressed: step(false)
+                Keys.onRightPressed: step(true)
+                Keys.onReturnPressed: activate()
+                Keys.onEnterPressed: activate()
+                Keys.onSpacePressed: activate()
+                Accessible.role: Accessible.PageTab
+                Accessible.name: label.text
+                Accessible.selected: tab.selected
+                Accessible.onPressAction: activate()
+
+                FocusRing {
+                    corner: 15
+                }
+
+                TextMetrics {
+                    id: semibold
+                    text: label.text
+                    font.family: label.font.family
+                    font.pixelSize: label.font.pixelSize
+                    font.weight: Font.DemiBold
+                }
 
                 Text {
                     id: label
@@ -65,7 +103,7 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: App.navigation.section = parent.page
+                    onClicked: parent.activate()
                 }
             }
         }

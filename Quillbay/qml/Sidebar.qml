@@ -9,8 +9,10 @@ Item {
 
     Row {
         id: header
+        // The Parts' 50 clears macOS's window buttons; under a Linux title bar the
+        // ordinary 20 does.
         x: 20
-        y: 50
+        y: 20
         height: 30
         spacing: 10
 

@@ -26,6 +26,33 @@ Item {
 
     height: 50
 
+    // Keyboard: Tab reaches the row, Up and Down move between rows, Return or Space opens it.
+    function activate() {
+        row.activated()
+    }
+    function step(forward) {
+        var rows = row.parent.children
+        var at = 0
+        while (at < rows.length && rows[at] !== row) ++at
+        for (var i = forward ? at + 1 : at - 1; i >= 0 && i < rows.length; i += forward ? 1 : -1) {
+            if (rows[i].activeFocusOnTab && rows[i].visible) return rows[i].forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
+    activeFocusOnTab: true
+    Keys.onUpPressed: step(false)
+    Keys.onDownPressed: step(true)
+    Keys.onReturnPressed: activate()
+    Keys.onEnterPressed: activate()
+    Keys.onSpacePressed: activate()
+    Accessible.role: Accessible.Button
+    Accessible.name: row.title
+    Accessible.description: row.badgeText
+    Accessible.onPressAction: activate()
+
+    FocusRing {
+        corner: 14
+    }
+
     Rectangle {
         objectName: "hoverBackground"
         anchors.fill: parent
@@ -130,6 +157,6 @@ Item {
         id: mouseArea
         anchors.fill: parent
         hoverEnabled: true
-        onClicked: row.activated()
+        onClicked: row.activate()
     }
 }

@@ -57,7 +57,9 @@ void AppDelegate::showMainWindowIfHidden() {
 }
 
 void AppDelegate::handleReopen() {
-  showMainWindowIfHidden();
+  // Unlike the launch's own check, a minimised or covered window counts as hidden here:
+  // the user asked to see it.
+  model_.showMainWindow();
 }
 
 void AppDelegate::openLinks(const QStringList& links) {

@@ -25,7 +25,8 @@ class AppDelegate : public QObject {
   // The launch sequence; runs once, from the event loop's first turn.
   void finishLaunching();
 
-  // A later launch asked this one to reopen: shows the main window unless it is visible.
+  // A later launch asked this one to reopen: shows the main window, restoring it when
+  // minimised, raising and activating it.
   void handleReopen();
   // Links handed to the application, in order.
   void openLinks(const QStringList& links);

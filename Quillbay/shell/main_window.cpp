@@ -1,7 +1,13 @@
 #include "Quillbay/shell/main_window.h"
 
+#include <QColor>
 #include <QGuiApplication>
 #include <QWindow>
+
+#if QUILLBAY_HAS_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 
 namespace quillbay::MainWindow {
 
@@ -36,6 +42,19 @@ bool bringForward() {
   window->raise();
   window->requestActivate();
   return true;
+}
+
+void setNativeBackground([[maybe_unused]] QWindow& window, [[maybe_unused]] const QColor& colour) {
+#if QUILLBAY_HAS_XCB
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (!x11 || !x11->connection()) return;
+  // An opaque pixel as 24- and 32-bit true-colour visuals read it; the server keeps only
+  // the window's depth.
+  const uint32_t pixel = 0xff000000u | (colour.rgb() & 0xffffffu);
+  xcb_change_window_attributes(x11->connection(), static_cast<xcb_window_t>(window.winId()),
+                               XCB_CW_BACK_PIXEL, &pixel);
+  xcb_flush(x11->connection());
+#endif
 }
 
 void closeAll() {

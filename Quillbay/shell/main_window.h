@@ -3,6 +3,7 @@
 // is "Quillbay"; tool windows (the pill, panels) never count. Main thread only.
 #pragma once
 
+class QColor;
 class QWindow;
 
 namespace quillbay::MainWindow {
@@ -16,5 +17,10 @@ QWindow* find();
 bool bringForward();
 // Closes every window whose objectName is "main" or whose title is "Quillbay".
 void closeAll();
+
+// Has the window system fill the window with `colour` wherever the application has not
+// drawn yet (its first frame, freshly exposed areas), rather than black. Creates the native
+// window when needed. X11 only; elsewhere nothing happens.
+void setNativeBackground(QWindow& window, const QColor& colour);
 
 }  // namespace quillbay::MainWindow

@@ -1,6 +1,8 @@
 #include "Quillbay/shell/quillbay_app.h"
 
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <sstream>
@@ -9,6 +11,8 @@
 #include "Quillbay/model/registered_defaults.h"
 #include "Quillbay/shell/app_delegate.h"
 #include "Quillbay/shell/main_window.h"
+#include "Quillbay/shell/window_frame.h"
+#include "Quillbay/theme/palette.h"
 #include "Quillbay/theme/symbols.h"
 #include "core/platform/defaults.h"
 
@@ -36,6 +40,10 @@ bool QuillbayApp::loadScenes() {
   engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/Main.qml")));
   if (engine_->rootObjects().isEmpty()) return false;
   if (QWindow* window = MainWindow::find()) keepWindowFrame(*window);
+  // The windows are dark: no black or white flash before their first frame.
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (!MainWindow::isPanel(*window)) MainWindow::setNativeBackground(*window, Theme::ink());
+  }
   return true;
 }
 
@@ -52,7 +60,13 @@ void keepWindowFrame(QWindow& window) {
     int x = 0, y = 0, width = 0, height = 0;
     if (in >> x >> y >> width >> height && width >= window.minimumWidth() &&
         height >= window.minimumHeight() && width <= 16384 && height <= 16384) {
-      window.setGeometry(x, y, width, height);
+      QList<QRect> screens;
+      if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        screens << primary->availableGeometry();
+      }
+      for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+      window.setGeometry(frameOnScreen({x, y, width, height}, screens, window.minimumSize(),
+                                       window.frameMargins()));
     }
   }
   // Saved a moment after the last move or resize, not on every step of a drag.

@@ -46,8 +46,8 @@ inline constexpr const char* kMainWindowFrameKey = "NSWindow Frame main";
 // Saves a window frame under kMainWindowFrameKey as "x y width height".
 void saveWindowFrame(const QRect& frame);
 
-// Restores the window's saved frame (when it is at least the minimum size) and saves it
-// again whenever it moves or is resized.
+// Restores the window's saved frame (when it is at least the minimum size) onto a screen
+// (frameOnScreen) and saves it again whenever it moves or is resized.
 void keepWindowFrame(QWindow& window);
 
 }  // namespace quillbay

@@ -9,6 +9,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <memory>
+#include <utility>
 
 #include "core/platform/file_lock.h"
 
@@ -17,6 +19,8 @@ namespace quillbay {
 namespace {
 
 constexpr int kTimeoutMs = 2000;
+// A running instance may be busy for a while (drawing a window back under load).
+constexpr int kAnswerTimeoutMs = 10000;
 constexpr qint64 kMaxLine = 64 * 1024;  // a link longer than this is not a plan link
 
 bool peerIsThisUser(const QLocalSocket& socket) {
@@ -68,7 +72,11 @@ bool SingleInstance::handOffOrListen(const QStringList& messages) {
   // Held while deciding, so two launches at once cannot both listen.
   auto lock = platform::FileLock::acquireWithin((socketPath_ + ".lock").toStdString(),
                                                 std::chrono::milliseconds(kTimeoutMs));
-  if (handOff(messages)) return true;
+  bool reached = false;
+  if (handOff(messages, reached)) return true;
+  // An instance that took the connection but did not answer is busy, not gone: it keeps its
+  // socket, and this launch ends rather than run a second instance on the same data.
+  if (reached) return true;
   QLocalServer::removeServer(socketPath_);  // a stale socket of an instance that is gone
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -80,7 +88,7 @@ bool SingleInstance::handOffOrListen(const QStringList& messages) {
   return false;
 }
 
-bool SingleInstance::handOff(const QStringList& messages) {
+bool SingleInstance::handOff(const QStringList& messages, bool& reached) {
   QLocalSocket socket;
   socket.connectToServer(socketPath_);
   if (!socket.waitForConnected(kTimeoutMs)) return false;
@@ -89,6 +97,7 @@ bool SingleInstance::handOff(const QStringList& messages) {
     socket.abort();
     return false;
   }
+  reached = true;
   QByteArray payload;
   for (const auto& message : messages) payload += message.toUtf8() + '\n';
   payload += "end\n";
@@ -96,7 +105,7 @@ bool SingleInstance::handOff(const QStringList& messages) {
   if (!socket.waitForBytesWritten(kTimeoutMs)) return false;
   // The first instance answers once it has taken every message.
   while (!socket.canReadLine()) {
-    if (!socket.waitForReadyRead(kTimeoutMs)) return false;
+    if (!socket.waitForReadyRead(kAnswerTimeoutMs)) return false;
   }
   return socket.readLine().trimmed() == "ok";
 }
@@ -110,16 +119,20 @@ void SingleInstance::acceptConnections() {
       continue;
     }
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+    // The sender gets its answer before the messages are acted on: bringing a window back
+    // can take longer than the sender waits.
+    auto pending = std::make_shared<QStringList>();
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, pending] {
       while (socket->canReadLine()) {
         QString line = QString::fromUtf8(socket->readLine(kMaxLine)).trimmed();
         if (line == QLatin1String("end")) {
           socket->write("ok\n");
           socket->flush();
           socket->disconnectFromServer();
+          for (const auto& message : std::exchange(*pending, {})) emit messageReceived(message);
           return;
         }
-        emit messageReceived(line);
+        pending->append(line);
       }
       if (socket->bytesAvailable() > kMaxLine) socket->abort();
     });

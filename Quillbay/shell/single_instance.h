@@ -30,16 +30,19 @@ class SingleInstance : public QObject {
   QString socketPath() const { return socketPath_; }
 
   // Hands `messages` to a running instance and waits until it confirmed them: true then
-  // (this launch should exit). Otherwise starts listening and returns false; a failure to
-  // listen leaves this launch running alone.
+  // (this launch should exit). Also true when an instance took the connection but did not
+  // answer within 10 s: it is busy, and keeps its socket. Otherwise starts listening and
+  // returns false; a failure to listen leaves this launch running alone.
   bool handOffOrListen(const QStringList& messages);
 
  signals:
-  // A message from a later launch, in the order sent.
+  // A message from a later launch, in the order sent; emitted once the whole hand-off has
+  // arrived and been confirmed (a sender that stops short hands over nothing).
   void messageReceived(const QString& message);
 
  private:
-  bool handOff(const QStringList& messages);
+  // `reached`: a running instance took the connection.
+  bool handOff(const QStringList& messages, bool& reached);
   void acceptConnections();
 
   QString socketPath_;

@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QTimer>
 #include <algorithm>
 #include <string>
@@ -132,28 +134,42 @@ void exportTo(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder, ignored);
   render(paintContactSheet, folder / "pip-sheet.png", {900, 620}, 2);
   for (int size : kIconSizes) {
-    const double s = size, padding = 0.09 * s;
-    render(
-        [padding](QPainter& p, const QRectF& frame) {
-          AppIconArt{true}.paint(p, frame.adjusted(padding, padding, -padding, -padding));
-        },
-        folder / ("icon-" + std::to_string(size) + ".png"), {s, s}, 1);
+    writePng(iconImage(size), folder / ("icon-" + std::to_string(size) + ".png"));
   }
   SoundFX::shared().exportTo(folder);
 }
 
-bool render(const Drawing& drawing, const std::filesystem::path& file, QSizeF size, double scale) {
+QImage iconImage(int size) {
+  const double padding = 0.09 * size;
+  return renderImage(
+      [padding](QPainter& p, const QRectF& frame) {
+        AppIconArt{true}.paint(p, frame.adjusted(padding, padding, -padding, -padding));
+      },
+      QSizeF(size, size), 1);
+}
+
+QIcon applicationIcon() {
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128, 256})
+    icon.addPixmap(QPixmap::fromImage(iconImage(size)));
+  return icon;
+}
+
+QImage renderImage(const Drawing& drawing, QSizeF size, double scale) {
   const QSize pixels = (size * scale).toSize();
-  if (pixels.isEmpty()) return false;
+  if (pixels.isEmpty()) return {};
   QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) return false;
+  if (image.isNull()) return {};
   image.fill(Qt::transparent);
-  {
-    QPainter painter(&image);
-    painter.scale(scale, scale);
-    drawing(painter, QRectF(QPointF(0, 0), size));
-  }
-  return writePng(image, file);
+  QPainter painter(&image);
+  painter.scale(scale, scale);
+  drawing(painter, QRectF(QPointF(0, 0), size));
+  painter.end();
+  return image;
+}
+
+bool render(const Drawing& drawing, const std::filesystem::path& file, QSizeF size, double scale) {
+  return writePng(renderImage(drawing, size, scale), file);
 }
 
 bool writePng(const QImage& image, const std::filesystem::path& file) {

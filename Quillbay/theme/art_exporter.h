@@ -4,6 +4,7 @@
 // skipped without a message. Stateless functions; main thread only.
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
@@ -32,6 +33,14 @@ void exportTo(const std::filesystem::path& folder);
 // Renders the drawing framed at `size` points, `scale` pixels per point, on a transparent
 // background, and writes it as PNG to `file`. Returns false when nothing was written.
 bool render(const Drawing& drawing, const std::filesystem::path& file, QSizeF size, double scale);
+// The same picture as an image; a null image for an empty size.
+QImage renderImage(const Drawing& drawing, QSizeF size, double scale);
+
+// The application icon, size × size pixels, as exported (the fox tile with a margin).
+QImage iconImage(int size);
+// The application icon at the sizes window managers and panels ask for (16 to 256), the
+// windows' icon.
+QIcon applicationIcon();
 
 // Encodes the image as PNG and writes it whole and atomically, replacing `file`. False when
 // the image is empty or cannot be encoded, or the write failed.

@@ -1,11 +1,14 @@
 #include "Quillbay/theme/symbols.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QtQml>
 #include <algorithm>
 #include <array>
 #include <string_view>
+
+#include "Quillbay/theme/font_weight.h"
 
 namespace quillbay {
 namespace {
@@ -169,6 +172,13 @@ void Symbols::installFonts() {
     if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
       qWarning("Could not load the font %s", file);
     }
+  }
+  // Light requests would otherwise get the book face (font_weight.h).
+  QFile extraLight(QStringLiteral(":/assets/fonts/DejaVuSans-ExtraLight.ttf"));
+  if (!extraLight.open(QIODevice::ReadOnly) ||
+      QFontDatabase::addApplicationFontFromData(
+          withWeightClass(extraLight.readAll(), 300, QStringLiteral("Light"))) < 0) {
+    qWarning("Could not load the light face");
   }
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     QFont font(uiFamily());

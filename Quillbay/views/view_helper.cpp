@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 
 #include "Quillbay/views/page_tints.h"
+#include "core/platform/paths.h"
+#include "core/platform/volume_label.h"
 
 namespace quillbay {
 
@@ -48,6 +50,13 @@ QVariantList ViewHelper::tint(const QString& pageName) const {
 QString ViewHelper::pageSource(const QString& pageName) const {
   auto page = PageInfo::fromRawValue(pageName.toStdString());
   return page ? QStringLiteral("pages/%1.qml").arg(QLatin1String(viewFile(*page))) : QString();
+}
+
+QString ViewHelper::homeVolumeLabel() const {
+  std::error_code error;
+  auto home = std::filesystem::canonical(platform::homeFolder(), error);
+  if (error) home = platform::homeFolder();
+  return QString::fromStdString(platform::homeVolumeLabel(home));
 }
 
 }  // namespace quillbay

@@ -24,6 +24,9 @@ class ViewHelper : public QObject {
   // The page's view relative to the main window's QML folder ("pages/OverviewView.qml");
   // "" for an unknown page.
   Q_INVOKABLE QString pageSource(const QString& pageName) const;
+
+  // The name of the home folder's volume, which the disk meter shows (volume_label.h).
+  Q_INVOKABLE QString homeVolumeLabel() const;
 };
 
 }  // namespace quillbay

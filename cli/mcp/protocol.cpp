@@ -11,7 +11,7 @@ namespace quillbay::cli::mcp {
 namespace {
 
 constexpr const char* kInstructions =
-    "Quillbay explains what coding sessions left on this Mac and lets the user approve a "
+    "Quillbay explains what coding sessions left on this computer and lets the user approve a "
     "cleanup in the Quillbay app. Use plan_cleanup (read-only), then open_plan, then "
     "get_receipt. You can't delete anything through these tools.";
 

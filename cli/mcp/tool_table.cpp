@@ -24,8 +24,8 @@ const Json& toolTable() {
   static const Json table = Json::array({
       tool("plan_cleanup",
            "Read-only. Plan what this project's (or session's) coding work left behind on this "
-           "Mac \u2014 worktrees, scratch folders, test-browser profiles, transcripts \u2014 with "
-           "the evidence for each item and what is kept and why. Returns a plan id and a "
+           "computer \u2014 worktrees, scratch folders, test-browser profiles, transcripts \u2014 "
+           "with the evidence for each item and what is kept and why. Returns a plan id and a "
            "quillbay:// link. Nothing is removed.",
            {{"project", property("string",
                                  "Absolute path of the project folder (main repository or a "

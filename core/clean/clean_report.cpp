@@ -83,12 +83,12 @@ std::optional<std::string> CleanReport::summary() const {
                  ? "Free space rose less than Quillbay removed. Local Time Machine snapshots "
                    "still hold some of it until they expire; other activity on the Mac can also "
                    "hide freed space."
-                 : "Free space rose less than Quillbay removed. Other activity on the Mac "
+                 : "Free space rose less than Quillbay removed. Other activity on the computer "
                    "(downloads, apps writing) moves that number too, and files that shared "
                    "storage with copies free less.";
   } else if (freed > cleared + kRoseMoreMargin && freed > (3 * cleared) / 2) {
     second =
-        "Free space rose more than Quillbay removed — something else on the Mac freed space "
+        "Free space rose more than Quillbay removed — something else on the computer freed space "
         "at the same time.";
   }
   if (!second.empty()) text += text.empty() ? second : " " + second;

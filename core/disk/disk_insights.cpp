@@ -79,7 +79,7 @@ struct TableRow {
 
 constexpr std::string_view kDockerAdvice =
     "In Tidy, “Docker leftovers” prunes unused images and compacts this file. Never delete it in "
-    "Finder.";
+    "Files.";
 constexpr std::string_view kOrbStackAdvice =
     "Remove unused images/machines in OrbStack; it returns space automatically.";
 

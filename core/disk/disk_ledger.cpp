@@ -38,13 +38,13 @@ std::int64_t minus(std::int64_t a, std::int64_t b) {
 
 std::string hiddenDetail(int snapshots) {
   std::string detail =
-      "Other users, system caches in /private/var, the Spotlight index, and folders macOS keeps "
-      "private";
+      "Other users, system caches in /private/var, the Spotlight index, and folders the system "
+      "keeps private";
   if (snapshots > 0) {
     detail += fmt::format(", plus {} local Time Machine snapshot{} holding deleted files",
                           snapshots, snapshots == 1 ? "" : "s");
   }
-  return detail + ". macOS shows this as “System Data”.";
+  return detail + ". The system shows this as “System Data”.";
 }
 
 // Allocated bytes of `path` when it exists (and, with a device, lies on it); else 0.
@@ -105,11 +105,12 @@ DiskLedger::DiskLedger(const VolumeStatus& volume, const APFSReading& reading,
                        hiddenDetail(reading.localSnapshots)});
     }
   }
-  built.push_back({Kind::macOS, "macOS", system,
+  built.push_back({Kind::macOS, "System", system,
                    "The sealed system, recovery and update staging. Read-only — nothing to clean "
                    "here."});
-  built.push_back({Kind::swap, "Memory on disk", swap,
-                   "Swap and the sleep image. macOS manages these; they shrink after a restart."});
+  built.push_back(
+      {Kind::swap, "Memory on disk", swap,
+       "Swap and the sleep image. The system manages these; they shrink after a restart."});
   for (Part& part : built) {
     if (part.bytes > 0) parts.push_back(std::move(part));
   }

@@ -61,7 +61,7 @@ inline constexpr std::array<SensitivePermission, 8> sensitivePermissions{{
     {"history", "your browsing history"},
     {"webRequest", "your network requests"},
     {"proxy", "your proxy settings"},
-    {"nativeMessaging", "programs on your Mac"},
+    {"nativeMessaging", "programs on your computer"},
     {"management", "your other extensions"},
     {"debugger", "pages through the debugger"},
     {"clipboardRead", "your clipboard"},

@@ -120,7 +120,7 @@ DiskInsights insights() {
                     homePath("Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw"),
                     18'400'000'000, 64'000'000'000,
                     "In Tidy, “Docker leftovers” prunes unused images and compacts this file. "
-                    "Never delete it in Finder."}};
+                    "Never delete it in Files."}};
   value.backups = {{homePath("Library/Application Support/MobileSync/Backup/00008130-DEMO"),
                     "Demo's iPhone", ago(34 * kDay), 23'700'000'000}};
   value.backupsReadable = true;

@@ -106,7 +106,7 @@ std::vector<std::string> HealthReport::advice() const {
   const double days = uptime / kSecondsPerDay;
   if (swapUsed > kHeavySwap && days > 2) {
     sentences.push_back("A restart would clear " + ByteFormat::string(swapUsed) +
-                        " of swap — your Mac has been up " +
+                        " of swap — your computer has been up " +
                         std::to_string(static_cast<std::int64_t>(days)) + " days.");
   } else if (pressure != Pressure::normal) {
     sentences.push_back(
@@ -121,12 +121,12 @@ std::vector<std::string> HealthReport::advice() const {
     std::string sentence = "The battery holds " +
                            std::to_string(std::lround(battery->capacityFraction() * 100)) +
                            "% of its original charge";
-    if (battery->condition) sentence += " (macOS says: " + *battery->condition + ")";
+    if (battery->condition) sentence += " (the system says: " + *battery->condition + ")";
     sentence += " — Apple recommends service below 80%.";
     sentences.push_back(std::move(sentence));
   }
   if (thermal == Thermal::serious || thermal == Thermal::critical)
-    sentences.push_back("Your Mac is running hot and may slow itself down to cool off.");
+    sentences.push_back("Your computer is running hot and may slow itself down to cool off.");
   return sentences;
 }
 

@@ -228,11 +228,12 @@ std::vector<PostureCheck> posture(const fs::path& systemRoot, const fs::path& ho
 
   return {
       {"sip", "System Integrity Protection", kernelLockdownOn(systemRoot),
-       "Stops anything — even with your password — from modifying macOS itself.", std::nullopt},
+       "Stops anything — even with your password — from modifying the system itself.",
+       std::nullopt},
       {"gatekeeper", "Gatekeeper", std::nullopt,
        "Only opens apps from the App Store and identified developers.", securityPane + "?Security"},
       {"filevault", "FileVault", diskEncryptedBelow(systemRoot, home),
-       "Encrypts your disk, so a lost Mac doesn't mean lost data.", securityPane + "?FDE"},
+       "Encrypts your disk, so a lost computer doesn't mean lost data.", securityPane + "?FDE"},
       {"firewall", "Firewall", firewallOn(systemRoot),
        "Blocks unwanted incoming connections, important on public Wi-Fi.",
        "x-apple.systempreferences:com.apple.Network-Settings.extension?Firewall"},

@@ -59,7 +59,7 @@ std::map<std::string, std::string> DockerProvider::clean(const std::vector<Findi
       continue;
     }
     if (!engine->host.starts_with(kLocalScheme)) {
-      failures[item.id] = "That Docker engine isn't on this Mac — nothing was changed";
+      failures[item.id] = "That Docker engine isn't on this computer — nothing was changed";
       continue;
     }
 

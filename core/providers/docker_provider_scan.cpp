@@ -89,7 +89,7 @@ EngineProbe probeEngine(const std::string& home) {
   const DockerProvider::Context& engine = *probe.engine;
   if (!engine.host.starts_with("unix://")) {
     probe.unavailable = "Docker points at another machine (“" + engine.name + "”, " + engine.host +
-                        ") — Quillbay only cleans this Mac's engine.";
+                        ") — Quillbay only cleans this computer's engine.";
     return probe;
   }
 

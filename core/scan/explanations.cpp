@@ -91,12 +91,13 @@ constexpr std::array kExplanations = std::to_array<RecipeExplanation>({
      "Crash logs from those versions can't be symbolicated. Moved to the Trash."},
     {"docker",
      "Docker's build cache and caches of buildx builders that no longer exist. Afterwards Docker "
-     "Desktop's disk image is compacted so macOS actually gets the space back (this may fetch "
+     "Desktop's disk image is compacted so the system actually gets the space back (this may fetch "
      "Docker's tiny 4 MB alpine image once).",
      "Only build caches: images, containers and named volumes are never touched. Runs against the "
      "exact local engine that was scanned.",
      "The next docker build re-creates layers it needs."},
-    {"docker.images", "Images no container (running or stopped) uses, on this Mac's Docker engine.",
+    {"docker.images",
+     "Images no container (running or stopped) uses, on this computer's Docker engine.",
      "Pulled images can be pulled again. Images you built yourself may only exist here — check "
      "before removing.",
      "Removed for good (Docker has no Trash). Pulled images download again when needed."},

@@ -226,7 +226,7 @@ Attribution attribute(const Input& input) {
     result.confidence = Attribution::Confidence::project;
   } else if (evidence.empty()) {
     evidence.push_back(
-        "Nothing on this Mac ties it to a project or session \u2014 it's judged on its own "
+        "Nothing on this computer ties it to a project or session \u2014 it's judged on its own "
         "(age, size, what made it).");
   }
   result.evidence = std::move(evidence);

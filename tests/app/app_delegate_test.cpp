@@ -5,8 +5,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "Quillbay/model/app_model.h"
+#include "Quillbay/shell/main_window.h"
 #include "core/platform/launch_args.h"
 #include "tests/app/support/manual_scheduler.h"
 
@@ -57,6 +59,31 @@ TEST(AppDelegate, ALoginLaunchIsToldByItsSwitch) {
     EXPECT_EQ(delegate.launchedAtLogin(), atLogin);
   }
   platform::setLaunchArguments(std::vector<std::string>{"quillbay"});
+}
+
+TEST(AppDelegate, AReopenBringsTheWindowForwardHoweverItIsShown) {
+  struct Case {
+    const char* what;
+    bool shown;
+    bool minimised;
+  } cases[] = {{"closed", false, false}, {"shown", true, false}, {"minimised", true, true}};
+  for (const auto& c : cases) {
+    QWindow window;
+    window.setObjectName("main");
+    if (c.shown) window.show();
+    if (c.minimised) window.setWindowStates(Qt::WindowMinimized);
+    AppModel model;
+    int calls = 0;
+    model.bringMainWindowForward = [&] {
+      ++calls;
+      return MainWindow::bringForward();
+    };
+    AppDelegate delegate(model);
+    delegate.handleMessage("reopen");
+    EXPECT_EQ(calls, 1) << c.what;
+    EXPECT_TRUE(window.isVisible()) << c.what;
+    EXPECT_FALSE(window.windowStates() & Qt::WindowMinimized) << c.what;
+  }
 }
 
 }  // namespace

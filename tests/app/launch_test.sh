@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Launch behaviour of the real application on a virtual X display: one main window with its
-# minimum size, --start-hidden keeps it hidden, and a second launch hands over and exits.
+# minimum size, --start-hidden keeps it hidden, and a second launch hands over and exits;
+# then, under a window manager (openbox), the window's icon, and a second launch or a plan
+# link through xdg-open bringing a minimised or covered window back on top and active.
 # Usage: launch_test.sh path/to/quillbay
 set -euo pipefail
 app=$(realpath "$1")
@@ -65,4 +67,73 @@ elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 echo "second launch handed over in ${elapsed_ms} ms"
 wait_for_window >/dev/null || fail "the second launch did not show the first one's window"
 kill -0 "${pids[0]}" || fail "the first instance is gone"
+kill "${pids[0]}"
+wait "${pids[0]}" 2>/dev/null || true
+pids=()
+
+# --- Under a window manager ---------------------------------------------------------------
+command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps.sh)"
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 1 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+
+# Waits up to 5 s for a condition given as a command.
+until_true() {
+  for _ in $(seq 1 50); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+unmapped() { ! mapped "$1"; }
+active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+not_active() { ! active "$1"; }
+on_top() {
+  local stacking
+  stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, /\n/g' | tail -n 1)
+  [ "$((stacking))" = "$1" ]
+}
+front() { mapped "$1" && active "$1" && on_top "$1"; }
+
+"$app" &
+pids+=($!)
+window=$(wait_for_window) || fail "no window under the window manager"
+echo "window $window under openbox"
+until_true active "$window" || fail "the new window is not active"
+icons=$(xprop -id "$window" _NET_WM_ICON | grep 'Icon (') || fail "no window icon"
+echo "$icons" | grep -q 'Icon (16 x 16)' || fail "no 16 x 16 window icon: $icons"
+echo "$icons" | grep -q 'Icon (128 x 128)' || fail "no 128 x 128 window icon: $icons"
+
+# Minimised (Qt still counts it visible): a second launch restores and activates it.
+xdotool windowminimize "$window"
+until_true unmapped "$window" || fail "the window did not minimise"
+echo "minimised; launching again"
+start=$(date +%s%N)
+timeout 30 "$app" || fail "the launch after minimising exited with $? ($(visible_windows | wc -l) windows)"
+echo "handed over in $((($(date +%s%N) - start) / 1000000)) ms"
+until_true front "$window" || fail "a launch left the minimised window: $(xwininfo -id "$window" |
+  grep 'Map State'), active $(xdotool getactivewindow)"
+
+# Covered by another window that has the focus: raised on top and activated.
+xmessage -geometry 1400x900+0+0 "covering window" &
+pids+=($!)
+until_true not_active "$window" || fail "the covering window did not take the focus"
+echo "covered; launching again"
+timeout 30 "$app" || fail "the launch over a covered window exited with $?"
+until_true front "$window" || fail "a launch left the window covered or inactive"
+
+# A plan link opened through the desktop entry reaches the running instance.
+mkdir -p "$XDG_DATA_HOME/applications"
+sed "s|^Exec=quillbay |Exec=$app |" "$(dirname "$0")/../../Quillbay/quillbay.desktop" \
+  >"$XDG_DATA_HOME/applications/quillbay.desktop"
+update-desktop-database "$XDG_DATA_HOME/applications"
+xdotool windowminimize "$window"
+until_true unmapped "$window" || fail "the window did not minimise again"
+echo "minimised; opening a plan link"
+timeout 30 xdg-open "quillbay://plan/ab12cd34" || fail "xdg-open failed"
+until_true front "$window" || fail "the plan link did not bring the window back"
 echo "launch tests passed"

@@ -20,6 +20,7 @@
 #include <QThread>
 #include <atomic>
 #include <cstring>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -60,6 +61,48 @@ TEST(SingleInstance, TheSecondLaunchHandsItsMessagesToTheFirst) {
   ASSERT_EQ(received.count(), 2);
   EXPECT_EQ(received[0][0].toString(), "open quillbay://plan/x1");
   EXPECT_EQ(received[1][0].toString(), "reopen");
+}
+
+TEST(SingleInstance, TheSenderIsAnsweredBeforeTheMessagesAreActedOn) {
+  QTemporaryDir runtime;
+  SingleInstance first("/data/a", runtime.path());
+  ASSERT_FALSE(first.handOffOrListen({"reopen"}));
+  std::atomic<int> handedOff{-1};
+  // Acting on a message (showing a window) holds this thread; the sender must not wait on it.
+  bool sawTheAnswer = false;
+  QObject::connect(&first, &SingleInstance::messageReceived, [&] {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (handedOff < 0 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    sawTheAnswer = handedOff == 1;
+  });
+  std::thread second([&] {
+    SingleInstance other("/data/a", runtime.path());
+    handedOff = other.handOffOrListen({"reopen"}) ? 1 : 0;
+  });
+  while (handedOff < 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  second.join();
+  EXPECT_EQ(handedOff, 1);
+  EXPECT_TRUE(sawTheAnswer);
+}
+
+TEST(SingleInstance, ABusyInstanceKeepsItsSocket) {
+  QTemporaryDir runtime;
+  SingleInstance first("/data/a", runtime.path());
+  ASSERT_FALSE(first.handOffOrListen({"reopen"}));
+  // This thread never serves the first instance's events: the connection is taken (by the
+  // kernel) but never answered.
+  SingleInstance second("/data/a", runtime.path());
+  EXPECT_TRUE(second.handOffOrListen({"reopen"}));
+  EXPECT_TRUE(QFileInfo::exists(first.socketPath()));
+  QLocalSocket probe;
+  probe.connectToServer(first.socketPath());
+  ASSERT_TRUE(probe.waitForConnected(2000));
+  QSignalSpy received(&first, &SingleInstance::messageReceived);
+  probe.write("reopen\nend\n");
+  probe.flush();
+  EXPECT_TRUE(received.wait(2000));  // the first instance still owns the socket
 }
 
 TEST(SingleInstance, OtherDataFoldersAndStaleSocketsDoNotCount) {

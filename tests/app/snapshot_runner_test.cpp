@@ -157,6 +157,7 @@ struct FakeCapturer {
     std::string section;
     std::set<std::string> expanded;
     QSize size;
+    bool welcome = false;
   };
 
   FakeCapturer(testing::ManualScheduler& scheduler, fs::path folder, AppModel& model,
@@ -169,7 +170,8 @@ struct FakeCapturer {
       if (entry.path().extension() != ".req") continue;
       shots.push_back({entry.path().stem().string(),
                        std::string(PageInfo::rawValue(model.navigation().section())),
-                       model.navigation().expanded(), window.size()});
+                       model.navigation().expanded(), window.size(),
+                       model.navigation().showWelcome()});
       fs::remove(entry.path());
     }
     scheduler.after(0.1, [this] { look(); });
@@ -216,6 +218,22 @@ TEST_F(ShotTest, ScriptTakesHomeThenEveryPageInOrderAndEnds) {
   EXPECT_EQ(capturer.shots[3].expanded, std::set<std::string>{});
   EXPECT_EQ(capturer.shots[10].section, "disk");
   EXPECT_FALSE(fs::exists(folder_ / "missed.txt"));
+}
+
+TEST_F(ShotTest, AShownWelcomeIsPhotographedFirstThenPutAway) {
+  test::ScopedLaunchArguments args({"quillbay", "--snapshots", folder_.string(), "--welcome"});
+  auto window = mainWindow();
+  model_.navigation().setShowWelcome(true);
+  FakeCapturer capturer(scheduler_, folder_, model_, *window);
+  SnapshotRunner::runScript(model_, folder_, false, [this] { done_ = true; });
+  scheduler_.advance(60);
+  ASSERT_TRUE(done_);
+  ASSERT_EQ(capturer.shots.size(), 12u);
+  EXPECT_EQ(capturer.shots[0].name, "0w-welcome");
+  EXPECT_TRUE(capturer.shots[0].welcome);
+  EXPECT_EQ(capturer.shots[1].name, "0-home");
+  EXPECT_FALSE(capturer.shots[1].welcome);
+  EXPECT_FALSE(model_.navigation().showWelcome());
 }
 
 TEST_F(ShotTest, MinSizeShrinksForTheRunThenRestoresAndSavesTheFrame) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -11,6 +13,7 @@
 #include "Quillbay/theme/arc_item.h"
 #include "Quillbay/theme/atmosphere.h"
 #include "Quillbay/theme/color_mix.h"
+#include "Quillbay/theme/font_weight.h"
 #include "Quillbay/theme/gradient_shape.h"
 #include "Quillbay/theme/metrics.h"
 #include "Quillbay/theme/motion.h"
@@ -259,6 +262,60 @@ TEST(Symbols, BundledFontsLoadAndTheUiFontHasTabularDigits) {
   QFont icons(Symbols::iconFamily());
   EXPECT_TRUE(QFontMetricsF(icons).inFont(QChar(Symbols::glyphFor("sparkles"))));
   EXPECT_TRUE(QFontMetricsF(icons).inFont(QChar(Symbols::fallbackGlyph())));
+}
+
+// How much ink a line of text in `font` leaves, black on white.
+double inkOf(const QFont& font) {
+  QImage image(600, 80, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Where your space went"));
+  painter.end();
+  double ink = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) ink += 255 - qGray(image.pixel(x, y));
+  }
+  return ink;
+}
+
+TEST(Symbols, EveryWeightTakesTheNearestBundledFace) {
+  Symbols::installFonts();
+  struct Case {
+    QFont::Weight weight;
+    const char* face;
+  } cases[] = {{QFont::Thin, "ExtraLight"}, {QFont::ExtraLight, "ExtraLight"},
+               {QFont::Light, "Light"},     {QFont::Normal, "Book"},
+               {QFont::Medium, "Book"},     {QFont::DemiBold, "Bold"},
+               {QFont::Bold, "Bold"}};
+  for (const auto& c : cases) {
+    QFont font(Symbols::uiFamily(), 28, c.weight);
+    EXPECT_EQ(QFontInfo(font).styleName(), c.face) << c.weight;
+  }
+  // Light titles draw thinner stems than regular text, and semibold thicker ones.
+  const double regular = inkOf(QFont(Symbols::uiFamily(), 28, QFont::Normal));
+  EXPECT_LT(inkOf(QFont(Symbols::uiFamily(), 28, QFont::Light)), 0.8 * regular);
+  EXPECT_GT(inkOf(QFont(Symbols::uiFamily(), 28, QFont::DemiBold)), 1.2 * regular);
+}
+
+TEST(FontWeight, RewritesTheWeightClassAndTheStyleName) {
+  QFile file(QStringLiteral(":/assets/fonts/DejaVuSans-ExtraLight.ttf"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray font = file.readAll();
+  const QByteArray light = withWeightClass(font, 300, QStringLiteral("Light"));
+  ASSERT_EQ(light.size(), font.size());
+  const int id = QFontDatabase::addApplicationFontFromData(light);
+  ASSERT_GE(id, 0);
+  const QString family = QFontDatabase::applicationFontFamilies(id).value(0);
+  EXPECT_EQ(family, Symbols::uiFamily());
+  EXPECT_EQ(QFontDatabase::weight(family, QStringLiteral("Light")), 300);
+
+  EXPECT_TRUE(withWeightClass(font, 300, QStringLiteral("Much Too Long A Name")).isEmpty());
+  EXPECT_TRUE(withWeightClass(font, 300, QString()).isEmpty());
+  EXPECT_TRUE(withWeightClass(font.left(11), 300, QStringLiteral("Light")).isEmpty());
+  EXPECT_TRUE(withWeightClass(font.left(40), 300, QStringLiteral("Light")).isEmpty());
+  EXPECT_TRUE(withWeightClass(QByteArray(64, '\0'), 300, QStringLiteral("Light")).isEmpty());
 }
 
 TEST(Accessibility, SwitchesComeFromTheEnvironment) {

@@ -84,7 +84,7 @@ TEST(CliInsights, FixedLinesOfAnEmptyHome) {
   EXPECT_TRUE(isVolumeLine(run.lines()[0]));
   auto lines = reportLines(run);
   ASSERT_EQ(lines.size(), 7u) << run.out;
-  EXPECT_TRUE(std::regex_match(lines[0], std::regex("^ *\\S+ \\S+  macOS system$"))) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex("^ *\\S+ \\S+  System$"))) << lines[0];
   EXPECT_TRUE(std::regex_match(lines[1], std::regex("^ *\\S+ \\S+  boot files & update staging$")))
       << lines[1];
   EXPECT_EQ(lines[2], "snapshots: ");
@@ -119,7 +119,7 @@ TEST(CliInsights, TheSystemIsUsrWithoutUsrLocal) {
   CliRun run = runCli({"insights", "--json"});
   ASSERT_EQ(run.status, 0);
   ASSERT_FALSE(run.lines().empty());
-  EXPECT_EQ(run.lines()[0], column(usr - local, "macOS system"));
+  EXPECT_EQ(run.lines()[0], column(usr - local, "System"));
 }
 
 TEST(CliInsights, AnUnlistableBackupFolderIsReported) {

@@ -301,7 +301,7 @@ TEST(AppsCommand, ADesktopEntrysNameCannotBreakTheLine) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = reportLines(run);
   EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      column(duBytes(app), "Two Lines [2J  org.example.Odd  last used ?")),
+                      column(duBytes(app), "Two\\x0ALines\\x1B[2J  org.example.Odd  last used ?")),
             lines.end())
       << run.out;
 }

@@ -103,11 +103,12 @@ TEST(McpServer, InitializeAnswersAVersionItSpeaks) {
     CliRun run =
         serve(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":)" + params + "}\n");
     const std::string expected = reply(
-        "1", R"({"capabilities":{"tools":{}},"instructions":"Quillbay explains what coding )"
-             R"(sessions left on this Mac and lets the user approve a cleanup in the Quillbay )"
-             R"(app. Use plan_cleanup (read-only), then open_plan, then get_receipt. You can't )"
-             R"(delete anything through these tools.","protocolVersion":")" +
-                 version + R"(","serverInfo":{"name":"quillbay","version":"1.0.0"}})");
+        "1",
+        R"({"capabilities":{"tools":{}},"instructions":"Quillbay explains what coding )"
+        R"(sessions left on this computer and lets the user approve a cleanup in the Quillbay )"
+        R"(app. Use plan_cleanup (read-only), then open_plan, then get_receipt. You can't )"
+        R"(delete anything through these tools.","protocolVersion":")" +
+            version + R"(","serverInfo":{"name":"quillbay","version":"1.0.0"}})");
     EXPECT_EQ(run.out, expected + "\n") << params;
   }
 }
@@ -136,7 +137,7 @@ TEST(McpServer, ListsTheFourToolsInOrder) {
                             {"description", "Wait up to this long for the user (max 600)."}}));
   EXPECT_EQ(tools[1]["inputSchema"]["properties"]["plan_id"], (nlohmann::json{{"type", "string"}}));
   const std::string description = tools[0]["description"];
-  EXPECT_NE(description.find("this Mac \u2014 worktrees"), std::string::npos);
+  EXPECT_NE(description.find("this computer \u2014 worktrees"), std::string::npos);
   EXPECT_NE(description.find("quillbay://"), std::string::npos);
   // The reply line itself keeps slashes plain.
   EXPECT_NE(run.out.find("quillbay://"), std::string::npos);

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Quillbay 1.0
 
 // A thin capsule filled to a fraction, never less than a 3-point sliver.
@@ -8,6 +9,7 @@ Item {
     property color color: Theme.accent
 
     readonly property var spring: Motion.spring(0.5, 1)
+    readonly property real pixelRatio: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
 
     implicitHeight: 4
     height: 4
@@ -20,7 +22,9 @@ Item {
     GradientShape {
         objectName: "fill"
         height: parent.height
-        width: Theme.barFill(bar.width, bar.fraction)
+        // Whole device pixels: a reading that moves the fill by less than one starts no
+        // animation.
+        width: Math.round(Theme.barFill(bar.width, bar.fraction) * bar.pixelRatio) / bar.pixelRatio
         radius: -1
         stops: [Theme.alpha(bar.color, bar.color.a * 0.65), bar.color]
         start: Qt.point(0, 0.5)

@@ -23,6 +23,7 @@ TestCase {
         App.sessions.showSessionReview = false
         App.navigation.showWelcome = false
         App.navigation.section = "overview"
+        Accessibility.reduceTransparency = false
     }
 
     function tabTitles(root) {
@@ -165,5 +166,68 @@ TestCase {
         verify(welcome.item !== null)
         // The page stays laid out underneath.
         verify(root.pageView !== null)
+    }
+
+    function test_reduceTransparencyReachesTheAtmosphereAndThePane_data() {
+        return [
+            { tag: "off", reduce: false, atmosphere: 0.84, pane: 0.62 },
+            { tag: "on", reduce: true, atmosphere: 1, pane: 1 },
+        ]
+    }
+
+    function test_reduceTransparencyReachesTheAtmosphereAndThePane(data) {
+        Accessibility.reduceTransparency = data.reduce
+        var root = createTemporaryObject(rootComponent, this)
+        compare(root.reduceTransparency, data.reduce)
+        fuzzyCompare(findChild(root, "atmosphere").opacity, data.atmosphere, 0.001)
+        fuzzyCompare(findChild(root, "frostBody").opacity, data.pane, 0.001)
+    }
+
+    function test_switchingTabsLeavesTheOtherTabsInPlace_data() {
+        return [
+            { tag: "tidy", pages: ["cleanup", "ai", "projects", "apps"] },
+            { tag: "space", pages: ["space", "disk", "growth"] },
+        ]
+    }
+
+    function test_switchingTabsLeavesTheOtherTabsInPlace(data) {
+        var root = createTemporaryObject(rootComponent, this)
+        App.navigation.section = data.pages[0]
+        waitForRendering(root)
+        var first = data.pages.map(function(p) { return findChild(root, "tab-" + p).x })
+        for (var i = 1; i < data.pages.length; ++i) {
+            App.navigation.section = data.pages[i]
+            waitForRendering(root)
+            var now = data.pages.map(function(p) { return findChild(root, "tab-" + p).x })
+            compare(now, first, "tabs moved when " + data.pages[i] + " was chosen")
+        }
+    }
+
+    function test_tabsTakeTheKeyboardAndCarryTheirNames() {
+        var root = createTemporaryObject(rootComponent, this)
+        App.navigation.section = "space"
+        waitForRendering(root)
+        var names = { "space": "Map", "disk": "Whole disk", "growth": "What grew" }
+        for (var page in names) {
+            var tab = findChild(root, "tab-" + page)
+            compare(tab.Accessible.name, names[page])
+            compare(tab.Accessible.role, Accessible.PageTab)
+        }
+        // Tab goes on from the sidebar's last row to the first tab.
+        findChild(root, "row-protect").forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        verify(findChild(root, "tab-space").activeFocus)
+        keyClick(Qt.Key_Right)
+        verify(findChild(root, "tab-disk").activeFocus)
+        verify(findChild(findChild(root, "tab-disk"), "focusRing").visible)
+        keyClick(Qt.Key_Return)
+        compare(App.navigation.section, "disk")
+        keyClick(Qt.Key_Right)
+        keyClick(Qt.Key_Right)  // the last tab keeps the focus
+        verify(findChild(root, "tab-growth").activeFocus)
+        keyClick(Qt.Key_Space)
+        compare(App.navigation.section, "growth")
+        keyClick(Qt.Key_Left)
+        verify(findChild(root, "tab-disk").activeFocus)
     }
 }

@@ -89,4 +89,45 @@ TestCase {
         verify(!meter.visible)
         compare(meter.height, 0)
     }
+
+    function test_rowsCarryTheirAccessibleNames() {
+        var sidebar = createTemporaryObject(sidebarComponent, this)
+        var titles = { "home": "Home", "tidy": "Tidy", "space": "Space", "protect": "Guard" }
+        for (var section in titles) {
+            var found = row(sidebar, section)
+            compare(found.Accessible.name, titles[section])
+            compare(found.Accessible.role, Accessible.Button)
+        }
+    }
+
+    function test_tabReachesTheFirstRowArrowsMoveAndReturnOpens_data() {
+        return [
+            { tag: "return", key: Qt.Key_Return },
+            { tag: "space", key: Qt.Key_Space },
+        ]
+    }
+
+    function test_tabReachesTheFirstRowArrowsMoveAndReturnOpens(data) {
+        var sidebar = createTemporaryObject(sidebarComponent, this)
+        App.navigation.section = "history"
+        sidebar.forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        verify(row(sidebar, "home").activeFocus)
+        verify(findChild(row(sidebar, "home"), "focusRing").visible)
+        keyClick(Qt.Key_Up)  // the first row keeps the focus
+        verify(row(sidebar, "home").activeFocus)
+        keyClick(Qt.Key_Down)
+        verify(row(sidebar, "tidy").activeFocus)
+        verify(!findChild(row(sidebar, "home"), "focusRing").visible)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)  // the last row keeps it
+        verify(row(sidebar, "protect").activeFocus)
+        keyClick(Qt.Key_Up)
+        verify(row(sidebar, "space").activeFocus)
+        keyClick(data.key)
+        compare(App.sidebarSectionOf(App.navigation.section), "space")
+        // Opening a page by keyboard leaves the focus where it was.
+        verify(row(sidebar, "space").activeFocus)
+    }
 }

@@ -25,11 +25,11 @@ const std::string kLessSnapshots =
     "Free space rose less than Quillbay removed. Local Time Machine snapshots still hold some "
     "of it until they expire; other activity on the Mac can also hide freed space.";
 const std::string kLessOther =
-    "Free space rose less than Quillbay removed. Other activity on the Mac (downloads, apps "
+    "Free space rose less than Quillbay removed. Other activity on the computer (downloads, apps "
     "writing) moves that number too, and files that shared storage with copies free less.";
 const std::string kMore =
-    "Free space rose more than Quillbay removed — something else on the Mac freed space at the "
-    "same time.";
+    "Free space rose more than Quillbay removed — something else on the computer freed space at "
+    "the same time.";
 
 Date at(const char* iso) {
   return *parseIso8601(iso);

@@ -51,9 +51,9 @@ const DiskLedger::Part* partOf(const DiskLedger& ledger, Kind kind) {
 }
 
 const std::string kHiddenStart =
-    "Other users, system caches in /private/var, the Spotlight index, and folders macOS keeps "
+    "Other users, system caches in /private/var, the Spotlight index, and folders the system keeps "
     "private";
-const std::string kHiddenEnd = ". macOS shows this as “System Data”.";
+const std::string kHiddenEnd = ". The system shows this as “System Data”.";
 
 TEST(DiskLedger, KindsReadAndWriteTheirCaseNames) {
   const std::vector<std::string> names = {"home", "apps",   "shared",    "macOS",
@@ -83,10 +83,10 @@ TEST(DiskLedger, TheDemoLedgerAddsUpToTheUsedSpace) {
        "shares."},
       {Kind::hidden, "System data", 32 * GB,
        kHiddenStart + ", plus 2 local Time Machine snapshots holding deleted files" + kHiddenEnd},
-      {Kind::macOS, "macOS", 26'002'584'320,
+      {Kind::macOS, "System", 26'002'584'320,
        "The sealed system, recovery and update staging. Read-only — nothing to clean here."},
       {Kind::swap, "Memory on disk", 5 * GB,
-       "Swap and the sleep image. macOS manages these; they shrink after a restart."},
+       "Swap and the sleep image. The system manages these; they shrink after a restart."},
   };
   EXPECT_EQ(ledger.parts, expected);
   EXPECT_EQ(sumOf(ledger), 574'002'584'320);

@@ -84,9 +84,9 @@ TEST(DemoProtection, OneRemovableStartupFinding) {
 TEST(DemoProtection, SixPassingPostureChecks) {
   const std::vector<std::vector<std::string>> rows = {
       {"sip", "System Integrity Protection",
-       "Stops anything — even with your password — from modifying macOS itself."},
+       "Stops anything — even with your password — from modifying the system itself."},
       {"gatekeeper", "Gatekeeper", "Only opens apps from the App Store and identified developers."},
-      {"filevault", "FileVault", "Encrypts your disk, so a lost Mac doesn't mean lost data."},
+      {"filevault", "FileVault", "Encrypts your disk, so a lost computer doesn't mean lost data."},
       {"firewall", "Firewall", "Blocks unwanted incoming connections, important on public Wi-Fi."},
       {"xprotect", "XProtect definitions",
        "Apple's built-in malware signatures · updated 2 days ago"},

@@ -110,13 +110,13 @@ TEST(DemoSpace, LedgerPartsAddUpToTheUsedSpace) {
        "/Library, Homebrew (/opt, /usr/local) and /Users/Shared — tools and data every user "
        "shares."},
       {Kind::hidden, "System data", 32'000'000'000,
-       "Other users, system caches in /private/var, the Spotlight index, and folders macOS "
-       "keeps private, plus 2 local Time Machine snapshots holding deleted files. macOS shows "
+       "Other users, system caches in /private/var, the Spotlight index, and folders the system "
+       "keeps private, plus 2 local Time Machine snapshots holding deleted files. The system shows "
        "this as “System Data”."},
-      {Kind::macOS, "macOS", 26'002'584'320,
+      {Kind::macOS, "System", 26'002'584'320,
        "The sealed system, recovery and update staging. Read-only — nothing to clean here."},
       {Kind::swap, "Memory on disk", 5'000'000'000,
-       "Swap and the sleep image. macOS manages these; they shrink after a restart."},
+       "Swap and the sleep image. The system manages these; they shrink after a restart."},
   };
   EXPECT_EQ(ledger.parts, expected);
 
@@ -152,7 +152,7 @@ TEST(DemoSpace, HiddenSpaceInsights) {
        "/Users/demo/Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw",
        18'400'000'000, 64'000'000'000,
        "In Tidy, “Docker leftovers” prunes unused images and compacts this file. Never delete it "
-       "in Finder."},
+       "in Files."},
   };
   EXPECT_EQ(insights.vmDisks, vmDisks);
   const std::vector<DiskInsights::DeviceBackup> backups = {

@@ -182,7 +182,7 @@ TEST_F(HealthReading, CurrentGathersEveryPart) {
                 "any “RAM cleaner”.",
                 "Cursor is holding " + ByteFormat::string(3'000'000'512) +
                     " (1 process). Closing ones you're done with frees it.",
-                "Your Mac is running hot and may slow itself down to cool off."}));
+                "Your computer is running hot and may slow itself down to cool off."}));
 
   // Nothing readable: every part takes its fallback.
   const HealthReport empty =
@@ -224,12 +224,12 @@ TEST(HealthAdvice, SentencesAtTheirEdges) {
       {"swap above it after 2.5 days",
        report(P::normal, 6'000'000'001, 2.5 * day),
        {"A restart would clear " + ByteFormat::string(6'000'000'001) +
-        " of swap — your Mac has been up 2 days."}},
+        " of swap — your computer has been up 2 days."}},
       {"swap above it after exactly 2 days", report(P::normal, 6'000'000'001, 2 * day), {}},
       {"the restart sentence stands in for the tight one",
        report(P::critical, 6'000'000'001, 9.9 * day),
        {"A restart would clear " + ByteFormat::string(6'000'000'001) +
-        " of swap — your Mac has been up 9 days."}},
+        " of swap — your computer has been up 9 days."}},
       {"pressure alone", report(P::warning, 0, 0), {tight}},
       {"a large holder with calm memory", report(P::normal, 0, 0, {bigCursor}), {}},
       {"a large holder under pressure",
@@ -251,10 +251,11 @@ TEST(HealthAdvice, BatteryAndHeat) {
                 "The battery holds 79% of its original charge — Apple recommends service below "
                 "80%."}));
   report.battery->condition = "Service Recommended";
-  EXPECT_EQ(report.advice(),
-            (std::vector<std::string>{
-                "The battery holds 79% of its original charge (macOS says: Service Recommended) "
-                "— Apple recommends service below 80%."}));
+  EXPECT_EQ(
+      report.advice(),
+      (std::vector<std::string>{
+          "The battery holds 79% of its original charge (the system says: Service Recommended) "
+          "— Apple recommends service below 80%."}));
   // Halves round away from zero: 4,025 of 5,000 mAh is 80.5 %.
   report.battery = Battery{1, 5000, 4025, std::nullopt, "Service Recommended"};
   EXPECT_EQ(report.advice().at(0).substr(0, 21), "The battery holds 81%");
@@ -269,7 +270,7 @@ TEST(HealthAdvice, BatteryAndHeat) {
     report.thermal = hot;
     EXPECT_EQ(report.advice(),
               (std::vector<std::string>{
-                  "Your Mac is running hot and may slow itself down to cool off."}));
+                  "Your computer is running hot and may slow itself down to cool off."}));
   }
 }
 

@@ -235,11 +235,12 @@ TEST_F(PostureTest, SixChecksInOrderWithTheirTexts) {
       "x-apple.systempreferences:com.apple.Software-Update-Settings.extension";
   const std::vector<PostureCheck> expected = {
       {"sip", "System Integrity Protection", true,
-       "Stops anything — even with your password — from modifying macOS itself.", std::nullopt},
+       "Stops anything — even with your password — from modifying the system itself.",
+       std::nullopt},
       {"gatekeeper", "Gatekeeper", std::nullopt,
        "Only opens apps from the App Store and identified developers.", security + "?Security"},
       {"filevault", "FileVault", std::nullopt,
-       "Encrypts your disk, so a lost Mac doesn't mean lost data.", security + "?FDE"},
+       "Encrypts your disk, so a lost computer doesn't mean lost data.", security + "?FDE"},
       {"firewall", "Firewall", false,
        "Blocks unwanted incoming connections, important on public Wi-Fi.",
        "x-apple.systempreferences:com.apple.Network-Settings.extension?Firewall"},

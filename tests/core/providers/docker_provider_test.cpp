@@ -413,7 +413,7 @@ TEST_F(DockerProviderTest, ScanOfAnotherMachinesEngineIsUnavailableAndAsksNothin
   const Finding finding = scan(DockerProvider::Mode::images);
   EXPECT_EQ(finding.unavailableReason,
             "Docker points at another machine (“remote”, tcp://10.0.0.5:2376) — Quillbay only "
-            "cleans this Mac's engine.");
+            "cleans this computer's engine.");
   EXPECT_TRUE(finding.items.empty());
   EXPECT_EQ(runner_.calls().size(), 1u);
 }
@@ -626,10 +626,10 @@ TEST_F(DockerProviderTest, CleanRefusesARemoteEngineAndUnrecognisedItems) {
   // The kind is only looked at for an engine that may be touched.
   EXPECT_EQ(
       clean(items),
-      (Failures{{items[0].id, "That Docker engine isn't on this Mac — nothing was changed"},
+      (Failures{{items[0].id, "That Docker engine isn't on this computer — nothing was changed"},
                 {"bare", "Unrecognised item"},
                 {items[2].id, "Unrecognised item"},
-                {items[3].id, "That Docker engine isn't on this Mac — nothing was changed"}}));
+                {items[3].id, "That Docker engine isn't on this computer — nothing was changed"}}));
 
   FakeRunner local;
   platform::ScopedSeam<CommandRunner> scoped(local);

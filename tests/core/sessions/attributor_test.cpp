@@ -33,7 +33,7 @@ const Date kEnd = kNow - hours(2);
 constexpr const char* kClaudeID = "0f3c2a1b-77aa-4c1e-9f00-123456789abc";
 constexpr const char* kCodexID = "rollout-2025-01-01T10-00-00-abc";
 constexpr const char* kNothing =
-    "Nothing on this Mac ties it to a project or session \u2014 it's judged on its own (age, "
+    "Nothing on this computer ties it to a project or session \u2014 it's judged on its own (age, "
     "size, what made it).";
 
 SessionRecord session(std::string tool, std::string id, std::optional<Date> ended = kEnd) {

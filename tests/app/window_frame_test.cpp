@@ -1,0 +1,53 @@
+#include "Quillbay/shell/window_frame.h"
+
+#include <gtest/gtest.h>
+
+namespace quillbay {
+namespace {
+
+TEST(FrameOnScreen, KeepsTheWholeFrameOnTheScreenItOverlapsMost) {
+  const QRect wide(0, 0, 1920, 1200);
+  const QRect right(1920, 0, 1280, 1024);
+  const QRect small(0, 0, 1280, 800);
+  const QSize minimum(1000, 680);
+  struct Case {
+    const char* what;
+    QRect frame;
+    QList<QRect> screens;
+    QMargins decoration;
+    QRect expected;
+  } cases[] = {
+      {"already on screen", {100, 80, 1180, 780}, {wide}, {}, {100, 80, 1180, 780}},
+      {"far off to the lower right", {3000, 2000, 1180, 780}, {wide}, {}, {740, 420, 1180, 780}},
+      {"off to the upper left", {-900, -500, 1180, 780}, {wide}, {}, {0, 0, 1180, 780}},
+      {"a sliver on screen", {1804, 1160, 1180, 780}, {wide}, {}, {740, 420, 1180, 780}},
+      {"larger than the screen shrinks to it", {0, 0, 2400, 1600}, {wide}, {}, {0, 0, 1920, 1200}},
+      {"never below the minimum",
+       {50, 50, 1180, 780},
+       {QRect(0, 0, 800, 600)},
+       {},
+       {0, 0, 1000, 680}},
+      {"mostly on the second screen",
+       {2600, 500, 1180, 780},
+       {wide, right},
+       {},
+       {2020, 244, 1180, 780}},
+      {"on no screen: the primary",
+       {9000, 9000, 1180, 780},
+       {small, right},
+       {},
+       {100, 20, 1180, 780}},
+      {"the title bar stays on too",
+       {300, -40, 1180, 780},
+       {wide},
+       {4, 30, 4, 4},
+       {300, 30, 1180, 780}},
+      {"no screens: as it is", {3000, 2000, 1180, 780}, {}, {}, {3000, 2000, 1180, 780}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(frameOnScreen(c.frame, c.screens, minimum, c.decoration), c.expected) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace quillbay
