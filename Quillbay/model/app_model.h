@@ -127,22 +127,42 @@ class AppModel : public QObject {
   std::optional<double> scanProgress();
 
   // --- the scan run (scan_run.h) -----------------------------------------------------
-  void scanCleanup() { scanRun_.scanCleanup(); }
-  void scanArtifacts() { scanRun_.scanArtifacts(); }
-  void scanDeep() { scanRun_.scanDeep(); }
-  void scanProtection() { scanRun_.scanProtection(); }
+  void scanCleanup() {
+    if (started()) scanRun_.scanCleanup();
+  }
+  void scanArtifacts() {
+    if (started()) scanRun_.scanArtifacts();
+  }
+  void scanDeep() {
+    if (started()) scanRun_.scanDeep();
+  }
+  void scanProtection() {
+    if (started()) scanRun_.scanProtection();
+  }
   Q_INVOKABLE void stopScan() { scanRun_.stopScan(); }
   void finishScanIfDone() { scanRun_.finishScanIfDone(); }
   // --- disk insights and snapshot removal (snapshot_work.h) ---------------------------
-  Q_INVOKABLE void refreshInsights() { snapshotWork_.refreshInsights(); }
-  Q_INVOKABLE void removeSnapshots() { snapshotWork_.removeSnapshots(); }
+  Q_INVOKABLE void refreshInsights() {
+    if (started()) snapshotWork_.refreshInsights();
+  }
+  Q_INVOKABLE void removeSnapshots() {
+    if (started()) snapshotWork_.removeSnapshots();
+  }
   SnapshotWork& snapshots() { return snapshotWork_; }
 
   // --- sessions and strays (sessions_work.h) ------------------------------------------
-  Q_INVOKABLE void refreshStrays() { sessionsWork_.refreshStrays(); }
-  Q_INVOKABLE void refreshSessions() { sessionsWork_.refreshSessions(); }
-  Q_INVOKABLE void refreshProjects() { sessionsWork_.refreshProjects(); }
-  void quit(const StrayProcess& stray) { sessionsWork_.quit(stray); }
+  Q_INVOKABLE void refreshStrays() {
+    if (started()) sessionsWork_.refreshStrays();
+  }
+  Q_INVOKABLE void refreshSessions() {
+    if (started()) sessionsWork_.refreshSessions();
+  }
+  Q_INVOKABLE void refreshProjects() {
+    if (started()) sessionsWork_.refreshProjects();
+  }
+  void quit(const StrayProcess& stray) {
+    if (started()) sessionsWork_.quit(stray);
+  }
   void tidySession(const std::set<std::string>& ids) { sessionsWork_.tidySession(ids); }
   std::size_t findingsFingerprint() const { return sessionsWork_.findingsFingerprint(); }
 
@@ -157,7 +177,9 @@ class AppModel : public QObject {
   // --- the clean (clean_run.h) ---------------------------------------------------------
   // The clean sheet's confirmation.
   // (Named apart from clean(), the group accessor.)
-  Q_INVOKABLE void startClean() { cleanRun_.clean(); }
+  Q_INVOKABLE void startClean() {
+    if (started()) cleanRun_.clean();
+  }
   std::set<std::string> untickedPaths() const { return cleanRun_.untickedPaths(); }
   double clearedProgress() const { return cleanRun_.clearedProgress(); }
 
@@ -186,6 +208,8 @@ class AppModel : public QObject {
   ISoundFX* sound() const { return sound_; }
   // Plain: the core services the operations call; none before start().
   CoreServices* services() const { return services_; }
+  // Whether start() ran; the operations that reach the core do nothing before.
+  bool started() const { return services_ != nullptr; }
 
   // --- the main window ----------------------------------------------------------------
   // Plain: set by the shell; opens the main window when none exists.
@@ -208,11 +232,15 @@ class AppModel : public QObject {
   Q_INVOKABLE QString sidebarSectionOf(const QString& pageName) const;
   Q_INVOKABLE void showMainWindowOn(const QString& pageName);  // "" keeps the page
   // All four scan parts unless something runs (the "Scan" command).
-  Q_INVOKABLE void startScan() { scanRun_.startScan(); }
+  Q_INVOKABLE void startScan() {
+    if (started()) scanRun_.startScan();
+  }
   // Reviews the safe items, scanning the leftovers first (the "Tidy Safe Items" command).
   Q_INVOKABLE void quickClean() { cleanReview_.quickClean(); }
   // A link handed to the application ("quillbay://plan/<id>"): loads that plan's review.
-  Q_INVOKABLE void openPlanLink(const QString& link) { planHandoff_.openPlan(link); }
+  Q_INVOKABLE void openPlanLink(const QString& link) {
+    if (started()) planHandoff_.openPlan(link);
+  }
 
  signals:
   // Any phase that isBusy reads changed.
