@@ -164,6 +164,11 @@ TEST_F(ScanRunTest, StopThenRestartDropsTheOldRunsResults) {
   start();
   holdAll();
   model->startScan();
+  // The old run's calls take their scripted turns before the new run's.
+  ASSERT_TRUE(waitFor([&] {
+    return services.recipes.calls() == 1 && services.artifacts.calls() == 1 &&
+           services.deep.calls() == 1;
+  }));
   model->stopScan();
   EXPECT_EQ(model->scan().scanPhase().kind, Phase::Kind::idle);
   EXPECT_EQ(model->scan().deepPhase().kind, Phase::Kind::idle);
