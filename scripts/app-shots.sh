@@ -102,6 +102,16 @@ if [ -e "$out/missed.txt" ]; then
   exit 1
 fi
 
+# The stop test takes no pictures: its four lines are the result.
+for switch in "${switches[@]}"; do
+  if [ "$switch" = --stop-test ]; then
+    lines=$(awk 'END { print NR }' "$out/stoptest.txt" 2>/dev/null || echo 0)
+    [ "$lines" = 4 ] || { echo "app-shots: stoptest.txt does not hold four lines" >&2; exit 1; }
+    echo "app-shots: stop test in $out/stoptest.txt"
+    exit 0
+  fi
+done
+
 # The art export: the same sandbox, off screen.
 env "${sandbox[@]}" "${settings[@]}" QT_QPA_PLATFORM=offscreen timeout 60 \
   "$app" --render-art "$scratch/art" >/dev/null 2>&1 ||
@@ -114,6 +124,9 @@ mapfile -t pages < <(sed -n '/pageNames{/,/};/p' "$root/Quillbay/model/page.cpp"
   grep -o '"[a-z]*"' | tr -d '"')
 [ ${#pages[@]} -gt 0 ] || { echo "app-shots: no page list in Quillbay/model/page.cpp" >&2; exit 1; }
 shots=(0w-welcome 0-home)
+scanned=1
+for switch in "${switches[@]}"; do [ "$switch" = --no-scan ] && scanned=0; done
+[ "$scanned" = 1 ] && shots+=(1-scanning)
 for i in "${!pages[@]}"; do shots+=("$((i + 2))-${pages[$i]}"); done
 shots+=(12-settings art-pip-sheet art-icon)
 missing=()

@@ -14,6 +14,7 @@
 
 #include "Quillbay/harness/shot_files.h"
 #include "Quillbay/harness/step_runner.h"
+#include "Quillbay/harness/stop_test.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/page.h"
 #include "Quillbay/shell/main_window.h"
@@ -124,15 +125,14 @@ void SnapshotRunner::start(AppModel& model) {
   std::filesystem::create_directories(*folder, ignored);
   auto quit = [] { QCoreApplication::quit(); };
   if (platform::hasLaunchFlag("--stop-test")) {
-    // The stop test needs the scan operations; until they exist it takes no shot and ends.
-    Scheduler::main().after(0, quit);
+    StopTest::run(model, *folder, quit);
     return;
   }
   runScript(model, *folder, !platform::hasLaunchFlag("--no-scan"), quit);
 }
 
-void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& folder,
-                               [[maybe_unused]] bool scan, Done finished) {
+void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& folder, bool scan,
+                               Done finished) {
   auto script = StepRunner::make();
   script->wait(1.2);
   if (platform::hasLaunchFlag("--min-size")) {
@@ -161,6 +161,18 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
   });
   script->then([&model, folder](Done done) { capture(model, "0-home", folder, std::move(done)); });
 
+  // The scan: one shot a second after it started, then the tour waits for its end.
+  if (scan) {
+    script->act([&model] { model.startScan(); });
+    script->wait(1);
+    script->then(
+        [&model, folder](Done done) { capture(model, "1-scanning", folder, std::move(done)); });
+    script->then([&model](Done done) {
+      pollWhileThen([&model] { return model.isBusy(); }, 0.3, std::move(done));
+    });
+    script->wait(1.5);
+  }
+
   // The page tour: every page in order, each photographed after it settled.
   int place = 0;
   for (Page page : PageInfo::allCases()) {
@@ -176,6 +188,7 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
         }
       } else if (page == Page::ai) {
         model.navigation().setExpanded({});
+        model.refreshStrays();
       }
     });
     script->wait(1.4);

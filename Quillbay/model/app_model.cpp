@@ -95,10 +95,4 @@ void AppModel::showMainWindowOn(const QString& pageName) {
   showMainWindow(PageInfo::fromRawValue(pageName.toStdString()));
 }
 
-void AppModel::startScan() {}
-
-void AppModel::quickClean() {}
-
-void AppModel::openPlanLink(const QString&) {}
-
 }  // namespace quillbay

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "Quillbay/model/apps_state.h"
+#include "Quillbay/model/clean_review.h"
+#include "Quillbay/model/clean_run.h"
 #include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/disk_monitor.h"
 #include "Quillbay/model/disk_state.h"
@@ -23,11 +25,15 @@
 #include "Quillbay/model/navigation_state.h"
 #include "Quillbay/model/pill.h"
 #include "Quillbay/model/pill_state.h"
+#include "Quillbay/model/plan_handoff.h"
 #include "Quillbay/model/plans_state.h"
 #include "Quillbay/model/protection_state.h"
+#include "Quillbay/model/scan_run.h"
 #include "Quillbay/model/scan_state.h"
 #include "Quillbay/model/sessions_state.h"
+#include "Quillbay/model/sessions_work.h"
 #include "Quillbay/model/settings_state.h"
+#include "Quillbay/model/snapshot_work.h"
 #include "Quillbay/views/sidebar_model.h"
 
 namespace quillbay {
@@ -120,6 +126,71 @@ class AppModel : public QObject {
   std::optional<double> rawScanProgress() const;
   std::optional<double> scanProgress();
 
+  // --- the scan run (scan_run.h) -----------------------------------------------------
+  void scanCleanup() {
+    if (started()) scanRun_.scanCleanup();
+  }
+  void scanArtifacts() {
+    if (started()) scanRun_.scanArtifacts();
+  }
+  void scanDeep() {
+    if (started()) scanRun_.scanDeep();
+  }
+  void scanProtection() {
+    if (started()) scanRun_.scanProtection();
+  }
+  Q_INVOKABLE void stopScan() { scanRun_.stopScan(); }
+  void finishScanIfDone() { scanRun_.finishScanIfDone(); }
+  // --- disk insights and snapshot removal (snapshot_work.h) ---------------------------
+  Q_INVOKABLE void refreshInsights() {
+    if (started()) snapshotWork_.refreshInsights();
+  }
+  Q_INVOKABLE void removeSnapshots() {
+    if (started()) snapshotWork_.removeSnapshots();
+  }
+  SnapshotWork& snapshots() { return snapshotWork_; }
+
+  // --- sessions and strays (sessions_work.h) ------------------------------------------
+  Q_INVOKABLE void refreshStrays() {
+    if (started()) sessionsWork_.refreshStrays();
+  }
+  Q_INVOKABLE void refreshSessions() {
+    if (started()) sessionsWork_.refreshSessions();
+  }
+  Q_INVOKABLE void refreshProjects() {
+    if (started()) sessionsWork_.refreshProjects();
+  }
+  void quit(const StrayProcess& stray) {
+    if (started()) sessionsWork_.quit(stray);
+  }
+  void tidySession(const std::set<std::string>& ids) { sessionsWork_.tidySession(ids); }
+  std::size_t findingsFingerprint() const { return sessionsWork_.findingsFingerprint(); }
+
+  // --- ticks and reviews (clean_review.h) --------------------------------------------
+  CleanReview& review() { return cleanReview_; }
+  const CleanReview& review() const { return cleanReview_; }
+  Q_INVOKABLE void toggleItem(const QString& id) { cleanReview_.toggleItem(id.toStdString()); }
+  Q_INVOKABLE void reviewTidySelection() { cleanReview_.reviewTidySelection(); }
+  Q_INVOKABLE void reviewSafeSelection() { cleanReview_.reviewSafeSelection(); }
+  Q_INVOKABLE void reviewArtifacts() { cleanReview_.reviewArtifacts(); }
+
+  // --- the clean (clean_run.h) ---------------------------------------------------------
+  // The clean sheet's confirmation.
+  // (Named apart from clean(), the group accessor.)
+  Q_INVOKABLE void startClean() {
+    if (started()) cleanRun_.clean();
+  }
+  std::set<std::string> untickedPaths() const { return cleanRun_.untickedPaths(); }
+  double clearedProgress() const { return cleanRun_.clearedProgress(); }
+
+  // --- agent plans (plan_handoff.h) ---------------------------------------------------
+  Q_INVOKABLE void approvePlan() { planHandoff_.approvePlan(); }
+  Q_INVOKABLE void declinePlan() { planHandoff_.declinePlan(); }
+  // The clean sheet was dismissed.
+  Q_INVOKABLE void cancelActivePlan() { planHandoff_.cancelActivePlan(); }
+  void writeCleanedReceipt(const CleanReport& report) { planHandoff_.writeCleanedReceipt(report); }
+  void dropActivePlanBeforeReview() { planHandoff_.dropActivePlanBeforeReview(); }
+
   // --- demo mode ----------------------------------------------------------------------
   // "--demo" among the launch arguments.
   static bool isDemo();
@@ -135,6 +206,10 @@ class AppModel : public QObject {
   ActivityLog* log() const { return log_.get(); }
   // Plain: the sound player the operations play through; none before start().
   ISoundFX* sound() const { return sound_; }
+  // Plain: the core services the operations call; none before start().
+  CoreServices* services() const { return services_; }
+  // Whether start() ran; the operations that reach the core do nothing before.
+  bool started() const { return services_ != nullptr; }
 
   // --- the main window ----------------------------------------------------------------
   // Plain: set by the shell; opens the main window when none exists.
@@ -156,13 +231,16 @@ class AppModel : public QObject {
   Q_INVOKABLE QString pageTitle(const QString& pageName) const;
   Q_INVOKABLE QString sidebarSectionOf(const QString& pageName) const;
   Q_INVOKABLE void showMainWindowOn(const QString& pageName);  // "" keeps the page
-  // Menu commands whose operations come with the scan-and-clean model; until then they
-  // do nothing.
-  Q_INVOKABLE void startScan();
-  Q_INVOKABLE void quickClean();
-  // A link handed to the application ("quillbay://plan/<id>"); the plan review comes with
-  // the agent plan model, until then links are taken and ignored.
-  Q_INVOKABLE void openPlanLink(const QString& link);
+  // All four scan parts unless something runs (the "Scan" command).
+  Q_INVOKABLE void startScan() {
+    if (started()) scanRun_.startScan();
+  }
+  // Reviews the safe items, scanning the leftovers first (the "Tidy Safe Items" command).
+  Q_INVOKABLE void quickClean() { cleanReview_.quickClean(); }
+  // A link handed to the application ("quillbay://plan/<id>"): loads that plan's review.
+  Q_INVOKABLE void openPlanLink(const QString& link) {
+    if (started()) planHandoff_.openPlan(link);
+  }
 
  signals:
   // Any phase that isBusy reads changed.
@@ -198,7 +276,15 @@ class AppModel : public QObject {
   DiskMonitor diskMonitor_{disk_, scan_, settings_, pillOps_, [this] { return isBusy(); }};
   SidebarModel sidebar_;
 
+  ScanRun scanRun_{*this};
+  CleanReview cleanReview_{*this};
+  CleanRun cleanRun_{*this};
+  PlanHandoff planHandoff_{*this};
+  SessionsWork sessionsWork_{*this};
+  SnapshotWork snapshotWork_{*this};
+
   ISoundFX* sound_ = nullptr;
+  CoreServices* services_ = nullptr;
   std::unique_ptr<HistoryStore> store_;
   std::unique_ptr<ActivityLog> log_;
 };

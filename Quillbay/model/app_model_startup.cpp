@@ -24,6 +24,7 @@ bool snapshotsFolderGiven() {
 
 void AppModel::start(CoreServices& services, ISoundFX& sound) {
   sound_ = &sound;
+  services_ = &services;
   auto defaults = platform::DefaultsStore::standard();
 
   // Start values that come from outside: the volume, the settings and the welcome.

@@ -32,7 +32,8 @@ class AppsState : public QObject {
   void appsChanged();
 
  private:
-  // Written by operations still to come.
+  // Written by the scan run and the operations still to come.
+  friend class ScanRun;
   void setApps(std::vector<InstalledApp> value);
 
   Phase appsPhase_;

@@ -12,6 +12,14 @@ void CleanState::setArtifactSelection(std::set<std::string> value) {
   if (observed::assign(artifactSelection_, std::move(value))) emit artifactSelectionChanged();
 }
 
+void CleanState::setSelectedAlways(std::set<std::string> value) {
+  if (observed::assignAlways(selected_, std::move(value))) emit selectedChanged();
+}
+
+void CleanState::setArtifactSelectionAlways(std::set<std::string> value) {
+  if (observed::assignAlways(artifactSelection_, std::move(value))) emit artifactSelectionChanged();
+}
+
 void CleanState::setCleanPhase(Phase value) {
   if (observed::assign(cleanPhase_, std::move(value))) emit cleanPhaseChanged();
 }

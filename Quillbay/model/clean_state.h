@@ -56,9 +56,17 @@ class CleanState : public QObject {
   void pendingArtifactsChanged();
 
  private:
-  // Written by operations still to come.
+  // Written by the scan run and the operations still to come.
+  friend class ScanRun;
+  friend class CleanReview;
+  friend class CleanRun;
+  friend class PlanHandoff;
+  friend class SessionsWork;
   void setSelected(std::set<std::string> value);
   void setArtifactSelection(std::set<std::string> value);
+  // A finished clean announces its changes even when they are none.
+  void setSelectedAlways(std::set<std::string> value);
+  void setArtifactSelectionAlways(std::set<std::string> value);
   void setPendingArtifacts(std::vector<Artifact> value);
 
   std::set<std::string> selected_;

@@ -1,7 +1,14 @@
 #include "Quillbay/model/core_services.h"
 
+#include "core/clean/cleaner.h"
+#include "core/disk/deep_scanner.h"
 #include "core/platform/clock.h"
 #include "core/platform/paths.h"
+#include "core/protection/posture_checks.h"
+#include "core/protection/protection_scanner.h"
+#include "core/scan/catalog.h"
+#include "core/scan/scanner.h"
+#include "core/sessions/artifact_scanner.h"
 
 namespace quillbay {
 
@@ -22,6 +29,77 @@ class RealCoreServices final : public CoreServices {
     return DiskLedger::measureShared(isCancelled);
   }
   Date now() override { return platform::systemClock().now(); }
+
+  std::vector<Finding> scanRecipes(const std::function<void(const std::string&, double)>& progress,
+                                   const IsCancelled& isCancelled) override {
+    auto context = ScanContext::make(platform::homeFolder().string(), now());
+    Scanner scanner(std::move(context), Catalog::all());
+    return scanner.scan(progress, isCancelled);
+  }
+  std::vector<Artifact> scanArtifacts(const std::vector<std::string>& roots,
+                                      const std::function<void(const std::string&)>& progress,
+                                      const IsCancelled& isCancelled) override {
+    return ArtifactScanner::scan(roots, 9, progress, isCancelled);
+  }
+  DeepScanResult scanDeep(const DeepProgress& progress, const IsCancelled& isCancelled) override {
+    auto home = platform::homeFolder().string();
+    return DeepScanner::scan(home, DeepScanner::Options{}, VolumeStatus::read(home), true, progress,
+                             isCancelled);
+  }
+  std::vector<InstalledApp> installedApps() override {
+    return AppInventory::installedApps(platform::homeFolder(), true);
+  }
+  std::pair<std::vector<SecurityFinding>, std::vector<ProtectionScanner::PostureCheck>>
+  scanSecurity(const std::vector<InstalledApp>& apps) override {
+    auto findings = ProtectionScanner::scan(platform::homeFolder().string(), apps);
+    return {std::move(findings), ProtectionScanner::posture()};
+  }
+  std::vector<Finding> rescanRecipes(const std::vector<Recipe>& recipes) override {
+    Scanner scanner(ScanContext::make(platform::homeFolder().string(), now()), recipes);
+    return scanner.scan({}, [] { return false; });
+  }
+  CleanReport cleanSelections(const std::vector<CleanSelection>& selections,
+                              const std::set<std::string>& keep,
+                              const CleanProgress& progress) override {
+    auto home = platform::homeFolder().string();
+    Cleaner cleaner(SafetyGuard(home), ScanContext::make(home, now()), keep,
+                    [] { return ScanContext::currentRunningBundleIDs(); });
+    return cleaner.clean(selections, progress);
+  }
+  CleanReport removeArtifacts(const std::vector<Artifact>& artifacts,
+                              const CleanProgress& progress) override {
+    auto start = now();
+    auto home = platform::homeFolder();
+    auto volume = VolumeStatus::read(home);
+    std::int64_t startFree = volume ? volume->free : 0;
+    CleanReport report;
+    report.date = start;
+    for (std::size_t index = 0; index < artifacts.size(); ++index) {
+      const auto& artifact = artifacts[index];
+      progress(artifact.kind.title + " \u00b7 " + artifact.projectName(),
+               static_cast<double>(index) / static_cast<double>(artifacts.size()));
+      auto failed = ArtifactScanner::recheck(artifact, SafetyGuard(home.string()));
+      report.failures.insert(failed.begin(), failed.end());
+      CleanReport::Line line{artifact.projectName() + " \u00b7 " + artifact.kind.title, 0, 0, 0};
+      if (failed.empty()) {
+        line.estimated = artifact.bytes;
+        line.items = 1;
+      } else {
+        line.failed = 1;
+      }
+      report.estimated += line.estimated;
+      report.lines.push_back(std::move(line));
+    }
+    progress("Measuring what was freed", 1);
+    report.verified = Cleaner::settledFreeSpace(startFree) - startFree;
+    report.duration = std::chrono::duration<double>(now() - start).count();
+    report.snapshotsPresent = Cleaner::snapshotsPresent();
+    return report;
+  }
+  HealthReport health() override { return HealthReport::current(); }
+  std::vector<StartupImpact::Row> startupRows() override {
+    return StartupImpact::measure(ProtectionScanner::startupItems(platform::homeFolder().string()));
+  }
 };
 
 }  // namespace

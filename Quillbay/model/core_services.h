@@ -6,11 +6,26 @@
 // must be thread-safe.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "core/clean/clean_report.h"
+#include "core/clean/clean_selection.h"
+#include "core/disk/deep_scan_types.h"
 #include "core/disk/disk_ledger.h"
 #include "core/platform/dates.h"
 #include "core/platform/volume_status.h"
+#include "core/protection/health_report.h"
+#include "core/protection/protection_types.h"
+#include "core/protection/startup_impact.h"
+#include "core/scan/installed_apps.h"
+#include "core/vocabulary/recipe.h"
+#include "core/platform/volume_status.h"
+#include "core/sessions/artifact_kinds.h"
 
 namespace quillbay {
 
@@ -28,6 +43,43 @@ class CoreServices {
   virtual std::int64_t measureShared(const DiskLedger::IsCancelled& isCancelled) = 0;
   // The current time for dates the model stores and compares.
   virtual Date now() = 0;
+
+  // The four scan parts' core work; each runs off the main thread, reports progress from
+  // worker threads and ends early when `isCancelled` says so.
+  using IsCancelled = std::function<bool()>;
+  // All recipes of the catalogue over the home folder, now.
+  virtual std::vector<Finding> scanRecipes(
+      const std::function<void(const std::string& title, double fraction)>& progress,
+      const IsCancelled& isCancelled) = 0;
+  // Build output below `roots`, 9 folder levels deep.
+  virtual std::vector<Artifact> scanArtifacts(
+      const std::vector<std::string>& roots,
+      const std::function<void(const std::string& folder)>& progress,
+      const IsCancelled& isCancelled) = 0;
+  // The home folder measured with the app's options, the per-folder cache reused and the
+  // home volume's reading of this moment recorded in the snapshot.
+  virtual DeepScanResult scanDeep(const DeepProgress& progress, const IsCancelled& isCancelled) = 0;
+  // The installed applications with their sizes.
+  virtual std::vector<InstalledApp> installedApps() = 0;
+  // The security findings over those applications, and the posture checks.
+  virtual std::pair<std::vector<SecurityFinding>, std::vector<ProtectionScanner::PostureCheck>>
+  scanSecurity(const std::vector<InstalledApp>& apps) = 0;
+  virtual HealthReport health() = 0;
+  virtual std::vector<StartupImpact::Row> startupRows() = 0;
+
+  // The given recipes scanned afresh, without progress and never stopped (a plan's rescan).
+  virtual std::vector<Finding> rescanRecipes(const std::vector<Recipe>& recipes) = 0;
+
+  // The clean's core work, off the main thread; progress from that thread.
+  using CleanProgress = std::function<void(const std::string& label, double fraction)>;
+  // The selections through the cleaner (safety guard and context for the home folder,
+  // now), leaving the `keep` paths in place.
+  virtual CleanReport cleanSelections(const std::vector<CleanSelection>& selections,
+                                      const std::set<std::string>& keep,
+                                      const CleanProgress& progress) = 0;
+  // Build-output folders re-checked and deleted one by one, then the settled free space.
+  virtual CleanReport removeArtifacts(const std::vector<Artifact>& artifacts,
+                                      const CleanProgress& progress) = 0;
 
   // The process's real services.
   static CoreServices& real();

@@ -45,6 +45,9 @@ class DiskState : public QObject {
   void setApfsReading(std::optional<DiskLedger::APFSReading> value);
   const std::optional<std::int64_t>& appsFolderBytes() const { return appsFolderBytes_; }
   void setAppsFolderBytes(std::optional<std::int64_t> value);
+  // Written by the gathering and the demo data; public so the removal can be tried on a
+  // made-up list.
+  void setInsights(std::optional<DiskInsights> value);
   bool lowSpaceWarned() const { return lowSpaceWarned_; }
   void setLowSpaceWarned(bool value);
   // The ledger's next generation; notifies.
@@ -70,9 +73,10 @@ class DiskState : public QObject {
   void lowSpaceWarnedChanged();
 
  private:
-  // Written by operations still to come.
+  // Written by the scan run and the operations still to come.
+  friend class ScanRun;
+  friend class SnapshotWork;
   void setSharedBytes(std::optional<std::int64_t> value);
-  void setInsights(std::optional<DiskInsights> value);
 
   std::optional<VolumeStatus> volume_;
   std::vector<FreePoint> freeHistory_;

@@ -90,7 +90,8 @@ class NavigationState : public QObject {
   void showWelcomeChanged();
 
  private:
-  // Written by operations still to come.
+  // Written by the scan run and the operations still to come.
+  friend class ScanRun;
   void setSpacePath(std::vector<std::string> path);
 
   Page section_ = Page::overview;

@@ -56,6 +56,7 @@ class PlansState : public QObject {
 
  private:
   // Written by operations still to come.
+  friend class PlanHandoff;
   void setPlanLoading(std::optional<std::string> value);
 
   std::optional<PlanReview> planReview_;

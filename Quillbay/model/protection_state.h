@@ -46,7 +46,8 @@ class ProtectionState : public QObject {
   void startupRowsChanged();
 
  private:
-  // Written by operations still to come.
+  // Written by the scan run and the operations still to come.
+  friend class ScanRun;
   void setPosture(std::vector<ProtectionScanner::PostureCheck> value);
   void setHealth(std::optional<HealthReport> value);
   void setStartupRows(std::vector<StartupImpact::Row> value);

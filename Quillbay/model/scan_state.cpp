@@ -20,6 +20,10 @@ void ScanState::setArtifacts(std::vector<Artifact> value) {
   if (assignList(artifactsList_, artifacts_, std::move(value))) emit artifactsChanged();
 }
 
+void ScanState::setArtifactsAlways(std::vector<Artifact> value) {
+  if (assignListAlways(artifactsList_, artifacts_, std::move(value))) emit artifactsChanged();
+}
+
 void ScanState::setDeepPhase(Phase value) {
   if (observed::assign(deepPhase_, std::move(value))) emit deepPhaseChanged();
 }
@@ -64,14 +68,24 @@ void ScanState::setLandedParts(int value) {
   if (observed::assign(landedParts_, value)) emit landedPartsChanged();
 }
 
-std::int64_t ScanState::safeBytes() const {
+namespace {
+
+std::int64_t actionableBytes(const std::vector<Finding>& findings, Safety safety) {
   std::int64_t total = 0;
-  for (const auto& finding : findings_) {
-    if (finding.recipe.safety == Safety::safe && finding.isActionable()) {
-      total += finding.totalBytes();
-    }
+  for (const auto& finding : findings) {
+    if (finding.recipe.safety == safety && finding.isActionable()) total += finding.totalBytes();
   }
   return total;
+}
+
+}  // namespace
+
+std::int64_t ScanState::safeBytes() const {
+  return actionableBytes(findings_, Safety::safe);
+}
+
+std::int64_t ScanState::reviewBytes() const {
+  return actionableBytes(findings_, Safety::review);
 }
 
 }  // namespace quillbay

@@ -66,6 +66,8 @@ class ScanState : public QObject {
 
   // Sum of totalBytes over the findings whose recipe is safe and that are actionable.
   std::int64_t safeBytes() const;
+  // The same over the findings whose recipe is review.
+  std::int64_t reviewBytes() const;
   RecordListModel* findingsList() { return &findingsList_; }
   RecordListModel* artifactsList() { return &artifactsList_; }
   RecordListModel* largeFilesList() { return &largeFilesList_; }
@@ -88,8 +90,11 @@ class ScanState : public QObject {
   void landedPartsChanged();
 
  private:
-  // Written by operations still to come.
+  // Written by the scan run and the operations still to come.
+  friend class ScanRun;
+  friend class CleanRun;
   void setShrank(std::vector<GrowthEntry> value);
+  void setArtifactsAlways(std::vector<Artifact> value);
   void setScanAnnounced(bool value);
   void setLandedParts(int value);
 

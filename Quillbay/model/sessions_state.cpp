@@ -8,6 +8,10 @@ void SessionsState::setStrays(std::vector<StrayProcess> value) {
   if (assignList(straysList_, strays_, std::move(value))) emit straysChanged();
 }
 
+void SessionsState::setStraysAlways(std::vector<StrayProcess> value) {
+  if (assignListAlways(straysList_, strays_, std::move(value))) emit straysChanged();
+}
+
 void SessionsState::setStrayMessage(std::optional<std::string> value) {
   if (observed::assign(strayMessage_, std::move(value))) emit strayMessageChanged();
 }

@@ -56,6 +56,8 @@ class SessionsState : public QObject {
 
  private:
   // Written by operations still to come.
+  friend class SessionsWork;
+  void setStraysAlways(std::vector<StrayProcess> value);
   void setStrayMessage(std::optional<std::string> value);
   void setAiProjects(std::vector<ProjectGroup> value);
   void setSessions(std::vector<SessionRecord> value);

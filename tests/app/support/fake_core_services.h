@@ -1,9 +1,14 @@
 // Scripted core services for model tests: the volume reading is whatever the test set last
 // (or a failure), dated by a clock that follows the manual scheduler; the volume-group
-// reading is fixed and counted; the folder measurements give fixed sizes.
+// reading is fixed and counted; the folder measurements give fixed sizes. The scan parts
+// return scripted results, the n-th call of a part the n-th result (the last one again
+// when the script is shorter); while a part is held, each call waits for its own release,
+// in the order the calls came.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 #include "Quillbay/model/core_services.h"
@@ -37,6 +42,114 @@ class FakeCoreServices final : public CoreServices {
     return start_ + std::chrono::duration_cast<Date::duration>(scheduler_.now() - origin_);
   }
 
+  enum class Part { recipes, artifacts, deep, security };
+
+  // One part's script and gate; thread-safe.
+  template <class Result>
+  class Script {
+   public:
+    // Each later call waits for its release.
+    void hold() {
+      std::lock_guard guard(lock_);
+      held_ = true;
+    }
+    // Lets the next waiting (or next coming) call through.
+    void release() {
+      {
+        std::lock_guard guard(lock_);
+        ++allowed_;
+      }
+      wake_.notify_all();
+    }
+    void set(std::vector<Result> results) {
+      std::lock_guard guard(lock_);
+      results_ = std::move(results);
+    }
+    int calls() const {
+      std::lock_guard guard(lock_);
+      return issued_;
+    }
+    Result take() {
+      std::unique_lock guard(lock_);
+      int ticket = issued_++;
+      if (held_) wake_.wait(guard, [&] { return allowed_ > ticket; });
+      if (results_.empty()) return Result{};
+      return results_[std::min<std::size_t>(ticket, results_.size() - 1)];
+    }
+
+   private:
+    mutable std::mutex lock_;
+    std::condition_variable wake_;
+    bool held_ = false;
+    int issued_ = 0;
+    int allowed_ = 0;
+    std::vector<Result> results_;
+  };
+
+  std::vector<Finding> scanRecipes(const std::function<void(const std::string&, double)>& progress,
+                                   const IsCancelled&) override {
+    progress("Recipe one", 0.5);
+    return recipes.take();
+  }
+  std::vector<Artifact> scanArtifacts(const std::vector<std::string>& roots,
+                                      const std::function<void(const std::string&)>& progress,
+                                      const IsCancelled&) override {
+    {
+      std::lock_guard guard(rootsLock_);
+      lastRoots_ = roots;
+    }
+    if (!roots.empty()) progress(roots.front());
+    return artifacts.take();
+  }
+  DeepScanResult scanDeep(const DeepProgress& progress, const IsCancelled&) override {
+    progress(8192, 1'000'000, "Library");
+    return deep.take();
+  }
+  std::vector<InstalledApp> installedApps() override { return installed.take(); }
+  std::pair<std::vector<SecurityFinding>, std::vector<ProtectionScanner::PostureCheck>>
+  scanSecurity(const std::vector<InstalledApp>&) override {
+    return {security.take(), {}};
+  }
+  HealthReport health() override { return HealthReport{}; }
+  std::vector<StartupImpact::Row> startupRows() override { return {}; }
+
+  std::vector<Finding> rescanRecipes(const std::vector<Recipe>&) override {
+    return rescanned.take();
+  }
+  CleanReport cleanSelections(const std::vector<CleanSelection>& selections,
+                              const std::set<std::string>& keep,
+                              const CleanProgress& progress) override {
+    {
+      std::lock_guard guard(rootsLock_);
+      lastKeep_ = keep;
+      lastSelections_ = selections;
+    }
+    progress("Cleaning", 0.5);
+    return cleaned.take();
+  }
+  CleanReport removeArtifacts(const std::vector<Artifact>&,
+                              const CleanProgress& progress) override {
+    progress("Measuring what was freed", 1);
+    return cleaned.take();
+  }
+  std::set<std::string> lastKeep() {
+    std::lock_guard guard(rootsLock_);
+    return lastKeep_;
+  }
+
+  std::vector<std::string> lastRoots() {
+    std::lock_guard guard(rootsLock_);
+    return lastRoots_;
+  }
+
+  Script<std::vector<Finding>> recipes;
+  Script<std::vector<Artifact>> artifacts;
+  Script<DeepScanResult> deep;
+  Script<std::vector<InstalledApp>> installed;
+  Script<std::vector<SecurityFinding>> security;
+  Script<CleanReport> cleaned;
+  Script<std::vector<Finding>> rescanned;
+
   std::int64_t appsBytes = 3'000'000'000;
   std::int64_t sharedBytes = 2'000'000'000;
   int volumeReads = 0;
@@ -47,6 +160,10 @@ class FakeCoreServices final : public CoreServices {
   Date start_;
   Scheduler::Clock::time_point origin_;
   std::optional<std::int64_t> free_ = 200'000'000'000;
+  std::mutex rootsLock_;
+  std::vector<std::string> lastRoots_;
+  std::set<std::string> lastKeep_;
+  std::vector<CleanSelection> lastSelections_;
 };
 
 }  // namespace quillbay::testing

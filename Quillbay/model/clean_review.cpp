@@ -1,0 +1,184 @@
+#include "Quillbay/model/clean_review.h"
+
+#include "Quillbay/model/app_model.h"
+
+namespace quillbay {
+
+namespace {
+
+constexpr double kScanWatchSeconds = 0.2;
+
+template <class Ids>
+int stateOver(const Ids& ids, const std::set<std::string>& selected) {
+  std::size_t ticked = 0, all = 0;
+  for (const auto& id : ids) {
+    ++all;
+    if (selected.count(id)) ++ticked;
+  }
+  if (ticked == 0) return 0;
+  return ticked == all ? 1 : 2;
+}
+
+std::vector<std::string> idsOf(const Finding& finding) {
+  std::vector<std::string> ids;
+  for (const auto& item : finding.items) ids.push_back(item.id);
+  return ids;
+}
+
+}  // namespace
+
+CleanReview::~CleanReview() {
+  if (waiting_) Scheduler::main().cancel(waiting_);
+}
+
+void CleanReview::toggleItem(const std::string& id) {
+  auto selected = model_.clean().selected();
+  if (!selected.erase(id)) selected.insert(id);
+  model_.clean().setSelected(std::move(selected));
+}
+
+void CleanReview::toggleFinding(const Finding& finding) {
+  bool allTicked = selectionState(finding) == 1;
+  for (const auto& item : finding.items) {
+    auto selected = model_.clean().selected();
+    if (allTicked) {
+      selected.erase(item.id);
+    } else {
+      selected.insert(item.id);
+    }
+    model_.clean().setSelected(std::move(selected));
+  }
+}
+
+void CleanReview::toggleProject(const ProjectGroup& project) {
+  bool allTicked = selectionState(project) == 1;
+  auto selected = model_.clean().selected();
+  for (const auto& id : project.itemIDs) {
+    if (allTicked) {
+      selected.erase(id);
+    } else {
+      selected.insert(id);
+    }
+  }
+  model_.clean().setSelected(std::move(selected));
+}
+
+int CleanReview::selectionState(const Finding& finding) const {
+  return stateOver(idsOf(finding), model_.clean().selected());
+}
+
+int CleanReview::selectionState(const ProjectGroup& project) const {
+  return stateOver(project.itemIDs, model_.clean().selected());
+}
+
+std::int64_t CleanReview::selectedCount() const {
+  std::int64_t total = 0;
+  const auto& selected = model_.clean().selected();
+  for (const auto& finding : model_.scan().findings()) {
+    if (!finding.isActionable()) continue;
+    for (const auto& item : finding.items) {
+      if (selected.count(item.id)) total += item.bytes;
+    }
+  }
+  return total;
+}
+
+std::int64_t CleanReview::safeSelectedCount() const {
+  std::int64_t total = 0;
+  const auto& selected = model_.clean().selected();
+  for (const auto& finding : model_.scan().findings()) {
+    if (!finding.isActionable() || finding.recipe.safety != Safety::safe) continue;
+    for (const auto& item : finding.items) {
+      if (selected.count(item.id)) total += item.bytes;
+    }
+  }
+  return total;
+}
+
+int CleanReview::selectedGroupCount() const {
+  int count = 0;
+  const auto& selected = model_.clean().selected();
+  for (const auto& finding : model_.scan().findings()) {
+    if (finding.isActionable() && stateOver(idsOf(finding), selected) != 0) ++count;
+  }
+  return count;
+}
+
+std::int64_t CleanReview::selectedArtifactBytes() const {
+  std::int64_t total = 0;
+  const auto& ticked = model_.clean().artifactSelection();
+  for (const auto& artifact : model_.scan().artifacts()) {
+    if (ticked.count(artifact.path)) total += artifact.bytes;
+  }
+  return total;
+}
+
+std::int64_t CleanReview::reclaimableBytes(const std::string& folder) const {
+  std::string prefix = folder + "/";
+  std::int64_t total = 0;
+  for (const auto& finding : model_.scan().findings()) {
+    if (!finding.isActionable()) continue;
+    for (const auto& item : finding.items) {
+      if (!item.url) continue;
+      auto path = item.url->string();
+      if (path == folder || path.starts_with(prefix)) total += item.bytes;
+    }
+  }
+  for (const auto& artifact : model_.scan().artifacts()) {
+    if (artifact.path.starts_with(prefix)) total += artifact.bytes;
+  }
+  return total;
+}
+
+void CleanReview::review(bool safeOnly) {
+  model_.dropActivePlanBeforeReview();
+  auto& clean = model_.clean();
+  clean.setPendingArtifacts({});
+  std::vector<CleanSelection> pending;
+  for (const auto& finding : model_.scan().findings()) {
+    if (!finding.isActionable()) continue;
+    if (safeOnly && finding.recipe.safety != Safety::safe) continue;
+    CleanSelection selection{finding.recipe, {}};
+    for (const auto& item : finding.items) {
+      if (clean.selected().count(item.id)) selection.items.push_back(item);
+    }
+    if (!selection.items.empty()) pending.push_back(std::move(selection));
+  }
+  bool any = !pending.empty();
+  clean.setPendingSelections(std::move(pending));
+  if (any) openSheet();
+}
+
+void CleanReview::reviewArtifacts() {
+  model_.dropActivePlanBeforeReview();
+  auto& clean = model_.clean();
+  clean.setPendingSelections({});
+  std::vector<Artifact> pending;
+  for (const auto& artifact : model_.scan().artifacts()) {
+    if (clean.artifactSelection().count(artifact.path)) pending.push_back(artifact);
+  }
+  bool any = !pending.empty();
+  clean.setPendingArtifacts(std::move(pending));
+  if (any) openSheet();
+}
+
+void CleanReview::openSheet() {
+  model_.clean().setCleanPhase(Phase::idle());
+  model_.clean().setShowCleanSheet(true);
+}
+
+void CleanReview::quickClean() {
+  if (model_.isBusy()) return;
+  model_.showMainWindow(Page::overview);
+  if (!model_.scan().findings().empty()) return reviewSafeSelection();
+  model_.scanCleanup();
+  reviewWhenScanDone();
+}
+
+void CleanReview::reviewWhenScanDone() {
+  waiting_ = 0;
+  if (!model_.scan().scanPhase().isRunning()) return reviewSafeSelection();
+  waiting_ = Scheduler::main().after(kScanWatchSeconds, [this] { reviewWhenScanDone(); });
+}
+
+}  // namespace quillbay

@@ -1,0 +1,54 @@
+// The ticks the pages make and the reviews that turn them into a clean's pending lists:
+// ticking items, findings and projects, the tick states and totals the pages show, the
+// three reviews that open the clean sheet, and the quick clean of the menus. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Quillbay/model/scheduler.h"
+#include "core/vocabulary/recipe.h"
+#include "core/sessions/project_groups.h"
+
+namespace quillbay {
+
+class AppModel;
+
+class CleanReview {
+ public:
+  explicit CleanReview(AppModel& model) : model_(model) {}
+  ~CleanReview();
+  CleanReview(const CleanReview&) = delete;
+  CleanReview& operator=(const CleanReview&) = delete;
+
+  void toggleItem(const std::string& id);
+  void toggleFinding(const Finding& finding);
+  void toggleProject(const ProjectGroup& project);
+  // 0 none ticked, 1 all ticked, 2 some.
+  int selectionState(const Finding& finding) const;
+  int selectionState(const ProjectGroup& project) const;
+  // Bytes of the ticked items of actionable findings (only safe ones for the second).
+  std::int64_t selectedCount() const;
+  std::int64_t safeSelectedCount() const;
+  int selectedGroupCount() const;
+  std::int64_t selectedArtifactBytes() const;
+  // What cleaning could free inside `folder`, ticked or not.
+  std::int64_t reclaimableBytes(const std::string& folder) const;
+
+  void reviewTidySelection() { review(false); }
+  void reviewSafeSelection() { review(true); }
+  void reviewArtifacts();
+  // Brings the overview forward and reviews the safe items, scanning the leftovers first
+  // when there are no findings yet.
+  void quickClean();
+
+ private:
+  void review(bool safeOnly);
+  void openSheet();
+  void reviewWhenScanDone();
+
+  AppModel& model_;
+  Scheduler::Handle waiting_ = 0;
+};
+
+}  // namespace quillbay

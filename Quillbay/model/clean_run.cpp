@@ -1,0 +1,225 @@
+#include "Quillbay/model/clean_run.h"
+
+#include "Quillbay/model/activity_log.h"
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/async.h"
+#include "Quillbay/model/core_services.h"
+#include "Quillbay/model/sound_fx.h"
+#include "core/disk/history_store.h"
+#include "core/vocabulary/byte_format.h"
+
+namespace quillbay {
+
+namespace {
+
+constexpr double kDemoCleanSeconds = 1.8;
+constexpr double kClearedScale = 200'000'000'000.0;
+
+struct CleanReportStep {
+  std::string label;
+  double fraction = 0;
+};
+
+void log(AppModel& model, ActivityEntry::Kind kind, std::string text) {
+  if (model.log()) model.log()->add(kind, std::move(text));
+}
+
+void play(AppModel& model, const ISoundFX::Effect& effect) {
+  if (model.sound()) model.sound()->play(effect);
+}
+
+std::string plural(std::size_t count, const std::string& word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+CleanRun::~CleanRun() {
+  if (demoTimer_) Scheduler::main().cancel(demoTimer_);
+}
+
+void CleanRun::clean() {
+  auto& clean = model_.clean();
+  if (clean.cleanPhase().isRunning()) return;
+  auto selections = clean.pendingSelections();
+  auto artifacts = clean.pendingArtifacts();
+  if (AppModel::isDemo()) return demoClean(std::move(selections), std::move(artifacts));
+  // What is about to be cleaned never counts as kept: a plan's items need no tick.
+  auto keep = untickedPaths();
+  for (const auto& selection : selections) {
+    for (const auto& item : selection.items) {
+      if (item.url) keep.erase(item.url->string());
+    }
+  }
+  clean.setCleanPhase(Phase::running(0.0, "Starting"));
+  model_.refreshIsland();
+  auto* services = model_.services();
+  Async::runWithProgress<CleanReportStep>(
+      &model_,
+      [services, selections, artifacts, keep](const std::function<void(CleanReportStep)>& report) {
+        auto progress = [&report](const std::string& label, double fraction) {
+          report({label, fraction});
+        };
+        if (!artifacts.empty()) return services->removeArtifacts(artifacts, progress);
+        return services->cleanSelections(selections, keep, progress);
+      },
+      [this](const CleanReportStep& step) {
+        model_.clean().setCleanPhase(Phase::running(step.fraction, step.label));
+        model_.refreshIsland();
+      },
+      [this, selections, artifacts](CleanReport report) {
+        finishClean(report, selections, artifacts);
+      });
+}
+
+std::set<std::string> CleanRun::untickedPaths() const {
+  std::set<std::string> keep;
+  const auto& selected = model_.clean().selected();
+  for (const auto& finding : model_.scan().findings()) {
+    for (const auto& item : finding.items) {
+      if (item.url && !selected.count(item.id)) keep.insert(item.url->string());
+    }
+  }
+  return keep;
+}
+
+void CleanRun::finishClean(const CleanReport& report, const std::vector<CleanSelection>& selections,
+                           const std::vector<Artifact>& artifacts) {
+  auto& clean = model_.clean();
+  if (auto* store = model_.store()) store->appendCleanupReport(report);
+  auto reports = clean.reports();
+  reports.insert(reports.begin(), report);
+  clean.setReports(std::move(reports));
+  clean.setLastReport(report);
+  model_.writeCleanedReceipt(report);
+  clean.setCleanPhase(Phase::done(model_.services()->now()));
+  model_.refreshDisk();
+  model_.refreshLedger();
+
+  std::set<std::string> cleaned;
+  for (const auto& selection : selections) {
+    for (const auto& item : selection.items) cleaned.insert(item.id);
+  }
+  for (const auto& [key, reason] : report.failures) cleaned.erase(key);
+  for (const auto& [key, reason] : report.refused) cleaned.erase(key);
+  dropCleanedItems(cleaned);
+  auto selected = clean.selected();
+  for (const auto& id : cleaned) selected.erase(id);
+  clean.setSelectedAlways(std::move(selected));
+
+  std::set<std::string> cleanedFolders;
+  for (const auto& artifact : artifacts) {
+    if (!report.failures.count(artifact.path)) cleanedFolders.insert(artifact.path);
+  }
+  auto left = model_.scan().artifacts();
+  std::erase_if(left,
+                [&](const Artifact& artifact) { return cleanedFolders.count(artifact.path) > 0; });
+  model_.scan().setArtifactsAlways(std::move(left));
+  auto ticked = clean.artifactSelection();
+  for (const auto& path : cleanedFolders) ticked.erase(path);
+  clean.setArtifactSelectionAlways(std::move(ticked));
+
+  play(model_, report.estimated > kBigClean ? ISoundFX::Effect{ISoundFX::BigCleanDone{}}
+                                            : ISoundFX::Effect{ISoundFX::CleanDone{}});
+  std::string line = "Cleaned " + plural(report.lines.size(), "group") + " \u2014 " +
+                     ByteFormat::string(report.estimated) + " cleared";
+  if (report.movedToTrash > 0) {
+    line += " (" + ByteFormat::string(report.movedToTrash) + " in the Trash)";
+  }
+  line += "; free space " + ByteFormat::signedString(report.verified);
+  log(model_, ActivityEntry::Kind::clean, line);
+  auto skipped = report.failures.size() + report.refused.size();
+  if (skipped > 0) {
+    log(model_, ActivityEntry::Kind::warning,
+        plural(skipped, "item") + " skipped \u2014 open History for reasons");
+  }
+  model_.flash(IslandActivity::finished("Cleared", report.estimated, true), 6);
+}
+
+void CleanRun::dropCleanedItems(const std::set<std::string>& ids) {
+  std::vector<Finding> rebuilt;
+  for (const auto& finding : model_.scan().findings()) {
+    std::vector<FindingItem> items;
+    for (const auto& item : finding.items) {
+      if (!ids.count(item.id)) items.push_back(item);
+    }
+    Finding next(finding.recipe, std::move(items), finding.blockedBy, finding.skippedNote,
+                 finding.unavailableReason, finding.kept);
+    if (!next.items.empty() || next.unavailableReason || !next.kept.empty()) {
+      rebuilt.push_back(std::move(next));
+    }
+  }
+  model_.scan().setFindings(std::move(rebuilt));
+}
+
+double CleanRun::clearedProgress() const {
+  double total = 0;
+  for (const auto& report : model_.clean().reports())
+    total += static_cast<double>(report.estimated);
+  return std::min(total / kClearedScale, 1.0);
+}
+
+void CleanRun::demoClean(std::vector<CleanSelection> selections, std::vector<Artifact> artifacts) {
+  std::int64_t estimated = 0, trashBytes = 0;
+  for (const auto& selection : selections) {
+    for (const auto& item : selection.items) {
+      estimated += item.bytes;
+      if (selection.recipe.method == RemovalMethod::trash) trashBytes += item.bytes;
+    }
+  }
+  for (const auto& artifact : artifacts) estimated += artifact.bytes;
+  model_.clean().setCleanPhase(Phase::running(0.5, "Demo \u2014 pretending to clean"));
+  if (demoTimer_) Scheduler::main().cancel(demoTimer_);
+  demoTimer_ = Scheduler::main().after(kDemoCleanSeconds, [this, selections, artifacts, estimated,
+                                                           trashBytes] {
+    demoTimer_ = 0;
+    auto now = model_.services()->now();
+    CleanReport report;
+    report.date = now;
+    for (const auto& selection : selections) {
+      CleanReport::Line line{selection.recipe.title, 0, static_cast<int>(selection.items.size()),
+                             0};
+      for (const auto& item : selection.items) line.estimated += item.bytes;
+      report.lines.push_back(std::move(line));
+    }
+    report.estimated = estimated;
+    report.verified = static_cast<std::int64_t>(static_cast<double>(estimated - trashBytes) * 0.96);
+    report.movedToTrash = trashBytes;
+    report.duration = kDemoCleanSeconds;
+    auto& clean = model_.clean();
+    auto reports = clean.reports();
+    reports.insert(reports.begin(), report);
+    clean.setReports(std::move(reports));
+    clean.setLastReport(report);
+    clean.setCleanPhase(Phase::done(now));
+    model_.writeCleanedReceipt(report);
+
+    std::set<std::string> gone;
+    for (const auto& selection : selections) {
+      for (const auto& item : selection.items) gone.insert(item.id);
+    }
+    std::vector<Finding> rebuilt;
+    for (const auto& finding : model_.scan().findings()) {
+      std::vector<FindingItem> items;
+      for (const auto& item : finding.items) {
+        if (!gone.count(item.id)) items.push_back(item);
+      }
+      if (items.empty() && finding.kept.empty()) continue;
+      rebuilt.emplace_back(finding.recipe, std::move(items), std::vector<RunningGuard>{},
+                           std::nullopt, std::nullopt, finding.kept);
+    }
+    model_.scan().setFindings(std::move(rebuilt));
+    auto left = model_.scan().artifacts();
+    std::erase_if(left, [&](const Artifact& artifact) {
+      return std::any_of(artifacts.begin(), artifacts.end(),
+                         [&](const Artifact& pending) { return pending.path == artifact.path; });
+    });
+    model_.scan().setArtifacts(std::move(left));
+    play(model_, ISoundFX::CleanDone{});
+    log(model_, ActivityEntry::Kind::clean,
+        "Demo clean \u2014 " + ByteFormat::string(estimated) + " (nothing on disk changed)");
+    model_.flash(IslandActivity::finished("Cleared", estimated, true), 6);
+  });
+}
+
+}  // namespace quillbay

@@ -1,0 +1,49 @@
+// The clean of the reviewed lists: the cleaner or the build-folder removal on the pool,
+// progress into the clean phase and the pill, and the finish that stores the report,
+// takes what was cleaned out of the findings and ticks, plays a sound, writes the log and
+// shows "Cleared". In demo mode it pretends. Main thread, except the core work.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Quillbay/model/scheduler.h"
+#include "core/clean/clean_report.h"
+#include "core/clean/clean_selection.h"
+#include "core/sessions/artifact_kinds.h"
+
+namespace quillbay {
+
+class AppModel;
+
+class CleanRun {
+ public:
+  explicit CleanRun(AppModel& model) : model_(model) {}
+  ~CleanRun();
+  CleanRun(const CleanRun&) = delete;
+  CleanRun& operator=(const CleanRun&) = delete;
+
+  // Cleans the pending lists; nothing while a clean runs.
+  void clean();
+  // The paths of every item of every finding whose id is not ticked.
+  std::set<std::string> untickedPaths() const;
+  // The findings without the items of these ids, emptied findings dropped unless they
+  // carry an unavailable reason or kept items.
+  void dropCleanedItems(const std::set<std::string>& ids);
+  // All cleaned bytes so far against 200 GB, at most 1.
+  double clearedProgress() const;
+
+  // Above this many estimated bytes a clean ends with the big sound.
+  static constexpr std::int64_t kBigClean = 5'000'000'000;
+
+ private:
+  void finishClean(const CleanReport& report, const std::vector<CleanSelection>& selections,
+                   const std::vector<Artifact>& artifacts);
+  void demoClean(std::vector<CleanSelection> selections, std::vector<Artifact> artifacts);
+
+  AppModel& model_;
+  Scheduler::Handle demoTimer_ = 0;
+};
+
+}  // namespace quillbay

@@ -1,0 +1,255 @@
+// The four scan parts of ScanRun: the core work each awaits on the pool, its progress
+// hops and what it stores when it lands.
+#include <QLocale>
+
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/async.h"
+#include "Quillbay/model/core_services.h"
+#include "Quillbay/model/scan_run.h"
+#include "core/disk/growth.h"
+#include "core/disk/history_store.h"
+#include "core/scan/item_labels.h"
+
+namespace quillbay {
+
+namespace {
+
+constexpr std::int64_t kGrowthMinDelta = 536'870'912;
+constexpr std::size_t kGrowthLimit = 12;
+constexpr auto kUntouched = std::chrono::seconds(2'592'000);
+constexpr double kDeepFractionCap = 0.97;
+
+struct RecipeReport {
+  std::string title;
+  double fraction = 0;
+};
+
+struct DeepReport {
+  std::int64_t files = 0;
+  std::int64_t bytes = 0;
+  std::string label;
+};
+
+std::function<bool()> readOf(const std::shared_ptr<StopFlag>& flag) {
+  return [flag] { return flag->isSet(); };
+}
+
+}  // namespace
+
+void ScanRun::scanCleanup() {
+  auto& scan = model_.scan();
+  if (scan.scanPhase().isRunning()) return;
+  if (AppModel::isDemo()) return demoCleanup();
+  scan.setScanPhase(Phase::running(0.0, "Looking for caches"));
+  model_.refreshIsland();
+  auto flag = scan.stopFlag();
+  auto* services = model_.services();
+  Async::runWithProgress<RecipeReport>(
+      &model_,
+      [services, flag](const std::function<void(RecipeReport)>& report) {
+        return services->scanRecipes(
+            [report](const std::string& title, double fraction) {
+              report({title, fraction});
+            },
+            readOf(flag));
+      },
+      [this, flag](const RecipeReport& report) {
+        if (flag->isSet()) return;
+        auto& scan = model_.scan();
+        if (scan.scanPhase().isRunning()) {
+          scan.setScanPhase(Phase::running(report.fraction, report.title));
+        }
+        model_.refreshIsland();
+      },
+      [this, flag](std::vector<Finding> found) {
+        if (flag->isSet()) return;
+        std::vector<Finding> kept;
+        std::set<std::string> ticked;
+        for (auto& finding : found) {
+          if (finding.recipe.safety == Safety::safe && finding.isActionable()) {
+            for (const auto& item : finding.items) ticked.insert(item.id);
+          }
+          if (!finding.items.empty() || finding.unavailableReason || !finding.kept.empty()) {
+            kept.push_back(std::move(finding));
+          }
+        }
+        auto& scan = model_.scan();
+        scan.setFindings(std::move(kept));
+        model_.clean().setSelected(std::move(ticked));
+        scan.setScanPhase(Phase::done(model_.services()->now()));
+        model_.refreshStrays();
+        finishScanIfDone();
+      });
+}
+
+void ScanRun::scanArtifacts() {
+  auto& scan = model_.scan();
+  if (scan.artifactPhase().isRunning()) return;
+  if (AppModel::isDemo()) return demoArtifacts();
+  scan.setArtifactPhase(Phase::running(std::nullopt, "Looking through your projects"));
+  auto roots = model_.settings().projectRoots();
+  auto flag = scan.stopFlag();
+  auto* services = model_.services();
+  Async::runWithProgress<std::string>(
+      &model_,
+      [services, flag, roots](const std::function<void(std::string)>& report) {
+        return services->scanArtifacts(
+            roots, [report](const std::string& folder) { report(folder); }, readOf(flag));
+      },
+      [this, flag](const std::string& folder) {
+        if (flag->isSet()) return;
+        auto& scan = model_.scan();
+        if (scan.artifactPhase().isRunning()) {
+          scan.setArtifactPhase(Phase::running(std::nullopt, tildePathForDisplay(folder)));
+        }
+      },
+      [this, flag](std::vector<Artifact> found) {
+        if (flag->isSet()) return;
+        auto now = model_.services()->now();
+        std::set<std::string> ticked;
+        for (const auto& artifact : found) {
+          bool untouched = !artifact.projectTouched || now - *artifact.projectTouched > kUntouched;
+          if (artifact.kind.safety == Safety::safe && untouched) ticked.insert(artifact.path);
+        }
+        auto& scan = model_.scan();
+        scan.setArtifacts(std::move(found));
+        model_.clean().setArtifactSelection(std::move(ticked));
+        scan.setArtifactPhase(Phase::done(now));
+        finishScanIfDone();
+      });
+}
+
+void ScanRun::scanDeep() {
+  auto& scan = model_.scan();
+  if (scan.deepPhase().isRunning()) return;
+  if (AppModel::isDemo()) return demoDeep();
+  scan.setDeepPhase(Phase::running(0.0, "Measuring your home folder"));
+  scan.setDeepFraction(0);
+  auto expected = std::max<std::int64_t>(expectedHomeBytes(), 1);
+  model_.refreshIsland();
+  auto flag = scan.stopFlag();
+  auto* services = model_.services();
+  Async::runWithProgress<DeepReport>(
+      &model_,
+      [services, flag](const std::function<void(DeepReport)>& report) {
+        return services->scanDeep(
+            [report](std::int64_t files, std::int64_t bytes, const std::string& label) {
+              report({files, bytes, label});
+            },
+            readOf(flag));
+      },
+      [this, flag, expected](const DeepReport& report) {
+        if (flag->isSet()) return;
+        auto& scan = model_.scan();
+        if (!scan.deepPhase().isRunning()) return;
+        double fraction = std::min(
+            static_cast<double>(report.bytes) / static_cast<double>(expected), kDeepFractionCap);
+        scan.setDeepFraction(fraction);
+        auto before = scan.deepPhase();
+        scan.setDeepPhase(Phase::running(
+            fraction, QLocale().toString(static_cast<qlonglong>(report.files)).toStdString() +
+                          " files \u00b7 " + report.label));
+        if (!(before == scan.deepPhase())) model_.refreshIsland();
+      },
+      [this, flag](DeepScanResult result) {
+        if (flag->isSet()) return;
+        landDeep(std::move(result));
+      });
+}
+
+void ScanRun::landDeep(DeepScanResult result) {
+  auto& scan = model_.scan();
+  auto* store = model_.store();
+  std::optional<SizeSnapshot> baseline = store ? store->latestSnapshot() : std::nullopt;
+  if (store) store->save(result.snapshot);
+  auto snapshot = result.snapshot;
+  scan.setDeep(std::move(result));
+  model_.navigation().setSpacePath({});
+  if (baseline) {
+    auto lists = Growth::compare(*baseline, snapshot, kGrowthMinDelta, kGrowthLimit);
+    scan.setGrowthBaseline(std::move(baseline));
+    scan.setGrew(std::move(lists.grew));
+    scan.setShrank(std::move(lists.shrank));
+  }
+  scan.setDeepPhase(Phase::done(model_.services()->now()));
+  finishScanIfDone();
+  model_.refreshLedger();
+  measureLedgerInputs();
+}
+
+void ScanRun::measureLedgerInputs() {
+  auto flag = model_.scan().stopFlag();
+  auto* services = model_.services();
+  Async::run(
+      &model_,
+      [services, flag] {
+        auto read = readOf(flag);
+        // The two measurements run side by side: one on another pool thread, one here.
+        std::int64_t apps = 0;
+        QThreadPool side;
+        side.start([&] { apps = services->measureApps(read); });
+        std::int64_t shared = services->measureShared(read);
+        side.waitForDone();
+        return std::make_pair(apps, shared);
+      },
+      [this, flag](std::pair<std::int64_t, std::int64_t> bytes) {
+        if (flag->isSet()) return;
+        model_.disk().setAppsFolderBytes(bytes.first);
+        model_.disk().setSharedBytes(bytes.second);
+        model_.refreshLedger();
+        model_.refreshInsights();
+      });
+}
+
+void ScanRun::scanProtection() {
+  auto& protection = model_.protection();
+  if (protection.protectionPhase().isRunning()) return;
+  if (AppModel::isDemo()) return demoProtection();
+  protection.setProtectionPhase(
+      Phase::running(std::nullopt, "Checking startup items, extensions and apps"));
+  auto flag = model_.scan().stopFlag();
+  auto* services = model_.services();
+  // Each step awaits the one before; the flag is read only after the first two.
+  auto startupStep = [this, services] {
+    Async::run(
+        &model_, [services] { return services->startupRows(); },
+        [this](std::vector<StartupImpact::Row> rows) {
+          model_.protection().setStartupRows(std::move(rows));
+          model_.protection().setProtectionPhase(Phase::done(model_.services()->now()));
+          finishScanIfDone();
+        });
+  };
+  auto healthStep = [this, services, startupStep] {
+    Async::run(
+        &model_, [services] { return services->health(); },
+        [this, startupStep](HealthReport report) {
+          model_.protection().setHealth(std::move(report));
+          startupStep();
+        });
+  };
+  auto securityStep = [this, services, flag, healthStep] {
+    auto apps = model_.apps().apps();
+    Async::run(
+        &model_, [services, apps] { return services->scanSecurity(apps); },
+        [this, flag, healthStep](auto found) {
+          if (flag->isSet()) return;
+          model_.protection().setSecurity(std::move(found.first));
+          model_.protection().setPosture(std::move(found.second));
+          healthStep();
+        });
+  };
+  if (!model_.apps().apps().empty()) {
+    if (flag->isSet()) return;
+    securityStep();
+    return;
+  }
+  Async::run(
+      &model_, [services] { return services->installedApps(); },
+      [this, flag, securityStep](std::vector<InstalledApp> apps) {
+        if (flag->isSet()) return;
+        if (model_.apps().apps().empty()) model_.apps().setApps(std::move(apps));
+        securityStep();
+      });
+}
+
+}  // namespace quillbay

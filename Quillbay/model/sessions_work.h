@@ -1,0 +1,48 @@
+// The AI workspace's data: stray processes and asking one to quit, the recorded and
+// inferred sessions with their live processes and the project index, the findings grouped
+// by project, and tidying a session review through the clean sheet. Main thread; the
+// listings and the signal run on the app's pool.
+#pragma once
+
+#include <cstddef>
+#include <set>
+#include <string>
+
+#include "Quillbay/model/scheduler.h"
+#include "core/scan/stray_processes.h"
+
+namespace quillbay {
+
+class AppModel;
+
+class SessionsWork {
+ public:
+  explicit SessionsWork(AppModel& model) : model_(model) {}
+  ~SessionsWork();
+  SessionsWork(const SessionsWork&) = delete;
+  SessionsWork& operator=(const SessionsWork&) = delete;
+
+  void refreshStrays();
+  // Asks the stray to quit (SIGTERM, only to the user's own process whose start still
+  // matches), words the outcome into strayMessage and lists the strays again 1.2 s later.
+  void quit(const StrayProcess& stray);
+  void refreshSessions();
+  void refreshProjects();
+  // The ticked items of the actionable findings become the pending selections; the clean
+  // sheet opens 0.35 s later when there are any.
+  void tidySession(const std::set<std::string>& ids);
+  // Changes whenever a recipe, an item id or an item's size of the findings changes.
+  std::size_t findingsFingerprint() const;
+
+  // The strayMessage text of a quit's outcome.
+  static std::string quitMessage(const StrayProcesses::QuitResult& result,
+                                 const std::string& title);
+
+ private:
+  AppModel& model_;
+  Scheduler::Handle refreshTimer_ = 0;
+  Scheduler::Handle sheetTimer_ = 0;
+  int projectsGeneration_ = 0;
+};
+
+}  // namespace quillbay

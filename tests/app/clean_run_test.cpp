@@ -1,0 +1,192 @@
+// The clean road: a scripted cleaner's reports through the finish (log lines, sounds,
+// ticks and findings afterwards), the keep set, the demo clean, and one clean on the real
+// core over a fixture home.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "Quillbay/model/activity_log.h"
+#include "Quillbay/model/core_services.h"
+#include "core/clean/trash_log.h"
+#include "core/disk/history_store.h"
+#include "core/scan/catalog.h"
+#include "core/scan/scanner.h"
+#include "core/platform/shell.h"
+#include "tests/app/support/model_fixture.h"
+#include "tests/support/file_dates.h"
+
+namespace quillbay::testing {
+namespace {
+
+bool waitFor(const std::function<bool()>& condition) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > 30'000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+Finding findingOf(const std::string& id, std::vector<std::pair<std::string, std::int64_t>> items,
+                  RemovalMethod method = RemovalMethod::delete_) {
+  Recipe recipe;
+  recipe.id = id;
+  recipe.title = id;
+  recipe.method = method;
+  std::vector<FindingItem> made;
+  for (auto& [path, bytes] : items) {
+    made.push_back(
+        FindingItem::make(std::nullopt, std::filesystem::path(path), path, std::nullopt, bytes));
+  }
+  return Finding(recipe, std::move(made));
+}
+
+class CleanRunTest : public ModelFixture {
+ protected:
+  void SetUp() override {
+    start();
+    model->scan().setFindings({findingOf("one", {{"/h/a", 10}, {"/h/b", 20}, {"/h/u", 5}}),
+                               findingOf("two", {{"/h/c", 30}})});
+    for (auto id : {"/h/a", "/h/b", "/h/c"}) model->review().toggleItem(id);
+    model->reviewTidySelection();
+  }
+  std::vector<std::string> logTexts() {
+    std::vector<std::string> texts;
+    for (const auto& entry : model->log()->entries()) texts.push_back(entry.text);
+    return texts;  // newest first
+  }
+  void cleanWith(CleanReport report) {
+    services.cleaned.set({report});
+    model->startClean();
+    ASSERT_TRUE(waitFor([&] { return model->clean().cleanPhase().kind == Phase::Kind::done; }));
+  }
+};
+
+TEST_F(CleanRunTest, FailuresAndRefusalsStayTickedCleanedIdsLeave) {
+  CleanReport report;
+  report.lines = {{"one", 10, 1, 1}, {"two", 0, 0, 1}};
+  report.estimated = 6'000'000'000;
+  report.movedToTrash = 1'000'000'000;
+  report.verified = 0;
+  report.failures = {{"/h/b", "busy"}};
+  report.refused = {{"/h/c", "changed"}};
+  cleanWith(report);
+  EXPECT_EQ(services.lastKeep(), std::set<std::string>{"/h/u"}) << "the keep set is the unticked";
+  EXPECT_EQ(model->clean().selected(), (std::set<std::string>{"/h/b", "/h/c"}));
+  const auto& findings = model->scan().findings();
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].items.size(), 2u);  // b and u
+  EXPECT_EQ(findings[1].items.size(), 1u);
+  auto texts = logTexts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "2 items skipped \u2014 open History for reasons");
+  EXPECT_EQ(texts[1], "Cleaned 2 groups \u2014 6 GB cleared (1 GB in the Trash); free space +0 KB");
+  EXPECT_EQ(sound.names().back(), "bigCleanDone");
+  EXPECT_EQ(model->clean().reports().size(), 1u);
+  ASSERT_TRUE(model->clean().lastReport());
+  EXPECT_EQ(model->pill().island(), IslandActivity::finished("Cleared", 6'000'000'000, true));
+}
+
+struct SoundCase {
+  std::int64_t estimated;
+  const char* sound;
+};
+
+class CleanSoundTest : public CleanRunTest, public ::testing::WithParamInterface<SoundCase> {};
+
+TEST_P(CleanSoundTest, BigSoundOnlyAboveFiveGigabytes) {
+  CleanReport report;
+  report.lines = {{"one", GetParam().estimated, 3, 0}};
+  report.estimated = GetParam().estimated;
+  report.verified = 2'000'000'000;
+  cleanWith(report);
+  EXPECT_EQ(sound.names().back(), GetParam().sound);
+  auto texts = logTexts();
+  EXPECT_EQ(texts[0].rfind("Cleaned 1 group \u2014 ", 0), 0u) << texts[0];
+  EXPECT_EQ(texts[0].find("Trash"), std::string::npos);
+  EXPECT_NE(texts[0].find("; free space +2 GB"), std::string::npos) << texts[0];
+  EXPECT_TRUE(model->clean().selected().empty());
+  EXPECT_EQ(model->scan().findings().size(), 1u) << "the emptied finding left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, CleanSoundTest,
+                         ::testing::Values(SoundCase{5'000'000'000, "cleanDone"},
+                                           SoundCase{5'000'000'001, "bigCleanDone"}));
+
+TEST_F(CleanRunTest, CleanWhileOneRunsStartsNothing) {
+  services.cleaned.hold();
+  model->startClean();
+  model->startClean();
+  services.cleaned.release();
+  ASSERT_TRUE(waitFor([&] { return !model->clean().cleanPhase().isRunning(); }));
+  Async::pool().waitForDone();
+  EXPECT_EQ(services.cleaned.calls(), 1);
+  EXPECT_EQ(model->clean().reports().size(), 1u);
+}
+
+TEST_F(CleanRunTest, ClearedProgressScalesToTwoHundredGigabytes) {
+  EXPECT_EQ(model->clearedProgress(), 0);
+  CleanReport half;
+  half.estimated = 100'000'000'000;
+  model->clean().setReports({half});
+  EXPECT_DOUBLE_EQ(model->clearedProgress(), 0.5);
+  model->clean().setReports({half, half, half});
+  EXPECT_EQ(model->clearedProgress(), 1);
+}
+
+TEST_F(ModelFixture, DemoCleanPretends) {
+  launchWith({"--demo"});
+  start();
+  model->scan().setFindings({findingOf("bin", {{"/d/t", 2'000'000'000}}, RemovalMethod::trash),
+                             findingOf("cache", {{"/d/c", 8'000'000'000}})});
+  model->review().toggleItem("/d/t");
+  model->review().toggleItem("/d/c");
+  model->reviewTidySelection();
+  model->startClean();
+  EXPECT_EQ(model->clean().cleanPhase().label, "Demo \u2014 pretending to clean");
+  scheduler.advance(1.8);
+  ASSERT_TRUE(model->clean().lastReport());
+  const auto& report = *model->clean().lastReport();
+  EXPECT_EQ(report.verified, 7'680'000'000);
+  EXPECT_EQ(report.movedToTrash, 2'000'000'000);
+  EXPECT_EQ(report.duration, 1.8);
+  EXPECT_TRUE(model->scan().findings().empty());
+  EXPECT_EQ(sound.names().back(), "cleanDone");
+}
+
+// The real cleaner on a fixture home: an old installer goes to the home Trash and the
+// history store gains one report.
+TEST_F(ModelFixture, RealCleanPutsTheItemInTheTrash) {
+  auto installer = home.file("~/Downloads/Old Tool.dmg", std::string(90'000, 'd'));
+  test::setModificationDate(installer, test::daysAgo(40));
+  TrashLog::setShared(std::make_shared<TrashLog>(dataFolder()));
+  model = std::make_unique<AppModel>();
+  model->start(CoreServices::real(), sound);
+  const Recipe* recipe = nullptr;
+  for (const auto& candidate : Catalog::all()) {
+    if (candidate.id == "installers") recipe = &candidate;
+  }
+  ASSERT_NE(recipe, nullptr);
+  Scanner scanner(ScanContext::make(home.home().string(), CoreServices::real().now()), {*recipe});
+  auto finding = scanner.evaluate(*recipe);
+  ASSERT_EQ(finding.items.size(), 1u);
+  model->scan().setFindings({finding});
+  model->review().toggleFinding(finding);
+  model->reviewTidySelection();
+  auto before = model->store()->cleanupReports().size();
+  model->startClean();
+  ASSERT_TRUE(waitFor([&] { return model->clean().cleanPhase().kind == Phase::Kind::done; }));
+  const auto& report = *model->clean().lastReport();
+  std::string reasons;
+  for (const auto& [key, why] : report.failures) reasons += key + ": " + why + "\n";
+  for (const auto& [key, why] : report.refused) reasons += key + ": " + why + "\n";
+  EXPECT_FALSE(std::filesystem::exists(installer)) << reasons;
+  EXPECT_EQ(model->store()->cleanupReports().size(), before + 1);
+  EXPECT_TRUE(model->scan().findings().empty());
+  auto listed = Shell::run("trash-list", {}, 60);
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find(" " + installer.string() + "\n"), std::string::npos) << listed.out;
+}
+
+}  // namespace
+}  // namespace quillbay::testing

@@ -1,0 +1,267 @@
+// The scan run on scripted core services: landing orders, notes and summary, stop and
+// restart, the ticks a landing makes and the growth lists.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <array>
+
+#include "Quillbay/model/activity_log.h"
+#include "core/scan/item_labels.h"
+#include "tests/app/support/model_fixture.h"
+
+namespace quillbay::testing {
+namespace {
+
+using Part = FakeCoreServices::Part;
+
+bool waitFor(const std::function<bool()>& condition) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > 10'000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+Finding findingOf(const std::string& id, Safety safety, std::int64_t bytes,
+                  std::vector<RunningGuard> blockedBy = {}) {
+  Recipe recipe;
+  recipe.id = id;
+  recipe.title = id;
+  recipe.safety = safety;
+  return Finding(recipe, {FindingItem::make(id + "-item", std::nullopt, id, std::nullopt, bytes)},
+                 std::move(blockedBy));
+}
+
+Artifact artifactOf(const std::string& path, Safety safety, std::optional<Date> touched,
+                    std::int64_t bytes = 1000) {
+  Artifact artifact;
+  artifact.path = path;
+  artifact.kind.safety = safety;
+  artifact.projectTouched = touched;
+  artifact.bytes = bytes;
+  return artifact;
+}
+
+class ScanRunTest : public ModelFixture {
+ protected:
+  void holdAll() {
+    services.recipes.hold();
+    services.artifacts.hold();
+    services.deep.hold();
+    services.security.hold();
+  }
+  void release(Part part) {
+    switch (part) {
+      case Part::recipes:
+        return services.recipes.release();
+      case Part::artifacts:
+        return services.artifacts.release();
+      case Part::deep:
+        return services.deep.release();
+      case Part::security:
+        return services.security.release();
+    }
+  }
+  bool landed(Part part) {
+    auto done = [](const Phase& phase) { return phase.kind == Phase::Kind::done; };
+    switch (part) {
+      case Part::recipes:
+        return done(model->scan().scanPhase());
+      case Part::artifacts:
+        return done(model->scan().artifactPhase());
+      case Part::deep:
+        return done(model->scan().deepPhase());
+      case Part::security:
+        return done(model->protection().protectionPhase());
+    }
+    return false;
+  }
+  std::vector<std::string> logTexts() {
+    std::vector<std::string> texts;
+    for (const auto& entry : model->log()->entries()) texts.push_back(entry.text);
+    std::reverse(texts.begin(), texts.end());  // oldest first
+    return texts;
+  }
+  // Runs a whole scan that takes `seconds`, its parts landing in `order`.
+  void runScan(const std::array<Part, 4>& order, double seconds) {
+    holdAll();
+    model->startScan();
+    scheduler.advance(seconds);
+    for (Part part : order) {
+      release(part);
+      ASSERT_TRUE(waitFor([&] { return landed(part); }));
+    }
+  }
+};
+
+class LandingOrderTest : public ScanRunTest,
+                         public ::testing::WithParamInterface<std::array<Part, 4>> {};
+
+TEST_P(LandingOrderTest, NotesOneScanDoneAndSummary) {
+  services.recipes.set({{findingOf("safe", Safety::safe, 2'000'000'000),
+                         findingOf("review", Safety::review, 500'000'000)}});
+  services.artifacts.set(
+      {{artifactOf("/p/node_modules", Safety::safe, std::nullopt, 300'000'000)}});
+  start();
+  runScan(GetParam(), 41.5);
+  EXPECT_EQ(sound.names(),
+            (std::vector<std::string>{"scanStart", "landed0", "landed2", "landed4", "scanDone"}));
+  EXPECT_EQ(model->scan().landedParts(), 3);
+  EXPECT_TRUE(model->scan().scanAnnounced());
+  auto texts = logTexts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[texts.size() - 2], "Scan started");
+  EXPECT_EQ(texts.back(),
+            "Scan finished in 42 s \u2014 2 GB safe to clear, 500 MB to check first, 300 MB "
+            "project output");
+  const auto& island = model->pill().island();
+  EXPECT_EQ(island.kind, IslandActivity::Kind::finished);
+  EXPECT_EQ(island.title, "Ready to clear");
+  EXPECT_EQ(island.bytes, 2'300'000'000);
+}
+
+std::vector<std::array<Part, 4>> allOrders() {
+  std::array<Part, 4> order{Part::recipes, Part::artifacts, Part::deep, Part::security};
+  std::vector<std::array<Part, 4>> orders;
+  do orders.push_back(order);
+  while (std::next_permutation(order.begin(), order.end()));
+  return orders;
+}
+
+std::string orderName(const ::testing::TestParamInfo<std::array<Part, 4>>& info) {
+  static const char* names[] = {"Leftovers", "Output", "Home", "Protection"};
+  std::string name;
+  for (Part part : info.param) name += names[static_cast<int>(part)];
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOrder, LandingOrderTest, ::testing::ValuesIn(allOrders()), orderName);
+
+TEST_F(ScanRunTest, ShortScanSaysZeroSecondsAndTwoPhrasesWithoutOutput) {
+  start();
+  runScan({Part::deep, Part::security, Part::recipes, Part::artifacts}, 0.4);
+  EXPECT_EQ(logTexts().back(),
+            "Scan finished in 0 s \u2014 0 KB safe to clear, 0 KB to check first");
+}
+
+TEST_F(ScanRunTest, StartWhileBusyDoesNothing) {
+  start();
+  holdAll();
+  model->startScan();
+  model->startScan();
+  EXPECT_EQ(sound.names(), std::vector<std::string>{"scanStart"});
+  for (Part part : {Part::recipes, Part::artifacts, Part::deep, Part::security}) release(part);
+  ASSERT_TRUE(waitFor([&] { return !model->isBusy(); }));
+}
+
+TEST_F(ScanRunTest, StopThenRestartDropsTheOldRunsResults) {
+  services.recipes.set(
+      {{findingOf("old", Safety::safe, 1000)}, {findingOf("new", Safety::safe, 2000)}});
+  services.artifacts.set({{artifactOf("/old", Safety::safe, std::nullopt)},
+                          {artifactOf("/new", Safety::safe, std::nullopt)}});
+  start();
+  holdAll();
+  model->startScan();
+  // The old run's calls take their scripted turns before the new run's.
+  ASSERT_TRUE(waitFor([&] {
+    return services.recipes.calls() == 1 && services.artifacts.calls() == 1 &&
+           services.deep.calls() == 1;
+  }));
+  model->stopScan();
+  EXPECT_EQ(model->scan().scanPhase().kind, Phase::Kind::idle);
+  EXPECT_EQ(model->scan().deepPhase().kind, Phase::Kind::idle);
+  EXPECT_EQ(logTexts().back(), "Scan stopped");
+  model->startScan();
+  for (int run = 0; run < 2; ++run) {
+    for (Part part : {Part::recipes, Part::artifacts, Part::deep, Part::security}) release(part);
+  }
+  ASSERT_TRUE(waitFor([&] { return !model->isBusy(); }));
+  Async::pool().waitForDone();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(model->scan().findings().size(), 1u);
+  EXPECT_EQ(model->scan().findings()[0].recipe.id, "new");
+  ASSERT_EQ(model->scan().artifacts().size(), 1u);
+  EXPECT_EQ(model->scan().artifacts()[0].path, "/new");
+  EXPECT_EQ(model->clean().selected(), std::set<std::string>{"new-item"});
+  auto names = sound.names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "scanDone"), 1);
+}
+
+TEST_F(ScanRunTest, StopWithNothingRunningStillLogsAndRests) {
+  start();
+  model->stopScan();
+  EXPECT_EQ(logTexts().back(), "Scan stopped");
+  EXPECT_EQ(model->pill().island().kind, IslandActivity::Kind::resting);
+}
+
+TEST_F(ScanRunTest, LandingTicksSafeItemsAndUntouchedBuildFolders) {
+  auto now = services.now();
+  auto days = [&](int count) { return now - std::chrono::hours(24 * count); };
+  services.recipes.set(
+      {{findingOf("safe", Safety::safe, 100), findingOf("review", Safety::review, 100),
+        findingOf("blocked", Safety::safe, 100, {RunningGuard::forProcess("code", "Code")})}});
+  services.artifacts.set({{artifactOf("/old-safe", Safety::safe, days(31)),
+                           artifactOf("/recent-safe", Safety::safe, days(29)),
+                           artifactOf("/unknown-safe", Safety::safe, std::nullopt),
+                           artifactOf("/old-review", Safety::review, days(365))}});
+  start();
+  runScan({Part::recipes, Part::artifacts, Part::deep, Part::security}, 1);
+  EXPECT_EQ(model->clean().selected(), std::set<std::string>{"safe-item"});
+  EXPECT_EQ(model->scan().safeBytes(), 100);
+  EXPECT_EQ(model->clean().artifactSelection(),
+            (std::set<std::string>{"/old-safe", "/unknown-safe"}));
+  EXPECT_EQ(model->scan().artifacts().size(), 4u);
+}
+
+TEST_F(ScanRunTest, GrowthKeepsChangesOfHalfAGibibyteAtMostTwelve) {
+  constexpr std::int64_t kHalfGiB = 536'870'912;
+  auto root = home.home().string();
+  DeepScanResult first;
+  first.snapshot.root = root;
+  first.snapshot.date = services.now();
+  DeepScanResult second = first;
+  second.snapshot.date = services.now() + std::chrono::hours(1);
+  for (int index = 0; index < 14; ++index) {
+    auto folder = root + "/grows" + std::to_string(index);
+    first.snapshot.sizes[folder] = 1'000;
+    second.snapshot.sizes[folder] = 1'000 + kHalfGiB + index;
+  }
+  first.snapshot.sizes[root + "/small"] = 1'000;
+  second.snapshot.sizes[root + "/small"] = 1'000 + kHalfGiB - 1;
+  services.deep.set({first, second});
+  start();
+  runScan({Part::recipes, Part::artifacts, Part::deep, Part::security}, 1);
+  EXPECT_TRUE(model->scan().grew().empty()) << "the first measurement has no baseline";
+  runScan({Part::recipes, Part::artifacts, Part::deep, Part::security}, 1);
+  const auto& grew = model->scan().grew();
+  ASSERT_EQ(grew.size(), 12u);
+  for (const auto& entry : grew) EXPECT_GE(entry.delta(), kHalfGiB);
+  ASSERT_TRUE(model->scan().growthBaseline());
+  EXPECT_EQ(model->scan().growthBaseline()->date, first.snapshot.date);
+}
+
+TEST_F(ScanRunTest, DemoPartsLandAfterTheirPauses) {
+  launchWith({"--demo"});
+  start();
+  model->startScan();
+  EXPECT_EQ(model->scan().deepPhase().label, "2,184,331 files \u00b7 Library");
+  scheduler.advance(2.9);
+  EXPECT_TRUE(model->scan().deepPhase().isRunning());
+  EXPECT_FALSE(model->scan().findings().empty());
+  scheduler.advance(0.2);
+  EXPECT_FALSE(model->isBusy());
+  EXPECT_EQ(sound.names(),
+            (std::vector<std::string>{"scanStart", "landed0", "landed2", "landed4", "scanDone"}));
+  auto texts = logTexts();
+  auto summary = std::find_if(texts.begin(), texts.end(), [](const std::string& text) {
+    return text.rfind("Scan finished in 3 s \u2014 ", 0) == 0;
+  });
+  ASSERT_NE(summary, texts.end());
+  EXPECT_NE(summary->find(" safe to clear, "), std::string::npos);
+  EXPECT_NE(summary->find(" to check first"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillbay::testing
