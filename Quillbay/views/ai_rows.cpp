@@ -1,4 +1,5 @@
 #include "Quillbay/views/ai_rows.h"
+#include "Quillbay/views/view_text.h"
 
 #include <QStringList>
 
@@ -10,10 +11,6 @@ namespace {
 
 constexpr std::string_view kSeparator = " · ";
 
-QString text(std::string_view value) {
-  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
 std::string_view toolOf(const std::optional<std::string>& detail) {
   if (!detail) return {};
   const std::string_view whole = *detail;
@@ -23,7 +20,7 @@ std::string_view toolOf(const std::optional<std::string>& detail) {
 }  // namespace
 
 QString modelRowTool(const std::optional<std::string>& detail) {
-  return text(toolOf(detail));
+  return qtText(toolOf(detail));
 }
 
 QString modelRowSymbol(const std::optional<std::string>& detail,
@@ -55,19 +52,19 @@ QString projectKinds(const ProjectGroup& group, std::span<const Finding> finding
   for (const std::string& recipe : group.recipes) {
     for (const Finding& finding : findings) {
       if (finding.id() == recipe) {
-        titles << text(finding.recipe.title);
+        titles << qtText(finding.recipe.title);
         break;
       }
     }
   }
-  return titles.join(text(kSeparator));
+  return titles.join(qtText(kSeparator));
 }
 
 QString projectDetailLine(const ProjectGroup& group, std::span<const Finding> findings,
                           std::string_view home) {
   const QString kinds = projectKinds(group, findings);
   if (!group.path) return kinds;
-  return text(tildePath(*group.path, home)) + text(kSeparator) + kinds;
+  return qtText(tildePath(*group.path, home)) + qtText(kSeparator) + kinds;
 }
 
 std::optional<ActivityLine> projectActivityLine(const ProjectGroup& group, Date now) {

@@ -1,4 +1,5 @@
 #include "Quillbay/views/ai_workspace.h"
+#include "Quillbay/views/view_text.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,20 +14,6 @@ namespace {
 constexpr std::string_view kModels = "ai.models";
 constexpr std::string_view kOtherModels = "ai.otherModels";
 constexpr std::string_view kWorktrees = "ai.worktrees";
-
-QString bytesText(std::int64_t bytes) {
-  return QString::fromStdString(ByteFormat::string(bytes));
-}
-
-// Held at the 64-bit limits instead of wrapping.
-std::int64_t addSaturated(std::int64_t total, std::int64_t bytes) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(total, bytes, &sum)) {
-    return bytes > 0 ? std::numeric_limits<std::int64_t>::max()
-                     : std::numeric_limits<std::int64_t>::min();
-  }
-  return sum;
-}
 
 std::int64_t totalOf(const Finding& finding) {
   std::int64_t total = 0;

@@ -1,4 +1,5 @@
 #include "Quillbay/views/clean_actions.h"
+#include "Quillbay/views/view_text.h"
 
 #include <limits>
 #include <optional>
@@ -7,19 +8,6 @@
 
 namespace quillbay {
 namespace {
-
-QString text(std::string_view value) {
-  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-std::int64_t addSaturated(std::int64_t total, std::int64_t bytes) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(total, bytes, &sum)) {
-    return bytes > 0 ? std::numeric_limits<std::int64_t>::max()
-                     : std::numeric_limits<std::int64_t>::min();
-  }
-  return sum;
-}
 
 // The method decides first in both rules: what goes to the Trash always says so.
 QString undoAnswer(const Recipe& recipe) {
@@ -50,9 +38,9 @@ QString spaceAnswer(const Recipe& recipe) {
 CleanAction cleanAction(const CleanSelection& selection) {
   const Recipe& recipe = selection.recipe;
   CleanAction action;
-  action.id = text(recipe.id);
-  action.symbol = text(recipe.symbol);
-  action.title = text(recipe.title);
+  action.id = qtText(recipe.id);
+  action.symbol = qtText(recipe.symbol);
+  action.title = qtText(recipe.title);
   if (selection.items.size() >= 2) {
     action.title +=
         QStringLiteral(" · ") + QString::number(selection.items.size()) + QStringLiteral(" items");
@@ -60,26 +48,26 @@ CleanAction cleanAction(const CleanSelection& selection) {
   for (const FindingItem& item : selection.items) {
     action.bytes = addSaturated(action.bytes, item.bytes);
   }
-  action.change = text(recipe.what);
+  action.change = qtText(recipe.what);
   action.undo = undoAnswer(recipe);
-  action.cost = text(recipe.cost);
+  action.cost = qtText(recipe.cost);
   action.returns = spaceAnswer(recipe);
   action.undoable = recipe.method == RemovalMethod::trash;
   return action;
 }
 
 CleanAction cleanAction(const Artifact& artifact) {
-  const QString project = text(artifact.projectName());
-  const QString kind = text(artifact.kind.title);
+  const QString project = qtText(artifact.projectName());
+  const QString kind = qtText(artifact.kind.title);
   CleanAction action;
-  action.id = text(artifact.path);
-  action.symbol = text(artifact.kind.symbol);
+  action.id = qtText(artifact.path);
+  action.symbol = qtText(artifact.kind.symbol);
   action.title = project + QStringLiteral(" · ") + kind;
   action.bytes = artifact.bytes;
   action.change = QStringLiteral("Removes the ") + kind + QStringLiteral(" folder inside ") +
                   project + QStringLiteral(". Source code is never touched.");
   action.undo = QStringLiteral("No — removed right away, but it's generated output.");
-  action.cost = QStringLiteral("Comes back with: ") + text(artifact.kind.rebuild);
+  action.cost = QStringLiteral("Comes back with: ") + qtText(artifact.kind.rebuild);
   action.returns = QStringLiteral("Right away.");
   action.undoable = false;
   return action;

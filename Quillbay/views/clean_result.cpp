@@ -1,4 +1,5 @@
 #include "Quillbay/views/clean_result.h"
+#include "Quillbay/views/view_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +10,6 @@
 
 namespace quillbay {
 namespace {
-
-QString bytesText(std::int64_t bytes) {
-  return QString::fromStdString(ByteFormat::string(bytes));
-}
 
 // Failures first, so a refusal of the same id never replaces its failure.
 std::map<std::string, std::string> mergedFailures(const CleanReport& report) {

@@ -1,4 +1,5 @@
 #include "Quillbay/views/disk_page.h"
+#include "Quillbay/views/view_text.h"
 
 #include <algorithm>
 
@@ -12,10 +13,6 @@ namespace {
 
 constexpr std::int64_t kRecoveryBytes = 500'000'000;
 constexpr std::int64_t kMessagesBytes = 100'000'000;
-
-QString bytesText(std::int64_t bytes) {
-  return qtText(ByteFormat::string(bytes));
-}
 
 QColor rgb(float red, float green, float blue) {
   return QColor::fromRgbF(red, green, blue);

@@ -1,4 +1,5 @@
 #include "Quillbay/views/finding_row.h"
+#include "Quillbay/views/view_text.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -7,10 +8,6 @@
 
 namespace quillbay {
 namespace {
-
-QString text(std::string_view value) {
-  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
 
 QString countOf(std::size_t count, const char* singular) {
   return QString::number(count) + QLatin1Char(' ') + QLatin1String(singular) +
@@ -22,12 +19,12 @@ QString countOf(std::size_t count, const char* singular) {
 QString findingSubtitle(const Finding& finding) {
   if (!finding.blockedBy.empty()) {
     QStringList names;
-    for (const RunningGuard& guard : finding.blockedBy) names << text(guard.displayName);
+    for (const RunningGuard& guard : finding.blockedBy) names << qtText(guard.displayName);
     return QStringLiteral("Quit ") + names.join(QStringLiteral(" and ")) +
            QStringLiteral(" to clean this");
   }
-  QString subtitle = text(finding.recipe.what);
-  if (finding.skippedNote) subtitle += QStringLiteral(" · ") + text(*finding.skippedNote);
+  QString subtitle = qtText(finding.recipe.what);
+  if (finding.skippedNote) subtitle += QStringLiteral(" · ") + qtText(*finding.skippedNote);
   return subtitle;
 }
 
@@ -36,7 +33,7 @@ FindingSizeBlock findingSizeBlock(const Finding& finding) {
   if (finding.items.empty() && !finding.kept.empty()) {
     return {true, QStringLiteral("All kept"), kept};
   }
-  QString figure = text(ByteFormat::string(finding.totalBytes()));
+  QString figure = qtText(ByteFormat::string(finding.totalBytes()));
   if (finding.recipe.sizeIsUpperBound) figure.prepend(QStringLiteral("up to "));
   QString caption = countOf(finding.items.size(), "item");
   if (!finding.kept.empty()) caption += QStringLiteral(" · ") + kept;
@@ -46,9 +43,9 @@ FindingSizeBlock findingSizeBlock(const Finding& finding) {
 std::array<Explainer, 3> findingExplainers(const Recipe& recipe) {
   const bool trash = recipe.method == RemovalMethod::trash;
   return {{
-      {QStringLiteral("checkmark.shield"), QStringLiteral("Why it's safe"), text(recipe.whySafe),
+      {QStringLiteral("checkmark.shield"), QStringLiteral("Why it's safe"), qtText(recipe.whySafe),
        ExplainerTint::accent},
-      {QStringLiteral("arrow.uturn.backward"), QStringLiteral("What it costs"), text(recipe.cost),
+      {QStringLiteral("arrow.uturn.backward"), QStringLiteral("What it costs"), qtText(recipe.cost),
        ExplainerTint::secondary},
       trash ? Explainer{QStringLiteral("trash"), QStringLiteral("Moved to Trash"),
                         QStringLiteral("You can put it back from the Trash."),
@@ -64,7 +61,7 @@ std::vector<QuitButton> quitButtons(const Finding& finding) {
   std::vector<QuitButton> out;
   for (const RunningGuard& guard : finding.blockedBy) {
     if (guard.kind != RunningGuard::Kind::bundleID) continue;
-    out.push_back({QStringLiteral("Quit ") + text(guard.displayName), guard.value});
+    out.push_back({QStringLiteral("Quit ") + qtText(guard.displayName), guard.value});
   }
   return out;
 }

@@ -1,4 +1,5 @@
 #include "Quillbay/views/health_card.h"
+#include "Quillbay/views/view_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,10 +53,6 @@ QString thermalText(HealthReport::Thermal thermal) {
       return QStringLiteral("Very hot");
   }
   return QStringLiteral("—");
-}
-
-QString bytesText(std::int64_t bytes) {
-  return qtText(ByteFormat::string(bytes));
 }
 
 }  // namespace

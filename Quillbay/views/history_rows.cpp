@@ -1,4 +1,5 @@
 #include "Quillbay/views/history_rows.h"
+#include "Quillbay/views/view_text.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -12,19 +13,6 @@
 
 namespace quillbay {
 namespace {
-
-QString bytesText(std::int64_t bytes) {
-  return QString::fromStdString(ByteFormat::string(bytes));
-}
-
-std::int64_t addSaturated(std::int64_t total, std::int64_t bytes) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(total, bytes, &sum)) {
-    return bytes > 0 ? std::numeric_limits<std::int64_t>::max()
-                     : std::numeric_limits<std::int64_t>::min();
-  }
-  return sum;
-}
 
 // The path without its last component, as text ("/a/b/c" → "/a/b", "/a" → "/").
 std::string_view parentText(std::string_view path) {

@@ -1,4 +1,5 @@
 #include "Quillbay/views/island_presenter.h"
+#include "Quillbay/views/view_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +13,6 @@ namespace quillbay {
 namespace {
 
 using Kind = IslandActivity::Kind;
-
-QString bytesText(std::int64_t bytes) {
-  return qtText(ByteFormat::string(bytes));
-}
 
 // p × 100 cut toward zero; nothing is clamped (1.05 reads 105), but a value that is not a
 // number or lies beyond any percentage reads 0 rather than overflowing.

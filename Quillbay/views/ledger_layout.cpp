@@ -1,4 +1,5 @@
 #include "Quillbay/views/ledger_layout.h"
+#include "Quillbay/views/view_text.h"
 
 #include <algorithm>
 
@@ -7,10 +8,6 @@
 
 namespace quillbay {
 namespace {
-
-QString bytesText(std::int64_t bytes) {
-  return QString::fromStdString(ByteFormat::string(bytes));
-}
 
 QColor withOpacity(QColor color, double opacity) {
   color.setAlphaF(static_cast<float>(opacity));

@@ -1,4 +1,5 @@
 #include "Quillbay/views/overview_presenter.h"
+#include "Quillbay/views/view_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +9,6 @@
 
 namespace quillbay {
 namespace {
-
-QString bytesText(std::int64_t bytes) {
-  return QString::fromStdString(ByteFormat::string(bytes));
-}
 
 // now − date in seconds; a date after now gives a negative age. Doubles cannot overflow.
 double ageSeconds(Date date, Date now) {

@@ -1,4 +1,5 @@
 #include "Quillbay/views/plan_review.h"
+#include "Quillbay/views/view_text.h"
 
 #include <chrono>
 #include <limits>
@@ -7,23 +8,6 @@
 #include "core/platform/path_text.h"
 
 namespace quillbay {
-namespace {
-
-QString text(std::string_view value) {
-  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-std::int64_t addSaturated(std::int64_t total, std::int64_t bytes) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(total, bytes, &sum)) {
-    return bytes > 0 ? std::numeric_limits<std::int64_t>::max()
-                     : std::numeric_limits<std::int64_t>::min();
-  }
-  return sum;
-}
-
-}  // namespace
-
 std::vector<PlanRow> planRows(const CleanPlan::Reconciled& reconciled) {
   std::vector<PlanRow> rows;
   for (const CleanSelection& selection : reconciled.selections) {
@@ -65,10 +49,10 @@ std::vector<LeftAloneRow> leftAloneRows(const CleanPlan& plan,
   std::vector<LeftAloneRow> rows;
   // The map already iterates by id in byte order.
   for (const auto& [id, reason] : reconciled.skipped) {
-    LeftAloneRow row{id, text(platform::lastComponent(id)), text(reason)};
+    LeftAloneRow row{id, qtText(platform::lastComponent(id)), qtText(reason)};
     for (const CleanPlan::Item& item : plan.items) {
       if (item.id == id) {
-        row.label = text(item.label);
+        row.label = qtText(item.label);
         break;
       }
     }
@@ -99,12 +83,12 @@ QString planAgeText(Date created, Date now) {
 }
 
 QString planSectionTitle(const CleanPlan& plan, Date now) {
-  return QStringLiteral("PLAN ") + text(plan.id).toUpper() + QStringLiteral(" · MADE ") +
+  return QStringLiteral("PLAN ") + qtText(plan.id).toUpper() + QStringLiteral(" · MADE ") +
          planAgeText(plan.created, now);
 }
 
 QString planLoadingText(const std::optional<std::string>& loading) {
-  return QStringLiteral("Checking plan ") + text(loading.value_or(std::string())) +
+  return QStringLiteral("Checking plan ") + qtText(loading.value_or(std::string())) +
          QStringLiteral(" against your computer right now…");
 }
 

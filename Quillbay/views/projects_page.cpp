@@ -1,4 +1,5 @@
 #include "Quillbay/views/projects_page.h"
+#include "Quillbay/views/view_text.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,23 +11,6 @@
 #include "core/scan/item_labels.h"
 
 namespace quillbay {
-namespace {
-
-QString text(std::string_view value) {
-  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-std::int64_t addSaturated(std::int64_t total, std::int64_t bytes) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(total, bytes, &sum)) {
-    return bytes > 0 ? std::numeric_limits<std::int64_t>::max()
-                     : std::numeric_limits<std::int64_t>::min();
-  }
-  return sum;
-}
-
-}  // namespace
-
 QString label(ProjectsSort sort) {
   return sort == ProjectsSort::size ? QStringLiteral("Size")
                                     : QStringLiteral("Least recently touched");
@@ -92,7 +76,7 @@ QString projectsSubtitle(std::span<const Artifact> artifacts) {
   std::int64_t total = 0;
   for (const Artifact& artifact : artifacts) total = addSaturated(total, artifact.bytes);
   return QString::number(artifacts.size()) + QStringLiteral(" build folders · ") +
-         text(ByteFormat::string(total)) +
+         qtText(ByteFormat::string(total)) +
          QStringLiteral(" · projects untouched for 30+ days are pre-selected");
 }
 
@@ -117,11 +101,11 @@ std::optional<QString> keptArchivesText(std::size_t keptCount) {
 }
 
 QString artifactCheckLabel(const Artifact& artifact) {
-  return text(artifact.projectName()) + QStringLiteral(" ") + text(artifact.kind.title);
+  return qtText(artifact.projectName()) + QStringLiteral(" ") + qtText(artifact.kind.title);
 }
 
 QString comesBackWithText(const Artifact& artifact) {
-  return QStringLiteral("Comes back with: ") + text(artifact.kind.rebuild);
+  return QStringLiteral("Comes back with: ") + qtText(artifact.kind.rebuild);
 }
 
 std::vector<RootMenuItem> rootsMenuItems(std::span<const std::string> projectRoots,
@@ -129,7 +113,7 @@ std::vector<RootMenuItem> rootsMenuItems(std::span<const std::string> projectRoo
   std::vector<RootMenuItem> items;
   items.reserve(projectRoots.size());
   for (const std::string& root : projectRoots) {
-    items.push_back({root, text(tildePath(root, home))});
+    items.push_back({root, qtText(tildePath(root, home))});
   }
   return items;
 }

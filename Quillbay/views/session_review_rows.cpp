@@ -1,4 +1,5 @@
 #include "Quillbay/views/session_review_rows.h"
+#include "Quillbay/views/view_text.h"
 
 #include <algorithm>
 #include <limits>
@@ -16,19 +17,6 @@ using Kind = SessionReview::Row::Kind;
 // the same forms the command line prints.
 constexpr const char* kDateAndTime = "%b %-d, %Y at %-I:%M %p";
 constexpr const char* kTime = "%-I:%M %p";
-
-QString text(std::string_view value) {
-  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-std::int64_t addSaturated(std::int64_t total, std::int64_t bytes) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(total, bytes, &sum)) {
-    return bytes > 0 ? std::numeric_limits<std::int64_t>::max()
-                     : std::numeric_limits<std::int64_t>::min();
-  }
-  return sum;
-}
 
 QString tileSymbol(Kind kind) {
   switch (kind) {
@@ -126,11 +114,11 @@ QString cardSummary(const SessionReview& review) {
            QStringLiteral(" · nothing to decide yet");
   }
   return QString::number(actions) + QStringLiteral(" to decide · ") +
-         text(ByteFormat::string(review.bytesToRemove())) + QStringLiteral(" can go");
+         qtText(ByteFormat::string(review.bytesToRemove())) + QStringLiteral(" can go");
 }
 
 QString cardToolLine(const SessionRecord& session, Date now) {
-  QString line = text(session.toolDisplayName());
+  QString line = qtText(session.toolDisplayName());
   if (session.ended) line += QStringLiteral(" · ended ") + relativeDate(*session.ended, now);
   return line;
 }
@@ -141,19 +129,19 @@ SessionChip sessionChip(const SessionRecord& session) {
 }
 
 QString timeLine(const SessionRecord& session, Date now) {
-  const QString tool = text(session.toolDisplayName());
-  const QString start = text(localTimeText(session.started, kDateAndTime));
+  const QString tool = qtText(session.toolDisplayName());
+  const QString start = qtText(localTimeText(session.started, kDateAndTime));
   if (!session.ended) {
     return tool + QStringLiteral(" · started ") + start + QStringLiteral(" · still running");
   }
   return tool + QStringLiteral(" · ") + start + QStringLiteral(" – ") +
-         text(localTimeText(*session.ended, kTime)) + QStringLiteral(" · ended ") +
+         qtText(localTimeText(*session.ended, kTime)) + QStringLiteral(" · ended ") +
          relativeDate(*session.ended, now);
 }
 
 std::optional<QString> inferredNote(const SessionRecord& session) {
   if (session.source != SessionRecord::Source::inferred) return std::nullopt;
-  return QStringLiteral("Read from ") + text(session.toolDisplayName()) +
+  return QStringLiteral("Read from ") + qtText(session.toolDisplayName()) +
          QStringLiteral(
              "'s own session files — Quillbay wasn't told about this session as it ran.");
 }
@@ -184,7 +172,7 @@ SessionRowLook sessionRowLook(const SessionReview::Row& row) {
       break;
   }
   look.tileSymbol = tileSymbol(row.kind);
-  if (row.bytes >= 1) look.bytesText = text(ByteFormat::string(row.bytes));
+  if (row.bytes >= 1) look.bytesText = qtText(ByteFormat::string(row.bytes));
   look.bytesPrimary = row.decision == Decision::remove;
   look.itemWhy = row.item.has_value() && row.recipe.has_value();
   look.processWhy = row.process.has_value();

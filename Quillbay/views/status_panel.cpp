@@ -1,4 +1,5 @@
 #include "Quillbay/views/status_panel.h"
+#include "Quillbay/views/view_text.h"
 
 #include <chrono>
 
@@ -7,14 +8,6 @@
 #include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
-namespace {
-
-QString bytesText(std::int64_t bytes) {
-  return qtText(ByteFormat::string(bytes));
-}
-
-}  // namespace
-
 std::vector<StatusRow> statusRows(const StatusPanelState& state, Date now) {
   std::vector<StatusRow> rows;
   if (state.forecast) {

@@ -1,4 +1,5 @@
 #include "Quillbay/views/stray_groups.h"
+#include "Quillbay/views/view_text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,19 +12,6 @@ namespace quillbay {
 namespace {
 
 constexpr std::size_t kPreviewCharacters = 160;
-
-QString text(std::string_view value) {
-  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-std::int64_t addSaturated(std::int64_t total, std::int64_t bytes) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(total, bytes, &sum)) {
-    return bytes > 0 ? std::numeric_limits<std::int64_t>::max()
-                     : std::numeric_limits<std::int64_t>::min();
-  }
-  return sum;
-}
 
 }  // namespace
 
@@ -88,15 +76,15 @@ QString strayChipKind(StrayProcess::Verdict verdict) {
 
 QString commandPreview(std::string_view command) {
   const std::vector<std::string_view> characters = platform::graphemes(command);
-  if (characters.size() <= kPreviewCharacters) return text(command);
+  if (characters.size() <= kPreviewCharacters) return qtText(command);
   // The clusters are consecutive views into the command, so the cut is one prefix.
   const std::string_view last = characters[kPreviewCharacters - 1];
-  return text(
+  return qtText(
       command.substr(0, static_cast<std::size_t>(last.data() + last.size() - command.data())));
 }
 
 QString quitTitle(const StrayProcess& process) {
-  return QStringLiteral("Quit ") + text(process.title()) + QStringLiteral("?");
+  return QStringLiteral("Quit ") + qtText(process.title()) + QStringLiteral("?");
 }
 
 QString quitMessage(const StrayProcess& process) {
@@ -107,12 +95,12 @@ QString quitMessage(const StrayProcess& process) {
 }
 
 QString groupTitle(const StrayGroup& group) {
-  return text(group.processes.front().title()) + QStringLiteral(" × ") +
+  return qtText(group.processes.front().title()) + QStringLiteral(" × ") +
          QString::number(group.processes.size());
 }
 
 QString groupAccessibilityLabel(const StrayGroup& group) {
-  return text(group.processes.front().title()) + QStringLiteral(", ") +
+  return qtText(group.processes.front().title()) + QStringLiteral(", ") +
          QString::number(group.processes.size()) + QStringLiteral(" processes");
 }
 

@@ -1,4 +1,5 @@
 #include "Quillbay/views/summary_rows.h"
+#include "Quillbay/views/view_text.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -16,24 +17,6 @@ QColor rgb(float red, float green, float blue) {
   return QColor::fromRgbF(red, green, blue);
 }
 
-QString text(std::string_view value) {
-  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-QString bytesText(std::int64_t bytes) {
-  return QString::fromStdString(ByteFormat::string(bytes));
-}
-
-// Held at the 64-bit limits instead of wrapping.
-std::int64_t addSaturated(std::int64_t total, std::int64_t bytes) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(total, bytes, &sum)) {
-    return bytes > 0 ? std::numeric_limits<std::int64_t>::max()
-                     : std::numeric_limits<std::int64_t>::min();
-  }
-  return sum;
-}
-
 SummaryRowAction openCleanup(Safety filter) {
   return {SummaryRowAction::Kind::openCleanup, filter, Page::cleanup};
 }
@@ -46,7 +29,7 @@ SummaryRowAction openPage(Page page) {
 
 QString sessionsCaption(std::span<const SessionReview> reviews) {
   if (reviews.empty()) return {};
-  QStringList parts{text(reviews.front().session.projectName())};
+  QStringList parts{qtText(reviews.front().session.projectName())};
   std::size_t actions = 0;
   std::size_t running = 0;
   for (const SessionReview& review : reviews) {
@@ -85,7 +68,7 @@ QString growthCaption(std::span<const GrowthEntry> grew, std::optional<Date> bas
                     : QStringLiteral("Tracked from your next scan on");
   }
   const QString since = baseline ? relativeDate(*baseline, now) : QStringLiteral("last scan");
-  return text(grew.front().name()) + QStringLiteral(", since ") + since;
+  return qtText(grew.front().name()) + QStringLiteral(", since ") + since;
 }
 
 std::vector<SummaryRow> summaryRows(const SummaryInputs& in, Date now) {

@@ -1,4 +1,5 @@
 #include "Quillbay/views/why_popover.h"
+#include "Quillbay/views/view_text.h"
 
 #include <utility>
 
@@ -6,19 +7,11 @@
 #include "core/platform/path_text.h"
 
 namespace quillbay {
-namespace {
-
-QString text(std::string_view value) {
-  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-}  // namespace
-
 WhyPopoverContent whyPopover(const Attribution& attribution, const std::optional<std::string>& path,
                              const std::optional<std::vector<Holder>>& holders, Date now) {
   WhyPopoverContent content;
   content.title = QStringLiteral("Why is this here?");
-  content.verdict = text(attribution.summary(now));
+  content.verdict = qtText(attribution.summary(now));
   switch (attribution.confidence) {
     case Attribution::Confidence::none:
       content.verdictSymbol = QStringLiteral("questionmark.diamond");
@@ -33,9 +26,9 @@ WhyPopoverContent whyPopover(const Attribution& attribution, const std::optional
       content.verdictColor = Theme::mint();
       break;
   }
-  if (attribution.project) content.project = text(platform::lastComponent(*attribution.project));
+  if (attribution.project) content.project = qtText(platform::lastComponent(*attribution.project));
   for (const std::string& sentence : attribution.evidence)
-    content.evidence.push_back(text(sentence));
+    content.evidence.push_back(qtText(sentence));
 
   if (!path) return content;
   content.showsDivider = true;
@@ -58,7 +51,7 @@ WhyPopoverContent whyPopover(const Attribution& attribution, const std::optional
 }
 
 QString holderLine(const Holder& holder) {
-  return text(holder.command) + QStringLiteral(" (process ") + QString::number(holder.pid) +
+  return qtText(holder.command) + QStringLiteral(" (process ") + QString::number(holder.pid) +
          QStringLiteral(")");
 }
 
