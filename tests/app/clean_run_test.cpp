@@ -17,16 +17,6 @@
 namespace quillbay::testing {
 namespace {
 
-bool waitFor(const std::function<bool()>& condition) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > 30'000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
 Finding findingOf(const std::string& id, std::vector<std::pair<std::string, std::int64_t>> items,
                   RemovalMethod method = RemovalMethod::delete_) {
   Recipe recipe;

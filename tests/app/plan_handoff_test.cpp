@@ -13,16 +13,6 @@
 namespace quillbay::testing {
 namespace {
 
-bool waitFor(const std::function<bool()>& condition) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > 10'000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
 const Recipe& catalogRecipe(Safety safety) {
   for (const auto& recipe : Catalog::all()) {
     if (recipe.safety == safety) return recipe;

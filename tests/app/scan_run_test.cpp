@@ -14,16 +14,6 @@ namespace {
 
 using Part = FakeCoreServices::Part;
 
-bool waitFor(const std::function<bool()>& condition) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > 10'000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
 Finding findingOf(const std::string& id, Safety safety, std::int64_t bytes,
                   std::vector<RunningGuard> blockedBy = {}) {
   Recipe recipe;

@@ -14,16 +14,6 @@
 namespace quillbay::testing {
 namespace {
 
-bool waitFor(const std::function<bool()>& condition) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > 10'000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
 // The child as a stray, read from the process table.
 std::optional<StrayProcess> strayOf(pid_t pid) {
   for (const auto& row : StrayProcesses::rows()) {

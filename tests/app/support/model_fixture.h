@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,18 @@
 #include "tests/support/temp_home.h"
 
 namespace quillbay::testing {
+
+// Runs the event loop until `condition` holds; false after 30 s (work on the pool posts its
+// results back through the loop).
+inline bool waitFor(const std::function<bool()>& condition) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > 30'000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
 
 class ModelFixture : public ::testing::Test {
  protected:
