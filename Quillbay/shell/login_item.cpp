@@ -1,11 +1,11 @@
 #include "Quillbay/shell/login_item.h"
 
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "core/platform/atomic_file.h"
+#include "core/platform/file_ops.h"
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
 
@@ -27,8 +27,9 @@ std::optional<std::string> LoginItem::registerItem() const {
 }
 
 std::optional<std::string> LoginItem::unregisterItem() const {
-  // unlink, not a recursive remove: a folder of that name is not ours to take.
-  if (::unlink(entry_.c_str()) == 0 || errno == ENOENT) return std::nullopt;
+  // The login item's own file, which this class writes: a plain unlink, never a recursive
+  // remove, so a folder of that name is not ours to take.
+  if (platform::removeFile(entry_) || errno == ENOENT) return std::nullopt;
   return std::string(std::strerror(errno));
 }
 
