@@ -9,7 +9,8 @@ Item {
     required property string section
     required property string title
     required property string symbol
-    required property var tint
+    required property color tintTop
+    required property color tintBottom
     required property int badgeKind
     required property string badgeText
     property bool selected: false
@@ -69,8 +70,8 @@ Item {
         size: 28
         symbol: row.symbol
         colors: {
-            if (row.selected) return row.tint
-            return row.tint.map(function(c) { return row.desaturated(c, 0.75) })
+            if (row.selected) return [row.tintTop, row.tintBottom]
+            return [row.desaturated(row.tintTop, 0.75), row.desaturated(row.tintBottom, 0.75)]
         }
         opacity: row.selected ? 1 : 0.85
     }

@@ -40,10 +40,10 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
       return qtText(sectionTitle(section));
     case SymbolRole:
       return qtText(sectionSymbol(section));
-    case TintRole: {
-      auto pair = sectionTint(section);
-      return QVariantList{pair[0], pair[1]};
-    }
+    case TintTopRole:
+      return sectionTint(section)[0];
+    case TintBottomRole:
+      return sectionTint(section)[1];
     case BadgeKindRole:
       return static_cast<int>(badge(section).kind);
     case BadgeTextRole:
@@ -59,7 +59,8 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> SidebarModel::roleNames() const {
   return {{SectionRole, "section"}, {TitleRole, "title"},         {SymbolRole, "symbol"},
-          {TintRole, "tint"},       {BadgeKindRole, "badgeKind"}, {BadgeTextRole, "badgeText"},
+          {TintTopRole, "tintTop"}, {TintBottomRole, "tintBottom"}, {BadgeKindRole, "badgeKind"},
+          {BadgeTextRole, "badgeText"},
           {PagesRole, "pages"}};
 }
 

@@ -29,7 +29,8 @@ class SidebarModel : public QAbstractListModel {
     SectionRole = Qt::UserRole + 1,  // the section's raw value
     TitleRole,
     SymbolRole,
-    TintRole,  // the two colours of the section's first page
+    TintTopRole,     // the two colours of the section's first page
+    TintBottomRole,
     BadgeKindRole,
     BadgeTextRole,
     PagesRole,  // the raw values of the section's pages, in order

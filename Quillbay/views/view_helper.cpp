@@ -10,10 +10,6 @@ namespace quillbay {
 
 namespace {
 
-QVariantList toList(const TintPair& pair) {
-  return {pair[0], pair[1]};
-}
-
 const char* viewFile(Page page) {
   switch (page) {
     case Page::overview:
@@ -41,11 +37,6 @@ const char* viewFile(Page page) {
 }
 
 }  // namespace
-
-QVariantList ViewHelper::tint(const QString& pageName) const {
-  auto page = PageInfo::fromRawValue(pageName.toStdString());
-  return page ? toList(pageTint(*page)) : QVariantList{};
-}
 
 QString ViewHelper::pageSource(const QString& pageName) const {
   auto page = PageInfo::fromRawValue(pageName.toStdString());

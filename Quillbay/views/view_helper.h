@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 
 namespace quillbay {
 
@@ -19,8 +18,6 @@ class ViewHelper : public QObject {
  public:
   using QObject::QObject;
 
-  // The page's two tint stops as a list of two colours; an unknown page gives an empty list.
-  Q_INVOKABLE QVariantList tint(const QString& pageName) const;
   // The page's view relative to the main window's QML folder ("pages/OverviewView.qml");
   // "" for an unknown page.
   Q_INVOKABLE QString pageSource(const QString& pageName) const;

@@ -69,12 +69,11 @@ TEST(PageTints, SidebarRowsTakeTheirFirstPagesLook) {
   }
 }
 
-TEST(PageTints, QmlFaceTakesRawNamesAndRefusesUnknownOnes) {
-  ViewHelper views;
-  auto tint = views.tint("growth");
-  ASSERT_EQ(tint.size(), 2);
-  EXPECT_EQ(tint[0].value<QColor>(), Theme::amber());
-  EXPECT_TRUE(views.tint("Growth").isEmpty());
+TEST(PageTints, RawNamesReachTheirTintAndUnknownOnesNone) {
+  auto page = PageInfo::fromRawValue("growth");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(pageTint(*page)[0], Theme::amber());
+  EXPECT_FALSE(PageInfo::fromRawValue("Growth"));
 }
 
 TEST(PageViews, EveryPageHasItsViewFile) {
@@ -235,16 +234,15 @@ TEST(SidebarModel, OneRowPerSectionInOrderWithItsLook) {
   EXPECT_EQ(at(3, SidebarModel::TitleRole), "Guard");
   EXPECT_EQ(at(3, SidebarModel::SymbolRole),
             QString::fromUtf8(sectionSymbol(SidebarSection::protect)));
-  auto tint = at(3, SidebarModel::TintRole).toList();
-  ASSERT_EQ(tint.size(), 2);
-  EXPECT_EQ(tint[0].value<QColor>(), pageTint(Page::protection)[0]);
+  EXPECT_EQ(at(3, SidebarModel::TintTopRole).value<QColor>(), pageTint(Page::protection)[0]);
+  EXPECT_EQ(at(3, SidebarModel::TintBottomRole).value<QColor>(), pageTint(Page::protection)[1]);
   EXPECT_EQ(at(2, SidebarModel::PagesRole).toStringList(),
             (QStringList{"space", "disk", "growth"}));
   EXPECT_EQ(rows.rowOf("protect"), 3);
   EXPECT_EQ(rows.rowOf("guard"), -1);
   auto names = rows.roleNames();
   for (const char* role :
-       {"section", "title", "symbol", "tint", "badgeKind", "badgeText", "pages"}) {
+       {"section", "title", "symbol", "tintTop", "tintBottom", "badgeKind", "badgeText", "pages"}) {
     EXPECT_TRUE(names.values().contains(role)) << role;
   }
 }
