@@ -32,11 +32,16 @@ void WelcomeViewModel::dismiss() {
 }
 
 void WelcomeViewModel::startFirstScan() {
+  // Once the welcome is away (it fades for a moment), a second press starts nothing.
+  if (model_ && !model_->navigation().showWelcome()) return;
   dismiss();
-  if (model_) model_->startScan();
+  if (!model_) return;
+  model_->startScan();
+  emit scanRequested();
 }
 
 void WelcomeViewModel::notNow() {
+  if (model_ && !model_->navigation().showWelcome()) return;
   dismiss();
 }
 

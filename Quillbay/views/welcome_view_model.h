@@ -57,6 +57,8 @@ class WelcomeViewModel : public QObject {
  signals:
   void modelChanged();
   void accessChanged();
+  // "Start my first scan" asked the model for its scan.
+  void scanRequested();
 
  private:
   void dismiss();

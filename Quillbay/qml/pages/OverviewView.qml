@@ -11,6 +11,7 @@ import Quillbay 1.0
 Item {
     id: page
     objectName: "overviewPage"
+    readonly property string page: "overview"
 
     readonly property OverviewViewModel viewModel: overview
     readonly property bool compact: overview.compact
@@ -19,6 +20,15 @@ Item {
     readonly property bool keysBlocked: App.navigation.showWelcome || App.clean.showCleanSheet
                                         || App.plans.showPlanReview
                                         || App.sessions.showSessionReview
+
+    // The overview draws no page header; its title is still there for assistive technology.
+    Text {
+        objectName: "pageTitle"
+        visible: false
+        text: App.pageTitle(page.page)
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
 
     OverviewViewModel {
         id: overview
