@@ -63,8 +63,9 @@ QString FreeSpaceChart::spanText() const {
 }
 
 void FreeSpaceChart::paint(QPainter* painter) {
-  const QRectF plot(0, 4, std::max(0.0, width() - kAxisWidth),
-                    std::max(0.0, height() - 4 - kDateHeight));
+  // 8 above, so the top mark's label is not cut off.
+  const QRectF plot(0, 8, std::max(0.0, width() - kAxisWidth),
+                    std::max(0.0, height() - 8 - kDateHeight));
   if (plot.width() < 10 || plot.height() < 10) return;
   static const std::vector<FreePoint> none;
   const auto& points = disk_ ? disk_->freeHistory() : none;
@@ -72,7 +73,8 @@ void FreeSpaceChart::paint(QPainter* painter) {
   // The vertical scale starts at 0, as an area's baseline does, and ends at a nice mark.
   double top = 0;
   for (const FreePoint& point : points) top = std::max(top, freeGigabytes(point.free));
-  std::vector<double> marks = niceTicks(0, top, kValueMarks);
+  // At least 0 to 3 GB, so the marks step by whole gigabytes like their labels.
+  std::vector<double> marks = niceTicks(0, std::max(top, 3.0), kValueMarks);
   if (marks.size() < 2) marks = {0, 1};
   const double low = marks.front();
   const double high = marks.back();

@@ -59,14 +59,29 @@ Item {
             Layout.minimumHeight: page.compact ? 6 : 16
         }
 
-        // The hero: sphere block and text column.
+        // The hero: sphere block and text column. The fox stands on the orbit's top and
+        // reaches above the sphere's square, so the box keeps room for it. When the hero,
+        // strip, banner and controls together do not fit the page (a long headline wraps in
+        // this font), the hero shrinks a little rather than push the controls off the page.
+        Item {
+            id: heroBox
+            readonly property real overhang: Math.max(0, 24 * overview.sphereSize / 400
+                                                         - (hero.height - overview.sphereSize) / 2)
+            readonly property real natural: hero.height + overhang
+            readonly property real others: (page.compact ? 12 : 28)
+                                           + (ledgerLoader.active ? ledgerLoader.implicitHeight + (page.compact ? 8 : 14) : 0)
+                                           + (banner.visible ? banner.implicitHeight + (page.compact ? 8 : 14) : 0)
+                                           + controls.implicitHeight + (page.compact ? 14 : 24)
+            readonly property real fit: Math.max(0.7, Math.min(1, (page.height - others) / natural))
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: hero.width * fit
+            Layout.preferredHeight: natural * fit
+
         Row {
             id: hero
-            Layout.alignment: Qt.AlignHCenter
-            Layout.leftMargin: page.compact ? 32 : 48
-            Layout.rightMargin: page.compact ? 32 : 48
-            // The fox stands on the orbit's top and reaches above the sphere's square.
-            Layout.topMargin: 24 * overview.sphereSize / 400
+            y: heroBox.overhang * heroBox.fit
+            scale: heroBox.fit
+            transformOrigin: Item.TopLeft
             spacing: overview.heroGap
 
             Item {
@@ -216,6 +231,8 @@ Item {
             }
         }
 
+        }
+
         Item {
             Layout.fillHeight: true
             Layout.minimumHeight: page.compact ? 6 : 12
@@ -242,10 +259,11 @@ Item {
         }
 
         AccessBanner {
+            id: banner
             objectName: "accessBanner"
             visible: overview.showsAccessBanner
             Layout.alignment: Qt.AlignHCenter
-            Layout.maximumWidth: 980
+            Layout.preferredWidth: Math.min(implicitWidth, 980, page.width - (page.compact ? 64 : 96))
             Layout.bottomMargin: page.compact ? 8 : 14
             Stagger { index: 4; step: 0.07 }
         }
