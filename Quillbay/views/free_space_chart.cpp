@@ -25,8 +25,8 @@ QColor withAlpha(QColor color, double alpha) {
 QString dateLabel(double seconds, bool withTime) {
   const QDateTime time = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000));
   const QLocale english(QLocale::English, QLocale::UnitedStates);
-  return english.toString(time, withTime ? QStringLiteral("MMM d, HH:mm")
-                                         : QStringLiteral("MMM d"));
+  return english.toString(time,
+                          withTime ? QStringLiteral("MMM d, HH:mm") : QStringLiteral("MMM d"));
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ void FreeSpaceChart::paint(QPainter* painter) {
   for (int i = 0; i < dates; ++i) {
     const double fraction = dates == 1 ? 0.5 : static_cast<double>(i) / (dates - 1);
     const double x = plot.left() + fraction * plot.width();
-    const auto align = i == 0 && dates > 1 ? Qt::AlignLeft
+    const auto align = i == 0 && dates > 1           ? Qt::AlignLeft
                        : i == dates - 1 && dates > 1 ? Qt::AlignRight
                                                      : Qt::AlignHCenter;
     QRectF box(x - 60, plot.bottom() + 3, 120, kDateHeight - 3);
@@ -123,8 +123,10 @@ void FreeSpaceChart::paint(QPainter* painter) {
   QPainterPath line;
   for (std::size_t i = 0; i < points.size(); ++i) {
     const QPointF at(xOf(points[i]), yOf(freeGigabytes(points[i].free)));
-    if (i == 0) line.moveTo(at);
-    else line.lineTo(at);
+    if (i == 0)
+      line.moveTo(at);
+    else
+      line.lineTo(at);
   }
   if (points.size() == 1) {
     painter->setPen(Qt::NoPen);

@@ -1,9 +1,9 @@
 #include "Quillbay/views/ledger_strip_model.h"
 
+#include <algorithm>
+
 #include "Quillbay/views/ledger_layout.h"
 #include "Quillbay/views/view_text.h"
-
-#include <algorithm>
 
 namespace quillbay {
 

@@ -57,12 +57,10 @@ QVariant SummaryRowList::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> SummaryRowList::roleNames() const {
-  return {{SymbolRole, "symbol"},   {ColorTopRole, "colorTop"},
-          {ColorBottomRole, "colorBottom"}, {TitleRole, "title"},
-          {CaptionRole, "caption"}, {BytesRole, "bytes"},
-          {PrefixRole, "prefix"},   {LoadingRole, "loading"},
-          {ShowsBytesRole, "showsBytes"}, {BadgeRole, "badge"},
-          {StaggerRole, "staggerIndex"}};
+  return {{SymbolRole, "symbol"}, {ColorTopRole, "colorTop"},   {ColorBottomRole, "colorBottom"},
+          {TitleRole, "title"},   {CaptionRole, "caption"},     {BytesRole, "bytes"},
+          {PrefixRole, "prefix"}, {LoadingRole, "loading"},     {ShowsBytesRole, "showsBytes"},
+          {BadgeRole, "badge"},   {StaggerRole, "staggerIndex"}};
 }
 
 void SummaryRowList::setRows(std::vector<SummaryRow> rows) {

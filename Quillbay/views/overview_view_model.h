@@ -60,7 +60,13 @@ class FeatureTileList : public QAbstractListModel {
   QML_UNCREATABLE("the overview's feature tiles")
 
  public:
-  enum Role { SymbolRole = Qt::UserRole + 1, ColorTopRole, ColorBottomRole, TitleRole, CaptionRole };
+  enum Role {
+    SymbolRole = Qt::UserRole + 1,
+    ColorTopRole,
+    ColorBottomRole,
+    TitleRole,
+    CaptionRole
+  };
 
   using QAbstractListModel::QAbstractListModel;
   int rowCount(const QModelIndex& parent = {}) const override;

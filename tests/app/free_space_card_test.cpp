@@ -65,7 +65,8 @@ TEST(FreeSpaceAxis, NiceMarksCoverTheRange) {
   for (const Case& c : cases) {
     const auto marks = niceTicks(c.low, c.high, c.count);
     ASSERT_EQ(marks.size(), c.marks.size()) << c.name;
-    for (std::size_t i = 0; i < marks.size(); ++i) EXPECT_NEAR(marks[i], c.marks[i], 1e-9) << c.name;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+      EXPECT_NEAR(marks[i], c.marks[i], 1e-9) << c.name;
   }
   // A flat value off zero still gets marks on both sides of it.
   const auto flat = niceTicks(120, 120, 4);

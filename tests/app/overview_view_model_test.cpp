@@ -1,3 +1,5 @@
+#include "Quillbay/views/overview_view_model.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -5,7 +7,6 @@
 #include "Quillbay/views/ledger_layout.h"
 #include "Quillbay/views/ledger_strip_model.h"
 #include "Quillbay/views/mnemonic_text.h"
-#include "Quillbay/views/overview_view_model.h"
 #include "Quillbay/views/view_text.h"
 #include "Quillbay/views/welcome_view_model.h"
 #include "core/platform/defaults.h"
@@ -96,8 +97,9 @@ TEST_F(OverviewViewModelTest, RowActionsSetTheFilterBeforeThePage) {
     model->navigation().setCleanupFilter(std::nullopt);
     model->navigation().setSection(Page::overview);
     std::optional<Safety> filterAtPageChange;
-    auto connection = QObject::connect(&model->navigation(), &NavigationState::sectionChanged,
-                                       [&] { filterAtPageChange = model->navigation().cleanupFilter(); });
+    auto connection = QObject::connect(&model->navigation(), &NavigationState::sectionChanged, [&] {
+      filterAtPageChange = model->navigation().cleanupFilter();
+    });
     view.activateRow(c.row);
     QObject::disconnect(connection);
     EXPECT_EQ(model->navigation().section(), c.page) << c.row;
@@ -201,8 +203,10 @@ TEST_F(OverviewViewModelTest, LedgerStripFollowsTheDiskGroupAndThePointer) {
   ASSERT_TRUE(strip.hasLedger());
   const int parts = strip.parts()->rowCount();
   ASSERT_GE(parts, 1);
-  const QString kind = strip.parts()->data(strip.parts()->index(0), LedgerPartList::KindRole).toString();
-  const QString title = strip.parts()->data(strip.parts()->index(0), LedgerPartList::TitleRole).toString();
+  const QString kind =
+      strip.parts()->data(strip.parts()->index(0), LedgerPartList::KindRole).toString();
+  const QString title =
+      strip.parts()->data(strip.parts()->index(0), LedgerPartList::TitleRole).toString();
 
   EXPECT_TRUE(strip.forecastLine().startsWith("Quillbay keeps a free-space timeline"));
   strip.hoverPart(kind, true);
@@ -217,7 +221,8 @@ TEST_F(OverviewViewModelTest, LedgerStripFollowsTheDiskGroupAndThePointer) {
 
   double sum = strip.freeWidth() + 3.0 * parts;
   for (int i = 0; i < parts; ++i) {
-    sum += strip.parts()->data(strip.parts()->index(i), LedgerPartList::SegmentWidthRole).toDouble();
+    sum +=
+        strip.parts()->data(strip.parts()->index(i), LedgerPartList::SegmentWidthRole).toDouble();
   }
   EXPECT_NEAR(sum, 600, 1e-6);
 }
@@ -232,11 +237,9 @@ TEST(LedgerHover, LeavingClearsOnlyTheKindStillHovered) {
     bool inside;
     std::optional<K> after;
   } cases[] = {
-      {std::nullopt, K::home, true, K::home},
-      {K::home, K::apps, true, K::apps},
+      {std::nullopt, K::home, true, K::home},  {K::home, K::apps, true, K::apps},
       {K::apps, K::home, false, K::apps},  // home's leave after apps' enter
-      {K::apps, K::apps, false, std::nullopt},
-      {std::nullopt, K::apps, false, std::nullopt},
+      {K::apps, K::apps, false, std::nullopt}, {std::nullopt, K::apps, false, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ledgerHover(c.current, c.kind, c.inside), c.after);
 }
@@ -266,7 +269,8 @@ TEST(MnemonicText, UnderlinesTheMarkedLetterOnlyWhenShown) {
       {"a&b&c", true, "a<u>b</u>c"},  // only the first mark counts
       {"end&", true, "end&amp;"},
   };
-  for (const Case& c : cases) EXPECT_EQ(mnemonicRichText(c.text, c.shown), c.rich) << c.text.toStdString();
+  for (const Case& c : cases)
+    EXPECT_EQ(mnemonicRichText(c.text, c.shown), c.rich) << c.text.toStdString();
 }
 
 }  // namespace
