@@ -147,7 +147,11 @@ Surface {
                     height: 10
                     radius: 5
                     opacity: ledgerModel.hoveredKind === "" || lit ? 1 : 0.35
-                    transform: Scale { origin.y: 5; yScale: segment.lit ? 1.5 : 1 }
+                    transform: Scale {
+                        origin.y: 5
+                        yScale: segment.lit ? 1.5 : 1
+                        Behavior on yScale { SpringAnimation { spring: 4; damping: 0.35 } }
+                    }
                     gradient: Gradient {
                         GradientStop { position: 0; color: Theme.alpha(segment.color, segment.color.a * 0.95) }
                         GradientStop { position: 1; color: Theme.alpha(segment.color, segment.color.a * 0.7) }
@@ -242,6 +246,7 @@ Surface {
         }
 
         Text {
+            id: forecast
             objectName: "forecastLine"
             width: parent.width
             text: ledgerModel.forecastLine
@@ -252,6 +257,13 @@ Surface {
             HoverHandler { id: lineHover }
             ToolTip.visible: lineHover.hovered && truncated
             ToolTip.text: text
+            Behavior on text {
+                SequentialAnimation {
+                    NumberAnimation { target: forecast; property: "opacity"; to: 0; duration: 90 }
+                    PropertyAction {}
+                    NumberAnimation { target: forecast; property: "opacity"; to: 1; duration: 180; easing.type: Easing.OutQuad }
+                }
+            }
         }
     }
 }

@@ -165,6 +165,7 @@ Item {
                     bottomPadding: page.compact ? 8 : 12
                 }
                 Text {
+                    id: headline
                     objectName: "headline"
                     width: parent.width
                     text: overview.headline
@@ -176,8 +177,16 @@ Item {
                     bottomPadding: page.compact ? 6 : 10
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
+                    Behavior on text {
+                        SequentialAnimation {
+                            NumberAnimation { target: headline; property: "opacity"; to: 0; duration: 120 }
+                            PropertyAction {}
+                            NumberAnimation { target: headline; property: "opacity"; to: 1; duration: 250; easing.type: Easing.OutCubic }
+                        }
+                    }
                 }
                 Text {
+                    id: subtitle
                     objectName: "subtitle"
                     width: parent.width
                     height: 2 * (fontMetrics.height + 3) + bottomPadding
@@ -191,6 +200,13 @@ Item {
                     elide: Text.ElideRight
                     bottomPadding: page.compact ? 12 : 22
                     FontMetrics { id: fontMetrics; font.pixelSize: page.compact ? 14 : 15 }
+                    Behavior on text {
+                        SequentialAnimation {
+                            NumberAnimation { target: subtitle; property: "opacity"; to: 0; duration: 120 }
+                            PropertyAction {}
+                            NumberAnimation { target: subtitle; property: "opacity"; to: 1; duration: 250; easing.type: Easing.OutCubic }
+                        }
+                    }
                 }
 
                 Column {
