@@ -127,6 +127,8 @@ ApplicationWindow {
     RootView {
         id: rootView
         anchors.fill: parent
+        // In the focus chain from the start, so its keys (Alt for the mnemonics) arrive.
+        focus: true
         Keys.onPressed: (event) => { if (event.key === Qt.Key_Alt) mainWindow.altHeld = true }
         Keys.onReleased: (event) => { if (event.key === Qt.Key_Alt) mainWindow.altHeld = false }
     }
