@@ -54,6 +54,7 @@ Item {
                     anchors.centerIn: parent
                     mood: "idle"
                     size: 120
+                    paused: App.pill.idleStill || App.pill.windowOccluded
                 }
             }
 

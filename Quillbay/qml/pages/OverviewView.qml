@@ -30,6 +30,10 @@ Item {
         Accessible.name: text
     }
 
+    // Decorative motion rests while the user is away or the window is hidden (each drawing
+    // decides which of its modes may rest).
+    readonly property bool resting: App.pill.idleStill || App.pill.windowOccluded
+
     OverviewViewModel {
         id: overview
         model: App
@@ -103,6 +107,7 @@ Item {
                         mode: overview.sphereMode
                         progress: overview.sphereProgress
                         count: 760
+                        paused: page.resting
                     }
                     Rectangle {
                         anchors.centerIn: parent
@@ -146,6 +151,7 @@ Item {
                         mood: overview.foxMood
                         progress: overview.orbitProgress < 0 ? undefined : overview.orbitProgress
                         radius: 165
+                        paused: page.resting
                     }
                 }
             }
