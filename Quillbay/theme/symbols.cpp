@@ -52,6 +52,7 @@ constexpr std::array kRows{
     Row{"circle.fill", 0xEF4A},                                          // circle
     Row{"clock.arrow.circlepath", 0xE889},                               // history
     Row{"clock.arrow.trianglehead.counterclockwise.rotate.90", 0xE889},  // history
+    Row{"cpu", 0xE322},                                                  // memory
     Row{"cube", 0xE9FE},                                                 // view_in_ar
     Row{"cube.box", 0xE9FE},                                             // view_in_ar
     Row{"curlybraces", 0xEAD3},                                          // data_object
@@ -60,6 +61,7 @@ constexpr std::array kRows{
     Row{"exclamationmark.triangle", 0xE002},                             // warning
     Row{"externaldrive.badge.icloud", 0xE864},                           // backup
     Row{"externaldrive.badge.xmark", 0xE2C1},                            // cloud_off
+    Row{"eye", 0xE8F4},                                                  // visibility
     Row{"face.smiling", 0xE813},                                         // sentiment_satisfied
     Row{"folder", 0xE2C7},                                               // folder
     Row{"folder.badge.gearshape", 0xE617},                               // folder_special

@@ -1,5 +1,6 @@
 // The QML tests' entry: "App" is a model of the tests' own, never started; the engine finds
 // the application's QML module in the resources.
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuickTest>
@@ -7,6 +8,7 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/shell/quillbay_app.h"
 #include "Quillbay/theme/symbols.h"
+#include "tests/app/qml/test_hooks.h"
 
 Q_IMPORT_QML_PLUGIN(QuillbayPlugin)
 
@@ -17,10 +19,14 @@ class Setup : public QObject {
     quillbay::AppModel::useInQml(&model_);
     quillbay::Symbols::installFonts();
   }
-  void qmlEngineAvailable(QQmlEngine* engine) { quillbay::addQmlModulePath(*engine); }
+  void qmlEngineAvailable(QQmlEngine* engine) {
+    quillbay::addQmlModulePath(*engine);
+    engine->rootContext()->setContextProperty("TestHooks", &hooks_);
+  }
 
  private:
   quillbay::AppModel model_;
+  TestHooks hooks_{model_};
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(quillbay_qml, Setup)
