@@ -1,6 +1,7 @@
 // The QML tests' entry: "App" is a model of the tests' own, never started; the engine finds
 // the application's QML module in the resources.
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuickTest>
 
@@ -14,12 +15,15 @@ class Setup : public QObject {
   Q_OBJECT
  public slots:
   void applicationAvailable() {
+    // Settings the tests switch are written to a folder of their own, never the user's.
+    qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
     quillbay::AppModel::useInQml(&model_);
     quillbay::Symbols::installFonts();
   }
   void qmlEngineAvailable(QQmlEngine* engine) { quillbay::addQmlModulePath(*engine); }
 
  private:
+  QTemporaryDir config_;
   quillbay::AppModel model_;
 };
 
