@@ -41,7 +41,7 @@ Item {
         height: 600
         anchors.centerIn: parent
         contentWidth: width
-        contentHeight: sections.implicitHeight + 40
+        contentHeight: sections.implicitHeight + 28
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
@@ -49,9 +49,9 @@ Item {
         Column {
             id: sections
             x: 20
-            y: 20
+            y: 14
             width: form.width - 40
-            spacing: 18
+            spacing: 10
 
             SessionSettingsSection {
                 id: sessionSection

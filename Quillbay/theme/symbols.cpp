@@ -96,6 +96,7 @@ constexpr std::array kRows{
     Row{"mug", 0xEFEF},                                                  // coffee
     Row{"network.slash", 0xE648},                                        // wifi_off
     Row{"paperclip", 0xE226},                                            // attach_file
+    Row{"power", 0xE8AC},                                                // power_settings_new
     Row{"puzzlepiece.extension", 0xE87B},                                // extension
     Row{"questionmark", 0xEB8B},                                         // question_mark
     Row{"questionmark.circle", 0xE8FD},                                  // help_outline

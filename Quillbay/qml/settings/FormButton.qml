@@ -9,7 +9,7 @@ T.Button {
     property bool small: false
 
     implicitWidth: implicitContentWidth + (small ? 20 : 28)
-    implicitHeight: small ? 22 : 28
+    implicitHeight: small ? 20 : 24
     focusPolicy: Qt.StrongFocus
     activeFocusOnTab: true
     opacity: enabled ? 1 : 0.4

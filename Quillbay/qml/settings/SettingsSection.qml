@@ -7,7 +7,7 @@ Column {
     property string title: ""
     default property alias rows: box.data
 
-    spacing: 6
+    spacing: 4
     Accessible.role: Accessible.Grouping
     Accessible.name: title
 
@@ -16,12 +16,12 @@ Column {
         leftPadding: 10
         text: section.title
         color: Theme.alpha(Theme.paper, 0.6)
-        font.pixelSize: Theme.textSize("subheadline")
+        font.pixelSize: Theme.textSize("footnote")
         font.weight: Font.DemiBold
     }
     Item {
         width: section.width
-        height: box.implicitHeight + 20
+        height: box.implicitHeight + 16
         Rectangle {
             anchors.fill: parent
             radius: 10
@@ -32,9 +32,9 @@ Column {
         Column {
             id: box
             x: 12
-            y: 10
+            y: 8
             width: parent.width - 24
-            spacing: 8
+            spacing: 6
         }
     }
 }

@@ -7,7 +7,7 @@ T.Switch {
     id: control
 
     implicitWidth: parent ? parent.width : 300
-    implicitHeight: Math.max(24, implicitContentHeight)
+    implicitHeight: Math.max(20, implicitContentHeight)
     focusPolicy: Qt.StrongFocus
     activeFocusOnTab: true
     opacity: enabled ? 1 : 0.4
