@@ -52,7 +52,6 @@ constexpr std::array kRows{
     Row{"circle.fill", 0xEF4A},                                          // circle
     Row{"clock.arrow.circlepath", 0xE889},                               // history
     Row{"clock.arrow.trianglehead.counterclockwise.rotate.90", 0xE889},  // history
-    Row{"cpu", 0xE30D},                                                  // developer_board
     Row{"cube", 0xE9FE},                                                 // view_in_ar
     Row{"cube.box", 0xE9FE},                                             // view_in_ar
     Row{"curlybraces", 0xEAD3},                                          // data_object
