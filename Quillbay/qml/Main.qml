@@ -137,8 +137,8 @@ ApplicationWindow {
         id: settingsWindow
         objectName: "settings"
         title: "Quillbay Settings"
-        width: 560
-        height: 640
+        width: 480
+        height: 600
         visible: false
         color: Theme.ink
 

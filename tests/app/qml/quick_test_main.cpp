@@ -2,6 +2,7 @@
 // the application's QML module in the resources.
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuickTest>
 
@@ -16,6 +17,8 @@ class Setup : public QObject {
   Q_OBJECT
  public slots:
   void applicationAvailable() {
+    // Settings the tests switch are written to a folder of their own, never the user's.
+    qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
     quillbay::AppModel::useInQml(&model_);
     quillbay::Symbols::installFonts();
   }
@@ -25,6 +28,7 @@ class Setup : public QObject {
   }
 
  private:
+  QTemporaryDir config_;
   quillbay::AppModel model_;
   TestHooks hooks_{model_};
 };
