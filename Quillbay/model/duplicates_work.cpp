@@ -10,6 +10,7 @@
 #include "Quillbay/model/async.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/scheduler.h"
+#include "Quillbay/views/duplicates_list.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/duplicate_finder.h"
 #include "core/disk/duplicate_removal.h"
@@ -51,7 +52,8 @@ std::string describe(const std::exception& error) {
 // Whether moving `path` to the Trash worked; the reason when it did not.
 std::optional<std::string> moveOne(const std::string& path) {
   try {
-    TrashLog::shared()->trash(path, lastComponent(path));
+    // Labelled by the last path component; folded into the log at once.
+    TrashLog::shared()->moveToTrash({std::filesystem::path(path)});
     return std::nullopt;
   } catch (const std::exception& error) {
     return describe(error);
@@ -65,6 +67,10 @@ struct DuplicatesWork::Removal {
   std::size_t refused = 0;  // verified copies the guard kept back
 };
 
+DuplicatesWork::~DuplicatesWork() {
+  if (demoTimer_ != 0) Scheduler::main().cancel(demoTimer_);
+}
+
 void DuplicatesWork::scanDuplicates() {
   auto& state = model_.duplicates();
   if (state.dupPhase().isRunning()) return;
@@ -72,7 +78,8 @@ void DuplicatesWork::scanDuplicates() {
   auto flag = model_.scan().stopFlag();
   if (AppModel::isDemo()) {
     model_.refreshIsland();
-    Scheduler::main().after(kDemoSearchPause, [this, flag] {
+    demoTimer_ = Scheduler::main().after(kDemoSearchPause, [this, flag] {
+      demoTimer_ = 0;
       if (flag->isSet()) return;
       auto& dups = model_.duplicates();
       dups.setDuplicates(DemoData::duplicates());
@@ -128,13 +135,7 @@ void DuplicatesWork::toggleCopy(const std::string& path) {
 
 std::int64_t DuplicatesWork::selectedDuplicateBytes() const {
   const auto& state = model_.duplicates();
-  std::int64_t total = 0;
-  for (const auto& group : state.duplicates()) {
-    for (const auto& file : group.files) {
-      if (!file.sharesBlocks && state.dupSelection().contains(file.path)) total += group.size;
-    }
-  }
-  return total;
+  return quillbay::selectedDuplicateBytes(state.duplicates(), state.dupSelection());
 }
 
 void DuplicatesWork::trashDuplicates() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ class AppModel;
 class DuplicatesWork {
  public:
   explicit DuplicatesWork(AppModel& model) : model_(model) {}
+  ~DuplicatesWork();
+  DuplicatesWork(const DuplicatesWork&) = delete;
+  DuplicatesWork& operator=(const DuplicatesWork&) = delete;
 
   // Starts the search over the personal folders unless one runs; the result replaces
   // the groups and clears the ticks. A stop of the scan run drops the result.
@@ -49,6 +53,7 @@ class DuplicatesWork {
   void finishDuplicates(const Removal& removal);
 
   AppModel& model_;
+  std::uint64_t demoTimer_ = 0;  // the demo search's landing, while pending
 };
 
 }  // namespace quillbay

@@ -25,7 +25,7 @@ const RecordRoles<InsightRowView>& insightRoles() {
       {"path", [](const InsightRowView& row) { return QVariant(row.path.value_or(QString())); }},
       {"action", [](const InsightRowView& row) { return QVariant(actionName(row.action)); }},
       {"actionTitle", [](const InsightRowView& row) { return QVariant(row.actionTitle); }},
-      {"highlighted", [](const InsightRowView& row) { return QVariant(row.highlighted); }},
+      {"isHighlighted", [](const InsightRowView& row) { return QVariant(row.highlighted); }},
       {"staggerIndex",
        [](const InsightRowView& row) { return QVariant(row.staggerIndex.value_or(-1)); }},
   };

@@ -59,6 +59,11 @@ void LargeFilesViewModel::moveToTrash(const QString& path) {
   }
 }
 
+void LargeFilesViewModel::moveToTrashAt(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= rows_.size()) return;
+  moveToTrash(rows_[static_cast<std::size_t>(index)].path);
+}
+
 void LargeFilesViewModel::refresh() {
   std::vector<LargeFileRow> rows;
   if (model_ && model_->scan().deep()) {

@@ -45,6 +45,8 @@ class LargeFilesViewModel : public QObject {
 
   // Moves the listed file at `path` to the Trash; a file the list would not offer stays.
   Q_INVOKABLE void moveToTrash(const QString& path);
+  // The same for the row at `index` (the Delete key).
+  Q_INVOKABLE void moveToTrashAt(int index);
 
  signals:
   void modelChanged();

@@ -138,6 +138,12 @@ void SpaceViewModel::back() {
   model_->navigation().setSpacePath(std::move(opened));
 }
 
+void SpaceViewModel::activateChild(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= children_.size()) return;
+  const auto& row = children_[static_cast<std::size_t>(index)];
+  if (row.hasChildren) open(row.path, true);
+}
+
 void SpaceViewModel::rescan() {
   if (model_ && !measuring()) model_->scanDeep();
 }

@@ -79,6 +79,8 @@ class SpaceViewModel : public QObject {
   Q_INVOKABLE void open(const QString& path, bool hasChildren);
   // The chart's middle: up one level; nothing at the top.
   Q_INVOKABLE void back();
+  // The list's keyboard action on row `index`: opens it when it has children.
+  Q_INVOKABLE void activateChild(int index);
   Q_INVOKABLE void rescan();
 
  signals:

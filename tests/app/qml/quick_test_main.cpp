@@ -1,5 +1,6 @@
 // The QML tests' entry: "App" is a model of the tests' own, never started; the engine finds
 // the application's QML module in the resources.
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuickTest>
@@ -10,6 +11,27 @@
 
 Q_IMPORT_QML_PLUGIN(QuillbayPlugin)
 
+// Data the space pages' tests put into the tests' model ("SpaceTestData" in QML).
+class SpaceTestData : public QObject {
+  Q_OBJECT
+ public:
+  explicit SpaceTestData(quillbay::AppModel& model) : model_(model) {}
+  // Two large files, the second kept by an application.
+  Q_INVOKABLE void largeFiles() {
+    quillbay::DeepScanResult deep;
+    deep.largeFiles = {{"/home/me/Downloads/disk.iso", 3'000'000'000, {}, false},
+                       {"/home/me/.cache/blob.bin", 2'000'000'000, {}, true}};
+    model_.scan().setDeep(deep);
+  }
+  // `count` free-space samples.
+  Q_INVOKABLE void freePoints(int count) {
+    model_.disk().setFreeHistory(std::vector<quillbay::FreePoint>(static_cast<std::size_t>(count)));
+  }
+
+ private:
+  quillbay::AppModel& model_;
+};
+
 class Setup : public QObject {
   Q_OBJECT
  public slots:
@@ -17,10 +39,14 @@ class Setup : public QObject {
     quillbay::AppModel::useInQml(&model_);
     quillbay::Symbols::installFonts();
   }
-  void qmlEngineAvailable(QQmlEngine* engine) { quillbay::addQmlModulePath(*engine); }
+  void qmlEngineAvailable(QQmlEngine* engine) {
+    quillbay::addQmlModulePath(*engine);
+    engine->rootContext()->setContextProperty("SpaceTestData", &spaceData_);
+  }
 
  private:
   quillbay::AppModel model_;
+  SpaceTestData spaceData_{model_};
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(quillbay_qml, Setup)
