@@ -102,7 +102,7 @@ Item {
             tint: Theme.mint
 
             ListView {
-                id: children
+                id: childList
                 objectName: "childrenList"
                 anchors.fill: parent
                 anchors.topMargin: 6
@@ -120,9 +120,9 @@ Item {
                 Keys.onSpacePressed: map.space.activateChild(currentIndex)
 
                 delegate: SpaceChildRow {
-                    width: children.width
+                    width: childList.width
                     space: map.space
-                    current: ListView.isCurrentItem && children.activeFocus
+                    current: ListView.isCurrentItem && childList.activeFocus
                 }
             }
         }

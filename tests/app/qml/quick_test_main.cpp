@@ -23,6 +23,13 @@ class SpaceTestData : public QObject {
                        {"/home/me/.cache/blob.bin", 2'000'000'000, {}, true}};
     model_.scan().setDeep(deep);
   }
+  // A home of 1000 bytes: Library (700, holding Caches) and Movies (300), in that order.
+  Q_INVOKABLE void spaceTree() {
+    quillbay::DeepScanResult deep;
+    deep.root = {"/h", 1000, {{"/h/Library", 700, {{"/h/Library/Caches", 700, {}}}},
+                              {"/h/Movies", 300, {}}}};
+    model_.scan().setDeep(deep);
+  }
   // `count` free-space samples.
   Q_INVOKABLE void freePoints(int count) {
     model_.disk().setFreeHistory(std::vector<quillbay::FreePoint>(static_cast<std::size_t>(count)));

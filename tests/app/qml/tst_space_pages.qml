@@ -24,6 +24,45 @@ TestCase {
         }
     }
 
+    Component {
+        id: mapComponent
+        Item {
+            id: holder
+            width: 900
+            height: 600
+            property alias map: theMap
+            SpaceViewModel {
+                id: vm
+                model: App
+            }
+            SpaceMap {
+                id: theMap
+                anchors.fill: parent
+                space: vm
+            }
+        }
+    }
+
+    // A click on a ring-1 sector opens that folder; one in the middle goes back.
+    function test_clickingARingOpensAndTheMiddleGoesBack() {
+        SpaceTestData.spaceTree()
+        var holder = createTemporaryObject(mapComponent, this)
+        var rings = findChild(holder.map, "sunburstRings")
+        verify(rings !== null)
+        tryVerify(() => rings.innerRadius > 0)
+        var r = rings.innerRadius / 0.34
+        var angle = 0.5  // radians clockwise from 12: inside Library's arc
+        mouseClick(rings, rings.width / 2 + 0.5 * r * Math.sin(angle),
+                   rings.height / 2 - 0.5 * r * Math.cos(angle))
+        compare(App.navigation.spacePath, ["/h/Library"])
+        tryCompare(rings, "nodePath", "/h/Library")
+        mouseClick(rings, rings.width / 2, rings.height / 2)
+        compare(App.navigation.spacePath, [])
+        // Between the rings nothing happens.
+        mouseClick(rings, rings.width / 2 + 0.675 * r, rings.height / 2)
+        compare(App.navigation.spacePath, [])
+    }
+
     function visibleNamed(root, name) {
         var found = 0
         var stack = [root]
