@@ -56,7 +56,7 @@ Surface {
             width: parent.width
             text: row.detail
             color: Theme.alpha(Theme.paper, 0.6)
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             lineHeight: 1.15
             wrapMode: Text.WordWrap
         }

@@ -14,8 +14,6 @@ Dialog {
     width: 420
     padding: 22
     closePolicy: Popup.CloseOnEscape
-    Accessible.role: Accessible.AlertMessage
-    Accessible.name: title
 
     background: Rectangle {
         radius: 16
@@ -34,9 +32,12 @@ Dialog {
         wrapMode: Text.WordWrap
     }
     contentItem: Text {
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: alert.title
+        Accessible.description: alert.message
         text: alert.message
         color: Theme.alpha(Theme.paper, 0.7)
-        font.pixelSize: 12.5
+        font.pixelSize: 13
         wrapMode: Text.WordWrap
     }
     footer: Row {

@@ -7,6 +7,8 @@ import Quillbay 1.0
 Item {
     id: page
     objectName: "diskView"
+    // The page this view shows (RootView and its tests ask).
+    readonly property string page: "disk"
     // Whether the snapshot-removal confirmation shows.
     property bool confirmSnapshots: false
 

@@ -7,6 +7,8 @@ import Quillbay 1.0
 Item {
     id: page
     objectName: "growthView"
+    // The page this view shows (RootView and its tests ask).
+    readonly property string page: "growth"
 
     GrowthViewModel {
         id: growth

@@ -7,6 +7,8 @@ import Quillbay 1.0
 Item {
     id: page
     objectName: "spaceView"
+    // The page this view shows (RootView and its tests ask).
+    readonly property string page: "space"
 
     SpaceViewModel {
         id: vm

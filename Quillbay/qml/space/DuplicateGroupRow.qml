@@ -137,7 +137,7 @@ Surface {
                         width: parent.width
                         text: copy.folder
                         color: Theme.paper
-                        font.pixelSize: 12.5
+                        font.pixelSize: 13
                         elide: Text.ElideMiddle
                     }
                     Text {
