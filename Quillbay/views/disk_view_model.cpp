@@ -1,5 +1,6 @@
 #include "Quillbay/views/disk_view_model.h"
 
+#include "core/platform/shell.h"
 #include "core/protection/demo_data.h"
 
 namespace quillbay {
@@ -97,6 +98,15 @@ void DiskViewModel::rebuild() {
   if (hasInsights()) {
     const auto& insights = *model_->disk().insights();
     system = systemSectionRows(insights, model_->disk().ledger());
+    // Without the snapshot tool (every Linux system) nothing offers a removal, not even
+    // for the demo data's snapshots.
+    if (!Shell::resolve("/usr/bin/tmutil")) {
+      for (auto& row : system) {
+        if (row.action != InsightAction::confirmSnapshotRemoval) continue;
+        row.action.reset();
+        row.actionTitle.clear();
+      }
+    }
     vm = vmDiskRows(insights);
     backups = backupRows(insights);
   }

@@ -3,11 +3,13 @@
 // free-space card.
 #include <gtest/gtest.h>
 
+#include "Quillbay/views/disk_view_model.h"
 #include "Quillbay/views/duplicates_view_model.h"
 #include "Quillbay/views/growth_view_model.h"
 #include "Quillbay/views/large_files_view_model.h"
 #include "Quillbay/views/space_view_model.h"
 #include "Quillbay/views/sunburst_layout.h"
+#include "core/protection/demo_data.h"
 #include "tests/app/support/model_fixture.h"
 
 namespace quillbay::testing {
@@ -122,6 +124,22 @@ TEST_F(GrowthViewModelTest, TheFreeSpaceCardShowsFromThreePointsOn) {
   points.resize(3);
   app.disk().setFreeHistory(points);
   EXPECT_TRUE(growth.showsFreeSpaceCard());
+}
+
+using DiskViewModelTest = ModelFixture;
+
+// The demo data's Time Machine snapshots are named, but without the snapshot tool nothing
+// offers to remove them.
+TEST_F(DiskViewModelTest, NoSnapshotRemovalWithoutTheTool) {
+  auto& app = start();
+  DiskViewModel disk;
+  disk.setModel(&app);
+  EXPECT_FALSE(disk.hasInsights());
+  app.disk().setInsights(DemoData::insights());
+  ASSERT_TRUE(disk.hasInsights());
+  ASSERT_GE(disk.systemRows().size(), 3u);
+  EXPECT_TRUE(disk.systemRows()[1].detail.contains("Time Machine snapshot"));
+  for (const auto& row : disk.systemRows()) EXPECT_FALSE(row.action.has_value()) << row.title.toStdString();
 }
 
 }  // namespace
