@@ -112,8 +112,8 @@ void DuplicatesWork::scanDuplicates() {
         dups.setDupSelection({});
         dups.setDupPhase(Phase::done(model_.services()->now()));
         log(model_, ActivityEntry::Kind::duplicates,
-            "Duplicates: " + plural(count, " group", " groups") + ", " +
-                ByteFormat::string(extra) + " in extra copies");
+            "Duplicates: " + plural(count, " group", " groups") + ", " + ByteFormat::string(extra) +
+                " in extra copies");
       });
 }
 

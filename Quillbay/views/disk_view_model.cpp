@@ -21,7 +21,9 @@ const RecordRoles<InsightRowView>& insightRoles() {
       {"title", [](const InsightRowView& row) { return QVariant(row.title); }},
       {"hasBytes", [](const InsightRowView& row) { return QVariant(row.bytes.has_value()); }},
       {"bytes",
-       [](const InsightRowView& row) { return QVariant(static_cast<double>(row.bytes.value_or(0))); }},
+       [](const InsightRowView& row) {
+         return QVariant(static_cast<double>(row.bytes.value_or(0)));
+       }},
       {"detail", [](const InsightRowView& row) { return QVariant(row.detail); }},
       {"path", [](const InsightRowView& row) { return QVariant(row.path.value_or(QString())); }},
       {"action", [](const InsightRowView& row) { return QVariant(actionName(row.action)); }},
@@ -39,8 +41,7 @@ DiskViewModel::DiskViewModel(QObject* parent)
     : QObject(parent),
       systemList_([this]() -> const std::vector<InsightRowView>& { return system_; },
                   insightRoles(), this),
-      vmList_([this]() -> const std::vector<InsightRowView>& { return vm_; }, insightRoles(),
-              this),
+      vmList_([this]() -> const std::vector<InsightRowView>& { return vm_; }, insightRoles(), this),
       backupList_([this]() -> const std::vector<InsightRowView>& { return backups_; },
                   insightRoles(), this) {}
 

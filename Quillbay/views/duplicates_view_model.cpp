@@ -142,11 +142,10 @@ void DuplicatesViewModel::rebuildGroups() {
       const auto& group = all[i];
       auto copies = std::make_unique<DuplicateCopies>(this);
       copies->rows = copyRowsOf(group, selection);
-      groups_.push_back({qtText(group.id), qtText(group.displayName()),
-                         duplicateGroupCaption(group), group.hasClones(),
-                         static_cast<double>(group.reclaimable()),
-                         group.files.empty() ? QString() : qtText(group.files.front().path),
-                         &copies->list});
+      groups_.push_back(
+          {qtText(group.id), qtText(group.displayName()), duplicateGroupCaption(group),
+           group.hasClones(), static_cast<double>(group.reclaimable()),
+           group.files.empty() ? QString() : qtText(group.files.front().path), &copies->list});
       copies_.push_back(std::move(copies));
     }
   }

@@ -29,8 +29,8 @@ class LargeFilesViewModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(quillbay::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
-  Q_PROPERTY(bool hideAppManaged READ hideAppManaged WRITE setHideAppManaged NOTIFY
-                 hideAppManagedChanged)
+  Q_PROPERTY(
+      bool hideAppManaged READ hideAppManaged WRITE setHideAppManaged NOTIFY hideAppManagedChanged)
   Q_PROPERTY(quillbay::RecordListModel* files READ filesList CONSTANT)
 
  public:

@@ -84,7 +84,8 @@ QString SpaceViewModel::tab() const {
 }
 
 void SpaceViewModel::setTab(const QString& title) {
-  if (model_) model_->navigation().setSpaceTab(spaceTabTitle(spaceTabFromText(title)).toStdString());
+  if (model_)
+    model_->navigation().setSpaceTab(spaceTabTitle(spaceTabFromText(title)).toStdString());
 }
 
 QStringList SpaceViewModel::breadcrumb() const {
@@ -161,7 +162,8 @@ void SpaceViewModel::refresh() {
       row.size = bytesText(child.bytes);
       row.fraction = childFraction(child.bytes, shown.bytes);
       row.color = sunburstColor(index++);
-      row.chip = childClearableChip(model_->review().reclaimableBytes(child.path)).value_or(QString());
+      row.chip =
+          childClearableChip(model_->review().reclaimableBytes(child.path)).value_or(QString());
       row.hasChildren = !child.children.empty();
       rows.push_back(std::move(row));
     }

@@ -20,7 +20,6 @@
 
 namespace quillbay {
 
-
 // One row of the children list.
 struct SpaceChildRow {
   QString path;

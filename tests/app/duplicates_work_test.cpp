@@ -93,8 +93,8 @@ TEST_F(DuplicatesWorkTest, CopiesGoToTheTrashAndARefusedCopyIsLeftAlone) {
   EXPECT_TRUE(inTrashLog(newer));
   EXPECT_FALSE(inTrashLog(swapped));
   EXPECT_NE(trashList().find(" " + newer.string() + "\n"), std::string::npos);
-  EXPECT_TRUE(logged("Moved 1 duplicate copy (" + ByteFormat::string(group.size) +
-                     ") to the Trash"));
+  EXPECT_TRUE(
+      logged("Moved 1 duplicate copy (" + ByteFormat::string(group.size) + ") to the Trash"));
   // Two copies are left, so the group stays, without the moved one; its tick is gone.
   ASSERT_EQ(app.duplicates().duplicates().size(), 1u);
   EXPECT_EQ(app.duplicates().duplicates().front().files.size(), 2u);
@@ -115,8 +115,9 @@ TEST_F(DuplicatesWorkTest, EveryCopyTickedMovesNoneAndClearsTheTicks) {
   app.trashDuplicates();
   ASSERT_TRUE(waitFor([&] { return app.pill().island().kind == IslandActivity::Kind::alert; }));
   EXPECT_EQ(app.pill().island().title, "1 item left alone");
-  EXPECT_EQ(app.pill().island().detail,
-            "No unchanged copy of \u201cclip.mov\u201d would remain \u2014 scan again to review it.");
+  EXPECT_EQ(
+      app.pill().island().detail,
+      "No unchanged copy of \u201cclip.mov\u201d would remain \u2014 scan again to review it.");
   EXPECT_TRUE(logged(app.pill().island().detail));
   EXPECT_TRUE(fs::exists(first));
   EXPECT_TRUE(fs::exists(second));

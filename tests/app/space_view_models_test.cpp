@@ -22,7 +22,8 @@ SpaceNode node(std::string path, std::int64_t bytes, std::vector<SpaceNode> chil
 DeepScanResult tree() {
   DeepScanResult deep;
   deep.root = node("/h", 1000,
-                   {node("/h/Library", 600, {node("/h/Library/Caches", 400, {node("/h/Library/Caches/x", 400)})}),
+                   {node("/h/Library", 600,
+                         {node("/h/Library/Caches", 400, {node("/h/Library/Caches/x", 400)})}),
                     node("/h/Movies", 300), node("/h/tiny", 0)});
   deep.files = 12345;
   deep.duration = 7.6;
@@ -139,7 +140,8 @@ TEST_F(DiskViewModelTest, NoSnapshotRemovalWithoutTheTool) {
   ASSERT_TRUE(disk.hasInsights());
   ASSERT_GE(disk.systemRows().size(), 3u);
   EXPECT_TRUE(disk.systemRows()[1].detail.contains("Time Machine snapshot"));
-  for (const auto& row : disk.systemRows()) EXPECT_FALSE(row.action.has_value()) << row.title.toStdString();
+  for (const auto& row : disk.systemRows())
+    EXPECT_FALSE(row.action.has_value()) << row.title.toStdString();
 }
 
 }  // namespace
