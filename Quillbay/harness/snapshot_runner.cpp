@@ -14,6 +14,7 @@
 
 #include "Quillbay/harness/settings_shots.h"
 #include "Quillbay/harness/shot_files.h"
+#include "Quillbay/harness/space_shots.h"
 #include "Quillbay/harness/step_runner.h"
 #include "Quillbay/harness/stop_test.h"
 #include "Quillbay/model/app_model.h"
@@ -171,6 +172,8 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
     script->then(
         [&model, shot, folder](Done done) { capture(model, shot, folder, std::move(done)); });
   }
+
+  SpaceShots::addDuplicates(*script, model, folder);
 
   script->then([folder](Done done) { SettingsShots::capture(folder, std::move(done)); });
 

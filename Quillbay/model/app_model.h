@@ -22,6 +22,7 @@
 #include "Quillbay/model/disk_monitor.h"
 #include "Quillbay/model/disk_state.h"
 #include "Quillbay/model/duplicates_state.h"
+#include "Quillbay/model/duplicates_work.h"
 #include "Quillbay/model/navigation_state.h"
 #include "Quillbay/model/pill.h"
 #include "Quillbay/model/pill_state.h"
@@ -149,6 +150,25 @@ class AppModel : public QObject {
     if (started()) snapshotWork_.removeSnapshots();
   }
   SnapshotWork& snapshots() { return snapshotWork_; }
+
+  // --- duplicates and single removals (duplicates_work.h) -----------------------------
+  Q_INVOKABLE void scanDuplicates() {
+    if (started()) duplicatesWork_.scanDuplicates();
+  }
+  void selectAllButFirst(const std::vector<DuplicateFile>& files) {
+    duplicatesWork_.selectAllButFirst(files);
+  }
+  std::int64_t selectedDuplicateBytes() const { return duplicatesWork_.selectedDuplicateBytes(); }
+  Q_INVOKABLE void trashDuplicates() {
+    if (started()) duplicatesWork_.trashDuplicates();
+  }
+  void trashLargeFiles(const LargeFile& file) {
+    if (started()) duplicatesWork_.trashLargeFile(file);
+  }
+  void trashSecurityItem(const SecurityFinding& finding) {
+    if (started()) duplicatesWork_.trashSecurityItem(finding);
+  }
+  DuplicatesWork& duplicateWork() { return duplicatesWork_; }
 
   // --- sessions and strays (sessions_work.h) ------------------------------------------
   Q_INVOKABLE void refreshStrays() {
@@ -282,6 +302,7 @@ class AppModel : public QObject {
   PlanHandoff planHandoff_{*this};
   SessionsWork sessionsWork_{*this};
   SnapshotWork snapshotWork_{*this};
+  DuplicatesWork duplicatesWork_{*this};
 
   ISoundFX* sound_ = nullptr;
   CoreServices* services_ = nullptr;

@@ -40,7 +40,8 @@ class DuplicatesState : public QObject {
   void restorableChanged();
 
  private:
-  // Written by operations still to come.
+  // Written by the duplicate search and removal, and by operations still to come.
+  friend class DuplicatesWork;
   void setDuplicates(std::vector<DuplicateGroup> value);
   void setDupSelection(std::set<std::string> value);
   void setRestorable(std::vector<TrashLog::Record> value);

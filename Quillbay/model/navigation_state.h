@@ -92,6 +92,7 @@ class NavigationState : public QObject {
  private:
   // Written by the scan run and the operations still to come.
   friend class ScanRun;
+  friend class SpaceViewModel;  // the map's navigation
   void setSpacePath(std::vector<std::string> path);
 
   Page section_ = Page::overview;

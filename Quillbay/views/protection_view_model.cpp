@@ -184,6 +184,9 @@ ProtectionViewModel::ProtectionViewModel(QObject* parent)
           [this]() -> const auto& { return holders_; }, holderRoles(), this),
       startupList_(
           [this]() -> const auto& { return startup_; }, startupRoles(), this) {
+  trashAction = [this](const SecurityFinding& finding) {
+    if (model_) model_->trashSecurityItem(finding);
+  };
   refresh();
 }
 

@@ -28,7 +28,8 @@ class SunburstItem : public QQuickPaintedItem {
   Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY nodeChanged)
   Q_PROPERTY(double innerRadius READ innerRadius NOTIFY labelChanged)
   Q_PROPERTY(QString centerTitle READ centerTitle NOTIFY labelChanged)
-  Q_PROPERTY(qint64 centerBytes READ centerBytes NOTIFY labelChanged)
+  // A double, as QML holds byte counts (exact up to 2^53).
+  Q_PROPERTY(double centerBytes READ centerBytes NOTIFY labelChanged)
   Q_PROPERTY(QString centerCaption READ centerCaption NOTIFY labelChanged)
   Q_PROPERTY(bool centerCaptionIsBack READ centerCaptionIsBack NOTIFY labelChanged)
   Q_PROPERTY(QString centerClearable READ centerClearable NOTIFY labelChanged)
@@ -44,7 +45,7 @@ class SunburstItem : public QQuickPaintedItem {
   QString accessibleName() const { return accessibleName_; }
   double innerRadius() const { return layout_.radii.r0; }
   QString centerTitle() const { return label_.title; }
-  qint64 centerBytes() const { return label_.bytes; }
+  double centerBytes() const { return static_cast<double>(label_.bytes); }
   QString centerCaption() const { return label_.caption; }
   bool centerCaptionIsBack() const { return label_.captionIsBack; }
   QString centerClearable() const { return label_.clearableChip; }

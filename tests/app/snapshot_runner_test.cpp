@@ -210,13 +210,17 @@ TEST_F(ShotTest, ScriptTakesHomeThenEveryPageInOrderAndEnds) {
   for (const auto& shot : capturer.shots) names.push_back(shot.name);
   EXPECT_EQ(names, (std::vector<std::string>{"0-home", "1-scanning", "2-overview", "3-cleanup", "4-ai",
                                              "5-projects", "6-protection", "7-space", "8-growth",
-                                             "9-apps", "10-history", "11-disk"}));
-  ASSERT_EQ(capturer.shots.size(), 12u);
+                                             "9-apps", "10-history", "11-disk",
+                                             "8b-duplicates"}));
+  ASSERT_EQ(capturer.shots.size(), 13u);
   EXPECT_EQ(capturer.shots[0].section, "history");
   EXPECT_EQ(capturer.shots[3].section, "cleanup");
   EXPECT_EQ(capturer.shots[3].expanded, std::set<std::string>{"first-safe"});
   EXPECT_EQ(capturer.shots[4].expanded, std::set<std::string>{});
   EXPECT_EQ(capturer.shots[11].section, "disk");
+  // The duplicates shot comes after the tour, on the space page, even with no duplicates.
+  EXPECT_EQ(capturer.shots[12].section, "space");
+  EXPECT_EQ(model_.navigation().spaceTab(), "Duplicates");
   EXPECT_FALSE(fs::exists(folder_ / "missed.txt"));
 }
 
@@ -228,7 +232,7 @@ TEST_F(ShotTest, AShownWelcomeIsPhotographedFirstThenPutAway) {
   SnapshotRunner::runScript(model_, folder_, false, [this] { done_ = true; });
   scheduler_.advance(60);
   ASSERT_TRUE(done_);
-  ASSERT_EQ(capturer.shots.size(), 12u);
+  ASSERT_EQ(capturer.shots.size(), 13u);
   EXPECT_EQ(capturer.shots[0].name, "0w-welcome");
   EXPECT_TRUE(capturer.shots[0].welcome);
   EXPECT_EQ(capturer.shots[1].name, "0-home");
@@ -244,7 +248,7 @@ TEST_F(ShotTest, MinSizeShrinksForTheRunThenRestoresAndSavesTheFrame) {
   SnapshotRunner::runScript(model_, folder_, false, [this] { done_ = true; });
   scheduler_.advance(60);
   ASSERT_TRUE(done_);
-  ASSERT_EQ(capturer.shots.size(), 11u);
+  ASSERT_EQ(capturer.shots.size(), 12u);
   for (const auto& shot : capturer.shots) EXPECT_EQ(shot.size, QSize(1000, 680)) << shot.name;
   EXPECT_EQ(window->geometry(), QRect(30, 40, 1180, 780));
   auto saved = platform::DefaultsStore::standard().object(kMainWindowFrameKey);

@@ -13,6 +13,34 @@
 
 Q_IMPORT_QML_PLUGIN(QuillbayPlugin)
 
+// Data the space pages' tests put into the tests' model ("SpaceTestData" in QML).
+class SpaceTestData : public QObject {
+  Q_OBJECT
+ public:
+  explicit SpaceTestData(quillbay::AppModel& model) : model_(model) {}
+  // Two large files, the second kept by an application.
+  Q_INVOKABLE void largeFiles() {
+    quillbay::DeepScanResult deep;
+    deep.largeFiles = {{"/home/me/Downloads/disk.iso", 3'000'000'000, {}, false},
+                       {"/home/me/.cache/blob.bin", 2'000'000'000, {}, true}};
+    model_.scan().setDeep(deep);
+  }
+  // A home of 1000 bytes: Library (700, holding Caches) and Movies (300), in that order.
+  Q_INVOKABLE void spaceTree() {
+    quillbay::DeepScanResult deep;
+    deep.root = {"/h", 1000, {{"/h/Library", 700, {{"/h/Library/Caches", 700, {}}}},
+                              {"/h/Movies", 300, {}}}};
+    model_.scan().setDeep(deep);
+  }
+  // `count` free-space samples.
+  Q_INVOKABLE void freePoints(int count) {
+    model_.disk().setFreeHistory(std::vector<quillbay::FreePoint>(static_cast<std::size_t>(count)));
+  }
+
+ private:
+  quillbay::AppModel& model_;
+};
+
 class Setup : public QObject {
   Q_OBJECT
  public slots:
@@ -25,12 +53,14 @@ class Setup : public QObject {
   void qmlEngineAvailable(QQmlEngine* engine) {
     quillbay::addQmlModulePath(*engine);
     engine->rootContext()->setContextProperty("TestHooks", &hooks_);
+    engine->rootContext()->setContextProperty("SpaceTestData", &spaceData_);
   }
 
  private:
   QTemporaryDir config_;
   quillbay::AppModel model_;
   TestHooks hooks_{model_};
+  SpaceTestData spaceData_{model_};
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(quillbay_qml, Setup)

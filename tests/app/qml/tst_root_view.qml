@@ -81,7 +81,9 @@ TestCase {
         App.navigation.section = data.page
         verify(root.pageView !== null)
         compare(root.pageView.page, data.page)
-        compare(findChild(root.pageView, "pageTitle").text, App.pageTitle(data.page))
+        // The space page's header says "Space" where the sidebar says "Map".
+        var title = data.page === "space" ? "Space" : App.pageTitle(data.page)
+        compare(findChild(root.pageView, "pageTitle").text, title)
     }
 
     function test_comingBackToAPageStartsItAfresh() {

@@ -1,0 +1,283 @@
+#include "Quillbay/model/duplicates_work.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "Quillbay/model/activity_log.h"
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/async.h"
+#include "Quillbay/model/core_services.h"
+#include "Quillbay/model/scheduler.h"
+#include "Quillbay/views/duplicates_list.h"
+#include "core/clean/trash_log.h"
+#include "core/disk/duplicate_finder.h"
+#include "core/disk/duplicate_removal.h"
+#include "core/platform/paths.h"
+#include "core/platform/shell.h"
+#include "core/protection/demo_data.h"
+#include "core/scan/item_labels.h"
+#include "core/scan/safety_guard.h"
+#include "core/vocabulary/byte_format.h"
+
+namespace quillbay {
+
+namespace {
+
+constexpr std::int64_t kMinDuplicateSize = 1'048'576;
+constexpr double kDemoSearchPause = 1.5;
+constexpr double kUnitStopTimeout = 10;
+
+void log(AppModel& model, ActivityEntry::Kind kind, const std::string& text) {
+  if (auto* activity = model.log()) activity->add(kind, text);
+}
+
+std::string plural(std::size_t count, const std::string& one, const std::string& many) {
+  return std::to_string(count) + (count == 1 ? one : many);
+}
+
+std::string lastComponent(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+// The user text of a failed move: the trash log's own text, or the system's reason.
+std::string describe(const std::exception& error) {
+  if (const auto* fs = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
+    return fs->code().message();
+  }
+  return error.what();
+}
+
+// Whether moving `path` to the Trash worked; the reason when it did not.
+std::optional<std::string> moveOne(const std::string& path) {
+  try {
+    // Labelled by the last path component; folded into the log at once.
+    TrashLog::shared()->moveToTrash({std::filesystem::path(path)});
+    return std::nullopt;
+  } catch (const std::exception& error) {
+    return describe(error);
+  }
+}
+
+}  // namespace
+
+struct DuplicatesWork::Removal {
+  DuplicateRemoval::Outcome outcome;
+  std::size_t refused = 0;  // verified copies the guard kept back
+};
+
+DuplicatesWork::~DuplicatesWork() {
+  if (demoTimer_ != 0) Scheduler::main().cancel(demoTimer_);
+}
+
+void DuplicatesWork::scanDuplicates() {
+  auto& state = model_.duplicates();
+  if (state.dupPhase().isRunning()) return;
+  state.setDupPhase(Phase::running(std::nullopt, "Comparing files byte by byte"));
+  auto flag = model_.scan().stopFlag();
+  if (AppModel::isDemo()) {
+    model_.refreshIsland();
+    demoTimer_ = Scheduler::main().after(kDemoSearchPause, [this, flag] {
+      demoTimer_ = 0;
+      if (flag->isSet()) return;
+      auto& dups = model_.duplicates();
+      dups.setDuplicates(DemoData::duplicates());
+      dups.setDupSelection({});
+      dups.setDupPhase(Phase::done(model_.services()->now()));
+    });
+    return;
+  }
+  const std::string home = platform::homeFolder().string();
+  Async::runWithProgress<std::string>(
+      &state,
+      [flag, home](const std::function<void(std::string)>& report) {
+        return DuplicateFinder::find(
+            DuplicateFinder::defaultRoots(home), kMinDuplicateSize,
+            [&report](const std::string& folder) { report(folder); },
+            [flag] { return flag->isSet(); });
+      },
+      [this, flag](const std::string& folder) {
+        auto& dups = model_.duplicates();
+        if (flag->isSet() || !dups.dupPhase().isRunning()) return;
+        dups.setDupPhase(Phase::running(std::nullopt, tildePathForDisplay(folder)));
+      },
+      [this, flag](std::vector<DuplicateGroup> groups) {
+        if (flag->isSet()) return;
+        auto& dups = model_.duplicates();
+        std::int64_t extra = 0;
+        for (const auto& group : groups) extra += group.reclaimable();
+        const auto count = groups.size();
+        dups.setDuplicates(std::move(groups));
+        dups.setDupSelection({});
+        dups.setDupPhase(Phase::done(model_.services()->now()));
+        log(model_, ActivityEntry::Kind::duplicates,
+            "Duplicates: " + plural(count, " group", " groups") + ", " + ByteFormat::string(extra) +
+                " in extra copies");
+      });
+}
+
+void DuplicatesWork::selectAllButFirst(const std::vector<DuplicateFile>& files) {
+  if (files.empty()) return;
+  auto& state = model_.duplicates();
+  auto selection = state.dupSelection();
+  for (std::size_t i = 1; i < files.size(); ++i) selection.insert(files[i].path);
+  selection.erase(files.front().path);
+  state.setDupSelection(std::move(selection));
+}
+
+void DuplicatesWork::toggleCopy(const std::string& path) {
+  auto& state = model_.duplicates();
+  auto selection = state.dupSelection();
+  if (!selection.erase(path)) selection.insert(path);
+  state.setDupSelection(std::move(selection));
+}
+
+std::int64_t DuplicatesWork::selectedDuplicateBytes() const {
+  const auto& state = model_.duplicates();
+  return quillbay::selectedDuplicateBytes(state.duplicates(), state.dupSelection());
+}
+
+void DuplicatesWork::trashDuplicates() {
+  if (AppModel::isDemo()) return model_.logDemo("Moved duplicates to the Trash");
+  const auto& state = model_.duplicates();
+  std::vector<DuplicateGroup> chosen;
+  for (const auto& group : state.duplicates()) {
+    bool ticked = std::any_of(group.files.begin(), group.files.end(), [&](const auto& file) {
+      return state.dupSelection().contains(file.path);
+    });
+    if (ticked) chosen.push_back(group);
+  }
+  if (chosen.empty()) return;
+  const std::string home = platform::homeFolder().string();
+  Async::run(
+      &model_.duplicates(),
+      [chosen, selection = state.dupSelection(), home] {
+        SafetyGuard guard(home);
+        Removal removal;
+        removal.outcome = DuplicateRemoval::moveToTrash(chosen, selection, guard);
+        // A ticked copy that is neither moved nor failed was kept by the verification
+        // (its note says so) or by the guard, which says nothing: count the latter.
+        std::set<std::string> settled(removal.outcome.moved.begin(), removal.outcome.moved.end());
+        settled.insert(removal.outcome.failed.begin(), removal.outcome.failed.end());
+        for (const auto& group : chosen) {
+          for (const auto& file : group.files) {
+            if (!selection.contains(file.path) || settled.contains(file.path)) continue;
+            if (!guard.check(file.path).allowed()) ++removal.refused;
+          }
+        }
+        return removal;
+      },
+      [this](Removal removal) { finishDuplicates(removal); });
+}
+
+void DuplicatesWork::finishDuplicates(const Removal& removal) {
+  const auto& outcome = removal.outcome;
+  for (const auto& note : outcome.notes) log(model_, ActivityEntry::Kind::warning, note);
+  auto& state = model_.duplicates();
+  const std::set<std::string> moved(outcome.moved.begin(), outcome.moved.end());
+  std::vector<DuplicateGroup> groups;
+  for (auto group : state.duplicates()) {
+    std::erase_if(group.files, [&](const auto& file) { return moved.contains(file.path); });
+    if (group.files.size() >= 2) groups.push_back(std::move(group));
+  }
+  state.setDuplicates(std::move(groups));
+  auto selection = state.dupSelection();
+  for (const auto& path : moved) selection.erase(path);
+  if (!outcome.notes.empty()) selection.clear();
+  state.setDupSelection(std::move(selection));
+  model_.refreshDisk();
+
+  if (!moved.empty()) {
+    log(model_, ActivityEntry::Kind::trash,
+        "Moved " + plural(moved.size(), " duplicate copy", " duplicate copies") + " (" +
+            ByteFormat::string(outcome.freed) + ") to the Trash");
+  }
+  const std::size_t failed = outcome.failed.size() + removal.refused;
+  if (!outcome.notes.empty() || failed > 0) {
+    const std::size_t alone = failed + outcome.notes.size();
+    model_.flash(IslandActivity::alert(plural(alone, " item", " items") + " left alone",
+                                       outcome.notes.empty()
+                                           ? "The system refused the move \u2014 see History"
+                                           : outcome.notes.front()),
+                 7);
+  } else if (!moved.empty()) {
+    model_.flash(IslandActivity::finished("In the Trash", outcome.freed, false), 5);
+  }
+}
+
+void DuplicatesWork::trashLargeFile(const LargeFile& file) {
+  auto dropFromList = [this, path = file.path] {
+    auto deep = model_.scan().deep();
+    if (!deep) return;
+    std::erase_if(deep->largeFiles, [&](const LargeFile& entry) { return entry.path == path; });
+    model_.scan().setDeep(std::move(deep));
+  };
+  const std::string name = lastComponent(file.path);
+  if (AppModel::isDemo()) {
+    dropFromList();
+    return model_.logDemo("Moved " + name + " to the Trash");
+  }
+  if (!SafetyGuard(platform::homeFolder().string()).check(file.path).allowed()) return;
+  Async::run(
+      &model_.scan(), [path = file.path] { return moveOne(path); },
+      [this, file, name, dropFromList](std::optional<std::string> failure) {
+        if (failure) {
+          log(model_, ActivityEntry::Kind::warning,
+              "Couldn't move " + name + " to the Trash: " + *failure);
+          model_.flash(IslandActivity::alert("Couldn't move " + name, *failure), 6);
+          return;
+        }
+        dropFromList();
+        model_.refreshDisk();
+        log(model_, ActivityEntry::Kind::trash,
+            "Moved " + name + " (" + ByteFormat::string(file.bytes) + ") to the Trash");
+        model_.flash(IslandActivity::finished("In the Trash", file.bytes, false), 4);
+      });
+}
+
+std::optional<std::string> DuplicatesWork::userUnitToStop(const std::string& path) {
+  const std::filesystem::path file(path);
+  const auto folder = platform::configHome() / "systemd/user";
+  if (file.parent_path() != folder) return std::nullopt;
+  std::string name = file.filename().string();
+  if (name.size() <= 8 || !name.ends_with(".service") || name.front() == '-') return std::nullopt;
+  if (name.find('/') != std::string::npos) return std::nullopt;
+  return name;
+}
+
+void DuplicatesWork::trashSecurityItem(const SecurityFinding& finding) {
+  auto dropFinding = [this, id = finding.id] {
+    auto security = model_.protection().security();
+    std::erase_if(security, [&](const SecurityFinding& entry) { return entry.id == id; });
+    model_.protection().setSecurity(std::move(security));
+  };
+  if (AppModel::isDemo()) {
+    dropFinding();
+    return model_.logDemo("Moved " + finding.title + " to the Trash");
+  }
+  if (!finding.path) return;
+  const std::string path = *finding.path;
+  if (!SafetyGuard(platform::homeFolder().string()).check(path).allowed()) return;
+  std::optional<std::string> unit;
+  if (finding.kind == SecurityFinding::Kind::startup) unit = userUnitToStop(path);
+  Async::run(
+      &model_.protection(),
+      [path, unit] {
+        // Whatever the stop did, the move follows.
+        if (unit) Shell::run("systemctl", {"--user", "stop", "--", *unit}, kUnitStopTimeout);
+        return moveOne(path);
+      },
+      [this, title = finding.title, dropFinding](std::optional<std::string> failure) {
+        if (failure) {
+          log(model_, ActivityEntry::Kind::warning,
+              "Couldn't move \u201c" + title + "\u201d to the Trash: " + *failure);
+          model_.flash(IslandActivity::alert("Couldn't move " + title, *failure), 6);
+          return;
+        }
+        dropFinding();
+        log(model_, ActivityEntry::Kind::trash, "Moved \u201c" + title + "\u201d to the Trash");
+      });
+}
+
+}  // namespace quillbay

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The space map with a real pointer on a virtual X display: in demo mode, after the scan,
+# a click on the first inner-ring sector (Library, at the top right) opens that folder and
+# the breadcrumb gains its button; a click in the middle goes back to Home.
+# Usage: space_map_click_test.sh path/to/quillbay
+set -euo pipefail
+app=$(realpath "$1")
+
+if [ -z "${QUILLBAY_SPACE_TEST_DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1400x900x24" env QUILLBAY_SPACE_TEST_DISPLAY=1 "$0" "$@"
+fi
+
+home=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$home"
+}
+trap cleanup EXIT
+export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config
+export XDG_RUNTIME_DIR=$home/run XDG_CACHE_HOME=$home/cache
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The breadcrumb row of the 1180 x 780 window, which opens at the screen's corner.
+crumbs() { import -window root -crop 490x44+270+200 +repage "$home/$1.png"; }
+same() { [ "$(compare -metric AE "$home/$1.png" "$home/$2.png" null: 2>&1 || true)" = "0" ]; }
+
+"$app" --demo &
+pid=$!
+window=
+for _ in $(seq 1 100); do
+  window=$(xdotool search --onlyvisible --name '^Quillbay$' 2>/dev/null | head -1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window"
+sleep 1.5
+xdotool key --window "$window" ctrl+r
+sleep 5
+xdotool key --window "$window" ctrl+3
+sleep 2
+crumbs home
+xdotool mousemove 653 462 click 1
+sleep 1.5
+crumbs opened
+same home opened && fail "a click on the Library sector opened nothing"
+xdotool mousemove 543 502 click 1
+sleep 1.5
+crumbs back
+same home back || fail "a click in the middle did not go back to Home"
+echo "space map clicks: ok"
