@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <system_error>
 
+#include "Quillbay/harness/island_shots.h"
 #include "Quillbay/harness/shot_files.h"
 #include "Quillbay/harness/step_runner.h"
 #include "Quillbay/harness/stop_test.h"
@@ -167,6 +168,7 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
     script->wait(1);
     script->then(
         [&model, folder](Done done) { capture(model, "1-scanning", folder, std::move(done)); });
+    IslandShots::addScanShots(*script, model, folder);
     script->then([&model](Done done) {
       pollWhileThen([&model] { return model.isBusy(); }, 0.3, std::move(done));
     });
@@ -196,6 +198,7 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
         [&model, shot, folder](Done done) { capture(model, shot, folder, std::move(done)); });
   }
 
+  IslandShots::addRestingShots(*script, model, folder);
   script->then([folder](Done done) { captureSettings(folder, std::move(done)); });
 
   script->act([] {
