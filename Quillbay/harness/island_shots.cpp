@@ -1,6 +1,7 @@
 #include "Quillbay/harness/island_shots.h"
 
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QUrl>
 #include <cstdio>
@@ -81,9 +82,15 @@ void menuBarShot(const std::filesystem::path& folder, StepRunner::Done done) {
     return;
   }
   waitThen(0.8, [view, folder, done] {
-    SnapshotRunner::requestCapture(kShot, view->winId(), folder, [view, done] {
-      view->hide();
-      done();
+    // The panel's rows arrive after it loaded: fitted again to what it holds now.
+    if (QQuickItem* root = view->rootObject()) {
+      view->resize(qRound(root->implicitWidth()), qRound(root->implicitHeight()));
+    }
+    waitThen(0.2, [view, folder, done] {
+      SnapshotRunner::requestCapture(kShot, view->winId(), folder, [view, done] {
+        view->hide();
+        done();
+      });
     });
   });
 }

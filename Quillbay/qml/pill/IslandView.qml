@@ -97,7 +97,7 @@ Item {
                 horizontalAlignment: Text.AlignRight
                 text: root.island.trailingText
                 maximumLineCount: 1
-                font.pixelSize: root.island.trailingTone === IslandViewModel.ToneResting ? 11.5 : 12
+                font.pixelSize: root.island.trailingTone === IslandViewModel.ToneResting ? 11 : 12
                 font.weight: Font.DemiBold
                 color: root.island.trailingTone === IslandViewModel.ToneMint ? Theme.mint
                      : root.island.trailingTone === IslandViewModel.ToneAmber ? Theme.amber
@@ -219,6 +219,7 @@ Item {
                         required property bool primary
                         required property int act
                         visible: act !== IslandViewModel.Dismiss
+                        prominent: primary
                         text: title
                         onClicked: root.island.trigger(act)
                     }

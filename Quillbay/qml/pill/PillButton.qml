@@ -2,11 +2,11 @@ import QtQuick
 import QtQuick.Templates as T
 import Quillbay 1.0
 
-// A button of the pill's action row: a capsule, mint with black text when primary, else
+// A button of the pill's action row: a capsule, mint with black text when prominent, else
 // white 0.14 with white text.
 T.Button {
     id: control
-    property bool primary: false
+    property bool prominent: false
 
     font.pixelSize: 12
     font.weight: Font.DemiBold
@@ -25,13 +25,13 @@ T.Button {
     contentItem: Text {
         text: control.text
         font: control.font
-        color: control.primary ? "black" : "white"
+        color: control.prominent ? "black" : "white"
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
     background: Rectangle {
         radius: height / 2
-        color: control.primary ? Theme.mint : Qt.rgba(1, 1, 1, control.pressed ? 0.2 : 0.14)
+        color: control.prominent ? Theme.mint : Qt.rgba(1, 1, 1, control.pressed ? 0.2 : 0.14)
         FocusRing { corner: parent.radius }
     }
 }

@@ -94,7 +94,7 @@ Item {
                         width: column.width - 21
                         text: parent.text
                         wrapMode: Text.Wrap
-                        font.pixelSize: 12.5
+                        font.pixelSize: 13
                         color: Theme.paper
                     }
                 }
@@ -139,7 +139,7 @@ Item {
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
-                            font.pixelSize: 11.5
+                            font.pixelSize: 12
                             color: Theme.alpha(Theme.paper, 0.85)
                         }
                         Text {
