@@ -6,6 +6,7 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/views/history_rows.h"
 #include "core/platform/clock.h"
+#include "core/platform/launch_args.h"
 
 namespace quillbay {
 namespace {
@@ -102,6 +103,10 @@ int IslandViewModel::recentCount() const {
 RecordListModel* IslandViewModel::entries() const {
   ActivityLog* log = model_.log();
   return log ? log->entriesList() : nullptr;
+}
+
+double IslandViewModel::springResponse() {
+  return platform::hasLaunchFlag("--slowmo") ? 1.5 : 0.32;
 }
 
 void IslandViewModel::setGeometry(const IslandGeometry& geometry) {

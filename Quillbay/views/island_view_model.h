@@ -45,6 +45,9 @@ class IslandViewModel : public QObject {
   Q_PROPERTY(quillbay::RecordListModel* entries READ entries NOTIFY changed)
   // The action row: title, primary, act (IslandButton::Action as a number).
   Q_PROPERTY(quillbay::RecordListModel* buttons READ buttons CONSTANT)
+  // The spring every opening, closing and change of the pill moves with: a response of
+  // 0.32 s, 1.5 s with "--slowmo".
+  Q_PROPERTY(double springResponse READ springResponse CONSTANT)
 
  public:
   enum Kind { Working, Finished, Alert, Hidden, Resting };
@@ -74,6 +77,7 @@ class IslandViewModel : public QObject {
   int recentCount() const;
   RecordListModel* entries() const;
   RecordListModel* buttons() { return &buttonList_; }
+  static double springResponse();
 
   // Set by the controller.
   void setGeometry(const IslandGeometry& geometry);

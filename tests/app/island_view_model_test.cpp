@@ -48,6 +48,9 @@ TEST_F(ModelFixture, IslandAdapterFollowsThePillAndTheDisk) {
   EXPECT_EQ(island.trailingText(), "45%");
   EXPECT_EQ(island.collapsedWidth(), 152);
   EXPECT_TRUE(titles(*island.buttons()).empty()) << "the progress bar stands there";
+  EXPECT_DOUBLE_EQ(IslandViewModel::springResponse(), 0.32);
+  launchWith({"--slowmo"});
+  EXPECT_DOUBLE_EQ(IslandViewModel::springResponse(), 1.5);
   EXPECT_DOUBLE_EQ(island.progressOpacity(), 1.0);
 }
 

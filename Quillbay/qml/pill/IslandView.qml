@@ -11,7 +11,7 @@ Item {
     required property IslandViewModel island
 
     readonly property bool expanded: island.expanded
-    readonly property var spring: Motion.spring(0.32, 0.86)
+    readonly property var spring: Motion.spring(island.springResponse, 0.86)
     readonly property bool working: island.kind === IslandViewModel.Working
 
     implicitWidth: island.expandedWidth
