@@ -80,7 +80,7 @@ under() {  # x y → the window under the pointer there
 }
 beside=$(under 400 100)
 [ "$beside" != "$pill" ] || fail "a point beside the pill belongs to it"
-[ "$beside" = "$main" ] || echo "note: the window below is $beside, not the main window $main"
+[ "$beside" = "$main" ] || fail "beside the pill lies $beside, not the main window $main"
 xdotool click 1
 [ "$(under 720 12)" = "$pill" ] || fail "the pill does not take the pointer"
 # Open: the same point beside it now lies on the expanded pill.
