@@ -1,11 +1,14 @@
 // The program entry: one instance per data folder, then the model, the scenes and the
 // launch sequence on the event loop's first turn.
 #include <QApplication>
+#include <QStringList>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
+#include <cstdio>
 
 #include "Quillbay/model/data_folder.h"
 #include "Quillbay/shell/app_delegate.h"
+#include "Quillbay/shell/intents.h"
 #include "Quillbay/shell/quillbay_app.h"
 #include "Quillbay/shell/single_instance.h"
 #include "Quillbay/theme/art_exporter.h"
@@ -16,6 +19,15 @@ Q_IMPORT_QML_PLUGIN(QuillbayPlugin)
 
 int main(int argc, char** argv) {
   quillbay::platform::setLaunchArguments(argc, argv);
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  // The disk status shortcut answers without a window, a model or another instance.
+  const auto intent = quillbay::Intents::requested(arguments);
+  if (intent == QLatin1String(quillbay::Intents::kDiskStatus)) {
+    std::puts(qPrintable(quillbay::Intents::diskStatusDialog()));
+    return 0;
+  }
+
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillbay"));
   QApplication::setDesktopFileName(QStringLiteral("quillbay"));
@@ -28,6 +40,8 @@ int main(int argc, char** argv) {
   const bool exporting = quillbay::ArtExporter::directory().has_value();
   quillbay::SingleInstance instance(quillbay::DataFolder::effective());
   auto messages = quillbay::handOffMessages(QApplication::arguments().mid(1));
+  const auto intentMessage = quillbay::Intents::handOffMessage(arguments);
+  if (intentMessage) messages << *intentMessage;
   if (!exporting && instance.handOffOrListen(messages)) return 0;
 
   quillbay::QuillbayApp app;
@@ -38,9 +52,10 @@ int main(int argc, char** argv) {
   for (const auto& message : exporting ? QStringList() : messages) {
     if (message.startsWith(QLatin1String("open "))) links << message.mid(5);
   }
-  QTimer::singleShot(0, &app, [&app, links] {
+  QTimer::singleShot(0, &app, [&app, links, intentMessage] {
     app.delegate().finishLaunching();
     app.delegate().openLinks(links);
+    if (intentMessage) app.delegate().handleMessage(*intentMessage);
   });
   return QApplication::exec();
 }

@@ -129,10 +129,16 @@ mapfile -t pages < <(sed -n '/pageNames{/,/};/p' "$root/Quillbay/model/page.cpp"
 [ ${#pages[@]} -gt 0 ] || { echo "app-shots: no page list in Quillbay/model/page.cpp" >&2; exit 1; }
 shots=(0w-welcome 0-home)
 scanned=1
-for switch in "${switches[@]}"; do [ "$switch" = --no-scan ] && scanned=0; done
-[ "$scanned" = 1 ] && shots+=(1-scanning)
+film=0
+for switch in "${switches[@]}"; do
+  [ "$switch" = --no-scan ] && scanned=0
+  [ "$switch" = --island-film ] && film=1
+done
+[ "$scanned" = 1 ] && shots+=(1-scanning 1b-island)
 for i in "${!pages[@]}"; do shots+=("$((i + 2))-${pages[$i]}"); done
-shots+=(12-settings art-pip-sheet art-icon)
+shots+=(9c-island-resting)
+[ "$film" = 1 ] && for i in 0 1 2 3 4 5 6 7 8 9; do shots+=("ix0$i"); done
+shots+=(9b-menubar 12-settings art-pip-sheet art-icon)
 missing=()
 for shot in "${shots[@]}"; do
   [ -s "$out/$shot.png" ] || missing+=("$shot")

@@ -18,6 +18,8 @@ packages=(
   # The launch and install tests only: a window manager, the desktop-entry and AppStream
   # validators.
   openbox desktop-file-utils appstream
+  # The tour test reads the tour's JSON files.
+  python3
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <system_error>
 
+#include "Quillbay/harness/island_shots.h"
 #include "Quillbay/harness/settings_shots.h"
 #include "Quillbay/harness/shot_files.h"
 #include "Quillbay/harness/space_shots.h"
@@ -144,6 +145,7 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
     script->wait(1);
     script->then(
         [&model, folder](Done done) { capture(model, "1-scanning", folder, std::move(done)); });
+    IslandShots::addScanShots(*script, model, folder);
     script->then([&model](Done done) {
       pollWhileThen([&model] { return model.isBusy(); }, 0.3, std::move(done));
     });
@@ -174,7 +176,7 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
   }
 
   SpaceShots::addDuplicates(*script, model, folder);
-
+  IslandShots::addRestingShots(*script, model, folder);
   script->then([folder](Done done) { SettingsShots::capture(folder, std::move(done)); });
 
   script->act([] {

@@ -3,19 +3,26 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QQmlEngine>
 #include <QWindow>
 
 #include "Quillbay/harness/snapshot_runner.h"
 #include "Quillbay/harness/stall_watch.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/scheduler.h"
+#include "Quillbay/shell/intents.h"
+#include "Quillbay/shell/island_controller.h"
 #include "Quillbay/shell/main_window.h"
+#include "Quillbay/shell/tour_recorder.h"
+#include "Quillbay/shell/tray_item.h"
 #include "Quillbay/theme/art_exporter.h"
 #include "core/platform/launch_args.h"
 
 namespace quillbay {
 
 AppDelegate::AppDelegate(AppModel& model, QObject* parent) : QObject(parent), model_(model) {}
+
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::noteLoginLaunch() {
   launchedAtLogin_ = platform::hasLaunchFlag("--launched-at-login");
@@ -26,7 +33,13 @@ void AppDelegate::finishLaunching() {
   model_.startIdleWatch();
   // Input of any of the application's windows counts; the filter passes every event on.
   qApp->installEventFilter(this);
-  if (QWindow* window = MainWindow::find()) trackMainWindow(*window);
+  QWindow* mainWindow = MainWindow::find();
+  if (mainWindow) trackMainWindow(*mainWindow);
+  // The pill and the tray item load their QML in the main window's engine.
+  if (QQmlEngine* engine = mainWindow ? qmlEngine(mainWindow) : nullptr) {
+    IslandController::shared().attach(model_, *engine);
+    if (!ArtExporter::directory()) tray_ = std::make_unique<TrayItem>(model_, *engine);
+  }
   // "--render-art <folder>": export the art and quit; nothing else of the launch runs.
   if (ArtExporter::directory()) {
     ArtExporter::run();
@@ -48,6 +61,7 @@ void AppDelegate::finishLaunching() {
     scheduler.after(0.3, [this] { showMainWindowIfHidden(); });
   }
   SnapshotRunner::start(model_);
+  TourRecorder::launch(model_);
 }
 
 void AppDelegate::showMainWindowIfHidden() {
@@ -71,6 +85,8 @@ void AppDelegate::handleMessage(const QString& message) {
     handleReopen();
   } else if (message.startsWith(QLatin1String("open "))) {
     openLinks({message.mid(5)});
+  } else if (message.startsWith(QLatin1String("intent "))) {
+    Intents::perform(model_, message.mid(7));
   }
 }
 

@@ -6,17 +6,20 @@
 
 #include <QObject>
 #include <QStringList>
+#include <memory>
 
 class QWindow;
 
 namespace quillbay {
 
 class AppModel;
+class TrayItem;
 
 class AppDelegate : public QObject {
   Q_OBJECT
  public:
   explicit AppDelegate(AppModel& model, QObject* parent = nullptr);
+  ~AppDelegate() override;
 
   // "--launched-at-login" among the arguments: the autostart entry started this launch.
   void noteLoginLaunch();
@@ -30,7 +33,7 @@ class AppDelegate : public QObject {
   void handleReopen();
   // Links handed to the application, in order.
   void openLinks(const QStringList& links);
-  // A message of the single-instance channel ("reopen" or "open <link>").
+  // A message of the single-instance channel ("reopen", "open <link>" or "intent <name>").
   void handleMessage(const QString& message);
 
   // Keeps windowOccluded and input time up to date for the main window (exposure and
@@ -46,6 +49,7 @@ class AppDelegate : public QObject {
   AppModel& model_;
   bool launchedAtLogin_ = false;
   QWindow* trackedWindow_ = nullptr;
+  std::unique_ptr<TrayItem> tray_;
 };
 
 }  // namespace quillbay

@@ -40,6 +40,7 @@ constexpr std::array kRows{
     Row{"brain", 0xEA4A},                                                // psychology
     Row{"brain.head.profile", 0xEA4A},                                   // psychology
     Row{"bubble.left.and.exclamationmark.bubble.right", 0xE87F},         // feedback
+    Row{"chart.line.downtrend.xyaxis", 0xE8E3},                          // trending_down
     Row{"chart.line.uptrend.xyaxis", 0xE8E5},                            // trending_up
     Row{"chart.pie", 0xE6C4},                                            // pie_chart
     Row{"checkmark", 0xE5CA},                                            // check
@@ -125,6 +126,7 @@ constexpr std::array kRows{
     Row{"tray.and.arrow.up", 0xE168},                                    // move_to_inbox
     Row{"tray.full", 0xE97F},                                            // all_inbox
     Row{"wind", 0xEFD8},                                                 // air
+    Row{"xmark", 0xE5CD},                                                // close
 };
 
 constexpr char16_t kFallback = 0xE3C6;  // crop_square

@@ -94,10 +94,13 @@ mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
 unmapped() { ! mapped "$1"; }
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 not_active() { ! active "$1"; }
+# Topmost among the ordinary windows: windows kept above all others (the pill) do not count.
 on_top() {
-  local stacking
-  stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, /\n/g' | tail -n 1)
-  [ "$((stacking))" = "$1" ]
+  local id top=
+  for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, /\n/g'); do
+    xprop -id "$id" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE || top=$id
+  done
+  [ -n "$top" ] && [ "$((top))" = "$1" ]
 }
 front() { mapped "$1" && active "$1" && on_top "$1"; }
 

@@ -1,0 +1,256 @@
+import QtQuick
+import QtQuick.Controls
+import Quillbay 1.0
+
+// The pill: a black shape hanging from the screen's top edge, its compact row showing what
+// the application does and, expanded, a headline, a summary line, the newest activity lines
+// and a progress bar or the pill's buttons. Fills its window; the pill keeps to the
+// window's top-right corner.
+Item {
+    id: root
+    required property IslandViewModel island
+
+    readonly property bool expanded: island.expanded
+    readonly property var spring: Motion.spring(island.springResponse, 0.86)
+    readonly property bool working: island.kind === IslandViewModel.Working
+
+    implicitWidth: island.expandedWidth
+    implicitHeight: island.expandedHeight
+
+    Item {
+        id: pill
+        anchors.top: parent.top
+        anchors.right: parent.right
+        width: root.expanded ? root.island.expandedWidth : root.island.collapsedWidth
+        height: root.expanded ? root.island.expandedHeight : root.island.bandHeight
+        clip: true
+        Accessible.role: Accessible.Pane
+        Accessible.name: root.island.headline
+
+        Behavior on width {
+            NumberAnimation { duration: root.spring.duration; easing.type: root.spring.type; easing.overshoot: root.spring.overshoot }
+        }
+        Behavior on height {
+            NumberAnimation { duration: root.spring.duration; easing.type: root.spring.type; easing.overshoot: root.spring.overshoot }
+        }
+
+        IslandShapeItem {
+            anchors.fill: parent
+            ear: 9
+            radius: root.expanded ? 28 : root.island.bandHeight / 2
+            color: "black"
+            // A tap outside the buttons opens or closes the pill.
+            TapHandler { onTapped: root.island.toggleExpanded() }
+        }
+
+        // The compact row, left of the housing.
+        Row {
+            id: compact
+            x: 9 + 12
+            width: root.island.contentWidth - 22
+            height: root.island.bandHeight
+            spacing: 8
+
+            Item {
+                id: mark
+                width: childrenRect.width
+                height: parent.height
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.working
+                    spacing: 2
+                    ProgressRing {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 14
+                        height: 14
+                        fraction: root.island.ringFraction
+                    }
+                    FoxMascot {
+                        anchors.verticalCenter: parent.verticalCenter
+                        mood: "running"
+                        size: 24
+                        width: 24
+                        height: 24
+                    }
+                }
+                FoxFace {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: !root.working && root.island.kind !== IslandViewModel.Hidden
+                    width: root.island.kind === IslandViewModel.Resting ? 19 : 22
+                    height: width
+                    eyesClosed: root.island.kind !== IslandViewModel.Alert
+                    happy: root.island.kind === IslandViewModel.Finished
+                    Rectangle {
+                        visible: root.island.kind === IslandViewModel.Alert
+                        width: 6
+                        height: 6
+                        radius: 3
+                        color: Theme.amber
+                        x: parent.width - 3 + 3
+                        y: -3 - 1
+                    }
+                }
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: compact.width - mark.width - compact.spacing
+                horizontalAlignment: Text.AlignRight
+                text: root.island.trailingText
+                maximumLineCount: 1
+                font.pixelSize: root.island.trailingTone === IslandViewModel.ToneResting ? 11 : 12
+                font.weight: Font.DemiBold
+                color: root.island.trailingTone === IslandViewModel.ToneMint ? Theme.mint
+                     : root.island.trailingTone === IslandViewModel.ToneAmber ? Theme.amber
+                     : root.island.trailingTone === IslandViewModel.ToneResting ? Qt.rgba(1, 1, 1, 0.85)
+                     : Qt.rgba(1, 1, 1, 0.9)
+            }
+        }
+
+        // The expanded panel.
+        Column {
+            id: panel
+            x: 9 + 22
+            y: root.island.bandHeight + 8
+            width: root.island.expandedWidth - 18 - 44
+            spacing: 10
+            visible: opacity > 0
+            opacity: root.expanded ? 1 : 0
+            // Fades in after the pill started opening, out quickly as it closes.
+            Behavior on opacity {
+                SequentialAnimation {
+                    PauseAnimation { duration: root.expanded ? 70 : 0 }
+                    NumberAnimation {
+                        duration: root.expanded ? 140 : 60
+                        easing.type: root.expanded ? Easing.OutQuad : Easing.InQuad
+                    }
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: Math.max(headline.implicitHeight, headerBytes.implicitHeight)
+                Text {
+                    id: headline
+                    anchors.left: parent.left
+                    anchors.right: headerBytes.left
+                    anchors.baseline: headerBytes.text ? headerBytes.baseline : undefined
+                    text: root.island.headline
+                    elide: Text.ElideRight
+                    color: "white"
+                    font.pixelSize: 17
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    id: headerBytes
+                    anchors.right: parent.right
+                    text: root.island.headerBytes
+                    color: Theme.mint
+                    font.pixelSize: 22
+                    font.weight: Font.DemiBold
+                    }
+            }
+            Text {
+                width: parent.width
+                text: root.island.restingLine
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: Qt.rgba(1, 1, 1, 0.6)
+                font.pixelSize: 12
+            }
+            Column {
+                width: parent.width
+                spacing: 3
+                visible: root.island.recentCount > 0
+                Repeater {
+                    model: root.island.entries
+                    delegate: Row {
+                        id: entryRow
+                        required property int index
+                        required property int kind
+                        required property string text
+                        required property date date
+                        visible: index < root.island.recentCount
+                        width: parent ? parent.width : 0
+                        spacing: 6
+                        Symbol {
+                            width: 12
+                            name: root.island.entrySymbol(entryRow.kind)
+                            size: 9
+                            color: Qt.rgba(1, 1, 1, 0.45)
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Text {
+                            width: entryRow.width - 12 - time.implicitWidth - 16
+                            text: entryRow.text
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: Qt.rgba(1, 1, 1, 0.7)
+                            font.pixelSize: 11
+                        }
+                        Text {
+                            id: time
+                            text: root.island.entryTime(entryRow.date)
+                            color: Qt.rgba(1, 1, 1, 0.35)
+                            font.pixelSize: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                }
+            }
+            ProgressBar {
+                width: parent.width
+                visible: root.working
+                from: 0
+                to: 1
+                value: root.island.progressValue
+                opacity: root.island.progressOpacity
+                palette.highlight: Theme.mint
+                Accessible.name: root.island.headline
+            }
+            Row {
+                visible: !root.working
+                width: parent.width
+                spacing: 8
+                Repeater {
+                    id: buttons
+                    model: root.island.buttons
+                    delegate: PillButton {
+                        required property string title
+                        required property bool primary
+                        required property int act
+                        visible: act !== IslandViewModel.Dismiss
+                        prominent: primary
+                        text: title
+                        onClicked: root.island.trigger(act)
+                    }
+                }
+            }
+        }
+
+        // The dismiss button, at the action row's right end.
+        Button {
+            id: dismiss
+            visible: panel.visible && !root.working
+            opacity: panel.opacity
+            x: panel.x + panel.width - width
+            y: panel.y + panel.height - height
+            width: 30
+            height: 30
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: "Dismiss"
+            onClicked: root.island.trigger(IslandViewModel.Dismiss)
+            contentItem: Symbol {
+                name: "xmark"
+                size: 11
+                font.weight: Font.Bold
+                color: "white"
+            }
+            background: Rectangle {
+                radius: 15
+                color: Qt.rgba(1, 1, 1, 0.12)
+                FocusRing { corner: 15 }
+            }
+        }
+    }
+}

@@ -1,0 +1,76 @@
+#include "Quillbay/shell/intents.h"
+
+#include <memory>
+
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/scheduler.h"
+#include "Quillbay/views/disk_status_text.h"
+#include "core/disk/history_store.h"
+#include "core/platform/clock.h"
+#include "core/platform/paths.h"
+#include "core/platform/volume_status.h"
+
+namespace quillbay::Intents {
+namespace {
+
+constexpr double kScanLookSeconds = 0.2;
+
+// The home section's page as the Go menu opens it: its last page, else the overview.
+void selectHomePage(AppModel& model) {
+  model.navigation().setSection(model.navigation().pageToOpen(SidebarSection::home));
+}
+
+// Looks at the scan phase every 0.2 s, also after the shortcut was given up on: a loop
+// without a pause would hold the main thread.
+void reviewWhenLeftoversDone(AppModel& model) {
+  if (model.scan().scanPhase().isRunning()) {
+    Scheduler::main().after(kScanLookSeconds, [&model] { reviewWhenLeftoversDone(model); });
+    return;
+  }
+  selectHomePage(model);
+  model.reviewSafeSelection();
+}
+
+}  // namespace
+
+std::optional<QString> requested(const QStringList& arguments) {
+  const auto at = arguments.indexOf(QStringLiteral("--intent"));
+  if (at < 0 || at + 1 >= arguments.size()) return std::nullopt;
+  return arguments[at + 1];
+}
+
+QString diskStatusDialog() {
+  const auto volume = VolumeStatus::read(platform::homeFolder());
+  std::optional<SpaceForecast> forecast;
+  if (volume) {
+    HistoryStore store;
+    forecast = diskStatusForecast(store.freeSpaceHistory(), platform::systemClock().now());
+  }
+  return diskStatusText(volume, forecast).dialog;
+}
+
+std::optional<QString> handOffMessage(const QStringList& arguments) {
+  auto name = requested(arguments);
+  if (!name || (*name != QLatin1String(kScan) && *name != QLatin1String(kTidySafeItems))) {
+    return std::nullopt;
+  }
+  return QStringLiteral("intent ") + *name;
+}
+
+bool perform(AppModel& model, const QString& name) {
+  if (name == QLatin1String(kScan)) {
+    model.showMainWindow();
+    selectHomePage(model);
+    model.startScan();
+    return true;
+  }
+  if (name == QLatin1String(kTidySafeItems)) {
+    model.showMainWindow();
+    if (model.scan().findings().empty()) model.scanCleanup();
+    reviewWhenLeftoversDone(model);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace quillbay::Intents

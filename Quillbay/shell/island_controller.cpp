@@ -1,0 +1,153 @@
+#include "Quillbay/shell/island_controller.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QQuickView>
+#include <QScreen>
+
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/scheduler.h"
+#include "Quillbay/shell/pill_window.h"
+#include "Quillbay/views/island_view_model.h"
+
+namespace quillbay {
+namespace {
+
+constexpr int kPointerMs = 40;
+// About the spring's settling time (response 0.32 s).
+constexpr int kCollapseAnimationMs = 420;
+
+// What the measurement reads of the screens. Linux screens report no camera housing.
+std::vector<IslandScreen> islandScreens(int& primary) {
+  std::vector<IslandScreen> screens;
+  primary = -1;
+  const auto all = QGuiApplication::screens();
+  for (int i = 0; i < all.size(); ++i) {
+    if (all[i] == QGuiApplication::primaryScreen()) primary = i;
+    screens.push_back({QRectF(all[i]->geometry()), QRectF(all[i]->availableGeometry()), 0,
+                       std::nullopt, std::nullopt});
+  }
+  return screens;
+}
+
+}  // namespace
+
+IslandController& IslandController::shared() {
+  static IslandController* controller = new IslandController();  // lives as long as the process
+  return *controller;
+}
+
+IslandController::IslandController()
+    : hover_(Scheduler::main(),
+             [this](bool expanded, bool animated) { expansionChanged(expanded, animated); }) {
+  pointer_.setInterval(kPointerMs);
+  connect(&pointer_, &QTimer::timeout, this, [this] {
+    const QPointF point = QCursor::pos();
+    if (point == lastPointer_) return;
+    lastPointer_ = point;
+    mouseMoved(point);
+  });
+  shrinkMask_.setSingleShot(true);
+  shrinkMask_.setInterval(kCollapseAnimationMs);
+  connect(&shrinkMask_, &QTimer::timeout, this, [this] { applyMask(); });
+}
+
+IslandController::~IslandController() = default;
+
+void IslandController::attach(AppModel& model, QQmlEngine& engine) {
+  model_ = &model;
+  engine_ = &engine;
+  island_ = std::make_unique<IslandViewModel>(model);
+  connect(island_.get(), &IslandViewModel::toggleRequested, this, [this] { hover_.toggle(); });
+  connect(&model.pill(), &PillState::islandChanged, this, [this] { update(); });
+  connect(&model.settings(), &SettingsState::islandEnabledChanged, this, [this] { update(); });
+  auto remeasure = [this] {
+    measure();
+    position();
+    // A screen that appears after none was there lets a waiting pill show.
+    update();
+  };
+  connect(qApp, &QGuiApplication::screenAdded, this, [this, remeasure](QScreen* screen) {
+    connect(screen, &QScreen::geometryChanged, this, remeasure);
+    connect(screen, &QScreen::availableGeometryChanged, this, remeasure);
+    remeasure();
+  });
+  connect(qApp, &QGuiApplication::screenRemoved, this, remeasure);
+  connect(qApp, &QGuiApplication::primaryScreenChanged, this, remeasure);
+  for (QScreen* screen : QGuiApplication::screens()) {
+    connect(screen, &QScreen::geometryChanged, this, remeasure);
+    connect(screen, &QScreen::availableGeometryChanged, this, remeasure);
+  }
+  measure();
+  update();
+}
+
+QWindow* IslandController::panel() const {
+  return window_.get();
+}
+
+void IslandController::setExpanded(bool expanded) {
+  if (expanded == hover_.expanded()) return;
+  hover_.toggle();
+}
+
+bool IslandController::shown() const {
+  return model_ && model_->settings().islandEnabled() &&
+         model_->pill().island().kind != IslandActivity::Kind::hidden && geometry_.hasScreen();
+}
+
+void IslandController::update() {
+  if (!model_) return;
+  if (!shown()) {
+    hover_.hide();
+    pointer_.stop();
+    if (window_) window_->hide();
+    return;
+  }
+  if (!window_) {
+    window_ = PillWindow::make(*engine_, *island_);
+    if (!window_) return;
+  }
+  position();
+  applyMask();
+  window_->show();
+  window_->raise();
+  pointer_.start();
+}
+
+void IslandController::measure() {
+  int primary = -1;
+  auto screens = islandScreens(primary);
+  geometry_ = measureIsland(screens, primary);
+  if (island_) island_->setGeometry(geometry_);
+}
+
+void IslandController::position() {
+  if (!window_) return;
+  const QRect frame = islandPanelRect(geometry_).toAlignedRect();
+  if (!frame.isEmpty() && window_->geometry() != frame) window_->setGeometry(frame);
+}
+
+void IslandController::applyMask() {
+  if (!window_ || !model_) return;
+  PillWindow::setMask(*window_,
+                      islandMaskRect(geometry_, model_->pill().island().kind, hover_.expanded()));
+}
+
+void IslandController::mouseMoved(QPointF point) {
+  if (!model_) return;
+  hover_.mouseMoved(point, geometry_, model_->pill().island().kind,
+                    window_ && window_->isVisible());
+}
+
+void IslandController::expansionChanged(bool expanded, bool animated) {
+  if (island_) island_->setExpanded(expanded);
+  if (expanded || !animated) {
+    shrinkMask_.stop();
+    applyMask();
+  } else {
+    shrinkMask_.start();
+  }
+}
+
+}  // namespace quillbay

@@ -1,0 +1,37 @@
+#include "Quillbay/shell/pill_window.h"
+
+#include <QQuickView>
+#include <QRegion>
+#include <QSurfaceFormat>
+#include <QUrl>
+
+#include "Quillbay/views/island_view_model.h"
+
+namespace quillbay::PillWindow {
+
+std::unique_ptr<QQuickView> make(QQmlEngine& engine, IslandViewModel& island) {
+  auto window = std::make_unique<QQuickView>(&engine, nullptr);
+  window->setObjectName(QStringLiteral("pill"));
+  window->setTitle(QStringLiteral("Quillbay Pill"));
+  // A tool window counts as the harness's panel; it floats above the others and is never
+  // given the focus, so the frontmost application keeps it.
+  window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
+  QSurfaceFormat format = window->format();
+  format.setAlphaBufferSize(8);
+  window->setFormat(format);
+  window->setColor(Qt::transparent);
+  window->setResizeMode(QQuickView::SizeRootObjectToView);
+  window->setInitialProperties({{QStringLiteral("island"), QVariant::fromValue(&island)}});
+  window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/pill/IslandView.qml")));
+  if (window->status() != QQuickView::Ready || !window->rootObject()) return nullptr;
+  return window;
+}
+
+void setMask(QQuickView& window, const QRectF& rect) {
+  // One pixel is the least a mask can hold; an empty region would mean no mask at all.
+  QRect area = rect.isEmpty() ? QRect(0, 0, 1, 1) : rect.toAlignedRect();
+  if (window.mask() != QRegion(area)) window.setMask(QRegion(area));
+}
+
+}  // namespace quillbay::PillWindow

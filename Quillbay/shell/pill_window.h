@@ -1,0 +1,25 @@
+// The pill's window: a frameless, transparent tool window that stays on top and never
+// takes the keyboard focus, showing qml/pill/IslandView.qml, and its input mask, outside
+// which clicks reach the windows below. X11 (XWayland). Main thread only.
+#pragma once
+
+#include <QRectF>
+#include <memory>
+
+class QQmlEngine;
+class QQuickView;
+
+namespace quillbay {
+
+class IslandViewModel;
+
+namespace PillWindow {
+
+// The window, hidden, its root given `island`; nothing when the QML does not load.
+std::unique_ptr<QQuickView> make(QQmlEngine& engine, IslandViewModel& island);
+
+// Only `rect` (window coordinates) takes clicks and is drawn; an empty one takes none.
+void setMask(QQuickView& window, const QRectF& rect);
+
+}  // namespace PillWindow
+}  // namespace quillbay

@@ -1,0 +1,116 @@
+#include "Quillbay/shell/tray_item.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/theme/art_exporter.h"
+#include "Quillbay/theme/fox_drawings.h"
+#include "Quillbay/views/menu_bar_label.h"
+#include "Quillbay/views/tray_panel_placement.h"
+
+namespace quillbay {
+namespace {
+
+TrayItem* currentItem = nullptr;
+
+// The curled fox asleep, 18 points at twice the pixels; the application icon when the
+// drawing gives nothing.
+QIcon trayIcon() {
+  const CurledFox fox{0, 0, true};
+  QImage image = ArtExporter::renderImage(
+      [fox](QPainter& painter, const QRectF& frame) { fox.paint(painter, frame); }, {18, 18}, 2);
+  if (image.isNull()) return ArtExporter::applicationIcon();
+  image.setDevicePixelRatio(2);
+  return QIcon(QPixmap::fromImage(image));
+}
+
+}  // namespace
+
+TrayItem::TrayItem(AppModel& model, QQmlEngine& engine, QObject* parent)
+    : QObject(parent), model_(model), engine_(engine) {
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  icon_ = std::make_unique<QSystemTrayIcon>(trayIcon());
+  connect(icon_.get(), &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+              activate();
+            }
+          });
+  connect(&model.disk(), &DiskState::volumeChanged, this, [this] { refreshToolTip(); });
+  connect(&model.settings(), &SettingsState::menuBarShowsFreeChanged, this,
+          [this] { refreshToolTip(); });
+  refreshToolTip();
+  icon_->show();
+  currentItem = this;
+}
+
+TrayItem::~TrayItem() {
+  if (currentItem == this) currentItem = nullptr;
+}
+
+TrayItem* TrayItem::current() {
+  return currentItem;
+}
+
+std::optional<QRect> TrayItem::geometry() const {
+  if (!icon_) return std::nullopt;
+  QRect area = icon_->geometry();
+  if (area.isEmpty()) return std::nullopt;
+  return area;
+}
+
+bool TrayItem::panelShown() const {
+  return panel_ && panel_->isVisible();
+}
+
+void TrayItem::refreshToolTip() {
+  if (!icon_) return;
+  QString text = menuBarFreeText(model_.settings().menuBarShowsFree(), model_.disk().volume());
+  icon_->setToolTip(text.isEmpty() ? QStringLiteral("Quillbay") : text);
+}
+
+void TrayItem::activate() {
+  if (panelShown()) {
+    panel_->hide();
+    return;
+  }
+  showPanel();
+}
+
+void TrayItem::showPanel() {
+  if (!panel_) {
+    auto view = std::make_unique<QQuickView>(&engine_, nullptr);
+    view->setTitle(QStringLiteral("Quillbay Status"));
+    view->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    view->setResizeMode(QQuickView::SizeViewToRootObject);
+    view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/tray/MenuBarPanel.qml")));
+    if (view->status() != QQuickView::Ready || !view->rootObject()) return;
+    QQuickView* raw = view.get();
+    connect(view->rootObject(), SIGNAL(finished()), raw, SLOT(hide()));
+    // A click elsewhere closes the panel, as a menu-bar panel does.
+    connect(raw, &QWindow::activeChanged, raw, [raw] {
+      if (!raw->isActive()) raw->hide();
+    });
+    panel_ = std::move(view);
+  }
+  const auto item = geometry();
+  QScreen* screen = item ? QGuiApplication::screenAt(item->center()) : nullptr;
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QSizeF size(panel_->rootObject()->implicitWidth(), panel_->rootObject()->implicitHeight());
+  std::optional<QRectF> itemRect;
+  if (item) itemRect = QRectF(*item);
+  panel_->setGeometry(
+      trayPanelRect(size, itemRect, QRectF(screen->availableGeometry())).toAlignedRect());
+  panel_->show();
+  panel_->raise();
+  panel_->requestActivate();
+}
+
+}  // namespace quillbay
