@@ -41,6 +41,7 @@ class SessionsState : public QObject {
   bool showSessionReview() const { return showSessionReview_; }
   void setShowSessionReview(bool value);
   const std::optional<std::string>& sessionReviewFocus() const { return sessionReviewFocus_; }
+  void setSessionReviewFocus(std::optional<std::string> value);
   RecordListModel* straysList() { return &straysList_; }
   RecordListModel* sessionsList() { return &sessionsList_; }
 
@@ -62,7 +63,6 @@ class SessionsState : public QObject {
   void setAiProjects(std::vector<ProjectGroup> value);
   void setSessions(std::vector<SessionRecord> value);
   void setLiveProcesses(std::vector<SessionRecord::Proc> value);
-  void setSessionReviewFocus(std::optional<std::string> value);
 
   std::vector<StrayProcess> strays_;
   std::optional<std::string> strayMessage_;
