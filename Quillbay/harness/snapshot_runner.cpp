@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <system_error>
 
+#include "Quillbay/harness/ai_shots.h"
 #include "Quillbay/harness/shot_files.h"
 #include "Quillbay/harness/step_runner.h"
 #include "Quillbay/harness/stop_test.h"
@@ -194,7 +195,10 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
     script->wait(1.4);
     script->then(
         [&model, shot, folder](Done done) { capture(model, shot, folder, std::move(done)); });
+    if (page == Page::ai) AIShots::addWorkspaceShots(*script, model, folder);
   }
+  AIShots::addSessionAndPlanShots(*script, model, folder);
+  AIShots::addWhyShots(*script, model, folder);
 
   script->then([folder](Done done) { captureSettings(folder, std::move(done)); });
 
