@@ -55,13 +55,16 @@ void sessionSheetShot(AppModel& model, const std::filesystem::path& folder, cons
 }
 
 // The popover alone in a fitted shot window, on the window's colour.
-std::shared_ptr<QQuickView> popoverWindow(QQmlEngine& engine, WhyPopoverModel* content) {
+std::shared_ptr<QQuickView> popoverWindow(QQmlEngine& engine, WhyPopoverContent shown) {
   auto view = std::make_shared<QQuickView>(&engine, nullptr);
+  // Owned by the window, so it outlives the view's bindings.
+  auto* content = new WhyPopoverModel(view.get());
+  content->setContent(std::move(shown));
   view->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
   view->setColor(Theme::ink());
   view->setResizeMode(QQuickView::SizeRootObjectToView);
   view->setInitialProperties({{QStringLiteral("content"), QVariant::fromValue(content)}});
-  view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/components/WhyPopover.qml")));
+  view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/components/WhyShot.qml")));
   if (view->status() != QQuickView::Ready || !view->rootObject()) return nullptr;
   QSize fit(qRound(view->rootObject()->implicitWidth()),
             qRound(view->rootObject()->implicitHeight()));
@@ -81,16 +84,15 @@ void whyShot(AppModel& model, const std::filesystem::path& folder, WhyEntry entr
       done();
       return;
     }
-    auto content = std::make_shared<WhyPopoverModel>();
-    content->setContent(whyPopover(entry.attribution, entry.path, holders, nowOf(model)));
-    auto view = popoverWindow(*engine, content.get());
+    auto view =
+        popoverWindow(*engine, whyPopover(entry.attribution, entry.path, holders, nowOf(model)));
     if (!view) {
       SnapshotRunner::noteMissed(shot, "the why popover did not load", folder);
       done();
       return;
     }
-    waitThen(0.5, [view, content, shot, folder, done] {
-      SnapshotRunner::requestCapture(shot, view->winId(), folder, [view, content, done] {
+    waitThen(0.5, [view, shot, folder, done] {
+      SnapshotRunner::requestCapture(shot, view->winId(), folder, [view, done] {
         view->hide();
         done();
       });

@@ -36,7 +36,7 @@ const RecordRoles<ArtifactRowData>& artifactRowRoles() {
 const RecordRoles<RootRow>& rootRowRoles() {
   static const RecordRoles<RootRow> roles{
       {"path", [](const RootRow& r) { return QVariant(r.path); }},
-      {"text", [](const RootRow& r) { return QVariant(r.text); }},
+      {"shownText", [](const RootRow& r) { return QVariant(r.text); }},
   };
   return roles;
 }

@@ -55,8 +55,9 @@ TEST_F(ModelFixture, StraysOfOneTitleGroupAndOpenOneByOne) {
   start();
   AIWorkspaceViewModel vm(*model, nullptr);
   auto browser = "/opt/chrome/chrome --user-data-dir=/tmp/playwright_chromiumdev_profile-1";
-  model->sessions().setStrays(
-      {strayOf(10, browser, 100), strayOf(11, browser, 300), strayOf(12, "/bin/zsh -l", 50)});
+  auto shell = strayOf(12, "/bin/zsh -l", 50);
+  shell.kind = StrayProcess::Kind::agentShell;
+  model->sessions().setStrays({strayOf(10, browser, 100), strayOf(11, browser, 300), shell});
   ASSERT_EQ(vm.strayRows().size(), 2u);
   EXPECT_EQ(vm.strayRows()[0].kind, AIStrayRow::Kind::header) << "the larger sum first";
   EXPECT_EQ(vm.strayRows()[0].caption, QStringLiteral("Show each"));
@@ -71,8 +72,9 @@ TEST_F(ModelFixture, StraysOfOneTitleGroupAndOpenOneByOne) {
 }
 
 TEST_F(ModelFixture, ByProjectRegroupsOnSwitchAndOnNewFindingsOnly) {
-  launchWith({"--demo"});
   start();
+  model->scan().setFindings(
+      {findingOf(recipeOf("ai.scratch", RecipeCategory::ai, Safety::safe), "s", 4096)});
   AIWorkspaceViewModel vm(*model, nullptr);
   EXPECT_TRUE(model->sessions().aiProjects().empty());
   vm.setByProject(true);

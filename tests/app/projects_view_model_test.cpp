@@ -3,6 +3,7 @@
 #include "Quillbay/views/projects_view_model.h"
 
 #include "core/platform/defaults.h"
+#include "core/protection/demo_data.h"
 #include "tests/app/support/model_fixture.h"
 
 namespace quillbay::testing {
@@ -66,6 +67,7 @@ TEST_F(ProjectsViewModelTest, StatesFollowTheRootsAndTheScan) {
 TEST_F(ModelFixture, SelectStaleReplacesTheTicksAndSortsByTouch) {
   launchWith({"--demo"});
   start();
+  model->scan().setArtifacts(DemoData::artifacts());
   ProjectsViewModel vm(*model, nullptr);
   ASSERT_FALSE(model->scan().artifacts().empty()) << "the demo's build folders";
   auto before = model->clean().artifactSelection();

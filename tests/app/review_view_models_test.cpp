@@ -5,6 +5,7 @@
 
 #include "Quillbay/views/plan_review_view_model.h"
 #include "Quillbay/views/session_review_view_model.h"
+#include "core/protection/demo_data.h"
 #include "tests/app/support/model_fixture.h"
 
 namespace quillbay::testing {
@@ -15,6 +16,7 @@ class SessionSheetTest : public ModelFixture {
   void SetUp() override {
     launchWith({"--demo"});
     start();
+    model->scan().setFindings(DemoData::findings());
     model->refreshStrays();
     model->refreshSessions();
     ASSERT_TRUE(waitFor([&] { return !model->sessions().sessions().empty(); }));

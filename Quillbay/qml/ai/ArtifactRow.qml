@@ -135,7 +135,6 @@ Surface {
                 color: Theme.paper
                 font.pixelSize: 19
                 font.weight: Font.Light
-                font.features: { "tnum": 1 }
             }
             Text {
                 anchors.right: parent.right

@@ -14,7 +14,7 @@ Rectangle {
         anchors.centerIn: parent
         text: "FOLDER GONE"
         color: Theme.mint
-        font.pixelSize: 9.5
+        font.pixelSize: 10
         font.bold: true
         font.letterSpacing: 1
     }

@@ -77,7 +77,6 @@ Surface {
                 color: Theme.paper
                 font.pixelSize: 17
                 font.weight: Font.Light
-                font.features: { "tnum": 1 }
             }
             Text {
                 anchors.right: parent.right

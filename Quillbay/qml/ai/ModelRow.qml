@@ -101,7 +101,6 @@ Surface {
                 color: row.kept ? Theme.alpha(Theme.paper, 0.6) : Theme.paper
                 font.pixelSize: 17
                 font.weight: Font.Light
-                font.features: { "tnum": 1 }
             }
             Text {
                 visible: row.dateLine.length > 0

@@ -86,7 +86,6 @@ Surface {
                 color: Theme.paper
                 font.pixelSize: 17
                 font.weight: Font.Light
-                font.features: { "tnum": 1 }
             }
             Text {
                 visible: row.activity.length > 0

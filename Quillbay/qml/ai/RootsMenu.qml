@@ -34,17 +34,15 @@ QuietButton {
 
     Menu {
         id: menu
-        Instantiator {
+        Repeater {
             model: button.viewModel.roots
             delegate: MenuItem {
                 required property string path
-                required property string text
-                text: text
+                required property string shownText
+                text: shownText
                 icon.name: "list-remove"
                 onTriggered: button.viewModel.removeRoot(path)
             }
-            onObjectAdded: (index, object) => menu.insertItem(index, object)
-            onObjectRemoved: (index, object) => menu.removeItem(object)
         }
         MenuSeparator {}
         MenuItem {

@@ -9,6 +9,9 @@ FocusScope {
     property string current: ""
     signal picked(string segment)
 
+    // Each segment's share of the width follows its label's length, so long labels fit.
+    readonly property real letters: segments.reduce((sum, text) => sum + text.length + 6, 0)
+
     implicitHeight: 30
     activeFocusOnTab: true
     Accessible.role: Accessible.PageTabList
@@ -39,7 +42,7 @@ FocusScope {
                 required property string modelData
                 required property int index
                 readonly property bool chosen: modelData === picker.current
-                width: (picker.width - 4) / Math.max(1, picker.segments.length)
+                width: (picker.width - 4) * (modelData.length + 6) / Math.max(1, picker.letters)
                 height: parent.height
                 radius: height / 2
                 color: chosen ? Theme.alpha(Theme.paper, 0.14) : "transparent"
@@ -49,7 +52,7 @@ FocusScope {
                 Accessible.onPressAction: picker.picked(modelData)
                 Text {
                     anchors.centerIn: parent
-                    width: parent.width - 12
+                    width: parent.width - 8
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     text: segment.modelData

@@ -43,7 +43,6 @@ Surface {
             color: Theme.paper
             font.pixelSize: 24
             font.weight: Font.Light
-            font.features: { "tnum": 1 }
         }
         Text {
             width: parent.width

@@ -54,8 +54,14 @@ HoverTintButton {
             border.color: Theme.hairline
             border.width: 1
         }
-        contentItem: WhyPopover {
-            content: whyModelObject.popover
+        // Made only while open: a list of hundreds of rows carries no popovers.
+        contentItem: Loader {
+            active: popup.visible
+            sourceComponent: Component {
+                WhyPopover {
+                    content: whyModelObject.popover
+                }
+            }
         }
     }
 }

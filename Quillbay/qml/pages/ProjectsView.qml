@@ -63,8 +63,10 @@ Item {
                 width: parent.width
                 title: "Project builds"
                 subtitle: vm.subtitle
+                // Level with the title: the subtitle runs long under it.
                 Row {
                     spacing: 10
+                    bottomPadding: 26
                     SegmentedPicker {
                         objectName: "sortPicker"
                         width: 280

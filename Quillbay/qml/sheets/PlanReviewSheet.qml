@@ -14,11 +14,15 @@ SheetWindow {
     maximumHeight: 600
     title: "An agent's cleanup plan"
 
+    // Above the main window even where no window manager stacks a dialog over its parent.
+    onVisibleChanged: if (visible) raise()
+
     Component.onCompleted: {
         // The skeleton's placeholder title and Close button are not part of this sheet.
-        for (const child of contentItem.children) {
-            if (child.objectName === "sheetTitle" || child.objectName === "closeButton")
-                child.visible = false
+        const children = contentItem.children
+        for (let i = 0; i < children.length; ++i) {
+            if (children[i].objectName === "sheetTitle" || children[i].objectName === "closeButton")
+                children[i].visible = false
         }
     }
 

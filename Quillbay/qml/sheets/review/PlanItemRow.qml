@@ -68,7 +68,6 @@ Surface {
             anchors.verticalCenter: parent.verticalCenter
             text: row.sizeText
             color: Theme.paper
-            font.features: { "tnum": 1 }
             font.pixelSize: Theme.textSize("body")
         }
         WhyButton {

@@ -39,7 +39,8 @@ Surface {
         width: row.width - 24
         spacing: 12
         Item {
-            width: row.tickable ? 44 : 28
+            // One width for ticks and marks, so the tiles of all rows line up.
+            width: 44
             height: 44
             anchors.verticalCenter: parent.verticalCenter
             CheckCircle {
@@ -65,7 +66,7 @@ Surface {
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            width: body.width - (row.tickable ? 44 : 28) - 28 - trailing.width - 12 * 4
+            width: body.width - 44 - 28 - trailing.width - 12 * 4
             spacing: 3
             Row {
                 width: parent.width
@@ -103,7 +104,6 @@ Surface {
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.bytesText
                 color: row.bytesPrimary ? Theme.paper : Theme.alpha(Theme.paper, 0.6)
-                font.features: { "tnum": 1 }
                 font.pixelSize: Theme.textSize("body")
             }
             WhyButton {
