@@ -7,7 +7,7 @@ Item {
     property WhyPopoverModel content: null
 
     implicitWidth: 380
-    implicitHeight: loader.item ? loader.item.implicitHeight : 300
+    implicitHeight: loader.status === Loader.Ready ? loader.implicitHeight : 300
 
     Loader {
         id: loader
