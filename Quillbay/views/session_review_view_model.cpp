@@ -178,9 +178,37 @@ bool SessionReviewViewModel::tidyEnabled() const {
   return review && quillbay::tidyEnabled(*review, choice_.ticked);
 }
 
+QVariant SessionReviewViewModel::chosen() const {
+  if (!choice_.chosen) return QVariant::fromValue(nullptr);
+  return qtText(*choice_.chosen);
+}
+
+void SessionReviewViewModel::setChosen(const QVariant& value) {
+  std::optional<std::string> id;
+  if (value.isValid() && !value.isNull()) id = value.toString().toStdString();
+  if (id == choice_.chosen) return;
+  choice_.chosen = std::move(id);
+  rebuild();
+}
+
+QStringList SessionReviewViewModel::ticked() const {
+  QStringList list;
+  for (const auto& id : choice_.ticked) list << qtText(id);
+  return list;
+}
+
+void SessionReviewViewModel::setTicked(const QStringList& value) {
+  std::set<std::string> ids;
+  for (const auto& id : value) ids.insert(id.toStdString());
+  if (ids == choice_.ticked) return;
+  choice_.ticked = std::move(ids);
+  rebuild();
+}
+
 void SessionReviewViewModel::focusOnAppear() {
   reviews_ = model_.sessionReviews();
-  auto outcome = quillbay::focusOnAppear(reviews_, model_.sessions().sessionReviewFocus(), choice_);
+  // Each showing is a new sheet: nothing chosen, nothing ticked.
+  auto outcome = quillbay::focusOnAppear(reviews_, model_.sessions().sessionReviewFocus(), {});
   choice_ = std::move(outcome.choice);
   if (outcome.clearFocus) model_.sessions().setSessionReviewFocus(std::nullopt);
   rebuild();

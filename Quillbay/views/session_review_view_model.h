@@ -8,6 +8,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <vector>
 
 #include "Quillbay/model/record_list.h"
@@ -54,6 +56,9 @@ struct SessionDetailRow {
 class SessionReviewViewModel : public QObject, public WhySource {
   Q_OBJECT
   QML_ELEMENT
+  // The sheet's own choice: the chosen session's id (null for none) and the ticked row ids.
+  Q_PROPERTY(QVariant chosen READ chosen WRITE setChosen NOTIFY changed)
+  Q_PROPERTY(QStringList ticked READ ticked WRITE setTicked NOTIFY changed)
   Q_PROPERTY(bool hasReviews READ hasReviews NOTIFY changed)
   Q_PROPERTY(QString projectName READ projectName NOTIFY changed)
   Q_PROPERTY(QString chipText READ chipText NOTIFY changed)
@@ -70,6 +75,10 @@ class SessionReviewViewModel : public QObject, public WhySource {
   explicit SessionReviewViewModel(QObject* parent = nullptr);
   SessionReviewViewModel(AppModel& model, QObject* parent);
 
+  QVariant chosen() const;
+  void setChosen(const QVariant& value);
+  QStringList ticked() const;
+  void setTicked(const QStringList& value);
   bool hasReviews() const { return !reviews_.empty(); }
   QString projectName() const;
   QString chipText() const;
@@ -85,7 +94,8 @@ class SessionReviewViewModel : public QObject, public WhySource {
   const std::vector<SessionDetailRow>& detailRows() const { return rows_; }
   const SessionChoice& choice() const { return choice_; }
 
-  // The sheet opened: picks the focused session (or the current one) and clears the focus.
+  // The sheet opened: starts afresh, picks the focused session (or the first) and clears the
+  // focus.
   Q_INVOKABLE void focusOnAppear();
   Q_INVOKABLE void select(const QString& sessionId);
   Q_INVOKABLE void toggle(const QString& rowId);

@@ -208,16 +208,17 @@ TEST_F(ShotTest, ScriptTakesHomeThenEveryPageInOrderAndEnds) {
 
   std::vector<std::string> names;
   for (const auto& shot : capturer.shots) names.push_back(shot.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"0-home", "1-scanning", "2-overview", "3-cleanup", "4-ai",
-                                             "5-projects", "6-protection", "7-space", "8-growth",
-                                             "9-apps", "10-history", "11-disk"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"0-home", "1-scanning", "2-overview", "3-cleanup",
+                                             "4-ai", "5-projects", "6-protection", "7-space",
+                                             "8-growth", "9-apps", "10-history", "11-disk"}));
   ASSERT_EQ(capturer.shots.size(), 12u);
   EXPECT_EQ(capturer.shots[0].section, "history");
   EXPECT_EQ(capturer.shots[3].section, "cleanup");
   EXPECT_EQ(capturer.shots[3].expanded, std::set<std::string>{"first-safe"});
   EXPECT_EQ(capturer.shots[4].expanded, std::set<std::string>{});
   EXPECT_EQ(capturer.shots[11].section, "disk");
-  EXPECT_FALSE(fs::exists(folder_ / "missed.txt"));
+  // Without the root view no session review sheet attaches; nothing else is missed.
+  EXPECT_EQ(contents(folder_ / "missed.txt"), "14-sessions: sheet never attached\n");
 }
 
 TEST_F(ShotTest, AShownWelcomeIsPhotographedFirstThenPutAway) {

@@ -7,6 +7,7 @@ import Quillbay 1.0
 Item {
     id: page
     objectName: "aiWorkspacePage"
+    property string page: "ai"
 
     AIWorkspaceViewModel {
         id: vm

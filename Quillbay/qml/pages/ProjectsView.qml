@@ -7,6 +7,7 @@ import Quillbay 1.0
 Item {
     id: page
     objectName: "projectsPage"
+    property string page: "projects"
 
     ProjectsViewModel {
         id: vm

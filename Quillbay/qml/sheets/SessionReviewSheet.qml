@@ -13,6 +13,8 @@ SheetWindow {
     minimumHeight: 640
     maximumHeight: 640
     title: "Recent coding sessions"
+    property alias chosen: vm.chosen
+    property alias ticked: vm.ticked
 
     // Every showing starts from the focused session, or the first one.
     function reset() {
