@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <system_error>
 
+#include "Quillbay/harness/ai_shots.h"
 #include "Quillbay/harness/island_shots.h"
 #include "Quillbay/harness/settings_shots.h"
 #include "Quillbay/harness/shot_files.h"
@@ -173,10 +174,12 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
     script->wait(1.4);
     script->then(
         [&model, shot, folder](Done done) { capture(model, shot, folder, std::move(done)); });
+    if (page == Page::ai) AIShots::addWorkspaceShots(*script, model, folder);
   }
-
+  AIShots::addSessionAndPlanShots(*script, model, folder);
   SpaceShots::addDuplicates(*script, model, folder);
   IslandShots::addRestingShots(*script, model, folder);
+  AIShots::addWhyShots(*script, model, folder);
   script->then([folder](Done done) { SettingsShots::capture(folder, std::move(done)); });
 
   script->act([] {

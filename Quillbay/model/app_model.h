@@ -31,6 +31,7 @@
 #include "Quillbay/model/protection_state.h"
 #include "Quillbay/model/scan_run.h"
 #include "Quillbay/model/scan_state.h"
+#include "Quillbay/model/sessions_lookup.h"
 #include "Quillbay/model/sessions_state.h"
 #include "Quillbay/model/sessions_work.h"
 #include "Quillbay/model/settings_state.h"
@@ -185,6 +186,18 @@ class AppModel : public QObject {
   }
   void tidySession(const std::set<std::string>& ids) { sessionsWork_.tidySession(ids); }
   std::size_t findingsFingerprint() const { return sessionsWork_.findingsFingerprint(); }
+  // --- attributions, session reviews and holders (sessions_lookup.h) -------------------
+  Attribution attribution(const FindingItem& item, const std::string& recipe) const {
+    return sessionsLookup_.attribution(item, recipe);
+  }
+  Attribution attribution(const StrayProcess& stray) const {
+    return sessionsLookup_.attribution(stray);
+  }
+  std::vector<SessionReview> sessionReviews() const { return sessionsLookup_.sessionReviews(); }
+  void holders(const std::string& path, QObject* context,
+               std::function<void(std::vector<Attributor::Holder>)> done) const {
+    sessionsLookup_.holders(path, context, std::move(done));
+  }
 
   // --- ticks and reviews (clean_review.h) --------------------------------------------
   CleanReview& review() { return cleanReview_; }
@@ -301,6 +314,7 @@ class AppModel : public QObject {
   CleanRun cleanRun_{*this};
   PlanHandoff planHandoff_{*this};
   SessionsWork sessionsWork_{*this};
+  SessionsLookup sessionsLookup_{*this};
   SnapshotWork snapshotWork_{*this};
   DuplicatesWork duplicatesWork_{*this};
 

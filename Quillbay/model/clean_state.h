@@ -32,6 +32,7 @@ class CleanState : public QObject {
   using QObject::QObject;
   const std::set<std::string>& selected() const { return selected_; }
   const std::set<std::string>& artifactSelection() const { return artifactSelection_; }
+  void setArtifactSelection(std::set<std::string> value);
   const Phase& cleanPhase() const { return cleanPhase_; }
   void setCleanPhase(Phase value);
   const std::optional<CleanReport>& lastReport() const { return lastReport_; }
@@ -63,7 +64,6 @@ class CleanState : public QObject {
   friend class PlanHandoff;
   friend class SessionsWork;
   void setSelected(std::set<std::string> value);
-  void setArtifactSelection(std::set<std::string> value);
   // A finished clean announces its changes even when they are none.
   void setSelectedAlways(std::set<std::string> value);
   void setArtifactSelectionAlways(std::set<std::string> value);

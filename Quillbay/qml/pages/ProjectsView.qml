@@ -1,6 +1,178 @@
 import QtQuick
+import QtQuick.Controls
+import Quillbay 1.0
 
-PagePlaceholder {
-    page: "projects"
-    property string sort: "size"
+// Project builds: build-output folders the project scan found, ticked when stale, handed to
+// the clean sheet from the bar at the bottom.
+Item {
+    id: page
+    objectName: "projectsPage"
+    property string page: "projects"
+
+    ProjectsViewModel {
+        id: vm
+    }
+
+    Column {
+        objectName: "projectsScanning"
+        visible: vm.state === "scanning"
+        anchors.centerIn: parent
+        spacing: 14
+        BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: parent.visible
+        }
+        Text {
+            width: Math.min(implicitWidth, 480)
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: vm.scanLabel
+            elide: Text.ElideMiddle
+            maximumLineCount: 1
+            color: Theme.alpha(Theme.paper, 0.6)
+        }
+    }
+
+    EmptyState {
+        objectName: "projectsEmptyState"
+        anchors.fill: parent
+        visible: vm.state === "privacyWall" || vm.state === "empty"
+        symbol: vm.emptySymbol
+        title: vm.emptyTitle
+        message: vm.emptyMessage
+        actionTitle: vm.state === "empty" ? vm.emptyAction : ""
+        action: function () { vm.emptyActionTriggered() }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        visible: vm.state === "list"
+        contentWidth: width
+        contentHeight: column.height + 28 + 28 + 80
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            x: Math.max(28, (scroller.width - width) / 2)
+            y: 28
+            width: Math.min(1000, scroller.width - 56)
+            spacing: 18
+
+            PageHeader {
+                width: parent.width
+                title: "Project builds"
+                subtitle: vm.subtitle
+                // Level with the title: the subtitle runs long under it.
+                Row {
+                    spacing: 10
+                    bottomPadding: 26
+                    SegmentedPicker {
+                        objectName: "sortPicker"
+                        width: 280
+                        anchors.verticalCenter: parent.verticalCenter
+                        label: "Sort"
+                        segments: vm.sorts
+                        current: vm.sort
+                        onPicked: segment => vm.sort = segment
+                    }
+                    RootsMenu {
+                        viewModel: vm
+                    }
+                    QuietButton {
+                        objectName: "rescanButton"
+                        text: "Rescan"
+                        enabled: !vm.scanRunning
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
+                        Keys.onReturnPressed: clicked()
+                        onClicked: vm.rescan()
+                        FocusRing { corner: height / 2 }
+                    }
+                }
+            }
+
+            Column {
+                width: parent.width
+                spacing: 8
+                Repeater {
+                    objectName: "artifactRows"
+                    model: vm.artifacts
+                    delegate: ArtifactRow {
+                        width: column.width
+                        onToggle: path => vm.toggle(path)
+                    }
+                }
+            }
+        }
+    }
+
+    // The bar: what is ticked, "Select stale" and "Review & tidy".
+    Item {
+        objectName: "projectsBar"
+        visible: vm.state === "list"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        anchors.bottomMargin: 16
+        height: bar.implicitHeight + 28
+
+        Glass {
+            anchors.fill: parent
+            radius: 26
+            tint: null
+            interactive: false
+        }
+        Row {
+            id: bar
+            anchors.fill: parent
+            anchors.leftMargin: 22
+            anchors.rightMargin: 22
+            anchors.topMargin: 14
+            anchors.bottomMargin: 14
+            spacing: 16
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                SizeText {
+                    bytes: vm.selectedBytes
+                    size: 26
+                    weight: Font.Light
+                }
+                Text {
+                    objectName: "selectedText"
+                    text: vm.selectedText
+                    color: Theme.alpha(Theme.paper, 0.6)
+                    font.pixelSize: Theme.textSize("caption")
+                }
+            }
+            Item {
+                width: bar.width - parent.children[0].width - stale.width - review.width - 3 * 16
+                height: 1
+            }
+            QuietButton {
+                id: stale
+                objectName: "selectStale"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Select stale"
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Keys.onReturnPressed: clicked()
+                onClicked: vm.selectStale()
+                FocusRing { corner: height / 2 }
+            }
+            ReviewTidyButton {
+                id: review
+                objectName: "reviewTidy"
+                anchors.verticalCenter: parent.verticalCenter
+                enabled: vm.reviewEnabled
+                onClicked: vm.review()
+            }
+        }
+    }
 }

@@ -1,0 +1,85 @@
+#include "Quillbay/model/sessions_lookup.h"
+
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/async.h"
+#include "Quillbay/model/core_services.h"
+#include "core/protection/demo_data.h"
+
+namespace quillbay {
+
+Attribution SessionsLookup::attribution(const FindingItem& item, const std::string& recipe) const {
+  const auto& sessions = model_.sessions();
+  auto found = Attributor::attribute(item, recipe, sessions.projectIndex());
+  // An unresolved "~" folder names no folder a session could have worked in.
+  if (found.project && found.project->starts_with("~")) found.project.reset();
+  Attributor::Input input;
+  if (item.url) input.path = item.url->string();
+  input.source = recipe;
+  input.modified = item.modified;
+  input.project = found.project;
+  input.projectWhy = found.why;
+  input.sessions = sessions.sessions();
+  if (model_.services()) input.now = model_.services()->now();
+  return Attributor::attribute(input);
+}
+
+Attribution SessionsLookup::attribution(const StrayProcess& stray) const {
+  const auto& sessions = model_.sessions();
+  Attributor::Input input;
+  input.source = "strays";
+  input.sessions = sessions.sessions();
+  input.process = Attributor::ProcessStart{stray.pid, stray.started};
+  if (model_.services()) input.now = model_.services()->now();
+  return Attributor::attribute(input);
+}
+
+std::vector<SessionReview> SessionsLookup::sessionReviews() const {
+  const auto& sessions = model_.sessions();
+  Date now = model_.services() ? model_.services()->now() : Date(std::chrono::system_clock::now());
+  return SessionReviewBuilder::build(
+      sessions.sessions(), model_.scan().findings(), sessions.strays(),
+      [this](const FindingItem& item, const std::string& recipe) {
+        return attribution(item, recipe);
+      },
+      [this](const StrayProcess& stray) { return attribution(stray); }, kReviewWindowDays,
+      sessions.liveProcesses(), now);
+}
+
+std::vector<Attributor::Holder> SessionsLookup::demoHolders(
+    std::string path, const std::vector<StrayProcess>& strays,
+    const std::vector<SessionRecord::Proc>& live) {
+  for (auto at = path.find("/private/"); at != std::string::npos; at = path.find("/private/", at)) {
+    path.replace(at, 9, "/");
+    at += 1;
+  }
+  std::vector<Attributor::Holder> found;
+  for (const auto& stray : strays) {
+    if (stray.command.find(path) != std::string::npos) found.push_back({stray.pid, stray.title()});
+  }
+  for (const auto& proc : live) {
+    if (proc.command.find(path) != std::string::npos) {
+      found.push_back({proc.pid, StrayProcess::executableName(proc.command)});
+    }
+  }
+  return found;
+}
+
+void SessionsLookup::holders(const std::string& path, QObject* context,
+                             std::function<void(std::vector<Attributor::Holder>)> done) const {
+  if (AppModel::isDemo()) {
+    auto found = demoHolders(path, model_.sessions().strays(), DemoData::liveProcesses());
+    // Answered on the next turn of the loop, as the real lookup is.
+    QPointer<QObject> guard(context);
+    QMetaObject::invokeMethod(
+        Async::mainReceiver(),
+        [guard, done = std::move(done), found = std::move(found)]() mutable {
+          if (guard) done(std::move(found));
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  Async::run(
+      context, [path] { return Attributor::liveAgents(path); }, std::move(done));
+}
+
+}  // namespace quillbay

@@ -1,0 +1,50 @@
+// What the why popovers and the session review ask of the sessions group: whose an item or a
+// stray process is (attribution), the reviews of the recent sessions, and which processes hold
+// a path right now. The attributions and reviews are built anew from the group's fields at
+// every call; the holders are read on the app's pool. Main thread only.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/scan/stray_processes.h"
+#include "core/sessions/attributor.h"
+#include "core/sessions/live_agents.h"
+#include "core/sessions/session_review.h"
+#include "core/vocabulary/recipe.h"
+
+namespace quillbay {
+
+class AppModel;
+
+class SessionsLookup {
+ public:
+  // Sessions that ended longer ago than this are not reviewed.
+  static constexpr double kReviewWindowDays = 7.0;
+
+  explicit SessionsLookup(AppModel& model) : model_(model) {}
+
+  // The item's project (a "~" folder dropped, its sentence kept) and session.
+  Attribution attribution(const FindingItem& item, const std::string& recipe) const;
+  // The stray's session, by its pid and start time.
+  Attribution attribution(const StrayProcess& stray) const;
+  // The reviews of the sessions running or ended within the window, as the core orders them.
+  std::vector<SessionReview> sessionReviews() const;
+
+  // The processes that hold `path`, handed to `done` on the main thread while `context`
+  // lives. Demo mode answers from the demo strays and agent processes whose command lines name
+  // the path; otherwise the user's processes are read on the app's pool.
+  void holders(const std::string& path, QObject* context,
+               std::function<void(std::vector<Attributor::Holder>)> done) const;
+  // The demo answer alone.
+  static std::vector<Attributor::Holder> demoHolders(std::string path,
+                                                     const std::vector<StrayProcess>& strays,
+                                                     const std::vector<SessionRecord::Proc>& live);
+
+ private:
+  AppModel& model_;
+};
+
+}  // namespace quillbay

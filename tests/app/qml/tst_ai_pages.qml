@@ -1,0 +1,101 @@
+import QtQuick
+import QtTest
+import Quillbay 1.0
+
+TestCase {
+    name: "AIPagesAndSheets"
+    when: windowShown
+    visible: true
+    width: 1180
+    height: 780
+
+    Component {
+        id: aiPage
+        AIWorkspaceView {
+            width: 1180
+            height: 780
+        }
+    }
+    Component {
+        id: projectsPage
+        ProjectsView {
+            width: 1180
+            height: 780
+        }
+    }
+    Component {
+        id: sessionSheet
+        SessionReviewSheet {}
+    }
+    Component {
+        id: planSheet
+        PlanReviewSheet {}
+    }
+    Component {
+        id: popoverComponent
+        WhyPopover {
+            content: WhyPopoverModel {}
+        }
+    }
+    Component {
+        id: whyComponent
+        WhyButton {}
+    }
+
+    function cleanup() {
+        App.plans.showPlanReview = false
+        App.sessions.showSessionReview = false
+    }
+
+    function test_aiPageWithNothingShowsTheEmptyState() {
+        var page = createTemporaryObject(aiPage, this)
+        verify(findChild(page, "aiEmptyState").visible)
+        verify(!findChild(page, "aiScroller").visible)
+        verify(!findChild(page, "tidyBarInset").visible)
+    }
+
+    function test_projectsPageWithNoFoldersShowsThePrivacyWall() {
+        var page = createTemporaryObject(projectsPage, this)
+        var empty = findChild(page, "projectsEmptyState")
+        verify(empty.visible)
+        compare(empty.title, "Your projects are behind a privacy wall")
+        verify(!findChild(page, "projectsBar").visible)
+    }
+
+    function test_popoverWithoutAPathHasNoDivider() {
+        var popover = createTemporaryObject(popoverComponent, this)
+        verify(!findChild(popover, "divider").visible)
+        verify(!findChild(popover, "checkingRow").visible)
+        compare(popover.width, 380)
+    }
+
+    function test_whyButtonOfAGoneRowOpensNothing() {
+        var button = createTemporaryObject(whyComponent, this, { recipe: "none", itemId: "none" })
+        compare(button.Accessible.name, "Why is this here?")
+        button.clicked()
+        verify(!button.whyModel.open)
+    }
+
+    function test_sessionSheetWithoutReviewsAndDone() {
+        App.sessions.showSessionReview = true
+        var sheet = createTemporaryObject(sessionSheet, this)
+        sheet.reset()
+        sheet.show()
+        tryVerify(function () { return sheet.active || sheet.visible })
+        verify(findChild(sheet.contentItem, "noSessions").visible)
+        findChild(sheet.contentItem, "doneButton").clicked()
+        verify(!App.sessions.showSessionReview)
+    }
+
+    function test_escapeDoesNothingWhileThePlanLoads() {
+        App.plans.showPlanReview = true
+        var sheet = createTemporaryObject(planSheet, this)
+        sheet.show()
+        sheet.requestActivate()
+        tryVerify(function () { return sheet.active })
+        verify(findChild(sheet.contentItem, "loadingRow").visible)
+        verify(!findChild(sheet.contentItem, "planFooter").visible)
+        keyClick(Qt.Key_Escape)
+        verify(App.plans.showPlanReview)
+    }
+}
