@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <system_error>
 
+#include "Quillbay/harness/clean_shots.h"
 #include "Quillbay/harness/shot_files.h"
 #include "Quillbay/harness/step_runner.h"
 #include "Quillbay/harness/stop_test.h"
@@ -195,6 +196,8 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
     script->then(
         [&model, shot, folder](Done done) { capture(model, shot, folder, std::move(done)); });
   }
+
+  addConfirmShot(*script, model, folder);
 
   script->then([folder](Done done) { captureSettings(folder, std::move(done)); });
 
