@@ -87,4 +87,5 @@ done
 xdotool key --window "$sheet" Return
 within 5 sh -c "! xdotool search --onlyvisible --name '^Tidy\$' >/dev/null 2>&1" ||
   fail "Return did not close the result"
+grep "clean sheet" "$log" | sed "s/^/  /"
 echo "clean sheet test passed"
