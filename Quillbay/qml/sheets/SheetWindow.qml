@@ -27,6 +27,9 @@ Window {
     y: host ? host.y + (host.menuBar ? host.menuBar.height : 0) : 0
     color: Theme.ink
 
+    // Above its host and taking the keys, also where no window manager keeps it so.
+    onVisibleChanged: if (visible) { raise(); requestActivate() }
+
     onClosing: function(close) {
         if (!sheet.closable) {
             close.accepted = false

@@ -68,7 +68,7 @@ Item {
                     font.weight: Font.Medium
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    Layout.maximumWidth: headerRow.width - 200
+                    Layout.maximumWidth: headerRow.width - 170
                 }
                 Symbol {
                     name: card.undoable ? "arrow.uturn.backward.circle" : "bolt.circle"
