@@ -13,6 +13,11 @@ void addConfirmShot(StepRunner& script, AppModel& model, const std::filesystem::
     }
     model.navigation().setSection(Page::cleanup);
     model.reviewTidySelection();
+    // Nothing ticked opens no sheet: like the other missing data, no shot and no miss.
+    if (!model.clean().showCleanSheet()) {
+      waitThen(0.9, std::move(done));
+      return;
+    }
     waitThen(1.2, [&model, folder, done = std::move(done)] {
       SnapshotRunner::captureSheet("9-confirm", folder, [&model, done] {
         model.clean().setShowCleanSheet(false);

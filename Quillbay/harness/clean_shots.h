@@ -11,7 +11,8 @@ namespace quillbay {
 
 class AppModel;
 
-// Appends the confirmation shot's steps to `script`; without findings they only wait.
+// Appends the confirmation shot's steps to `script`; without findings, or with nothing
+// ticked (no sheet opens), they only wait.
 void addConfirmShot(StepRunner& script, AppModel& model, const std::filesystem::path& folder);
 
 }  // namespace quillbay

@@ -208,15 +208,42 @@ TEST_F(ShotTest, ScriptTakesHomeThenEveryPageInOrderAndEnds) {
 
   std::vector<std::string> names;
   for (const auto& shot : capturer.shots) names.push_back(shot.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"0-home", "1-scanning", "2-overview", "3-cleanup", "4-ai",
-                                             "5-projects", "6-protection", "7-space", "8-growth",
-                                             "9-apps", "10-history", "11-disk"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"0-home", "1-scanning", "2-overview", "3-cleanup",
+                                             "4-ai", "5-projects", "6-protection", "7-space",
+                                             "8-growth", "9-apps", "10-history", "11-disk"}));
   ASSERT_EQ(capturer.shots.size(), 12u);
   EXPECT_EQ(capturer.shots[0].section, "history");
   EXPECT_EQ(capturer.shots[3].section, "cleanup");
   EXPECT_EQ(capturer.shots[3].expanded, std::set<std::string>{"first-safe"});
   EXPECT_EQ(capturer.shots[4].expanded, std::set<std::string>{});
   EXPECT_EQ(capturer.shots[11].section, "disk");
+  EXPECT_FALSE(fs::exists(folder_ / "missed.txt"));
+}
+
+// With ticked items the tour ends on the clean confirmation, photographed as a sheet over
+// the cleanup page and put away; nothing ticked opens no sheet and takes no shot.
+TEST_F(ShotTest, TickedItemsAddTheConfirmationSheetAfterThePages) {
+  test::ScopedLaunchArguments args({"quillbay", "--snapshots", folder_.string()});
+  auto window = mainWindow();
+  QQuickWindow sheet;
+  QObject::connect(&model_.clean(), &CleanState::showCleanSheetChanged, [&] {
+    window->setProperty("attachedSheet", QVariant::fromValue<QObject*>(
+                                             model_.clean().showCleanSheet() ? &sheet : nullptr));
+  });
+  model_.scan().setFindings(
+      {findingOf("review", Safety::review, true), findingOf("first-safe", Safety::safe, true)});
+  model_.toggleItem(QString::fromStdString(model_.scan().findings()[1].items[0].id));
+  ASSERT_EQ(model_.clean().selected().size(), 1u);
+  FakeCapturer capturer(scheduler_, folder_, model_, *window);
+  SnapshotRunner::runScript(model_, folder_, false, [this] { done_ = true; });
+  scheduler_.advance(60);
+  ASSERT_TRUE(done_);
+
+  ASSERT_EQ(capturer.shots.size(), 12u);
+  EXPECT_EQ(capturer.shots[10].name, "11-disk");
+  EXPECT_EQ(capturer.shots[11].name, "9-confirm");
+  EXPECT_EQ(capturer.shots[11].section, "cleanup");
+  EXPECT_FALSE(model_.clean().showCleanSheet());
   EXPECT_FALSE(fs::exists(folder_ / "missed.txt"));
 }
 
