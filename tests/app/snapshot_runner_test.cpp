@@ -208,9 +208,9 @@ TEST_F(ShotTest, ScriptTakesHomeThenEveryPageInOrderAndEnds) {
 
   std::vector<std::string> names;
   for (const auto& shot : capturer.shots) names.push_back(shot.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"0-home", "1-scanning", "2-overview", "3-cleanup",
-                                             "4-ai", "5-projects", "6-protection", "7-space",
-                                             "8-growth", "9-apps", "10-history", "11-disk"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"0-home", "1-scanning", "2-overview", "3-cleanup", "4-ai",
+                                             "5-projects", "6-protection", "7-space", "8-growth",
+                                             "9-apps", "10-history", "11-disk"}));
   ASSERT_EQ(capturer.shots.size(), 12u);
   EXPECT_EQ(capturer.shots[0].section, "history");
   EXPECT_EQ(capturer.shots[3].section, "cleanup");
