@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Quillbay/model/scheduler.h"
-#include "core/sessions/project_groups.h"
 #include "core/vocabulary/recipe.h"
+#include "core/sessions/project_groups.h"
 
 namespace quillbay {
 
