@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "Quillbay/harness/ai_shots.h"
+#include "Quillbay/harness/clean_shots.h"
 #include "Quillbay/harness/island_shots.h"
 #include "Quillbay/harness/settings_shots.h"
 #include "Quillbay/harness/shot_files.h"
@@ -178,6 +179,7 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
   }
   AIShots::addSessionAndPlanShots(*script, model, folder);
   SpaceShots::addDuplicates(*script, model, folder);
+  addConfirmShot(*script, model, folder);
   IslandShots::addRestingShots(*script, model, folder);
   AIShots::addWhyShots(*script, model, folder);
   script->then([folder](Done done) { SettingsShots::capture(folder, std::move(done)); });

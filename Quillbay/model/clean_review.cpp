@@ -1,6 +1,7 @@
 #include "Quillbay/model/clean_review.h"
 
 #include "Quillbay/model/app_model.h"
+#include "Quillbay/views/tidy_bar.h"
 
 namespace quillbay {
 
@@ -48,6 +49,10 @@ void CleanReview::toggleFinding(const Finding& finding) {
     }
     model_.clean().setSelected(std::move(selected));
   }
+}
+
+void CleanReview::selectSafeOnly() {
+  model_.clean().setSelected(safeOnlySelection(model_.scan().findings()));
 }
 
 void CleanReview::toggleProject(const ProjectGroup& project) {

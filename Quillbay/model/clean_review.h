@@ -24,6 +24,9 @@ class CleanReview {
   void toggleItem(const std::string& id);
   void toggleFinding(const Finding& finding);
   void toggleProject(const ProjectGroup& project);
+  // Replaces the ticks with every item of the actionable safe findings (the tidy bar's
+  // "Select safe only"); build-folder and duplicate ticks stay.
+  void selectSafeOnly();
   // 0 none ticked, 1 all ticked, 2 some.
   int selectionState(const Finding& finding) const;
   int selectionState(const ProjectGroup& project) const;

@@ -210,6 +210,16 @@ Item {
         onDismissed: App.sessions.showSessionReview = false
     }
 
+    // However the clean sheet closes, an agent plan it was showing is given up.
+    signal cleanSheetClosed()
+    onCleanSheetClosed: App.cancelActivePlan()
+    Connections {
+        target: App.clean
+        function onShowCleanSheetChanged() {
+            if (!App.clean.showCleanSheet) root.cleanSheetClosed()
+        }
+    }
+
     // Every showing of the session review starts with no row chosen and none ticked.
     Connections {
         target: App.sessions

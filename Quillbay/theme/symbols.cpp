@@ -35,6 +35,7 @@ constexpr std::array kRows{
     Row{"arrow.uturn.backward", 0xE166},                                 // undo
     Row{"arrow.uturn.backward.circle", 0xE8BA},                          // settings_backup_restore
     Row{"battery.75percent", 0xEBD4},                                    // battery_5_bar
+    Row{"bolt", 0xEA0B},                                                 // bolt
     Row{"bolt.circle", 0xEA0B},                                          // bolt
     Row{"bolt.fill", 0xEA0B},                                            // bolt
     Row{"brain", 0xEA4A},                                                // psychology

@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string_view>
 
 #include "core/platform/plist.h"
+#include "core/platform/process_handle.h"
 
 namespace quillbay::platform {
 namespace {
@@ -70,6 +72,47 @@ std::set<std::string> runningBundleIDs(const std::vector<ProcessRow>& processes)
     if (it->second) ids.insert(*it->second);
   }
   return ids;
+}
+
+std::vector<std::int32_t> applicationProcesses(const std::string& id,
+                                               const std::vector<ProcessRow>& processes,
+                                               ProcessReader& reader) {
+  std::vector<std::int32_t> pids;
+  if (id.empty()) return pids;
+  const auto uid = static_cast<std::uint32_t>(::geteuid());
+  std::map<std::string, std::optional<std::string>> known;
+  for (const ProcessRow& row : processes) {
+    if (row.uid != uid) continue;
+    if (std::optional<std::string> bundle = bundleOf(row.executable)) {
+      auto it = known.find(*bundle);
+      if (it == known.end()) it = known.emplace(*bundle, bundleIdentifier(*bundle)).first;
+      if (it->second == id) {
+        pids.push_back(row.pid);
+        continue;
+      }
+    }
+    if (reader.sandboxedAppID(row.pid) == id) pids.push_back(row.pid);
+  }
+  return pids;
+}
+
+int quitApplication(const std::string& id, ProcessReader& reader) {
+  std::vector<ProcessRow> processes = reader.processes();
+  int sent = 0;
+  for (std::int32_t pid : applicationProcesses(id, processes, reader)) {
+    // Pin the process first, then check it is still the one matched: a pid reused since
+    // the table was read is never signalled.
+    ProcessHandle handle(pid);
+    std::vector<ProcessRow> now = reader.processesWithIds({pid});
+    auto before = std::find_if(processes.begin(), processes.end(),
+                               [pid](const ProcessRow& row) { return row.pid == pid; });
+    if (now.size() != 1 || before == processes.end() || now[0].started != before->started ||
+        now[0].uid != before->uid) {
+      continue;
+    }
+    if (handle.terminate() == 0) ++sent;
+  }
+  return sent;
 }
 
 }  // namespace quillbay::platform

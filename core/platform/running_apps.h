@@ -31,4 +31,15 @@ std::set<std::string> runningBundleIDs(const std::vector<ProcessRow>& processes,
 // As above, bundles only: no sandbox is asked about.
 std::set<std::string> runningBundleIDs(const std::vector<ProcessRow>& processes);
 
+// The pids of the current user's processes that belong to the application `id`: those
+// running from a bundle with that identifier or inside that Flatpak sandbox, in table
+// order. Never matches by process name; an empty id matches nothing.
+std::vector<std::int32_t> applicationProcesses(const std::string& id,
+                                               const std::vector<ProcessRow>& processes,
+                                               ProcessReader& reader);
+
+// Asks every process of applicationProcesses(id) to quit with SIGTERM (a request the
+// program may decline); returns how many were sent one. A process gone meanwhile is fine.
+int quitApplication(const std::string& id, ProcessReader& reader);
+
 }  // namespace quillbay::platform

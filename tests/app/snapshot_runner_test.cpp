@@ -225,6 +225,35 @@ TEST_F(ShotTest, ScriptTakesHomeThenEveryPageInOrderAndEnds) {
   EXPECT_EQ(contents(folder_ / "missed.txt"), "14-sessions: sheet never attached\n");
 }
 
+// With ticked items the tour ends on the clean confirmation, photographed as a sheet over
+// the cleanup page and put away; nothing ticked opens no sheet and takes no shot.
+TEST_F(ShotTest, TickedItemsAddTheConfirmationSheetAfterThePages) {
+  test::ScopedLaunchArguments args({"quillbay", "--snapshots", folder_.string()});
+  auto window = mainWindow();
+  QQuickWindow sheet;
+  QObject::connect(&model_.clean(), &CleanState::showCleanSheetChanged, [&] {
+    window->setProperty("attachedSheet", QVariant::fromValue<QObject*>(
+                                             model_.clean().showCleanSheet() ? &sheet : nullptr));
+  });
+  model_.scan().setFindings(
+      {findingOf("review", Safety::review, true), findingOf("first-safe", Safety::safe, true)});
+  model_.toggleItem(QString::fromStdString(model_.scan().findings()[1].items[0].id));
+  ASSERT_EQ(model_.clean().selected().size(), 1u);
+  FakeCapturer capturer(scheduler_, folder_, model_, *window);
+  SnapshotRunner::runScript(model_, folder_, false, [this] { done_ = true; });
+  scheduler_.advance(60);
+  ASSERT_TRUE(done_);
+
+  ASSERT_EQ(capturer.shots.size(), 13u);
+  EXPECT_EQ(capturer.shots[10].name, "11-disk");
+  EXPECT_EQ(capturer.shots[11].name, "8b-duplicates");
+  EXPECT_EQ(capturer.shots[12].name, "9-confirm");
+  EXPECT_EQ(capturer.shots[12].section, "cleanup");
+  EXPECT_FALSE(model_.clean().showCleanSheet());
+  // Only the session review, which this window never attaches, is missed.
+  EXPECT_EQ(contents(folder_ / "missed.txt"), "14-sessions: sheet never attached\n");
+}
+
 TEST_F(ShotTest, AShownWelcomeIsPhotographedFirstThenPutAway) {
   test::ScopedLaunchArguments args({"quillbay", "--snapshots", folder_.string(), "--welcome"});
   auto window = mainWindow();

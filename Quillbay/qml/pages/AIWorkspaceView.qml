@@ -268,14 +268,13 @@ Item {
         }
     }
 
-    // The tidy bar goes here, in the bottom inset (80 points), while there are findings.
-    Item {
-        id: tidyBarInset
-        objectName: "tidyBarInset"
+    // The tidy bar in the bottom inset while there are findings.
+    TidyBar {
+        id: tidyBar
+        objectName: "tidyBar"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: 80
         visible: vm.hasFindings
     }
 

@@ -1,5 +1,238 @@
 import QtQuick
+import QtQuick.Controls
+import Quillbay 1.0
 
-PagePlaceholder {
-    page: "cleanup"
+// Leftovers & caches: what the leftovers scan found, by category and filtered by safety,
+// each finding a row that opens into its explanation and items; the tidy bar below while
+// there are findings. The page keeps nothing: it writes only the model's filter and calls
+// only the leftovers scan.
+Item {
+    id: page
+    objectName: "cleanupPage"
+    readonly property string page: "cleanup"
+
+    CleanupViewModel { id: view }
+
+    // First run: nothing found and nothing running.
+    EmptyState {
+        objectName: "cleanupEmpty"
+        anchors.fill: parent
+        anchors.bottomMargin: 80
+        visible: view.pageState === "firstRun"
+        symbol: "sparkles"
+        title: "Find what's safe to clear"
+        message: view.firstRunMessage
+        actionTitle: "Scan"
+        action: function() { view.scan() }
+    }
+
+    // The first scan, before anything was found.
+    Column {
+        objectName: "cleanupProgress"
+        anchors.centerIn: parent
+        visible: view.pageState === "progress"
+        spacing: 18
+        ProportionBar {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 280
+            height: 4
+            fraction: view.progressValue
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: view.progressLabel
+            color: Theme.alpha(Theme.paper, 0.6)
+            font.pixelSize: Theme.textSize("body")
+        }
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "cleanupList"
+        anchors.fill: parent
+        anchors.bottomMargin: tidyBar.visible ? tidyBar.height : 0
+        visible: view.pageState === "list"
+        contentWidth: width
+        contentHeight: listColumn.implicitHeight + 28 + 28 + 80
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        Column {
+            id: listColumn
+            width: Math.min(1000, scroller.width - 56)
+            x: Math.round((scroller.width - width) / 2)
+            y: 28
+            spacing: 0
+
+            PageHeader {
+                width: parent.width
+                title: "Leftovers & caches"
+                subtitle: view.subtitle
+
+                Row {
+                    spacing: 10
+                    Row {
+                        id: filter
+                        objectName: "cleanupFilter"
+                        spacing: 0
+                        anchors.verticalCenter: parent.verticalCenter
+                        Accessible.role: Accessible.PageTabList
+                        Accessible.name: "Show"
+                        Repeater {
+                            model: [{ name: "", title: "All" }, { name: "safe", title: "Safe" },
+                                    { name: "review", title: "Check first" }]
+                            delegate: Item {
+                                id: segment
+                                required property var modelData
+                                readonly property bool chosen: App.navigation.cleanupFilter === modelData.name
+                                width: 80
+                                height: 28
+                                activeFocusOnTab: true
+                                Accessible.role: Accessible.PageTab
+                                Accessible.name: modelData.title
+                                Accessible.checkable: true
+                                Accessible.checked: chosen
+                                Accessible.onPressAction: App.navigation.cleanupFilter = modelData.name
+                                Keys.onSpacePressed: App.navigation.cleanupFilter = modelData.name
+                                Keys.onReturnPressed: App.navigation.cleanupFilter = modelData.name
+                                Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus()
+                                Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus()
+
+                                Rectangle {
+                                    anchors.fill: parent
+                                    anchors.margins: 2
+                                    radius: 7
+                                    color: segment.chosen ? Theme.alpha("white", 0.16) : "transparent"
+                                }
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: segment.modelData.title
+                                    color: Theme.paper
+                                    font.pixelSize: Theme.textSize("callout")
+                                    font.weight: segment.chosen ? Font.DemiBold : Font.Normal
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    onClicked: App.navigation.cleanupFilter = segment.modelData.name
+                                }
+                                FocusRing { corner: 7 }
+                            }
+                        }
+                    }
+                    QuietButton {
+                        objectName: "rescan"
+                        text: "Rescan"
+                        enabled: !view.scanning
+                        opacity: enabled ? 1 : 0.45
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
+                        onClicked: view.scan()
+                        contentItem: Row {
+                            spacing: 6
+                            Symbol {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "arrow.clockwise"
+                                size: 13
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "Rescan"
+                                color: Theme.paper
+                                font.pixelSize: 14
+                                font.weight: Font.Medium
+                            }
+                        }
+                        FocusRing { corner: height / 2 }
+                    }
+                }
+            }
+
+            Repeater {
+                model: view.rows
+                delegate: Item {
+                    id: line
+                    required property string kind
+                    required property string title
+                    required property string findingId
+                    required property string symbol
+                    required property string reason
+                    required property int gap
+                    required property int index
+                    width: listColumn.width
+                    height: gap + content.height
+
+                    Loader {
+                        id: content
+                        y: line.gap
+                        width: parent.width
+                        sourceComponent: line.kind === "finding" ? findingLine
+                                       : line.kind === "notMeasured" ? notMeasuredLine : captionLine
+                    }
+
+                    Component {
+                        id: captionLine
+                        Item {
+                            // A caption sits 10 above its rows, the "Not measured" block 6.
+                            implicitHeight: line.kind === "section" ? caption.implicitHeight
+                                                                    : blockTitle.implicitHeight
+                            Eyebrow {
+                                id: caption
+                                visible: line.kind === "section"
+                                x: 4
+                                text: line.title
+                            }
+                            Text {
+                                id: blockTitle
+                                visible: line.kind === "notMeasuredTitle"
+                                text: line.title
+                                color: Theme.alpha(Theme.paper, 0.6)
+                                font.pixelSize: Theme.textSize("headline")
+                                font.weight: Font.DemiBold
+                            }
+                        }
+                    }
+                    Component {
+                        id: findingLine
+                        FindingRow {
+                            findingId: line.findingId
+                            Stagger { index: line.index; step: 0.03 }
+                        }
+                    }
+                    Component {
+                        id: notMeasuredLine
+                        Row {
+                            spacing: 6
+                            Symbol {
+                                width: 22
+                                name: line.symbol
+                                size: Theme.textSize("callout") + 1
+                                color: Theme.alpha(Theme.paper, 0.6)
+                            }
+                            Text {
+                                text: line.title
+                                color: Theme.paper
+                                font.pixelSize: Theme.textSize("callout")
+                                font.weight: Font.Medium
+                            }
+                            Text {
+                                text: line.reason
+                                color: Theme.alpha(Theme.paper, 0.6)
+                                font.pixelSize: Theme.textSize("callout")
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    TidyBar {
+        id: tidyBar
+        objectName: "tidyBar"
+        visible: view.hasFindings
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+    }
 }

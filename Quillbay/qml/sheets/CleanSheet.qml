@@ -1,5 +1,95 @@
 import QtQuick
+import QtQuick.Window
+import Quillbay 1.0
 
+// The clean sheet: confirms the pending clean, shows it running and reports what came
+// back. Its face follows the model's clean phase; it starts the clean and closes itself,
+// nothing else. While a clean runs it cannot be closed.
 SheetWindow {
-    title: "Clean"
+    id: sheetWindow
+    title: "Tidy"
+    placeholder: false
+    closable: !cleanView.running
+    height: Math.max(240, faces.height)
+
+    readonly property CleanSheetViewModel view: cleanView
+
+    CleanSheetViewModel { id: cleanView }
+
+    // What each face shows, for a harness run (QT_LOGGING_RULES="quillbay.sheet.info=true").
+    LoggingCategory {
+        id: trace
+        name: "quillbay.sheet"
+        defaultLogLevel: LoggingCategory.Warning
+    }
+
+    Atmosphere {
+        anchors.fill: parent
+        intensity: 0.8
+        dawn: 0
+    }
+
+    Item {
+        id: faces
+        width: parent.width
+        height: confirm.active ? confirm.height : cleaning.active ? cleaning.height : result.height
+
+        Loader {
+            id: confirm
+            objectName: "confirmFace"
+            active: cleanView.face === "confirmation"
+            sourceComponent: ConfirmFace {
+                sheet: cleanView
+                onCancelled: sheetWindow.close()
+                onConfirmed: cleanView.clean()
+            }
+        }
+        Loader {
+            id: cleaning
+            objectName: "cleaningFace"
+            active: cleanView.face === "cleaning"
+            sourceComponent: CleaningFace { sheet: cleanView }
+        }
+        Loader {
+            id: result
+            objectName: "resultFace"
+            active: cleanView.face === "result"
+            sourceComponent: ResultFace {
+                sheet: cleanView
+                onDone: sheetWindow.close()
+            }
+        }
+    }
+
+    // Return confirms or closes; Escape cancels. Nothing while the clean runs.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: sheetWindow.visible && !cleanView.running
+        onActivated: cleanView.face === "confirmation" ? cleanView.clean() : sheetWindow.close()
+    }
+    Shortcut {
+        sequence: "Escape"
+        enabled: sheetWindow.visible && !cleanView.running
+        onActivated: sheetWindow.close()
+    }
+
+    Timer {
+        id: traceTimer
+        interval: 700
+        onTriggered: console.info(trace, "clean sheet " + cleanView.face + ": " + sheetWindow.shownTexts(faces).join(" | "))
+    }
+    Connections {
+        target: cleanView
+        function onPhaseChanged() { traceTimer.restart() }
+    }
+    onVisibleChanged: if (visible) traceTimer.restart()
+
+    // The texts of the visible Text items under `item`, in tree order.
+    function shownTexts(item) {
+        var texts = []
+        if (!item || !item.visible) return texts
+        if (item.textFormat !== undefined && item.text.length > 0) texts.push(item.text)
+        for (var i = 0; i < item.children.length; ++i) texts = texts.concat(shownTexts(item.children[i]))
+        return texts
+    }
 }

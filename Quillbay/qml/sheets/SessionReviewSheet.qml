@@ -21,17 +21,7 @@ SheetWindow {
         vm.focusOnAppear()
     }
 
-    // Above the main window even where no window manager stacks a dialog over its parent.
-    onVisibleChanged: if (visible) raise()
-
-    Component.onCompleted: {
-        // The skeleton's placeholder title and Close button are not part of this sheet.
-        const children = contentItem.children
-        for (let i = 0; i < children.length; ++i) {
-            if (children[i].objectName === "sheetTitle" || children[i].objectName === "closeButton")
-                children[i].visible = false
-        }
-    }
+    placeholder: false
 
     SessionReviewViewModel {
         id: vm

@@ -8,6 +8,10 @@ import Quillbay 1.0
 Window {
     id: sheet
     property var host: null
+    // False once a sheet draws its own content: the title and Close button go.
+    property bool placeholder: true
+    // False while the sheet must stay (a clean runs): closing is refused.
+    property bool closable: true
 
     // The sheet was closed by its own button or by the window manager.
     signal dismissed()
@@ -23,10 +27,20 @@ Window {
     y: host ? host.y + (host.menuBar ? host.menuBar.height : 0) : 0
     color: Theme.ink
 
-    onClosing: dismissed()
+    // Above its host and taking the keys, also where no window manager keeps it so.
+    onVisibleChanged: if (visible) { raise(); requestActivate() }
+
+    onClosing: function(close) {
+        if (!sheet.closable) {
+            close.accepted = false
+            return
+        }
+        sheet.dismissed()
+    }
 
     Text {
         objectName: "sheetTitle"
+        visible: sheet.placeholder
         anchors.horizontalCenter: parent.horizontalCenter
         y: 40
         text: sheet.title
@@ -37,6 +51,7 @@ Window {
 
     Button {
         objectName: "closeButton"
+        visible: sheet.placeholder
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 28

@@ -51,7 +51,7 @@ TestCase {
         var page = createTemporaryObject(aiPage, this)
         verify(findChild(page, "aiEmptyState").visible)
         verify(!findChild(page, "aiScroller").visible)
-        verify(!findChild(page, "tidyBarInset").visible)
+        verify(!findChild(page, "tidyBar").visible)
     }
 
     function test_projectsPageWithNoFoldersShowsThePrivacyWall() {

@@ -135,15 +135,16 @@ TestCase {
         verify(sheet.visible)
     }
 
+    // A sheet that still shows the placeholder's Close button (the clean sheet has its own).
     function test_closeButtonClosesTheSheet() {
         var root = createTemporaryObject(rootComponent, this)
-        var sheet = findChild(root, "cleanSheet")
-        App.clean.showCleanSheet = true
+        var sheet = findChild(root, "planReviewSheet")
+        App.plans.showPlanReview = true
         var button = findChild(sheet.contentItem, "closeButton")
         verify(button !== null)
         waitForRendering(sheet.contentItem)
         mouseClick(button)
-        compare(App.clean.showCleanSheet, false)
+        compare(App.plans.showPlanReview, false)
         verify(!sheet.visible)
     }
 

@@ -104,5 +104,41 @@ TEST(RunningBundleIDs, FindsARealProcessRunningFromABundle) {
   EXPECT_FALSE(runningBundleIDs().contains("com.example.sleeper"));
 }
 
+// Quitting an application signals only its own processes: found by the bundle they run
+// from, never by their name.
+TEST(QuitApplication, SignalsTheProcessesOfTheBundleOnly) {
+  test::TempHome home;
+  home.file("Sleeper.app/Contents/Info.plist", xmlInfoPlist("com.example.sleeper"));
+  const fs::path bundled = home.path("Sleeper.app/Contents/MacOS/sleeper");
+  const fs::path namesake = home.path("elsewhere/sleeper");
+  fs::create_directories(bundled.parent_path());
+  fs::create_directories(namesake.parent_path());
+  fs::copy_file("/bin/sleep", bundled);
+  fs::copy_file("/bin/sleep", namesake);
+
+  test::Child app({bundled.string(), "30"});
+  test::Child other({namesake.string(), "30"});
+  ASSERT_NE(app.pid(), -1);
+  ASSERT_NE(other.pid(), -1);
+  auto& reader = processReader();
+  std::vector<std::int32_t> pids;
+  for (int i = 0; i < 2000 && pids.empty(); ++i) {
+    pids = applicationProcesses("com.example.sleeper", reader.processes(), reader);
+    if (pids.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(pids, std::vector<std::int32_t>{app.pid()});
+  EXPECT_TRUE(applicationProcesses("", reader.processes(), reader).empty());
+  EXPECT_EQ(quitApplication("com.example.other", reader), 0);
+
+  EXPECT_EQ(quitApplication("com.example.sleeper", reader), 1);
+  // Waits without reaping: the child's own stop() reaps it.
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(app.pid()), &info, WEXITED | WNOWAIT), 0);
+  EXPECT_EQ(info.si_code, CLD_KILLED);
+  EXPECT_EQ(info.si_status, SIGTERM);
+  EXPECT_EQ(::kill(other.pid(), 0), 0);  // the namesake still runs
+  other.stop();
+}
+
 }  // namespace
 }  // namespace quillbay::platform

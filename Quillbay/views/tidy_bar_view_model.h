@@ -1,0 +1,43 @@
+// The tidy bar as QML reads it: the ticked bytes, "selected in N group(s)", whether
+// "Review & tidy" is enabled, and its two actions, computed by the tidy_bar presenter over
+// the model's findings, ticks and clean phase. Main thread only.
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+#include <QString>
+
+namespace quillbay {
+
+class AppModel;
+
+class TidyBarViewModel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(double selectedBytes READ selectedBytes NOTIFY changed)
+  Q_PROPERTY(QString groupsText READ groupsText NOTIFY changed)
+  Q_PROPERTY(bool reviewEnabled READ reviewEnabled NOTIFY changed)
+
+ public:
+  explicit TidyBarViewModel(QObject* parent = nullptr);
+  TidyBarViewModel(AppModel& model, QObject* parent = nullptr);
+
+  double selectedBytes() const;
+  QString groupsText() const;
+  bool reviewEnabled() const;
+
+  // "Select safe only": the ticks become every item of the actionable safe findings.
+  Q_INVOKABLE void selectSafeOnly();
+  // "Review & tidy": the ticked items become the pending clean and the sheet opens; does
+  // nothing while the button is disabled.
+  Q_INVOKABLE void reviewTidy();
+
+ signals:
+  void changed();
+
+ private:
+  AppModel& model_;
+};
+
+}  // namespace quillbay

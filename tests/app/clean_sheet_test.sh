@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The clean road of a demo run, driven from the keyboard on a virtual X display under a
+# window manager: Ctrl+2 opens the cleanup page, Ctrl+Return reviews what the demo scan
+# ticked, Return on the sheet starts the clean. The sheet writes the texts each face shows
+# to the log (logging category quillbay.sheet): the confirmation, "Demo — pretending to
+# clean", then "Cleared" with its figures and "Done"; Return closes it.
+# Usage: clean_sheet_test.sh path/to/quillbay
+set -euo pipefail
+app=$(realpath "$1")
+
+if [ -z "${QUILLBAY_CLEAN_TEST_DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1400x900x24" env QUILLBAY_CLEAN_TEST_DISPLAY=1 "$0" "$@"
+fi
+
+home=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$home"
+}
+trap cleanup EXIT
+export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config
+export XDG_RUNTIME_DIR=$home/run XDG_CACHE_HOME=$home/cache TMPDIR=$home/tmp
+mkdir -p "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+export LIBGL_ALWAYS_SOFTWARE=1 QT_LOGGING_RULES="quillbay.sheet.info=true"
+log=$home/app.log
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- sheet log:" >&2
+  grep 'clean sheet' "$log" >&2 || true
+  exit 1
+}
+
+# Waits up to `seconds` for a command to succeed.
+within() {
+  local seconds=$1
+  shift
+  for _ in $(seq 1 $((seconds * 10))); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+logged() { grep -q -- "$1" "$log"; }
+
+command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps.sh)"
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+within 5 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
+  fail "no window manager"
+
+"$app" --demo >"$log" 2>&1 &
+pids+=($!)
+main_window() { xdotool search --onlyvisible --name '^Quillbay$' 2>/dev/null | head -n 1; }
+within 15 sh -c "xdotool search --onlyvisible --name '^Quillbay\$' >/dev/null 2>&1" ||
+  fail "no main window"
+window=$(main_window)
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+
+# The demo scan ticks every safe item.
+xdotool key --window "$window" ctrl+r
+sleep 4
+xdotool key --window "$window" ctrl+2
+sleep 1
+xdotool key --window "$window" ctrl+Return
+within 10 logged "clean sheet confirmation: Tidy" || fail "Ctrl+Return did not open the confirmation"
+line=$(grep "clean sheet confirmation:" "$log" | tail -n 1)
+for text in "Cancel" "Tidy" "Only what's listed"; do
+  [[ "$line" == *"$text"* ]] || fail "the confirmation lacks \"$text\": $line"
+done
+
+sheet=$(xdotool search --onlyvisible --name '^Tidy$' 2>/dev/null | head -n 1)
+[ -n "$sheet" ] || fail "no sheet window"
+xdotool windowactivate --sync "$sheet" 2>/dev/null || true
+xdotool key --window "$sheet" Return
+within 10 logged "clean sheet cleaning: .*Demo — pretending to clean" ||
+  fail "the sheet did not show the demo clean"
+within 10 logged "clean sheet result: " || fail "the clean did not end"
+line=$(grep "clean sheet result:" "$log" | tail -n 1)
+for text in "Cleared" "Removed" "Free space changed" "Took" "1.8 s" "Done"; do
+  [[ "$line" == *"$text"* ]] || fail "the result lacks \"$text\": $line"
+done
+
+xdotool key --window "$sheet" Return
+within 5 sh -c "! xdotool search --onlyvisible --name '^Tidy\$' >/dev/null 2>&1" ||
+  fail "Return did not close the result"
+grep "clean sheet" "$log" | sed "s/^/  /"
+echo "clean sheet test passed"
