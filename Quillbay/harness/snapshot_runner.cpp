@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <system_error>
 
+#include "Quillbay/harness/apps_shots.h"
 #include "Quillbay/harness/shot_files.h"
 #include "Quillbay/harness/step_runner.h"
 #include "Quillbay/harness/stop_test.h"
@@ -191,6 +192,9 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
         model.refreshStrays();
       }
     });
+    if (page == Page::apps) {
+      script->then([&model](Done done) { AppsShots::readApps(model, std::move(done)); });
+    }
     script->wait(1.4);
     script->then(
         [&model, shot, folder](Done done) { capture(model, shot, folder, std::move(done)); });

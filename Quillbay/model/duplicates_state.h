@@ -40,6 +40,7 @@ class DuplicatesState : public QObject {
   void restorableChanged();
 
  private:
+  friend class PutBack;
   // Written by operations still to come.
   void setDuplicates(std::vector<DuplicateGroup> value);
   void setDupSelection(std::set<std::string> value);

@@ -8,6 +8,8 @@ import Quillbay 1.0
 Window {
     id: sheet
     property var host: null
+    // Sheets that draw their own content turn off the title and Close button.
+    property bool placeholder: true
 
     // The sheet was closed by its own button or by the window manager.
     signal dismissed()
@@ -27,6 +29,7 @@ Window {
 
     Text {
         objectName: "sheetTitle"
+        visible: sheet.placeholder
         anchors.horizontalCenter: parent.horizontalCenter
         y: 40
         text: sheet.title
@@ -37,6 +40,7 @@ Window {
 
     Button {
         objectName: "closeButton"
+        visible: sheet.placeholder
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 28
