@@ -7,6 +7,7 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/app_processes.h"
 #include "Quillbay/model/async.h"
+#include "Quillbay/model/core_services.h"
 #include "core/clean/uninstaller.h"
 #include "core/platform/paths.h"
 #include "core/protection/demo_data.h"
@@ -21,12 +22,6 @@ bool existsAt(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::symlink_status(path, error).type() !=
          std::filesystem::file_type::not_found;
-}
-
-void eraseApp(AppsState& apps, const std::filesystem::path& url) {
-  auto left = apps.apps();
-  std::erase_if(left, [&](const InstalledApp& entry) { return entry.url == url; });
-  apps.setApps(std::move(left));
 }
 
 }  // namespace
@@ -45,6 +40,12 @@ AppsWork::AppsWork(AppModel& model)
 
 AppsWork::~AppsWork() {
   for (Scheduler::Handle handle : timers_) Scheduler::main().cancel(handle);
+}
+
+void AppsWork::eraseApp(const std::filesystem::path& url) {
+  auto left = model_.apps().apps();
+  std::erase_if(left, [&](const InstalledApp& entry) { return entry.url == url; });
+  model_.apps().setApps(std::move(left));
 }
 
 void AppsWork::scanApps() {
@@ -117,7 +118,7 @@ void AppsWork::uninstall(const InstalledApp& app, std::vector<FindingItem> picke
     if (guard && done) done(std::move(failures));
   };
   if (AppModel::isDemo()) {
-    eraseApp(model_.apps(), app.url);
+    eraseApp(app.url);
     model_.logDemo("Uninstalled " + app.name);
     tell({});
     return;
@@ -136,7 +137,7 @@ void AppsWork::report(const InstalledApp& app, const std::vector<FindingItem>& p
   auto own = failures.find(appPath);
   const bool appGone = own == failures.end() && !existsAt(app.url);
   // Only a bundle that is really gone leaves the list.
-  if (appGone) eraseApp(model_.apps(), app.url);
+  if (appGone) eraseApp(app.url);
   model_.refreshDisk();
 
   std::int64_t total = appGone ? app.bytes : 0;

@@ -70,6 +70,7 @@ class AppsWork {
   Quitter quitter;
 
  private:
+  void eraseApp(const std::filesystem::path& url);
   void report(const InstalledApp& app, const std::vector<FindingItem>& picked,
               const Failures& failures);
 

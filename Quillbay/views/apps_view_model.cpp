@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "Quillbay/model/core_services.h"
 #include "Quillbay/views/apps_filter.h"
 
 namespace quillbay {

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "Quillbay/model/activity_log.h"
+#include "Quillbay/model/core_services.h"
 #include "Quillbay/views/history_rows.h"
 #include "Quillbay/views/view_text.h"
 

@@ -36,7 +36,9 @@ class UninstallSheetModelTest : public ModelFixture {
       handed = picked.size();
       return failures;
     };
-    model->apps().setApps({app});
+    services.installed.set({{app}});
+    model->scanApps();
+    EXPECT_TRUE(waitFor([&] { return !model->apps().apps().empty(); }));
     model->apps().setChosen(app);
     sheet.setModel(model.get());
   }
