@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "Quillbay/shell/reveal.h"
 #include "Quillbay/views/page_tints.h"
 #include "core/platform/paths.h"
 #include "core/platform/volume_label.h"
@@ -49,5 +50,7 @@ QString ViewHelper::homeVolumeLabel() const {
   if (error) home = platform::homeFolder();
   return QString::fromStdString(platform::homeVolumeLabel(home));
 }
+
+void ViewHelper::reveal(const QString& path) const { revealInFileManager(path); }
 
 }  // namespace quillbay
