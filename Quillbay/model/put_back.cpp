@@ -6,6 +6,7 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/async.h"
 #include "Quillbay/model/sound_fx.h"
+#include "Quillbay/shell/reveal.h"
 #include "core/protection/demo_data.h"
 
 namespace quillbay {
@@ -17,6 +18,12 @@ std::vector<TrashLog::Record> without(std::vector<TrashLog::Record> records, con
 }
 
 }  // namespace
+
+PutBack::PutBack(AppModel& model)
+    : reveal([](const std::filesystem::path& path) {
+        revealInFileManager(QString::fromStdString(path.string()));
+      }),
+      model_(model) {}
 
 void PutBack::putBack(const TrashLog::Record& record) {
   auto& group = model_.duplicates();

@@ -17,7 +17,7 @@ class AppModel;
 
 class PutBack {
  public:
-  explicit PutBack(AppModel& model) : model_(model) {}
+  explicit PutBack(AppModel& model);
   PutBack(const PutBack&) = delete;
   PutBack& operator=(const PutBack&) = delete;
 
@@ -33,7 +33,7 @@ class PutBack {
   // The history page appeared: the demo entries in demo mode, else a fresh read.
   void historyShown();
 
-  // Shows a path in the file manager without opening it; set by the shell, tests record.
+  // Shows a path in the file manager without opening it (reveal.h); tests record instead.
   std::function<void(const std::filesystem::path&)> reveal;
 
  private:

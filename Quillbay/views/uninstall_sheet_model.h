@@ -18,6 +18,7 @@
 
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/record_list.h"
+#include "Quillbay/views/view_text.h"
 
 namespace quillbay {
 
@@ -40,6 +41,7 @@ class UninstallSheetModel : public QObject {
   Q_PROPERTY(QString identity READ identity NOTIFY changed)
   Q_PROPERTY(QString origin READ origin NOTIFY changed)
   Q_PROPERTY(double totalBytes READ totalBytes NOTIFY changed)
+  Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
   // "loading", "none" or "list".
   Q_PROPERTY(QString leftoverBlock READ leftoverBlockName NOTIFY changed)
   Q_PROPERTY(QString loadingText READ loadingText CONSTANT)
@@ -63,6 +65,7 @@ class UninstallSheetModel : public QObject {
   QString identity() const;
   QString origin() const;
   double totalBytes() const;
+  QString totalText() const { return bytesText(static_cast<std::int64_t>(totalBytes())); }
   QString leftoverBlockName() const;
   QString loadingText() const;
   QString noLeftoversText() const;

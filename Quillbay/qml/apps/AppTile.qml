@@ -40,7 +40,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: 44
         height: 44
-        sourceSize: Qt.size(88, 88)
+        sourceSize.width: 88
+        sourceSize.height: 88
         source: "image://appicon/" + encodeURIComponent(tile.path)
         fillMode: Image.PreserveAspectCrop
         smooth: true
@@ -71,7 +72,6 @@ Item {
             text: tile.size
             color: Theme.paper
             font.pixelSize: Theme.textSize("callout")
-            font.features: { "tnum": 1 }
         }
         Text {
             objectName: "lastUsed"

@@ -6,7 +6,7 @@ import Quillbay 1.0
 T.Switch {
     id: control
 
-    implicitWidth: leftPadding + label.implicitWidth + 8 + 30
+    implicitWidth: implicitContentWidth + 8 + 30
     implicitHeight: 24
     padding: 0
     font.pixelSize: Theme.textSize("callout")
@@ -18,7 +18,6 @@ T.Switch {
     Accessible.checked: control.checked
 
     contentItem: Text {
-        id: label
         text: control.text
         font: control.font
         color: Theme.alpha(Theme.paper, 0.8)

@@ -91,7 +91,6 @@ Card {
                     text: lineRow.size
                     color: Theme.alpha(Theme.paper, 0.6)
                     font.pixelSize: Theme.textSize("callout")
-                    font.features: { "tnum": 1 }
                 }
             }
         }

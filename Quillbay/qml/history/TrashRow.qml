@@ -60,7 +60,6 @@ Item {
         text: row.size
         color: Theme.alpha(Theme.paper, 0.6)
         font.pixelSize: Theme.textSize("caption")
-        font.features: { "tnum": 1 }
     }
     Text {
         id: dateText

@@ -51,10 +51,10 @@ Item {
 
         header: Item {
             width: grid.width
-            height: header.implicitHeight + 16
+            height: pageHeader.implicitHeight + 16
 
             PageHeader {
-                id: header
+                id: pageHeader
                 width: parent.width
                 title: "Apps"
                 subtitle: "Uninstall an app together with what it left in your Library. Everything goes to the Trash."

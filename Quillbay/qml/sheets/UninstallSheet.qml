@@ -13,7 +13,6 @@ SheetWindow {
     width: 560
     height: content.implicitHeight + 52
 
-    readonly property alias view: view
     readonly property color secondary: Theme.alpha(Theme.paper, 0.6)
 
     UninstallSheetModel {
@@ -59,7 +58,8 @@ SheetWindow {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 64
                 height: 64
-                sourceSize: Qt.size(128, 128)
+                sourceSize.width: 128
+                sourceSize.height: 128
                 source: view.appPath === "" ? "" : "image://appicon/" + encodeURIComponent(view.appPath)
                 Accessible.ignored: true
             }
@@ -103,7 +103,7 @@ SheetWindow {
                 size: 26
                 weight: Font.Light
                 Accessible.role: Accessible.StaticText
-                Accessible.name: "Total " + Theme.sizeParts(view.totalBytes).number + " " + Theme.sizeParts(view.totalBytes).unit
+                Accessible.name: "Total " + view.totalText
             }
         }
 
@@ -118,7 +118,7 @@ SheetWindow {
                 spacing: 10
                 BusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    running: parent.parent.visible
+                    running: view.leftoverBlock === "loading"
                     width: 32
                     height: 32
                 }
@@ -217,7 +217,6 @@ SheetWindow {
                         text: leftover.size
                         color: sheet.secondary
                         font.pixelSize: Theme.textSize("callout")
-                        font.features: { "tnum": 1 }
                     }
                     Rectangle {
                         anchors.bottom: parent.bottom
