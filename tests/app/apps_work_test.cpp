@@ -181,6 +181,8 @@ TEST_F(AppsWorkTest, ASheetGoneBeforeTheEndIsNotToldButTheMoveFinishes) {
   auto receiver = std::make_unique<QObject>();
   model->appsWork().moveToTrash(app, {}, receiver.get(), [&](auto) { told = true; });
   ASSERT_TRUE(waitFor([&] { return quitsBeforeMove == 1; }));
+  Async::pool().waitForDone();
+  QCoreApplication::processEvents();
   receiver.reset();
   scheduler.advance(0.9);
   ASSERT_TRUE(waitFor([&] { return model->apps().apps().empty(); }));

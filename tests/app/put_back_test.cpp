@@ -107,8 +107,9 @@ TEST_F(PutBackTest, RefusalsGiveTheirTextsAndKeepTheRowUnlessGone) {
         std::ofstream(record.original) << "new";
         break;
       case Spoil::replaced:
-        std::filesystem::remove(record.inTrash);
-        std::ofstream(record.inTrash) << "someone else's";
+        // Written beside it and renamed over it, so it cannot reuse the freed inode.
+        std::ofstream(record.inTrash + ".new") << "someone else's";
+        std::filesystem::rename(record.inTrash + ".new", record.inTrash);
         break;
     }
     model->putBack(record);

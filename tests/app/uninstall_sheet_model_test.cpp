@@ -69,6 +69,7 @@ TEST_F(UninstallSheetModelTest, TotalFollowsUnticks) {
   open();
   EXPECT_EQ(sheet.leftoverBlockName(), "list");
   EXPECT_EQ(sheet.title(), "Uninstall Figma");
+  ASSERT_TRUE(waitFor([&] { return !sheet.runningWarning().isEmpty(); }));
   EXPECT_EQ(sheet.runningWarning(), "Figma is open \u2014 it will be asked to quit first.");
   EXPECT_EQ(sheet.totalBytes(), 435'000'000);
   sheet.toggle(0);
