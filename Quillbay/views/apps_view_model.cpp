@@ -32,6 +32,7 @@ void AppsViewModel::setModel(AppModel* model) {
   if (model_) {
     connect(&model_->apps(), &AppsState::appsChanged, this, &AppsViewModel::rebuild);
     connect(&model_->apps(), &AppsState::appsPhaseChanged, this, &AppsViewModel::changed);
+    connect(&model_->apps(), &AppsState::chosenChanged, this, &AppsViewModel::chosenChanged);
   }
   rebuild();
   emit modelChanged();
@@ -53,6 +54,11 @@ void AppsViewModel::setShowApple(bool value) {
 
 bool AppsViewModel::showProgress() const {
   return model_ && appsShowProgress(!model_->apps().apps().empty(), model_->apps().appsPhase());
+}
+
+QVariant AppsViewModel::chosen() const {
+  if (!model_ || !model_->apps().chosen()) return QVariant::fromValue(nullptr);
+  return QString::fromStdString(model_->apps().chosen()->url.string());
 }
 
 void AppsViewModel::appeared() {

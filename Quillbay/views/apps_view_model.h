@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <cstddef>
 #include <vector>
 
@@ -35,6 +36,8 @@ class AppsViewModel : public QObject {
   Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
   Q_PROPERTY(bool showApple READ showApple WRITE setShowApple NOTIFY showAppleChanged)
   Q_PROPERTY(bool showProgress READ showProgress NOTIFY changed)
+  // The path of the application whose uninstall sheet is open; null when none.
+  Q_PROPERTY(QVariant chosen READ chosen NOTIFY chosenChanged)
   // path, name, size, lastUsed, stale.
   Q_PROPERTY(quillbay::RecordListModel* tiles READ tilesList CONSTANT)
 
@@ -48,6 +51,7 @@ class AppsViewModel : public QObject {
   bool showApple() const { return showApple_; }
   void setShowApple(bool value);
   bool showProgress() const;
+  QVariant chosen() const;
   RecordListModel* tilesList() { return &tilesList_; }
   const std::vector<AppTileRow>& tiles() const { return tiles_; }
 
@@ -61,6 +65,7 @@ class AppsViewModel : public QObject {
   void queryChanged();
   void showAppleChanged();
   void changed();
+  void chosenChanged();
 
  private:
   void rebuild();

@@ -165,6 +165,7 @@ TEST_F(AppsWorkTest, MoveAsksToQuitThenWaitsBeforeMoving) {
   QObject receiver;
   model->appsWork().moveToTrash(app, {}, &receiver, [&](auto) { told = true; });
   ASSERT_TRUE(waitFor([&] { return quitsBeforeMove == 1; }));
+  Async::pool().waitForDone();
   QCoreApplication::processEvents();
   EXPECT_EQ(uninstalls.load(), 0);
   scheduler.advance(0.7);

@@ -6,8 +6,14 @@ import Quillbay 1.0
 // apps" switch; choosing a tile opens the uninstall sheet. Only a progress indicator while
 // the first reading runs with nothing listed.
 Item {
-    id: page
+    id: appsPage
     objectName: "appsPage"
+    readonly property string page: "apps"
+    // The page's own state: the search text, the Apple switch, and the application whose
+    // uninstall sheet is open (the model's; null when none).
+    property alias query: view.query
+    property alias showApple: view.showApple
+    readonly property var chosen: view.chosen
 
     AppsViewModel {
         id: view
@@ -32,9 +38,9 @@ Item {
         readonly property int columns: Math.max(1, Math.floor((width + gap) / (220 + gap)))
 
         visible: !view.showProgress
-        x: Math.max(28, Math.round((page.width - width) / 2))
-        width: Math.min(1100, page.width - 56)
-        height: page.height
+        x: Math.max(28, Math.round((appsPage.width - width) / 2))
+        width: Math.min(1100, appsPage.width - 56)
+        height: appsPage.height
         topMargin: 28
         bottomMargin: 28
         cellWidth: (width + gap) / columns

@@ -6,8 +6,9 @@ import Quillbay 1.0
 // per clean with what was estimated against what the disk got back; only the empty state
 // while all three are empty.
 Item {
-    id: page
+    id: historyPage
     objectName: "historyPage"
+    readonly property string page: "history"
 
     HistoryViewModel {
         id: view
