@@ -19,14 +19,16 @@ bool isInside(const std::string& path, const std::string& folder) {
 
 std::vector<std::int32_t> applicationProcessIDs(const InstalledApp& app, bool flatpak,
                                                 const std::vector<platform::ProcessRow>& processes,
-                                                platform::ProcessReader& reader, std::uint32_t uid) {
+                                                platform::ProcessReader& reader,
+                                                std::uint32_t uid) {
   std::vector<std::int32_t> pids;
   std::string bundle = app.url.lexically_normal().string();
   while (bundle.size() > 1 && bundle.ends_with('/')) bundle.pop_back();
   for (const platform::ProcessRow& row : processes) {
     if (row.uid != uid || row.pid <= 0) continue;
     bool ours = isInside(row.executable, bundle);
-    if (!ours && flatpak && !app.bundleID.empty()) ours = reader.sandboxedAppID(row.pid) == app.bundleID;
+    if (!ours && flatpak && !app.bundleID.empty())
+      ours = reader.sandboxedAppID(row.pid) == app.bundleID;
     if (ours) pids.push_back(row.pid);
   }
   return pids;

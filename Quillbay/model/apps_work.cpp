@@ -90,10 +90,9 @@ void AppsWork::moveToTrash(const InstalledApp& app, std::vector<FindingItem> pic
   if (!model_.started()) return;
   QPointer<QObject> guard(receiver);
   auto afterPause = [this, app, picked = std::move(picked), guard, done = std::move(done)] {
-    Scheduler::Handle handle = Scheduler::main().after(kQuitPause, [this, app, picked, guard,
-                                                                    done] {
-      uninstall(app, picked, guard.data(), done);
-    });
+    Scheduler::Handle handle = Scheduler::main().after(
+        kQuitPause,
+        [this, app, picked, guard, done] { uninstall(app, picked, guard.data(), done); });
     timers_.push_back(handle);
   };
   if (AppModel::isDemo()) {
@@ -151,21 +150,22 @@ void AppsWork::report(const InstalledApp& app, const std::vector<FindingItem>& p
   ActivityLog* log = model_.log();
   if (appGone && moved == picked.size()) {
     if (log) {
-      log->add(ActivityEntry::Kind::trash, "Uninstalled " + app.name + " (" +
-                                               ByteFormat::string(total) + " to the Trash)");
+      log->add(ActivityEntry::Kind::trash,
+               "Uninstalled " + app.name + " (" + ByteFormat::string(total) + " to the Trash)");
     }
     model_.flash(IslandActivity::finished("Moved " + app.name + " to Trash", total, false), 5);
   } else if (appGone) {
     const std::size_t stayed = picked.size() - moved;
     if (log) {
-      log->add(ActivityEntry::Kind::warning,
-               "Moved " + app.name + " to the Trash; " + std::to_string(stayed) + " leftover" +
-                   (stayed == 1 ? "" : "s") + " stayed");
+      log->add(ActivityEntry::Kind::warning, "Moved " + app.name + " to the Trash; " +
+                                                 std::to_string(stayed) + " leftover" +
+                                                 (stayed == 1 ? "" : "s") + " stayed");
     }
-    model_.flash(IslandActivity::alert(app.name + " is in the Trash",
-                                       std::to_string(stayed) +
-                                           " leftover item(s) couldn't be moved \u2014 see History"),
-                 7);
+    model_.flash(
+        IslandActivity::alert(
+            app.name + " is in the Trash",
+            std::to_string(stayed) + " leftover item(s) couldn't be moved \u2014 see History"),
+        7);
   } else {
     const bool known = own != failures.end();
     if (log) {

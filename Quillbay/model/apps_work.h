@@ -6,14 +6,13 @@
 // pool through seams that tests replace. Nothing reaches the core before the model started.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <QObject>
-#include <QPointer>
 
 #include "Quillbay/model/scheduler.h"
 #include "core/scan/installed_apps.h"

@@ -12,7 +12,8 @@
 namespace quillbay {
 namespace {
 
-std::vector<TrashLog::Record> without(std::vector<TrashLog::Record> records, const std::string& id) {
+std::vector<TrashLog::Record> without(std::vector<TrashLog::Record> records,
+                                      const std::string& id) {
   std::erase_if(records, [&](const TrashLog::Record& entry) { return entry.id == id; });
   return records;
 }
@@ -52,8 +53,7 @@ void PutBack::putBack(const TrashLog::Record& record) {
       detail = error.what();
     }
     if (log) {
-      log->add(ActivityEntry::Kind::warning,
-               "Couldn't put back " + record.label + ": " + detail);
+      log->add(ActivityEntry::Kind::warning, "Couldn't put back " + record.label + ": " + detail);
     }
     model_.flash(IslandActivity::alert("Couldn't put back " + record.label, detail), 6);
     if (refused && refused->which() == TrashLog::PutBackError::Case::notTheSameItem && reveal) {

@@ -58,7 +58,8 @@ QImage AppIconProvider::themedIcon(const std::filesystem::path& bundle, int side
   if (auto icon = desktopEntryIcon(exported / "applications" / (id + ".desktop"))) {
     if (icon->startsWith(QLatin1Char('/'))) {
       QImage image(*icon);
-      if (!image.isNull()) return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      if (!image.isNull())
+        return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     } else if (QImage image = fromIcon(QIcon::fromTheme(*icon), side); !image.isNull()) {
       return image;
     }

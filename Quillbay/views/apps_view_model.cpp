@@ -23,7 +23,8 @@ const RecordRoles<AppTileRow>& tileRoles() {
 
 AppsViewModel::AppsViewModel(QObject* parent)
     : QObject(parent),
-      tilesList_([this]() -> const std::vector<AppTileRow>& { return tiles_; }, tileRoles(), this) {}
+      tilesList_([this]() -> const std::vector<AppTileRow>& { return tiles_; }, tileRoles(), this) {
+}
 
 void AppsViewModel::setModel(AppModel* model) {
   if (model_ == model) return;

@@ -52,7 +52,8 @@ const RecordRoles<ReportCardRow>& cardRoles() {
     auto list = textRoles<ReportCardRow>({{"date", &ReportCardRow::date},
                                           {"freeSpace", &ReportCardRow::freeSpace},
                                           {"summary", &ReportCardRow::summary}});
-    list.emplace_back("estimated", [](const ReportCardRow& row) { return QVariant(row.estimated); });
+    list.emplace_back("estimated",
+                      [](const ReportCardRow& row) { return QVariant(row.estimated); });
     list.emplace_back("lines", [](const ReportCardRow& row) {
       return QVariant::fromValue(static_cast<QObject*>(row.lines.get()));
     });
@@ -86,8 +87,7 @@ void HistoryViewModel::setModel(AppModel* model) {
   if (model_) {
     connect(&model_->duplicates(), &DuplicatesState::restorableChanged, this,
             &HistoryViewModel::rebuildTrash);
-    connect(&model_->clean(), &CleanState::reportsChanged, this,
-            &HistoryViewModel::rebuildReports);
+    connect(&model_->clean(), &CleanState::reportsChanged, this, &HistoryViewModel::rebuildReports);
     if (model_->log()) {
       connect(model_->log(), &ActivityLog::entriesChanged, this,
               &HistoryViewModel::rebuildActivity);
@@ -120,8 +120,8 @@ void HistoryViewModel::rebuildTrash() {
   const Date now = nowOf(model_);
   for (std::size_t i = 0; i < trashRowCount(records.size()); ++i) {
     TrashRowTexts texts = trashRowTexts(records[i], now);
-    rows.push_back({QString::fromStdString(records[i].id), texts.label, texts.folder, texts.size,
-                    texts.date});
+    rows.push_back(
+        {QString::fromStdString(records[i].id), texts.label, texts.folder, texts.size, texts.date});
   }
   trashHeader_ = trashHeaderText(records);
   assignList(trashList_, trash_, std::move(rows));

@@ -23,15 +23,16 @@ const RecordRoles<LeftoverRow>& leftoverRoles() {
 
 UninstallSheetModel::UninstallSheetModel(QObject* parent)
     : QObject(parent),
-      leftoversList_([this]() -> const std::vector<LeftoverRow>& { return rows_; },
-                     leftoverRoles(), this) {}
+      leftoversList_([this]() -> const std::vector<LeftoverRow>& { return rows_; }, leftoverRoles(),
+                     this) {}
 
 void UninstallSheetModel::setModel(AppModel* model) {
   if (model_ == model) return;
   if (model_) disconnect(&model_->apps(), nullptr, this, nullptr);
   model_ = model;
   // The running warning goes once the application left the list.
-  if (model_) connect(&model_->apps(), &AppsState::appsChanged, this, &UninstallSheetModel::changed);
+  if (model_)
+    connect(&model_->apps(), &AppsState::appsChanged, this, &UninstallSheetModel::changed);
   emit modelChanged();
   emit changed();
 }
@@ -133,14 +134,13 @@ void UninstallSheetModel::moveToTrash() {
   if (!model_ || !app_ || !buttonEnabled()) return;
   working_ = true;
   emit changed();
-  model_->appsWork().moveToTrash(
-      *app_, pickedLeftovers(leftovers_, picked_), generation_,
-      [this](std::map<std::string, std::string> failures) {
-        failures_ = std::move(failures);
-        working_ = false;
-        emit changed();
-        if (failures_.empty()) emit finished();
-      });
+  model_->appsWork().moveToTrash(*app_, pickedLeftovers(leftovers_, picked_), generation_,
+                                 [this](std::map<std::string, std::string> failures) {
+                                   failures_ = std::move(failures);
+                                   working_ = false;
+                                   emit changed();
+                                   if (failures_.empty()) emit finished();
+                                 });
 }
 
 void UninstallSheetModel::rebuildRows() {

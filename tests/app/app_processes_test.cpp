@@ -1,11 +1,11 @@
 // Which processes belong to an application: the user's own whose executable lies inside its
 // bundle folder (not a folder that only starts with the same name), or, for a Flatpak
 // application, whose sandbox carries its id; never by process name.
+#include "Quillbay/model/app_processes.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
-
-#include "Quillbay/model/app_processes.h"
 
 namespace quillbay {
 namespace {
@@ -45,7 +45,8 @@ TEST(AppProcesses, ExecutableInsideTheBundleOrTheSandboxOfTheFlatpak) {
 
   const std::vector<platform::ProcessRow> table{
       row(10, kMe, "/home/me/Applications/Figma.app/Contents/MacOS/Figma"),
-      row(11, kMe, "/home/me/Applications/Figma.app/Contents/Frameworks/Helper.app/Contents/MacOS/Helper"),
+      row(11, kMe,
+          "/home/me/Applications/Figma.app/Contents/Frameworks/Helper.app/Contents/MacOS/Helper"),
       row(12, 0, "/home/me/Applications/Figma.app/Contents/MacOS/Figma"),  // another user's
       row(13, kMe, "/home/me/Applications/Figma.app2/Contents/MacOS/Figma"),
       row(14, kMe, "/usr/bin/figma"),  // the same name, another program

@@ -24,7 +24,8 @@ class AppsWorkTest : public ModelFixture {
       std::map<std::string, std::string> failures = refusals;
       if (!failures.contains(app.url.string()) && moveBundle) std::filesystem::remove_all(app.url);
       for (const FindingItem& item : picked) {
-        if (item.url && !failures.contains(item.url->string())) std::filesystem::remove_all(*item.url);
+        if (item.url && !failures.contains(item.url->string()))
+          std::filesystem::remove_all(*item.url);
       }
       return failures;
     };
@@ -112,7 +113,8 @@ TEST_F(AppsWorkTest, EverythingMovedLogsTheTotalAndFlashesFiveSeconds) {
   EXPECT_TRUE(uninstall(app, {a, b}).empty());
   EXPECT_TRUE(model->apps().apps().empty());
   EXPECT_EQ(lastLine().kind, ActivityEntry::Kind::trash);
-  EXPECT_EQ(lastLine().text, "Uninstalled Figma (" + ByteFormat::string(2'000'000) + " to the Trash)");
+  EXPECT_EQ(lastLine().text,
+            "Uninstalled Figma (" + ByteFormat::string(2'000'000) + " to the Trash)");
   expectFlashFor(IslandActivity::finished("Moved Figma to Trash", 2'000'000, false), 5);
 }
 
@@ -143,7 +145,8 @@ TEST_F(AppsWorkTest, OutcomeLinesAndAlerts) {
     scheduler.advance(10);  // the previous case's pill is over
     InstalledApp app = makeApp(500'000'000);
     list({app});
-    std::vector<FindingItem> picked{leftover("Library/Caches/a", 10), leftover("Library/Logs/b", 20),
+    std::vector<FindingItem> picked{leftover("Library/Caches/a", 10),
+                                    leftover("Library/Logs/b", 20),
                                     leftover("Library/Cookies/c", 30)};
     refusals.clear();
     if (c.refuseApp) refusals[app.url.string()] = "Refused: protected";

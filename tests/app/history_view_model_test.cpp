@@ -1,8 +1,9 @@
 // The history page's adapter in demo mode: the page shows the demo Trash entries with their
 // total, a put-back drops the row at once and logs the demo notice, and the subtitle and
 // empty state follow the model's lists.
-#include "Quillbay/model/activity_log.h"
 #include "Quillbay/views/history_view_model.h"
+
+#include "Quillbay/model/activity_log.h"
 #include "tests/app/support/model_fixture.h"
 
 namespace quillbay::testing {

@@ -2,10 +2,11 @@
 // every leftover starts ticked and the total follows unticks, a clean move closes the
 // sheet, a move with failures keeps it open with one reason (the application's own first),
 // and an earlier opening's answers never reach a later one.
+#include "Quillbay/views/uninstall_sheet_model.h"
+
 #include <QSignalSpy>
 #include <atomic>
 
-#include "Quillbay/views/uninstall_sheet_model.h"
 #include "tests/app/support/model_fixture.h"
 
 namespace quillbay::testing {
@@ -100,7 +101,8 @@ TEST_F(UninstallSheetModelTest, FailuresKeepTheSheetOpenWithOneReason) {
   const std::string appPath = app.url.string();
   const std::string caches = found[0].id, logs = found[1].id;
   const Case cases[] = {
-      {"the application's own reason wins", {{caches, "In use"}, {appPath, "Refused: protected"}},
+      {"the application's own reason wins",
+       {{caches, "In use"}, {appPath, "Refused: protected"}},
        "Refused: protected"},
       {"else the smallest path's", {{logs, "Logs busy"}, {caches, "Caches busy"}}, "Caches busy"},
   };
