@@ -26,6 +26,7 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 ./scripts/app-shots.sh build/shots
 ./scripts/app-shots.sh build/shots-min --min-size
 ./scripts/app-shots.sh build/shots-demo --demo
+./tests/app/demo_activity_check.sh build/shots-demo
 ./scripts/app-shots.sh build/shots-x2 --scale 2 >build/shots-x2.log 2>&1 &
 x2=$!
 ./scripts/app-shots.sh build/shots-a11y --accessibility >build/shots-a11y.log 2>&1 &

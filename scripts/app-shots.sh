@@ -7,6 +7,8 @@
 # changed during the run. Pictures, requests and missed.txt left in OUT by an earlier run
 # are removed first. Ends with the theme gallery (scripts/gallery-shot.sh) in
 # OUT/gallery.png.
+#   APP_SHOTS_HOME    a fixture home folder for the run instead of an empty one
+#   APP_SHOTS_APP     the application to run instead of build/bin/quillbay
 #   --scale N         runs at QT_SCALE_FACTOR=N on a screen N times as large
 #   --accessibility   runs with reduce motion, reduce transparency and increase contrast
 # Every other switch goes to the application (--min-size, --demo, …).
@@ -21,7 +23,7 @@ fi
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
 shift
-app="$root/build/bin/quillbay"
+app=${APP_SHOTS_APP:-$root/build/bin/quillbay}
 [ -x "$app" ] || { echo "app-shots: $app is not built" >&2; exit 1; }
 limit=${APP_SHOTS_TIMEOUT:-180}
 
@@ -66,7 +68,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/data" "$scratch/config" "$scratch/cache" "$scratch/run"
 chmod 700 "$scratch/run"
-sandbox=(HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config"
+home=${APP_SHOTS_HOME:-$scratch/home}
+[ -d "$home" ] || { echo "app-shots: $home is not a folder" >&2; exit 2; }
+sandbox=(HOME="$(cd "$home" && pwd)" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config"
   XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/run" LIBGL_ALWAYS_SOFTWARE=1)
 
 cat >"$scratch/inner.sh" <<'INNER'

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "Quillbay/harness/apps_shots.h"
+#include "Quillbay/harness/settings_shots.h"
 #include "Quillbay/harness/shot_files.h"
 #include "Quillbay/harness/step_runner.h"
 #include "Quillbay/harness/stop_test.h"
@@ -83,31 +84,6 @@ void requestOrRender(QWindow* found, std::string shot, std::filesystem::path fol
     // The client area: the title bar belongs to the window manager here.
     ArtExporter::writePng(quick->grabWindow(), folder / (shot + ".png"));
     done();
-  });
-}
-
-// The settings form in a shot window of its own, as the Settings scene shows it. Needs the
-// main window's QML engine; without one (a test's bare window) there is nothing to load.
-void captureSettings(const std::filesystem::path& folder, SnapshotRunner::Done done) {
-  constexpr std::string_view kShot = "12-settings";
-  QWindow* main = SnapshotRunner::mainWindow();
-  QQmlEngine* engine = main ? qmlEngine(main) : nullptr;
-  if (!engine) {
-    done();
-    return;
-  }
-  std::shared_ptr<QQuickView> view = SnapshotRunner::shotWindow(
-      *engine, {560, 640}, true, QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/SettingsView.qml")));
-  if (!view) {
-    SnapshotRunner::noteMissed(kShot, "the settings view did not load", folder);
-    done();
-    return;
-  }
-  waitThen(0.9, [view, folder, done] {
-    SnapshotRunner::requestCapture(kShot, view->winId(), folder, [view, done] {
-      view->hide();
-      done();
-    });
   });
 }
 
@@ -200,7 +176,7 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
         [&model, shot, folder](Done done) { capture(model, shot, folder, std::move(done)); });
   }
 
-  script->then([folder](Done done) { captureSettings(folder, std::move(done)); });
+  script->then([folder](Done done) { SettingsShots::capture(folder, std::move(done)); });
 
   script->act([] {
     if (!savedMainWindow) return;

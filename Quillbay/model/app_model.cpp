@@ -1,5 +1,6 @@
 #include "Quillbay/model/app_model.h"
 
+#include "Quillbay/harness/slow_home.h"
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/qt_text.h"
@@ -32,7 +33,7 @@ AppModel& AppModel::shared() {
   static AppModel* model = [] {
     AppSupport::migrateIfNeeded();
     auto* made = new AppModel();  // lives as long as the process
-    made->start(CoreServices::real(), SoundFX::shared());
+    made->start(SlowHome::wrapIfAsked(CoreServices::real()), SoundFX::shared());
     return made;
   }();
   return *model;

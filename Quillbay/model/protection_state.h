@@ -31,8 +31,11 @@ class ProtectionState : public QObject {
   const std::vector<SecurityFinding>& security() const { return security_; }
   void setSecurity(std::vector<SecurityFinding> value);
   const std::vector<ProtectionScanner::PostureCheck>& posture() const { return posture_; }
+  void setPosture(std::vector<ProtectionScanner::PostureCheck> value);
   const std::optional<HealthReport>& health() const { return health_; }
+  void setHealth(std::optional<HealthReport> value);
   const std::vector<StartupImpact::Row>& startupRows() const { return startupRows_; }
+  void setStartupRows(std::vector<StartupImpact::Row> value);
 
   // The security findings of medium or high risk, in their order.
   std::vector<SecurityFinding> flaggedSecurity() const;
@@ -46,12 +49,6 @@ class ProtectionState : public QObject {
   void startupRowsChanged();
 
  private:
-  // Written by the scan run and the operations still to come.
-  friend class ScanRun;
-  void setPosture(std::vector<ProtectionScanner::PostureCheck> value);
-  void setHealth(std::optional<HealthReport> value);
-  void setStartupRows(std::vector<StartupImpact::Row> value);
-
   Phase protectionPhase_;
   std::vector<SecurityFinding> security_;
   std::vector<ProtectionScanner::PostureCheck> posture_;

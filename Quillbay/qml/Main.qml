@@ -17,6 +17,11 @@ ApplicationWindow {
 
     // The sheet shown over this window, if any (the harness photographs it).
     property Window attachedSheet: rootView.attachedSheet
+    // Mnemonic letters are underlined only while Alt is held or the menus are used from the
+    // keyboard, as desktop menu bars do.
+    property bool altHeld: false
+    readonly property bool mnemonicsShown: altHeld || menuBar.activeFocus
+    onActiveChanged: if (!active) altHeld = false
 
     // The window is always dark; the menu bar and its menus follow.
     palette.window: Theme.ink
@@ -38,6 +43,14 @@ ApplicationWindow {
         id: item
         readonly property string keys: action && action.shortcut ? String(action.shortcut) : ""
         rightPadding: padding + (keys ? keysLabel.implicitWidth + 24 : 0)
+
+        contentItem: Text {
+            text: MnemonicText.richText(item.text, mainWindow.mnemonicsShown)
+            textFormat: Text.StyledText
+            font: item.font
+            color: item.highlighted ? item.palette.highlightedText : item.palette.text
+            verticalAlignment: Text.AlignVCenter
+        }
 
         Text {
             id: keysLabel
@@ -67,6 +80,20 @@ ApplicationWindow {
 
     menuBar: MenuBar {
         objectName: "menuBar"
+        // The first title's text lines up with the sidebar's pane (10 from the edge).
+        leftPadding: 4
+
+        delegate: MenuBarItem {
+            id: barItem
+            contentItem: Text {
+                objectName: "menuTitle"
+                text: MnemonicText.richText(barItem.text, mainWindow.mnemonicsShown)
+                textFormat: Text.StyledText
+                font: barItem.font
+                color: barItem.palette.text
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
 
         // A menu closed with Escape or a click outside leaves its title highlighted; once
         // no menu is open the bar lets go of the highlight and of the keyboard.
@@ -76,6 +103,7 @@ ApplicationWindow {
                 if (item && item.menu && item.menu.visible) return
             }
             for (var j = 0; j < count; ++j) itemAt(j).highlighted = false
+            mainWindow.altHeld = false
             if (activeFocus) rootView.forceActiveFocus()
         }
         ShortcutMenu {
@@ -99,14 +127,18 @@ ApplicationWindow {
     RootView {
         id: rootView
         anchors.fill: parent
+        // In the focus chain from the start, so its keys (Alt for the mnemonics) arrive.
+        focus: true
+        Keys.onPressed: (event) => { if (event.key === Qt.Key_Alt) mainWindow.altHeld = true }
+        Keys.onReleased: (event) => { if (event.key === Qt.Key_Alt) mainWindow.altHeld = false }
     }
 
     Window {
         id: settingsWindow
         objectName: "settings"
         title: "Quillbay Settings"
-        width: 560
-        height: 640
+        width: 480
+        height: 600
         visible: false
         color: Theme.ink
 

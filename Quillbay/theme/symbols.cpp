@@ -52,14 +52,17 @@ constexpr std::array kRows{
     Row{"circle.fill", 0xEF4A},                                          // circle
     Row{"clock.arrow.circlepath", 0xE889},                               // history
     Row{"clock.arrow.trianglehead.counterclockwise.rotate.90", 0xE889},  // history
+    Row{"cpu", 0xE322},                                                  // memory
     Row{"cube", 0xE9FE},                                                 // view_in_ar
     Row{"cube.box", 0xE9FE},                                             // view_in_ar
     Row{"curlybraces", 0xEAD3},                                          // data_object
     Row{"doc.on.doc", 0xE14D},                                           // content_copy
     Row{"doc.text.magnifyingglass", 0xE880},                             // find_in_page
+    Row{"exclamationmark", 0xE645},                                      // priority_high
     Row{"exclamationmark.triangle", 0xE002},                             // warning
     Row{"externaldrive.badge.icloud", 0xE864},                           // backup
     Row{"externaldrive.badge.xmark", 0xE2C1},                            // cloud_off
+    Row{"eye", 0xE8F4},                                                  // visibility
     Row{"face.smiling", 0xE813},                                         // sentiment_satisfied
     Row{"folder", 0xE2C7},                                               // folder
     Row{"folder.badge.gearshape", 0xE617},                               // folder_special
@@ -79,6 +82,7 @@ constexpr std::array kRows{
     Row{"iphone.gen3", 0xE325},                                          // phone_iphone
     Row{"iphone.gen3.badge.exclamationmark", 0xE0DB},                    // phonelink_erase
     Row{"iphone.slash", 0xE201},                                         // mobile_off
+    Row{"lightbulb", 0xE0F0},                                            // lightbulb
     Row{"link", 0xE157},                                                 // link
     Row{"lock.fill", 0xE897},                                            // lock
     Row{"lock.shield", 0xE32A},                                          // security
@@ -93,12 +97,15 @@ constexpr std::array kRows{
     Row{"mug", 0xEFEF},                                                  // coffee
     Row{"network.slash", 0xE648},                                        // wifi_off
     Row{"paperclip", 0xE226},                                            // attach_file
+    Row{"power", 0xE8AC},                                                // power_settings_new
     Row{"puzzlepiece.extension", 0xE87B},                                // extension
+    Row{"questionmark", 0xEB8B},                                         // question_mark
     Row{"questionmark.circle", 0xE8FD},                                  // help_outline
     Row{"questionmark.diamond", 0xE887},                                 // help
     Row{"rectangle.stack.badge.person.crop", 0xE851},                    // account_box
     Row{"scribble.variable", 0xE155},                                    // gesture
     Row{"server.rack", 0xE875},                                          // dns
+    Row{"shield", 0xE9E0},                                               // shield
     Row{"shippingbox", 0xE1A1},                                          // inventory_2
     Row{"shippingbox.and.arrow.backward", 0xEF5F},                       // outbox
     Row{"shippingbox.and.arrow.backward.fill", 0xEF5F},                  // outbox

@@ -30,4 +30,32 @@ QString freeAxisLabel(std::optional<double> value) {
   return QString::number(whole) + QStringLiteral(" GB");
 }
 
+std::vector<double> niceTicks(double low, double high, int count) {
+  if (!std::isfinite(low) || !std::isfinite(high) || count < 2) return {};
+  if (low > high) std::swap(low, high);
+  if (high - low < 1e-9) {
+    // A flat line still gets a scale: one step above (and, off zero, below) the value.
+    const double pad = low == 0 ? 1 : std::abs(low) * 0.1;
+    low = low == 0 ? 0 : low - pad;
+    high += pad;
+  }
+  const double rough = (high - low) / (count - 1);
+  const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+  double step = magnitude * 10;
+  for (double factor : {1.0, 2.0, 5.0}) {
+    if (factor * magnitude >= rough) {
+      step = factor * magnitude;
+      break;
+    }
+  }
+  std::vector<double> ticks;
+  const double first = std::floor(low / step + 1e-9) * step;
+  const double last = std::ceil(high / step - 1e-9) * step;
+  for (double tick = first; tick <= last + step * 1e-6 && ticks.size() < 64; tick += step) {
+    // Snapped to the step, so 0.30000000000000004 reads 0.3.
+    ticks.push_back(std::round(tick / step) * step);
+  }
+  return ticks;
+}
+
 }  // namespace quillbay

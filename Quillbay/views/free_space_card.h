@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/platform/dates.h"
 
@@ -21,5 +22,11 @@ QString daySpanText(int days);
 double freeGigabytes(std::int64_t freeBytes);
 // "120 GB": the mark's value truncated toward zero; a mark without a number reads "0 GB".
 QString freeAxisLabel(std::optional<double> value);
+
+// Axis marks at a "nice" step (1, 2 or 5 times a power of ten) covering low…high with at
+// most about `count` marks, from the step's multiple at or below low to the one at or above
+// high. Empty when the range is not finite or count is below 2; a flat range gets one step
+// around its value (from 0 when the value is 0).
+std::vector<double> niceTicks(double low, double high, int count);
 
 }  // namespace quillbay

@@ -67,6 +67,12 @@ QColor ledgerColor(DiskLedger::Kind kind) {
   return withOpacity(Theme::paper(), 0.22);
 }
 
+std::optional<DiskLedger::Kind> ledgerHover(std::optional<DiskLedger::Kind> current,
+                                            DiskLedger::Kind kind, bool inside) {
+  if (inside) return kind;
+  return current == kind ? std::nullopt : current;
+}
+
 QString forecastLine(const DiskLedger& ledger, const std::optional<SpaceForecast>& forecast,
                      std::optional<DiskLedger::Kind> hovered, bool hoverFree) {
   if (hoverFree) return bytesText(ledger.free) + QStringLiteral(" free right now.");

@@ -34,6 +34,11 @@ std::size_t ledgerLegendFirstRow(std::size_t partCount);
 // The colour of a kind's segment and legend dot.
 QColor ledgerColor(DiskLedger::Kind kind);
 
+// The hover after the pointer entered (`inside`) or left the segment or legend item of
+// `kind`: entering takes the kind; leaving clears it only while it still names that kind.
+std::optional<DiskLedger::Kind> ledgerHover(std::optional<DiskLedger::Kind> current,
+                                            DiskLedger::Kind kind, bool inside);
+
 // The bottom line: the free bytes while the free segment is hovered, the hovered part's
 // explanation, the timeline note without a forecast, else the forecast's summary.
 QString forecastLine(const DiskLedger& ledger, const std::optional<SpaceForecast>& forecast,

@@ -25,7 +25,25 @@ SummaryRowAction openPage(Page page) {
   return {SummaryRowAction::Kind::openPage, Safety::safe, page};
 }
 
+std::int64_t aiTotal(std::span<const Finding> findings, bool safeOnly) {
+  std::int64_t total = 0;
+  for (const Finding& finding : findings) {
+    if (finding.recipe.category != RecipeCategory::ai) continue;
+    if (safeOnly && finding.recipe.safety != Safety::safe) continue;
+    total = addSaturated(total, finding.totalBytes());
+  }
+  return total;
+}
+
 }  // namespace
+
+std::int64_t aiBytes(std::span<const Finding> findings) {
+  return aiTotal(findings, false);
+}
+
+std::int64_t safeAIBytes(std::span<const Finding> findings) {
+  return aiTotal(findings, true);
+}
 
 QString sessionsCaption(std::span<const SessionReview> reviews) {
   if (reviews.empty()) return {};

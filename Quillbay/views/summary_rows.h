@@ -69,6 +69,11 @@ struct SummaryInputs {
   bool deepRunning = false;
 };
 
+// Sum of the findings' total bytes whose recipe is in the ai category; the second only over
+// those whose recipe is safe. Saturating.
+std::int64_t aiBytes(std::span<const Finding> findings);
+std::int64_t safeAIBytes(std::span<const Finding> findings);
+
 // Safe, worth a look, then sessions or the AI workspace (or neither), build output, growth.
 std::vector<SummaryRow> summaryRows(const SummaryInputs& inputs, Date now);
 

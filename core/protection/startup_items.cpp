@@ -137,13 +137,54 @@ std::optional<std::string> firstWord(std::string_view command) {
   return word;
 }
 
+// The first word of a desktop entry's command line, quoted as the shell quotes: a backslash
+// outside quotes keeps the next character; inside double quotes it escapes only $ ` " \ and
+// a line feed; inside single quotes nothing. An unclosed quote makes the line unusable, as
+// it does for the desktop's own launcher.
+std::optional<std::string> firstShellWord(std::string_view command) {
+  command = platform::trimmedView(command, " \t");
+  if (command.empty()) return std::nullopt;
+  std::string word;
+  char quote = 0;
+  for (size_t i = 0; i < command.size(); ++i) {
+    const char c = command[i];
+    if (quote == '\'') {
+      if (c == '\'') {
+        quote = 0;
+      } else {
+        word.push_back(c);
+      }
+    } else if (quote == '"') {
+      if (c == '"') {
+        quote = 0;
+      } else if (c == '\\' && i + 1 < command.size() &&
+                 std::string_view("$`\"\\\n").find(command[i + 1]) != std::string_view::npos) {
+        if (command[++i] != '\n') word.push_back(command[i]);
+      } else {
+        word.push_back(c);
+      }
+    } else if (c == ' ' || c == '\t') {
+      break;
+    } else if (c == '\\') {
+      if (i + 1 < command.size() && command[++i] != '\n') word.push_back(command[i]);
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else {
+      word.push_back(c);
+    }
+  }
+  if (quote != 0) return std::nullopt;
+  return word;
+}
+
 // A bare program name is looked up the way the session starts it: on the search path.
 std::string located(std::string program) {
   if (program.empty() || program.find('/') != std::string::npos) return program;
   return Shell::resolve(program).value_or(program);
 }
 
-// Desktop entries first undo the string escapes of their format (\s, \n, \t, \r, \\).
+// Desktop entries first undo the string escapes of their format (\s, \n, \t, \r, \\);
+// the command line's own quoting comes after.
 std::string unescapeDesktopString(std::string_view value) {
   std::string text;
   for (size_t i = 0; i < value.size(); ++i) {
@@ -165,8 +206,8 @@ std::string unescapeDesktopString(std::string_view value) {
         text.push_back('\r');
         break;
       case '\\':
-        text.append("\\\\");
-        break;  // still an escape for the command line
+        text.push_back('\\');
+        break;
       default:
         text.push_back('\\');
         text.push_back(value[i]);
@@ -186,7 +227,7 @@ std::optional<DesktopEntry> fromDesktopEntry(std::string_view text) {
                       if (group != "Desktop Entry") return;
                       isEntry = true;
                       if (key == "Exec") {
-                        if (auto word = firstWord(unescapeDesktopString(value))) {
+                        if (auto word = firstShellWord(unescapeDesktopString(value))) {
                           item.program = located(*word);
                         } else {
                           item.program.reset();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <limits>
+#include <vector>
 
 namespace quillbay {
 namespace {
@@ -43,6 +44,35 @@ TEST(FreeSpaceAxis, GigabytesAndWholeNumberLabels) {
   EXPECT_EQ(freeAxisLabel(-0.5).toStdString(), "0 GB");
   EXPECT_EQ(freeAxisLabel(std::nullopt).toStdString(), "0 GB");
   EXPECT_EQ(freeAxisLabel(std::numeric_limits<double>::quiet_NaN()).toStdString(), "0 GB");
+}
+
+TEST(FreeSpaceAxis, NiceMarksCoverTheRange) {
+  struct Case {
+    const char* name;
+    double low, high;
+    int count;
+    std::vector<double> marks;
+  } cases[] = {
+      {"steps of 100 up to 200", 0, 171.3, 4, {0, 100, 200}},
+      {"steps of 20", 0, 57.4, 4, {0, 20, 40, 60}},
+      {"a range off zero", 412, 433, 4, {410, 420, 430, 440}},
+      {"small values step by 0.2", 0, 0.5, 4, {0, 0.2, 0.4, 0.6}},
+      {"reversed bounds", 60, 0, 4, {0, 20, 40, 60}},
+      {"a flat zero gets 0 to 1", 0, 0, 4, {0, 0.5, 1}},
+      {"not finite", 0, std::numeric_limits<double>::infinity(), 4, {}},
+      {"too few marks asked", 0, 10, 1, {}},
+  };
+  for (const Case& c : cases) {
+    const auto marks = niceTicks(c.low, c.high, c.count);
+    ASSERT_EQ(marks.size(), c.marks.size()) << c.name;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+      EXPECT_NEAR(marks[i], c.marks[i], 1e-9) << c.name;
+  }
+  // A flat value off zero still gets marks on both sides of it.
+  const auto flat = niceTicks(120, 120, 4);
+  ASSERT_GE(flat.size(), 2u);
+  EXPECT_LT(flat.front(), 120);
+  EXPECT_GT(flat.back(), 120);
 }
 
 }  // namespace

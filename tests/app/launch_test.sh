@@ -31,8 +31,10 @@ fail() {
 
 visible_windows() { xdotool search --onlyvisible --name '^Quillbay$' 2>/dev/null || true; }
 
+# Waits are generous: a loaded machine (the suite runs in parallel) starts the app slowly,
+# and a wait ends as soon as its condition holds.
 wait_for_window() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     local found
     found=$(visible_windows)
     if [ -n "$found" ]; then
@@ -80,9 +82,9 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 
-# Waits up to 5 s for a condition given as a command.
+# Waits up to 15 s for a condition given as a command.
 until_true() {
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 150); do
     if "$@"; then return 0; fi
     sleep 0.1
   done

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <tuple>
 
 #include "core/protection/protection_scanner.h"
@@ -159,6 +161,34 @@ TEST(StartupItems, MapsAutostartEntries) {
   const auto bare = byLabel(items, "bare")->program;
   ASSERT_TRUE(bare.has_value());
   EXPECT_TRUE(bare->starts_with("/") && bare->ends_with("/sh")) << *bare;
+}
+
+// The Exec line's string escapes come first, then the shell's quoting, as the desktop's own
+// launcher reads it.
+TEST(StartupItems, ReadsTheExecLinesQuotingAsTheDesktopLauncherDoes) {
+  struct Case {
+    const char* exec;  // as written in the file
+    std::optional<std::string> program;
+  };
+  const Case cases[] = {
+      {R"("/opt/a\\\\b/run" %U)", R"(/opt/a\b/run)"},
+      {R"('/opt/x y/run' --flag)", "/opt/x y/run"},
+      {R"('/opt/a\\b')", R"(/opt/a\b)"},
+      {R"("/opt/a\$b")", "/opt/a$b"},
+      {R"("/opt/a\qb")", R"(/opt/a\qb)"},
+      {R"(/opt/a\\ b/run)", "/opt/a b/run"},
+      {R"(/opt/my\sapp/run)", "/opt/my"},
+      {R"("/opt/unclosed --x)", std::nullopt},
+      {R"('/opt/unclosed)", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.home.file(".config/autostart/entry.desktop",
+                std::string("[Desktop Entry]\nExec=") + c.exec + "\n");
+    const std::vector<StartupItem> items = f.items();
+    ASSERT_EQ(items.size(), 1u) << c.exec;
+    EXPECT_EQ(items[0].program, c.program) << c.exec;
+  }
 }
 
 TEST(StartupItems, AUsersHiddenEntryTurnsOffTheSystemEntryOfItsName) {

@@ -1,0 +1,144 @@
+import QtQuick
+import Quillbay 1.0
+
+// Connecting Claude Code: the exact two hook entries that will be written for `cli`, how
+// they are stored, what they record, and "Add hooks", which stays disabled while the tool
+// lies where it may move (the warning then says so). Escape cancels, Return adds.
+Item {
+    id: sheet
+    property string cli: ""
+    property bool stable: false
+
+    signal cancelled()
+    signal added()
+
+    objectName: "connectClaudeSheet"
+    implicitWidth: 560
+    implicitHeight: body.implicitHeight + 48
+    focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: sheetModel.title
+
+    Keys.onEscapePressed: sheet.cancelled()
+    Keys.onReturnPressed: if (sheetModel.addEnabled) sheet.added()
+    Keys.onEnterPressed: if (sheetModel.addEnabled) sheet.added()
+
+    ConnectSheetModel {
+        id: sheetModel
+        cli: sheet.cli
+        stable: sheet.stable
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.ink
+    }
+
+    Column {
+        id: body
+        x: 24
+        y: 24
+        width: sheet.width - 48
+        spacing: 14
+
+        Text {
+            objectName: "sheetTitle"
+            text: sheetModel.title
+            color: Theme.paper
+            font.pixelSize: Theme.textSize("title2")
+            font.weight: Font.DemiBold
+        }
+        Text {
+            width: body.width
+            text: sheetModel.intro
+            textFormat: Text.MarkdownText
+            color: Theme.paper
+            font.pixelSize: Theme.textSize("body")
+            wrapMode: Text.WordWrap
+        }
+        Item {
+            width: body.width
+            height: preview.implicitHeight + 24
+            Rectangle {
+                anchors.fill: parent
+                radius: 10
+                color: Qt.rgba(0, 0, 0, 0.25)
+            }
+            Column {
+                id: preview
+                x: 12
+                y: 12
+                width: parent.width - 24
+                spacing: 10
+                Repeater {
+                    model: sheetModel.hooks
+                    Column {
+                        id: hookRow
+                        required property string title
+                        required property string command
+                        width: preview.width
+                        spacing: 3
+                        Text {
+                            text: hookRow.title
+                            color: Theme.alpha(Theme.paper, 0.6)
+                            font.pixelSize: Theme.textSize("caption")
+                            font.weight: Font.DemiBold
+                        }
+                        TextEdit {
+                            objectName: "hookCommand"
+                            width: hookRow.width
+                            text: hookRow.command
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.WrapAnywhere
+                            color: Theme.paper
+                            selectionColor: Theme.alpha(Theme.mint, 0.35)
+                            font.family: "monospace"
+                            font.pixelSize: Theme.textSize("caption")
+                            activeFocusOnTab: false
+                            Accessible.role: Accessible.EditableText
+                            Accessible.name: hookRow.title
+                            Accessible.readOnly: true
+                        }
+                    }
+                }
+                Text {
+                    width: preview.width
+                    text: sheetModel.storageNote
+                    color: Theme.alpha(Theme.paper, 0.4)
+                    font.pixelSize: Theme.textSize("caption2")
+                    wrapMode: Text.WordWrap
+                }
+            }
+        }
+        Caption {
+            width: body.width
+            text: sheetModel.privacyNote
+        }
+        IconLabel {
+            objectName: "unstableWarning"
+            visible: sheetModel.showsWarning
+            width: body.width
+            symbol: "exclamationmark.triangle"
+            text: sheetModel.warning
+            color: Theme.amber
+            fontSize: Theme.textSize("caption")
+        }
+        Row {
+            anchors.right: parent.right
+            spacing: 10
+            FormButton {
+                objectName: "cancelButton"
+                text: "Cancel"
+                onClicked: sheet.cancelled()
+            }
+            FormButton {
+                objectName: "addHooksButton"
+                text: "Add hooks"
+                prominent: true
+                enabled: sheetModel.addEnabled
+                onClicked: sheet.added()
+            }
+        }
+    }
+}

@@ -1,0 +1,77 @@
+#include "Quillbay/views/settings_view_model.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "Quillbay/shell/login_item.h"
+#include "Quillbay/views/protection_rows.h"
+#include "Quillbay/views/settings_texts.h"
+
+namespace quillbay {
+
+namespace {
+
+constexpr auto kFullDiskAccessLink =
+    "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles";
+
+}  // namespace
+
+SettingsViewModel::SettingsViewModel(QObject* parent)
+    : QObject(parent), program_(QCoreApplication::applicationFilePath()) {}
+
+void SettingsViewModel::setProgram(const QString& program) {
+  if (program_ == program) return;
+  program_ = program;
+  emit programChanged();
+}
+
+double SettingsViewModel::lowSpaceMinimum() const {
+  return kLowSpaceMinimumGB;
+}
+double SettingsViewModel::lowSpaceMaximum() const {
+  return kLowSpaceMaximumGB;
+}
+double SettingsViewModel::lowSpaceStep() const {
+  return kLowSpaceStepGB;
+}
+QString SettingsViewModel::versionText() const {
+  return buildVersionText();
+}
+QString SettingsViewModel::loginToggleTitle() const {
+  return quillbay::loginToggleTitle();
+}
+QString SettingsViewModel::loginCaption() const {
+  return quillbay::loginCaption();
+}
+QString SettingsViewModel::aboutPromise() const {
+  return quillbay::aboutPromise();
+}
+
+void SettingsViewModel::refreshLoginItem() {
+  const bool enabled =
+      LoginItem::forUser(program_.toStdString()).status() == LoginItemStatus::enabled;
+  if (enabled == loginItem_) return;
+  loginItem_ = enabled;
+  emit loginChanged();
+}
+
+void SettingsViewModel::setLoginItem(bool on) {
+  const LoginToggleOutcome outcome =
+      quillbay::setLoginItem(LoginItem::forUser(program_.toStdString()), on);
+  loginItem_ = outcome.loginItem;
+  loginError_ = outcome.message.value_or(QString());
+  // Always announced: the toggle flipped itself and must show the stored state again.
+  emit loginChanged();
+}
+
+QString SettingsViewModel::lowSpaceLabel(double gigabytes) const {
+  return quillbay::lowSpaceLabel(gigabytes);
+}
+
+void SettingsViewModel::openFullDiskAccess() {
+  const QString link = QString::fromLatin1(kFullDiskAccessLink);
+  if (opensOnThisSystem(link)) QDesktopServices::openUrl(QUrl(link));
+}
+
+}  // namespace quillbay

@@ -1,0 +1,62 @@
+// The settings form's adapter: the login item's toggle and the line under it, the low-space
+// slider's range and label, the version line and the Full Disk Access link. The other
+// toggles bind App.settings and Sound directly. Main thread only.
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+#include <QString>
+
+namespace quillbay {
+
+class SettingsViewModel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  // The program the autostart entry starts; this executable unless set.
+  Q_PROPERTY(QString program READ program WRITE setProgram NOTIFY programChanged)
+  Q_PROPERTY(bool loginItem READ loginItem NOTIFY loginChanged)
+  Q_PROPERTY(QString loginError READ loginError NOTIFY loginChanged)
+  Q_PROPERTY(double lowSpaceMinimum READ lowSpaceMinimum CONSTANT)
+  Q_PROPERTY(double lowSpaceMaximum READ lowSpaceMaximum CONSTANT)
+  Q_PROPERTY(double lowSpaceStep READ lowSpaceStep CONSTANT)
+  Q_PROPERTY(QString versionText READ versionText CONSTANT)
+  Q_PROPERTY(QString loginToggleTitle READ loginToggleTitle CONSTANT)
+  Q_PROPERTY(QString loginCaption READ loginCaption CONSTANT)
+  Q_PROPERTY(QString aboutPromise READ aboutPromise CONSTANT)
+
+ public:
+  explicit SettingsViewModel(QObject* parent = nullptr);
+
+  QString program() const { return program_; }
+  void setProgram(const QString& program);
+  bool loginItem() const { return loginItem_; }
+  QString loginError() const { return loginError_; }
+  double lowSpaceMinimum() const;
+  double lowSpaceMaximum() const;
+  double lowSpaceStep() const;
+  QString versionText() const;
+  QString loginToggleTitle() const;
+  QString loginCaption() const;
+  QString aboutPromise() const;
+
+  // Reads whether the autostart entry is enabled; the line under the toggle stays.
+  Q_INVOKABLE void refreshLoginItem();
+  // Writes or removes the entry, then shows what the system reports.
+  Q_INVOKABLE void setLoginItem(bool on);
+  // "Warn below <n> GB".
+  Q_INVOKABLE QString lowSpaceLabel(double gigabytes) const;
+  // The Full Disk Access pane: a "x-apple.systempreferences:" link, which opens nothing here.
+  Q_INVOKABLE void openFullDiskAccess();
+
+ signals:
+  void programChanged();
+  void loginChanged();
+
+ private:
+  QString program_;
+  bool loginItem_ = false;
+  QString loginError_;
+};
+
+}  // namespace quillbay

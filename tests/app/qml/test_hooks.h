@@ -1,0 +1,42 @@
+// What the QML tests cannot reach through QML: model states that only operations set (a
+// running scan, findings with a ticked safe item), on the tests' own never-started model.
+// Exposed to the tests as the context property "TestHooks". Main thread only.
+#pragma once
+
+#include <QObject>
+#include <QTemporaryDir>
+
+#include "Quillbay/model/app_model.h"
+#include "tests/app/support/finding_builders.h"
+
+class TestHooks : public QObject {
+  Q_OBJECT
+ public:
+  explicit TestHooks(quillbay::AppModel& model) : model_(model) {
+    // Writes of the user defaults (the welcome's `welcomed`) land in a folder of our own.
+    if (config_.isValid()) qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+  }
+
+  // The leftovers scan running (busy, Stop offered) or idle again.
+  Q_INVOKABLE void setScanRunning(bool running) {
+    model_.scan().setScanPhase(running ? quillbay::Phase::running(0.4, "Looking for caches")
+                                       : quillbay::Phase::idle());
+  }
+  // One safe finding with its item ticked: the overview offers "Tidy the safe ones".
+  Q_INVOKABLE void giveTickedSafeFinding() {
+    using namespace quillbay::test;
+    model_.scan().setFindings({findingOf(recipeOf("cache"), {2'000'000'000})});
+    if (!model_.clean().selected().count("/cache/0")) model_.toggleItem("/cache/0");
+  }
+  // No findings, nothing ticked, no phase running.
+  Q_INVOKABLE void reset() {
+    if (model_.clean().selected().count("/cache/0")) model_.toggleItem("/cache/0");
+    model_.scan().setFindings({});
+    setScanRunning(false);
+    model_.clean().setPendingSelections({});
+  }
+
+ private:
+  quillbay::AppModel& model_;
+  QTemporaryDir config_;
+};

@@ -1,0 +1,108 @@
+import QtQuick
+import QtTest
+import Quillbay 1.0
+
+// The settings form's sections and bindings, and the Claude Code connect sheet's keys.
+TestCase {
+    name: "SettingsForm"
+    when: windowShown
+    visible: true
+    width: 560
+    height: 640
+
+    Component {
+        id: formComponent
+        SettingsView {}
+    }
+    Component {
+        id: sheetComponent
+        ConnectClaudeSheet {
+            width: 560
+            cli: "/usr/lib/quillbay/quillbay-cli"
+        }
+    }
+    SignalSpy { id: addedSpy; signalName: "added" }
+    SignalSpy { id: cancelledSpy; signalName: "cancelled" }
+
+    function cleanup() {
+        App.settings.islandEnabled = true
+        App.settings.lowSpaceAlertGB = 30
+    }
+
+    function sectionTitles(item, titles) {
+        for (var i = 0; i < item.children.length; ++i) {
+            var child = item.children[i]
+            if (child.objectName === "sectionTitle") titles.push(child.text)
+            sectionTitles(child, titles)
+        }
+        return titles
+    }
+
+    function test_nineSectionsInOrder() {
+        var form = createTemporaryObject(formComponent, this)
+        compare(form.implicitWidth, 480)
+        compare(form.implicitHeight, 600)
+        compare(sectionTitles(form, []), ["Coding sessions", "General", "Island", "Menu bar", "Sound",
+                                          "Low space alert", "Access", "About", "Safety"])
+    }
+
+    function test_sliderLabelFollowsTheSetting() {
+        var form = createTemporaryObject(formComponent, this)
+        compare(findChild(form, "lowSpaceLabel").text, "Warn below 30 GB")
+        App.settings.lowSpaceAlertGB = 42.5
+        compare(findChild(form, "lowSpaceLabel").text, "Warn below 42 GB")
+        var slider = findChild(form, "lowSpaceSlider")
+        compare(slider.from, 10)
+        compare(slider.to, 200)
+        compare(slider.stepSize, 5)
+    }
+
+    function test_quietPillNeedsTheIsland() {
+        var form = createTemporaryObject(formComponent, this)
+        var resting = findChild(form, "restingToggle")
+        verify(resting.enabled)
+        mouseClick(findChild(form, "islandToggle"))
+        compare(App.settings.islandEnabled, false)
+        verify(!resting.enabled)
+        compare(resting.checked, App.settings.islandResting)
+    }
+
+    function openSheet(stable) {
+        var sheet = createTemporaryObject(sheetComponent, this, { stable: stable })
+        addedSpy.clear()
+        cancelledSpy.clear()
+        addedSpy.target = sheet
+        cancelledSpy.target = sheet
+        sheet.forceActiveFocus()
+        return sheet
+    }
+
+    function test_sheetShowsBothCommands() {
+        var sheet = openSheet(true)
+        var commands = []
+        function walk(item) {
+            for (var i = 0; i < item.children.length; ++i) {
+                if (item.children[i].objectName === "hookCommand") commands.push(item.children[i].text)
+                walk(item.children[i])
+            }
+        }
+        walk(sheet)
+        compare(commands, ["\"/usr/lib/quillbay/quillbay-cli\" session start --tool claude-code",
+                           "\"/usr/lib/quillbay/quillbay-cli\" session end --tool claude-code"])
+        verify(!findChild(sheet, "unstableWarning").visible)
+    }
+
+    function test_returnAddsOnlyWhenStable_data() {
+        return [{ tag: "stable", stable: true, added: 1 }, { tag: "may move", stable: false, added: 0 }]
+    }
+
+    function test_returnAddsOnlyWhenStable(data) {
+        var sheet = openSheet(data.stable)
+        compare(findChild(sheet, "addHooksButton").enabled, data.stable)
+        compare(findChild(sheet, "unstableWarning").visible, !data.stable)
+        keyClick(Qt.Key_Return)
+        compare(addedSpy.count, data.added)
+        keyClick(Qt.Key_Escape)
+        compare(cancelledSpy.count, 1)
+    }
+}
