@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "Quillbay/harness/ai_shots.h"
+#include "Quillbay/harness/apps_shots.h"
 #include "Quillbay/harness/clean_shots.h"
 #include "Quillbay/harness/island_shots.h"
 #include "Quillbay/harness/settings_shots.h"
@@ -172,6 +173,9 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
         model.refreshStrays();
       }
     });
+    if (page == Page::apps) {
+      script->then([&model](Done done) { AppsShots::readApps(model, std::move(done)); });
+    }
     script->wait(1.4);
     script->then(
         [&model, shot, folder](Done done) { capture(model, shot, folder, std::move(done)); });

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "Quillbay/model/apps_state.h"
+#include "Quillbay/model/apps_work.h"
 #include "Quillbay/model/clean_review.h"
 #include "Quillbay/model/clean_run.h"
 #include "Quillbay/model/clean_state.h"
@@ -29,6 +30,7 @@
 #include "Quillbay/model/plan_handoff.h"
 #include "Quillbay/model/plans_state.h"
 #include "Quillbay/model/protection_state.h"
+#include "Quillbay/model/put_back.h"
 #include "Quillbay/model/scan_run.h"
 #include "Quillbay/model/scan_state.h"
 #include "Quillbay/model/sessions_lookup.h"
@@ -224,6 +226,22 @@ class AppModel : public QObject {
   void writeCleanedReceipt(const CleanReport& report) { planHandoff_.writeCleanedReceipt(report); }
   void dropActivePlanBeforeReview() { planHandoff_.dropActivePlanBeforeReview(); }
 
+  // --- the installed applications and uninstalling (apps_work.h) ----------------------
+  // Reads the installed applications unless a reading runs (the apps page while empty).
+  Q_INVOKABLE void scanApps() {
+    if (started()) appsWork_.scanApps();
+  }
+  AppsWork& appsWork() { return appsWork_; }
+
+  // --- put back (put_back.h) ----------------------------------------------------------
+  void putBack(const TrashLog::Record& record) {
+    if (started()) putBack_.putBack(record);
+  }
+  void refreshRestorable() {
+    if (started()) putBack_.refreshRestorable();
+  }
+  PutBack& putBackWork() { return putBack_; }
+
   // --- demo mode ----------------------------------------------------------------------
   // "--demo" among the launch arguments.
   static bool isDemo();
@@ -317,6 +335,8 @@ class AppModel : public QObject {
   SessionsLookup sessionsLookup_{*this};
   SnapshotWork snapshotWork_{*this};
   DuplicatesWork duplicatesWork_{*this};
+  AppsWork appsWork_{*this};
+  PutBack putBack_{*this};
 
   ISoundFX* sound_ = nullptr;
   CoreServices* services_ = nullptr;

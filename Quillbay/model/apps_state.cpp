@@ -12,4 +12,8 @@ void AppsState::setApps(std::vector<InstalledApp> value) {
   if (assignList(appsList_, apps_, std::move(value))) emit appsChanged();
 }
 
+void AppsState::setChosen(std::optional<InstalledApp> value) {
+  if (observed::assign(chosen_, std::move(value))) emit chosenChanged();
+}
+
 }  // namespace quillbay

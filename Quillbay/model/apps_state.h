@@ -5,6 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <QObject>
+#include <optional>
 #include <vector>
 
 #include "Quillbay/model/phase.h"
@@ -19,6 +20,8 @@ class AppsState : public QObject {
   QML_UNCREATABLE("a group of the App model")
   // The lists the pages repeat.
   Q_PROPERTY(quillbay::RecordListModel* apps READ appsList CONSTANT)
+  // Whether the uninstall sheet shows, for chosen().
+  Q_PROPERTY(bool showUninstallSheet READ showUninstallSheet NOTIFY chosenChanged)
 
  public:
   using QObject::QObject;
@@ -26,18 +29,27 @@ class AppsState : public QObject {
   void setAppsPhase(Phase value);
   const std::vector<InstalledApp>& apps() const { return apps_; }
   RecordListModel* appsList() { return &appsList_; }
+  // The application whose uninstall sheet is open; setting one opens the sheet.
+  const std::optional<InstalledApp>& chosen() const { return chosen_; }
+  void setChosen(std::optional<InstalledApp> value);
+  bool showUninstallSheet() const { return chosen_.has_value(); }
+  // The sheet closed, by its own buttons or by the window manager.
+  Q_INVOKABLE void closeUninstallSheet() { setChosen(std::nullopt); }
 
  signals:
   void appsPhaseChanged();
   void appsChanged();
+  void chosenChanged();
 
  private:
   // Written by the scan run and the operations still to come.
   friend class ScanRun;
+  friend class AppsWork;
   void setApps(std::vector<InstalledApp> value);
 
   Phase appsPhase_;
   std::vector<InstalledApp> apps_;
+  std::optional<InstalledApp> chosen_;
   RecordList<InstalledApp> appsList_{[this]() -> const std::vector<InstalledApp>& { return apps_; },
                                      appRoles(), this};
 };

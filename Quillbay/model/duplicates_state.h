@@ -40,8 +40,9 @@ class DuplicatesState : public QObject {
   void restorableChanged();
 
  private:
-  // Written by the duplicate search and removal, and by operations still to come.
+  // Written by the duplicate search and removal, the put back, and operations still to come.
   friend class DuplicatesWork;
+  friend class PutBack;
   void setDuplicates(std::vector<DuplicateGroup> value);
   void setDupSelection(std::set<std::string> value);
   void setRestorable(std::vector<TrashLog::Record> value);

@@ -16,7 +16,8 @@ Item {
     readonly property Window attachedSheet: !hostShown ? null
                                           : App.sessions.showSessionReview ? sessionReviewSheet
                                           : App.plans.showPlanReview ? planReviewSheet
-                                          : App.clean.showCleanSheet ? cleanSheet : null
+                                          : App.clean.showCleanSheet ? cleanSheet
+                                          : App.apps.showUninstallSheet ? uninstallSheet : null
 
     // Page transitions: in from 8 below while fading in; out by fading.
     component PageSlot: Loader {
@@ -218,6 +219,14 @@ Item {
         function onShowCleanSheetChanged() {
             if (!App.clean.showCleanSheet) root.cleanSheetClosed()
         }
+    }
+
+    UninstallSheet {
+        id: uninstallSheet
+        objectName: "uninstallSheet"
+        host: root.Window.window
+        visible: App.apps.showUninstallSheet && root.hostShown
+        onDismissed: App.apps.closeUninstallSheet()
     }
 
     // Every showing of the session review starts with no row chosen and none ticked.

@@ -14,6 +14,7 @@
 #include "Quillbay/shell/window_frame.h"
 #include "Quillbay/theme/palette.h"
 #include "Quillbay/theme/symbols.h"
+#include "Quillbay/views/app_icon_provider.h"
 #include "core/platform/defaults.h"
 
 namespace quillbay {
@@ -33,6 +34,9 @@ QuillbayApp::~QuillbayApp() = default;
 
 void addQmlModulePath(QQmlEngine& engine) {
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  if (!engine.imageProvider(AppIconProvider::kName)) {
+    engine.addImageProvider(AppIconProvider::kName, new AppIconProvider);
+  }
 }
 
 bool QuillbayApp::loadScenes() {

@@ -37,7 +37,8 @@ class QuillbayApp : public QObject {
   std::unique_ptr<QQmlApplicationEngine> engine_;
 };
 
-// Lets the engine find the "Quillbay" module in the resources (Qt 6.4 does not look there).
+// Lets the engine find the "Quillbay" module in the resources (Qt 6.4 does not look there)
+// and gives it the application icons ("image://appicon/…").
 void addQmlModulePath(QQmlEngine& engine);
 
 // The key under which the main window's frame is kept in the user defaults.

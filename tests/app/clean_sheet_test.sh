@@ -57,16 +57,33 @@ pids+=($!)
 main_window() { xdotool search --onlyvisible --name '^Quillbay$' 2>/dev/null | head -n 1; }
 within 15 sh -c "xdotool search --onlyvisible --name '^Quillbay\$' >/dev/null 2>&1" ||
   fail "no main window"
-window=$(main_window)
-xdotool windowactivate --sync "$window" 2>/dev/null || true
+# The window is looked up again for every key: its X window can be replaced while the
+# application settles (a BadWindow would end the test).
+press() {
+  local window
+  window=$(main_window)
+  [ -n "$window" ] || return 0
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  xdotool key --window "$window" "$@" 2>/dev/null || true
+}
 
-# The demo scan ticks every safe item.
-xdotool key --window "$window" ctrl+r
-sleep 4
-xdotool key --window "$window" ctrl+2
-sleep 1
-xdotool key --window "$window" ctrl+Return
-within 10 logged "clean sheet confirmation: Tidy" || fail "Ctrl+Return did not open the confirmation"
+# The demo scan ticks every safe item once it lands (about 3 s, longer on a loaded
+# machine): until then Ctrl+Return has nothing to review, so it is pressed again until the
+# confirmation shows, and the scan asked for again should the first press come too early.
+press ctrl+r
+opened=false
+for attempt in $(seq 1 12); do
+  [ $((attempt % 5)) -eq 0 ] && press ctrl+r
+  sleep 2
+  press ctrl+2
+  sleep 0.5
+  press ctrl+Return
+  if within 2 logged "clean sheet confirmation: Tidy"; then
+    opened=true
+    break
+  fi
+done
+$opened || fail "Ctrl+Return did not open the confirmation"
 line=$(grep "clean sheet confirmation:" "$log" | tail -n 1)
 for text in "Cancel" "Tidy" "Only what's listed"; do
   [[ "$line" == *"$text"* ]] || fail "the confirmation lacks \"$text\": $line"
@@ -75,7 +92,7 @@ done
 sheet=$(xdotool search --onlyvisible --name '^Tidy$' 2>/dev/null | head -n 1)
 [ -n "$sheet" ] || fail "no sheet window"
 xdotool windowactivate --sync "$sheet" 2>/dev/null || true
-xdotool key --window "$sheet" Return
+xdotool key --window "$sheet" Return 2>/dev/null || true
 within 10 logged "clean sheet cleaning: .*Demo — pretending to clean" ||
   fail "the sheet did not show the demo clean"
 within 10 logged "clean sheet result: " || fail "the clean did not end"
@@ -84,7 +101,7 @@ for text in "Cleared" "Removed" "Free space changed" "Took" "1.8 s" "Done"; do
   [[ "$line" == *"$text"* ]] || fail "the result lacks \"$text\": $line"
 done
 
-xdotool key --window "$sheet" Return
+xdotool key --window "$sheet" Return 2>/dev/null || true
 within 5 sh -c "! xdotool search --onlyvisible --name '^Tidy\$' >/dev/null 2>&1" ||
   fail "Return did not close the result"
 grep "clean sheet" "$log" | sed "s/^/  /"

@@ -1,8 +1,118 @@
 import QtQuick
+import QtQuick.Controls
+import Quillbay 1.0
 
-PagePlaceholder {
-    page: "apps"
-    property string query: ""
-    property var chosen: null
-    property bool showApple: false
+// The installed applications as tiles, largest first, narrowed by name and by the "Apple
+// apps" switch; choosing a tile opens the uninstall sheet. Only a progress indicator while
+// the first reading runs with nothing listed.
+Item {
+    id: appsPage
+    objectName: "appsPage"
+    readonly property string page: "apps"
+    // The page's own state: the search text, the Apple switch, and the application whose
+    // uninstall sheet is open (the model's; null when none).
+    property alias query: view.query
+    property alias showApple: view.showApple
+    readonly property var chosen: view.chosen
+
+    AppsViewModel {
+        id: view
+        model: App
+    }
+
+    Component.onCompleted: view.appeared()
+
+    BusyIndicator {
+        objectName: "appsProgress"
+        anchors.centerIn: parent
+        width: 56
+        height: 56
+        visible: view.showProgress
+        running: visible
+    }
+
+    GridView {
+        id: grid
+        objectName: "appsGrid"
+        readonly property real gap: 12
+        readonly property int columns: Math.max(1, Math.floor((width + gap) / (220 + gap)))
+
+        visible: !view.showProgress
+        x: Math.max(28, Math.round((appsPage.width - width) / 2))
+        width: Math.min(1100, appsPage.width - 56)
+        height: appsPage.height
+        topMargin: 28
+        bottomMargin: 28
+        cellWidth: (width + gap) / columns
+        cellHeight: 72 + gap
+        clip: false
+        model: view.tiles
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        currentIndex: -1
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        Accessible.role: Accessible.List
+        Accessible.name: "Apps"
+
+        header: Item {
+            width: grid.width
+            height: pageHeader.implicitHeight + 16
+
+            PageHeader {
+                id: pageHeader
+                width: parent.width
+                title: "Apps"
+                subtitle: "Uninstall an app together with what it left in your Library. Everything goes to the Trash."
+
+                Row {
+                    spacing: 14
+                    SearchField {
+                        objectName: "appSearch"
+                        anchors.verticalCenter: parent.verticalCenter
+                        placeholder: "Find an app"
+                        onTextChanged: view.query = text
+                    }
+                    SmallSwitch {
+                        objectName: "appleSwitch"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Apple apps"
+                        checked: view.showApple
+                        onToggled: view.showApple = checked
+                    }
+                }
+            }
+        }
+
+        delegate: Item {
+            id: cell
+            required property int index
+            required property string path
+            required property string name
+            required property string size
+            required property string lastUsed
+            required property bool stale
+
+            width: grid.cellWidth
+            height: grid.cellHeight
+
+            AppTile {
+                width: cell.width - grid.gap
+                height: cell.height - grid.gap
+                path: cell.path
+                name: cell.name
+                size: cell.size
+                lastUsed: cell.lastUsed
+                stale: cell.stale
+                activeFocusOnTab: false
+                focus: grid.currentIndex === cell.index
+                onActivated: view.choose(cell.index)
+            }
+        }
+
+        Keys.onReturnPressed: if (currentIndex >= 0) view.choose(currentIndex)
+        Keys.onEnterPressed: if (currentIndex >= 0) view.choose(currentIndex)
+        Keys.onSpacePressed: if (currentIndex >= 0) view.choose(currentIndex)
+        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+    }
 }

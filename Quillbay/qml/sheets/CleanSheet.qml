@@ -8,7 +8,6 @@ import Quillbay 1.0
 SheetWindow {
     id: sheetWindow
     title: "Tidy"
-    placeholder: false
     closable: !cleanView.running
     height: Math.max(240, faces.height)
 

@@ -14,7 +14,6 @@ SheetWindow {
     maximumHeight: 600
     title: "An agent's cleanup plan"
 
-    placeholder: false
 
     PlanReviewViewModel {
         id: vm

@@ -21,7 +21,6 @@ SheetWindow {
         vm.focusOnAppear()
     }
 
-    placeholder: false
 
     SessionReviewViewModel {
         id: vm

@@ -1,15 +1,12 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Window
 import Quillbay 1.0
 
-// A window-modal sheet over `host`, at the host's top centre. Sheets not built yet show
-// their title and a Close button.
+// A window-modal sheet over `host`, at the host's top centre; the sheet draws its own
+// content and buttons.
 Window {
     id: sheet
     property var host: null
-    // False once a sheet draws its own content: the title and Close button go.
-    property bool placeholder: true
     // False while the sheet must stay (a clean runs): closing is refused.
     property bool closable: true
 
@@ -36,26 +33,5 @@ Window {
             return
         }
         sheet.dismissed()
-    }
-
-    Text {
-        objectName: "sheetTitle"
-        visible: sheet.placeholder
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: 40
-        text: sheet.title
-        color: Theme.paper
-        font.pixelSize: 26
-        font.weight: Font.Light
-    }
-
-    Button {
-        objectName: "closeButton"
-        visible: sheet.placeholder
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 28
-        text: "Close"
-        onClicked: sheet.close()
     }
 }

@@ -58,6 +58,5 @@ TestCase {
         compare(findChild(face, "confirmTitle").Accessible.name, "Tidy 0 KB?")
         verify(findChild(face, "tidyButton") !== null)
         verify(findChild(face, "cancelButton") !== null)
-        compare(findChild(face, "sheetTitle").visible, false)
     }
 }

@@ -136,14 +136,12 @@ TestCase {
     }
 
     // A sheet that still shows the placeholder's Close button (the clean sheet has its own).
-    function test_closeButtonClosesTheSheet() {
+    function test_closingTheSheetWindowPutsTheSheetAway() {
         var root = createTemporaryObject(rootComponent, this)
         var sheet = findChild(root, "planReviewSheet")
         App.plans.showPlanReview = true
-        var button = findChild(sheet.contentItem, "closeButton")
-        verify(button !== null)
-        waitForRendering(sheet.contentItem)
-        mouseClick(button)
+        tryVerify(function() { return sheet.visible })
+        sheet.close()
         compare(App.plans.showPlanReview, false)
         verify(!sheet.visible)
     }

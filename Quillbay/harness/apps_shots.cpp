@@ -1,0 +1,16 @@
+#include "Quillbay/harness/apps_shots.h"
+
+#include "Quillbay/model/app_model.h"
+
+namespace quillbay::AppsShots {
+
+void readApps(AppModel& model, StepRunner::Done done) {
+  if (!model.apps().apps().empty()) {
+    done();
+    return;
+  }
+  model.scanApps();
+  pollWhileThen([&model] { return model.apps().appsPhase().isRunning(); }, 0.2, std::move(done));
+}
+
+}  // namespace quillbay::AppsShots

@@ -1,0 +1,199 @@
+// The apps page's model work on a temporary home: reading the applications once at a time,
+// and uninstalling through a fake uninstaller that removes what it "moves", giving each
+// outcome's activity line and pill with its time; the quit and the pause before the move,
+// and a sheet gone before the move ends.
+#include <QObject>
+#include <atomic>
+#include <fstream>
+#include <memory>
+
+#include "Quillbay/model/activity_log.h"
+#include "core/vocabulary/byte_format.h"
+#include "tests/app/support/model_fixture.h"
+
+namespace quillbay::testing {
+namespace {
+
+class AppsWorkTest : public ModelFixture {
+ protected:
+  void SetUp() override {
+    start();
+    auto& work = model->appsWork();
+    work.uninstaller = [this](const InstalledApp& app, const std::vector<FindingItem>& picked) {
+      ++uninstalls;
+      std::map<std::string, std::string> failures = refusals;
+      if (!failures.contains(app.url.string()) && moveBundle) std::filesystem::remove_all(app.url);
+      for (const FindingItem& item : picked) {
+        if (item.url && !failures.contains(item.url->string()))
+          std::filesystem::remove_all(*item.url);
+      }
+      return failures;
+    };
+    work.quitter = [this](const InstalledApp&) {
+      if (uninstalls.load() == 0) ++quitsBeforeMove;
+    };
+  }
+
+  std::filesystem::path makeFile(const std::string& relative) {
+    auto path = home.home() / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+    return path;
+  }
+  InstalledApp makeApp(std::int64_t bytes) {
+    InstalledApp app;
+    app.url = home.home() / "Applications/Figma.app";
+    std::filesystem::create_directories(app.url / "Contents");
+    app.name = "Figma";
+    app.bundleID = "com.figma.Desktop";
+    app.bytes = bytes;
+    return app;
+  }
+  FindingItem leftover(const std::string& relative, std::int64_t bytes) {
+    FindingItem item;
+    item.url = makeFile(relative);
+    item.id = item.url->string();
+    item.label = relative;
+    item.bytes = bytes;
+    return item;
+  }
+  // Runs one uninstall to its report.
+  std::map<std::string, std::string> uninstall(const InstalledApp& app,
+                                               std::vector<FindingItem> picked) {
+    std::optional<std::map<std::string, std::string>> result;
+    QObject receiver;
+    model->appsWork().uninstall(app, std::move(picked), &receiver,
+                                [&](auto failures) { result = std::move(failures); });
+    EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
+    return result.value_or(std::map<std::string, std::string>{});
+  }
+  void list(std::vector<InstalledApp> apps) {
+    listed = std::move(apps);
+    services.installed.set({listed});
+    model->scanApps();
+    ASSERT_TRUE(waitFor([&] { return !model->apps().appsPhase().isRunning(); }));
+  }
+  ActivityEntry lastLine() { return model->log()->entries().front(); }
+  // Whether the pill shows `activity` just before `seconds` and no longer just after.
+  void expectFlashFor(const IslandActivity& activity, double seconds) {
+    EXPECT_EQ(model->pill().island(), activity);
+    scheduler.advance(seconds - 0.1);
+    EXPECT_EQ(model->pill().island(), activity);
+    scheduler.advance(0.2);
+    EXPECT_NE(model->pill().island(), activity);
+  }
+
+  std::atomic<int> uninstalls = 0;
+  std::atomic<int> quitsBeforeMove = 0;
+  bool moveBundle = true;
+  std::map<std::string, std::string> refusals;
+  std::vector<InstalledApp> listed;
+};
+
+TEST_F(AppsWorkTest, ReadingRunsOnceAtATimeAndLandsDone) {
+  InstalledApp app = makeApp(400'000'000);
+  services.installed.hold();
+  services.installed.set({{app}});
+  model->scanApps();
+  EXPECT_TRUE(model->apps().appsPhase().isRunning());
+  EXPECT_EQ(model->apps().appsPhase().label, "Reading Applications");
+  model->scanApps();
+  services.installed.release();
+  ASSERT_TRUE(waitFor([&] { return !model->apps().appsPhase().isRunning(); }));
+  EXPECT_EQ(services.installed.calls(), 1);
+  EXPECT_EQ(model->apps().apps(), std::vector<InstalledApp>{app});
+  EXPECT_EQ(model->apps().appsPhase().kind, Phase::Kind::done);
+}
+
+TEST_F(AppsWorkTest, EverythingMovedLogsTheTotalAndFlashesFiveSeconds) {
+  InstalledApp app = makeApp(0);
+  list({app});
+  auto a = leftover("Library/Caches/com.figma.Desktop", 1'000'000);
+  auto b = leftover("Library/Preferences/com.figma.Desktop.plist", 1'000'000);
+  EXPECT_TRUE(uninstall(app, {a, b}).empty());
+  EXPECT_TRUE(model->apps().apps().empty());
+  EXPECT_EQ(lastLine().kind, ActivityEntry::Kind::trash);
+  EXPECT_EQ(lastLine().text,
+            "Uninstalled Figma (" + ByteFormat::string(2'000'000) + " to the Trash)");
+  expectFlashFor(IslandActivity::finished("Moved Figma to Trash", 2'000'000, false), 5);
+}
+
+TEST_F(AppsWorkTest, OutcomeLinesAndAlerts) {
+  struct Case {
+    const char* behaviour;
+    bool refuseApp;
+    bool moveBundle;
+    bool refuseOneLeftover;
+    std::string line;
+    IslandActivity pill;
+    bool stillListed;
+  };
+  const Case cases[] = {
+      {"one of three leftovers refused", false, true, true,
+       "Moved Figma to the Trash; 1 leftover stayed",
+       IslandActivity::alert("Figma is in the Trash",
+                             "1 leftover item(s) couldn't be moved \u2014 see History"),
+       false},
+      {"the application refused", true, true, false, "Couldn't uninstall Figma: Refused: protected",
+       IslandActivity::alert("Figma wasn't uninstalled", "Refused: protected"), true},
+      {"no refusal but the bundle is still there", false, false, false,
+       "Couldn't uninstall Figma: it's still in place",
+       IslandActivity::alert("Figma wasn't uninstalled", "It's still in Applications"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    scheduler.advance(10);  // the previous case's pill is over
+    InstalledApp app = makeApp(500'000'000);
+    list({app});
+    std::vector<FindingItem> picked{leftover("Library/Caches/a", 10),
+                                    leftover("Library/Logs/b", 20),
+                                    leftover("Library/Cookies/c", 30)};
+    refusals.clear();
+    if (c.refuseApp) refusals[app.url.string()] = "Refused: protected";
+    if (c.refuseOneLeftover) refusals[picked[1].url->string()] = "Refused: in use";
+    moveBundle = c.moveBundle;
+    auto failures = uninstall(app, picked);
+    EXPECT_EQ(failures, refusals);
+    EXPECT_EQ(lastLine().kind, ActivityEntry::Kind::warning);
+    EXPECT_EQ(lastLine().text, c.line);
+    EXPECT_EQ(!model->apps().apps().empty(), c.stillListed);
+    expectFlashFor(c.pill, 7);
+  }
+}
+
+TEST_F(AppsWorkTest, MoveAsksToQuitThenWaitsBeforeMoving) {
+  InstalledApp app = makeApp(100);
+  list({app});
+  bool told = false;
+  QObject receiver;
+  model->appsWork().moveToTrash(app, {}, &receiver, [&](auto) { told = true; });
+  ASSERT_TRUE(waitFor([&] { return quitsBeforeMove == 1; }));
+  Async::pool().waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(uninstalls.load(), 0);
+  scheduler.advance(0.7);
+  EXPECT_EQ(uninstalls.load(), 0);
+  scheduler.advance(0.2);
+  ASSERT_TRUE(waitFor([&] { return told; }));
+  EXPECT_EQ(uninstalls.load(), 1);
+}
+
+TEST_F(AppsWorkTest, ASheetGoneBeforeTheEndIsNotToldButTheMoveFinishes) {
+  InstalledApp app = makeApp(100);
+  list({app});
+  bool told = false;
+  auto receiver = std::make_unique<QObject>();
+  model->appsWork().moveToTrash(app, {}, receiver.get(), [&](auto) { told = true; });
+  ASSERT_TRUE(waitFor([&] { return quitsBeforeMove == 1; }));
+  Async::pool().waitForDone();
+  QCoreApplication::processEvents();
+  receiver.reset();
+  scheduler.advance(0.9);
+  ASSERT_TRUE(waitFor([&] { return model->apps().apps().empty(); }));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(told);
+  EXPECT_EQ(lastLine().text.rfind("Uninstalled Figma", 0), 0u);
+}
+
+}  // namespace
+}  // namespace quillbay::testing

@@ -1,0 +1,135 @@
+// Putting back from a real freedesktop Trash in a temporary home: success (info line, tick,
+// the row gone at once, a second press ignored), and the three refusals with their texts,
+// the 6 s alert, the file manager shown the Trash copy only for another item, and the row
+// kept except when the item left the Trash.
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+#include "Quillbay/model/activity_log.h"
+#include "core/clean/trash_log.h"
+#include "tests/app/support/model_fixture.h"
+
+namespace quillbay::testing {
+namespace {
+
+class PutBackTest : public ModelFixture {
+ protected:
+  void SetUp() override {
+    start();
+    TrashLog::setShared(std::make_shared<TrashLog>(home.home() / "trash-log"));
+    model->putBackWork().reveal = [this](const std::filesystem::path& path) {
+      revealed.push_back(path);
+    };
+  }
+
+  // A file moved to the Trash through the log, listed as restorable.
+  TrashLog::Record trashed(const std::string& name) {
+    auto path = home.home() / "Downloads" / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "contents of " << name;
+    TrashLog::shared()->trash(path);
+    model->refreshRestorable();
+    const TrashLog::Record* found = nullptr;
+    EXPECT_TRUE(waitFor([&] {
+      for (const auto& record : model->duplicates().restorable()) {
+        if (record.original == path.string()) found = &record;
+      }
+      return found != nullptr;
+    }));
+    return found ? *found : TrashLog::Record{};
+  }
+  std::vector<std::string> restorableIds() {
+    std::vector<std::string> ids;
+    for (const auto& record : model->duplicates().restorable()) ids.push_back(record.id);
+    return ids;
+  }
+  // Waits for the refresh a put-back starts.
+  void settle() {
+    Async::pool().waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  }
+
+  std::vector<std::filesystem::path> revealed;
+};
+
+TEST_F(PutBackTest, SuccessMovesBackLogsTicksAndDropsTheRow) {
+  auto record = trashed("Figma-124.dmg");
+  model->putBack(record);
+  EXPECT_TRUE(std::filesystem::exists(record.original));
+  EXPECT_FALSE(std::filesystem::exists(record.inTrash));
+  EXPECT_TRUE(model->duplicates().restorable().empty());  // at once, before the refresh
+  EXPECT_EQ(model->log()->entries().front().kind, ActivityEntry::Kind::info);
+  EXPECT_EQ(model->log()->entries().front().text, "Put back Figma-124.dmg");
+  EXPECT_EQ(sound.names(), std::vector<std::string>{"tick"});
+  EXPECT_TRUE(revealed.empty());
+
+  // A second press on the same row changes nothing and says nothing.
+  const auto lines = model->log()->entries().size();
+  model->putBack(record);
+  settle();
+  EXPECT_EQ(model->log()->entries().size(), lines);
+  EXPECT_EQ(sound.names().size(), 1u);
+  EXPECT_TRUE(model->duplicates().restorable().empty());
+}
+
+TEST_F(PutBackTest, RefusalsGiveTheirTextsAndKeepTheRowUnlessGone) {
+  enum class Spoil { emptied, occupied, replaced };
+  struct Case {
+    const char* behaviour;
+    Spoil spoil;
+    std::string text;
+    bool rowStays;
+    bool reveals;
+  };
+  const Case cases[] = {
+      {"emptied from the Trash", Spoil::emptied, "It's no longer in the Trash (emptied or moved).",
+       false, false},
+      {"something new at the original place", Spoil::occupied,
+       "Something new already sits at the original location \u2014 left both alone.", true, false},
+      {"another item under the Trash name", Spoil::replaced,
+       "The item in the Trash isn't the one Quillbay moved \u2014 open the Trash to check it "
+       "yourself.",
+       true, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    scheduler.advance(10);
+    revealed.clear();
+    auto record = trashed("Portfolio (" + std::to_string(++n) + ").pdf");
+    switch (c.spoil) {
+      case Spoil::emptied:
+        std::filesystem::remove(record.inTrash);
+        break;
+      case Spoil::occupied:
+        std::ofstream(record.original) << "new";
+        break;
+      case Spoil::replaced:
+        // Written beside it and renamed over it, so it cannot reuse the freed inode.
+        std::ofstream(record.inTrash + ".new") << "someone else's";
+        std::filesystem::rename(record.inTrash + ".new", record.inTrash);
+        break;
+    }
+    model->putBack(record);
+    const auto& line = model->log()->entries().front();
+    EXPECT_EQ(line.kind, ActivityEntry::Kind::warning);
+    EXPECT_EQ(line.text, "Couldn't put back " + record.label + ": " + c.text);
+    const auto alert = IslandActivity::alert("Couldn't put back " + record.label, c.text);
+    EXPECT_EQ(model->pill().island(), alert);
+    scheduler.advance(5.9);
+    EXPECT_EQ(model->pill().island(), alert);
+    scheduler.advance(0.2);
+    EXPECT_NE(model->pill().island(), alert);
+    EXPECT_EQ(revealed, c.reveals ? std::vector<std::filesystem::path>{record.inTrash}
+                                  : std::vector<std::filesystem::path>{});
+    settle();
+    auto ids = restorableIds();
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), record.id) != ids.end(), c.rowStays);
+    if (c.spoil == Spoil::occupied) std::filesystem::remove(record.original);
+  }
+}
+
+}  // namespace
+}  // namespace quillbay::testing

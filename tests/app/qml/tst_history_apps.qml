@@ -1,0 +1,89 @@
+import QtQuick
+import QtTest
+import Quillbay 1.0
+
+// What the history page's and apps page's controls call: a "Put back" press hands its record
+// out once, from the mouse and the keyboard; a tile opens its sheet from the keyboard; the
+// uninstall sheet's Cancel closes it and its main button waits for the search.
+TestCase {
+    name: "HistoryAndApps"
+    when: windowShown
+    visible: true
+    width: 700
+    height: 400
+
+    Component {
+        id: trashRowComponent
+        TrashRow {
+            width: 640
+            recordId: "A1"
+            label: "Figma-124.dmg"
+            folder: "~/Downloads"
+            size: "405 MB"
+            date: "2 days ago"
+        }
+    }
+    Component {
+        id: tileComponent
+        AppTile {
+            width: 240
+            path: "/opt/Figma.app"
+            name: "Figma"
+            size: "610 MB"
+            lastUsed: "used 100 days ago"
+            stale: true
+        }
+    }
+    Component {
+        id: sheetComponent
+        UninstallSheet {}
+    }
+    SignalSpy {
+        id: spy
+    }
+
+    function test_putBackHandsOutItsRecord() {
+        var row = createTemporaryObject(trashRowComponent, this)
+        spy.clear()
+        spy.signalName = ""
+        spy.target = row
+        spy.signalName = "putBack"
+        var button = findChild(row, "putBackButton")
+        mouseClick(button)
+        compare(spy.count, 1)
+        compare(spy.signalArguments[0][0], "A1")
+        button.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        compare(spy.count, 2)
+        compare(button.Accessible.name, "Put back Figma-124.dmg")
+    }
+
+    function test_tileOpensFromMouseAndKeyboard() {
+        var tile = createTemporaryObject(tileComponent, this)
+        spy.clear()
+        spy.signalName = ""
+        spy.target = tile
+        spy.signalName = "activated"
+        mouseClick(tile)
+        tile.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        keyClick(Qt.Key_Return)
+        compare(spy.count, 3)
+        compare(String(findChild(tile, "lastUsed").color), String(Theme.caution))
+    }
+
+    function test_sheetCancelCloses() {
+        var sheet = createTemporaryObject(sheetComponent, this)
+        spy.clear()
+        spy.signalName = ""
+        spy.target = sheet
+        spy.signalName = "dismissed"
+        sheet.visible = true
+        tryVerify(function() { return sheet.active || sheet.visible })
+        // Nothing searched yet: the main button waits.
+        verify(!findChild(sheet.contentItem, "moveButton").enabled)
+        mouseClick(findChild(sheet.contentItem, "cancelButton"))
+        compare(spy.count, 1)
+        sheet.visible = false
+    }
+}
