@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QRect>
 #include <QWindow>
+#include <memory>
 #include <system_error>
 
 #include "Quillbay/harness/ai_shots.h"
@@ -35,6 +36,7 @@ namespace {
 
 constexpr int kSheetTries = 20;
 constexpr double kSheetInterval = 0.15;
+constexpr int kWelcomeTries = 33;
 constexpr QSize kMinContentSize{1000, 680};
 
 // With "--min-size": the window shrunk for the run and its frame before.
@@ -43,6 +45,18 @@ struct SavedWindow {
   QRect frame;
 };
 std::optional<SavedWindow> savedMainWindow;
+
+// Whether the welcome's button row has faded in fully.
+bool welcomeButtonsShown() {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (!quick || !quick->contentItem()) continue;
+    auto* button = quick->contentItem()->findChild<QQuickItem*>("startScanButton");
+    if (!button) continue;
+    return button->parentItem() && button->parentItem()->opacity() >= 1.0;
+  }
+  return true;
+}
 
 // The sheet on the first window titled "Quillbay" that is taller than 200.
 QWindow* attachedSheet() {
@@ -135,10 +149,19 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
       done();
       return;
     }
-    capture(model, "0w-welcome", folder, [&model, done] {
-      model.dismissWelcome();
-      waitThen(0.6, done);
-    });
+    // Its rows fade in one after another; a slow software renderer can stretch that well
+    // past the launch wait, so the picture waits for the buttons (at most 5 s) and then for
+    // the renderer to show that frame.
+    auto tries = std::make_shared<int>(0);
+    pollWhileThen([tries] { return !welcomeButtonsShown() && ++*tries < kWelcomeTries; },
+                  kSheetInterval, [&model, folder, done] {
+                    waitThen(0.8, [&model, folder, done] {
+                      capture(model, "0w-welcome", folder, [&model, done] {
+                        model.dismissWelcome();
+                        waitThen(0.6, done);
+                      });
+                    });
+                  });
   });
   script->then([&model, folder](Done done) { capture(model, "0-home", folder, std::move(done)); });
 

@@ -84,8 +84,13 @@ QString overviewHeadline(const OverviewState& state, Date now) {
 
 QString overviewSubtitle(const OverviewState& state) {
   if (state.cleanPhase.isRunning()) return label(state.cleanPhase);
-  if (state.scanPhase.isRunning())
-    return QStringLiteral("Checking ") + label(state.scanPhase).toLower();
+  if (state.scanPhase.isRunning()) {
+    // The label is the recipe just checked ("Browser Caches"), but before the first one
+    // finishes it is the scan's own sentence ("Looking for caches"), which reads as it is.
+    const QString scanning = label(state.scanPhase);
+    if (scanning.section(QLatin1Char(' '), 0, 0).endsWith(QLatin1String("ing"))) return scanning;
+    return QStringLiteral("Checking ") + scanning.toLower();
+  }
   if (state.deepPhase.isRunning()) return label(state.deepPhase);
   if (state.artifactPhase.isRunning()) return label(state.artifactPhase);
   if (overviewHasResults(state)) {

@@ -83,6 +83,7 @@ Item {
                     QuietButton {
                         objectName: "rescanButton"
                         text: vm.scanButtonText
+                        symbol: "arrow.clockwise"
                         enabled: !vm.scanRunning
                         activeFocusOnTab: true
                         Accessible.role: Accessible.Button

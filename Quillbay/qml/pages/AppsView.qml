@@ -35,15 +35,18 @@ Item {
         id: grid
         objectName: "appsGrid"
         readonly property real gap: 12
-        readonly property int columns: Math.max(1, Math.floor((width + gap) / (220 + gap)))
+        // Every cell carries its gap on the trailing side, the last column's too, so the view
+        // is one gap wider than the tiles it shows: otherwise the last column never fits.
+        readonly property real tilesWidth: Math.min(1100, appsPage.width - 56)
+        readonly property int columns: Math.max(1, Math.floor(width / (220 + gap)))
 
         visible: !view.showProgress
-        x: Math.max(28, Math.round((appsPage.width - width) / 2))
-        width: Math.min(1100, appsPage.width - 56)
+        x: Math.max(28, Math.round((appsPage.width - tilesWidth) / 2))
+        width: tilesWidth + gap
         height: appsPage.height
         topMargin: 28
         bottomMargin: 28
-        cellWidth: (width + gap) / columns
+        cellWidth: width / columns
         cellHeight: 72 + gap
         clip: false
         model: view.tiles
@@ -56,7 +59,7 @@ Item {
         Accessible.name: "Apps"
 
         header: Item {
-            width: grid.width
+            width: grid.tilesWidth
             height: pageHeader.implicitHeight + 16
 
             PageHeader {

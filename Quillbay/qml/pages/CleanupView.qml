@@ -123,26 +123,12 @@ Item {
                     QuietButton {
                         objectName: "rescan"
                         text: "Rescan"
+                        symbol: "arrow.clockwise"
                         enabled: !view.scanning
                         opacity: enabled ? 1 : 0.45
                         Accessible.role: Accessible.Button
                         Accessible.name: text
                         onClicked: view.scan()
-                        contentItem: Row {
-                            spacing: 6
-                            Symbol {
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: "arrow.clockwise"
-                                size: 13
-                            }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "Rescan"
-                                color: Theme.paper
-                                font.pixelSize: 14
-                                font.weight: Font.Medium
-                            }
-                        }
                         FocusRing { corner: height / 2 }
                     }
                 }

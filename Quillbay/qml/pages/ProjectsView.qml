@@ -65,31 +65,38 @@ Item {
                 title: "Project builds"
                 subtitle: vm.subtitle
                 // Level with the title: the subtitle runs long under it.
-                Row {
-                    spacing: 10
-                    bottomPadding: 26
-                    SegmentedPicker {
-                        objectName: "sortPicker"
-                        width: 280
-                        anchors.verticalCenter: parent.verticalCenter
-                        label: "Sort"
-                        segments: vm.sorts
-                        current: vm.sort
-                        onPicked: segment => vm.sort = segment
-                    }
-                    RootsMenu {
-                        viewModel: vm
-                    }
-                    QuietButton {
-                        objectName: "rescanButton"
-                        text: "Rescan"
-                        enabled: !vm.scanRunning
-                        activeFocusOnTab: true
-                        Accessible.role: Accessible.Button
-                        Accessible.name: text
-                        Keys.onReturnPressed: clicked()
-                        onClicked: vm.rescan()
-                        FocusRing { corner: height / 2 }
+                Item {
+                    width: controls.width
+                    height: controls.height + 26
+                    Row {
+                        id: controls
+                        spacing: 10
+                        SegmentedPicker {
+                            objectName: "sortPicker"
+                            width: 280
+                            anchors.verticalCenter: parent.verticalCenter
+                            label: "Sort"
+                            segments: vm.sorts
+                            current: vm.sort
+                            onPicked: segment => vm.sort = segment
+                        }
+                        RootsMenu {
+                            anchors.verticalCenter: parent.verticalCenter
+                            viewModel: vm
+                        }
+                        QuietButton {
+                            objectName: "rescanButton"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Rescan"
+                            symbol: "arrow.clockwise"
+                            enabled: !vm.scanRunning
+                            activeFocusOnTab: true
+                            Accessible.role: Accessible.Button
+                            Accessible.name: text
+                            Keys.onReturnPressed: clicked()
+                            onClicked: vm.rescan()
+                            FocusRing { corner: height / 2 }
+                        }
                     }
                 }
             }

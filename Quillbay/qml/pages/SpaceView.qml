@@ -68,6 +68,7 @@ Item {
                     objectName: "rescanButton"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Rescan"
+                    symbol: "arrow.clockwise"
                     enabled: !vm.measuring
                     opacity: enabled ? 1 : 0.45
                     activeFocusOnTab: true

@@ -28,14 +28,35 @@ T.Button {
         }
     }
 
-    contentItem: Text {
-        text: control.text
-        font: control.font
-        color: Theme.paper
-        maximumLineCount: 1
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
+    // A symbol's name to show before the text, if any.
+    property string symbol: ""
+
+    // The content is built at once rather than deferred: its size follows the label's at
+    // once (a Row would only catch up at the next polish).
+    // qmllint disable deferred-property-id
+    contentItem: Item {
+        readonly property real symbolWidth: control.symbol !== "" ? glyph.implicitWidth + 6 : 0
+        implicitWidth: symbolWidth + caption.implicitWidth
+        implicitHeight: Math.max(glyph.implicitHeight, caption.implicitHeight)
+        Symbol {
+            id: glyph
+            x: (parent.width - parent.implicitWidth) / 2
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.symbol !== ""
+            name: control.symbol
+            size: 13
+        }
+        Text {
+            id: caption
+            x: (parent.width - parent.implicitWidth) / 2 + parent.symbolWidth
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.text
+            font: control.font
+            color: Theme.paper
+            maximumLineCount: 1
+        }
     }
+    // qmllint enable deferred-property-id
 
     background: Glass {
         implicitHeight: 40
