@@ -19,7 +19,7 @@ namespace quillbay::cli {
 namespace {
 
 constexpr std::int64_t kSmallestDuplicate = 1'048'576;
-constexpr std::size_t kGroupsShown = 12;
+constexpr std::size_t kDuplicateGroupsShown = 12;
 
 }  // namespace
 
@@ -34,7 +34,7 @@ int dupsCommand(const Invocation&) {
   for (std::size_t i = 0; i < groups.size(); ++i) {
     const DuplicateGroup& group = groups[i];
     reclaimable += group.reclaimable();
-    if (i >= kGroupsShown) continue;
+    if (i >= kDuplicateGroupsShown) continue;
     printLine(fmt::format("{}  ×{}  {}", rightAligned(ByteFormat::string(group.reclaimable()), 10),
                           group.files.size(), group.displayName()));
   }

@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kArtifactDepth = 9;
 constexpr std::size_t kArtifactsShown = 30;
-constexpr std::size_t kGroupsShown = 15;
+constexpr std::size_t kProjectGroupsShown = 15;
 constexpr std::size_t kAppsShown = 20;
 constexpr std::size_t kKindTitleWidth = 18;
 constexpr double kUntouchedDays = 90;
@@ -100,7 +100,7 @@ int aiProjectsCommand(const Invocation&) {
   std::int64_t byProject = 0;
   for (std::size_t i = 0; i < groups.size(); ++i) {
     byProject += groups[i].bytes;
-    if (i < kGroupsShown) sizeColumn(groups[i].bytes, groupLabel(groups[i], now));
+    if (i < kProjectGroupsShown) sizeColumn(groups[i].bytes, groupLabel(groups[i], now));
   }
   // Differs from the project total when findings are blocked or unavailable.
   std::int64_t byKind = 0;

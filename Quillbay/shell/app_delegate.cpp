@@ -56,7 +56,9 @@ void AppDelegate::finishLaunching() {
     });
   }
   if (launchedAtLogin_ || platform::hasLaunchFlag("--start-hidden")) {
-    scheduler.after(0.5, [] { MainWindow::closeAll(); });
+    scheduler.after(0.5, [this] {
+      if (!windowAsked_) MainWindow::closeAll();
+    });
   } else {
     scheduler.after(0.3, [this] { showMainWindowIfHidden(); });
   }
@@ -77,10 +79,12 @@ void AppDelegate::handleReopen() {
 }
 
 void AppDelegate::openLinks(const QStringList& links) {
+  if (!links.isEmpty()) windowAsked_ = true;
   for (const auto& link : links) model_.openPlanLink(link);
 }
 
 void AppDelegate::handleMessage(const QString& message) {
+  windowAsked_ = true;
   if (message == QLatin1String("reopen")) {
     handleReopen();
   } else if (message.startsWith(QLatin1String("open "))) {

@@ -48,6 +48,9 @@ class AppDelegate : public QObject {
 
   AppModel& model_;
   bool launchedAtLogin_ = false;
+  // A later launch, a link or a shortcut asked for the window: a hidden launch's own
+  // closing, still pending, then leaves it open.
+  bool windowAsked_ = false;
   QWindow* trackedWindow_ = nullptr;
   std::unique_ptr<TrayItem> tray_;
 };

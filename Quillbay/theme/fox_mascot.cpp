@@ -13,8 +13,6 @@ namespace quillbay {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // Truncating remainder, as the poses are written for t ≥ 0.
 double remainder(double x, double y) {
   return std::fmod(x, y);
@@ -28,7 +26,7 @@ FoxMascot::Pose FoxMascot::pose(Mood mood, double t, double size) {
       double f = remainder(t, 7);
       CurledFox fox;
       fox.breathe = std::sin(1.3 * t);
-      fox.tailFlick = f < 0.6 ? 8 * std::sin(f / 0.6 * kPi) : 0;
+      fox.tailFlick = f < 0.6 ? 8 * std::sin(f / 0.6 * std::numbers::pi) : 0;
       fox.eyesClosed = remainder(t + 4, 11) >= 0.9;
       return {fox, 0};
     }
@@ -113,7 +111,7 @@ void LandModifier::apply(QPainter& painter, const QRectF& bounds) const {
 double springValue(double response, double dampingFraction, double t) {
   if (t <= 0) return 0;
   if (response <= 0) return 1;
-  const double omega = 2 * kPi / response;
+  const double omega = 2 * std::numbers::pi / response;
   const double zeta = dampingFraction;
   if (zeta >= 1) return 1 - std::exp(-omega * t) * (1 + omega * t);
   const double damped = omega * std::sqrt(1 - zeta * zeta);
@@ -145,7 +143,7 @@ void FoxOrbit::paintTrack(QPainter& painter, const QRectF& bounds, const Frame& 
   const int steps = std::max(2, static_cast<int>((frame.trimTo - frame.trimFrom) * 240));
   for (int i = 0; i <= steps; ++i) {
     double f = frame.trimFrom + (frame.trimTo - frame.trimFrom) * i / steps;
-    double a = 2 * kPi * f - kPi / 2;
+    double a = 2 * std::numbers::pi * f - std::numbers::pi / 2;
     QPointF p(centre.x() + r * std::cos(a), centre.y() + r * std::sin(a));
     if (i == 0) {
       arc.moveTo(p);

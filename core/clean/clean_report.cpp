@@ -16,7 +16,7 @@ using Json = nlohmann::json;
 constexpr std::int64_t kRoseLessFloor = 200'000'000;
 constexpr std::int64_t kRoseMoreMargin = 1'000'000'000;
 
-const Json& member(const Json& in, const char* key) {
+const Json& reportMember(const Json& in, const char* key) {
   return in.at(key);
 }
 
@@ -25,7 +25,7 @@ const Json& member(const Json& in, const char* key) {
 }
 
 std::int64_t int64Of(const Json& in, const char* key) {
-  const Json& value = member(in, key);
+  const Json& value = reportMember(in, key);
   const std::optional<std::int64_t> fits = json::int64Of(value);
   if (!fits) wrongType(key, value, "a 64-bit integer");
   return *fits;
@@ -34,18 +34,18 @@ std::int64_t int64Of(const Json& in, const char* key) {
 int intOf(const Json& in, const char* key) {
   std::int64_t value = int64Of(in, key);
   if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-    wrongType(key, member(in, key), "a count");
+    wrongType(key, reportMember(in, key), "a count");
   return static_cast<int>(value);
 }
 
 std::string stringOf(const Json& in, const char* key) {
-  const Json& value = member(in, key);
+  const Json& value = reportMember(in, key);
   if (!value.is_string()) wrongType(key, value, "a string");
   return value.get<std::string>();
 }
 
 std::map<std::string, std::string> reasonsOf(const Json& in, const char* key) {
-  const Json& value = member(in, key);
+  const Json& value = reportMember(in, key);
   if (!value.is_object()) wrongType(key, value, "an object of strings");
   std::map<std::string, std::string> reasons;
   for (const auto& [item, reason] : value.items()) {
@@ -127,12 +127,12 @@ void from_json(const Json& in, CleanReport::Line& line) {
 
 void from_json(const Json& in, CleanReport& report) {
   CleanReport decoded;
-  const Json& date = member(in, "date");
+  const Json& date = reportMember(in, "date");
   std::optional<Date> parsed;
   if (date.is_string()) parsed = parseIso8601(date.get<std::string>());
   if (!parsed) wrongType("date", date, "ISO-8601 text");
   decoded.date = *parsed;
-  const Json& lines = member(in, "lines");
+  const Json& lines = reportMember(in, "lines");
   if (!lines.is_array()) wrongType("lines", lines, "an array");
   for (const Json& line : lines) decoded.lines.push_back(line.get<CleanReport::Line>());
   decoded.estimated = int64Of(in, "estimated");
@@ -140,12 +140,12 @@ void from_json(const Json& in, CleanReport& report) {
   decoded.movedToTrash = int64Of(in, "movedToTrash");
   decoded.failures = reasonsOf(in, "failures");
   decoded.refused = reasonsOf(in, "refused");
-  const Json& duration = member(in, "duration");
+  const Json& duration = reportMember(in, "duration");
   // A non-finite duration could never be written back as JSON.
   if (!duration.is_number() || !std::isfinite(duration.get<double>()))
     wrongType("duration", duration, "a finite number");
   decoded.duration = duration.get<double>();
-  const Json& snapshots = member(in, "snapshotsPresent");
+  const Json& snapshots = reportMember(in, "snapshotsPresent");
   if (!snapshots.is_boolean()) wrongType("snapshotsPresent", snapshots, "true or false");
   decoded.snapshotsPresent = snapshots.get<bool>();
   report = std::move(decoded);

@@ -24,7 +24,7 @@ constexpr const char* kDiskutil = "/usr/sbin/diskutil";
 constexpr const char* kTmutil = "/usr/bin/tmutil";
 
 using Kind = DiskLedger::Kind;
-constexpr NameTable<Kind, 7> kKindNames{{
+constexpr NameTable<Kind, 7> kLedgerKindNames{{
     {Kind::home, "home"},
     {Kind::apps, "apps"},
     {Kind::shared, "shared"},
@@ -66,11 +66,11 @@ std::int64_t allocatedOn(const fs::path& path, std::optional<dev_t> device) {
 }  // namespace
 
 std::string_view toString(DiskLedger::Kind value) {
-  return nameOf(kKindNames, value);
+  return nameOf(kLedgerKindNames, value);
 }
 
 std::optional<DiskLedger::Kind> parseDiskLedgerKind(std::string_view text) {
-  return valueOf(kKindNames, text);
+  return valueOf(kLedgerKindNames, text);
 }
 
 DiskLedger::DiskLedger(const VolumeStatus& volume, const APFSReading& reading,

@@ -6,19 +6,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/platform/file_status.h"
 #include "core/platform/path_text.h"
 #include "core/platform/text.h"
 #include "core/platform/tree_walk.h"
 
 namespace quillbay::DeepScanner {
 namespace {
-
-constexpr std::int64_t kReportEvery = 8192;
-
-std::int64_t allocatedOf(const struct stat* status) {
-  return status ? platform::allocatedBytes(*status) : 0;
-}
 
 // The name of the top folder holding the unit, else the unit's own name.
 std::string progressText(const std::string& unitPath, const std::string& root) {

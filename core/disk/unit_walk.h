@@ -10,9 +10,18 @@
 #include <vector>
 
 #include "core/disk/deep_scan_types.h"
+#include "core/platform/file_status.h"
 #include "core/platform/tree_walk.h"
 
 namespace quillbay::DeepScanner {
+
+// Files a walk counts between two progress reports (and two updates of the shared counter).
+inline constexpr std::int64_t kReportEvery = 8192;
+
+// The space a walked entry takes on disk; 0 when it could not be examined.
+inline std::int64_t allocatedOf(const struct stat* status) {
+  return status ? platform::allocatedBytes(*status) : 0;
+}
 
 // Walks `unitPath` (the root followed by "/" and names; at `unitLevel`, 2 or 3) without
 // following symbolic links or leaving its device. Records folders up to level `treeDepth`

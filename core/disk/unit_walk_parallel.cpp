@@ -12,20 +12,14 @@
 #include <vector>
 
 #include "core/disk/unit_walk.h"
-#include "core/platform/file_status.h"
 #include "core/platform/path_text.h"
 #include "core/platform/tree_walk.h"
 
 namespace quillbay::DeepScanner {
 namespace {
 
-constexpr std::int64_t kReportEvery = 8192;
 // Subfolders down to this level below the unit are walked as pieces of their own.
 constexpr int kFanOutLevels = 3;
-
-std::int64_t allocatedOf(const struct stat* status) {
-  return status ? platform::allocatedBytes(*status) : 0;
-}
 
 // A counted file with several links. It is placed by its deepest folder that may be
 // recorded (shared by the files in it), and by its path only when it is a large file.

@@ -14,13 +14,12 @@
 namespace quillbay::DemoData {
 
 using detail::ago;
+using detail::kDay;
 using detail::before;
 using detail::homePath;
 using detail::tildePath;
 
 namespace {
-
-constexpr std::int64_t kDay = 86'400;
 
 // An item at a location: its id is the path.
 FindingItem located(std::string path, std::string label, std::string detail, std::int64_t bytes,

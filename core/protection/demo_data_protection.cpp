@@ -10,12 +10,7 @@
 namespace quillbay::DemoData {
 
 using detail::ago;
-
-namespace {
-
-constexpr std::int64_t kDay = 86'400;
-
-}  // namespace
+using detail::kDay;
 
 HealthReport health() {
   HealthReport report;

@@ -12,12 +12,12 @@
 namespace quillbay::DemoData {
 
 using detail::ago;
+using detail::kDay;
 using detail::homePath;
 
 namespace {
 
 constexpr std::int64_t kGB = 1'000'000'000;
-constexpr std::int64_t kDay = 86'400;
 
 // A folder of the tree from its path below the demo home and its size in gigabytes; the
 // children come out largest first, equal sizes in the given order.

@@ -10,6 +10,9 @@
 
 namespace quillbay::DemoData::detail {
 
+// Seconds in a day: the demo's ages are written in days.
+inline constexpr std::int64_t kDay = 86'400;
+
 // now() minus `seconds`.
 Date ago(std::int64_t seconds);
 // `reference` minus `seconds`.

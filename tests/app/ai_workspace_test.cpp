@@ -12,7 +12,7 @@ namespace {
 
 using std::chrono::seconds;
 
-const Date kNow = parseIso8601("2026-06-10T12:00:00Z").value();
+const Date kWorkspaceNow = parseIso8601("2026-06-10T12:00:00Z").value();
 
 FindingItem item(const std::string& id, std::int64_t bytes) {
   return FindingItem::make(id, std::nullopt, id, std::nullopt, bytes);
@@ -46,7 +46,7 @@ Finding unavailable(const std::string& recipe, std::vector<std::int64_t> sizes) 
 StrayProcess stray(std::int32_t pid, std::int64_t memory) {
   StrayProcess p;
   p.pid = pid;
-  p.started = kNow - std::chrono::hours(20);
+  p.started = kWorkspaceNow - std::chrono::hours(20);
   p.command = "/usr/bin/node server.js";
   p.kind = StrayProcess::Kind::toolServer;
   p.memory = memory;
@@ -232,27 +232,27 @@ TEST(ProjectFilter, UntouchedMeansStrictlyMoreThanNinetyDaysWithAPath) {
     ProjectGroup group;
     bool idle;
   } cases[] = {
-      {"exactly 7,776,000 s back", group("/p/a", kNow - seconds(7'776'000)), false},
-      {"one second more", group("/p/a", kNow - seconds(7'776'001)), true},
-      {"no folder path", group(std::nullopt, kNow - seconds(9'000'000)), false},
+      {"exactly 7,776,000 s back", group("/p/a", kWorkspaceNow - seconds(7'776'000)), false},
+      {"one second more", group("/p/a", kWorkspaceNow - seconds(7'776'001)), true},
+      {"no folder path", group(std::nullopt, kWorkspaceNow - seconds(9'000'000)), false},
       {"no last activity", group("/p/a", std::nullopt), false},
-      {"recent", group("/p/a", kNow - seconds(60)), false},
+      {"recent", group("/p/a", kWorkspaceNow - seconds(60)), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.behaviour);
-    EXPECT_EQ(passes(c.group, ProjectFilter::idle, kNow), c.idle);
-    EXPECT_TRUE(passes(c.group, ProjectFilter::all, kNow));
+    EXPECT_EQ(passes(c.group, ProjectFilter::idle, kWorkspaceNow), c.idle);
+    EXPECT_TRUE(passes(c.group, ProjectFilter::all, kWorkspaceNow));
   }
 }
 
 TEST(ProjectFilter, ShownProjectsKeepTheModelsOrder) {
   const std::vector<ProjectGroup> groups = {
-      group("/p/gone", kNow, true), group("/p/old", kNow - seconds(8'000'000)),
-      group("/p/new", kNow), group(std::nullopt, std::nullopt)};
-  EXPECT_EQ(shownProjects(groups, ProjectFilter::all, kNow),
+      group("/p/gone", kWorkspaceNow, true), group("/p/old", kWorkspaceNow - seconds(8'000'000)),
+      group("/p/new", kWorkspaceNow), group(std::nullopt, std::nullopt)};
+  EXPECT_EQ(shownProjects(groups, ProjectFilter::all, kWorkspaceNow),
             (std::vector<std::size_t>{0, 1, 2, 3}));
-  EXPECT_EQ(shownProjects(groups, ProjectFilter::gone, kNow), (std::vector<std::size_t>{0}));
-  EXPECT_EQ(shownProjects(groups, ProjectFilter::idle, kNow), (std::vector<std::size_t>{1}));
+  EXPECT_EQ(shownProjects(groups, ProjectFilter::gone, kWorkspaceNow), (std::vector<std::size_t>{0}));
+  EXPECT_EQ(shownProjects(groups, ProjectFilter::idle, kWorkspaceNow), (std::vector<std::size_t>{1}));
   EXPECT_EQ(emptyProjectsText(ProjectFilter::all).toStdString(), "Nothing yet — scan first.");
   EXPECT_EQ(emptyProjectsText(ProjectFilter::idle).toStdString(), "No project matches.");
 }

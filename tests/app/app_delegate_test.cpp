@@ -86,5 +86,25 @@ TEST(AppDelegate, AReopenBringsTheWindowForwardHoweverItIsShown) {
   }
 }
 
+// A second launch can reach a hidden launch before that launch has put its window away:
+// the window it asked for stays.
+TEST(AppDelegate, AHiddenLaunchKeepsTheWindowALaterLaunchAskedFor) {
+  for (bool asked : {false, true}) {
+    testing::ManualScheduler clock;
+    platform::setLaunchArguments(std::vector<std::string>{"quillbay", "--start-hidden"});
+    QWindow window;
+    window.setObjectName("main");
+    window.show();
+    AppModel model;
+    model.bringMainWindowForward = [] { return MainWindow::bringForward(); };
+    AppDelegate delegate(model);
+    delegate.finishLaunching();
+    if (asked) delegate.handleMessage("reopen");
+    clock.advance(1);
+    EXPECT_EQ(window.isVisible(), asked) << (asked ? "asked" : "not asked");
+  }
+  platform::setLaunchArguments(std::vector<std::string>{"quillbay"});
+}
+
 }  // namespace
 }  // namespace quillbay

@@ -14,7 +14,7 @@ namespace {
 using std::chrono::hours;
 using std::chrono::seconds;
 
-const Date kNow = parseIso8601("2026-06-10T12:00:00Z").value();
+const Date kProjectsNow = parseIso8601("2026-06-10T12:00:00Z").value();
 constexpr std::int64_t kGB = 1'000'000'000;
 
 Artifact artifact(const std::string& path, std::int64_t bytes, std::optional<Date> touched,
@@ -40,8 +40,8 @@ std::vector<std::string> paths(const std::vector<Artifact>& artifacts,
 
 // The model's order: largest first.
 const std::vector<Artifact> kArtifacts = {
-    artifact("/p/five/node_modules", 5 * kGB, kNow - hours(24 * 10)),
-    artifact("/p/three/node_modules", 3 * kGB, kNow - hours(24 * 40)),
+    artifact("/p/five/node_modules", 5 * kGB, kProjectsNow - hours(24 * 10)),
+    artifact("/p/three/node_modules", 3 * kGB, kProjectsNow - hours(24 * 40)),
     artifact("/p/one/node_modules", 1 * kGB, std::nullopt),
 };
 
@@ -57,7 +57,7 @@ TEST(ProjectsSort, SizeKeepsTheModelsOrderStalePutsUnknownThenOldestFirst) {
 }
 
 TEST(ProjectsSort, EqualTouchesKeepTheLargerFirst) {
-  const Date when = kNow - hours(5);
+  const Date when = kProjectsNow - hours(5);
   const std::vector<Artifact> artifacts = {
       artifact("/a/big", 9, when),
       artifact("/a/unknown1", 8, std::nullopt),
@@ -78,29 +78,29 @@ TEST(ProjectsStale, StrictlyMoreThanThirtyDaysOrUnknown) {
     bool stale;
     const char* line;
   } cases[] = {
-      {"exactly 2,592,000 s", kNow - seconds(2'592'000), false, nullptr},
-      {"one second more", kNow - seconds(2'592'001), true, nullptr},
+      {"exactly 2,592,000 s", kProjectsNow - seconds(2'592'000), false, nullptr},
+      {"one second more", kProjectsNow - seconds(2'592'001), true, nullptr},
       {"unknown", std::nullopt, true, "project age unknown"},
-      {"recent", kNow - hours(3), false, "project touched 3 hours ago"},
+      {"recent", kProjectsNow - hours(3), false, "project touched 3 hours ago"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.behaviour);
-    EXPECT_EQ(isStale(c.touched, kNow), c.stale);
-    const TouchLine line = touchLine(c.touched, kNow);
+    EXPECT_EQ(isStale(c.touched, kProjectsNow), c.stale);
+    const TouchLine line = touchLine(c.touched, kProjectsNow);
     EXPECT_EQ(line.green, c.stale);
     const QString expected =
         c.line ? QString::fromUtf8(c.line)
-               : QStringLiteral("project touched ") + relativeDate(*c.touched, kNow);
+               : QStringLiteral("project touched ") + relativeDate(*c.touched, kProjectsNow);
     EXPECT_EQ(line.text, expected);
   }
-  EXPECT_FALSE(isStale(Date::max(), kNow));
+  EXPECT_FALSE(isStale(Date::max(), kProjectsNow));
 }
 
 TEST(ProjectsStale, SelectStaleReplacesTheSelectionWithStaleSafeFolders) {
   std::vector<Artifact> artifacts = kArtifacts;
   artifacts.push_back(artifact("/p/review/dist", 2 * kGB, std::nullopt, Safety::review));
-  artifacts.push_back(artifact("/p/edge/node_modules", kGB, kNow - seconds(2'592'000)));
-  EXPECT_EQ(staleSelection(artifacts, kNow),
+  artifacts.push_back(artifact("/p/edge/node_modules", kGB, kProjectsNow - seconds(2'592'000)));
+  EXPECT_EQ(staleSelection(artifacts, kProjectsNow),
             (std::set<std::string>{"/p/one/node_modules", "/p/three/node_modules"}));
 }
 

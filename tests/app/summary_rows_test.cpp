@@ -15,7 +15,7 @@ namespace {
 using std::chrono::hours;
 using Decision = SessionReview::Row::Decision;
 
-const Date kNow = parseIso8601("2026-06-10T12:00:00Z").value();
+const Date kSummaryNow = parseIso8601("2026-06-10T12:00:00Z").value();
 const std::string kHome = "/home/u";
 
 SessionReview review(const std::string& repo, bool running, std::vector<Decision> decisions,
@@ -25,7 +25,7 @@ SessionReview review(const std::string& repo, bool running, std::vector<Decision
   r.session.sessionID = repo;
   r.session.cwd = repo + "/src";
   r.session.repo = repo;
-  if (!running) r.session.ended = kNow - hours(1);
+  if (!running) r.session.ended = kSummaryNow - hours(1);
   for (std::size_t i = 0; i < decisions.size(); ++i) {
     SessionReview::Row row;
     row.id = repo + std::to_string(i);
@@ -119,12 +119,12 @@ TEST(GrowthCaption, FirstFolderSinceTheBaselineOrTrackingState) {
   test::ScopedEnv zone("TZ", "UTC");
   const std::vector<GrowthEntry> grew{{kHome + "/Downloads/", 100, 900}, {kHome + "/Music", 0, 5}};
   const std::vector<GrowthEntry> none;
-  EXPECT_EQ(growthCaption(grew, kNow - hours(48), kNow).toStdString(),
+  EXPECT_EQ(growthCaption(grew, kSummaryNow - hours(48), kSummaryNow).toStdString(),
             "Downloads, since 2 days ago");
-  EXPECT_EQ(growthCaption(grew, std::nullopt, kNow).toStdString(), "Downloads, since last scan");
-  EXPECT_EQ(growthCaption(none, std::nullopt, kNow).toStdString(),
+  EXPECT_EQ(growthCaption(grew, std::nullopt, kSummaryNow).toStdString(), "Downloads, since last scan");
+  EXPECT_EQ(growthCaption(none, std::nullopt, kSummaryNow).toStdString(),
             "Tracked from your next scan on");
-  EXPECT_EQ(growthCaption(none, kNow - hours(1), kNow).toStdString(),
+  EXPECT_EQ(growthCaption(none, kSummaryNow - hours(1), kSummaryNow).toStdString(),
             "Nothing grew by more than 512 MB");
 }
 
@@ -167,7 +167,7 @@ TEST(SummaryRows, OrderAndTheThirdRowsChoice) {
     if (c.sessions) in.sessionReviews = reviews;
     in.aiBytes = c.aiBytes;
     in.strayCount = c.strays;
-    EXPECT_EQ(ids(summaryRows(in, kNow)), c.expected) << c.behaviour;
+    EXPECT_EQ(ids(summaryRows(in, kSummaryNow)), c.expected) << c.behaviour;
   }
 }
 
@@ -186,10 +186,10 @@ TEST(SummaryRows, FiguresTextsLoadingAndActions) {
   in.artifacts = artifacts;
   in.home = kHome;
   in.grew = grew;
-  in.growthBaseline = kNow - hours(3);
+  in.growthBaseline = kSummaryNow - hours(3);
   in.scanRunning = true;
   in.deepRunning = true;
-  const auto rows = summaryRows(in, kNow);
+  const auto rows = summaryRows(in, kSummaryNow);
 
   const SummaryRow& safe = rowOf(rows, SummaryRow::Id::safe);
   EXPECT_EQ(safe.title.toStdString(), "Safe to clear");
@@ -247,7 +247,7 @@ TEST(SummaryRows, EmptyBuildAndGrowthRowsHideTheirFigures) {
   in.aiBytes = 0;
   in.strayCount = 1;
   in.artifactRunning = true;
-  const auto rows = summaryRows(in, kNow);
+  const auto rows = summaryRows(in, kSummaryNow);
   const SummaryRow& build = rowOf(rows, SummaryRow::Id::build);
   EXPECT_EQ(build.caption.toStdString(), "Your projects folder needs Full Disk Access");
   EXPECT_FALSE(build.showsBytes);

@@ -4,7 +4,7 @@ import Quillbay 1.0
 
 // What the history page's and apps page's controls call: a "Put back" press hands its record
 // out once, from the mouse and the keyboard; a tile opens its sheet from the keyboard; the
-// uninstall sheet's Cancel closes it and its main button waits for the search.
+// uninstall sheet's Cancel and Escape close it and its main button waits for the search.
 TestCase {
     name: "HistoryAndApps"
     when: windowShown
@@ -72,7 +72,18 @@ TestCase {
         compare(String(findChild(tile, "lastUsed").color), String(Theme.caution))
     }
 
-    function test_sheetCancelCloses() {
+    function test_sheetCancelCloses_data() {
+        return [
+            { tag: "Cancel", how: function(sheet) { mouseClick(findChild(sheet.contentItem, "cancelButton")) } },
+            { tag: "Escape", how: function(sheet) {
+                sheet.requestActivate()
+                tryVerify(function() { return sheet.active })
+                keyClick(Qt.Key_Escape)
+            } },
+        ]
+    }
+
+    function test_sheetCancelCloses(data) {
         var sheet = createTemporaryObject(sheetComponent, this)
         spy.clear()
         spy.signalName = ""
@@ -82,7 +93,7 @@ TestCase {
         tryVerify(function() { return sheet.active || sheet.visible })
         // Nothing searched yet: the main button waits.
         verify(!findChild(sheet.contentItem, "moveButton").enabled)
-        mouseClick(findChild(sheet.contentItem, "cancelButton"))
+        data.how(sheet)
         compare(spy.count, 1)
         sheet.visible = false
     }

@@ -105,11 +105,12 @@ TEST(RunningBundleIDs, FindsARealProcessRunningFromABundle) {
 }
 
 // Quitting an application signals only its own processes: found by the bundle they run
-// from, never by their name.
+// from, never by their name. Its bundle is its own: the test above may run at the same time
+// and looks for every process of its bundle.
 TEST(QuitApplication, SignalsTheProcessesOfTheBundleOnly) {
   test::TempHome home;
-  home.file("Sleeper.app/Contents/Info.plist", xmlInfoPlist("com.example.sleeper"));
-  const fs::path bundled = home.path("Sleeper.app/Contents/MacOS/sleeper");
+  home.file("Quitter.app/Contents/Info.plist", xmlInfoPlist("com.example.quitter"));
+  const fs::path bundled = home.path("Quitter.app/Contents/MacOS/quitter");
   const fs::path namesake = home.path("elsewhere/sleeper");
   fs::create_directories(bundled.parent_path());
   fs::create_directories(namesake.parent_path());
@@ -123,14 +124,14 @@ TEST(QuitApplication, SignalsTheProcessesOfTheBundleOnly) {
   auto& reader = processReader();
   std::vector<std::int32_t> pids;
   for (int i = 0; i < 2000 && pids.empty(); ++i) {
-    pids = applicationProcesses("com.example.sleeper", reader.processes(), reader);
+    pids = applicationProcesses("com.example.quitter", reader.processes(), reader);
     if (pids.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(pids, std::vector<std::int32_t>{app.pid()});
   EXPECT_TRUE(applicationProcesses("", reader.processes(), reader).empty());
   EXPECT_EQ(quitApplication("com.example.other", reader), 0);
 
-  EXPECT_EQ(quitApplication("com.example.sleeper", reader), 1);
+  EXPECT_EQ(quitApplication("com.example.quitter", reader), 1);
   // Waits without reaping: the child's own stop() reaps it.
   siginfo_t info{};
   ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(app.pid()), &info, WEXITED | WNOWAIT), 0);
