@@ -20,6 +20,8 @@ packages=(
   openbox desktop-file-utils appstream
   # The tour test reads the tour's JSON files.
   python3
+  # The tray test's tray host (a freedesktop system tray on the virtual display).
+  trayer
 )
 
 missing=()

@@ -2,8 +2,9 @@
 # The two executables' plan hand-off on a virtual X display: quillbay-cli plan saves a plan
 # in the data folder, a second launch `quillbay 'quillbay://plan/<id>'` hands the link to
 # the running instance and exits, and the running instance loads that plan: its plan review
-# sheet (a window transient for the main window) opens. A link to a plan that is not there
-# opens no sheet.
+# sheet (a window transient for the main window) opens; Escape there declines the plan, and
+# quillbay-cli receipt then reports it declined. A link to a plan that is not there opens no
+# sheet.
 # Usage: plan_link_test.sh path/to/quillbay path/to/quillbay-cli
 set -euo pipefail
 app=$(realpath "$1")
@@ -89,4 +90,17 @@ within 100 has_sheet "$main" || fail "the running instance opened no plan review
 kill -0 "$first" || fail "the running instance is gone"
 sheet=$(sheets "$main" | head -n 1)
 echo "sheet: $(xdotool getwindowname "$sheet")"
+
+# Nothing decided yet: the agent's side waits.
+receipt=$("$cli" receipt "$id")
+[[ "$receipt" == *"hasn't finished with it yet"* ]] || fail "a receipt before any decision: $receipt"
+# Escape declines once the plan has been held against the scan: pressed until it has.
+declined() {
+  xdotool windowactivate --sync "$sheet" >/dev/null 2>&1 || true
+  xdotool key --window "$sheet" Escape 2>/dev/null || true
+  sleep 0.5
+  "$cli" receipt "$id" --json 2>/dev/null | grep -q '"status": *"declined"'
+}
+within 60 declined || fail "Escape on the plan review wrote no declined receipt: $("$cli" receipt "$id")"
+echo "receipt: $("$cli" receipt "$id")"
 echo "plan link test passed"

@@ -41,6 +41,14 @@ long residentKiB(pid_t pid) {
   return 0;
 }
 
+// The first argument of a process's command line; empty when it cannot be read.
+std::string firstArgument(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
+  std::string first;
+  std::getline(file, first, '\0');
+  return first;
+}
+
 // A process whose argv[0] is `name` and that holds about `megabytes` of memory until the
 // object ends.
 class NamedHolder {
@@ -53,8 +61,11 @@ class NamedHolder {
       execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    // Wait until perl runs under the new name and has filled its string.
-    for (int i = 0; i < 1000 && residentKiB(pid_) < megabytes * 1000000L / 1024; ++i)
+    // Wait until perl runs under the new name and has filled its string. The name comes
+    // first: the forked copy of this (sanitized, large) test may already be that big.
+    for (int i = 0; i < 1000 && (firstArgument(pid_) != name ||
+                                 residentKiB(pid_) < megabytes * 1000000L / 1024);
+         ++i)
       std::this_thread::sleep_for(10ms);
   }
   ~NamedHolder() {
