@@ -119,6 +119,7 @@ void OverviewViewModel::setModel(AppModel* model) {
   if (model_ == model) return;
   if (model_) model_->disconnect(this);
   model_ = model;
+  reviewsStale_ = true;
   watch();
   emit modelChanged();
   refresh();
@@ -128,6 +129,10 @@ void OverviewViewModel::watch() {
   if (!model_) return;
   auto* m = model_.data();
   auto recompute = [this] { refresh(); };
+  auto reviewAgain = [this] {
+    reviewsStale_ = true;
+    refresh();
+  };
   connect(m, &AppModel::busyChanged, this, recompute);
   connect(&m->disk(), &DiskState::volumeChanged, this, recompute);
   connect(&m->disk(), &DiskState::ledgerChanged, this, recompute);
@@ -135,7 +140,11 @@ void OverviewViewModel::watch() {
   connect(&m->scan(), &ScanState::artifactPhaseChanged, this, recompute);
   connect(&m->scan(), &ScanState::deepPhaseChanged, this, recompute);
   connect(&m->scan(), &ScanState::deepFractionChanged, this, recompute);
-  connect(&m->scan(), &ScanState::findingsChanged, this, recompute);
+  connect(&m->scan(), &ScanState::findingsChanged, this, reviewAgain);
+  connect(&m->sessions(), &SessionsState::sessionsChanged, this, reviewAgain);
+  connect(&m->sessions(), &SessionsState::straysChanged, this, reviewAgain);
+  connect(&m->sessions(), &SessionsState::liveProcessesChanged, this, reviewAgain);
+  connect(&m->sessions(), &SessionsState::projectIndexChanged, this, reviewAgain);
   connect(&m->scan(), &ScanState::artifactsChanged, this, recompute);
   connect(&m->scan(), &ScanState::deepChanged, this, recompute);
   connect(&m->scan(), &ScanState::grewChanged, this, recompute);
@@ -202,7 +211,11 @@ void OverviewViewModel::refresh() {
   inputs.reviewBytes = m.scan().reviewBytes();
   inputs.aiBytes = quillbay::aiBytes(findings);
   inputs.safeAIBytes = quillbay::safeAIBytes(findings);
-  // The model does not build session reviews yet; the AI workspace row stands in.
+  if (reviewsStale_) {
+    reviews_ = m.sessionReviews();
+    reviewsStale_ = false;
+  }
+  inputs.sessionReviews = reviews_;
   inputs.strayCount = m.sessions().strays().size();
   inputs.artifacts = m.scan().artifacts();
   inputs.projectRoots = m.settings().projectRoots();

@@ -187,6 +187,10 @@ class OverviewViewModel : public QObject {
   QString diskName_;
   SummaryRowList rows_;
   FeatureTileList tiles_;
+  // The sessions row's reviews, built again only when findings or sessions change (the page
+  // refreshes many times a second while a scan runs).
+  std::vector<SessionReview> reviews_;
+  bool reviewsStale_ = true;
 };
 
 }  // namespace quillbay

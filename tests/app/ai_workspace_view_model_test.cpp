@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 
+#include "Quillbay/views/overview_view_model.h"
 #include "Quillbay/views/why_view_model.h"
 #include "core/protection/demo_data.h"
 #include "tests/app/support/model_fixture.h"
@@ -123,6 +124,30 @@ TEST_F(ModelFixture, DemoSessionReviewsListTheRecentSessions) {
   bool running = false;
   for (const auto& review : reviews) running = running || review.session.isRunning();
   EXPECT_TRUE(running) << "the demo's first session still runs";
+}
+
+// The overview's third row is the sessions row once there are reviews, in place of the AI
+// workspace row, and it follows the sessions as they arrive.
+TEST_F(ModelFixture, TheOverviewShowsTheSessionsRowOnceThereAreReviews) {
+  launchWith({"--demo"});
+  start();
+  OverviewViewModel overview;
+  overview.setModel(model.get());
+  auto ids = [&] {
+    std::vector<SummaryRow::Id> found;
+    for (const auto& row : overview.summaryRows()->rows()) found.push_back(row.id);
+    return found;
+  };
+  Recipe recipe = recipeOf("ai.scratch", RecipeCategory::ai, Safety::safe);
+  model->scan().setFindings({findingOf(recipe, "item-1", 10)});
+  ASSERT_GE(ids().size(), 3u);
+  EXPECT_EQ(ids()[2], SummaryRow::Id::ai);
+  model->refreshStrays();
+  model->refreshSessions();
+  ASSERT_TRUE(waitFor([&] { return !model->sessions().sessions().empty(); }));
+  ASSERT_FALSE(model->sessionReviews().empty());
+  ASSERT_GE(ids().size(), 3u);
+  EXPECT_EQ(ids()[2], SummaryRow::Id::sessions);
 }
 
 TEST_F(ModelFixture, WhyButtonWithoutPathLooksNothingUp) {
