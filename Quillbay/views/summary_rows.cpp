@@ -71,6 +71,9 @@ QString aiCaption(std::int64_t safeAIBytes, std::size_t strayCount) {
 bool projectsNeedAccess(std::span<const Artifact> artifacts,
                         std::span<const std::string> projectRoots, std::string_view home) {
   if (!artifacts.empty()) return false;
+  // No folder to search is a wall only where access is what is missing: with access (always,
+  // on Linux) it means no project folder exists, and granting access would change nothing.
+  if (projectRoots.empty()) return !Access::hasFullDiskAccess();
   return std::all_of(projectRoots.begin(), projectRoots.end(),
                      [&](const std::string& root) { return Access::isSkipped(root, home); });
 }

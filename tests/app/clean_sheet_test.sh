@@ -91,10 +91,18 @@ done
 
 sheet=$(xdotool search --onlyvisible --name '^Tidy$' 2>/dev/null | head -n 1)
 [ -n "$sheet" ] || fail "no sheet window"
-xdotool windowactivate --sync "$sheet" 2>/dev/null || true
-xdotool key --window "$sheet" Return 2>/dev/null || true
-within 10 logged "clean sheet cleaning: .*Demo — pretending to clean" ||
-  fail "the sheet did not show the demo clean"
+# Return presses "Tidy"; a press that comes before the new sheet has the focus is lost, so
+# it is pressed again until the clean shows.
+cleaning=false
+for _ in $(seq 1 5); do
+  xdotool windowactivate --sync "$sheet" 2>/dev/null || true
+  xdotool key --window "$sheet" Return 2>/dev/null || true
+  if within 2 logged "clean sheet cleaning: .*Demo — pretending to clean"; then
+    cleaning=true
+    break
+  fi
+done
+$cleaning || fail "the sheet did not show the demo clean"
 within 10 logged "clean sheet result: " || fail "the clean did not end"
 line=$(grep "clean sheet result:" "$log" | tail -n 1)
 for text in "Cleared" "Removed" "Free space changed" "Took" "1.8 s" "Done"; do

@@ -6,6 +6,7 @@
 
 #include "Quillbay/views/relative_date.h"
 #include "core/vocabulary/byte_format.h"
+#include "tests/support/scoped_launch_arguments.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -112,7 +113,12 @@ TEST(ProjectsPage, StateFollowsArtifactsScanAndReachableRoots) {
   const std::vector<Artifact> one = {kArtifacts[0]};
   EXPECT_EQ(projectsPageState(one, true, none, h), ProjectsPageState::list);
   EXPECT_EQ(projectsPageState({}, true, none, h), ProjectsPageState::scanning);
-  EXPECT_EQ(projectsPageState({}, false, none, h), ProjectsPageState::privacyWall);
+  EXPECT_EQ(projectsPageState({}, false, none, h), ProjectsPageState::empty)
+      << "no folder to search, with access";
+  {
+    test::ScopedLaunchArguments noAccess({"--no-fda"});
+    EXPECT_EQ(projectsPageState({}, false, none, h), ProjectsPageState::privacyWall);
+  }
   EXPECT_EQ(projectsPageState({}, false, reachable, h), ProjectsPageState::empty);
 
   EXPECT_EQ(projectsEmptyState(true).title.toStdString(),

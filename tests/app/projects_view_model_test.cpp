@@ -54,9 +54,11 @@ TEST_F(ProjectsViewModelTest, RemovingAFolderStoresTheRestWithoutAScan) {
 
 TEST_F(ProjectsViewModelTest, StatesFollowTheRootsAndTheScan) {
   ProjectsViewModel vm(*model, nullptr);
-  model->settings().setProjectRoots({});
+  model->settings().setProjectRoots({(home.home() / "Library/Mobile Documents/src").string()});
   EXPECT_EQ(vm.state(), QStringLiteral("privacyWall"));
   EXPECT_EQ(vm.emptyTitle(), QStringLiteral("Your projects are behind a privacy wall"));
+  model->settings().setProjectRoots({});
+  EXPECT_EQ(vm.state(), QStringLiteral("empty"));
   model->settings().setProjectRoots({(home.home() / "code").string()});
   EXPECT_EQ(vm.state(), QStringLiteral("empty"));
   EXPECT_EQ(vm.emptyAction(), QStringLiteral("Scan projects"));

@@ -99,7 +99,7 @@ TEST(BuildCaption, AccessNoteOrFolderCount) {
   const std::vector<std::string> privateRoots{kHome + "/Library/Containers/dev"};
   const std::vector<std::string> noRoots;
 
-  EXPECT_TRUE(projectsNeedAccess(none, noRoots, kHome)) << "no roots at all";
+  EXPECT_FALSE(projectsNeedAccess(none, noRoots, kHome)) << "no roots at all, with access";
   EXPECT_TRUE(projectsNeedAccess(none, cloudRoots, kHome)) << "every root skipped";
   EXPECT_FALSE(projectsNeedAccess(none, mixedRoots, kHome)) << "one root walked";
   EXPECT_FALSE(projectsNeedAccess(one, cloudRoots, kHome)) << "build output found";
@@ -107,6 +107,7 @@ TEST(BuildCaption, AccessNoteOrFolderCount) {
   {
     test::ScopedLaunchArguments noAccess({"--no-fda"});
     EXPECT_TRUE(projectsNeedAccess(none, privateRoots, kHome)) << "without access";
+    EXPECT_TRUE(projectsNeedAccess(none, noRoots, kHome)) << "no roots, without access";
   }
 
   EXPECT_EQ(buildCaption(true, 0).toStdString(), "Your projects folder needs Full Disk Access");

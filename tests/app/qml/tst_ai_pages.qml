@@ -54,11 +54,12 @@ TestCase {
         verify(!findChild(page, "tidyBar").visible)
     }
 
-    function test_projectsPageWithNoFoldersShowsThePrivacyWall() {
+    // With access (always, here) no folder to search is no wall: the page offers the scan.
+    function test_projectsPageWithNoFoldersOffersTheScan() {
         var page = createTemporaryObject(projectsPage, this)
         var empty = findChild(page, "projectsEmptyState")
         verify(empty.visible)
-        compare(empty.title, "Your projects are behind a privacy wall")
+        compare(empty.title, "Build output in your projects")
         verify(!findChild(page, "projectsBar").visible)
     }
 
