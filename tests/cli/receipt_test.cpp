@@ -154,9 +154,10 @@ TEST(ReceiptCommand, AWaitOfTwoAndAHalfSecondsEndsAfterItsDeadline) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Json::parse(run.out, nullptr, false),
             (Json{{"plan", "abcd1234"}, {"status", "pending"}}));
-  // Reads at about 0, 1, 2 and 3 s; the bound above leaves room for a loaded machine.
+  // Reads at about 0, 1, 2 and 3 s. The bound above only tells the deadline from the default
+  // wait of 300 s: a sanitized tool on a loaded two-core machine takes seconds to start.
   EXPECT_GE(elapsed, 2.5);
-  EXPECT_LE(elapsed, 4.5);
+  EXPECT_LE(elapsed, 30);
 }
 
 TEST(ReceiptCommand, AReceiptWrittenByAnotherProcessWhileWaitingIsReported) {
