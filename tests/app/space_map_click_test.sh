@@ -47,12 +47,27 @@ sleep 5
 xdotool key --window "$window" ctrl+3
 sleep 2
 crumbs home
+# Each click's result is looked at for up to 10 s: a loaded machine redraws late.
 xdotool mousemove 653 462 click 1
-sleep 1.5
-crumbs opened
-same home opened && fail "a click on the Library sector opened nothing"
+opened=false
+for _ in $(seq 1 20); do
+  sleep 0.5
+  crumbs opened
+  if ! same home opened; then
+    opened=true
+    break
+  fi
+done
+$opened || fail "a click on the Library sector opened nothing"
 xdotool mousemove 543 502 click 1
-sleep 1.5
-crumbs back
-same home back || fail "a click in the middle did not go back to Home"
+back=false
+for _ in $(seq 1 20); do
+  sleep 0.5
+  crumbs back
+  if same home back; then
+    back=true
+    break
+  fi
+done
+$back || fail "a click in the middle did not go back to Home"
 echo "space map clicks: ok"
