@@ -24,6 +24,9 @@ export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config
 export XDG_RUNTIME_DIR=$home/run XDG_CACHE_HOME=$home/cache TMPDIR=$home/tmp
 mkdir -p "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
+# Mesa's software renderer on the virtual display can crash in a buffer swap of the threaded
+# render loop while sheets come and go; rendering on the main thread avoids that race.
+export QSG_RENDER_LOOP=basic
 export LIBGL_ALWAYS_SOFTWARE=1 QT_LOGGING_RULES="quillbay.sheet.info=true"
 log=$home/app.log
 

@@ -28,6 +28,9 @@ export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config
 export XDG_RUNTIME_DIR=$home/run XDG_CACHE_HOME=$home/cache
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
+# As in the clean sheet test: Mesa's software renderer can crash in a buffer swap of the
+# threaded render loop while a sheet comes and goes.
+export QSG_RENDER_LOOP=basic
 
 fail() {
   echo "FAIL: $*" >&2
