@@ -18,7 +18,7 @@ SECONDS=0
 # Line tables (-g1) are all a stack profile or a crash trace needs, at a fraction of the
 # compile time of full debug information (run.sh builds the same way).
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DQUILLBAY_CORE_TESTS=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DQUILLBAY_CORE_TESTS=OFF -DQUILLBAY_TEST_SHARDS=4 >/dev/null
 cmake --build build -j "$jobs"
 echo "test.sh: plain build took ${SECONDS}s"
 SECONDS=0
@@ -49,7 +49,7 @@ echo "test.sh: application pictures in build/shots, build/shots-min, build/shots
 # are all a sanitizer report needs, and compile faster than full debug info.
 SECONDS=0
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DQUILLBAY_SANITIZE=ON -DQUILLBAY_BENCH=OFF -DQUILLBAY_APP=OFF >/dev/null
+  -DQUILLBAY_SANITIZE=ON -DQUILLBAY_BENCH=OFF -DQUILLBAY_APP=OFF -DQUILLBAY_TEST_SHARDS=4 >/dev/null
 cmake --build build-asan -j "$jobs" --target quillbay-tests-core quillbay-tests-cli
 echo "test.sh: sanitizer build took ${SECONDS}s"
 SECONDS=0

@@ -555,6 +555,9 @@ TEST_F(ArtifactScannerTest, AnotherFileSystemInsideTheTreeIsNotEntered) {
                              nullptr};
   test::ScopedEnv rootVariable(kMountRootVariable, root().string());
   test::ScopedEnv outVariable(kMountOutVariable, out.string());
+  // A sharded run's shard would leave the child's one test out of its filter.
+  test::ScopedEnv totalShards("GTEST_TOTAL_SHARDS", std::nullopt);
+  test::ScopedEnv shardIndex("GTEST_SHARD_INDEX", std::nullopt);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
