@@ -2,6 +2,7 @@
 // launch sequence on the event loop's first turn.
 #include <QApplication>
 #include <QStringList>
+#include <QSurfaceFormat>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
@@ -27,6 +28,14 @@ int main(int argc, char** argv) {
     std::puts(qPrintable(quillbay::Intents::diskStatusDialog()));
     return 0;
   }
+
+  // Every window gets the pill's pixel format, with an alpha channel. The basic render loop
+  // (chosen by Qt on drivers without threaded OpenGL, or by QSG_RENDER_LOOP=basic) draws all
+  // windows with one OpenGL context, made for the first window shown, and that context cannot
+  // draw into a window of another format: the main window stayed blank beside the pill.
+  QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+  format.setAlphaBufferSize(8);
+  QSurfaceFormat::setDefaultFormat(format);
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillbay"));
