@@ -8,25 +8,7 @@
 set -euo pipefail
 app=$(realpath "$1")
 
-if [ -z "${QUILLBAY_CLEAN_TEST_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1400x900x24" env QUILLBAY_CLEAN_TEST_DISPLAY=1 "$0" "$@"
-fi
-
-home=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config
-export XDG_RUNTIME_DIR=$home/run XDG_CACHE_HOME=$home/cache TMPDIR=$home/tmp
-mkdir -p "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-# Mesa's software renderer on the virtual display can crash in a buffer swap of the threaded
-# render loop while sheets come and go; rendering on the main thread avoids that race.
-export QSG_RENDER_LOOP=basic
+source "$(dirname "$0")/xvfb_session.sh"
 export LIBGL_ALWAYS_SOFTWARE=1 QT_LOGGING_RULES="quillbay.sheet.info=true"
 log=$home/app.log
 
@@ -35,17 +17,6 @@ fail() {
   echo "--- sheet log:" >&2
   grep 'clean sheet' "$log" >&2 || true
   exit 1
-}
-
-# Waits up to `seconds` for a command to succeed.
-within() {
-  local seconds=$1
-  shift
-  for _ in $(seq 1 $((seconds * 10))); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
 }
 logged() { grep -q -- "$1" "$log"; }
 

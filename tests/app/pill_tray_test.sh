@@ -8,27 +8,7 @@
 set -euo pipefail
 app=$(realpath "$1")
 
-if [ -z "${QUILLBAY_PILL_TEST_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1400x900x24" env QUILLBAY_PILL_TEST_DISPLAY=1 "$0" "$@"
-fi
-
-home=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config
-export XDG_RUNTIME_DIR=$home/run XDG_CACHE_HOME=$home/cache TMPDIR=$home/tmp
-mkdir -p "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/xvfb_session.sh"
 
 # Disk status: one line, exit 0, and no instance left behind.
 answer=$("$app" --intent disk-status) || fail "disk status exited with $?"
@@ -58,11 +38,7 @@ pill=$(wait_for '^Quillbay Pill$') || fail "no pill window"
 # The scan shortcut goes to the running instance and is logged there.
 "$app" --demo --intent scan || fail "the scan shortcut exited with $?"
 log=$TMPDIR/quillbay-demo/activity.json
-for _ in $(seq 1 50); do
-  grep -q '"Scan started"' "$log" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q '"Scan started"' "$log" 2>/dev/null || fail "no \"Scan started\" in $log"
+within 5 grep -q '"Scan started"' "$log" 2>/dev/null || fail "no \"Scan started\" in $log"
 kill -0 "${pids[0]}" || fail "the running instance is gone"
 
 # On top, never focused.

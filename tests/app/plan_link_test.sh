@@ -10,43 +10,8 @@ set -euo pipefail
 app=$(realpath "$1")
 cli=$(realpath "$2")
 
-if [ -z "${QUILLBAY_PLAN_LINK_TEST_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1400x900x24" env QUILLBAY_PLAN_LINK_TEST_DISPLAY=1 "$0" "$@"
-fi
+source "$(dirname "$0")/xvfb_session.sh"
 
-home=$(mktemp -d)
-first=
-cleanup() {
-  if [ -n "$first" ]; then
-    kill "$first" 2>/dev/null || true
-    wait "$first" 2>/dev/null || true
-  fi
-  rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config
-export XDG_RUNTIME_DIR=$home/run XDG_CACHE_HOME=$home/cache
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-# As in the clean sheet test: Mesa's software renderer can crash in a buffer swap of the
-# threaded render loop while a sheet comes and goes.
-export QSG_RENDER_LOOP=basic
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# Waits up to $1 tenths of a second for a condition given as a command.
-within() {
-  local tenths=$1
-  shift
-  for _ in $(seq 1 "$tenths"); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
 main_window() { xdotool search --onlyvisible --name '^Quillbay$' 2>/dev/null | head -n 1; }
 has_main_window() { [ -n "$(main_window)" ]; }
 # The visible windows transient for the main window: the sheets on it.
@@ -65,7 +30,8 @@ has_sheet() { [ -n "$(sheets "$1")" ]; }
 
 "$app" &
 first=$!
-within 150 has_main_window || fail "no main window"
+pids+=("$first")
+within 15 has_main_window || fail "no main window"
 main=$(main_window)
 
 # The agent's side: a plan of a project folder, saved where the running instance reads.
@@ -89,7 +55,7 @@ kill -0 "$first" || fail "the running instance is gone"
 start=$(date +%s%N)
 timeout 30 "$app" "quillbay://plan/$id" || fail "the launch with the plan link exited with $?"
 echo "handed over in $((($(date +%s%N) - start) / 1000000)) ms"
-within 100 has_sheet "$main" || fail "the running instance opened no plan review"
+within 10 has_sheet "$main" || fail "the running instance opened no plan review"
 kill -0 "$first" || fail "the running instance is gone"
 sheet=$(sheets "$main" | head -n 1)
 echo "sheet: $(xdotool getwindowname "$sheet")"
@@ -104,6 +70,6 @@ declined() {
   sleep 0.5
   "$cli" receipt "$id" --json 2>/dev/null | grep -q '"status": *"declined"'
 }
-within 60 declined || fail "Escape on the plan review wrote no declined receipt: $("$cli" receipt "$id")"
+within 6 declined || fail "Escape on the plan review wrote no declined receipt: $("$cli" receipt "$id")"
 echo "receipt: $("$cli" receipt "$id")"
 echo "plan link test passed"

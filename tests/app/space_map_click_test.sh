@@ -6,34 +6,14 @@
 set -euo pipefail
 app=$(realpath "$1")
 
-if [ -z "${QUILLBAY_SPACE_TEST_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1400x900x24" env QUILLBAY_SPACE_TEST_DISPLAY=1 "$0" "$@"
-fi
-
-home=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config
-export XDG_RUNTIME_DIR=$home/run XDG_CACHE_HOME=$home/cache
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/xvfb_session.sh"
 
 # The breadcrumb row of the 1180 x 780 window, which opens at the screen's corner.
 crumbs() { import -window root -crop 490x44+270+200 +repage "$home/$1.png"; }
 same() { [ "$(compare -metric AE "$home/$1.png" "$home/$2.png" null: 2>&1 || true)" = "0" ]; }
 
 "$app" --demo &
-pid=$!
+pids+=($!)
 window=
 for _ in $(seq 1 100); do
   window=$(xdotool search --onlyvisible --name '^Quillbay$' 2>/dev/null | head -1 || true)

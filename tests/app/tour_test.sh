@@ -7,28 +7,9 @@
 set -euo pipefail
 app=$(realpath "$1")
 
-if [ -z "${QUILLBAY_TOUR_TEST_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1200x24" env QUILLBAY_TOUR_TEST_DISPLAY=1 "$0" "$@"
-fi
-
-home=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config
-export XDG_RUNTIME_DIR=$home/run XDG_CACHE_HOME=$home/cache TMPDIR=$home/tmp
-mkdir -p "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
+screen=1920x1200
+source "$(dirname "$0")/xvfb_session.sh"
 export QUILLBAY_TOUR_PACE=0.3
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # Without "--demo" there is no tour: no folder, and the application keeps running.
 "$app" --tour "$home/nodemo" &

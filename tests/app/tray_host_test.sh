@@ -6,35 +6,9 @@
 set -euo pipefail
 app=$(realpath "$1")
 
-if [ -z "${QUILLBAY_TRAY_TEST_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1400x900x24" env QUILLBAY_TRAY_TEST_DISPLAY=1 "$0" "$@"
-fi
+source "$(dirname "$0")/xvfb_session.sh"
 
-home=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config
-export XDG_RUNTIME_DIR=$home/run XDG_CACHE_HOME=$home/cache TMPDIR=$home/tmp
-mkdir -p "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-wait_until() {  # command… → succeeds once the command does, within 15 s
-  for _ in $(seq 1 150); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_until() { within 15 "$@" >/dev/null 2>&1; }  # command… → true once it succeeds
 
 # The tray host first: the application looks for a tray once, as it starts.
 trayer --edge top --align right --widthtype request --height 32 --SetDockType true &
@@ -73,9 +47,6 @@ panel_shown() { xdotool search --onlyvisible --name '^Quillbay Status$'; }
 click_icon
 wait_until panel_shown || fail "a click on the tray icon did not open the panel"
 click_icon
-for _ in $(seq 1 50); do
-  panel_shown >/dev/null 2>&1 || break
-  sleep 0.1
-done
-! panel_shown >/dev/null 2>&1 || fail "a second click did not put the panel away"
+panel_gone() { ! panel_shown >/dev/null 2>&1; }
+within 5 panel_gone || fail "a second click did not put the panel away"
 echo "tray: the icon docks with trayer, and a click opens and closes the panel"
