@@ -4,18 +4,11 @@
 #include <string>
 
 #include "core/platform/flatpak.h"
+#include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/process_handle.h"
 
 namespace quillbay {
-namespace {
-
-bool isInside(const std::string& path, const std::string& folder) {
-  return !folder.empty() && path.size() > folder.size() + 1 && path.starts_with(folder) &&
-         path[folder.size()] == '/';
-}
-
-}  // namespace
 
 std::vector<std::int32_t> applicationProcessIDs(const InstalledApp& app, bool flatpak,
                                                 const std::vector<platform::ProcessRow>& processes,
@@ -26,7 +19,7 @@ std::vector<std::int32_t> applicationProcessIDs(const InstalledApp& app, bool fl
   while (bundle.size() > 1 && bundle.ends_with('/')) bundle.pop_back();
   for (const platform::ProcessRow& row : processes) {
     if (row.uid != uid || row.pid <= 0) continue;
-    bool ours = isInside(row.executable, bundle);
+    bool ours = !bundle.empty() && platform::isInside(row.executable, bundle);
     if (!ours && flatpak && !app.bundleID.empty())
       ours = reader.sandboxedAppID(row.pid) == app.bundleID;
     if (ours) pids.push_back(row.pid);

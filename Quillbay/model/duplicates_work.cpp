@@ -14,6 +14,7 @@
 #include "core/clean/trash_log.h"
 #include "core/disk/duplicate_finder.h"
 #include "core/disk/duplicate_removal.h"
+#include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/shell.h"
 #include "core/protection/demo_data.h"
@@ -35,10 +36,6 @@ void log(AppModel& model, ActivityEntry::Kind kind, const std::string& text) {
 
 std::string plural(std::size_t count, const std::string& one, const std::string& many) {
   return std::to_string(count) + (count == 1 ? one : many);
-}
-
-std::string lastComponent(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
 }
 
 // The user text of a failed move: the trash log's own text, or the system's reason.
@@ -213,7 +210,7 @@ void DuplicatesWork::trashLargeFile(const LargeFile& file) {
     std::erase_if(deep->largeFiles, [&](const LargeFile& entry) { return entry.path == path; });
     model_.scan().setDeep(std::move(deep));
   };
-  const std::string name = lastComponent(file.path);
+  const std::string name(platform::lastComponent(file.path));
   if (AppModel::isDemo()) {
     dropFromList();
     return model_.logDemo("Moved " + name + " to the Trash");
