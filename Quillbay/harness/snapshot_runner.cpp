@@ -126,25 +126,26 @@ void SnapshotRunner::start(AppModel& model) {
   runScript(model, *folder, !platform::hasLaunchFlag("--no-scan"), quit);
 }
 
-void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& folder, bool scan,
-                               Done finished) {
-  auto script = StepRunner::make();
-  script->wait(1.2);
-  if (platform::hasLaunchFlag("--min-size")) {
-    script->then([](Done done) {
-      for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (MainWindow::isPanel(*window) || !window->isVisible()) continue;
-        savedMainWindow = SavedWindow{window, window->geometry()};
-        window->resize(kMinContentSize);
-        waitThen(0.6, std::move(done));
-        return;
-      }
-      done();
-    });
-  }
-  // With "--welcome" the first-run welcome shows over the window: photographed first, then
-  // put away for the rest of the run.
-  script->then([&model, folder](Done done) {
+namespace {
+
+// With "--min-size": the window shrunk to its smallest content size for the run.
+void addShrink(StepRunner& script) {
+  script.then([](SnapshotRunner::Done done) {
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+      if (MainWindow::isPanel(*window) || !window->isVisible()) continue;
+      savedMainWindow = SavedWindow{window, window->geometry()};
+      window->resize(kMinContentSize);
+      waitThen(0.6, std::move(done));
+      return;
+    }
+    done();
+  });
+}
+
+// With "--welcome" the first-run welcome shows over the window: photographed first, then
+// put away for the rest of the run.
+void addWelcomeShot(StepRunner& script, AppModel& model, const std::filesystem::path& folder) {
+  script.then([&model, folder](SnapshotRunner::Done done) {
     if (!model.navigation().showWelcome()) {
       done();
       return;
@@ -154,35 +155,38 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
     // the renderer to show that frame.
     auto tries = std::make_shared<int>(0);
     pollWhileThen([tries] { return !welcomeButtonsShown() && ++*tries < kWelcomeTries; },
-                  kSheetInterval, [&model, folder, done] {
+                  kSheetInterval,
+                  [&model, folder, done] {
                     waitThen(0.8, [&model, folder, done] {
-                      capture(model, "0w-welcome", folder, [&model, done] {
+                      SnapshotRunner::capture(model, "0w-welcome", folder, [&model, done] {
                         model.dismissWelcome();
                         waitThen(0.6, done);
                       });
                     });
                   });
   });
-  script->then([&model, folder](Done done) { capture(model, "0-home", folder, std::move(done)); });
+}
 
-  // The scan: one shot a second after it started, then the tour waits for its end.
-  if (scan) {
-    script->act([&model] { model.startScan(); });
-    script->wait(1);
-    script->then(
-        [&model, folder](Done done) { capture(model, "1-scanning", folder, std::move(done)); });
-    IslandShots::addScanShots(*script, model, folder);
-    script->then([&model](Done done) {
-      pollWhileThen([&model] { return model.isBusy(); }, 0.3, std::move(done));
-    });
-    script->wait(1.5);
-  }
+// The scan: one shot a second after it started, then the run waits for its end.
+void addScanPictures(StepRunner& script, AppModel& model, const std::filesystem::path& folder) {
+  script.act([&model] { model.startScan(); });
+  script.wait(1);
+  script.then([&model, folder](SnapshotRunner::Done done) {
+    SnapshotRunner::capture(model, "1-scanning", folder, std::move(done));
+  });
+  IslandShots::addScanShots(script, model, folder);
+  script.then([&model](SnapshotRunner::Done done) {
+    pollWhileThen([&model] { return model.isBusy(); }, 0.3, std::move(done));
+  });
+  script.wait(1.5);
+}
 
-  // The page tour: every page in order, each photographed after it settled.
+// The page tour: every page in order, each photographed after it settled.
+void addPageTour(StepRunner& script, AppModel& model, const std::filesystem::path& folder) {
   int place = 0;
   for (Page page : PageInfo::allCases()) {
     std::string shot = std::to_string(place++ + 2) + "-" + std::string(PageInfo::rawValue(page));
-    script->act([&model, page] {
+    script.act([&model, page] {
       model.navigation().setSection(page);
       if (page == Page::cleanup) {
         for (const auto& finding : model.scan().findings()) {
@@ -197,27 +201,46 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
       }
     });
     if (page == Page::apps) {
-      script->then([&model](Done done) { AppsShots::readApps(model, std::move(done)); });
+      script.then(
+          [&model](SnapshotRunner::Done done) { AppsShots::readApps(model, std::move(done)); });
     }
-    script->wait(1.4);
-    script->then(
-        [&model, shot, folder](Done done) { capture(model, shot, folder, std::move(done)); });
-    if (page == Page::ai) AIShots::addWorkspaceShots(*script, model, folder);
+    script.wait(1.4);
+    script.then([&model, shot, folder](SnapshotRunner::Done done) {
+      SnapshotRunner::capture(model, shot, folder, std::move(done));
+    });
+    if (page == Page::ai) AIShots::addWorkspaceShots(script, model, folder);
   }
-  AIShots::addSessionAndPlanShots(*script, model, folder);
-  SpaceShots::addDuplicates(*script, model, folder);
-  addConfirmShot(*script, model, folder);
-  IslandShots::addRestingShots(*script, model, folder);
-  AIShots::addWhyShots(*script, model, folder);
-  script->then([folder](Done done) { SettingsShots::capture(folder, std::move(done)); });
+}
 
-  script->act([] {
+// Puts back the frame the window had before "--min-size" shrank it.
+void addFrameRestore(StepRunner& script) {
+  script.act([] {
     if (!savedMainWindow) return;
     if (QWindow* window = savedMainWindow->window) {
       window->setGeometry(savedMainWindow->frame);
       saveWindowFrame(savedMainWindow->frame);
     }
   });
+}
+
+}  // namespace
+
+void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& folder, bool scan,
+                               Done finished) {
+  auto script = StepRunner::make();
+  script->wait(1.2);
+  if (platform::hasLaunchFlag("--min-size")) addShrink(*script);
+  addWelcomeShot(*script, model, folder);
+  script->then([&model, folder](Done done) { capture(model, "0-home", folder, std::move(done)); });
+  if (scan) addScanPictures(*script, model, folder);
+  addPageTour(*script, model, folder);
+  AIShots::addSessionAndPlanShots(*script, model, folder);
+  SpaceShots::addDuplicates(*script, model, folder);
+  addConfirmShot(*script, model, folder);
+  IslandShots::addRestingShots(*script, model, folder);
+  AIShots::addWhyShots(*script, model, folder);
+  script->then([folder](Done done) { SettingsShots::capture(folder, std::move(done)); });
+  addFrameRestore(*script);
   script->run(std::move(finished));
 }
 

@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QWindow>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -126,23 +127,27 @@ void finish(const std::shared_ptr<Tour>& tour) {
   waitThen(paced(1.5), [] { QCoreApplication::quit(); });
 }
 
-void runSteps(const std::shared_ptr<Tour>& tour) {
-  AppModel& model = tour->model;
-  auto script = StepRunner::make();
-  auto step = [script, tour](const char* name, std::function<void()> before, double wait) {
-    script->act([tour, name, before = std::move(before)] {
-      if (before) before();
-      tour->mark(name);
-    });
-    script->wait(paced(wait));
-  };
-  auto& nav = model.navigation();
+using Script = std::shared_ptr<StepRunner>;
+using TourPointer = std::shared_ptr<Tour>;
 
-  script->act([tour, &nav] {
+// A named step: `before` (if any), the mark, then a wait of `wait` seconds at the tour's pace.
+void step(const Script& script, const TourPointer& tour, const char* name,
+          std::function<void()> before, double wait) {
+  script->act([tour, name, before = std::move(before)] {
+    if (before) before();
+    tour->mark(name);
+  });
+  script->wait(paced(wait));
+}
+
+// Home, the scan, and the sessions it found.
+void addOpening(const Script& script, const TourPointer& tour) {
+  AppModel& model = tour->model;
+  script->act([tour, &model] {
     tour->start = secondsNow();
     writeFile(tour->folder / "t0", tourStartText(tour->start));
     tour->steps = {};
-    nav.setSection(Page::overview);
+    model.navigation().setSection(Page::overview);
     tour->mark("home");
   });
   script->wait(paced(3.5));
@@ -154,9 +159,9 @@ void runSteps(const std::shared_ptr<Tour>& tour) {
   script->then([&model](StepRunner::Done done) {
     pollWhileThen([&model] { return model.isBusy(); }, 0.1, std::move(done));
   });
-  step("scanned", nullptr, 3.5);
+  step(script, tour, "scanned", nullptr, 3.5);
   step(
-      "sessions",
+      script, tour, "sessions",
       [&model] {
         model.sessions().setSessionReviewFocus(std::nullopt);
         model.sessions().setShowSessionReview(true);
@@ -179,17 +184,23 @@ void runSteps(const std::shared_ptr<Tour>& tour) {
     }
     done();
   });
+}
+
+// The tidy page, the AI page and an agent's plan.
+void addTidyAndAI(const Script& script, const TourPointer& tour) {
+  AppModel& model = tour->model;
+  auto& nav = model.navigation();
   step(
-      "tidy",
+      script, tour, "tidy",
       [&nav] {
         nav.setSection(Page::cleanup);
         nav.setExpanded({});
       },
       2);
   step(
-      "tidy-detail", [&model] { expandFirstSafe(model); }, 3.5);
+      script, tour, "tidy-detail", [&model] { expandFirstSafe(model); }, 3.5);
   step(
-      "ai",
+      script, tour, "ai",
       [&nav, &model] {
         nav.setSection(Page::ai);
         nav.setExpanded({});
@@ -197,9 +208,9 @@ void runSteps(const std::shared_ptr<Tour>& tour) {
       },
       3);
   step(
-      "ai-models", [&nav] { nav.setScrollAnchorText(QStringLiteral("models")); }, 3);
+      script, tour, "ai-models", [&nav] { nav.setScrollAnchorText(QStringLiteral("models")); }, 3);
   step(
-      "plan",
+      script, tour, "plan",
       [&nav, &model] {
         nav.setScrollAnchorText({});
         openDemoPlan(model);
@@ -210,17 +221,23 @@ void runSteps(const std::shared_ptr<Tour>& tour) {
     model.plans().setPlanReview(std::nullopt);
   });
   script->wait(paced(0.7));
+}
+
+// Space and growth, then the review and the clean of the tidy selection.
+void addSpaceAndClean(const Script& script, const TourPointer& tour) {
+  AppModel& model = tour->model;
+  auto& nav = model.navigation();
   step(
-      "space", [&nav] { nav.setSection(Page::space); }, 3.5);
+      script, tour, "space", [&nav] { nav.setSection(Page::space); }, 3.5);
   step(
-      "growth", [&nav] { nav.setSection(Page::growth); }, 3);
+      script, tour, "growth", [&nav] { nav.setSection(Page::growth); }, 3);
   script->act([&nav] {
     nav.setSection(Page::cleanup);
     nav.setExpanded({});
   });
   script->wait(paced(0.6));
   step(
-      "review", [&model] { model.reviewTidySelection(); }, 4);
+      script, tour, "review", [&model] { model.reviewTidySelection(); }, 4);
   script->act([tour, &model] {
     tour->mark("clean");
     // Only demo data is ever cleaned by the tour.
@@ -231,15 +248,20 @@ void runSteps(const std::shared_ptr<Tour>& tour) {
     pollWhileThen([&model] { return model.clean().cleanPhase().isRunning(); }, 0.1,
                   std::move(done));
   });
-  step("cleaned", nullptr, 4);
+  step(script, tour, "cleaned", nullptr, 4);
   step(
-      "home-after",
+      script, tour, "home-after",
       [&model, &nav] {
         model.clean().setShowCleanSheet(false);
         nav.setSection(Page::overview);
       },
       3.5);
-  // Only with a tray item: its click opens the panel and a second one closes it.
+}
+
+// The tray's panel (only with a tray item: a click opens it, a second closes it) and the
+// resting pill.
+void addEnding(const Script& script, const TourPointer& tour) {
+  AppModel& model = tour->model;
   script->then([tour](StepRunner::Done done) {
     TrayItem* tray = TrayItem::current();
     if (!tray) {
@@ -254,7 +276,16 @@ void runSteps(const std::shared_ptr<Tour>& tour) {
     });
   });
   step(
-      "island-resting", [&model] { model.pill().setIsland(IslandActivity::resting()); }, 3);
+      script, tour, "island-resting",
+      [&model] { model.pill().setIsland(IslandActivity::resting()); }, 3);
+}
+
+void runSteps(const TourPointer& tour) {
+  auto script = StepRunner::make();
+  addOpening(script, tour);
+  addTidyAndAI(script, tour);
+  addSpaceAndClean(script, tour);
+  addEnding(script, tour);
   script->run([tour] { finish(tour); });
 }
 

@@ -145,6 +145,59 @@ void addModelRows(const Finding& finding, const std::optional<QString>& symbolOv
   }
 }
 
+AIStrayRow loneStrayRow(const StrayProcess& process, AIStrayRow::Kind kind, Date now) {
+  AIStrayRow row;
+  row.kind = kind;
+  row.key = qtText(process.id());
+  row.title = qtText(process.title());
+  row.explanation = qtText(process.explanation());
+  row.chipKind = strayChipKind(process.verdict);
+  row.symbol = straySymbol(process.kind);
+  row.memoryText = bytesText(process.memory);
+  row.caption = strayAgeText(process.started, now);
+  row.command = qtText(process.command);
+  row.quitTitle = quitTitle(process);
+  row.quitMessage = quitMessage(process);
+  row.accessibilityLabel = row.title;
+  return row;
+}
+
+AIStrayRow strayHeaderRow(const StrayGroup& group, bool open) {
+  const auto& first = group.processes.front();
+  AIStrayRow header;
+  header.kind = AIStrayRow::Kind::header;
+  header.key = qtText(group.id);
+  header.title = groupTitle(group);
+  header.explanation = qtText(first.explanation());
+  header.chipKind = strayChipKind(first.verdict);
+  header.symbol = QStringLiteral("square.stack");
+  header.memoryText = bytesText(group.memory);
+  header.caption = groupToggleText(open);
+  header.accessibilityLabel = groupAccessibilityLabel(group);
+  header.accessibilityHint = groupAccessibilityHint(open);
+  header.open = open;
+  return header;
+}
+
+// A lone process is one row; a group is its header and, while open, one row per member.
+std::vector<AIStrayRow> strayRowsOf(std::span<const StrayProcess> strays,
+                                    const std::set<std::string>& openGroups, Date now) {
+  std::vector<AIStrayRow> rows;
+  for (const auto& group : strayGroups(strays)) {
+    if (group.processes.size() == 1) {
+      rows.push_back(loneStrayRow(group.processes.front(), AIStrayRow::Kind::single, now));
+      continue;
+    }
+    const bool open = openGroups.count(group.id) > 0;
+    rows.push_back(strayHeaderRow(group, open));
+    if (!open) continue;
+    for (const auto& process : group.processes) {
+      rows.push_back(loneStrayRow(process, AIStrayRow::Kind::member, now));
+    }
+  }
+  return rows;
+}
+
 }  // namespace
 
 AIWorkspaceViewModel::AIWorkspaceViewModel(QObject* parent)
@@ -253,51 +306,14 @@ void AIWorkspaceViewModel::rebuild() {
     leftovers.push_back(findingRow(findings[index], selected));
   }
   assignList(leftoversList_, leftovers_, std::move(leftovers));
+  assignList(straysList_, strays_, strayRowsOf(strays, openGroups_, at));
+  rebuildModels(findings, selected, at);
+  rebuildProjects(findings, at);
+  emit changed();
+}
 
-  std::vector<AIStrayRow> strayRows;
-  for (const auto& group : strayGroups(strays)) {
-    auto lone = [&](const StrayProcess& process, AIStrayRow::Kind kind) {
-      AIStrayRow row;
-      row.kind = kind;
-      row.key = qtText(process.id());
-      row.title = qtText(process.title());
-      row.explanation = qtText(process.explanation());
-      row.chipKind = strayChipKind(process.verdict);
-      row.symbol = straySymbol(process.kind);
-      row.memoryText = bytesText(process.memory);
-      row.caption = strayAgeText(process.started, at);
-      row.command = qtText(process.command);
-      row.quitTitle = quitTitle(process);
-      row.quitMessage = quitMessage(process);
-      row.accessibilityLabel = row.title;
-      return row;
-    };
-    if (group.processes.size() == 1) {
-      strayRows.push_back(lone(group.processes.front(), AIStrayRow::Kind::single));
-      continue;
-    }
-    bool open = openGroups_.count(group.id) > 0;
-    const auto& first = group.processes.front();
-    AIStrayRow header;
-    header.kind = AIStrayRow::Kind::header;
-    header.key = qtText(group.id);
-    header.title = groupTitle(group);
-    header.explanation = qtText(first.explanation());
-    header.chipKind = strayChipKind(first.verdict);
-    header.symbol = QStringLiteral("square.stack");
-    header.memoryText = bytesText(group.memory);
-    header.caption = groupToggleText(open);
-    header.accessibilityLabel = groupAccessibilityLabel(group);
-    header.accessibilityHint = groupAccessibilityHint(open);
-    header.open = open;
-    strayRows.push_back(std::move(header));
-    if (!open) continue;
-    for (const auto& process : group.processes) {
-      strayRows.push_back(lone(process, AIStrayRow::Kind::member));
-    }
-  }
-  assignList(straysList_, strays_, std::move(strayRows));
-
+void AIWorkspaceViewModel::rebuildModels(const std::vector<Finding>& findings,
+                                         const std::set<std::string>& selected, Date at) {
   std::vector<AIModelRow> modelItems;
   if (auto index = localModelsFinding(findings)) {
     addModelRows(findings[*index], std::nullopt, QStringLiteral("Downloaded"), selected, at,
@@ -319,7 +335,9 @@ void AIWorkspaceViewModel::rebuild() {
   }
   worktreeShown_ = worktree.has_value();
   assignList(worktreesList_, worktrees_, std::move(worktrees));
+}
 
+void AIWorkspaceViewModel::rebuildProjects(const std::vector<Finding>& findings, Date at) {
   const auto& groups = model_.sessions().aiProjects();
   auto home = displayHome().value_or(platform::homeFolder().string());
   std::vector<AIProjectRow> projects;
@@ -341,7 +359,6 @@ void AIWorkspaceViewModel::rebuild() {
     projects.push_back(std::move(row));
   }
   assignList(projectsList_, projects_, std::move(projects));
-  emit changed();
 }
 
 void AIWorkspaceViewModel::pageShown() {

@@ -171,6 +171,9 @@ class AIWorkspaceViewModel : public QObject, public WhySource {
 
  private:
   void rebuild();
+  void rebuildModels(const std::vector<Finding>& findings, const std::set<std::string>& selected,
+                     Date at);
+  void rebuildProjects(const std::vector<Finding>& findings, Date at);
   void noteFindings();
   Date now() const;
 
