@@ -55,7 +55,7 @@ std::string errorText(const std::exception& error) {
 void progressLine(std::int64_t fileCount, std::string_view label) {
   std::string text =
       fmt::format("\r{} files… {}          ", fileCount, platform::escapingControls(label));
-  // One write so the line is never torn by another writer; a short write is left as is,
+  // One raw write so the line is never torn by another writer; a short write is left as is,
   // the next progress line overwrites it anyway.
   [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
 }

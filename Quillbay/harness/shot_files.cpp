@@ -8,6 +8,7 @@
 
 #include "Quillbay/harness/step_runner.h"
 #include "core/platform/atomic_file.h"
+#include "core/platform/file_ops.h"
 #include "core/platform/unique_fd.h"
 #include "core/platform/write_all.h"
 
@@ -56,7 +57,8 @@ void noteMissed(const std::filesystem::path& folder, std::string_view shot,
                 std::string_view reason) {
   std::string line = std::string(shot) + ": " + std::string(reason) + "\n";
   auto path = folder / "missed.txt";
-  platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  bool created = false;
+  platform::UniqueFd fd = platform::openForAppending(path, created);
   if (fd.valid()) {
     platform::writeAll(fd.get(), line);
     return;

@@ -51,11 +51,13 @@ void StallWatch::launchProfiler(const std::filesystem::path& path) {
   int error = posix_spawn(&child, kProfiler, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return;
+  // Raw waitpid on a thread of its own: the profiler is reaped without blocking the watch.
   std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
 }
 
 StallMonitor::StallMonitor(std::filesystem::path log, Hooks hooks)
     : logPath_(std::move(log)), hooks_(std::move(hooks)) {
+  // Raw open: a fresh log each run, written by descriptor from the watch thread.
   file_ =
       platform::UniqueFd(::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   started_ = hooks_.now();

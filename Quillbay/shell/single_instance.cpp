@@ -41,8 +41,9 @@ QString socketFolder(const std::filesystem::path& dataFolder) {
   const std::filesystem::path own = dataFolder / "runtime";
   std::error_code ignored;
   std::filesystem::create_directories(dataFolder, ignored);
+  // Raw mkdir, lstat and chmod: the folder is made private and checked as itself, never
+  // through a link; only a real folder of this user's, reachable by nobody else, is used.
   ::mkdir(own.c_str(), 0700);
-  // Only a real folder of this user's, reachable by nobody else.
   struct stat status {};
   if (::lstat(own.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
       status.st_uid != ::getuid() ||

@@ -58,16 +58,6 @@ std::string displayNames(const std::vector<RunningGuard>& guards) {
   return text;
 }
 
-// One clean's running numbers; lives for one call of clean().
-struct Tally {
-  double total = 1;
-  double done = 0;
-  std::vector<CleanReport::Line> lines;
-  std::map<std::string, std::string> failures;
-  std::map<std::string, std::string> refused;
-  std::int64_t movedToTrash = 0;
-};
-
 // The report line of one selection while its items are cleaned.
 struct LineCount {
   std::int64_t estimated = 0;
@@ -161,6 +151,16 @@ class Cleaner::Pass {
   DryRun run(const std::vector<CleanSelection>& selections);
 
  private:
+  // One clean's running numbers.
+  struct Tally {
+    double total = 1;
+    double done = 0;
+    std::vector<CleanReport::Line> lines;
+    std::map<std::string, std::string> failures;
+    std::map<std::string, std::string> refused;
+    std::int64_t movedToTrash = 0;
+  };
+
   std::optional<platform::FileLock> takeLock(std::string& error) const;
   void refuseAll(const std::vector<CleanSelection>& selections, const std::string& lockError);
   void cleanSelection(const CleanSelection& selection);

@@ -78,6 +78,7 @@ std::vector<fs::path> trashesFor(const std::string& original) {
   fs::path realParent = fs::canonical(fs::path(original).parent_path(), ec);
   if (!st || ec) return trashes;
   fs::path topdir = platform::mountPointOf(realParent, st->st_dev);
+  // Raw getuid: the Trash names a volume's per-user folder after the real user id.
   std::string uid = std::to_string(::getuid());
   trashes.push_back(topdir / ".Trash" / uid);
   trashes.push_back(topdir / (".Trash-" + uid));

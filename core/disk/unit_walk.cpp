@@ -139,6 +139,7 @@ std::vector<TreeWalk::FolderKey> foldersAbove(const std::string& unitPath,
   std::vector<TreeWalk::FolderKey> keys;
   if (!unitPath.starts_with(root)) return keys;
   std::string folder = root;
+  // Raw lstat: the same keys the tree walker reads, a folder never taken through a link.
   struct stat st;
   if (::lstat(folder.c_str(), &st) != 0) return keys;
   keys.push_back({st.st_dev, st.st_ino});

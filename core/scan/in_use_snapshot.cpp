@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include "core/platform/path_text.h"
+#include "core/platform/paths.h"
 #include "core/platform/proc.h"
 #include "core/platform/text.h"
 
@@ -148,10 +148,9 @@ bool InUseSnapshot::isInUse(std::string_view path) const {
   if (unknown) return true;
   if (uses(path)) return true;
   const std::string given(path);
-  char resolved[PATH_MAX];
-  if (::realpath(given.c_str(), resolved) == nullptr) return false;
-  if (given == resolved) return false;
-  return uses(resolved);
+  const std::optional<std::string> resolved = platform::resolvedPath(given);
+  if (!resolved || given == *resolved) return false;
+  return uses(*resolved);
 }
 
 const InUseSnapshot& InUseSnapshot::empty() {

@@ -200,6 +200,7 @@ class Walker {
       const int at = fd.get() >= 0 ? fd.get() : AT_FDCWD;
       const char* relative = fd.get() >= 0 ? name : path_.c_str();
 
+      // Raw fstatat, as above: the hot walk, by descriptor.
       struct stat st;
       bool haveStatus = false;
       if (record->d_type == DT_UNKNOWN) {

@@ -1,13 +1,15 @@
 #include "core/sessions/git_checkout.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "core/platform/atomic_file.h"
+#include "core/platform/file_status.h"
 #include "core/platform/path_text.h"
+#include "core/platform/paths.h"
 #include "core/platform/text.h"
 
 namespace quillbay::GitCheckout {
@@ -17,17 +19,9 @@ namespace {
 // Git's own files are tiny; anything larger is not one of them.
 constexpr std::size_t kMaxGitFile = 64 * 1024;
 
-std::optional<std::string> realPath(const std::string& path) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (!resolved) return std::nullopt;
-  std::string out(resolved);
-  ::free(resolved);
-  return out;
-}
-
 std::optional<std::string> readSmall(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+  if (!platform::fileStatus(path, st) || !S_ISREG(st.st_mode) ||
       static_cast<std::size_t>(st.st_size) > kMaxGitFile)
     return std::nullopt;
   return platform::readFile(path);
@@ -35,7 +29,7 @@ std::optional<std::string> readSmall(const std::string& path) {
 
 bool isFolder(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return platform::fileStatus(path, st) && S_ISDIR(st.st_mode);
 }
 
 // A path a git file names, relative ones taken against `base`.
@@ -55,12 +49,11 @@ bool isObjectId(std::string_view text) {
 bool validHead(const std::string& gitFolder) {
   const std::string head = platform::joined(gitFolder, "HEAD");
   struct stat st {};
-  if (::lstat(head.c_str(), &st) != 0) return false;
+  if (!platform::linkStatus(head, st)) return false;
   if (S_ISLNK(st.st_mode)) {
-    char target[4096];
-    const ssize_t length = ::readlink(head.c_str(), target, sizeof target);
-    return length > 0 &&
-           std::string_view(target, static_cast<std::size_t>(length)).starts_with("refs/");
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(head, error).string();
+    return !error && target.starts_with("refs/");
   }
   std::optional<std::string> text = readSmall(head);
   if (!text) return false;
@@ -121,7 +114,7 @@ enum class Found { none, place, refused };
 Found lookAt(const std::string& folder, Place& place) {
   const std::string dotGit = platform::joined(folder, ".git");
   struct stat st {};
-  if (::stat(dotGit.c_str(), &st) != 0) return Found::none;
+  if (!platform::fileStatus(dotGit, st)) return Found::none;
   std::string gitFolder;
   if (S_ISREG(st.st_mode)) {
     std::optional<std::string> text = readSmall(dotGit);
@@ -135,7 +128,7 @@ Found lookAt(const std::string& folder, Place& place) {
   } else {
     return Found::none;
   }
-  std::optional<std::string> common = realPath(commonOf(gitFolder));
+  std::optional<std::string> common = platform::resolvedPath(commonOf(gitFolder));
   if (!common || configuredBare(*common)) return Found::refused;
   place = {folder, *common};
   return Found::place;
@@ -145,9 +138,10 @@ Found lookAt(const std::string& folder, Place& place) {
 
 std::optional<Place> locate(std::string_view folder) {
   // git -C "" stays where it is.
-  std::optional<std::string> start = realPath(folder.empty() ? "." : std::string(folder));
+  std::optional<std::string> start =
+      platform::resolvedPath(folder.empty() ? "." : std::string(folder));
   struct stat st {};
-  if (!start || ::stat(start->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  if (!start || !platform::fileStatus(*start, st) || !S_ISDIR(st.st_mode)) return std::nullopt;
   const dev_t device = st.st_dev;
   for (std::string current = *start;;) {
     Place place;
@@ -164,7 +158,7 @@ std::optional<Place> locate(std::string_view folder) {
     if (current == "/") return std::nullopt;
     const std::string parent = platform::parentOf(current);
     // Like git, the search stops at the edge of the file system it started on.
-    if (::stat(parent.c_str(), &st) != 0 || st.st_dev != device) return std::nullopt;
+    if (!platform::fileStatus(parent, st) || st.st_dev != device) return std::nullopt;
     current = parent.empty() ? "/" : parent;
   }
 }

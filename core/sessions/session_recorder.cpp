@@ -90,7 +90,7 @@ std::vector<std::string> mergedResources(const std::vector<std::string>& stored,
 std::vector<StrayProcesses::Row> userRows(const std::vector<std::int32_t>& pids) {
   std::vector<StrayProcesses::Row> rows;
   if (pids.empty()) return rows;
-  const auto uid = static_cast<std::uint32_t>(::geteuid());
+  const auto uid = platform::effectiveUserID();
   for (const platform::ProcessRow& process : platform::processReader().processesWithIds(pids))
     if (process.uid == uid) rows.push_back(StrayProcesses::toRow(process));
   return rows;
