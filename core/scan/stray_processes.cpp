@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "core/platform/hash_combine.h"
+#include "core/platform/json_util.h"
 #include "core/platform/path_text.h"
 #include "core/platform/proc.h"
 #include "core/platform/process_handle.h"
@@ -104,7 +105,11 @@ std::vector<StrayProcesses::Row> toRows(const std::vector<platform::ProcessRow>&
 
 template <typename JsonType>
 void readStray(const JsonType& in, StrayProcess& process) {
-  process.pid = in.at("pid").template get<std::int32_t>();
+  auto pid = json::int64Field(in, "pid");
+  if (!pid || *pid < std::numeric_limits<std::int32_t>::min() ||
+      *pid > std::numeric_limits<std::int32_t>::max())
+    throw nlohmann::json::other_error::create(501, "pid is no 32-bit integer", &in);
+  process.pid = static_cast<std::int32_t>(*pid);
   auto started = parseIso8601(in.at("started").template get<std::string>());
   if (!started) throw nlohmann::json::other_error::create(501, "started is not a date", &in);
   process.started = *started;
@@ -115,7 +120,9 @@ void readStray(const JsonType& in, StrayProcess& process) {
   auto verdict = parseStrayProcessVerdict(in.at("verdict").template get<std::string>());
   if (!verdict) throw nlohmann::json::other_error::create(501, "unknown verdict", &in);
   process.verdict = *verdict;
-  process.memory = in.at("memory").template get<std::int64_t>();
+  auto memory = json::int64Field(in, "memory");
+  if (!memory) throw nlohmann::json::other_error::create(501, "memory is no 64-bit integer", &in);
+  process.memory = *memory;
   process.cpuSeconds = in.at("cpuSeconds").template get<double>();
 }
 
@@ -267,7 +274,8 @@ std::vector<Row> rows() {
 std::vector<StrayProcess> find(Date now) {
   std::vector<platform::ProcessRow> table =
       userProcesses().value_or(std::vector<platform::ProcessRow>{});
-  return candidates(toRows(table), launchdPIDs(), platform::currentProcessID(), now, serviceManagerPIDs(table));
+  return candidates(toRows(table), launchdPIDs(), platform::currentProcessID(), now,
+                    serviceManagerPIDs(table));
 }
 
 QuitResult quit(const StrayProcess& process) {

@@ -300,6 +300,24 @@ TEST(StrayProcessTest, JsonKeepsKeyOrderAndRoundTrips) {
   EXPECT_THROW(json.get<StrayProcess>(), nlohmann::json::exception);
 }
 
+// A pid or a memory figure that does not fit is refused, never cut down to one that does.
+TEST(StrayProcessTest, JsonRefusesIntegersThatDoNotFit) {
+  const nlohmann::json good = nlohmann::json::parse(
+      R"({"pid":7,"started":"2023-11-14T22:13:20Z","command":"node x.js",)"
+      R"("kind":"toolServer","verdict":"checkFirst","memory":2048,"cpuSeconds":1.5})");
+  ASSERT_NO_THROW(good.get<StrayProcess>());
+  const std::vector<std::pair<std::string, std::string>> misfits = {
+      {"pid", "4294967303"}, {"pid", "7.5"},
+      {"pid", "\"7\""},      {"memory", "18446744073709551615"},
+      {"memory", "1e3"},     {"memory", "null"},
+  };
+  for (const auto& [key, text] : misfits) {
+    nlohmann::json json = good;
+    json[key] = nlohmann::json::parse(text);
+    EXPECT_THROW(json.get<StrayProcess>(), nlohmann::json::exception) << key << " = " << text;
+  }
+}
+
 // ---- Rows and candidates ----------------------------------------------------------------
 
 StrayProcesses::Row row(std::int32_t pid, std::int32_t ppid, std::int64_t rssKB, Date started,
