@@ -27,10 +27,10 @@ class SlowServices final : public CoreServices {
   DiskLedger::APFSReading readAPFS(const VolumeStatus& volume) override {
     return inner_.readAPFS(volume);
   }
-  std::int64_t measureApps(const DiskLedger::IsCancelled& isCancelled) override {
+  std::int64_t measureApps(const IsCancelled& isCancelled) override {
     return inner_.measureApps(isCancelled);
   }
-  std::int64_t measureShared(const DiskLedger::IsCancelled& isCancelled) override {
+  std::int64_t measureShared(const IsCancelled& isCancelled) override {
     return inner_.measureShared(isCancelled);
   }
   Date now() override { return inner_.now(); }

@@ -22,10 +22,10 @@ class RealCoreServices final : public CoreServices {
   DiskLedger::APFSReading readAPFS(const VolumeStatus& volume) override {
     return DiskLedger::APFSReading::read(volume);
   }
-  std::int64_t measureApps(const DiskLedger::IsCancelled& isCancelled) override {
+  std::int64_t measureApps(const IsCancelled& isCancelled) override {
     return DiskLedger::measureApps(isCancelled);
   }
-  std::int64_t measureShared(const DiskLedger::IsCancelled& isCancelled) override {
+  std::int64_t measureShared(const IsCancelled& isCancelled) override {
     return DiskLedger::measureShared(isCancelled);
   }
   Date now() override { return platform::systemClock().now(); }

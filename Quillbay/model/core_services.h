@@ -23,8 +23,8 @@
 #include "core/protection/protection_types.h"
 #include "core/protection/startup_impact.h"
 #include "core/scan/installed_apps.h"
+#include "core/vocabulary/cancellation.h"
 #include "core/vocabulary/recipe.h"
-#include "core/platform/volume_status.h"
 #include "core/sessions/artifact_kinds.h"
 
 namespace quillbay {
@@ -39,14 +39,13 @@ class CoreServices {
   virtual DiskLedger::APFSReading readAPFS(const VolumeStatus& volume) = 0;
   // Allocated bytes of the applications folder and of the shared folders outside the home
   // folder; each stops early when `isCancelled` says so.
-  virtual std::int64_t measureApps(const DiskLedger::IsCancelled& isCancelled) = 0;
-  virtual std::int64_t measureShared(const DiskLedger::IsCancelled& isCancelled) = 0;
+  virtual std::int64_t measureApps(const IsCancelled& isCancelled) = 0;
+  virtual std::int64_t measureShared(const IsCancelled& isCancelled) = 0;
   // The current time for dates the model stores and compares.
   virtual Date now() = 0;
 
   // The four scan parts' core work; each runs off the main thread, reports progress from
   // worker threads and ends early when `isCancelled` says so.
-  using IsCancelled = std::function<bool()>;
   // All recipes of the catalogue over the home folder, now.
   virtual std::vector<Finding> scanRecipes(
       const std::function<void(const std::string& title, double fraction)>& progress,

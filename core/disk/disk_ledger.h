@@ -104,7 +104,6 @@ struct DiskLedger {
   static int localSnapshotCount();
   static int localSnapshotCount(std::string_view listing);
 
-  using IsCancelled = quillbay::IsCancelled;  // the name the application's services use
   // Allocated bytes of those shared folders that exist and lie on the home folder's file
   // system, measured side by side; 0 when none does.
   static std::int64_t measureShared(const IsCancelled& isCancelled = {});

@@ -36,8 +36,8 @@ class FakeCoreServices final : public CoreServices {
     ++apfsReads;
     return {kTotal / 2, 0, 0};
   }
-  std::int64_t measureApps(const DiskLedger::IsCancelled&) override { return appsBytes; }
-  std::int64_t measureShared(const DiskLedger::IsCancelled&) override { return sharedBytes; }
+  std::int64_t measureApps(const IsCancelled&) override { return appsBytes; }
+  std::int64_t measureShared(const IsCancelled&) override { return sharedBytes; }
   Date now() override {
     return start_ + std::chrono::duration_cast<Date::duration>(scheduler_.now() - origin_);
   }
