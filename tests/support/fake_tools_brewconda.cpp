@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/platform/shell.h"
+#include "tests/support/file_checks.h"
 
 namespace quillbay::test {
 
@@ -23,12 +24,6 @@ struct FolderOwner {
     if (!root.empty()) fs::remove_all(root, ec);
   }
 };
-
-void writeText(const fs::path& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  if (!file) throw std::runtime_error("cannot write " + path.string());
-}
 
 // Single-quoted for sh; test paths never hold a quote, and one would be a test bug.
 std::string quoted(const fs::path& path) {
@@ -64,8 +59,8 @@ void writeFakeTool(const fs::path& path, const FakeToolOutput& output, const fs:
   fs::create_directories(path.parent_path());
   const fs::path out = log.string() + ".out";
   const fs::path err = log.string() + ".err";
-  writeText(out, output.out);
-  writeText(err, output.err);
+  writeFile(out, output.out);
+  writeFile(err, output.err);
   std::ostringstream script;
   script << "#!/bin/sh\n"
          << "printf '%s\\n' \"$*\" >> " << quoted(log) << "\n"
@@ -73,7 +68,7 @@ void writeFakeTool(const fs::path& path, const FakeToolOutput& output, const fs:
          << "cat " << quoted(err) << " >&2\n"
          << extraShell << "\n"
          << "exit " << output.status << "\n";
-  writeText(path, script.str());
+  writeFile(path, script.str());
   fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec);
 }

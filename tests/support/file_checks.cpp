@@ -4,10 +4,20 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <fstream>
+#include <stdexcept>
+
 #include "core/platform/atomic_file.h"
 
 namespace quillbay::test {
 namespace fs = std::filesystem;
+
+void writeFile(const fs::path& file, const std::string& contents) {
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << contents;
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
 
 std::set<std::string> namesIn(const fs::path& folder) {
   std::set<std::string> names;

@@ -1,6 +1,6 @@
-// Small helpers tests use to look at what a removal did and to race it: the names in a
-// folder, a whole tree as a map, the error code an action threw, and a thread that keeps
-// swapping two entries.
+// Small helpers tests use to make files, to look at what a removal did and to race it: a
+// file written whole, the names in a folder, a whole tree as a map, the error code an action
+// threw, and a thread that keeps swapping two entries.
 // Not thread-safe beyond what each says.
 #pragma once
 
@@ -13,6 +13,10 @@
 #include <thread>
 
 namespace quillbay::test {
+
+// Writes `contents` to `file`, replacing it and creating its parent folders; throws
+// std::runtime_error when it cannot.
+void writeFile(const std::filesystem::path& file, const std::string& contents);
 
 // The names in `folder`, hidden ones included; empty when the folder does not exist. Any
 // other failure to list throws std::filesystem::filesystem_error.

@@ -126,11 +126,6 @@ std::string git(const std::vector<std::string>& args) {
   return run.out;
 }
 
-void writeFile(const fs::path& file, const std::string& contents) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << contents;
-}
-
 GitRepo::GitRepo(fs::path folder, const std::vector<std::string>& ignored)
     : folder_(std::move(folder)) {
   fs::create_directories(folder_);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_checks.h"
+
 namespace quillbay::test {
 
 struct GitRun {
@@ -22,9 +24,6 @@ GitRun runGit(const std::vector<std::string>& args);
 // As runGit, and records a test failure (with git's error text) when git exits non-zero.
 // Returns the standard output.
 std::string git(const std::vector<std::string>& args);
-
-// Writes `contents` to `file`, creating its parent folders.
-void writeFile(const std::filesystem::path& file, const std::string& contents);
 
 // A repository with one commit on "main" (a README.md, plus the given .gitignore lines).
 class GitRepo {

@@ -14,18 +14,12 @@
 #include "core/platform/sha256.h"
 #include "core/platform/shell.h"
 #include "core/scan/disk_usage.h"
+#include "tests/support/file_checks.h"
 
 namespace quillbay::test {
 namespace fs = std::filesystem;
 
 namespace {
-
-void writeText(const fs::path& path, std::string_view contents) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << contents;
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
 
 nlohmann::json layerJson(const OllamaFixture::Layer& layer) {
   nlohmann::json value = {{"digest", layer.digest}, {"size", layer.size}};
@@ -77,7 +71,7 @@ OllamaFixture::OllamaFixture(fs::path folder) : folder_(std::move(folder)) {
 OllamaFixture::Layer OllamaFixture::blob(std::string_view contents, std::string_view mediaType) {
   Layer layer{"sha256:" + textDigest(contents), static_cast<std::int64_t>(contents.size()),
               std::string(mediaType)};
-  writeText(blobFile(layer.digest), contents);
+  writeFile(blobFile(layer.digest), std::string(contents));
   return layer;
 }
 
@@ -104,7 +98,7 @@ fs::path OllamaFixture::manifest(std::string_view relative, const std::optional<
   if (config) value["config"] = layerJson(*config);
   for (const Layer& layer : layers) value["layers"].push_back(layerJson(layer));
   const fs::path path = folder_ / "manifests" / fs::path(relative);
-  writeText(path, value.dump());
+  writeFile(path, value.dump());
   return path;
 }
 
@@ -130,7 +124,7 @@ fs::path HubFixture::repo(std::string_view entry, const std::vector<File>& files
   const std::string revision = "0123abcd";
   fs::create_directories(dir / "blobs");
   fs::create_directories(dir / "snapshots" / revision);
-  writeText(dir / "refs" / "main", revision);
+  writeFile(dir / "refs" / "main", revision);
   for (const File& file : files) {
     const fs::path scratch = dir / "blobs" / ("partial-" + file.name);
     writeSparseFile(scratch, file.size, file.seed, file.written);
@@ -203,7 +197,7 @@ bool active() {
 
 void install(const std::string& name) {
   const fs::path tool = folder() / name;
-  writeText(tool, "#!/bin/sh\nexit 0\n");
+  writeFile(tool, "#!/bin/sh\nexit 0\n");
   fs::permissions(tool, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
 

@@ -41,9 +41,9 @@ TempHome::TempHome() {
   tmp_ = root_ / "tmp";
   fs::create_directories(home_);
   fs::create_directories(tmp_);
-  for (const char* name : {"HOME", "TMPDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                           "XDG_CONFIG_DIRS", "CLAUDE_CONFIG_DIR", "CODEX_HOME", "FLATPAK_USER_DIR",
-                           "FLATPAK_SYSTEM_DIR"})
+  for (const char* name :
+       {"HOME", "TMPDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_DIRS",
+        "CLAUDE_CONFIG_DIR", "CODEX_HOME", "FLATPAK_USER_DIR", "FLATPAK_SYSTEM_DIR"})
     saved_[name] = getEnv(name);
   putEnv("HOME", home_.string());
   putEnv("TMPDIR", tmp_.string());
