@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 #include <csignal>
 
 #include "Quillbay/model/activity_log.h"
@@ -14,16 +15,23 @@
 namespace quillbay::testing {
 namespace {
 
-// The child as a stray, read from the process table.
+// The child as a stray, read from the process table once it shows its command line: a
+// child just spawned can still be inside exec, where the line reads empty, and a quit then
+// rightly refuses a process whose command changed.
 std::optional<StrayProcess> strayOf(pid_t pid) {
-  for (const auto& row : StrayProcesses::rows()) {
-    if (row.pid != pid) continue;
-    StrayProcess stray;
-    stray.pid = row.pid;
-    stray.started = row.started;
-    stray.command = row.command;
-    return stray;
-  }
+  QElapsedTimer timer;
+  timer.start();
+  do {
+    for (const auto& row : StrayProcesses::rows()) {
+      if (row.pid != pid || row.command.empty()) continue;
+      StrayProcess stray;
+      stray.pid = row.pid;
+      stray.started = row.started;
+      stray.command = row.command;
+      return stray;
+    }
+    QThread::msleep(10);
+  } while (timer.elapsed() < 5000);
   return std::nullopt;
 }
 
