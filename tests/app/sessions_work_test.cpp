@@ -15,15 +15,15 @@
 namespace quillbay::testing {
 namespace {
 
-// The child as a stray, read from the process table once it shows its command line: a
-// child just spawned can still be inside exec, where the line reads empty, and a quit then
-// rightly refuses a process whose command changed.
-std::optional<StrayProcess> strayOf(pid_t pid) {
+// The child as a stray, read from the process table once it shows the command line it was
+// started with: a child just spawned can still be inside exec, where the table has only its
+// name ("[sleep]"), and a quit then rightly refuses a process whose command changed.
+std::optional<StrayProcess> strayOf(pid_t pid, const std::string& command = "/bin/sleep 60") {
   QElapsedTimer timer;
   timer.start();
   do {
     for (const auto& row : StrayProcesses::rows()) {
-      if (row.pid != pid || row.command.empty()) continue;
+      if (row.pid != pid || row.command != command) continue;
       StrayProcess stray;
       stray.pid = row.pid;
       stray.started = row.started;
