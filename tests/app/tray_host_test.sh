@@ -13,19 +13,20 @@ wait_until() { within 15 "$@" >/dev/null 2>&1; }  # command… → true once it 
 # The tray host first: the application looks for a tray once, as it starts.
 trayer --edge top --align right --widthtype request --height 32 --SetDockType true &
 pids+=($!)
-# Its bar is the window of its class that is 32 high; a bare tray is 2 wide.
-bar() {
+# Its bar is the window of its class that is 32 high (a bare tray is 2 wide), kept in `tray`
+# once found: trayer's windows come and go as it starts.
+tray=
+find_bar() {
   local window
   for window in $(xdotool search --class trayer 2>/dev/null); do
     if xdotool getwindowgeometry --shell "$window" | grep -qx 'HEIGHT=32'; then
-      echo "$window"
+      tray=$window
       return 0
     fi
   done
   return 1
 }
-wait_until bar || fail "trayer did not start"
-tray=$(bar)
+wait_until find_bar || fail "trayer did not start"
 
 "$app" --demo &
 pids+=($!)
@@ -35,7 +36,8 @@ wait_until xdotool search --onlyvisible --name '^Quillbay$' || fail "no main win
 docked() { [ "$(xdotool getwindowgeometry --shell "$tray" | sed -n 's/^WIDTH=//p')" -ge 16 ]; }
 wait_until docked || fail "no icon docked in the tray: $(xdotool getwindowgeometry "$tray")"
 
-eval "$(xdotool getwindowgeometry --shell "$tray")"
+geometry=$(xdotool getwindowgeometry --shell "$tray") || fail "no geometry for the tray"
+eval "$geometry"
 click_icon() {
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
   sleep 0.2

@@ -10,6 +10,10 @@ if [ -z "${QUILLBAY_TEST_ON_XVFB:-}" ]; then
   exec xvfb-run -a -s "-screen 0 ${screen:-1400x900}x24" env QUILLBAY_TEST_ON_XVFB=1 "$0" "$@"
 fi
 
+# A command that ends the script under `set -e` names itself, in functions too.
+set -E
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
+
 home=$(mktemp -d)
 pids=()
 cleanup() {
