@@ -57,7 +57,7 @@ pids=()
 command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps.sh)"
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-within 5 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
+within 15 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
   fail "no window manager"
 mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
 unmapped() { ! mapped "$1"; }
