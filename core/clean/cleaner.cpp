@@ -86,6 +86,9 @@ struct ItemOutcome {
   bool trashed = false;
   std::vector<fs::path> keptMounts;            // removed: mount points left in place
   std::optional<Removal::FileIdentity> entry;  // queued: the entry the re-checks judged
+  // What the removed entry itself held, when that is not what the scan measured: a
+  // symbolic link goes as itself, never with its target's size.
+  std::optional<std::int64_t> bytes;
 
   static ItemOutcome of(Kind kind, std::string reason = {}) {
     ItemOutcome outcome;
@@ -99,6 +102,7 @@ struct ItemOutcome {
 struct TrashBatch {
   std::vector<platform::TrashRequest> requests;
   std::vector<const FindingItem*> items;
+  std::vector<std::int64_t> bytes;  // what each item counts as once moved
 };
 
 }  // namespace
@@ -367,18 +371,27 @@ ItemOutcome Cleaner::Pass::cleanItem(const FindingItem& item, const Recipe& reci
   // The entry the checks above judged; removal leaves alone whatever replaces it.
   struct stat status {};
   std::optional<Removal::FileIdentity> identity;
-  if (platform::linkStatus(url, status))
+  std::optional<std::int64_t> linkBytes;
+  if (platform::linkStatus(url, status)) {
     identity = platform::identityOf(status);
-  else if (errno == ENOENT)
+    if (S_ISLNK(status.st_mode)) linkBytes = platform::allocatedBytes(status);
+  } else if (errno == ENOENT) {
     return ItemOutcome::of(Kind::gone);
+  }
 
   if (joinsTrash) {
     ItemOutcome queued = ItemOutcome::of(Kind::queued);
     queued.entry = identity;
+    queued.bytes = linkBytes;
     return queued;
   }
-  if (dry_) return ItemOutcome::of(Kind::noted);
+  if (dry_) {
+    ItemOutcome noted = ItemOutcome::of(Kind::noted);
+    noted.bytes = linkBytes;
+    return noted;
+  }
   ItemOutcome removed = ItemOutcome::of(Kind::removed);
+  removed.bytes = linkBytes;
   try {
     removed.keptMounts = cleaner_.remove(url, recipe.method, identity).keptMounts;
   } catch (const std::exception& error) {
@@ -409,8 +422,8 @@ void Cleaner::Pass::count(const FindingItem& item, const ItemOutcome& outcome, L
     case Kind::removed:
     case Kind::noted:
       if (dry_) taken.push_back(item);
-      line.estimated += item.bytes;
-      if (outcome.trashed) tally_.movedToTrash += item.bytes;
+      line.estimated += outcome.bytes.value_or(item.bytes);
+      if (outcome.trashed) tally_.movedToTrash += outcome.bytes.value_or(item.bytes);
       for (const fs::path& mount : outcome.keptMounts)
         tally_.refused[mount.string()] = std::string(kMountKept);
       return;
@@ -418,6 +431,7 @@ void Cleaner::Pass::count(const FindingItem& item, const ItemOutcome& outcome, L
       if (dry_) taken.push_back(item);
       batch.requests.push_back({*item.url, outcome.entry});
       batch.items.push_back(&item);
+      batch.bytes.push_back(outcome.bytes.value_or(item.bytes));
       return;
   }
 }
@@ -428,9 +442,9 @@ void Cleaner::Pass::count(const FindingItem& item, const ItemOutcome& outcome, L
 void Cleaner::Pass::moveToTrash(const TrashBatch& batch, const Recipe& recipe, LineCount& line) {
   if (batch.items.empty()) return;
   if (dry_) {
-    for (const FindingItem* item : batch.items) {
-      announce(*item);
-      line.estimated += item->bytes;
+    for (size_t i = 0; i < batch.items.size(); ++i) {
+      announce(*batch.items[i]);
+      line.estimated += batch.bytes[i];
     }
     return;
   }
@@ -454,8 +468,8 @@ void Cleaner::Pass::moveToTrash(const TrashBatch& batch, const Recipe& recipe, L
         continue;
       }
     }
-    line.estimated += item.bytes;
-    tally_.movedToTrash += item.bytes;
+    line.estimated += batch.bytes[i];
+    tally_.movedToTrash += batch.bytes[i];
   }
 }
 
