@@ -224,6 +224,10 @@ class AppModel : public QObject {
   // The clean sheet was dismissed.
   Q_INVOKABLE void cancelActivePlan() { planHandoff_.cancelActivePlan(); }
   void writeCleanedReceipt(const CleanReport& report) { planHandoff_.writeCleanedReceipt(report); }
+  std::optional<PlanHandoff::CleanCheck> planCleanCheck() const {
+    return planHandoff_.cleanCheck();
+  }
+  void notePlanRecheck(const PlanRecheck& recheck) { planHandoff_.noteRecheck(recheck); }
   void dropActivePlanBeforeReview() { planHandoff_.dropActivePlanBeforeReview(); }
 
   // --- the installed applications and uninstalling (apps_work.h) ----------------------

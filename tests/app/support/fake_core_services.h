@@ -136,6 +136,10 @@ class FakeCoreServices final : public CoreServices {
     std::lock_guard guard(rootsLock_);
     return lastKeep_;
   }
+  std::vector<CleanSelection> lastSelections() {
+    std::lock_guard guard(rootsLock_);
+    return lastSelections_;
+  }
 
   std::vector<std::string> lastRoots() {
     std::lock_guard guard(rootsLock_);
