@@ -30,6 +30,7 @@ constexpr qint64 kMaxHandOff = 8 * 1024;
 constexpr int kConnectionMs = 5000;  // how long a connection may stay open
 constexpr int kMaxConnections = 8;   // open at once; more are closed as they come
 constexpr int kAcceptPauseMs = 250;  // after a failed accept
+constexpr int kBacklog = 64;         // connections the kernel holds until they are accepted
 
 bool peerIsThisUser(const QLocalSocket& socket) {
   ucred credentials{};
@@ -116,7 +117,7 @@ bool SingleInstance::listen() {
   ::unlink(path.c_str());  // a stale socket: no instance holds the running lock
   // Only this user may connect: the socket is made private before it listens.
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, kMaxConnections) != 0) {
+      ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, kBacklog) != 0) {
     ::close(fd);
     return false;
   }
