@@ -249,7 +249,7 @@ class AppModel : public QObject {
   // --- demo mode ----------------------------------------------------------------------
   // "--demo" among the launch arguments.
   static bool isDemo();
-  // $TMPDIR/quillbay-demo.
+  // The demo's private folder (DataFolder::demoFolder).
   static std::filesystem::path demoFolder();
   // Fills the model from the demo data set.
   void loadDemoData();
