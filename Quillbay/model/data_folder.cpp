@@ -15,7 +15,7 @@ namespace quillbay::DataFolder {
 
 namespace {
 
-std::string variable(const char* name) {
+std::string environmentText(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
 }
@@ -67,8 +67,8 @@ std::filesystem::path effective() {
 std::filesystem::path demoFolder() {
   static std::mutex lock;
   static std::map<std::pair<std::string, std::string>, std::filesystem::path> made;
-  const std::string runtime = variable("XDG_RUNTIME_DIR");
-  const std::string tmp = variable("TMPDIR");
+  const std::string runtime = environmentText("XDG_RUNTIME_DIR");
+  const std::string tmp = environmentText("TMPDIR");
   std::lock_guard guard(lock);
   auto [entry, added] = made.try_emplace({runtime, tmp});
   if (added) entry->second = makeDemoFolder(runtime, tmp);
