@@ -62,6 +62,8 @@ class AppModel : public QObject {
   Q_PROPERTY(quillbay::SettingsState* settings READ settingsGroup CONSTANT)
   // The sidebar's rows, one per section, in order.
   Q_PROPERTY(quillbay::SidebarModel* sidebar READ sidebarModel CONSTANT)
+  // 0 to 1: the bytes of every stored clean report against 200 GB; the window's dawn.
+  Q_PROPERTY(double clearedProgress READ clearedProgress NOTIFY clearedProgressChanged)
 
  public:
   explicit AppModel(QObject* parent = nullptr);
@@ -296,6 +298,8 @@ class AppModel : public QObject {
  signals:
   // Any phase that isBusy reads changed.
   void busyChanged();
+  // The stored clean reports changed.
+  void clearedProgressChanged();
 
  private:
   NavigationState* navigationGroup() { return &navigation_; }
