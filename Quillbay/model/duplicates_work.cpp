@@ -17,6 +17,7 @@
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/shell.h"
+#include "core/platform/system_error.h"
 #include "core/protection/demo_data.h"
 #include "core/scan/item_labels.h"
 #include "core/scan/safety_guard.h"
@@ -38,14 +39,6 @@ std::string plural(std::size_t count, const std::string& one, const std::string&
   return std::to_string(count) + (count == 1 ? one : many);
 }
 
-// The user text of a failed move: the trash log's own text, or the system's reason.
-std::string describe(const std::exception& error) {
-  if (const auto* fs = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
-    return fs->code().message();
-  }
-  return error.what();
-}
-
 // Whether moving `path` to the Trash worked; the reason when it did not.
 std::optional<std::string> moveOne(const std::string& path) {
   try {
@@ -53,7 +46,7 @@ std::optional<std::string> moveOne(const std::string& path) {
     TrashLog::shared()->moveToTrash({std::filesystem::path(path)});
     return std::nullopt;
   } catch (const std::exception& error) {
-    return describe(error);
+    return platform::failureText(error);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "Quillbay/model/async.h"
 #include "Quillbay/model/sound_fx.h"
 #include "Quillbay/shell/reveal.h"
+#include "core/platform/system_error.h"
 #include "core/protection/demo_data.h"
 
 namespace quillbay {
@@ -47,10 +48,8 @@ void PutBack::putBack(const TrashLog::Record& record) {
     const auto* refused = dynamic_cast<const TrashLog::PutBackError*>(&error);
     if (refused) {
       detail = refused->what();
-    } else if (const auto* fs = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
-      detail = fs->code().message();
     } else {
-      detail = error.what();
+      detail = platform::failureText(error);
     }
     if (log) {
       log->add(ActivityEntry::Kind::warning, "Couldn't put back " + record.label + ": " + detail);
