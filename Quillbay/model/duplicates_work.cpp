@@ -54,7 +54,6 @@ std::optional<std::string> moveOne(const std::string& path) {
 
 struct DuplicatesWork::Removal {
   DuplicateRemoval::Outcome outcome;
-  std::size_t refused = 0;  // verified copies the guard kept back
 };
 
 DuplicatesWork::~DuplicatesWork() {
@@ -143,20 +142,8 @@ void DuplicatesWork::trashDuplicates() {
   Async::run(
       &model_.duplicates(),
       [chosen, selection = state.dupSelection(), home] {
-        SafetyGuard guard(home);
-        Removal removal;
-        removal.outcome = DuplicateRemoval::moveToTrash(chosen, selection, guard);
-        // A ticked copy that is neither moved nor failed was kept by the verification
-        // (its note says so) or by the guard, which says nothing: count the latter.
-        std::set<std::string> settled(removal.outcome.moved.begin(), removal.outcome.moved.end());
-        settled.insert(removal.outcome.failed.begin(), removal.outcome.failed.end());
-        for (const auto& group : chosen) {
-          for (const auto& file : group.files) {
-            if (!selection.contains(file.path) || settled.contains(file.path)) continue;
-            if (!guard.check(file.path).allowed()) ++removal.refused;
-          }
-        }
-        return removal;
+        // A copy the guard refuses is left out without a word, as every removal does.
+        return Removal{DuplicateRemoval::moveToTrash(chosen, selection, SafetyGuard(home))};
       },
       [this](Removal removal) { finishDuplicates(removal); });
 }
@@ -183,13 +170,26 @@ void DuplicatesWork::finishDuplicates(const Removal& removal) {
         "Moved " + plural(moved.size(), " duplicate copy", " duplicate copies") + " (" +
             ByteFormat::string(outcome.freed) + ") to the Trash");
   }
-  const std::size_t failed = outcome.failed.size() + removal.refused;
+  // Each failed move gets its line in History, which the alert points to.
+  for (const auto& path : outcome.failed) {
+    const auto reason = outcome.reasons.find(path);
+    log(model_, ActivityEntry::Kind::warning,
+        "Couldn't move " + std::string(platform::lastComponent(path)) + " to the Trash: " +
+            (reason == outcome.reasons.end() ? std::string("unknown reason") : reason->second));
+  }
+  const std::size_t failed = outcome.failed.size();
   if (!outcome.notes.empty() || failed > 0) {
     const std::size_t alone = failed + outcome.notes.size();
-    model_.flash(IslandActivity::alert(plural(alone, " item", " items") + " left alone",
-                                       outcome.notes.empty()
-                                           ? "The system refused the move \u2014 see History"
-                                           : outcome.notes.front()),
+    std::string detail;
+    if (!outcome.notes.empty()) {
+      detail = outcome.notes.front();
+    } else {
+      const auto reason = outcome.reasons.find(outcome.failed.front());
+      detail = (reason == outcome.reasons.end() ? std::string("The move failed")
+                                                : reason->second) +
+               " \u2014 see History";
+    }
+    model_.flash(IslandActivity::alert(plural(alone, " item", " items") + " left alone", detail),
                  7);
   } else if (!moved.empty()) {
     model_.flash(IslandActivity::finished("In the Trash", outcome.freed, false), 5);
