@@ -147,6 +147,11 @@ class AppModel : public QObject {
   }
   Q_INVOKABLE void stopScan() { scanRun_.stopScan(); }
   void finishScanIfDone() { scanRun_.finishScanIfDone(); }
+  // Demo mode: a part's landing after `seconds` (scan_run.h), also the duplicate search's.
+  void finishDemoPart(std::function<void(Phase)> setPhase, double seconds,
+                      std::function<void()> apply) {
+    scanRun_.finishDemoPart(std::move(setPhase), seconds, std::move(apply));
+  }
   // --- disk insights and snapshot removal (snapshot_work.h) ---------------------------
   Q_INVOKABLE void refreshInsights() {
     if (started()) snapshotWork_.refreshInsights();

@@ -56,9 +56,7 @@ struct DuplicatesWork::Removal {
   DuplicateRemoval::Outcome outcome;
 };
 
-DuplicatesWork::~DuplicatesWork() {
-  if (demoTimer_ != 0) Scheduler::main().cancel(demoTimer_);
-}
+DuplicatesWork::~DuplicatesWork() = default;
 
 void DuplicatesWork::scanDuplicates() {
   auto& state = model_.duplicates();
@@ -67,14 +65,14 @@ void DuplicatesWork::scanDuplicates() {
   auto flag = model_.scan().stopFlag();
   if (AppModel::isDemo()) {
     model_.refreshIsland();
-    demoTimer_ = Scheduler::main().after(kDemoSearchPause, [this, flag] {
-      demoTimer_ = 0;
-      if (flag->isSet()) return;
-      auto& dups = model_.duplicates();
-      dups.setDuplicates(DemoData::duplicates());
-      dups.setDupSelection({});
-      dups.setDupPhase(Phase::done(model_.services()->now()));
-    });
+    // Lands like a demo scan part: whatever a stop did meanwhile, and with the landing step.
+    model_.finishDemoPart(
+        [this](Phase phase) { model_.duplicates().setDupPhase(std::move(phase)); },
+        kDemoSearchPause, [this] {
+          auto& dups = model_.duplicates();
+          dups.setDuplicates(DemoData::duplicates());
+          dups.setDupSelection({});
+        });
     return;
   }
   const std::string home = platform::homeFolder().string();

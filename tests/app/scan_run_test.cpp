@@ -6,6 +6,7 @@
 #include <array>
 
 #include "Quillbay/model/activity_log.h"
+#include "core/protection/demo_data.h"
 #include "core/scan/item_labels.h"
 #include "tests/app/support/model_fixture.h"
 
@@ -251,6 +252,23 @@ TEST_F(ScanRunTest, DemoPartsLandAfterTheirPauses) {
   ASSERT_NE(summary, texts.end());
   EXPECT_NE(summary->find(" safe to clear, "), std::string::npos);
   EXPECT_NE(summary->find(" to check first"), std::string::npos);
+}
+
+// The demo's duplicate search lands as a demo scan part does: after its pause even when the
+// scan was stopped meanwhile, with the landing step's "Ready to clear".
+TEST_F(ScanRunTest, DemoDuplicateSearchLandsLikeAScanPart) {
+  launchWith({"--demo"});
+  start();
+  model->scanDuplicates();
+  EXPECT_EQ(model->duplicates().dupPhase().label, "Comparing files byte by byte");
+  model->stopScan();
+  scheduler.advance(1.4);
+  EXPECT_TRUE(model->duplicates().duplicates().empty());
+  scheduler.advance(0.1);
+  EXPECT_EQ(model->duplicates().duplicates(), DemoData::duplicates());
+  EXPECT_EQ(model->duplicates().dupPhase().kind, Phase::Kind::done);
+  EXPECT_EQ(model->pill().island().kind, IslandActivity::Kind::finished);
+  EXPECT_EQ(model->pill().island().title, "Ready to clear");
 }
 
 }  // namespace
