@@ -185,7 +185,9 @@ TEST_F(ModelFixture, RealCleanPutsTheItemInTheTrash) {
 std::vector<Artifact> nodeProjects(test::TempHome& home) {
   for (const char* name : {"p1", "p2", "p3", "p4"}) {
     home.file(std::string("code/") + name + "/package.json", "{}");
-    home.file(std::string("code/") + name + "/node_modules/dep/index.js", std::string(40'000, 'j'));
+    // Above the scan's 1 MiB floor.
+    home.file(std::string("code/") + name + "/node_modules/dep/index.js",
+              std::string(1'100'000, 'j'));
   }
   auto found = ArtifactScanner::scan({home.path("code").string()}, 9, {}, [] { return false; });
   std::sort(found.begin(), found.end(),

@@ -283,7 +283,7 @@ TEST_F(ScanRunTest, HomeFolderProgressShowsFilesAndAFractionOfTheExpectedSize) {
     start();
     services.deep.hold();
     model->scanDeep();
-    ASSERT_TRUE(waitFor([&] { return model->scan().deepPhase().progress.has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return model->scan().deepFraction() > 0; }));
     EXPECT_DOUBLE_EQ(*model->scan().deepPhase().progress, c.fraction);
     EXPECT_DOUBLE_EQ(model->scan().deepFraction(), c.fraction);
     EXPECT_EQ(model->scan().deepPhase().label, "8,192 files \u00b7 Library");

@@ -148,7 +148,8 @@ TEST_F(UninstallSheetModelTest, AFlatpakApplicationSaysFlatpakRemovesIt) {
   flatpak.name = "Notes";
   flatpak.bundleID = "org.example.Notes";
   services.installed.set({{flatpak}});
-  model->apps().setApps({flatpak});
+  model->scanApps();
+  ASSERT_TRUE(waitFor([&] { return model->apps().apps() == std::vector<InstalledApp>{flatpak}; }));
   model->apps().setChosen(flatpak);
   open();
   EXPECT_EQ(sheet.buttonTitle(), "Uninstall with Flatpak");

@@ -119,7 +119,7 @@ TEST_F(TrashLogTest, MovingAnEmptyListTouchesNothing) {
 TEST_F(TrashLogTest, AReadOnlyDataFolderLeavesTheItemInPlaceAndSaysWhy) {
   fs::create_directories(folder_);
   const fs::path file = home_.file("Docs/report.pdf", "pdf");
-  const int code = test::runUnprivileged(home_.home(), [&]() -> int {
+  const int code = test::runUnprivileged(home_.root(), [&]() -> int {
     fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
     std::string said;
     try {

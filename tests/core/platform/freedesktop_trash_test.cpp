@@ -299,7 +299,7 @@ TEST(FreedesktopTrash, AnUnwritableTrashIsBlamedNotTheItem) {
     home.folder(".local/share/Trash/files");
     home.folder(".local/share/Trash/info");
     const fs::path item = home.file("Documents/report.txt", "r");
-    const int code = test::runUnprivileged(home.home(), [&]() -> int {
+    const int code = test::runUnprivileged(home.root(), [&]() -> int {
       c.breakIt(trash, folder);
       std::string text;
       try {
@@ -637,7 +637,7 @@ TEST(FreedesktopTrash, ABrokenHomeTrashNeverSendsItemsToTheTopLevelTrash) {
     ADD_FAILURE() << "moved despite a broken home Trash";
   } catch (const fs::filesystem_error& error) {
     EXPECT_EQ(error.code(), std::errc::not_a_directory);
-    EXPECT_NE(std::string(error.what()).find("home Trash"), std::string::npos) << error.what();
+    EXPECT_EQ(failureText(error), "The Trash can't be written: Not a directory");
   }
   EXPECT_EQ(readFile(item), "d");
   EXPECT_EQ(fs::exists(topTrash), existed);
