@@ -1,6 +1,6 @@
 // The application's real core services on a fixture home: a repository with a clean extra
 // worktree, the data of a Flatpak application no installation knows, Claude Code transcripts
-// of a folder that is gone, and a stand-in docker on the search path. The model lands with
+// of a folder that is gone, a Hugging Face model, and a stand-in docker on the search path. The model lands with
 // the findings `quillbay-cli scan --json` prints for the same home, provider findings
 // included, and a clean from the model takes the provider items the way their recipes say.
 #include <gtest/gtest.h>
@@ -75,6 +75,13 @@ class CoreServicesTest : public ModelFixture {
     std::ofstream(transcript, std::ios::app) << std::string(20'000, ' ') << "\n";
     test::setFileDates(transcript, test::daysAgo(100, now));
     test::setFileDates(transcript.parent_path(), test::daysAgo(100, now));
+    sessions = transcript.parent_path();
+    // A Hugging Face model: its blob, the snapshot's link to it and the branch's ref.
+    hubModel = home.path(".cache/huggingface/hub/models--org--tiny");
+    test::writeFile(hubModel / "blobs/deadbeef", std::string(2'000'000, 'm'));
+    test::writeFile(hubModel / "refs/main", "abc\n");
+    fs::create_directories(hubModel / "snapshots/abc");
+    fs::create_symlink("../../blobs/deadbeef", hubModel / "snapshots/abc/model.safetensors");
 
     TrashLog::setShared(std::make_shared<TrashLog>(dataFolder()));
     model = std::make_unique<AppModel>();
@@ -94,6 +101,8 @@ class CoreServicesTest : public ModelFixture {
 
   fs::path worktree;
   fs::path flatpakData;
+  fs::path sessions;  // the transcripts' project folder
+  fs::path hubModel;
 };
 
 TEST_F(CoreServicesTest, TheModelLandsWithTheToolsFindings) {
@@ -105,7 +114,7 @@ TEST_F(CoreServicesTest, TheModelLandsWithTheToolsFindings) {
   const std::set<Row> tool = rowsOf(nlohmann::json::parse(printed.out));
   EXPECT_EQ(rowsOf(model->scan().findings()), tool);
   // The provider recipes are among them, not "not measured".
-  for (const char* recipe : {"ai.worktrees", "apps.orphans", "ai.orphanSessions"}) {
+  for (const char* recipe : {"ai.worktrees", "apps.orphans", "ai.orphanSessions", "ai.models"}) {
     const Finding* found = finding(recipe);
     ASSERT_NE(found, nullptr) << recipe;
     EXPECT_FALSE(found->items.empty()) << recipe;
@@ -117,10 +126,11 @@ TEST_F(CoreServicesTest, TheModelLandsWithTheToolsFindings) {
 }
 
 // Ticked in the model, provider items are cleaned by their providers: git removes the
-// worktree, and the Flatpak data goes to the Trash where trash-list sees it.
+// worktree, the sessions of the gone folder and the model are deleted, and the Flatpak data
+// goes to the Trash where trash-list sees it.
 TEST_F(CoreServicesTest, ProviderItemsTickedInTheModelAreCleanedByTheirProviders) {
   scan();
-  for (const char* recipe : {"ai.worktrees", "apps.orphans"}) {
+  for (const char* recipe : {"ai.worktrees", "apps.orphans", "ai.orphanSessions", "ai.models"}) {
     const Finding* found = finding(recipe);
     ASSERT_NE(found, nullptr) << recipe;
     ASSERT_EQ(found->items.size(), 1u) << recipe;
@@ -133,6 +143,8 @@ TEST_F(CoreServicesTest, ProviderItemsTickedInTheModelAreCleanedByTheirProviders
   EXPECT_TRUE(report.failures.empty()) << report.failures.begin()->second;
   EXPECT_FALSE(fs::exists(worktree));
   EXPECT_FALSE(fs::exists(flatpakData));
+  EXPECT_FALSE(fs::exists(sessions));
+  EXPECT_FALSE(fs::exists(hubModel / "blobs/deadbeef"));
   auto listed = Shell::run("trash-list", {}, 60);
   ASSERT_EQ(listed.status, 0) << listed.err;
   EXPECT_NE(listed.out.find(" " + flatpakData.string() + "\n"), std::string::npos) << listed.out;
