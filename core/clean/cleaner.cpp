@@ -18,6 +18,7 @@
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/shell.h"
+#include "core/platform/system_error.h"
 #include "core/platform/volume_status.h"
 #include "core/scan/app_support.h"
 #include "core/scan/item_labels.h"
@@ -39,14 +40,6 @@ constexpr int kSettleRereads = 8;
 constexpr std::chrono::nanoseconds kSettlePause{500'000'000};
 // Free space that moved less than this between two readings counts as settled.
 constexpr std::int64_t kSettledWithin = 16'777'216;
-
-// The text a person reads for a failed removal: the system's wording of the error.
-std::string describe(const std::exception& error) {
-  if (const auto* fsError = dynamic_cast<const fs::filesystem_error*>(&error)) {
-    if (fsError->code()) return fsError->code().message();
-  }
-  return error.what();
-}
 
 // The guards' names, ", " between them.
 std::string displayNames(const std::vector<RunningGuard>& guards) {
@@ -395,7 +388,7 @@ ItemOutcome Cleaner::Pass::cleanItem(const FindingItem& item, const Recipe& reci
   try {
     removed.keptMounts = cleaner_.remove(url, recipe.method, identity).keptMounts;
   } catch (const std::exception& error) {
-    return ItemOutcome::of(Kind::failed, describe(error));
+    return ItemOutcome::of(Kind::failed, platform::failureText(error));
   }
   removed.trashed = recipe.method == RemovalMethod::trash;
   return removed;
@@ -463,7 +456,7 @@ void Cleaner::Pass::moveToTrash(const TrashBatch& batch, const Recipe& recipe, L
       try {
         cleaner_.remove(request.item, recipe.method, request.expected);
       } catch (const std::exception& error) {
-        tally_.failures[request.item.string()] = describe(error);
+        tally_.failures[request.item.string()] = platform::failureText(error);
         ++line.failed;
         continue;
       }
