@@ -102,6 +102,7 @@ void IslandController::update() {
     hover_.hide();
     pointer_.stop();
     if (window_) window_->hide();
+    if (island_) island_->setShown(false);
     return;
   }
   if (!window_) {
@@ -112,6 +113,7 @@ void IslandController::update() {
   applyMask();
   window_->show();
   window_->raise();
+  island_->setShown(true);
   pointer_.start();
 }
 

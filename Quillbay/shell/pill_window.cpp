@@ -5,6 +5,7 @@
 #include <QSurfaceFormat>
 #include <QUrl>
 
+#include "Quillbay/shell/desktop_window.h"
 #include "Quillbay/views/island_view_model.h"
 
 namespace quillbay::PillWindow {
@@ -25,6 +26,7 @@ std::unique_ptr<QQuickView> make(QQmlEngine& engine, IslandViewModel& island) {
   window->setInitialProperties({{QStringLiteral("island"), QVariant::fromValue(&island)}});
   window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/pill/IslandView.qml")));
   if (window->status() != QQuickView::Ready || !window->rootObject()) return nullptr;
+  DesktopWindow::keepOnEveryWorkspace(*window);
   return window;
 }
 

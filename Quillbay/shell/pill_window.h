@@ -1,6 +1,7 @@
 // The pill's window: a frameless, transparent tool window that stays on top and never
 // takes the keyboard focus, showing qml/pill/IslandView.qml, and its input mask, outside
-// which clicks reach the windows below. X11 (XWayland). Main thread only.
+// which clicks reach the windows below. On every workspace, out of taskbars and pagers.
+// X11 (XWayland). Main thread only.
 #pragma once
 
 #include <QRectF>

@@ -9,6 +9,7 @@
 #include <QSystemTrayIcon>
 
 #include "Quillbay/model/app_model.h"
+#include "Quillbay/shell/desktop_window.h"
 #include "Quillbay/theme/art_exporter.h"
 #include "Quillbay/theme/fox_drawings.h"
 #include "Quillbay/views/menu_bar_label.h"
@@ -34,7 +35,8 @@ QIcon trayIcon() {
 
 TrayItem::TrayItem(AppModel& model, QQmlEngine& engine, QObject* parent)
     : QObject(parent), model_(model), engine_(engine) {
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  // Made even without a tray host: the platform docks it whenever a host appears, at
+  // launch or later, and again when the host restarts.
   icon_ = std::make_unique<QSystemTrayIcon>(trayIcon());
   connect(icon_.get(), &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason reason) {
@@ -91,6 +93,7 @@ void TrayItem::showPanel() {
     view->setResizeMode(QQuickView::SizeViewToRootObject);
     view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/tray/MenuBarPanel.qml")));
     if (view->status() != QQuickView::Ready || !view->rootObject()) return;
+    DesktopWindow::keepOnEveryWorkspace(*view);
     QQuickView* raw = view.get();
     connect(view->rootObject(), SIGNAL(finished()), raw, SLOT(hide()));
     // A click elsewhere closes the panel, as a menu-bar panel does.
