@@ -4,7 +4,7 @@
 # from /proc/<pid>/stat) over a minute, as a percentage of one core. Three rests, each in a
 # fresh home: the window shown; the window hidden (--start-hidden) with the pill resting; the
 # pill turned off in the settings, window hidden. Not run by the tests: it takes about four
-# minutes.
+# and a half minutes.
 # Usage: bench/idle_cpu.sh path/to/quillbay [seconds]   (60 seconds unless given)
 set -euo pipefail
 app=$(realpath "$1")
@@ -58,9 +58,10 @@ measure() {  # label, defaults.json text or "", launch arguments… → prints t
   HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
     XDG_RUNTIME_DIR=$home/run TMPDIR=$home/tmp "$app" --demo "$@" >/dev/null 2>&1 &
   app_pid=$!
-  # Let the launch finish: the window (or the pill) shown, the demo's first work done.
+  # Let the launch finish (the window or the pill shown, the demo's first work done) and the
+  # user count as away: 15 s without input holds the resting art still.
   wait_window '^Quillbay' || true
-  sleep 10
+  sleep 25
   local before after
   before=$(cpu_ticks "$app_pid")
   sleep "$seconds"

@@ -13,6 +13,7 @@
 namespace quillbay {
 namespace {
 
+// The first look; later ones follow the pointer's distance (islandPointerInterval).
 constexpr int kPointerMs = 40;
 // About the spring's settling time (response 0.32 s).
 constexpr int kCollapseAnimationMs = 420;
@@ -46,6 +47,7 @@ IslandController::IslandController()
     if (point == lastPointer_) return;
     lastPointer_ = point;
     mouseMoved(point);
+    pointer_.setInterval(islandPointerInterval(geometry_, point, hover_.expanded()));
   });
   shrinkMask_.setSingleShot(true);
   shrinkMask_.setInterval(kCollapseAnimationMs);

@@ -85,7 +85,14 @@ void TrayItem::activate() {
   showPanel();
 }
 
+void TrayItem::discardPanel(QQuickView* view) {
+  if (panel_.get() != view) return;
+  // Hidden from one of its own signals: it goes once they are through.
+  panel_.release()->deleteLater();
+}
+
 void TrayItem::showPanel() {
+  // Built for each opening, discarded as it closes: it keeps no focus or state between.
   if (!panel_) {
     auto view = std::make_unique<QQuickView>(&engine_, nullptr);
     view->setTitle(QStringLiteral("Quillbay Status"));
@@ -99,6 +106,9 @@ void TrayItem::showPanel() {
     // A click elsewhere closes the panel, as a menu-bar panel does.
     connect(raw, &QWindow::activeChanged, raw, [raw] {
       if (!raw->isActive()) raw->hide();
+    });
+    connect(raw, &QWindow::visibleChanged, this, [this, raw](bool visible) {
+      if (!visible) discardPanel(raw);
     });
     panel_ = std::move(view);
   }

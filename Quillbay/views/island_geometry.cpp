@@ -93,4 +93,13 @@ QRectF islandMaskRect(const IslandGeometry& geometry, IslandActivity::Kind kind,
   return islandHitRect(geometry, kind, expanded).translated(-panel.topLeft());
 }
 
+int islandPointerInterval(const IslandGeometry& geometry, QPointF pointer, bool expanded) {
+  constexpr int kNearMs = 40;
+  constexpr int kFarMs = 250;
+  constexpr double kNear = 200;
+  if (expanded) return kNearMs;
+  const QRectF near = islandPanelRect(geometry).adjusted(-kNear, -kNear, kNear, kNear);
+  return near.contains(pointer) ? kNearMs : kFarMs;
+}
+
 }  // namespace quillbay

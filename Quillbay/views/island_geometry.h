@@ -62,4 +62,9 @@ QRectF islandHitRect(const IslandGeometry& geometry, IslandActivity::Kind kind, 
 // screen.
 QRectF islandMaskRect(const IslandGeometry& geometry, IslandActivity::Kind kind, bool expanded);
 
+// How often, in milliseconds, the pointer is looked at for the hover: every 40 ms while the
+// pill is open or the pointer is within 200 points of its window, else every 250 ms, so a
+// pointer far away costs next to nothing.
+int islandPointerInterval(const IslandGeometry& geometry, QPointF pointer, bool expanded);
+
 }  // namespace quillbay

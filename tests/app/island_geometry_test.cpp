@@ -52,6 +52,23 @@ TEST(IslandGeometry, WithoutAHousingPillSizesAndRightEdge) {
   EXPECT_EQ(islandPanelRect(g), QRectF(1039 - 438, 0, 438, 182));
 }
 
+// The pointer is looked at often only where the hover can change: near the window (601…1039
+// by 0…182 here, grown by 200) or while the pill is open.
+TEST(IslandGeometry, PointerLookedAtOftenOnlyNearThePill) {
+  const auto g = measureIsland({plainScreen(QRectF(0, 0, 1920, 1200), 32)}, 0);
+  struct Case {
+    QPointF pointer;
+    bool expanded;
+    int ms;
+  } cases[] = {{{1000, 10}, false, 40},  {{401, 382}, false, 40}, {{1239, 0}, false, 40},
+               {{400, 100}, false, 250}, {{900, 383}, false, 250}, {{1700, 800}, false, 250},
+               {{1700, 800}, true, 40}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(islandPointerInterval(g, c.pointer, c.expanded), c.ms)
+        << c.pointer.x() << "," << c.pointer.y() << " " << c.expanded;
+  }
+}
+
 TEST(IslandGeometry, FollowsTheChosenScreensOrigin) {
   // The primary screen right of another one, lower down.
   const std::vector<IslandScreen> screens = {plainScreen(QRectF(0, 0, 1280, 1024), 0),

@@ -3,8 +3,8 @@
 # demo launch (as at login) comes first and trayer 5 s later, and the icon docks there. A
 # click on the icon opens the status panel and a second click puts it away; Escape puts it
 # away; each of its buttons, pressed from the keyboard, does its work: "Open Quillbay" shows
-# the main window, the tidy button opens the tidy sheet, "Settings…" the settings window and
-# "Quit" ends the application.
+# the hidden main window, the tidy button opens the tidy sheet, "Settings…" the settings
+# window and "Quit" ends the application.
 # Usage: tray_host_test.sh path/to/quillbay
 set -euo pipefail
 app=$(realpath "$1")
@@ -91,7 +91,8 @@ within 5 gone "$panel" || fail "\"Open Quillbay\" left the panel open"
 
 open_panel
 press 1  # the tidy button
-wait_until shown '^Tidy$' || fail "the tidy button did not open the tidy sheet"
+within 30 shown '^Tidy$' ||
+  fail "the tidy button did not open the tidy sheet: $(cat "$TMPDIR/quillbay-demo/activity.json" 2>&1)"
 within 5 gone "$panel" || fail "the tidy button left the panel open"
 sheet=$(xdotool search --onlyvisible --name '^Tidy$' | head -1)
 xdotool windowactivate --sync "$sheet" 2>/dev/null || true
