@@ -7,6 +7,7 @@
 
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/scheduler.h"
+#include "Quillbay/shell/desktop_window.h"
 #include "Quillbay/shell/pill_window.h"
 #include "Quillbay/views/island_view_model.h"
 
@@ -134,8 +135,14 @@ void IslandController::position() {
 
 void IslandController::applyMask() {
   if (!window_ || !model_) return;
-  PillWindow::setMask(*window_,
-                      islandMaskRect(geometry_, model_->pill().island().kind, hover_.expanded()));
+  const auto kind = model_->pill().island().kind;
+  // With a compositor the pill's transparent corners show what lies below; without one
+  // they would be black, so the window takes the pill's outline as its shape.
+  if (DesktopWindow::compositing()) {
+    PillWindow::setMask(*window_, islandMaskRect(geometry_, kind, hover_.expanded()));
+  } else {
+    PillWindow::setShape(*window_, islandShapeMask(geometry_, kind, hover_.expanded()));
+  }
 }
 
 void IslandController::mouseMoved(QPointF point) {

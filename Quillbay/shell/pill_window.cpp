@@ -31,9 +31,13 @@ std::unique_ptr<QQuickView> make(QQmlEngine& engine, IslandViewModel& island) {
 }
 
 void setMask(QQuickView& window, const QRectF& rect) {
+  setShape(window, rect.isEmpty() ? QRegion() : QRegion(rect.toAlignedRect()));
+}
+
+void setShape(QQuickView& window, const QRegion& shape) {
   // One pixel is the least a mask can hold; an empty region would mean no mask at all.
-  QRect area = rect.isEmpty() ? QRect(0, 0, 1, 1) : rect.toAlignedRect();
-  if (window.mask() != QRegion(area)) window.setMask(QRegion(area));
+  const QRegion area = shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape;
+  if (window.mask() != area) window.setMask(area);
 }
 
 }  // namespace quillbay::PillWindow

@@ -9,6 +9,7 @@
 
 class QQmlEngine;
 class QQuickView;
+class QRegion;
 
 namespace quillbay {
 
@@ -21,6 +22,8 @@ std::unique_ptr<QQuickView> make(QQmlEngine& engine, IslandViewModel& island);
 
 // Only `rect` (window coordinates) takes clicks and is drawn; an empty one takes none.
 void setMask(QQuickView& window, const QRectF& rect);
+// Only `shape` (window coordinates) takes clicks and is drawn; an empty one takes none.
+void setShape(QQuickView& window, const QRegion& shape);
 
 }  // namespace PillWindow
 }  // namespace quillbay

@@ -69,6 +69,27 @@ TEST(IslandGeometry, PointerLookedAtOftenOnlyNearThePill) {
   }
 }
 
+// Without a compositor the window is shaped as the pill: its body is in, its rounded bottom
+// corners and everything beside it are out; the window is 601…1039 wide here.
+TEST(IslandGeometry, ShapeMaskIsThePillsOutline) {
+  const auto g = measureIsland({plainScreen(QRectF(0, 0, 1920, 1200), 32)}, 0);
+  struct Case {
+    bool expanded;
+    QRect bounds;   // window coordinates
+    QPoint inside;  // the body's middle
+    QPoint corner;  // the bottom-left corner, rounded off
+  } cases[] = {{false, QRect(438 - 122, 0, 122, 32), QPoint(377, 16), QPoint(438 - 122 + 10, 31)},
+               {true, QRect(0, 0, 438, 182), QPoint(219, 90), QPoint(10, 180)}};
+  for (const auto& c : cases) {
+    const QRegion shape = islandShapeMask(g, Kind::resting, c.expanded);
+    EXPECT_EQ(shape.boundingRect(), c.bounds) << c.expanded;
+    EXPECT_TRUE(shape.contains(c.inside)) << c.expanded;
+    EXPECT_FALSE(shape.contains(c.corner)) << c.expanded;
+    EXPECT_FALSE(shape.contains(c.bounds.topLeft() - QPoint(2, 0))) << c.expanded;
+  }
+  EXPECT_TRUE(islandShapeMask(IslandGeometry{}, Kind::resting, false).isEmpty());
+}
+
 TEST(IslandGeometry, FollowsTheChosenScreensOrigin) {
   // The primary screen right of another one, lower down.
   const std::vector<IslandScreen> screens = {plainScreen(QRectF(0, 0, 1280, 1024), 0),
