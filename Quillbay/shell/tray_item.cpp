@@ -57,7 +57,8 @@ TrayItem::~TrayItem() {
 }
 
 TrayItem* TrayItem::current() {
-  return currentItem;
+  // Without a tray host the item shows nowhere.
+  return QSystemTrayIcon::isSystemTrayAvailable() ? currentItem : nullptr;
 }
 
 std::optional<QRect> TrayItem::geometry() const {

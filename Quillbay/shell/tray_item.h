@@ -25,7 +25,7 @@ class TrayItem : public QObject {
   TrayItem(AppModel& model, QQmlEngine& engine, QObject* parent = nullptr);
   ~TrayItem() override;
 
-  // The process's item once the launch made it; nullptr before.
+  // The process's item once the launch made it, while a tray host shows it; else nullptr.
   static TrayItem* current();
 
   // Where the tray reports the item, when it does.
