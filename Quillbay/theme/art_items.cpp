@@ -131,10 +131,8 @@ void AnimatedArtItem::watchWindow(QQuickWindow* window) {
 
 bool AnimatedArtItem::eventFilter(QObject* watched, QEvent* event) {
   if (watched == watchedWindow_ && event->type() == QEvent::Expose) {
-    // Platforms differ in whether the window reads as exposed while its filters run: look
-    // now and once more when the event is through.
+    // The window reads as exposed or not already while its filters see the event.
     updateOnScreen();
-    QMetaObject::invokeMethod(this, &AnimatedArtItem::updateOnScreen, Qt::QueuedConnection);
   }
   return false;
 }
