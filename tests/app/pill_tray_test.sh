@@ -20,6 +20,20 @@ answer=$("$app" --intent disk-status) || fail "disk status exited with $?"
 [ -z "$(ls -A "$XDG_RUNTIME_DIR")" ] || fail "disk status left a socket: $(ls "$XDG_RUNTIME_DIR")"
 echo "disk status: $answer"
 
+# On a session bus the answer is also a desktop notification: a bus monitor stands in for
+# the notification service and sees the Notify call with the disk's line as its body.
+notify_log=$TMPDIR/notify.txt
+export app notify_log
+dbus-run-session -- bash -c '
+  dbus-monitor --session "interface=org.freedesktop.Notifications" >"$notify_log" 2>&1 &
+  monitor=$!
+  for _ in $(seq 1 50); do [ -s "$notify_log" ] && break; sleep 0.1; done
+  "$app" --intent disk-status >/dev/null
+  for _ in $(seq 1 50); do grep -q "string \".* free of .*\"" "$notify_log" && break; sleep 0.1; done
+  kill $monitor' 2>"$TMPDIR/bus.txt" || fail "the disk status on a session bus failed: $(cat "$TMPDIR/bus.txt")"
+call=$(grep -A5 "member=Notify" "$notify_log") || fail "no notification: $(cat "$notify_log")"
+[[ "$call" == *'"Disk Status"'* && "$call" == *" free of "* ]] || fail "the notification: $call"
+
 shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 | grep .; }
 gone() { ! shown "$1" >/dev/null; }
 log=$TMPDIR/quillbay-demo/activity.json
