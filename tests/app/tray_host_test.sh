@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The tray item against a real tray host that starts late: on a virtual X display, a hidden
-# demo launch (as at login) comes first and trayer 5 s later, and the icon docks there. A
-# click on the icon opens the status panel and a second click puts it away; Escape puts it
-# away; each of its buttons, pressed from the keyboard, does its work: "Open Quillbay" shows
-# the hidden main window, the tidy button opens the tidy sheet, "Settings…" the settings
-# window and "Quit" ends the application.
+# demo launch (as at login) comes first and trayer 5 s later; the icon docks there, and
+# again when trayer restarts. A click on the icon opens the status panel and a second click
+# puts it away; Escape puts it away; each of its buttons, pressed from the keyboard, does
+# its work: "Open Quillbay" shows the hidden main window, the tidy button opens the tidy
+# sheet, "Settings…" the settings window and "Quit" ends the application.
 # Usage: tray_host_test.sh path/to/quillbay
 set -euo pipefail
 app=$(realpath "$1")
@@ -23,8 +23,12 @@ wait_until gone '^Quillbay$' || fail "the hidden launch kept its main window"
 
 # The tray host comes after the application, as a panel started later in a login does.
 sleep 5
-trayer --edge top --align right --widthtype request --height 32 --SetDockType true &
-pids+=($!)
+start_trayer() {
+  trayer --edge top --align right --widthtype request --height 32 --SetDockType true &
+  trayer_pid=$!
+  pids+=($trayer_pid)
+}
+start_trayer
 # Its bar is the window of its class that is 32 high (a bare tray is 2 wide), kept in `tray`
 # once found: trayer's windows come and go as it starts.
 tray=
@@ -43,6 +47,15 @@ wait_until find_bar || fail "trayer did not start"
 # trayer grows by one icon when the icon docks.
 docked() { [ "$(xdotool getwindowgeometry --shell "$tray" | sed -n 's/^WIDTH=//p')" -ge 16 ]; }
 wait_until docked || fail "no icon docked in the tray: $(xdotool getwindowgeometry "$tray")"
+
+# The host restarts (a panel crash, a new session of the panel): the icon docks again.
+kill "$trayer_pid"
+wait "$trayer_pid" 2>/dev/null || true
+trayer_gone() { ! xdotool search --class trayer >/dev/null 2>&1; }
+wait_until trayer_gone || fail "trayer did not go"
+start_trayer
+wait_until find_bar || fail "trayer did not start again"
+wait_until docked || fail "the icon did not dock in the restarted tray"
 
 geometry=$(xdotool getwindowgeometry --shell "$tray") || fail "no geometry for the tray"
 eval "$geometry"
@@ -95,9 +108,17 @@ within 30 shown '^Tidy$' ||
   fail "the tidy button did not open the tidy sheet: $(cat "$TMPDIR/quillbay-demo/activity.json" 2>&1)"
 within 5 gone "$panel" || fail "the tidy button left the panel open"
 sheet=$(xdotool search --onlyvisible --name '^Tidy$' | head -1)
-xdotool windowactivate --sync "$sheet" 2>/dev/null || true
-xdotool key --window "$sheet" Escape
-wait_until gone '^Tidy$' || fail "Escape did not close the tidy sheet"
+# Escape closes it; a press that comes before the sheet has the focus is lost, so it is
+# pressed again until the sheet goes.
+close_sheet() {
+  for _ in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$sheet" 2>/dev/null || true
+    xdotool key --window "$sheet" Escape
+    within 2 gone '^Tidy$' && return 0
+  done
+  return 1
+}
+close_sheet || fail "Escape did not close the tidy sheet"
 
 open_panel
 press 3  # Settings…
