@@ -107,7 +107,7 @@ Item {
                     onToggled: App.settings.menuBarShowsFree = checked
                 }
                 Caption {
-                    text: "If the fox doesn't appear in your menu bar, it's probably hidden behind the camera notch — ⌘-drag other icons away, or use the island instead."
+                    text: "The free space shows when you point at the fox in the tray."
                 }
             }
 
