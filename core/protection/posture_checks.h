@@ -17,8 +17,8 @@
 
 namespace quillbay::ProtectionScanner {
 
-// The six checks, always in the order sip, gatekeeper, filevault, firewall, xprotect,
-// updates, for this machine, the user's home folder and the current time. Blocking: reads
+// The five checks, always in the order sip (kernel lockdown), filevault (disk encryption),
+// firewall, xprotect (malware signatures), updates, for this machine, the user's home folder and the current time. Blocking: reads
 // files and waits for `apt-config` (at most 10 s). Never fails.
 std::vector<PostureCheck> posture();
 
