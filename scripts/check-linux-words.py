@@ -46,7 +46,9 @@ WORDS = [
 
 # Parts of a line that may hold one of the words, each with its reason.
 EXCEPTIONS = [
-    # None yet.
+    # A recipe's title names what it finds, as "Xcode build data" names Xcode: the installer
+    # apps "Install macOS …". It finds none on Linux, and the full scan listing shows it at 0 KB.
+    (re.compile(r"\bmacOS installers\b"), "a recipe named by what it finds"),
 ]
 
 CLI_COMMANDS = ["scan", "protect", "health", "startup", "insights"]
@@ -165,7 +167,7 @@ def main(argv):
                 offences += offences_in(where, lines)
                 checked += 1
     if offences:
-        print("\n".join(offences))
+        print("\n".join(offences), flush=True)
         print(f"check-linux-words: {len(offences)} macOS words in what a Linux user sees",
               file=sys.stderr)
         return 1
