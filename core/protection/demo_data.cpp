@@ -62,8 +62,7 @@ const std::vector<SessionRecord::Proc>& liveProcesses() {
         {60110, first, "claude"},
         {61000, detail::before(first, -600), "node node_modules/.bin/playwright test --headed"},
         {61002, detail::before(first, -610),
-         "/Users/demo/Library/Caches/ms-playwright/chromium-1200/chrome-mac/Chromium.app/"
-         "Contents/MacOS/Chromium "
+         "/Users/demo/.cache/ms-playwright/chromium-1200/chrome-linux/chrome "
          "--user-data-dir=/var/folders/dm/T/playwright_chromiumdev_profile-Zr9p2c"},
     };
   }();

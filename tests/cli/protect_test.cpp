@@ -85,10 +85,9 @@ TEST(ProtectCommand, PrintsFindingsWorthShowingASummaryAndTheSixPostureChecks) {
   EXPECT_GE(std::stoi(counts[1]), 3);
   EXPECT_GE(std::stoi(counts[2]), 2);
   EXPECT_LT(leftover, summary);
-  const char* titles[] = {
-      "System Integrity Protection", "Gatekeeper", "FileVault", "Firewall", "XProtect definitions",
-      "Automatic security responses"};
-  for (size_t i = 0; i < 6; ++i) {
+  const char* titles[] = {"Kernel lockdown", "Disk encryption", "Firewall", "Malware signatures",
+                          "Automatic security updates"};
+  for (size_t i = 0; i < 5; ++i) {
     const std::string& line = lines[summary + 1 + i];
     EXPECT_TRUE(
         std::regex_match(line, std::regex("^  (✓|✗|\\?) " + regexEscaped(titles[i]) + ": .+$")))
