@@ -25,6 +25,8 @@ void addText(QStringList& texts, QSet<QString>& seen, const QVariant& value) {
   text.replace(QLatin1Char('\n'), QLatin1Char(' '));
   text.replace(QChar::LineSeparator, QLatin1Char(' '));
   text.replace(QChar::ParagraphSeparator, QLatin1Char(' '));
+  // Icon glyphs are private-use characters of the symbol font: no words to read.
+  text.removeIf([](QChar c) { return c.category() == QChar::Other_PrivateUse; });
   text = text.trimmed();
   if (text.isEmpty() || seen.contains(text)) return;
   seen.insert(text);

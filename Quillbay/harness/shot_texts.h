@@ -1,8 +1,8 @@
 // The texts a picture shows, written beside it as "<shot>.txt" so a script can read what
 // the user saw: every visible item's text, tooltip and accessible name and description, one
-// per line (line ends inside a text become spaces), each text once, in the order of a walk
-// of every visible window's item tree. File errors are ignored, as every harness file
-// error. Main thread only.
+// per line (line ends inside a text become spaces, icon glyphs are dropped), each text once,
+// in the order of a walk of every visible window's item tree. File errors are ignored, as
+// every harness file error. Main thread only.
 #pragma once
 
 #include <QStringList>

@@ -138,7 +138,7 @@ TEST(CliInsights, AnUnlistableBackupFolderIsReported) {
   ASSERT_EQ(output.status, 0) << output.err;
   CliRun run{output.status, output.out, output.err};
   auto lines = reportLines(run);
-  ASSERT_EQ(lines.size(), 5u) << run.out;
+  ASSERT_EQ(lines.size(), 6u) << run.out;
   EXPECT_EQ(lines[3], "backups readable: false");
 }
 

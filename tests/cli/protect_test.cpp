@@ -33,7 +33,7 @@ size_t indexOf(const std::vector<std::string>& lines, const std::string& line) {
   return static_cast<size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
 }
 
-TEST(ProtectCommand, PrintsFindingsWorthShowingASummaryAndTheSixPostureChecks) {
+TEST(ProtectCommand, PrintsFindingsWorthShowingASummaryAndTheFivePostureChecks) {
   TempHome home;
   TemporaryProgram copied;
   home.file("Library/LaunchAgents/com.example.agent.plist",
@@ -75,8 +75,8 @@ TEST(ProtectCommand, PrintsFindingsWorthShowingASummaryAndTheSixPostureChecks) {
   EXPECT_LT(agent, leftover);
 
   // The summary, then the posture checks in their fixed order, end the report.
-  ASSERT_GE(lines.size(), 8u);
-  const size_t summary = lines.size() - 7;
+  ASSERT_GE(lines.size(), 7u);
+  const size_t summary = lines.size() - 6;
   EXPECT_EQ(lines[summary - 1], "");
   std::smatch counts;
   ASSERT_TRUE(std::regex_match(lines[summary], counts,
