@@ -25,7 +25,7 @@ QString plural(std::size_t count) {
 }  // namespace
 
 QString diskPageSubtitle() {
-  return QStringLiteral("Every used byte, named — including what the system calls “System Data”");
+  return QStringLiteral("Every used byte, named — including the system's own data");
 }
 
 QString diskSystemSectionTitle() {
