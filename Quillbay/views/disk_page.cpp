@@ -69,8 +69,8 @@ InsightRowView systemInsightRow(const DiskInsights& insights,
   }
   const std::int64_t others = size - insights.systemVolume - insights.bootAndUpdates;
   if (others > kRecoveryBytes) {
-    row.detail += QStringLiteral(" Other system files add ") + bytesText(others) +
-                  QStringLiteral(".");
+    row.detail +=
+        QStringLiteral(" Other system files add ") + bytesText(others) + QStringLiteral(".");
   }
   row.highlighted = update;
   row.staggerIndex = 1;

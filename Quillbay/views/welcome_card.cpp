@@ -27,8 +27,7 @@ bool showsAccessBanner(bool hasAccess) {
 }
 
 QString accessBannerText() {
-  return QStringLiteral(
-      "Some private folders are skipped — Quillbay can't read them.");
+  return QStringLiteral("Some private folders are skipped — Quillbay can't read them.");
 }
 
 }  // namespace quillbay

@@ -46,8 +46,7 @@ std::int64_t minus(std::int64_t a, std::int64_t b) {
 }
 
 std::string hiddenDetail(int snapshots) {
-  std::string detail =
-      "Other users, system caches in /var and folders the system keeps private";
+  std::string detail = "Other users, system caches in /var and folders the system keeps private";
   if (snapshots > 0) {
     detail += fmt::format(", plus {} local Time Machine snapshot{} holding deleted files",
                           snapshots, snapshots == 1 ? "" : "s");
@@ -113,9 +112,8 @@ DiskLedger::DiskLedger(const VolumeStatus& volume, const APFSReading& reading,
   built.push_back({Kind::macOS, "System", system,
                    "The system itself, boot files and update downloads. Read-only — nothing to "
                    "clean here."});
-  built.push_back(
-      {Kind::swap, "Memory on disk", swap,
-       "Swap. The system manages it; it shrinks after a restart."});
+  built.push_back({Kind::swap, "Memory on disk", swap,
+                   "Swap. The system manages it; it shrinks after a restart."});
   for (Part& part : built) {
     if (part.bytes > 0) parts.push_back(std::move(part));
   }

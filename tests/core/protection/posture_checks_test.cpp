@@ -238,8 +238,8 @@ TEST_F(PostureTest, FiveChecksInOrderWithTheirTextsAndNoSettingsLinks) {
        "Encrypts your disk, so a lost computer doesn't mean lost data.", std::nullopt},
       {"firewall", "Firewall", false,
        "Blocks unwanted incoming connections, important on public Wi-Fi.", std::nullopt},
-      {"xprotect", "Malware signatures", std::nullopt,
-       "ClamAV's malware signatures · version ?", std::nullopt},
+      {"xprotect", "Malware signatures", std::nullopt, "ClamAV's malware signatures · version ?",
+       std::nullopt},
       {"updates", "Automatic security updates", true, "Installs security updates automatically.",
        std::nullopt},
   };

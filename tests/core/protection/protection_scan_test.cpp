@@ -119,10 +119,10 @@ TEST(ProtectionScan, AppsCanBeUnwantedAndUnsignedApartFromAppleAndTheStore) {
   EXPECT_EQ(findings[1].id, "sig:" + missing.string());
   EXPECT_EQ(findings[1].risk, Risk::medium);
   EXPECT_EQ(findings[1].subtitle, "Unsigned app");
-  EXPECT_EQ(findings[1].reasons,
-            (std::vector<std::string>{
-                "Not signed by an identified developer, so nothing vouches for it",
-                "Fine if you built it yourself or trust where it came from"}));
+  EXPECT_EQ(
+      findings[1].reasons,
+      (std::vector<std::string>{"Not signed by an identified developer, so nothing vouches for it",
+                                "Fine if you built it yourself or trust where it came from"}));
   EXPECT_EQ(findings[1].path, missing.string());
   EXPECT_TRUE(findings[1].removable);
 }
