@@ -187,7 +187,8 @@ std::vector<InsightRowView> backupRows(const DiskInsights& insights) {
 
 std::optional<QString> backupsNote(const DiskInsights& insights) {
   if (!insights.backupsReadable) {
-    return QStringLiteral("Quillbay needs Full Disk Access to measure device backups.");
+    return QStringLiteral(
+        "Quillbay can't read the device backups folder, so it can't measure them.");
   }
   if (insights.backups.empty()) return QStringLiteral("No local device backups on this computer.");
   return std::nullopt;

@@ -188,7 +188,7 @@ TEST(DiskBackupsSection, UnreadableShowsOnlyTheNote) {
   value.backupsReadable = false;
   EXPECT_TRUE(backupRows(value).empty());
   EXPECT_EQ(backupsNote(value)->toStdString(),
-            "Quillbay needs Full Disk Access to measure device backups.");
+            "Quillbay can't read the device backups folder, so it can't measure them.");
 
   value.backupsReadable = true;
   const auto rows = backupRows(value);
