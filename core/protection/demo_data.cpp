@@ -44,7 +44,8 @@ Date now() {
 }
 
 const VolumeStatus& volume() {
-  static const VolumeStatus status{994'662'584'320, 420'660'000'000, 426'500'000'000,
+  // Linux has no purgeable space: available for important use is the free space.
+  static const VolumeStatus status{994'662'584'320, 420'660'000'000, 420'660'000'000,
                                    platform::systemClock().now()};
   return status;
 }

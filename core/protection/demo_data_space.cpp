@@ -114,8 +114,7 @@ DiskInsights insights() {
                     "Demo's iPhone", ago(34 * kDay), 23'700'000'000}};
   value.backupsReadable = true;
   value.swapUsed = 3'100'000'000;
-  value.sleepImage = 2'150'000'000;
-  value.messagesAttachments = 7'800'000'000;
+  // No sleep image and no Messages attachments: Linux has neither.
   return value;
 }
 

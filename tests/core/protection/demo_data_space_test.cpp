@@ -99,7 +99,7 @@ TEST(DemoSpace, LedgerPartsAddUpToTheUsedSpace) {
   const DiskLedger ledger = DemoData::ledger();
   EXPECT_EQ(ledger.total, 994'662'584'320);
   EXPECT_EQ(ledger.free, 420'660'000'000);
-  EXPECT_EQ(ledger.purgeable, 5'840'000'000);
+  EXPECT_EQ(ledger.purgeable, 0);
   EXPECT_EQ(ledger.localSnapshots, 0);
 
   const std::vector<DiskLedger::Part> expected = {
@@ -149,8 +149,8 @@ TEST(DemoSpace, HiddenSpaceInsights) {
   EXPECT_EQ(insights.backups, backups);
   EXPECT_TRUE(insights.backupsReadable);
   EXPECT_EQ(insights.swapUsed, 3'100'000'000);
-  EXPECT_EQ(insights.sleepImage, 2'150'000'000);
-  EXPECT_EQ(insights.messagesAttachments, 7'800'000'000);
+  EXPECT_EQ(insights.sleepImage, 0);
+  EXPECT_EQ(insights.messagesAttachments, std::nullopt);
   // The health report shows the same swap.
   EXPECT_EQ(insights.swapUsed, DemoData::health().swapUsed);
 }
