@@ -30,6 +30,7 @@ struct Entry {
   std::string path;
   Date modified{};                  // whole seconds
   platform::FileIdentity identity;  // device and inode the walk saw
+  std::optional<std::int64_t> allocated{};  // st_blocks × 512 the walk saw, when it saw them
 
   bool operator==(const Entry&) const = default;
 };
