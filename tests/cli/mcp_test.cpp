@@ -188,10 +188,12 @@ TEST(McpServer, AnswersTooDeepLinesAsParseErrorsAndGoesOn) {
     EXPECT_EQ(run.out, error("null", -32700, "Parse error") + "\n" + reply("2", "{}") + "\n");
     EXPECT_EQ(run.err, "");
   }
-  // Nesting up to the limit is still served: the id comes back whole.
-  const std::string id = deep(511, "[", "]");
-  CliRun run = serve(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})" + "\n");
-  EXPECT_EQ(run.out, reply(id, "{}") + "\n");
+  // Nesting up to the limit is still served (an id is never an array, so the depth sits in
+  // the params).
+  const std::string params = deep(510, "[", "]");
+  CliRun run =
+      serve(R"({"jsonrpc":"2.0","id":3,"method":"ping","params":{"a":)" + params + "}}\n");
+  EXPECT_EQ(run.out, reply("3", "{}") + "\n");
 }
 
 // A line longer than 4 MiB is answered as an invalid request without being kept, and the
