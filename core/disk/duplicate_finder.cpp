@@ -226,8 +226,8 @@ std::vector<DuplicateGroup> confirm(const std::vector<Entry>& bucket, std::int64
     if (entries.size() < 2) continue;
     DuplicateGroup group{hash, size, {}};
     for (const Entry* entry : entries)
-      group.files.push_back({entry->path, entry->modified, CloneInfo::sharesBlocks(entry->path),
-                             entry->allocated});
+      group.files.push_back(
+          {entry->path, entry->modified, CloneInfo::sharesBlocks(entry->path), entry->allocated});
     std::stable_sort(
         group.files.begin(), group.files.end(),
         [](const DuplicateFile& a, const DuplicateFile& b) { return a.modified < b.modified; });

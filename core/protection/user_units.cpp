@@ -11,16 +11,16 @@ namespace quillbay::UserUnits {
 namespace {
 
 // systemd's unit types: the only suffixes a unit name may end in.
-constexpr std::array<std::string_view, 11> kUnitTypes = {
-    "service", "mount", "swap", "socket", "target", "device",
-    "automount", "timer", "path", "slice", "scope"};
+constexpr std::array<std::string_view, 11> kUnitTypes = {"service", "mount",  "swap",      "socket",
+                                                         "target",  "device", "automount", "timer",
+                                                         "path",    "slice",  "scope"};
 
 // systemd's own limit: a unit name is shorter than 256 bytes.
 constexpr std::size_t kMaxUnitName = 255;
 
 bool isUnitCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == ':' || c == '-' || c == '_' || c == '.' || c == '\\';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' ||
+         c == '-' || c == '_' || c == '.' || c == '\\';
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::optional<std::string> readSmall(const std::string& path) {
 
 // True when something is at `path` (links followed): a file there that cannot be read is
 // one git would stop at, not one that is missing.
-bool exists(const std::string& path) {
+bool somethingAt(const std::string& path) {
   struct stat st {};
   return platform::fileStatus(path, st);
 }
@@ -73,7 +73,7 @@ std::optional<std::string> commonOf(const std::string& gitFolder) {
   const std::string file = platform::joined(gitFolder, "commondir");
   std::optional<std::string> text = readSmall(file);
   if (!text) {
-    if (exists(file)) return std::nullopt;
+    if (somethingAt(file)) return std::nullopt;
     return gitFolder;
   }
   std::string_view named = platform::trimmedView(*text);
@@ -94,7 +94,7 @@ std::optional<bool> configuredBare(const std::string& commonFolder) {
   const std::string file = platform::joined(commonFolder, "config");
   std::optional<std::string> text = readSmall(file);
   if (!text) {
-    if (exists(file)) return std::nullopt;
+    if (somethingAt(file)) return std::nullopt;
     return false;
   }
   bool inCore = false, bare = false;

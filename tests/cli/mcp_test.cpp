@@ -191,8 +191,7 @@ TEST(McpServer, AnswersTooDeepLinesAsParseErrorsAndGoesOn) {
   // Nesting up to the limit is still served (an id is never an array, so the depth sits in
   // the params).
   const std::string params = deep(510, "[", "]");
-  CliRun run =
-      serve(R"({"jsonrpc":"2.0","id":3,"method":"ping","params":{"a":)" + params + "}}\n");
+  CliRun run = serve(R"({"jsonrpc":"2.0","id":3,"method":"ping","params":{"a":)" + params + "}}\n");
   EXPECT_EQ(run.out, reply("3", "{}") + "\n");
 }
 

@@ -103,9 +103,8 @@ const Json kOtherEvent = {{"hooks", Json::array({hook("lint --fix")})}};
 // One of our hooks and the user's own in one entry with a matcher: only our hook goes.
 const Json kMixedStart = {
     {"matcher", "startup"},
-    {"hooks",
-     Json::array({hook(commandLine(kOldCli, "start")), hook("other-tool start"),
-                  hook(commandLine(kCli, "start"))})}};
+    {"hooks", Json::array({hook(commandLine(kOldCli, "start")), hook("other-tool start"),
+                           hook(commandLine(kCli, "start"))})}};
 const Json kMixedStartWithoutOurs = {{"matcher", "startup"},
                                      {"hooks", Json::array({hook("other-tool start")})}};
 // An entry of ours with a matcher and nothing else: it goes whole.

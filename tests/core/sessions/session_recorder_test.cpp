@@ -520,8 +520,7 @@ TEST_F(SessionRecorderFake, AnEndlessOrHugeRecordDoesNotLoseTheEvent) {
       test::writeFile(store_ / file, "{");
       fs::resize_file(store_ / file, platform::kSessionRecordCap + 1);
     }
-    const SessionRecord saved =
-        recordEvent("start", {"abc", "/home/u/app", std::nullopt}, at(70));
+    const SessionRecord saved = recordEvent("start", {"abc", "/home/u/app", std::nullopt}, at(70));
     EXPECT_EQ(SessionStore::load("claude-code:abc", store_), saved);
   }
 }
