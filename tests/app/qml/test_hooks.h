@@ -28,6 +28,15 @@ class TestHooks : public QObject {
     model_.scan().setFindings({findingOf(recipeOf("cache"), {2'000'000'000})});
     if (!model_.clean().selected().count("/cache/0")) model_.toggleItem("/cache/0");
   }
+  // Stored clean reports worth `bytes` in all (none for 0).
+  Q_INVOKABLE void setClearedBytes(double bytes) {
+    std::vector<quillbay::CleanReport> reports;
+    if (bytes > 0) {
+      reports.emplace_back();
+      reports.back().estimated = static_cast<std::int64_t>(bytes);
+    }
+    model_.clean().setReports(std::move(reports));
+  }
   // No findings, nothing ticked, no phase running.
   Q_INVOKABLE void reset() {
     if (model_.clean().selected().count("/cache/0")) model_.toggleItem("/cache/0");
