@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,8 @@
 namespace quillbay::cli {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::size_t kFoldersShown = 12;
 constexpr std::size_t kSubfoldersShown = 3;
@@ -94,6 +97,12 @@ int deepCommand(const Invocation& invocation) {
     printGrowth(*previous, result.snapshot, home);
 
   if (!invocation.hasFlag("--save")) return 0;
+  // A missing root measures as empty; stored, that would read as everything gone.
+  std::error_code missing;
+  if (!fs::is_directory(root, missing)) {
+    printLine("Couldn't save the snapshot: no folder at " + root);
+    return 1;
+  }
   std::string error;
   if (!store.save(result.snapshot, &error)) {
     printLine("Couldn't save the snapshot: " + error);

@@ -19,6 +19,7 @@
 #include "core/platform/shell.h"
 #include "core/platform/system_error.h"
 #include "core/protection/demo_data.h"
+#include "core/protection/user_units.h"
 #include "core/scan/item_labels.h"
 #include "core/scan/safety_guard.h"
 #include "core/vocabulary/byte_format.h"
@@ -225,13 +226,7 @@ void DuplicatesWork::trashLargeFile(const LargeFile& file) {
 }
 
 std::optional<std::string> DuplicatesWork::userUnitToStop(const std::string& path) {
-  const std::filesystem::path file(path);
-  const auto folder = platform::configHome() / "systemd/user";
-  if (file.parent_path() != folder) return std::nullopt;
-  std::string name = file.filename().string();
-  if (name.size() <= 8 || !name.ends_with(".service") || name.front() == '-') return std::nullopt;
-  if (name.find('/') != std::string::npos) return std::nullopt;
-  return name;
+  return UserUnits::serviceToStop(path).unit;
 }
 
 void DuplicatesWork::trashSecurityItem(const SecurityFinding& finding) {
@@ -247,8 +242,12 @@ void DuplicatesWork::trashSecurityItem(const SecurityFinding& finding) {
   if (!finding.path) return;
   const std::string path = *finding.path;
   if (!SafetyGuard(platform::homeFolder().string()).check(path).allowed()) return;
-  std::optional<std::string> unit;
-  if (finding.kind == SecurityFinding::Kind::startup) unit = userUnitToStop(path);
+  UserUnits::Stop stop;
+  if (finding.kind == SecurityFinding::Kind::startup) stop = UserUnits::serviceToStop(path);
+  const std::optional<std::string> unit = stop.unit;
+  // systemctl would read such a name as a pattern: the file moves, nothing is stopped.
+  const std::string notStopped =
+      stop.notAUnitName ? "; nothing was stopped: its name is not a service name" : "";
   Async::run(
       &model_.protection(),
       [path, unit] {
@@ -256,7 +255,7 @@ void DuplicatesWork::trashSecurityItem(const SecurityFinding& finding) {
         if (unit) Shell::run("systemctl", {"--user", "stop", "--", *unit}, kUnitStopTimeout);
         return moveOne(path);
       },
-      [this, title = finding.title, dropFinding](std::optional<std::string> failure) {
+      [this, title = finding.title, dropFinding, notStopped](std::optional<std::string> failure) {
         if (failure) {
           log(model_, ActivityEntry::Kind::warning,
               "Couldn't move \u201c" + title + "\u201d to the Trash: " + *failure);
@@ -264,7 +263,8 @@ void DuplicatesWork::trashSecurityItem(const SecurityFinding& finding) {
           return;
         }
         dropFinding();
-        log(model_, ActivityEntry::Kind::trash, "Moved \u201c" + title + "\u201d to the Trash");
+        log(model_, ActivityEntry::Kind::trash,
+            "Moved \u201c" + title + "\u201d to the Trash" + notStopped);
       });
 }
 

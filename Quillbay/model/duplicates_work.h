@@ -44,8 +44,8 @@ class DuplicatesWork {
   void trashSecurityItem(const SecurityFinding& finding);
 
   // The systemd user unit to stop before `path` moves: its file name when the file lies
-  // directly in the user's unit folder, ends in ".service" and names a plain unit; none
-  // otherwise (autostart entries, system units, odd names).
+  // directly in the user's unit folder, ends in ".service" and is a unit name; none
+  // otherwise (autostart entries, system units, names systemctl would read as a pattern).
   static std::optional<std::string> userUnitToStop(const std::string& path);
 
  private:

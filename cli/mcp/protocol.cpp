@@ -67,6 +67,11 @@ bool isBlank(std::string_view line) {
   return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
+// JSON-RPC allows a string, a number or null as a request's id.
+bool isValidId(const Json& id) {
+  return id.is_string() || id.is_number() || id.is_null();
+}
+
 }  // namespace
 
 Message readMessage(std::string_view line) {
@@ -80,9 +85,13 @@ Message readMessage(std::string_view line) {
   if (method == parsed->end() || !method->is_string()) {
     const bool isResponse = parsed->contains("result") || parsed->contains("error");
     if (id == parsed->end() || isResponse) return {};
-    return {std::nullopt, errorReply(*id, ErrorCode::invalidRequest, "Invalid Request")};
+    return {std::nullopt, errorReply(isValidId(*id) ? *id : Json(nullptr),
+                                     ErrorCode::invalidRequest, "Invalid Request")};
   }
   if (id == parsed->end()) return {};  // a notification: nothing to do, nothing to say
+  // An id JSON-RPC does not allow is never echoed: the request is invalid, its id unknown.
+  if (!isValidId(*id))
+    return {std::nullopt, errorReply(nullptr, ErrorCode::invalidRequest, "Invalid Request")};
   auto params = parsed->find("params");
   return {Request{*id, method->get<std::string>(),
                   params != parsed->end() && params->is_object() ? *params : Json::object()},

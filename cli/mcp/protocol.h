@@ -21,7 +21,7 @@ enum class ErrorCode {
 };
 
 struct Request {
-  Json id;  // echoed unchanged, whatever JSON value it is
+  Json id;  // a string, number or null, echoed unchanged
   std::string method;
   Json params;  // always an object: anything else reads as {}
 };
@@ -36,7 +36,8 @@ struct Message {
 // Reads one line: text that is not JSON gets parseError "Parse error" and JSON that is not an
 // object invalidRequest "Invalid Request", both with a null id; an object with an "id" but no
 // string "method" (and no "result" or "error", which would make it a response) gets
-// invalidRequest with that id.
+// invalidRequest with that id. An id that is no string, number or null is never echoed: the
+// line gets invalidRequest with a null id.
 Message readMessage(std::string_view line);
 
 // The reply to a line too long to be read: invalidRequest "Invalid Request" with a null id.

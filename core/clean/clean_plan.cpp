@@ -182,7 +182,7 @@ void CleanPlan::save(const std::optional<fs::path>& folder, Date now) const {
 CleanPlan CleanPlan::load(const std::string& id, const std::optional<fs::path>& folder, Date now) {
   if (!platform::isPlainFileName(id)) throw LoadError::notFound(id);
   fs::path file = folder.value_or(directory()) / (id + ".json");
-  auto bytes = platform::readFile(file);
+  auto bytes = platform::readFile(file, nullptr, platform::kPlanCap);
   if (!bytes) throw LoadError::notFound(id);
   auto parsed = json::parse(*bytes);
   if (!parsed) throw DecodeError();

@@ -165,7 +165,7 @@ void TrashJournal::appendIntents(const std::vector<Record>& records) {
 
 TrashJournal::Contents TrashJournal::read() const {
   Contents contents;
-  auto text = platform::readFile(path_);
+  auto text = platform::readFile(path_, nullptr, platform::kStoreFileCap);
   if (!text) return contents;
   std::string_view rest = *text;
   // Only lines ended by a line break count: the last one may be cut short.

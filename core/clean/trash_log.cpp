@@ -10,6 +10,7 @@
 
 #include "core/clean/trash_journal.h"
 #include "core/clean/trash_record_codec.h"
+#include "core/platform/anchored_path.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_lock.h"
 #include "core/platform/file_status.h"
@@ -37,7 +38,7 @@ struct Loaded {
 
 Loaded load(const fs::path& url) {
   Loaded loaded;
-  auto bytes = platform::readFile(url);
+  auto bytes = platform::readFile(url, nullptr, platform::kStoreFileCap);
   if (!bytes) {
     std::error_code ec;
     loaded.undecodable = fs::exists(fs::symlink_status(url, ec));
@@ -61,6 +62,16 @@ bool store(const fs::path& url, const Loaded& loaded, const std::vector<Record>&
 void dropVanished(std::vector<Record>& records) {
   std::erase_if(records,
                 [](const Record& r) { return !platform::fileStatus(r.inTrash).has_value(); });
+}
+
+// As dropVanished, also removing the .trashinfo that a put back stopped between its rename
+// and its removal of the .trashinfo left behind for such a record. Only with the lock held.
+void dropVanishedTidying(std::vector<Record>& records) {
+  std::erase_if(records, [](const Record& r) {
+    if (platform::fileStatus(r.inTrash).has_value()) return false;
+    platform::removeOrphanTrashInfo(r.inTrash, r.original);
+    return true;
+  });
 }
 
 // The journal's moves that happened, after the log's records; a crash between writing the
@@ -419,7 +430,7 @@ bool TrashLog::rewriteLocked(const std::function<void(std::vector<Record>&)>& ch
     if (pending) addMoves(records, added.read().intents);
     size_t newMoves = addMoves(records, happened);
     // Adding moves is an append, which drops the records whose item left the Trash.
-    if (newMoves > 0 || pending) dropVanished(records);
+    if (newMoves > 0 || pending) dropVanishedTidying(records);
     if (change) change(records);
     if ((newMoves > 0 || pending || change) && !store(url_, loaded, records)) return false;
     // A crash before this leaves the moves in both; readers skip ids already read.
@@ -471,7 +482,7 @@ bool TrashLog::append(const std::vector<Record>& added) {
   auto fileLock = platform::FileLock::acquire(lockUrl_);
   return fileLock && rewriteLocked([&](std::vector<Record>& records) {
            records.insert(records.end(), added.begin(), added.end());
-           dropVanished(records);
+           dropVanishedTidying(records);
          });
 }
 
@@ -486,6 +497,7 @@ bool TrashLog::remove(std::string_view id) {
 void TrashLog::putBack(const Record& record) {
   using Case = PutBackError::Case;
   if (!platform::fileStatus(record.inTrash).has_value()) {
+    platform::removeOrphanTrashInfo(record.inTrash, record.original);
     remove(record.id);
     throw PutBackError(Case::goneFromTrash);
   }
@@ -502,7 +514,8 @@ void TrashLog::putBack(const Record& record) {
         static_cast<std::uint64_t>(st.st_ino) != *record.inode)
       throw PutBackError(Case::notTheSameItem);
   }
-  fs::create_directories(fs::path(record.original).parent_path());
+  // No folder is made through a link: one swapped in on the way is refused before any.
+  platform::createFoldersNoLinks(fs::path(record.original).parent_path());
   try {
     platform::putBackFromFreedesktopTrash(record.inTrash, record.original);
   } catch (const fs::filesystem_error& error) {

@@ -156,7 +156,8 @@ class TrashLog {
   // `original` is not a plain absolute path (platform::isNormalAbsolutePath);
   // somethingAlreadyThere when anything (a dangling link too) sits at `original`;
   // notTheSameItem when recorded device and inode differ from the item's now. Throws
-  // std::filesystem::filesystem_error when the folder or the move fails. Every failure but
+  // std::filesystem::filesystem_error when the folder or the move fails (ELOOP, with nothing
+  // made, when a folder on the way is a symbolic link). Every failure but
   // goneFromTrash leaves the record in place.
   void putBack(const Record& record);
 

@@ -92,6 +92,15 @@ bool asks(const IsCancelled& isCancelled) {
   return isCancelled && isCancelled();
 }
 
+// How many of the files take any space on disk. Files that are holes through and through
+// free nothing and share no blocks, so a size with at most one other file is never read:
+// no group of it could give anything back, and hashing gigabytes of holes costs minutes.
+std::size_t occupyDisk(const std::vector<Entry>& entries) {
+  return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [](const Entry& e) {
+    return !e.allocated || *e.allocated > 0;
+  }));
+}
+
 }  // namespace
 
 const std::set<std::string, std::less<>>& skippedFolderNames() {
@@ -155,7 +164,8 @@ std::vector<DuplicateGroup> find(const std::vector<std::string>& roots, std::int
             if (st.st_size < minSize) return DiskUsage::WalkAction::next;
             const FileIdentity identity = platform::identityOf(st);
             if (!seen.insert(identity).second) return DiskUsage::WalkAction::next;
-            buckets[st.st_size].push_back({std::string(entry.path), wholeSeconds(st), identity});
+            buckets[st.st_size].push_back({std::string(entry.path), wholeSeconds(st), identity,
+                                           static_cast<std::int64_t>(st.st_blocks) * 512});
             return DiskUsage::WalkAction::next;
           }
           if (entry.kind != FTS_D) return DiskUsage::WalkAction::next;
@@ -171,7 +181,8 @@ std::vector<DuplicateGroup> find(const std::vector<std::string>& roots, std::int
 
   std::vector<std::pair<std::int64_t, std::vector<Entry>>> candidates;
   for (auto& [size, entries] : buckets)
-    if (entries.size() >= 2) candidates.emplace_back(size, std::move(entries));
+    if (entries.size() >= 2 && occupyDisk(entries) >= 2)
+      candidates.emplace_back(size, std::move(entries));
   // Largest first, so the longest hashing starts early and no worker is left with it alone.
   std::sort(candidates.begin(), candidates.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -215,7 +226,8 @@ std::vector<DuplicateGroup> confirm(const std::vector<Entry>& bucket, std::int64
     if (entries.size() < 2) continue;
     DuplicateGroup group{hash, size, {}};
     for (const Entry* entry : entries)
-      group.files.push_back({entry->path, entry->modified, CloneInfo::sharesBlocks(entry->path)});
+      group.files.push_back(
+          {entry->path, entry->modified, CloneInfo::sharesBlocks(entry->path), entry->allocated});
     std::stable_sort(
         group.files.begin(), group.files.end(),
         [](const DuplicateFile& a, const DuplicateFile& b) { return a.modified < b.modified; });

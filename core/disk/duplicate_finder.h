@@ -28,8 +28,9 @@ using Progress = std::function<void(const std::string&)>;
 // One file of a size bucket: as the walk met it.
 struct Entry {
   std::string path;
-  Date modified{};                  // whole seconds
-  platform::FileIdentity identity;  // device and inode the walk saw
+  Date modified{};                          // whole seconds
+  platform::FileIdentity identity;          // device and inode the walk saw
+  std::optional<std::int64_t> allocated{};  // st_blocks × 512 the walk saw, when it saw them
 
   bool operator==(const Entry&) const = default;
 };

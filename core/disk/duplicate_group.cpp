@@ -7,11 +7,20 @@
 namespace quillbay {
 
 std::int64_t DuplicateGroup::reclaimable() const {
-  const auto all = static_cast<std::int64_t>(files.size());
-  const auto unshared = static_cast<std::int64_t>(std::count_if(
-      files.begin(), files.end(), [](const DuplicateFile& f) { return !f.sharesBlocks; }));
-  const std::int64_t freed = unshared == all ? unshared - 1 : unshared;
-  return size * std::max<std::int64_t>(0, freed);
+  std::int64_t freed = 0, largest = 0;
+  bool anyClone = false;
+  for (const DuplicateFile& file : files) {
+    if (file.sharesBlocks) {
+      anyClone = true;
+      continue;
+    }
+    const std::int64_t bytes =
+        file.allocated ? std::clamp<std::int64_t>(*file.allocated, 0, size) : size;
+    freed += bytes;
+    largest = std::max(largest, bytes);
+  }
+  if (!anyClone) freed -= largest;
+  return std::max<std::int64_t>(0, freed);
 }
 
 bool DuplicateGroup::hasClones() const {

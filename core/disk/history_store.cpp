@@ -59,7 +59,7 @@ bool quarantine(const fs::path& file) {
 template <typename T>
 Loaded<T> loadQuarantining(const fs::path& file) {
   Loaded<T> loaded;
-  std::optional<std::string> bytes = platform::readFile(file);
+  std::optional<std::string> bytes = platform::readFile(file, nullptr, platform::kStoreFileCap);
   if (!bytes) {
     std::error_code ec;
     loaded.writable = !fs::is_regular_file(fs::status(file, ec));
@@ -130,7 +130,7 @@ std::vector<std::string> jsonNamesIn(int folder, const fs::path& where) {
 }
 
 std::optional<SizeSnapshot> readSnapshot(const fs::path& file) {
-  std::optional<std::string> bytes = platform::readFile(file);
+  std::optional<std::string> bytes = platform::readFile(file, nullptr, platform::kStoreFileCap);
   if (!bytes) return std::nullopt;
   std::optional<nlohmann::json> parsed = json::parse(*bytes);
   if (!parsed) return std::nullopt;

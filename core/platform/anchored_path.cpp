@@ -269,6 +269,28 @@ int openInside(int folder, const std::string& name, int flags, bool sameMount) {
   return static_cast<int>(openat2(folder, name.c_str(), flags, resolve));
 }
 
+void createFoldersNoLinks(const fs::path& path) {
+  const std::string what = "cannot create the folder";
+  if (!path.is_absolute()) throwFileError(what, path, EINVAL);
+  UniqueFd at(static_cast<int>(openat2(AT_FDCWD, "/", O_PATH | O_DIRECTORY, RESOLVE_NO_SYMLINKS)));
+  if (!at.valid()) throwFileError(what, "/", errno);
+  fs::path reached = "/";
+  for (const fs::path& part : path.lexically_normal().relative_path()) {
+    const std::string name = part.string();
+    if (name.empty()) continue;  // the end of a trailing "/"
+    reached /= part;
+    // Mount points on the way are fine (a home folder on a disk of its own).
+    UniqueFd next(openInside(at.get(), name, O_PATH | O_DIRECTORY, false));
+    if (!next.valid() && errno == ENOENT) {
+      if (::mkdirat(at.get(), name.c_str(), 0777) != 0 && errno != EEXIST)
+        throwFileError(what, reached, errno);
+      next = UniqueFd(openInside(at.get(), name, O_PATH | O_DIRECTORY, false));
+    }
+    if (!next.valid()) throwFileError(what, reached, errno);
+    at = std::move(next);
+  }
+}
+
 std::vector<std::string> namesIn(int folder, const fs::path& where) {
   std::vector<std::string> names;
   if (int error = readNames(folder, names)) throwFileError("cannot list the folder", where, error);

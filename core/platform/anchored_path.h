@@ -81,6 +81,13 @@ std::vector<std::filesystem::path> deleteTree(
 // followed anywhere on the way (ELOOP). Returns the descriptor, or -1 with errno set.
 int openFolderNoLinks(const std::filesystem::path& path);
 
+// Creates the folder at the absolute `path` and its missing parents (mode 0777 less the
+// umask, as mkdir -p), each made and then entered relative to its checked parent, with no
+// symbolic link followed anywhere on the way: a link met on the way throws ELOOP before
+// anything is made through it. Folders already there are fine. Throws
+// std::filesystem::filesystem_error with the errno (EINVAL for a relative path).
+void createFoldersNoLinks(const std::filesystem::path& path);
+
 // Opens `name`, one entry of the open folder `folder`, with `flags` (O_CLOEXEC added), never
 // through a symbolic link (ELOOP) and, with `sameMount`, never onto another mount (EXDEV).
 // Returns the descriptor, or -1 with errno set.

@@ -44,7 +44,10 @@ std::optional<std::string> readFile(const fs::path& path, int* error, size_t max
   if (info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    // One byte past the cap is enough to tell a file that is too long.
+    const size_t room = maxBytes - bytes.size();
+    const size_t want = room < sizeof buffer ? room + 1 : sizeof buffer;
+    ssize_t n = ::read(fd, buffer, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int code = errno;

@@ -13,19 +13,27 @@
 
 namespace quillbay::platform {
 
-// Size caps for files that other programs write, so that a huge one (a sparse 1 GB desktop
-// entry) costs no memory: small files (desktop entries, units, property lists, manifests)
-// and large ones (browsers' extensions.json, settings, package lists).
+// Size caps for files that other programs (or a hostile tree) may put in our way, one per
+// kind, so that a huge or endless one (a sparse 1 GB desktop entry, a link into /proc)
+// costs no memory and no time: past its cap a file is unreadable.
+// Desktop entries, units, property lists, manifests, small kernel files.
 inline constexpr std::size_t kSmallForeignFileCap = std::size_t{1} << 20;
+// Browsers' extensions.json, settings, package lists.
 inline constexpr std::size_t kLargeForeignFileCap = std::size_t{32} << 20;
+// Git's own small files (".git", HEAD, config, commondir).
+inline constexpr std::size_t kGitFileCap = std::size_t{64} << 10;
+// One session record, one receipt.
+inline constexpr std::size_t kSessionRecordCap = std::size_t{1} << 20;
+inline constexpr std::size_t kReceiptCap = std::size_t{4} << 20;
+// A plan lists every item of its recipes; a provider cache entry every item of one tool.
+inline constexpr std::size_t kPlanCap = std::size_t{16} << 20;
+inline constexpr std::size_t kProviderCacheCap = std::size_t{16} << 20;
+// The trash log (and its ".added"), the history files and size snapshots; also what a read
+// that names no cap of its own may take.
+inline constexpr std::size_t kStoreFileCap = std::size_t{64} << 20;
 
-// The bytes of a regular file (symbolic links followed), or nothing when it is missing,
-// not a regular file (a folder, a FIFO, a device), unreadable or longer than `maxBytes`
-// (whatever its stated size: the read stops one byte past the cap). `error` (when given)
-// then holds the errno: ENOENT when nothing is there, EISDIR for a folder, EINVAL for
-// another kind of file, EFBIG for one over the cap.
 std::optional<std::string> readFile(const std::filesystem::path& path, int* error = nullptr,
-                                    std::size_t maxBytes = SIZE_MAX);
+                                    std::size_t maxBytes = kStoreFileCap);
 
 // Writes the bytes to a fresh temporary file in the same folder (".<name>.tmp-<12 hex>",
 // created exclusively, mode 0644 unless `mode` says otherwise), flushes it to disk and

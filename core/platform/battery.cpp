@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::optional<std::string> attribute(const fs::path& supply, const char* name) {
-  std::optional<std::string> text = readFile(supply / name);
+  std::optional<std::string> text = readFile(supply / name, nullptr, kSmallForeignFileCap);
   if (!text) return std::nullopt;
   return trimmed(*text);
 }

@@ -589,32 +589,65 @@ std::optional<fs::path> trashFolderOf(const fs::path& inTrash) {
   return trash;
 }
 
-bool restoreTrashInfo(const fs::path& inTrash, const fs::path& original, std::time_t when) {
+namespace {
+
+// The info folder of the Trash that holds `inTrash`, opened with no link followed, and the
+// Path= key a move of `original` into that Trash writes; nothing when either cannot be had.
+struct InfoFolder {
+  UniqueFd folder;
+  fs::path key;
+};
+std::optional<InfoFolder> infoFolderFor(const fs::path& inTrash, const fs::path& original) {
   auto trash = trashFolderOf(inTrash);
-  if (!trash || !isNormalAbsolutePath(original.string())) return false;
-  fs::path key = original;
-  UniqueFd infos;
+  if (!trash || !isNormalAbsolutePath(original.string())) return std::nullopt;
+  InfoFolder info{UniqueFd{}, original};
   if (*trash == homeTrash()) {
-    if (auto home = openHomeTrash(false)) infos = std::move(home->info);
+    if (auto home = openHomeTrash(false)) info.folder = std::move(home->info);
   } else {
     // $topdir/.Trash-$uid or $topdir/.Trash/$uid: names are relative to $topdir.
     fs::path topdir = trash->filename().string().starts_with(".Trash-")
                           ? trash->parent_path()
                           : trash->parent_path().parent_path();
-    key = original.lexically_relative(topdir);
-    if (key.empty() || key.string().starts_with("..")) return false;
-    infos = UniqueFd(openFolderNoLinks(*trash / "info"));
+    info.key = original.lexically_relative(topdir);
+    if (info.key.empty() || info.key.string().starts_with("..")) return std::nullopt;
+    info.folder = UniqueFd(openFolderNoLinks(*trash / "info"));
   }
-  if (!infos.valid()) return false;
+  if (!info.folder.valid()) return std::nullopt;
+  return info;
+}
+
+}  // namespace
+
+bool restoreTrashInfo(const fs::path& inTrash, const fs::path& original, std::time_t when) {
+  std::optional<InfoFolder> infos = infoFolderFor(inTrash, original);
+  if (!infos) return false;
   const std::string infoName = inTrash.filename().string() + std::string(kInfoSuffix);
-  UniqueFd fd(
-      ::openat(infos.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  UniqueFd fd(::openat(infos->folder.get(), infoName.c_str(),
+                       O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
   struct stat st {};
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0)
     return false;
-  const std::string info = "[Trash Info]\nPath=" + percentEncodePath(key.string()) +
+  const std::string info = "[Trash Info]\nPath=" + percentEncodePath(infos->key.string()) +
                            "\nDeletionDate=" + deletionDate(when) + "\n";
   return writeAll(fd.get(), info) && ::fsync(fd.get()) == 0;
+}
+
+bool removeOrphanTrashInfo(const fs::path& inTrash, const fs::path& original) {
+  struct stat st {};
+  if (::lstat(inTrash.c_str(), &st) == 0 || errno != ENOENT) return false;
+  std::optional<InfoFolder> infos = infoFolderFor(inTrash, original);
+  if (!infos) return false;
+  const std::string infoName = inTrash.filename().string() + std::string(kInfoSuffix);
+  UniqueFd fd(openInside(infos->folder.get(), infoName, O_RDONLY | O_NONBLOCK));
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // A .trashinfo is a few hundred bytes; one that says it is another item's is not ours.
+  char buffer[8192];
+  const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+  if (n <= 0) return false;
+  const std::string_view text(buffer, static_cast<std::size_t>(n));
+  const std::string line = "\nPath=" + percentEncodePath(infos->key.string()) + "\n";
+  if (text.find(line) == std::string_view::npos) return false;
+  return ::unlinkat(infos->folder.get(), infoName.c_str(), 0) == 0;
 }
 
 std::optional<fs::path> trashInfoFileFor(const fs::path& inTrash) {

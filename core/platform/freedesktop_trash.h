@@ -114,6 +114,13 @@ std::optional<std::filesystem::path> trashFolderOf(const std::filesystem::path& 
 bool restoreTrashInfo(const std::filesystem::path& inTrash, const std::filesystem::path& original,
                       std::time_t when);
 
+// Removes the .trashinfo of `inTrash` when nothing is at `inTrash` any more and the
+// .trashinfo's Path= names `original` as a move of it into that Trash writes it: what a put
+// back stopped between its rename and its removal of the .trashinfo leaves. Any other
+// .trashinfo stays. Returns true when one was removed. Never throws.
+bool removeOrphanTrashInfo(const std::filesystem::path& inTrash,
+                           const std::filesystem::path& original);
+
 // The .trashinfo that belongs to `inTrash` (<trash>/info/<name>.trashinfo), or nothing when
 // trashFolderOf(inTrash) gives nothing. Does not check that the file exists.
 std::optional<std::filesystem::path> trashInfoFileFor(const std::filesystem::path& inTrash);

@@ -58,10 +58,12 @@ std::optional<MemoryPressure> pressureFromMeminfo(std::string_view text) {
 }
 
 MemoryPressure readMemoryPressure(const std::filesystem::path& procRoot) {
-  if (std::optional<std::string> stall = readFile(procRoot / "pressure" / "memory")) {
+  if (std::optional<std::string> stall =
+          readFile(procRoot / "pressure" / "memory", nullptr, kSmallForeignFileCap)) {
     if (std::optional<MemoryPressure> pressure = pressureFromStallInfo(*stall)) return *pressure;
   }
-  if (std::optional<std::string> meminfo = readFile(procRoot / "meminfo")) {
+  if (std::optional<std::string> meminfo =
+          readFile(procRoot / "meminfo", nullptr, kSmallForeignFileCap)) {
     if (std::optional<MemoryPressure> pressure = pressureFromMeminfo(*meminfo)) return *pressure;
   }
   return MemoryPressure::normal;
@@ -75,7 +77,8 @@ std::int64_t swapUsedFromMeminfo(std::string_view text) {
 }
 
 std::int64_t readSwapUsed(const std::filesystem::path& procRoot) {
-  std::optional<std::string> meminfo = readFile(procRoot / "meminfo");
+  std::optional<std::string> meminfo =
+      readFile(procRoot / "meminfo", nullptr, kSmallForeignFileCap);
   return meminfo ? swapUsedFromMeminfo(*meminfo) : 0;
 }
 

@@ -15,7 +15,7 @@ std::optional<std::vector<std::string>> recorded;  // guarded by argsMutex
 
 std::vector<std::string> readProcCmdline() {
   std::vector<std::string> args;
-  auto bytes = readFile("/proc/self/cmdline");
+  auto bytes = readFile("/proc/self/cmdline", nullptr, kLargeForeignFileCap);
   if (!bytes) return args;
   std::string current;
   for (char c : *bytes) {

@@ -51,7 +51,7 @@ std::vector<SwapArea> parseSwaps(std::string_view text) {
 
 std::vector<fs::path> swapFiles(const fs::path& root) {
   std::vector<fs::path> files;
-  auto text = readFile(root / "proc/swaps");
+  auto text = readFile(root / "proc/swaps", nullptr, kSmallForeignFileCap);
   if (!text) return files;
   for (const SwapArea& area : parseSwaps(*text)) {
     if (area.type == "file") files.push_back(below(root, area.path));

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::optional<std::string> attribute(const fs::path& zone, const std::string& name) {
-  std::optional<std::string> text = readFile(zone / name);
+  std::optional<std::string> text = readFile(zone / name, nullptr, kSmallForeignFileCap);
   if (!text) return std::nullopt;
   return trimmed(*text);
 }

@@ -88,7 +88,8 @@ std::string unescapeUdevName(std::string_view name) {
 }
 
 std::string homeVolumeLabel(const fs::path& home, const fs::path& root) {
-  const std::optional<std::string> table = readFile(root / "proc/self/mountinfo");
+  const std::optional<std::string> table =
+      readFile(root / "proc/self/mountinfo", nullptr, kLargeForeignFileCap);
   if (!table) return "Home";
   const std::optional<Mount> mount = mountOf(*table, home.string());
   if (!mount) return "Home";

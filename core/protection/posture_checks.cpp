@@ -34,7 +34,8 @@ Date modificationDate(const struct stat& status) {
 // The device behind a file system that has no block device number of its own (btrfs
 // subvolumes report an anonymous one): the mount table's source for that number.
 std::optional<fs::path> deviceOfMountSource(const fs::path& root, const std::string& numbers) {
-  const std::optional<std::string> table = platform::readFile(root / "proc/self/mountinfo");
+  const std::optional<std::string> table =
+      platform::readFile(root / "proc/self/mountinfo", nullptr, platform::kLargeForeignFileCap);
   if (!table) return std::nullopt;
   for (std::string_view line : platform::splitDroppingEmpty(*table, '\n')) {
     const std::vector<std::string_view> fields = platform::splitDroppingEmpty(line, ' ');
@@ -69,7 +70,8 @@ std::optional<fs::path> blockDeviceOf(const fs::path& root, const fs::path& fold
 }
 
 bool isEncryptingMapping(const fs::path& device) {
-  const std::optional<std::string> uuid = platform::readFile(device / "dm/uuid");
+  const std::optional<std::string> uuid =
+      platform::readFile(device / "dm/uuid", nullptr, platform::kSmallForeignFileCap);
   if (!uuid) return false;
   const std::string value = platform::trimmed(*uuid);
   // cryptsetup names every target it sets up "CRYPT-<type>-…"; these two only check data.
@@ -132,8 +134,8 @@ std::string databaseVersion(const fs::path& file) {
 }  // namespace
 
 std::optional<bool> kernelLockdownOn(const fs::path& systemRoot) {
-  const std::optional<std::string> text =
-      platform::readFile(systemRoot / "sys/kernel/security/lockdown");
+  const std::optional<std::string> text = platform::readFile(
+      systemRoot / "sys/kernel/security/lockdown", nullptr, platform::kSmallForeignFileCap);
   if (!text) return std::nullopt;
   const size_t open = text->find('[');
   const size_t close = text->find(']', open == std::string::npos ? 0 : open);

@@ -95,7 +95,7 @@ std::optional<std::vector<FindingItem>> load(std::string_view key, const std::st
                                              Date now) {
   std::optional<fs::path> file = fileFor(key);
   if (!file) return std::nullopt;
-  std::optional<std::string> text = platform::readFile(*file);
+  std::optional<std::string> text = platform::readFile(*file, nullptr, platform::kProviderCacheCap);
   if (!text) return std::nullopt;
   std::optional<Entry> entry = decode(*text);
   if (!entry || entry->fingerprint != fingerprint) return std::nullopt;

@@ -80,6 +80,12 @@ Json readObject(const fs::path& file, bool keepEveryNumber) {
   return parsed;
 }
 
+bool isOwnHook(const Json& hook) {
+  auto line = hook.find("command");
+  return line != hook.end() && line->is_string() &&
+         line->get_ref<const std::string&>().find(kOwnMarker) != std::string::npos;
+}
+
 bool isOwnEntry(const Json& entry) {
   if (!entry.is_object()) return false;
   auto hooks = entry.find("hooks");
@@ -88,22 +94,31 @@ bool isOwnEntry(const Json& entry) {
   for (const Json& hook : *hooks) {
     // One element that is not an object disqualifies the whole entry.
     if (!hook.is_object()) return false;
-    auto line = hook.find("command");
-    if (line != hook.end() && line->is_string() &&
-        line->get_ref<const std::string&>().find(kOwnMarker) != std::string::npos)
-      own = true;
+    own = own || isOwnHook(hook);
   }
   return own;
 }
 
-// The elements of the event's array that are not ours, in order; none when the value is
-// missing or not an array.
+// The event's array without our hooks, in order; none when the value is missing or not an
+// array. Only our hook objects go: an entry that also holds the user's hooks keeps them
+// and its other keys (its "matcher"); an entry that held nothing but ours goes with them.
 Json foreignEntries(const Json& hooks, const char* event) {
   Json kept = Json::array();
   auto entries = hooks.find(event);
   if (entries == hooks.end() || !entries->is_array()) return kept;
-  for (const Json& entry : *entries)
-    if (!isOwnEntry(entry)) kept.push_back(entry);
+  for (const Json& entry : *entries) {
+    if (!isOwnEntry(entry)) {
+      kept.push_back(entry);
+      continue;
+    }
+    Json others = Json::array();
+    for (const Json& hook : entry["hooks"])
+      if (!isOwnHook(hook)) others.push_back(hook);
+    if (others.empty()) continue;
+    Json rest = entry;
+    rest["hooks"] = std::move(others);
+    kept.push_back(std::move(rest));
+  }
   return kept;
 }
 

@@ -16,15 +16,17 @@ namespace quillbay::GitCheckout {
 
 namespace {
 
-// Git's own files are tiny; anything larger is not one of them.
-constexpr std::size_t kMaxGitFile = 64 * 1024;
-
+// Git's own files are tiny; anything larger (or a link into /proc that never ends) is not
+// one of them and is read no further than the cap.
 std::optional<std::string> readSmall(const std::string& path) {
+  return platform::readFile(path, nullptr, platform::kGitFileCap);
+}
+
+// True when something is at `path` (links followed): a file there that cannot be read is
+// one git would stop at, not one that is missing.
+bool somethingAt(const std::string& path) {
   struct stat st {};
-  if (!platform::fileStatus(path, st) || !S_ISREG(st.st_mode) ||
-      static_cast<std::size_t>(st.st_size) > kMaxGitFile)
-    return std::nullopt;
-  return platform::readFile(path);
+  return platform::fileStatus(path, st);
 }
 
 bool isFolder(const std::string& path) {
@@ -65,10 +67,15 @@ bool validHead(const std::string& gitFolder) {
   return isObjectId(value);
 }
 
-// The folder "commondir" names, else the git folder itself.
-std::string commonOf(const std::string& gitFolder) {
-  std::optional<std::string> text = readSmall(platform::joined(gitFolder, "commondir"));
-  if (!text) return gitFolder;
+// The folder "commondir" names, else the git folder itself; nothing when "commondir" is
+// there but cannot be read.
+std::optional<std::string> commonOf(const std::string& gitFolder) {
+  const std::string file = platform::joined(gitFolder, "commondir");
+  std::optional<std::string> text = readSmall(file);
+  if (!text) {
+    if (somethingAt(file)) return std::nullopt;
+    return gitFolder;
+  }
   std::string_view named = platform::trimmedView(*text);
   if (named.empty()) return gitFolder;
   return against(gitFolder, named);
@@ -76,15 +83,20 @@ std::string commonOf(const std::string& gitFolder) {
 
 bool isGitFolder(const std::string& folder) {
   if (!validHead(folder)) return false;
-  const std::string common = commonOf(folder);
-  return isFolder(platform::joined(common, "objects")) &&
-         isFolder(platform::joined(common, "refs"));
+  const std::optional<std::string> common = commonOf(folder);
+  return common && isFolder(platform::joined(*common, "objects")) &&
+         isFolder(platform::joined(*common, "refs"));
 }
 
-// core.bare of the repository's configuration (only the plain "[core]" section is read).
-bool configuredBare(const std::string& commonFolder) {
-  std::optional<std::string> text = readSmall(platform::joined(commonFolder, "config"));
-  if (!text) return false;
+// core.bare of the repository's configuration (only the plain "[core]" section is read);
+// nothing when the configuration is there but cannot be read (git stops there too).
+std::optional<bool> configuredBare(const std::string& commonFolder) {
+  const std::string file = platform::joined(commonFolder, "config");
+  std::optional<std::string> text = readSmall(file);
+  if (!text) {
+    if (somethingAt(file)) return std::nullopt;
+    return false;
+  }
   bool inCore = false, bare = false;
   for (std::string_view line : platform::splitDroppingEmpty(*text, '\n')) {
     line = platform::trimmedView(line);
@@ -128,8 +140,11 @@ Found lookAt(const std::string& folder, Place& place) {
   } else {
     return Found::none;
   }
-  std::optional<std::string> common = platform::resolvedPath(commonOf(gitFolder));
-  if (!common || configuredBare(*common)) return Found::refused;
+  const std::optional<std::string> named = commonOf(gitFolder);
+  std::optional<std::string> common = named ? platform::resolvedPath(*named) : std::nullopt;
+  if (!common) return Found::refused;
+  const std::optional<bool> bare = configuredBare(*common);
+  if (!bare || *bare) return Found::refused;
   place = {folder, *common};
   return Found::place;
 }

@@ -129,7 +129,8 @@ void PlanReceipt::save(const std::optional<fs::path>& folder) const {
 std::optional<PlanReceipt> PlanReceipt::load(const std::string& plan,
                                              const std::optional<fs::path>& folder) {
   if (!platform::isPlainFileName(plan)) return std::nullopt;
-  auto bytes = platform::readFile(folder.value_or(directory()) / (plan + ".json"));
+  auto bytes = platform::readFile(folder.value_or(directory()) / (plan + ".json"), nullptr,
+                                  platform::kReceiptCap);
   if (!bytes) return std::nullopt;
   auto parsed = json::parse(*bytes);
   if (!parsed) return std::nullopt;

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::optional<SessionRecord> decodeFile(const fs::path& file, int* error = nullptr) {
-  auto bytes = platform::readFile(file, error);
+  auto bytes = platform::readFile(file, error, platform::kSessionRecordCap);
   if (!bytes) return std::nullopt;
   auto parsed = json::parse(*bytes);
   if (!parsed) return std::nullopt;

@@ -279,6 +279,19 @@ TEST_F(DeepCommand, AMissingRootGivesZeroFiles) {
   EXPECT_EQ(lines[4], "Largest files:");
 }
 
+// Saving the measure of a folder that isn't there would store an empty tree: an error
+// instead, and nothing saved (a file is no folder either).
+TEST_F(DeepCommand, SavingAMissingRootIsAnErrorAndSavesNothing) {
+  home.file("a-file", "x");
+  for (const fs::path& root : {home.path("nowhere/at/all"), home.path("a-file")}) {
+    SCOPED_TRACE(root.string());
+    CliRun run = runCli({"deep", root.string(), "--save"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.lines().back(), "Couldn't save the snapshot: no folder at " + root.string());
+    EXPECT_FALSE(latest());
+  }
+}
+
 // --- growth and saving -----------------------------------------------------------------
 
 TEST_F(DeepCommand, GrowthIsSinceTheStoredSnapshot) {

@@ -45,14 +45,18 @@ TEST(McpServer, AnswersEachLineExactly) {
       {R"({"jsonrpc":"2.0","method":"notifications/initialized"})", ""},
       {R"({"jsonrpc":"2.0","id":4,"result":{}})", ""},
       {R"({"jsonrpc":"2.0","id":4,"error":{"code":1,"message":"x"}})", ""},
-      // Ids of every kind come back unchanged.
+      // Ids of every allowed kind come back unchanged.
       {R"({"jsonrpc":"2.0","id":1,"method":"ping"})", reply("1", "{}")},
       {R"({"jsonrpc":"2.0","id":0,"method":"ping"})", reply("0", "{}")},
       {R"({"jsonrpc":"2.0","id":-1,"method":"ping"})", reply("-1", "{}")},
       {R"({"jsonrpc":"2.0","id":"x","method":"ping"})", reply(R"("x")", "{}")},
       {R"({"jsonrpc":"2.0","id":null,"method":"ping"})", reply("null", "{}")},
       {R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})", reply("1.5", "{}")},
-      {R"({"jsonrpc":"2.0","id":{"a":[1]},"method":"ping"})", reply(R"({"a":[1]})", "{}")},
+      // JSON-RPC ids are strings, numbers or null: any other is never echoed.
+      {R"({"jsonrpc":"2.0","id":{"a":[1]},"method":"ping"})", invalid},
+      {R"({"jsonrpc":"2.0","id":[1],"method":"ping"})", invalid},
+      {R"({"jsonrpc":"2.0","id":true,"method":"ping"})", invalid},
+      {R"({"jsonrpc":"2.0","id":{"a":1}})", invalid},
       // Params that are not an object read as none.
       {R"({"jsonrpc":"2.0","id":2,"method":"ping","params":[1]})", reply("2", "{}")},
       // Malformed input.
@@ -184,10 +188,11 @@ TEST(McpServer, AnswersTooDeepLinesAsParseErrorsAndGoesOn) {
     EXPECT_EQ(run.out, error("null", -32700, "Parse error") + "\n" + reply("2", "{}") + "\n");
     EXPECT_EQ(run.err, "");
   }
-  // Nesting up to the limit is still served: the id comes back whole.
-  const std::string id = deep(511, "[", "]");
-  CliRun run = serve(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})" + "\n");
-  EXPECT_EQ(run.out, reply(id, "{}") + "\n");
+  // Nesting up to the limit is still served (an id is never an array, so the depth sits in
+  // the params).
+  const std::string params = deep(510, "[", "]");
+  CliRun run = serve(R"({"jsonrpc":"2.0","id":3,"method":"ping","params":{"a":)" + params + "}}\n");
+  EXPECT_EQ(run.out, reply("3", "{}") + "\n");
 }
 
 // A line longer than 4 MiB is answered as an invalid request without being kept, and the

@@ -2,6 +2,7 @@
 // receipt files in text and JSON, files that do not load, ids that are no file name, and
 // receipts that another process writes while the tool waits.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -128,6 +129,25 @@ TEST(ReceiptCommand, ReportsHandWrittenReceiptsOrPending) {
     if (c.plan == "aaaa0001") {
       EXPECT_NE(json.out.find("\\/home\\/me"), std::string::npos);
     }
+  }
+}
+
+// A receipt file that never ends (a link into /proc, which states size 0), is far larger than
+// any receipt or is a FIFO is unreadable, so the plan reads as pending, at once: never an
+// abort for want of memory, never a hang.
+TEST(ReceiptCommand, AnEndlessHugeOrBlockingReceiptFileReadsAsPending) {
+  TempHome home;
+  const fs::path folder = receiptsFolder();
+  fs::create_directories(folder);
+  fs::create_symlink("/proc/self/pagemap", folder / "endless.json");
+  writeReceipt(folder / "huge.json", receiptObject("huge"));
+  fs::resize_file(folder / "huge.json", platform::kReceiptCap + 1);
+  ASSERT_EQ(::mkfifo((folder / "fifo.json").c_str(), 0600), 0);
+  for (const std::string plan : {"endless", "huge", "fifo"}) {
+    SCOPED_TRACE(plan);
+    CliRun run = runCli({"receipt", plan});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(lastLine(run), pendingLine(plan));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "core/clean/clean_plan.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <set>
@@ -212,6 +213,27 @@ TEST(CleanPlan, MissingPlanIsNotFound) {
       EXPECT_EQ(error.id(), id);
       EXPECT_EQ(std::string(error.what()),
                 "No plan " + id + " — run a preview first (quillbay-cli clean --recipe … )");
+    }
+  }
+}
+
+// A plan file another program put there that never ends (a link into /proc, which states
+// size 0), is far larger than any plan or is a FIFO is unreadable: not found, at once.
+TEST(CleanPlan, AnEndlessHugeOrBlockingPlanFileIsNotFound) {
+  test::TempHome home;
+  const fs::path folder = home.folder("plans");
+  fs::create_symlink("/proc/self/pagemap", folder / "endless.json");
+  home.file("plans/huge.json", "{");
+  fs::resize_file(folder / "huge.json", platform::kPlanCap + 1);
+  ASSERT_EQ(::mkfifo((folder / "fifo.json").c_str(), 0600), 0);
+  for (std::string id : {"endless", "huge", "fifo"}) {
+    try {
+      CleanPlan::load(id, folder);
+      ADD_FAILURE() << id;
+    } catch (const CleanPlan::LoadError& error) {
+      EXPECT_EQ(error.kind(), CleanPlan::LoadError::Kind::notFound) << id;
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << id << ": " << error.what();
     }
   }
 }

@@ -18,6 +18,7 @@
 #include "core/platform/freedesktop_trash.h"
 #include "core/platform/json_util.h"
 #include "core/scan/app_support.h"
+#include "tests/support/file_checks.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
 
@@ -386,6 +387,27 @@ TEST_F(TrashLogTest, PutBackRestoresTheItemAndDropsItsRecord) {
   EXPECT_TRUE(log_->records().empty());
 }
 
+// A folder on the way back swapped for a link: nothing is made through it and the item
+// stays in the Trash with its record.
+TEST_F(TrashLogTest, PutBackMakesNoFolderThroughALink) {
+  fs::path item = home_.file("Docs/Old/file.txt", "content");
+  log_->trash(item);
+  Record r = log_->records().at(0);
+  fs::remove_all(home_.path("Docs"));
+  const fs::path elsewhere = home_.folder("elsewhere");
+  fs::create_directory_symlink(elsewhere, home_.path("Docs"));
+  try {
+    log_->putBack(r);
+    ADD_FAILURE() << "put back through a link";
+  } catch (const fs::filesystem_error& error) {
+    EXPECT_EQ(error.code().value(), ELOOP);
+  }
+  EXPECT_FALSE(fs::exists(elsewhere / "Old"));
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_EQ(platform::readFile(r.inTrash), "content");
+  EXPECT_EQ(log_->records().size(), 1u);
+}
+
 // Runs putBack and gives the case it threw, or nothing when it did not throw.
 std::optional<Case> putBackFailure(TrashLog& log, const Record& r) {
   try {
@@ -394,6 +416,34 @@ std::optional<Case> putBackFailure(TrashLog& log, const Record& r) {
     return error.which();
   }
   return std::nullopt;
+}
+
+// A put back stopped between its rename and its removal of the .trashinfo leaves the
+// .trashinfo of an item no longer there; the next put back of that record, and the next move
+// to the Trash, tidy it. A .trashinfo our log never wrote stays.
+TEST_F(TrashLogTest, AnOrphanTrashInfoOfAnInterruptedPutBackIsTidied) {
+  for (const bool byNextMove : {false, true}) {
+    SCOPED_TRACE(byNextMove ? "by the next move" : "by the next put back");
+    fs::path item = home_.file("Docs/file.txt", "content");
+    log_->trash(item);
+    const Record r = log_->records().at(0);
+    const fs::path info = *platform::trashInfoFileFor(r.inTrash);
+    fs::rename(r.inTrash, item);  // the put back's rename, and no more
+    const fs::path foreign = info.parent_path() / "not-ours.trashinfo";
+    test::writeFile(foreign, "[Trash Info]\nPath=" + item.string() + "\nDeletionDate=x\n");
+    if (byNextMove) {
+      log_->trash(home_.file("other", "x"));
+    } else {
+      EXPECT_EQ(putBackFailure(*log_, r), Case::goneFromTrash);
+    }
+    // Reading the log folds the move into it.
+    for (const Record& left : log_->records()) EXPECT_NE(left.id, r.id);
+    EXPECT_FALSE(fs::exists(info));
+    EXPECT_TRUE(fs::exists(foreign));
+    EXPECT_EQ(platform::readFile(item), "content");
+    fs::remove(foreign);
+    fs::remove(item);
+  }
 }
 
 TEST_F(TrashLogTest, PutBackOfAnItemGoneFromTheTrashDropsTheRecord) {

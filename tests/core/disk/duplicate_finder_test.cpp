@@ -18,6 +18,7 @@
 #include "core/platform/seam.h"
 #include "core/platform/sha256.h"
 #include "core/scan/disk_usage.h"
+#include "tests/support/disk_fixtures.h"
 #include "tests/support/duplicate_files.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/temp_home.h"
@@ -89,6 +90,51 @@ TEST(DuplicateGroupValues, ReclaimableCountsOneKeptCopyAndNothingForClones) {
       (DuplicateGroup{"x", 1, {{"/h/Documents/old.bin", {}, false}, {"/h/new.bin", {}, false}}})
           .displayName(),
       "old.bin");
+}
+
+// A group keeps the length as its size, but a copy frees only what it occupies on disk:
+// two sparse files of 64 MiB holding one 4 KiB block each give back one block, not 64 MiB.
+// Files that are holes through and through give back nothing and form no group.
+TEST(DuplicateFinderSparse, ACopyFreesWhatItOccupiesOnDisk) {
+  TempHome home;
+  constexpr std::int64_t kSparse = 64 * kDupMiB;
+  ASSERT_TRUE(test::writeSparse(home.path("D/a.img"), kSparse));
+  ASSERT_TRUE(test::writeSparse(home.path("D/b.img"), kSparse));
+  for (const char* name : {"D/holes-1.img", "D/holes-2.img"}) {
+    home.file(name, "");
+    fs::resize_file(home.path(name), std::uintmax_t{1} << 30);
+  }
+  const std::int64_t block = test::allocatedOf(home.path("D/b.img"));
+  ASSERT_GT(block, 0);
+  ASSERT_LT(block, kSparse);
+
+  const std::vector<DuplicateGroup> groups = search({home.path("D").string()});
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].size, kSparse);
+  EXPECT_EQ(groups[0].reclaimable(), block);
+  EXPECT_EQ(pathsOf(groups[0]),
+            (std::set<std::string>{home.path("D/a.img").string(), home.path("D/b.img").string()}));
+}
+
+// What each copy frees, and which one stays: the one that occupies the most.
+TEST(DuplicateGroupValues, ReclaimableCountsWhatTheExtraCopiesOccupy) {
+  struct Case {
+    std::vector<std::optional<std::int64_t>> allocated;
+    std::int64_t reclaimable;
+  };
+  const std::vector<Case> cases = {
+      {{std::nullopt, std::nullopt}, 100},  // not known: the length
+      {{104, 4096}, 100},                   // more than the length (blocks): the length
+      {{4, 4}, 4},
+      {{100, 4, 0}, 4},  // the full copy stays
+      {{0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    DuplicateGroup group{"id", 100, {}};
+    for (std::size_t i = 0; i < c.allocated.size(); ++i)
+      group.files.push_back({"/h/f" + std::to_string(i), {}, false, c.allocated[i]});
+    EXPECT_EQ(group.reclaimable(), c.reclaimable) << c.allocated.size();
+  }
 }
 
 TEST(DuplicateFinderNames, LibraryBundlesMatchInAnyCase) {

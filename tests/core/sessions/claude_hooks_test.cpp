@@ -100,9 +100,16 @@ struct SettingsCase {
 const Json kForeignStart = {{"hooks", Json::array({hook("other-tool start")})}};
 const Json kForeignEnd = {{"matcher", "*"}, {"hooks", Json::array({hook("notify end")})}};
 const Json kOtherEvent = {{"hooks", Json::array({hook("lint --fix")})}};
-// One of our hooks and a foreign one in one entry: ours as a whole.
+// One of our hooks and the user's own in one entry with a matcher: only our hook goes.
 const Json kMixedStart = {
-    {"hooks", Json::array({hook(commandLine(kOldCli, "start")), hook("other-tool start")})}};
+    {"matcher", "startup"},
+    {"hooks", Json::array({hook(commandLine(kOldCli, "start")), hook("other-tool start"),
+                           hook(commandLine(kCli, "start"))})}};
+const Json kMixedStartWithoutOurs = {{"matcher", "startup"},
+                                     {"hooks", Json::array({hook("other-tool start")})}};
+// An entry of ours with a matcher and nothing else: it goes whole.
+const Json kOwnWithMatcher = {{"matcher", "*"},
+                              {"hooks", Json::array({hook(commandLine(kCli, "end"))})}};
 // One of our hooks beside a text: not ours.
 const Json kOwnBesideText = {
     {"hooks", Json::array({hook(commandLine(kCli, "start")), "not a hook"})}};
@@ -133,20 +140,21 @@ std::vector<SettingsCase> settingsCases() {
       {"ForeignAndMixedEntries",
        Json{{"hooks",
              {{"SessionStart", Json::array({kForeignStart, kMixedStart, "text", 7})},
-              {"SessionEnd", Json::array({entry(kOldCli, "end"), kForeignEnd})},
+              {"SessionEnd", Json::array({entry(kOldCli, "end"), kForeignEnd, kOwnWithMatcher})},
               {"PreToolUse", Json::array({kOtherEvent})}}},
             {"model", "opus"},
             {"permissions", {{"allow", Json::array({"Bash(ls:*)"})}}}}
            .dump(),
        true,
        written({{"hooks",
-                 {{"SessionStart", Json::array({kForeignStart, "text", 7, entry(kCli, "start")})},
+                 {{"SessionStart", Json::array({kForeignStart, kMixedStartWithoutOurs, "text", 7,
+                                                entry(kCli, "start")})},
                   {"SessionEnd", Json::array({kForeignEnd, entry(kCli, "end")})},
                   {"PreToolUse", Json::array({kOtherEvent})}}},
                 {"model", "opus"},
                 {"permissions", {{"allow", Json::array({"Bash(ls:*)"})}}}}),
        written({{"hooks",
-                 {{"SessionStart", Json::array({kForeignStart, "text", 7})},
+                 {{"SessionStart", Json::array({kForeignStart, kMixedStartWithoutOurs, "text", 7})},
                   {"SessionEnd", Json::array({kForeignEnd})},
                   {"PreToolUse", Json::array({kOtherEvent})}}},
                 {"model", "opus"},

@@ -12,6 +12,7 @@
 #include "core/platform/text.h"
 #include "core/scan/git_command.h"
 #include "core/sessions/session_recorder.h"
+#include "tests/support/file_checks.h"
 #include "tests/support/git_fixtures.h"
 #include "tests/support/temp_home.h"
 
@@ -119,6 +120,37 @@ TEST(GitCheckout, ARepositorysConfigurationRunsNothing) {
   test::git({"-C", app.folder().string(), "config", "core.hooksPath", home.path("hooks").string()});
   ASSERT_TRUE(GitCheckout::locate(app.folder().string()));
   EXPECT_FALSE(fs::exists(marker));
+}
+
+// A ".git", configuration or "commondir" that links into /proc (which states size 0 and
+// never ends) or that is huge is read no further than git's files ever reach: no repository,
+// at once and without memory growing. A downloaded tarball can carry any of these.
+TEST(GitCheckout, AnEndlessOrHugeGitFileIsNoRepository) {
+  test::TempHome home;
+  const fs::path endless = "/proc/self/pagemap";
+  ASSERT_TRUE(fs::exists(endless));
+
+  fs::create_directories(home.path("linked-dot-git"));
+  fs::create_symlink(endless, home.path("linked-dot-git/.git"));
+
+  const test::GitRepo linkedConfig(home.path("linked-config"));
+  fs::remove(linkedConfig.folder() / ".git/config");
+  fs::create_symlink(endless, linkedConfig.folder() / ".git/config");
+
+  const test::GitRepo hugeConfig(home.path("huge-config"));
+  fs::resize_file(hugeConfig.folder() / ".git/config", std::uintmax_t{1} << 30);
+
+  const test::GitRepo main(home.path("main"));
+  const fs::path worktree = main.addWorktree(home.path("worktree"), "feature");
+  const fs::path worktreeGit = main.folder() / ".git/worktrees/worktree";
+  ASSERT_TRUE(fs::exists(worktreeGit / "commondir"));
+  ASSERT_TRUE(GitCheckout::locate(worktree.string()));
+  fs::remove(worktreeGit / "commondir");
+  fs::create_symlink(endless, worktreeGit / "commondir");
+
+  for (const fs::path& folder :
+       {home.path("linked-dot-git"), linkedConfig.folder(), hugeConfig.folder(), worktree})
+    EXPECT_EQ(GitCheckout::locate(folder.string()), std::nullopt) << folder;
 }
 
 }  // namespace

@@ -505,6 +505,26 @@ TEST_F(SessionRecorderFake, AnUndecodableRecordIsMovedAsideBeforeTheNextSave) {
   EXPECT_EQ(asides.size(), 1u);
 }
 
+// A record file that never ends (a link into /proc, which states size 0) or is far larger
+// than any record is unreadable: it is moved aside and the agent's event is still recorded.
+TEST_F(SessionRecorderFake, AnEndlessOrHugeRecordDoesNotLoseTheEvent) {
+  agentRunsTheHook();
+  fs::create_directories(store_);
+  const std::string file = *SessionStore::fileName("claude-code:abc");
+  for (const char* kind : {"endless", "huge"}) {
+    SCOPED_TRACE(kind);
+    fs::remove(store_ / file);
+    if (std::string(kind) == "endless") {
+      fs::create_symlink("/proc/self/pagemap", store_ / file);
+    } else {
+      test::writeFile(store_ / file, "{");
+      fs::resize_file(store_ / file, platform::kSessionRecordCap + 1);
+    }
+    const SessionRecord saved = recordEvent("start", {"abc", "/home/u/app", std::nullopt}, at(70));
+    EXPECT_EQ(SessionStore::load("claude-code:abc", store_), saved);
+  }
+}
+
 // ---- The lock between two events --------------------------------------------------------
 
 // A process table in which this process's command line names the thread that reads it, so
