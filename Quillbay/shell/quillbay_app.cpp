@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <sstream>
 
 #include "Quillbay/model/app_model.h"
@@ -57,7 +58,24 @@ void saveWindowFrame(const QRect& frame) {
   platform::DefaultsStore::standard().set(kMainWindowFrameKey, out.str());
 }
 
+void fitMinimumToScreen(QWindow& window) {
+  const QSize designed = window.minimumSize();
+  auto fit = [&window, designed](QScreen* screen) {
+    if (!screen) return;
+    const QSize minimum = windowMinimum(designed, screen->availableGeometry(), window.frameMargins());
+    window.setMinimumSize(minimum);
+    const QRect inner = screen->availableGeometry().marginsRemoved(window.frameMargins());
+    if (window.width() > inner.width() || window.height() > inner.height()) {
+      window.resize(std::max(minimum.width(), std::min(window.width(), inner.width())),
+                    std::max(minimum.height(), std::min(window.height(), inner.height())));
+    }
+  };
+  fit(window.screen());
+  QObject::connect(&window, &QWindow::screenChanged, &window, fit);
+}
+
 void keepWindowFrame(QWindow& window) {
+  fitMinimumToScreen(window);
   auto defaults = platform::DefaultsStore::standard();
   if (auto stored = defaults.object(kMainWindowFrameKey); stored && stored->is_string()) {
     std::istringstream in(stored->get<std::string>());

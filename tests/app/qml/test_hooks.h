@@ -28,6 +28,19 @@ class TestHooks : public QObject {
     model_.scan().setFindings({findingOf(recipeOf("cache"), {2'000'000'000})});
     if (!model_.clean().selected().count("/cache/0")) model_.toggleItem("/cache/0");
   }
+  // Three installed applications: VLC, Figma and Visual Studio Code.
+  Q_INVOKABLE void giveApps() {
+    std::vector<quillbay::InstalledApp> apps;
+    for (const char* name : {"VLC", "Figma", "Visual Studio Code"}) {
+      quillbay::InstalledApp app;
+      app.url = std::string("/opt/") + name + ".app";
+      app.name = name;
+      app.bundleID = std::string("org.example.") + name;
+      app.bytes = 100'000'000;
+      apps.push_back(std::move(app));
+    }
+    model_.apps().setApps(std::move(apps));
+  }
   // No findings, nothing ticked, no phase running.
   Q_INVOKABLE void reset() {
     if (model_.clean().selected().count("/cache/0")) model_.toggleItem("/cache/0");
