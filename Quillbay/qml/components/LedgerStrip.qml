@@ -255,7 +255,7 @@ Surface {
             elide: Text.ElideRight
             maximumLineCount: 1
             HoverHandler { id: lineHover }
-            ToolTip.visible: lineHover.hovered && truncated
+            ToolTip.visible: lineHover.hovered
             ToolTip.text: text
             Behavior on text {
                 SequentialAnimation {

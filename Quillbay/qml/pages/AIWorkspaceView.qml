@@ -123,9 +123,10 @@ Item {
                 Repeater {
                     id: leftoverRepeater
                     model: vm.leftovers
-                    delegate: LeftoverRow {
+                    delegate: FindingRow {
+                        required property string recipe
                         width: column.width
-                        onToggle: recipe => vm.toggleFinding(recipe)
+                        findingId: recipe
                     }
                 }
             }
@@ -173,9 +174,10 @@ Item {
                 }
                 Repeater {
                     model: vm.modelFindings
-                    delegate: LeftoverRow {
+                    delegate: FindingRow {
+                        required property string recipe
                         width: column.width
-                        onToggle: recipe => vm.toggleFinding(recipe)
+                        findingId: recipe
                     }
                 }
             }

@@ -73,7 +73,7 @@ Item {
             SizeText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 bytes: rings.centerBytes
-                size: 26
+                size: 30
                 weight: Font.Light
             }
             Text {

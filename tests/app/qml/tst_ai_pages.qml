@@ -54,6 +54,39 @@ TestCase {
         verify(!findChild(page, "tidyBar").visible)
     }
 
+    function childrenNamed(item, name, found) {
+        for (var i = 0; i < item.children.length; ++i) {
+            var child = item.children[i]
+            if (child.objectName === name) found.push(child)
+            childrenNamed(child, name, found)
+        }
+        return found
+    }
+
+    // An agent leftover is the cleanup page's finding row: it opens into its items, ticks
+    // one of them alone and explains it.
+    function test_agentLeftoverOpensTicksOneItemAndExplainsIt() {
+        TestHooks.giveAgentLeftover()
+        var page = createTemporaryObject(aiPage, this)
+        var header = findChild(page, "findingHeader")
+        verify(header !== null)
+        mouseClick(header)
+        var details = findChild(page, "findingDetails")
+        tryVerify(function() { return details.item !== null })
+        var checks = childrenNamed(details.item, "itemCheck", [])
+        compare(checks.length, 2)
+        mouseClick(checks[0])
+        tryVerify(function() { return checks[0].selected === true })
+        compare(checks[1].selected, false)
+        compare(findChild(header, "findingCheck").selected, null)
+        var why = childrenNamed(details.item, "whyButton", [])[0]
+        verify(why.visible)
+        mouseClick(why)
+        tryVerify(function() { return why.whyModel.open })
+        tryVerify(function() { return findChild(why, "whyPopup").visible })
+        TestHooks.reset()
+    }
+
     // With access (always, here) no folder to search is no wall: the page offers the scan.
     function test_projectsPageWithNoFoldersOffersTheScan() {
         var page = createTemporaryObject(projectsPage, this)
