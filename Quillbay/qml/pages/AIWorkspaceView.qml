@@ -275,6 +275,7 @@ Item {
     TidyBar {
         id: tidyBar
         objectName: "tidyBar"
+        backdrop: scroller
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -59,6 +59,10 @@ Item {
         Accessible.name: "Apps"
 
         header: Item {
+            // While the search field has the keys no tile is current: the view gives a new
+            // current tile the focus, and the first key, narrowing the grid, would make one.
+            readonly property bool searching: search.editing
+            onSearchingChanged: if (searching) grid.currentIndex = -1
             width: grid.tilesWidth
             height: pageHeader.implicitHeight + 16
 
@@ -71,6 +75,7 @@ Item {
                 Row {
                     spacing: 14
                     SearchField {
+                        id: search
                         objectName: "appSearch"
                         anchors.verticalCenter: parent.verticalCenter
                         placeholder: "Find an app"
@@ -87,7 +92,8 @@ Item {
             }
         }
 
-        delegate: Item {
+        // The view gives its current delegate the focus; the scope hands it to the tile.
+        delegate: FocusScope {
             id: cell
             required property int index
             required property string path
@@ -108,7 +114,7 @@ Item {
                 lastUsed: cell.lastUsed
                 stale: cell.stale
                 activeFocusOnTab: false
-                focus: grid.currentIndex === cell.index
+                focus: true
                 onActivated: view.choose(cell.index)
             }
         }
@@ -116,6 +122,12 @@ Item {
         Keys.onReturnPressed: if (currentIndex >= 0) view.choose(currentIndex)
         Keys.onEnterPressed: if (currentIndex >= 0) view.choose(currentIndex)
         Keys.onSpacePressed: if (currentIndex >= 0) view.choose(currentIndex)
-        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+        // Focus on the grid, once it settled outside the search field, makes the first tile
+        // current.
+        function takeTiles() {
+            if (activeFocus && !(headerItem && headerItem.searching) && currentIndex < 0 && count > 0)
+                currentIndex = 0
+        }
+        onActiveFocusChanged: if (activeFocus) Qt.callLater(takeTiles)
     }
 }

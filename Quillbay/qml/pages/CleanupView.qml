@@ -216,6 +216,7 @@ Item {
     TidyBar {
         id: tidyBar
         objectName: "tidyBar"
+        backdrop: scroller
         visible: view.hasFindings
         anchors.left: parent.left
         anchors.right: parent.right

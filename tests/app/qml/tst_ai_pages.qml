@@ -43,6 +43,7 @@ TestCase {
     }
 
     function cleanup() {
+        TestHooks.reset()
         App.plans.showPlanReview = false
         App.sessions.showSessionReview = false
     }
@@ -75,16 +76,22 @@ TestCase {
         tryVerify(function() { return details.item !== null })
         var checks = childrenNamed(details.item, "itemCheck", [])
         compare(checks.length, 2)
-        mouseClick(checks[0])
-        tryVerify(function() { return checks[0].selected === true })
+        // From the keyboard: the rows lie below the tidy bar in this window.
+        checks[0].forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        // The item rows are drawn again with their new ticks.
+        tryVerify(function() {
+            checks = childrenNamed(details.item, "itemCheck", [])
+            return checks.length === 2 && checks[0].selected === true
+        })
         compare(checks[1].selected, false)
         compare(findChild(header, "findingCheck").selected, null)
         var why = childrenNamed(details.item, "whyButton", [])[0]
         verify(why.visible)
-        mouseClick(why)
+        why.forceActiveFocus()
+        keyClick(Qt.Key_Space)
         tryVerify(function() { return why.whyModel.open })
         tryVerify(function() { return findChild(why, "whyPopup").visible })
-        TestHooks.reset()
     }
 
     // With access (always, here) no folder to search is no wall: the page offers the scan.

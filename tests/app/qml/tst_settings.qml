@@ -71,7 +71,8 @@ TestCase {
         owner.show()
         var settings = createTemporaryObject(settingsComponent, this, { transientParent: owner })
         settings.open()
-        tryVerify(function() { return settings.active })
+        // Active, and its content taking the keys.
+        tryVerify(function() { return settings.active && settings.activeFocusItem !== null })
         compare(settings.x, 100 + (1180 - 480) / 2)
         compare(settings.y, 80 + (780 - 600) / 2)
         keyClick(Qt.Key_Escape)
