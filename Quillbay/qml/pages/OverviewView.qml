@@ -215,38 +215,61 @@ Item {
                     }
                 }
 
-                Column {
-                    objectName: "summaryRows"
+                // The summary rows or the feature tiles, one block cross-fading into the other
+                // (and sinking 6 as it goes, without reduce motion); the shown one sets the height.
+                Item {
                     width: parent.width
-                    visible: overview.hasResults
-                    spacing: page.compact ? 4 : 6
-                    Repeater {
-                        model: overview.summaryRows
-                        delegate: SummaryRow {
-                            required property int index
-                            required property color colorTop
-                            required property color colorBottom
-                            required property int staggerIndex
-                            width: parent.width
-                            small: page.compact
-                            colors: [colorTop, colorBottom]
-                            onClicked: overview.activateRow(index)
-                            Stagger { index: staggerIndex; step: 0.07 }
+                    height: overview.hasResults ? summaryRows.implicitHeight : featureTiles.implicitHeight
+
+                    Column {
+                        id: summaryRows
+                        objectName: "summaryRows"
+                        readonly property bool shown: overview.hasResults
+                        width: parent.width
+                        visible: shown || opacity > 0
+                        opacity: shown ? 1 : 0
+                        Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
+                        transform: Translate {
+                            y: summaryRows.shown || Accessibility.reduceMotion ? 0 : 6
+                            Behavior on y { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
+                        }
+                        spacing: page.compact ? 4 : 6
+                        Repeater {
+                            model: overview.summaryRows
+                            delegate: SummaryRow {
+                                required property int index
+                                required property color colorTop
+                                required property color colorBottom
+                                required property int staggerIndex
+                                width: parent.width
+                                small: page.compact
+                                colors: [colorTop, colorBottom]
+                                onClicked: overview.activateRow(index)
+                                Stagger { index: staggerIndex; step: 0.07 }
+                            }
                         }
                     }
-                }
-                Column {
-                    objectName: "featureTiles"
-                    visible: !overview.hasResults
-                    spacing: 14
-                    Repeater {
-                        model: overview.featureTiles
-                        delegate: FeatureTile {
-                            required property int index
-                            required property color colorTop
-                            required property color colorBottom
-                            colors: [colorTop, colorBottom]
-                            Stagger { index: index; step: 0.12 }
+                    Column {
+                        id: featureTiles
+                        objectName: "featureTiles"
+                        readonly property bool shown: !overview.hasResults
+                        visible: shown || opacity > 0
+                        opacity: shown ? 1 : 0
+                        Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
+                        transform: Translate {
+                            y: featureTiles.shown || Accessibility.reduceMotion ? 0 : 6
+                            Behavior on y { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
+                        }
+                        spacing: 14
+                        Repeater {
+                            model: overview.featureTiles
+                            delegate: FeatureTile {
+                                required property int index
+                                required property color colorTop
+                                required property color colorBottom
+                                colors: [colorTop, colorBottom]
+                                Stagger { index: index; step: 0.12 }
+                            }
                         }
                     }
                 }

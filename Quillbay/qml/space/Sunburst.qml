@@ -17,6 +17,10 @@ Item {
 
     readonly property var appearSpring: Motion.spring(0.85, 0.9)
 
+    // The rings grow in when the chart comes on screen, as they do for every folder opened.
+    Component.onCompleted: if (visible) replay.restart()
+    onVisibleChanged: if (visible) replay.restart()
+
     SunburstItem {
         id: rings
         objectName: "sunburstRings"
