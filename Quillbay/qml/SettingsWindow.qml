@@ -21,9 +21,9 @@ Window {
             if (owner && owner.visible) {
                 x = owner.x + Math.round((owner.width - width) / 2)
                 y = owner.y + Math.round((owner.height - height) / 2)
-            } else if (screen) {
-                x = screen.virtualX + Math.round((screen.width - width) / 2)
-                y = screen.virtualY + Math.round((screen.height - height) / 2)
+            } else {
+                x = Screen.virtualX + Math.round((Screen.width - width) / 2)
+                y = Screen.virtualY + Math.round((Screen.height - height) / 2)
             }
         }
         show()

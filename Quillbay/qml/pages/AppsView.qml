@@ -39,6 +39,9 @@ Item {
         // is one gap wider than the tiles it shows: otherwise the last column never fits.
         readonly property real tilesWidth: Math.min(1100, appsPage.width - 56)
         readonly property int columns: Math.max(1, Math.floor(width / (220 + gap)))
+        // The search field in the header has the keys.
+        property bool searching: false
+        onSearchingChanged: if (searching) currentIndex = -1
 
         visible: !view.showProgress
         x: Math.max(28, Math.round((appsPage.width - tilesWidth) / 2))
@@ -61,8 +64,7 @@ Item {
         header: Item {
             // While the search field has the keys no tile is current: the view gives a new
             // current tile the focus, and the first key, narrowing the grid, would make one.
-            readonly property bool searching: search.editing
-            onSearchingChanged: if (searching) grid.currentIndex = -1
+            Binding { target: grid; property: "searching"; value: search.editing }
             width: grid.tilesWidth
             height: pageHeader.implicitHeight + 16
 
@@ -124,10 +126,12 @@ Item {
         Keys.onSpacePressed: if (currentIndex >= 0) view.choose(currentIndex)
         // Focus on the grid, once it settled outside the search field, makes the first tile
         // current.
-        function takeTiles() {
-            if (activeFocus && !(headerItem && headerItem.searching) && currentIndex < 0 && count > 0)
-                currentIndex = 0
+        Timer {
+            id: takeTiles
+            interval: 0
+            onTriggered: if (grid.activeFocus && !grid.searching && grid.currentIndex < 0 && grid.count > 0)
+                             grid.currentIndex = 0
         }
-        onActiveFocusChanged: if (activeFocus) Qt.callLater(takeTiles)
+        onActiveFocusChanged: if (activeFocus) takeTiles.restart()
     }
 }

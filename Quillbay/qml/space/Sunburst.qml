@@ -93,6 +93,8 @@ Item {
                 visible: rings.centerClearable.length > 0
                 width: chip.implicitWidth + 16
                 height: chip.implicitHeight + 6
+                // In a small chart the chip shrinks to the middle disc's label width.
+                scale: Math.min(1, parent.width / width)
                 radius: height / 2
                 color: Theme.alpha(Theme.mint, 0.15)
                 Text {

@@ -11,6 +11,12 @@ Item {
     implicitWidth: titles.implicitWidth + trailingRow.implicitWidth + 8
     implicitHeight: Math.max(titles.implicitHeight, trailingRow.implicitHeight) + 6
 
+    // What the controls leave to the title and subtitle; in a narrow window they wrap there
+    // rather than run under the controls.
+    readonly property real titlesRoom: width > 0 ? Math.max(0, width - trailingRow.implicitWidth
+                                                            - (trailingRow.implicitWidth > 0 ? 8 : 0))
+                                                 : 1e6
+
     Column {
         id: titles
         anchors.left: parent.left
@@ -20,6 +26,8 @@ Item {
 
         Text {
             objectName: "pageTitle"
+            width: Math.min(implicitWidth, header.titlesRoom)
+            wrapMode: Text.Wrap
             text: header.title
             color: Theme.paper
             font.pixelSize: 36
@@ -39,6 +47,8 @@ Item {
             }
         }
         Text {
+            width: Math.min(implicitWidth, header.titlesRoom)
+            wrapMode: Text.Wrap
             text: header.subtitle
             color: Theme.alpha(Theme.paper, 0.6)
             font.pixelSize: Theme.textSize("callout")
