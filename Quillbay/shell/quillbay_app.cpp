@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -44,7 +45,10 @@ bool QuillbayApp::loadScenes() {
   addQmlModulePath(*engine_);
   engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/Main.qml")));
   if (engine_->rootObjects().isEmpty()) return false;
-  if (QWindow* window = MainWindow::find()) keepWindowFrame(*window);
+  if (QWindow* window = MainWindow::find()) {
+    keepWindowFrame(*window);
+    if (auto* quick = qobject_cast<QQuickWindow*>(window)) MainWindow::revealOnFirstFrame(*quick);
+  }
   // The windows are dark: no black or white flash before their first frame.
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     if (!MainWindow::isPanel(*window)) MainWindow::setNativeBackground(*window, Theme::ink());

@@ -256,7 +256,9 @@ void SunburstLayout::paint(QPainter& painter, double progress, const std::string
       const double width = metrics.horizontalAdvance(name);
       const QRectF box(at.x() - width / 2 - 1, at.y() - metrics.height() / 2, width + 2,
                        metrics.height());
-      if (sunburstLabelFits(box, center, from, to, arc.start, arc.end)) {
+      // Never over a neighbouring wedge or past the ring; a name near 3 or 9 o'clock may
+      // reach into the middle disc's rim, where nothing else is drawn.
+      if (sunburstLabelFits(box, center, 0, to, arc.start, arc.end)) {
         painter.drawText(box, Qt::AlignCenter, name);
       }
     }

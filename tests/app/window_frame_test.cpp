@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QQuickWindow>
+#include <QTest>
+
+#include "Quillbay/shell/main_window.h"
+
 namespace quillbay {
 namespace {
 
@@ -70,6 +75,16 @@ TEST(WindowMinimum, NeverExceedsTheScreensAvailableArea) {
   for (const auto& c : cases) {
     EXPECT_EQ(windowMinimum(designed, c.available, c.decoration), c.expected) << c.what;
   }
+}
+
+// The main window stays transparent until its first frame is drawn, then shows whole.
+TEST(RevealOnFirstFrame, TransparentUntilTheFirstFrameIsDrawn) {
+  QQuickWindow window;
+  window.resize(200, 100);
+  MainWindow::revealOnFirstFrame(window);
+  EXPECT_EQ(window.opacity(), 0);
+  window.show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.opacity() == 1; }));
 }
 
 }  // namespace
