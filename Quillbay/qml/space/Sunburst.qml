@@ -62,9 +62,13 @@ Item {
             visible: rings.innerRadius > 0
         }
         Column {
+            id: middle
             anchors.centerIn: parent
             width: 1.6 * rings.innerRadius
             spacing: 3
+            // A chart smaller than the page was drawn for shrinks the label to its disc.
+            scale: Math.min(1, width / Math.max(1, middleSize.implicitWidth),
+                            1.5 * rings.innerRadius / Math.max(1, implicitHeight))
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -75,6 +79,7 @@ Item {
                 elide: Text.ElideMiddle
             }
             SizeText {
+                id: middleSize
                 anchors.horizontalCenter: parent.horizontalCenter
                 bytes: rings.centerBytes
                 size: 30
