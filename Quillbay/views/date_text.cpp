@@ -33,6 +33,10 @@ QDateTime localDateTime(Date date) {
   return QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime);
 }
 
+QString dateText(Date date, const QLocale& locale) {
+  return dateText(localDateTime(date).date(), locale);
+}
+
 QString timeText(Date date, const QLocale& locale) {
   return timeText(localDateTime(date).time(), locale);
 }

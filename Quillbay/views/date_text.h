@@ -23,6 +23,7 @@ QString dateTimeText(const QDateTime& moment, const QLocale& locale = QLocale())
 
 // A Date in the local time zone.
 QDateTime localDateTime(Date date);
+QString dateText(Date date, const QLocale& locale = QLocale());
 QString timeText(Date date, const QLocale& locale = QLocale());
 QString dateTimeText(Date date, const QLocale& locale = QLocale());
 
