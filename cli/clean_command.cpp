@@ -19,7 +19,7 @@
 #include "core/clean/clean_plan.h"
 #include "core/clean/clean_selection.h"
 #include "core/clean/cleaner.h"
-#include "core/clean/plan_reconciliation.h"
+#include "core/clean/plan_recheck.h"
 #include "core/clean/trash_log.h"
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
@@ -130,15 +130,15 @@ nlohmann::json clearedObject(const CleanReport& report) {
 
 // The plan's dry run: what a clean would do now, as JSON or text.
 int printPlanDryRun(const Invocation& invocation, const std::string& id, const Cleaner& cleaner,
-                    const CleanPlan::Reconciled& reconciled, const nlohmann::json& skippedRows) {
-  const Cleaner::DryRun dry = cleaner.dryRun(reconciled.selections);
+                    const PlanRecheck& recheck, const nlohmann::json& skippedRows) {
+  const Cleaner::DryRun dry = cleaner.dryRun(recheck.selections);
   if (invocation.json()) {
     nlohmann::json wouldClean = nlohmann::json::array();
     for (const CleanSelection& selection : dry.wouldClean) {
       for (const FindingItem& item : selection.items) wouldClean.push_back(itemRow(item));
     }
     nlohmann::json notInPlan = nlohmann::json::array();
-    for (const FindingItem& item : reconciled.notInPlan) notInPlan.push_back(itemRow(item));
+    for (const FindingItem& item : recheck.notInPlan) notInPlan.push_back(itemRow(item));
     printJSON({{"plan", id},
                {"dryRun", true},
                {"wouldClean", wouldClean},
@@ -148,11 +148,11 @@ int printPlanDryRun(const Invocation& invocation, const std::string& id, const C
     return 0;
   }
   printWouldClean(dry.wouldClean);
-  printSkipped(reconciled.skipped);
+  printSkipped(recheck.skipped);
   printProblems({&dry.report.refused});
-  if (!reconciled.notInPlan.empty()) {
+  if (!recheck.notInPlan.empty()) {
     printLine(fmt::format("{}{} item(s) found since the preview are not in plan {} and stay",
-                          kNewMark, reconciled.notInPlan.size(), id));
+                          kNewMark, recheck.notInPlan.size(), id));
   }
   printLine("");
   printLine(fmt::format("Dry run of plan {} — nothing changed. Add --yes to clean it.", id));
@@ -175,37 +175,24 @@ int cleanPlanCommand(const Invocation& invocation) {
     return 1;
   }
 
-  const std::vector<Finding> fresh =
-      scanRecipes(recipesNamed({plan.recipes.begin(), plan.recipes.end()}));
-  // Only fresh items the reconciliation selected are ever cleaned: no path is taken from
-  // the plan file, which anyone could have written.
-  const CleanPlan::Reconciled reconciled = plan.reconcile(fresh);
+  // Only fresh items the recheck selected are ever cleaned: no path is taken from the plan
+  // file, which anyone could have written.
+  PlanRecheck recheck =
+      recheckPlan(plan, scanRecipes(recipesNamed({plan.recipes.begin(), plan.recipes.end()})));
   nlohmann::json skippedRows = nlohmann::json::array();
-  for (const auto& [itemID, reason] : reconciled.skipped) {
+  for (const auto& [itemID, reason] : recheck.skipped) {
     skippedRows.push_back({{"id", itemID}, {"reason", reason}});
   }
-
-  std::set<std::string> planned;
-  for (const CleanSelection& selection : reconciled.selections) {
-    for (const FindingItem& item : selection.items) planned.insert(item.id);
-  }
-  std::set<std::string> keep;
-  for (const Finding& finding : fresh) {
-    for (const auto* list : {&finding.items, &finding.kept}) {
-      for (const FindingItem& item : *list) {
-        if (item.url && !planned.contains(item.id)) keep.insert(item.url->string());
-      }
-    }
-  }
-  const Cleaner cleaner = toolCleaner(std::move(keep));
+  const auto planned = static_cast<std::int64_t>(recheck.itemCount());
+  const Cleaner cleaner = toolCleaner(std::move(recheck.keep));
 
   if (!invocation.hasFlag("--yes")) {
-    return printPlanDryRun(invocation, *id, cleaner, reconciled, skippedRows);
+    return printPlanDryRun(invocation, *id, cleaner, recheck, skippedRows);
   }
 
-  const CleanReport report = cleanNow(cleaner, reconciled.selections);
+  const CleanReport report = cleanNow(cleaner, recheck.selections);
   if (invocation.json()) {
-    const auto cleaned = static_cast<std::int64_t>(planned.size()) -
+    const auto cleaned = planned -
                          static_cast<std::int64_t>(report.failures.size()) -
                          static_cast<std::int64_t>(report.refused.size());
     nlohmann::json result = clearedObject(report);
@@ -217,7 +204,7 @@ int cleanPlanCommand(const Invocation& invocation) {
     return 0;
   }
   printCleared(report, fmt::format("cleared from plan {}", *id));
-  printSkipped(reconciled.skipped);
+  printSkipped(recheck.skipped);
   printProblems({&report.failures, &report.refused});
   return 0;
 }

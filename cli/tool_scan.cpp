@@ -2,18 +2,13 @@
 
 #include <chrono>
 
-#include "core/platform/paths.h"
 #include "core/providers/providers.h"
 #include "core/scan/scanner.h"
 
 namespace quillbay::cli {
 
 ScanContext toolScanContext() {
-  ScanContext context =
-      ScanContext::make(platform::homeFolder().string(), std::chrono::system_clock::now());
-  // The tool connects the real provider factory; the core only knows the lookup.
-  context.providers = Providers::lookup();
-  return context;
+  return Providers::scanContext(std::chrono::system_clock::now());
 }
 
 std::vector<Finding> scanRecipes(const std::vector<Recipe>& recipes) {

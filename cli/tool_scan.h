@@ -10,8 +10,7 @@
 
 namespace quillbay::cli {
 
-// The tool's scan context: the user's home folder and the current time, every other input
-// at its default (temporary folder, running applications, access probe, in-use test).
+// The tool's scan context: Providers::scanContext() at the current time.
 ScanContext toolScanContext();
 
 // The findings of a whole scan of `recipes` with the tool's context, in recipe order.

@@ -24,6 +24,7 @@ AppModel::AppModel(QObject* parent) : QObject(parent), sidebar_(*this) {
     connect(&scan_, signal, this, &AppModel::busyChanged);
   }
   connect(&clean_, &CleanState::cleanPhaseChanged, this, &AppModel::busyChanged);
+  connect(&clean_, &CleanState::reportsChanged, this, &AppModel::clearedProgressChanged);
   connect(&protection_, &ProtectionState::protectionPhaseChanged, this, &AppModel::busyChanged);
 }
 

@@ -62,6 +62,8 @@ class AppModel : public QObject {
   Q_PROPERTY(quillbay::SettingsState* settings READ settingsGroup CONSTANT)
   // The sidebar's rows, one per section, in order.
   Q_PROPERTY(quillbay::SidebarModel* sidebar READ sidebarModel CONSTANT)
+  // 0 to 1: the bytes of every stored clean report against 200 GB; the window's dawn.
+  Q_PROPERTY(double clearedProgress READ clearedProgress NOTIFY clearedProgressChanged)
 
  public:
   explicit AppModel(QObject* parent = nullptr);
@@ -145,6 +147,11 @@ class AppModel : public QObject {
   }
   Q_INVOKABLE void stopScan() { scanRun_.stopScan(); }
   void finishScanIfDone() { scanRun_.finishScanIfDone(); }
+  // Demo mode: a part's landing after `seconds` (scan_run.h), also the duplicate search's.
+  void finishDemoPart(std::function<void(Phase)> setPhase, double seconds,
+                      std::function<void()> apply) {
+    scanRun_.finishDemoPart(std::move(setPhase), seconds, std::move(apply));
+  }
   // --- disk insights and snapshot removal (snapshot_work.h) ---------------------------
   Q_INVOKABLE void refreshInsights() {
     if (started()) snapshotWork_.refreshInsights();
@@ -224,6 +231,10 @@ class AppModel : public QObject {
   // The clean sheet was dismissed.
   Q_INVOKABLE void cancelActivePlan() { planHandoff_.cancelActivePlan(); }
   void writeCleanedReceipt(const CleanReport& report) { planHandoff_.writeCleanedReceipt(report); }
+  std::optional<PlanHandoff::CleanCheck> planCleanCheck() const {
+    return planHandoff_.cleanCheck();
+  }
+  void notePlanRecheck(const PlanRecheck& recheck) { planHandoff_.noteRecheck(recheck); }
   void dropActivePlanBeforeReview() { planHandoff_.dropActivePlanBeforeReview(); }
 
   // --- the installed applications and uninstalling (apps_work.h) ----------------------
@@ -245,7 +256,7 @@ class AppModel : public QObject {
   // --- demo mode ----------------------------------------------------------------------
   // "--demo" among the launch arguments.
   static bool isDemo();
-  // $TMPDIR/quillbay-demo.
+  // The demo's private folder (DataFolder::demoFolder).
   static std::filesystem::path demoFolder();
   // Fills the model from the demo data set.
   void loadDemoData();
@@ -296,6 +307,8 @@ class AppModel : public QObject {
  signals:
   // Any phase that isBusy reads changed.
   void busyChanged();
+  // The stored clean reports changed.
+  void clearedProgressChanged();
 
  private:
   NavigationState* navigationGroup() { return &navigation_; }

@@ -9,6 +9,7 @@
 #include "Quillbay/model/async.h"
 #include "Quillbay/model/core_services.h"
 #include "core/clean/uninstaller.h"
+#include "core/platform/flatpak.h"
 #include "core/platform/paths.h"
 #include "core/protection/demo_data.h"
 #include "core/scan/app_leftovers.h"
@@ -139,7 +140,9 @@ void AppsWork::report(const InstalledApp& app, const std::vector<FindingItem>& p
   if (appGone) eraseApp(app.url);
   model_.refreshDisk();
 
-  std::int64_t total = appGone ? app.bytes : 0;
+  // flatpak uninstalls its applications for good: only their data goes to the Trash.
+  const bool flatpak = platform::flatpakInstallationOf(app.url, platform::homeFolder()).has_value();
+  std::int64_t total = appGone && !flatpak ? app.bytes : 0;
   std::size_t moved = 0;
   for (const FindingItem& item : picked) {
     if (!item.url) continue;
@@ -149,21 +152,29 @@ void AppsWork::report(const InstalledApp& app, const std::vector<FindingItem>& p
   }
   ActivityLog* log = model_.log();
   if (appGone && moved == picked.size()) {
-    if (log) {
+    if (log && flatpak) {
+      log->add(ActivityEntry::Kind::trash, "Uninstalled " + app.name + " with Flatpak (" +
+                                               ByteFormat::string(total) +
+                                               " of its data to the Trash)");
+    } else if (log) {
       log->add(ActivityEntry::Kind::trash,
                "Uninstalled " + app.name + " (" + ByteFormat::string(total) + " to the Trash)");
     }
-    model_.flash(IslandActivity::finished("Moved " + app.name + " to Trash", total, false), 5);
+    model_.flash(IslandActivity::finished(
+                     (flatpak ? "Uninstalled " : "Moved ") + app.name + (flatpak ? "" : " to Trash"),
+                     total, false),
+                 5);
   } else if (appGone) {
     const std::size_t stayed = picked.size() - moved;
     if (log) {
-      log->add(ActivityEntry::Kind::warning, "Moved " + app.name + " to the Trash; " +
-                                                 std::to_string(stayed) + " leftover" +
-                                                 (stayed == 1 ? "" : "s") + " stayed");
+      log->add(ActivityEntry::Kind::warning,
+               (flatpak ? "Uninstalled " + app.name + " with Flatpak; "
+                        : "Moved " + app.name + " to the Trash; ") +
+                   std::to_string(stayed) + " leftover" + (stayed == 1 ? "" : "s") + " stayed");
     }
     model_.flash(
         IslandActivity::alert(
-            app.name + " is in the Trash",
+            app.name + (flatpak ? " is uninstalled" : " is in the Trash"),
             std::to_string(stayed) + " leftover item(s) couldn't be moved \u2014 see History"),
         7);
   } else {

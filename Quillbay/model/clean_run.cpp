@@ -5,6 +5,7 @@
 #include "Quillbay/model/async.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/sound_fx.h"
+#include "core/clean/plan_recheck.h"
 #include "core/disk/history_store.h"
 #include "core/vocabulary/byte_format.h"
 
@@ -18,6 +19,14 @@ constexpr double kClearedScale = 200'000'000'000.0;
 struct CleanReportStep {
   std::string label;
   double fraction = 0;
+};
+
+// What a clean's work hands back: the report, the selections it really cleaned and, for an
+// approved plan, the last check against the disk.
+struct CleanOutcome {
+  CleanReport report;
+  std::vector<CleanSelection> cleaned;
+  std::optional<PlanRecheck> recheck;
 };
 
 void log(AppModel& model, ActivityEntry::Kind kind, std::string text) {
@@ -51,24 +60,48 @@ void CleanRun::clean() {
       if (item.url) keep.erase(item.url->string());
     }
   }
+  // An approved plan is held against the disk once more right before removing: only what
+  // was reviewed and is still as planned goes.
+  auto check = model_.planCleanCheck();
   clean.setCleanPhase(Phase::running(0.0, "Starting"));
   model_.refreshIsland();
   auto* services = model_.services();
   Async::runWithProgress<CleanReportStep>(
       &model_,
-      [services, selections, artifacts, keep](const std::function<void(CleanReportStep)>& report) {
+      [services, selections, artifacts, keep,
+       check](const std::function<void(CleanReportStep)>& report) {
         auto progress = [&report](const std::string& label, double fraction) {
           report({label, fraction});
         };
-        if (!artifacts.empty()) return services->removeArtifacts(artifacts, progress);
-        return services->cleanSelections(selections, keep, progress);
+        CleanOutcome outcome;
+        outcome.cleaned = selections;
+        if (!artifacts.empty()) {
+          outcome.report = services->removeArtifacts(artifacts, progress);
+        } else if (check) {
+          PlanRecheck recheck = recheckPlan(check->plan, services->rescanRecipes(check->recipes),
+                                            check->approved);
+          auto planKeep = keep;
+          planKeep.insert(recheck.keep.begin(), recheck.keep.end());
+          for (const auto& selection : recheck.selections) {
+            for (const auto& item : selection.items) {
+              if (item.url) planKeep.erase(item.url->string());
+            }
+          }
+          outcome.report = services->cleanSelections(recheck.selections, planKeep, progress);
+          outcome.cleaned = recheck.selections;
+          outcome.recheck = std::move(recheck);
+        } else {
+          outcome.report = services->cleanSelections(selections, keep, progress);
+        }
+        return outcome;
       },
       [this](const CleanReportStep& step) {
         model_.clean().setCleanPhase(Phase::running(step.fraction, step.label));
         model_.refreshIsland();
       },
-      [this, selections, artifacts](CleanReport report) {
-        finishClean(report, selections, artifacts);
+      [this, artifacts](CleanOutcome outcome) {
+        if (outcome.recheck) model_.notePlanRecheck(*outcome.recheck);
+        finishClean(outcome.report, outcome.cleaned, artifacts);
       });
 }
 

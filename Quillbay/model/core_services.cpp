@@ -6,6 +6,7 @@
 #include "core/platform/paths.h"
 #include "core/protection/posture_checks.h"
 #include "core/protection/protection_scanner.h"
+#include "core/providers/providers.h"
 #include "core/scan/catalog.h"
 #include "core/scan/scanner.h"
 #include "core/sessions/artifact_scanner.h"
@@ -32,8 +33,7 @@ class RealCoreServices final : public CoreServices {
 
   std::vector<Finding> scanRecipes(const std::function<void(const std::string&, double)>& progress,
                                    const IsCancelled& isCancelled) override {
-    auto context = ScanContext::make(platform::homeFolder().string(), now());
-    Scanner scanner(std::move(context), Catalog::all());
+    Scanner scanner(Providers::scanContext(now()), Catalog::all());
     return scanner.scan(progress, isCancelled);
   }
   std::vector<Artifact> scanArtifacts(const std::vector<std::string>& roots,
@@ -55,14 +55,14 @@ class RealCoreServices final : public CoreServices {
     return {std::move(findings), ProtectionScanner::posture()};
   }
   std::vector<Finding> rescanRecipes(const std::vector<Recipe>& recipes) override {
-    Scanner scanner(ScanContext::make(platform::homeFolder().string(), now()), recipes);
+    Scanner scanner(Providers::scanContext(now()), recipes);
     return scanner.scan({}, [] { return false; });
   }
   CleanReport cleanSelections(const std::vector<CleanSelection>& selections,
                               const std::set<std::string>& keep,
                               const CleanProgress& progress) override {
-    auto home = platform::homeFolder().string();
-    Cleaner cleaner(SafetyGuard(home), ScanContext::make(home, now()), keep,
+    auto context = Providers::scanContext(now());
+    Cleaner cleaner(SafetyGuard(context.home), std::move(context), keep,
                     [] { return ScanContext::currentRunningBundleIDs(); });
     return cleaner.clean(selections, progress);
   }

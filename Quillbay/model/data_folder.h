@@ -1,6 +1,7 @@
 // Which folder the application's stores use this launch: the "appdata" subfolder of a
-// "--snapshots" folder, the temporary demo folder with "--demo", otherwise the stores'
-// own default (the data folder). Pure lookups of the launch arguments and environment.
+// "--snapshots" folder, the demo's private folder with "--demo", otherwise the stores' own
+// default (the data folder). Lookups of the launch arguments and environment; the demo's
+// folder is made on first use.
 #pragma once
 
 #include <filesystem>
@@ -12,7 +13,10 @@ namespace quillbay::DataFolder {
 std::optional<std::filesystem::path> chosen();
 // chosen(), else the data folder (AppSupport::directory()).
 std::filesystem::path effective();
-// $TMPDIR/quillbay-demo (else /tmp/quillbay-demo).
+// The demo's folder, only the user's: "quillbay-demo" in $XDG_RUNTIME_DIR, made 0700 (an
+// entry there that is not a folder of this user's own is never used), else a fresh folder
+// made by mkdtemp in $TMPDIR (else /tmp), else "demo" in the data folder. The same folder for
+// as long as the process runs with the same two variables. Thread-safe.
 std::filesystem::path demoFolder();
 
 }  // namespace quillbay::DataFolder

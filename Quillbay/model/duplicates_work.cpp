@@ -17,6 +17,7 @@
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/shell.h"
+#include "core/platform/system_error.h"
 #include "core/protection/demo_data.h"
 #include "core/scan/item_labels.h"
 #include "core/scan/safety_guard.h"
@@ -38,14 +39,6 @@ std::string plural(std::size_t count, const std::string& one, const std::string&
   return std::to_string(count) + (count == 1 ? one : many);
 }
 
-// The user text of a failed move: the trash log's own text, or the system's reason.
-std::string describe(const std::exception& error) {
-  if (const auto* fs = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
-    return fs->code().message();
-  }
-  return error.what();
-}
-
 // Whether moving `path` to the Trash worked; the reason when it did not.
 std::optional<std::string> moveOne(const std::string& path) {
   try {
@@ -53,7 +46,7 @@ std::optional<std::string> moveOne(const std::string& path) {
     TrashLog::shared()->moveToTrash({std::filesystem::path(path)});
     return std::nullopt;
   } catch (const std::exception& error) {
-    return describe(error);
+    return platform::failureText(error);
   }
 }
 
@@ -61,12 +54,9 @@ std::optional<std::string> moveOne(const std::string& path) {
 
 struct DuplicatesWork::Removal {
   DuplicateRemoval::Outcome outcome;
-  std::size_t refused = 0;  // verified copies the guard kept back
 };
 
-DuplicatesWork::~DuplicatesWork() {
-  if (demoTimer_ != 0) Scheduler::main().cancel(demoTimer_);
-}
+DuplicatesWork::~DuplicatesWork() = default;
 
 void DuplicatesWork::scanDuplicates() {
   auto& state = model_.duplicates();
@@ -75,14 +65,14 @@ void DuplicatesWork::scanDuplicates() {
   auto flag = model_.scan().stopFlag();
   if (AppModel::isDemo()) {
     model_.refreshIsland();
-    demoTimer_ = Scheduler::main().after(kDemoSearchPause, [this, flag] {
-      demoTimer_ = 0;
-      if (flag->isSet()) return;
-      auto& dups = model_.duplicates();
-      dups.setDuplicates(DemoData::duplicates());
-      dups.setDupSelection({});
-      dups.setDupPhase(Phase::done(model_.services()->now()));
-    });
+    // Lands like a demo scan part: whatever a stop did meanwhile, and with the landing step.
+    model_.finishDemoPart(
+        [this](Phase phase) { model_.duplicates().setDupPhase(std::move(phase)); },
+        kDemoSearchPause, [this] {
+          auto& dups = model_.duplicates();
+          dups.setDuplicates(DemoData::duplicates());
+          dups.setDupSelection({});
+        });
     return;
   }
   const std::string home = platform::homeFolder().string();
@@ -150,20 +140,8 @@ void DuplicatesWork::trashDuplicates() {
   Async::run(
       &model_.duplicates(),
       [chosen, selection = state.dupSelection(), home] {
-        SafetyGuard guard(home);
-        Removal removal;
-        removal.outcome = DuplicateRemoval::moveToTrash(chosen, selection, guard);
-        // A ticked copy that is neither moved nor failed was kept by the verification
-        // (its note says so) or by the guard, which says nothing: count the latter.
-        std::set<std::string> settled(removal.outcome.moved.begin(), removal.outcome.moved.end());
-        settled.insert(removal.outcome.failed.begin(), removal.outcome.failed.end());
-        for (const auto& group : chosen) {
-          for (const auto& file : group.files) {
-            if (!selection.contains(file.path) || settled.contains(file.path)) continue;
-            if (!guard.check(file.path).allowed()) ++removal.refused;
-          }
-        }
-        return removal;
+        // A copy the guard refuses is left out without a word, as every removal does.
+        return Removal{DuplicateRemoval::moveToTrash(chosen, selection, SafetyGuard(home))};
       },
       [this](Removal removal) { finishDuplicates(removal); });
 }
@@ -190,13 +168,26 @@ void DuplicatesWork::finishDuplicates(const Removal& removal) {
         "Moved " + plural(moved.size(), " duplicate copy", " duplicate copies") + " (" +
             ByteFormat::string(outcome.freed) + ") to the Trash");
   }
-  const std::size_t failed = outcome.failed.size() + removal.refused;
+  // Each failed move gets its line in History, which the alert points to.
+  for (const auto& path : outcome.failed) {
+    const auto reason = outcome.reasons.find(path);
+    log(model_, ActivityEntry::Kind::warning,
+        "Couldn't move " + std::string(platform::lastComponent(path)) + " to the Trash: " +
+            (reason == outcome.reasons.end() ? std::string("unknown reason") : reason->second));
+  }
+  const std::size_t failed = outcome.failed.size();
   if (!outcome.notes.empty() || failed > 0) {
     const std::size_t alone = failed + outcome.notes.size();
-    model_.flash(IslandActivity::alert(plural(alone, " item", " items") + " left alone",
-                                       outcome.notes.empty()
-                                           ? "The system refused the move \u2014 see History"
-                                           : outcome.notes.front()),
+    std::string detail;
+    if (!outcome.notes.empty()) {
+      detail = outcome.notes.front();
+    } else {
+      const auto reason = outcome.reasons.find(outcome.failed.front());
+      detail = (reason == outcome.reasons.end() ? std::string("The move failed")
+                                                : reason->second) +
+               " \u2014 see History";
+    }
+    model_.flash(IslandActivity::alert(plural(alone, " item", " items") + " left alone", detail),
                  7);
   } else if (!moved.empty()) {
     model_.flash(IslandActivity::finished("In the Trash", outcome.freed, false), 5);

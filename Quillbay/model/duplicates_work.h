@@ -53,7 +53,6 @@ class DuplicatesWork {
   void finishDuplicates(const Removal& removal);
 
   AppModel& model_;
-  std::uint64_t demoTimer_ = 0;  // the demo search's landing, while pending
 };
 
 }  // namespace quillbay

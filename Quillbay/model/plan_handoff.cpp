@@ -24,13 +24,20 @@ PlanHandoff::~PlanHandoff() {
   if (sheetTimer_) Scheduler::main().cancel(sheetTimer_);
 }
 
-std::optional<std::string> PlanHandoff::planIdOf(const QString& link) {
+std::optional<QString> PlanHandoff::planSegmentOf(const QString& link) {
   static const QString prefix = QStringLiteral("quillbay://plan/");
   if (!link.startsWith(prefix, Qt::CaseSensitive)) return std::nullopt;
   QString rest = link.mid(prefix.size());
   auto end = rest.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
   QString segment = end < 0 ? rest : rest.left(end);
-  auto id = QByteArray::fromPercentEncoding(segment.toUtf8()).toStdString();
+  if (segment.isEmpty()) return std::nullopt;
+  return segment;
+}
+
+std::optional<std::string> PlanHandoff::planIdOf(const QString& link) {
+  auto segment = planSegmentOf(link);
+  if (!segment) return std::nullopt;
+  auto id = QByteArray::fromPercentEncoding(segment->toUtf8()).toStdString();
   if (!platform::isPlanId(id)) return std::nullopt;
   return id;
 }
@@ -46,37 +53,73 @@ std::filesystem::path PlanHandoff::receiptsFolder() {
 }
 
 void PlanHandoff::openPlan(const QString& link) {
-  auto id = planIdOf(link);
-  if (!id) return;
+  auto segment = planSegmentOf(link);
+  if (!segment) return;
   model_.showMainWindow(Page::ai);
-  std::optional<CleanPlan> plan;
-  try {
-    plan = CleanPlan::load(*id, plansFolder(), model_.services()->now());
-  } catch (...) {
+  auto id = planIdOf(link);
+  if (!id) return showNotFound(shownName(*segment));
+  // The file is read off the main thread: whatever sits at its name, the window stays live.
+  auto load = [id = *id, folder = plansFolder(),
+               now = model_.services()->now()]() -> std::optional<CleanPlan> {
+    try {
+      auto plan = CleanPlan::load(id, folder, now);
+      if (plan.id == id) return plan;
+    } catch (...) {
+    }
+    return std::nullopt;
+  };
+  Async::run(&model_, std::move(load), [this, id = *id](std::optional<CleanPlan> plan) {
+    if (!plan) return showNotFound(id);
+    reviewPlan(std::move(*plan));
+  });
+}
+
+std::string PlanHandoff::shownName(const QString& segment) {
+  constexpr qsizetype kShown = 40;
+  // As in the link, with every byte that is not a visible ASCII character percent-encoded:
+  // whatever the link held shows as plain characters.
+  QString text;
+  for (unsigned char byte : segment.toUtf8()) {
+    if (byte > 0x20 && byte < 0x7f) {
+      text += QLatin1Char(static_cast<char>(byte));
+    } else {
+      text += QStringLiteral("%%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    }
   }
-  if (!plan || plan->id != *id) {
-    model_.flash(IslandActivity::alert(
-                     "Plan not found",
-                     "Plan " + *id + " is gone or more than a day old \u2014 ask for a new one."),
-                 kAlertSeconds);
-    return;
-  }
-  auto& plans = model_.plans();
-  plans.setPlanLoading(*id);
-  plans.setShowPlanReview(true);
+  if (text.size() > kShown) text = text.left(kShown) + QChar(0x2026);
+  return text.toStdString();
+}
+
+void PlanHandoff::showNotFound(const std::string& name) {
+  model_.flash(IslandActivity::alert(
+                   "Plan not found",
+                   "Plan " + name + " is gone or more than a day old \u2014 ask for a new one."),
+               kAlertSeconds);
+}
+
+std::vector<Recipe> PlanHandoff::recipesOf(const CleanPlan& plan) {
   std::vector<Recipe> recipes;
   for (const auto& recipe : Catalog::all()) {
-    if (std::find(plan->recipes.begin(), plan->recipes.end(), recipe.id) != plan->recipes.end()) {
+    if (std::find(plan.recipes.begin(), plan.recipes.end(), recipe.id) != plan.recipes.end()) {
       recipes.push_back(recipe);
     }
   }
-  auto land = [this, plan = *plan](std::vector<Finding> fresh) {
+  return recipes;
+}
+
+void PlanHandoff::reviewPlan(CleanPlan plan) {
+  auto& plans = model_.plans();
+  plans.setPlanLoading(plan.id);
+  plans.setShowPlanReview(true);
+  auto recipes = recipesOf(plan);
+  auto land = [this, plan](std::vector<Finding> fresh) {
     auto reconciled = plan.reconcile(fresh);
     std::set<std::string> ticked;
     for (const auto& selection : reconciled.selections) {
       if (selection.recipe.safety != Safety::safe) continue;
       for (const auto& item : selection.items) ticked.insert(item.id);
     }
+    declineReplaced(plan.id);
     model_.plans().setPlanReview(PlanReview{plan, std::move(reconciled), std::move(ticked)});
     model_.plans().setPlanLoading(std::nullopt);
   };
@@ -90,17 +133,30 @@ void PlanHandoff::openPlan(const QString& link) {
       &model_, [services, recipes] { return services->rescanRecipes(recipes); }, land);
 }
 
+void PlanHandoff::declineReplaced(const std::string& newId) {
+  auto& plans = model_.plans();
+  // An approved plan waiting for its clean is declined as a review of other lists declines
+  // it; one whose clean runs keeps its review until its receipt is written.
+  if (plans.activePlan() && plans.activePlan()->id != newId) cancelActivePlan();
+  if (plans.activePlan()) return;
+  if (plans.planReview() && plans.planReview()->plan.id != newId) {
+    saveDeclined(plans.planReview()->plan.id);
+  }
+}
+
 void PlanHandoff::approvePlan() {
   auto& plans = model_.plans();
   if (!plans.planReview()) return;
   const auto& review = *plans.planReview();
   std::vector<CleanSelection> chosen;
   std::vector<std::string> unticked;
+  std::set<std::string> approved;
   for (const auto& selection : review.reconciled.selections) {
     CleanSelection kept{selection.recipe, {}};
     for (const auto& item : selection.items) {
       if (review.ticked.count(item.id)) {
         kept.items.push_back(item);
+        approved.insert(item.id);
       } else {
         unticked.push_back(item.id);
       }
@@ -108,7 +164,8 @@ void PlanHandoff::approvePlan() {
     if (!kept.items.empty()) chosen.push_back(std::move(kept));
   }
   if (chosen.empty()) return declinePlan();
-  plans.setActivePlan(ActivePlan{review.plan.id, std::move(unticked), review.reconciled.skipped});
+  plans.setActivePlan(ActivePlan{review.plan.id, std::move(unticked), review.reconciled.skipped,
+                                 review.plan, std::move(approved), std::nullopt});
   auto& clean = model_.clean();
   clean.setPendingArtifacts({});
   clean.setPendingSelections(std::move(chosen));
@@ -142,6 +199,21 @@ void PlanHandoff::dropActivePlanBeforeReview() {
   cancelActivePlan();
 }
 
+std::optional<PlanHandoff::CleanCheck> PlanHandoff::cleanCheck() const {
+  const auto& active = model_.plans().activePlan();
+  if (!active) return std::nullopt;
+  return CleanCheck{active->plan, active->approved, recipesOf(active->plan)};
+}
+
+void PlanHandoff::noteRecheck(const PlanRecheck& recheck) {
+  auto& plans = model_.plans();
+  if (!plans.activePlan()) return;
+  auto active = *plans.activePlan();
+  active.skipped.insert(recheck.skipped.begin(), recheck.skipped.end());
+  active.taken = static_cast<std::int64_t>(recheck.itemCount());
+  plans.setActivePlan(std::move(active));
+}
+
 void PlanHandoff::writeCleanedReceipt(const CleanReport& report) {
   auto& plans = model_.plans();
   if (!plans.activePlan()) return;
@@ -153,6 +225,7 @@ void PlanHandoff::writeCleanedReceipt(const CleanReport& report) {
   for (const auto& selection : model_.clean().pendingSelections()) {
     items += static_cast<std::int64_t>(selection.items.size());
   }
+  items = active.taken.value_or(items);
   PlanReceipt receipt;
   receipt.plan = active.id;
   receipt.status = PlanReceipt::Status::cleaned;

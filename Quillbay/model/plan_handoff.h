@@ -8,10 +8,15 @@
 #include <QString>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Quillbay/model/scheduler.h"
+#include "core/clean/clean_plan.h"
 #include "core/clean/clean_report.h"
+#include "core/clean/plan_recheck.h"
+#include "core/vocabulary/recipe.h"
 
 namespace quillbay {
 
@@ -27,16 +32,32 @@ class PlanHandoff {
   // The plan id of a link "quillbay://plan/<id>…": scheme and host exact, the first path
   // segment percent-decoded and a plan id (8 lowercase hexadecimal characters).
   static std::optional<std::string> planIdOf(const QString& link);
+  // The first path segment of a "quillbay://plan/<segment>…" link as it stands (not
+  // decoded); nothing for another link or an empty segment.
+  static std::optional<QString> planSegmentOf(const QString& link);
   static std::filesystem::path plansFolder();
   static std::filesystem::path receiptsFolder();
 
-  // Loads the linked plan, rescans its recipes and holds the review; other links are
-  // ignored, a missing or stale plan shows "Plan not found".
+  // Loads the linked plan off the main thread, rescans its recipes and holds the review,
+  // declining the review it replaces; other links are ignored. A plan link whose segment is
+  // not a plan id, or whose plan is missing or stale, shows "Plan not found" on the AI page
+  // (no path is made of a segment that is not a plan id).
   void openPlan(const QString& link);
   void approvePlan();
   void declinePlan();
   // The clean sheet was dismissed: an approved plan whose clean never started is declined.
   void cancelActivePlan();
+  // What the clean of the approved plan holds against a fresh scan right before removing:
+  // the plan, the approved ids and the plan's recipes; nothing when no plan is active.
+  struct CleanCheck {
+    CleanPlan plan;
+    std::set<std::string> approved;
+    std::vector<Recipe> recipes;
+  };
+  std::optional<CleanCheck> cleanCheck() const;
+  // That check's outcome: what it set aside joins the receipt's skipped items, and the
+  // receipt counts what the clean was really handed.
+  void noteRecheck(const PlanRecheck& recheck);
   // The end of every clean: the active plan's cleaned receipt.
   void writeCleanedReceipt(const CleanReport& report);
   // A review that replaces the pending lists: an approved plan waiting for its clean is
@@ -45,6 +66,12 @@ class PlanHandoff {
 
  private:
   void saveDeclined(const std::string& id);
+  void reviewPlan(CleanPlan plan);
+  void declineReplaced(const std::string& newId);
+  void showNotFound(const std::string& name);
+  // How a segment that is not a plan id is named in the alert: percent-encoded, cut short.
+  static std::string shownName(const QString& segment);
+  static std::vector<Recipe> recipesOf(const CleanPlan& plan);
 
   AppModel& model_;
   Scheduler::Handle sheetTimer_ = 0;

@@ -29,6 +29,11 @@ struct ActivePlan {
   std::string id;
   std::vector<std::string> unticked;
   std::map<std::string, std::string> skipped;
+  // What its clean holds against the disk again right before removing anything.
+  CleanPlan plan;
+  std::set<std::string> approved;  // the ids handed to the clean sheet
+  // Items the clean really took after that last check; nothing until it has run.
+  std::optional<std::int64_t> taken;
 };
 
 class PlansState : public QObject {

@@ -1,12 +1,15 @@
 #include "Quillbay/model/put_back.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/async.h"
 #include "Quillbay/model/sound_fx.h"
 #include "Quillbay/shell/reveal.h"
+#include "core/disk/history_store.h"
+#include "core/platform/system_error.h"
 #include "core/protection/demo_data.h"
 
 namespace quillbay {
@@ -19,6 +22,33 @@ std::vector<TrashLog::Record> without(std::vector<TrashLog::Record> records,
 }
 
 }  // namespace
+
+std::optional<CleanReport> reportWithoutPutBack(const CleanReport& report,
+                                                const TrashLog::Record& record) {
+  using Seconds = std::chrono::duration<double>;
+  const Date end =
+      report.date + std::chrono::duration_cast<Date::duration>(Seconds(report.duration + 1));
+  if (record.date < report.date || record.date > end) return std::nullopt;
+  CleanReport amended = report;
+  amended.estimated = std::max<std::int64_t>(report.estimated - record.bytes, 0);
+  amended.movedToTrash = std::max<std::int64_t>(report.movedToTrash - record.bytes, 0);
+  amended.verified = report.verified - record.bytes;
+  return amended;
+}
+
+void PutBack::dropFromReports(const TrashLog::Record& record) {
+  auto& clean = model_.clean();
+  auto reports = clean.reports();
+  for (auto& report : reports) {
+    auto amended = reportWithoutPutBack(report, record);
+    if (!amended) continue;
+    if (clean.lastReport() && clean.lastReport()->date == report.date) clean.setLastReport(*amended);
+    if (auto* store = model_.store()) store->replaceCleanupReport(*amended);
+    report = std::move(*amended);
+    clean.setReports(std::move(reports));
+    return;
+  }
+}
 
 PutBack::PutBack(AppModel& model)
     : reveal([](const std::filesystem::path& path) {
@@ -38,6 +68,7 @@ void PutBack::putBack(const TrashLog::Record& record) {
   ActivityLog* log = model_.log();
   try {
     TrashLog::shared()->putBack(record);
+    dropFromReports(record);
     if (log) log->add(ActivityEntry::Kind::info, "Put back " + record.label);
     if (model_.sound()) model_.sound()->play(ISoundFX::Tick{});
     group.setRestorable(without(group.restorable(), record.id));
@@ -47,10 +78,8 @@ void PutBack::putBack(const TrashLog::Record& record) {
     const auto* refused = dynamic_cast<const TrashLog::PutBackError*>(&error);
     if (refused) {
       detail = refused->what();
-    } else if (const auto* fs = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
-      detail = fs->code().message();
     } else {
-      detail = error.what();
+      detail = platform::failureText(error);
     }
     if (log) {
       log->add(ActivityEntry::Kind::warning, "Couldn't put back " + record.label + ": " + detail);

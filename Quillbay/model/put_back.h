@@ -6,14 +6,24 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "core/clean/clean_report.h"
 #include "core/clean/trash_log.h"
 
 namespace quillbay {
 
 class AppModel;
+
+// The clean report that moved `record`'s item to the Trash, without that item: when the
+// record was made while the clean ran (from its start to its end, a second's grace for the
+// stored whole-second date), its bytes leave what the clean cleared, moved to the Trash and
+// gave back as free space (the first two never below 0). Nothing for a report of another
+// time. Pure.
+std::optional<CleanReport> reportWithoutPutBack(const CleanReport& report,
+                                                const TrashLog::Record& record);
 
 class PutBack {
  public:
@@ -23,8 +33,10 @@ class PutBack {
 
   // Moves the record's item back to where it was through TrashLog::shared() and reports
   // it: an info line and the tick sound, or a warning line and a 6 s alert (the file
-  // manager shows the Trash copy when it is not the item that was moved). Then the list
-  // and the disk are refreshed. Demo mode only drops the record and logs the demo notice.
+  // manager shows the Trash copy when it is not the item that was moved). A clean report
+  // that counted the item no longer does, in the model and in the history store alike.
+  // Then the list and the disk are refreshed. Demo mode only drops the record and logs the
+  // demo notice.
   void putBack(const TrashLog::Record& record);
 
   // Reads the restorable records off the main thread into `restorable`.
@@ -37,6 +49,9 @@ class PutBack {
   std::function<void(const std::filesystem::path&)> reveal;
 
  private:
+  // The clean report that counted the record's item is amended (reportWithoutPutBack).
+  void dropFromReports(const TrashLog::Record& record);
+
   AppModel& model_;
   std::set<std::string> putBackIds_;  // ids of the records put back by this model
 };

@@ -65,6 +65,7 @@ Item {
             objectName: "atmosphere"
             anchors.fill: parent
             intensity: 1
+            dawn: App.clearedProgress
             opacity: root.reduceTransparency ? 1 : 0.84
         }
 

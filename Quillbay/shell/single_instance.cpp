@@ -2,13 +2,17 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -21,7 +25,12 @@ namespace {
 constexpr int kTimeoutMs = 2000;
 // A running instance may be busy for a while (drawing a window back under load).
 constexpr int kAnswerTimeoutMs = 10000;
-constexpr qint64 kMaxLine = 64 * 1024;  // a link longer than this is not a plan link
+// What one connection may send before "end": a launch sends a few short lines.
+constexpr qint64 kMaxHandOff = 8 * 1024;
+constexpr int kConnectionMs = 5000;  // how long a connection may stay open
+constexpr int kMaxConnections = 8;   // open at once; more are closed as they come
+constexpr int kAcceptPauseMs = 250;  // after a failed accept
+constexpr int kBacklog = 64;         // connections the kernel holds until they are accepted
 
 bool peerIsThisUser(const QLocalSocket& socket) {
   ucred credentials{};
@@ -66,7 +75,17 @@ SingleInstance::SingleInstance(const std::filesystem::path& dataFolder,
   socketPath_ = QDir(folder).filePath(QStringLiteral("quillbay-%1.sock").arg(QString(digest)));
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+  notifier_.reset();
+  if (listener_ < 0) return;
+  // The socket file goes only while it is still the one this instance bound.
+  struct stat bound {}, named {};
+  const std::string path = socketPath_.toStdString();
+  if (::fstat(listener_, &bound) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+      bound.st_ino == named.st_ino && bound.st_dev == named.st_dev)
+    ::unlink(path.c_str());
+  ::close(listener_);
+}
 
 bool SingleInstance::handOffOrListen(const QStringList& messages) {
   if (socketPath_.isEmpty()) return false;
@@ -78,15 +97,34 @@ bool SingleInstance::handOffOrListen(const QStringList& messages) {
   // An instance that took the connection but did not answer is busy, not gone: it keeps its
   // socket, and this launch ends rather than run a second instance on the same data.
   if (reached) return true;
-  QLocalServer::removeServer(socketPath_);  // a stale socket of an instance that is gone
-  server_ = std::make_unique<QLocalServer>();
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(socketPath_)) {
-    server_.reset();
+  // So does one that runs but could not be reached (its socket gone or full).
+  std::string error;
+  running_ = platform::FileLock::acquireWithin((socketPath_ + ".running").toStdString(),
+                                               std::chrono::milliseconds(0), &error);
+  if (!running_ && error.starts_with("timed out")) return true;  // another holds it
+  if (!listen()) running_.reset();
+  return false;
+}
+
+bool SingleInstance::listen() {
+  const std::string path = socketPath_.toStdString();
+  sockaddr_un address{};
+  if (path.size() >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  ::unlink(path.c_str());  // a stale socket: no instance holds the running lock
+  // Only this user may connect: the socket is made private before it listens.
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, kBacklog) != 0) {
+    ::close(fd);
     return false;
   }
-  connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
-  return false;
+  listener_ = fd;
+  notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
+  return true;
 }
 
 bool SingleInstance::handOff(const QStringList& messages, bool& reached) {
@@ -112,38 +150,74 @@ bool SingleInstance::handOff(const QStringList& messages, bool& reached) {
 }
 
 void SingleInstance::acceptConnections() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    socket->setParent(this);
-    if (!peerIsThisUser(*socket)) {
-      socket->abort();
-      socket->deleteLater();
+  for (;;) {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd >= 0) {
+      serve(fd);
       continue;
     }
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    // The sender gets its answer before the messages are acted on: bringing a window back
-    // can take longer than the sender waits.
-    auto pending = std::make_shared<QStringList>();
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, pending] {
-      while (socket->canReadLine()) {
-        QString line = QString::fromUtf8(socket->readLine(kMaxLine)).trimmed();
-        if (line == QLatin1String("end")) {
-          socket->write("ok\n");
-          socket->flush();
-          socket->disconnectFromServer();
-          for (const auto& message : std::exchange(*pending, {})) emit messageReceived(message);
-          return;
-        }
-        pending->append(line);
-      }
-      if (socket->bytesAvailable() > kMaxLine) socket->abort();
+    if (errno == EINTR || errno == ECONNABORTED) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+    // Out of descriptors or memory: the listener stays, and tries again in a moment.
+    notifier_->setEnabled(false);
+    QTimer::singleShot(kAcceptPauseMs, this, [this] {
+      if (notifier_) notifier_->setEnabled(true);
     });
+    return;
   }
+}
+
+void SingleInstance::serve(int fd) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+      credentials.uid != ::getuid() || connections_ >= kMaxConnections) {
+    ::close(fd);
+    return;
+  }
+  auto* socket = new QLocalSocket(this);
+  if (!socket->setSocketDescriptor(fd)) {
+    ::close(fd);
+    delete socket;
+    return;
+  }
+  ++connections_;
+  connect(socket, &QObject::destroyed, this, [this] { --connections_; });
+  connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+  // A launch hands over at once; a connection still open after a few seconds is dropped.
+  QTimer::singleShot(kConnectionMs, socket, [socket] { socket->abort(); });
+  // The sender gets its answer before the messages are acted on: bringing a window back
+  // can take longer than the sender waits.
+  auto pending = std::make_shared<QStringList>();
+  auto received = std::make_shared<qint64>(0);
+  connect(socket, &QLocalSocket::readyRead, this, [this, socket, pending, received] {
+    while (socket->canReadLine()) {
+      const QByteArray bytes = socket->readLine(kMaxHandOff + 1);
+      *received += bytes.size();
+      if (*received > kMaxHandOff) break;
+      QString line = QString::fromUtf8(bytes).trimmed();
+      if (line == QLatin1String("end")) {
+        socket->write("ok\n");
+        socket->flush();
+        socket->disconnectFromServer();
+        for (const auto& message : std::exchange(*pending, {})) emit messageReceived(message);
+        return;
+      }
+      pending->append(line);
+    }
+    if (*received + socket->bytesAvailable() > kMaxHandOff) {
+      pending->clear();
+      socket->abort();
+    }
+  });
 }
 
 QStringList handOffMessages(const QStringList& arguments) {
   QStringList messages;
   for (const auto& argument : arguments) {
-    if (argument.startsWith(QLatin1String("quillbay:"))) messages << "open " + argument;
+    if (!argument.startsWith(QLatin1String("quillbay:"))) continue;
+    if (argument.contains(QLatin1Char('\n')) || argument.contains(QLatin1Char('\r'))) continue;
+    messages << "open " + argument;
   }
   messages << QStringLiteral("reopen");
   return messages;

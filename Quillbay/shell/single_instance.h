@@ -3,7 +3,10 @@
 // user can reach it, and each peer's uid is checked); a later launch on the same folder
 // hands its links and a reopen request to it, once it has checked that the listener is the
 // same user's, and exits.
-// Messages are lines: "reopen", or "open " followed by a link. Main thread only.
+// Messages are lines: "reopen", or "open " followed by a link, then "end". A connection may
+// send a few KiB in a few seconds, and only a few may be open at once; the listener keeps
+// listening through failed accepts, and an instance holds a lock for as long as it runs, so a
+// later launch that cannot reach it still never starts a second one. Main thread only.
 #pragma once
 
 #include <QObject>
@@ -11,8 +14,11 @@
 #include <QStringList>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
-class QLocalServer;
+#include "core/platform/file_lock.h"
+
+class QSocketNotifier;
 
 namespace quillbay {
 
@@ -31,8 +37,8 @@ class SingleInstance : public QObject {
 
   // Hands `messages` to a running instance and waits until it confirmed them: true then
   // (this launch should exit). Also true when an instance took the connection but did not
-  // answer within 10 s: it is busy, and keeps its socket. Otherwise starts listening and
-  // returns false; a failure to listen leaves this launch running alone.
+  // answer within 10 s, or runs but cannot be reached: it keeps its socket. Otherwise starts
+  // listening and returns false; a failure to listen leaves this launch running alone.
   bool handOffOrListen(const QStringList& messages);
 
  signals:
@@ -43,14 +49,20 @@ class SingleInstance : public QObject {
  private:
   // `reached`: a running instance took the connection.
   bool handOff(const QStringList& messages, bool& reached);
+  bool listen();
   void acceptConnections();
+  void serve(int fd);
 
   QString socketPath_;
-  std::unique_ptr<QLocalServer> server_;
+  std::optional<platform::FileLock> running_;  // held while this instance listens
+  int listener_ = -1;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  int connections_ = 0;  // open connections of later launches
 };
 
 // The messages a launch hands on: "open <link>" for each argument with the scheme
-// "quillbay:", then "reopen".
+// "quillbay:" that holds no line break (it would read as more than one message), then
+// "reopen".
 QStringList handOffMessages(const QStringList& arguments);
 
 }  // namespace quillbay

@@ -72,4 +72,9 @@ std::optional<QString> failureTitle(const CleanReport& report) {
          QStringLiteral(" couldn't be removed");
 }
 
+QString resultFoxMood(const CleanReport& report) {
+  const bool troubled = !report.failures.empty() || !report.refused.empty();
+  return report.estimated <= 0 && troubled ? QStringLiteral("idle") : QStringLiteral("happy");
+}
+
 }  // namespace quillbay

@@ -44,6 +44,10 @@ struct FailureLine {
 // id; each id shortened with "~" for the display home (else the user's home).
 std::vector<FailureLine> failureLines(const CleanReport& report);
 
+// The result face's fox: "happy", but "idle" when nothing was cleared and something failed
+// or was refused (nothing to cheer about).
+QString resultFoxMood(const CleanReport& report);
+
 // "N item(s) couldn't be removed" with N the failures plus the refusals; nothing when both
 // are empty.
 std::optional<QString> failureTitle(const CleanReport& report);

@@ -116,6 +116,11 @@ double CleanSheetViewModel::estimated() const {
   return report ? static_cast<double>(report->estimated) : 0;
 }
 
+QString CleanSheetViewModel::foxMood() const {
+  const auto& report = model_.clean().lastReport();
+  return report ? resultFoxMood(*report) : QStringLiteral("happy");
+}
+
 QString CleanSheetViewModel::summary() const {
   const auto& report = model_.clean().lastReport();
   return report ? qtText(report->summary().value_or("")) : QString();

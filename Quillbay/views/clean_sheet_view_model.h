@@ -39,6 +39,7 @@ class CleanSheetViewModel : public QObject {
   // The result.
   Q_PROPERTY(bool hasReport READ hasReport NOTIFY reportChanged)
   Q_PROPERTY(double estimated READ estimated NOTIFY reportChanged)
+  Q_PROPERTY(QString foxMood READ foxMood NOTIFY reportChanged)
   Q_PROPERTY(QString summary READ summary NOTIFY reportChanged)            // "" without one
   Q_PROPERTY(QString failureTitle READ failureTitle NOTIFY reportChanged)  // "" without
   // title, value.
@@ -61,6 +62,7 @@ class CleanSheetViewModel : public QObject {
   QString label() const;
   bool hasReport() const;
   double estimated() const;
+  QString foxMood() const;
   QString summary() const;
   QString failureTitle() const;
   const std::vector<CleanAction>& actions() const { return actions_; }

@@ -64,8 +64,17 @@ QString runningWarningText(const InstalledApp& app) {
   return text(app.name) + QStringLiteral(" is open — it will be asked to quit first.");
 }
 
-QString uninstallButtonTitle(bool working) {
+QString uninstallButtonTitle(bool working, bool flatpak) {
+  if (flatpak)
+    return working ? QStringLiteral("Uninstalling…") : QStringLiteral("Uninstall with Flatpak");
   return working ? QStringLiteral("Moving to Trash…") : QStringLiteral("Move to Trash");
+}
+
+std::optional<QString> flatpakRemovalLine(const InstalledApp& app, bool flatpak) {
+  if (!flatpak) return std::nullopt;
+  return text(app.name) + QStringLiteral(
+                              " is removed with flatpak uninstall and can't be put back. Only "
+                              "its data goes to the Trash.");
 }
 
 bool uninstallButtonEnabled(bool loading, bool working) {

@@ -49,9 +49,15 @@ QString noLeftoversText();
 QString runningWarningText(const InstalledApp& app);
 
 // "Move to Trash", or "Moving to Trash…" while the move runs; disabled while loading or
-// moving.
-QString uninstallButtonTitle(bool working);
+// moving. A Flatpak application is not moved but uninstalled by flatpak: "Uninstall with
+// Flatpak", or "Uninstalling…".
+QString uninstallButtonTitle(bool working, bool flatpak = false);
 bool uninstallButtonEnabled(bool loading, bool working);
+
+// What happens to a Flatpak application: "<name> is removed with flatpak uninstall and can't
+// be put back. Only its data goes to the Trash."; nothing for a bundle, which goes to the
+// Trash whole.
+std::optional<QString> flatpakRemovalLine(const InstalledApp& app, bool flatpak);
 
 // The one reason shown after a move that left failures: the application's own when it has
 // one, else that of the smallest path; nothing without failures.

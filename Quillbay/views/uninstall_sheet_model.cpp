@@ -4,6 +4,8 @@
 
 #include "Quillbay/views/uninstall_sheet.h"
 #include "Quillbay/views/view_text.h"
+#include "core/platform/flatpak.h"
+#include "core/platform/paths.h"
 
 namespace quillbay {
 namespace {
@@ -31,8 +33,12 @@ void UninstallSheetModel::setModel(AppModel* model) {
   if (model_) disconnect(&model_->apps(), nullptr, this, nullptr);
   model_ = model;
   // The running warning goes once the application left the list.
-  if (model_)
-    connect(&model_->apps(), &AppsState::appsChanged, this, &UninstallSheetModel::changed);
+  if (model_) {
+    connect(&model_->apps(), &AppsState::appsChanged, this, [this] {
+      checkRunning();
+      emit changed();
+    });
+  }
   emit modelChanged();
   emit changed();
 }
@@ -85,8 +91,12 @@ QString UninstallSheetModel::runningWarning() const {
   return listed ? runningWarningText(*app_) : QString();
 }
 
+QString UninstallSheetModel::removalLine() const {
+  return app_ ? flatpakRemovalLine(*app_, flatpak_).value_or(QString()) : QString();
+}
+
 QString UninstallSheetModel::buttonTitle() const {
-  return uninstallButtonTitle(working_);
+  return uninstallButtonTitle(working_, flatpak_);
 }
 
 bool UninstallSheetModel::buttonEnabled() const {
@@ -108,16 +118,25 @@ void UninstallSheetModel::start() {
   loading_ = true;
   working_ = false;
   running_ = false;
+  checking_ = false;
+  flatpak_ = app_ && platform::flatpakInstallationOf(app_->url, platform::homeFolder());
   rebuildRows();
   if (!app_ || !model_) return;
-  QObject* receiver = generation_;
-  model_->appsWork().findLeftovers(*app_, receiver, [this](std::vector<FindingItem> found) {
+  model_->appsWork().findLeftovers(*app_, generation_, [this](std::vector<FindingItem> found) {
     leftovers_ = std::move(found);
     picked_ = initialPicks(leftovers_);
     loading_ = false;
     rebuildRows();
   });
-  model_->appsWork().checkRunning(*app_, receiver, [this](bool running) {
+}
+
+void UninstallSheetModel::checkRunning() {
+  // One question at a time: changes while it is out are covered by its answer.
+  if (!app_ || !model_ || checking_) return;
+  checking_ = true;
+  model_->appsWork().checkRunning(*app_, generation_, [this](bool running) {
+    checking_ = false;
+    if (running_ == running) return;
     running_ = running;
     emit changed();
   });
@@ -138,6 +157,7 @@ void UninstallSheetModel::moveToTrash() {
                                  [this](std::map<std::string, std::string> failures) {
                                    failures_ = std::move(failures);
                                    working_ = false;
+                                   checkRunning();
                                    emit changed();
                                    if (failures_.empty()) emit finished();
                                  });
@@ -151,6 +171,7 @@ void UninstallSheetModel::rebuildRows() {
                     bytesText(item.bytes), picked_.contains(item.id)});
   }
   assignList(leftoversList_, rows_, std::move(rows));
+  checkRunning();
   emit changed();
 }
 

@@ -47,6 +47,8 @@ class UninstallSheetModel : public QObject {
   Q_PROPERTY(QString loadingText READ loadingText CONSTANT)
   Q_PROPERTY(QString noLeftoversText READ noLeftoversText CONSTANT)
   Q_PROPERTY(QString runningWarning READ runningWarning NOTIFY changed)
+  // Empty for an application bundle; for a Flatpak application, that flatpak removes it.
+  Q_PROPERTY(QString removalLine READ removalLine NOTIFY changed)
   Q_PROPERTY(QString buttonTitle READ buttonTitle NOTIFY changed)
   Q_PROPERTY(bool buttonEnabled READ buttonEnabled NOTIFY changed)
   Q_PROPERTY(bool working READ working NOTIFY changed)
@@ -70,6 +72,7 @@ class UninstallSheetModel : public QObject {
   QString loadingText() const;
   QString noLeftoversText() const;
   QString runningWarning() const;
+  QString removalLine() const;
   QString buttonTitle() const;
   bool buttonEnabled() const;
   bool working() const { return working_; }
@@ -80,7 +83,8 @@ class UninstallSheetModel : public QObject {
 
   // Takes the model's chosen application and starts the leftover search: every leftover
   // found starts ticked. Called each time the sheet opens; a search still under way for an
-  // earlier opening is not listened to.
+  // earlier opening is not listened to. Whether the application runs is asked again each
+  // time the sheet changes (a tick, the leftovers arriving, a move ending, the list).
   Q_INVOKABLE void start();
   // Ticks or unticks the leftover at `row`.
   Q_INVOKABLE void toggle(int row);
@@ -96,6 +100,7 @@ class UninstallSheetModel : public QObject {
 
  private:
   void rebuildRows();
+  void checkRunning();
 
   QPointer<AppModel> model_;
   std::optional<InstalledApp> app_;
@@ -104,6 +109,8 @@ class UninstallSheetModel : public QObject {
   bool loading_ = true;
   bool working_ = false;
   bool running_ = false;
+  bool flatpak_ = false;
+  bool checking_ = false;  // an answer on whether it runs is on its way
   std::map<std::string, std::string> failures_;
   // Answers from an earlier opening are dropped.
   QPointer<QObject> generation_;

@@ -18,6 +18,7 @@
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/shell.h"
+#include "core/platform/system_error.h"
 #include "core/platform/volume_status.h"
 #include "core/scan/app_support.h"
 #include "core/scan/item_labels.h"
@@ -39,14 +40,6 @@ constexpr int kSettleRereads = 8;
 constexpr std::chrono::nanoseconds kSettlePause{500'000'000};
 // Free space that moved less than this between two readings counts as settled.
 constexpr std::int64_t kSettledWithin = 16'777'216;
-
-// The text a person reads for a failed removal: the system's wording of the error.
-std::string describe(const std::exception& error) {
-  if (const auto* fsError = dynamic_cast<const fs::filesystem_error*>(&error)) {
-    if (fsError->code()) return fsError->code().message();
-  }
-  return error.what();
-}
 
 // The guards' names, ", " between them.
 std::string displayNames(const std::vector<RunningGuard>& guards) {
@@ -86,6 +79,9 @@ struct ItemOutcome {
   bool trashed = false;
   std::vector<fs::path> keptMounts;            // removed: mount points left in place
   std::optional<Removal::FileIdentity> entry;  // queued: the entry the re-checks judged
+  // What the removed entry itself held, when that is not what the scan measured: a
+  // symbolic link goes as itself, never with its target's size.
+  std::optional<std::int64_t> bytes;
 
   static ItemOutcome of(Kind kind, std::string reason = {}) {
     ItemOutcome outcome;
@@ -99,6 +95,7 @@ struct ItemOutcome {
 struct TrashBatch {
   std::vector<platform::TrashRequest> requests;
   std::vector<const FindingItem*> items;
+  std::vector<std::int64_t> bytes;  // what each item counts as once moved
 };
 
 }  // namespace
@@ -367,22 +364,31 @@ ItemOutcome Cleaner::Pass::cleanItem(const FindingItem& item, const Recipe& reci
   // The entry the checks above judged; removal leaves alone whatever replaces it.
   struct stat status {};
   std::optional<Removal::FileIdentity> identity;
-  if (platform::linkStatus(url, status))
+  std::optional<std::int64_t> linkBytes;
+  if (platform::linkStatus(url, status)) {
     identity = platform::identityOf(status);
-  else if (errno == ENOENT)
+    if (S_ISLNK(status.st_mode)) linkBytes = platform::allocatedBytes(status);
+  } else if (errno == ENOENT) {
     return ItemOutcome::of(Kind::gone);
+  }
 
   if (joinsTrash) {
     ItemOutcome queued = ItemOutcome::of(Kind::queued);
     queued.entry = identity;
+    queued.bytes = linkBytes;
     return queued;
   }
-  if (dry_) return ItemOutcome::of(Kind::noted);
+  if (dry_) {
+    ItemOutcome noted = ItemOutcome::of(Kind::noted);
+    noted.bytes = linkBytes;
+    return noted;
+  }
   ItemOutcome removed = ItemOutcome::of(Kind::removed);
+  removed.bytes = linkBytes;
   try {
     removed.keptMounts = cleaner_.remove(url, recipe.method, identity).keptMounts;
   } catch (const std::exception& error) {
-    return ItemOutcome::of(Kind::failed, describe(error));
+    return ItemOutcome::of(Kind::failed, platform::failureText(error));
   }
   removed.trashed = recipe.method == RemovalMethod::trash;
   return removed;
@@ -409,8 +415,8 @@ void Cleaner::Pass::count(const FindingItem& item, const ItemOutcome& outcome, L
     case Kind::removed:
     case Kind::noted:
       if (dry_) taken.push_back(item);
-      line.estimated += item.bytes;
-      if (outcome.trashed) tally_.movedToTrash += item.bytes;
+      line.estimated += outcome.bytes.value_or(item.bytes);
+      if (outcome.trashed) tally_.movedToTrash += outcome.bytes.value_or(item.bytes);
       for (const fs::path& mount : outcome.keptMounts)
         tally_.refused[mount.string()] = std::string(kMountKept);
       return;
@@ -418,6 +424,7 @@ void Cleaner::Pass::count(const FindingItem& item, const ItemOutcome& outcome, L
       if (dry_) taken.push_back(item);
       batch.requests.push_back({*item.url, outcome.entry});
       batch.items.push_back(&item);
+      batch.bytes.push_back(outcome.bytes.value_or(item.bytes));
       return;
   }
 }
@@ -428,9 +435,9 @@ void Cleaner::Pass::count(const FindingItem& item, const ItemOutcome& outcome, L
 void Cleaner::Pass::moveToTrash(const TrashBatch& batch, const Recipe& recipe, LineCount& line) {
   if (batch.items.empty()) return;
   if (dry_) {
-    for (const FindingItem* item : batch.items) {
-      announce(*item);
-      line.estimated += item->bytes;
+    for (size_t i = 0; i < batch.items.size(); ++i) {
+      announce(*batch.items[i]);
+      line.estimated += batch.bytes[i];
     }
     return;
   }
@@ -449,13 +456,13 @@ void Cleaner::Pass::moveToTrash(const TrashBatch& batch, const Recipe& recipe, L
       try {
         cleaner_.remove(request.item, recipe.method, request.expected);
       } catch (const std::exception& error) {
-        tally_.failures[request.item.string()] = describe(error);
+        tally_.failures[request.item.string()] = platform::failureText(error);
         ++line.failed;
         continue;
       }
     }
-    line.estimated += item.bytes;
-    tally_.movedToTrash += item.bytes;
+    line.estimated += batch.bytes[i];
+    tally_.movedToTrash += batch.bytes[i];
   }
 }
 

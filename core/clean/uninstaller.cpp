@@ -9,6 +9,7 @@
 
 #include "core/clean/trash_log.h"
 #include "core/platform/flatpak.h"
+#include "core/platform/system_error.h"
 #include "core/platform/text.h"
 #include "core/platform/shell.h"
 
@@ -43,7 +44,7 @@ void moveOneByOne(const std::vector<fs::path>& approved,
     try {
       log->moveToTrash({url});
     } catch (const std::exception& error) {
-      notMoved[url.string()] = error.what();
+      notMoved[url.string()] = platform::failureText(error);
     } catch (...) {
       notMoved[url.string()] = "Unknown error";
     }

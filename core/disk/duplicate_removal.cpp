@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "core/clean/removal.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/duplicate_verification.h"
+#include "core/platform/system_error.h"
 
 namespace quillbay::DuplicateRemoval {
+namespace {
+
+constexpr std::string_view kNoKeptCopy =
+    "The copy that stays changed since the check \u2014 left this one alone";
+
+}  // namespace
 
 Outcome moveToTrash(const std::vector<DuplicateGroup>& duplicates,
                     const std::set<std::string>& selection, const SafetyGuard& guard) {
@@ -46,12 +54,14 @@ Outcome moveToTrash(const std::vector<DuplicateGroup>& duplicates,
     // A kept copy's folder may have become a link since the check: then nothing stays.
     if (!DuplicateFinder::keptCopyRemains(verifications[groupOf[i]], identities[i])) {
       outcome.failed.push_back(paths[i]);
+      outcome.reasons[paths[i]] = std::string(kNoKeptCopy);
       continue;
     }
     try {
       Removal::removeItem(paths[i], RemovalMethod::trash, identities[i]);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
       outcome.failed.push_back(paths[i]);
+      outcome.reasons[paths[i]] = platform::failureText(error);
       continue;
     }
     outcome.moved.push_back(paths[i]);

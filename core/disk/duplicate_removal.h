@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ namespace quillbay::DuplicateRemoval {
 struct Outcome {
   std::vector<std::string> moved;   // now in the Trash, recorded in the trash log, in order
   std::vector<std::string> failed;  // verified and allowed, but the move did not happen
+  std::map<std::string, std::string> reasons;  // why each failed copy stayed, for a person
   std::vector<std::string> notes;   // the verification's messages, in group order
   std::int64_t freed = 0;           // the group size of every moved copy that is no clone
 };

@@ -257,4 +257,19 @@ void HistoryStore::appendCleanupReport(const CleanReport& report) {
     platform::writeFileAtomically(directory_ / kCleanupsFile, *bytes);
 }
 
+void HistoryStore::replaceCleanupReport(const CleanReport& report) {
+  std::lock_guard guard(lock_);
+  Loaded<CleanReport> loaded = loadQuarantining<CleanReport>(directory_ / kCleanupsFile);
+  if (!loaded.writable) return;
+  // Stored dates keep whole seconds only.
+  const auto second = [](Date date) { return std::chrono::floor<std::chrono::seconds>(date); };
+  auto stored = std::find_if(loaded.items.begin(), loaded.items.end(), [&](const CleanReport& entry) {
+    return second(entry.id()) == second(report.id());
+  });
+  if (stored == loaded.items.end()) return;
+  *stored = report;
+  if (std::optional<std::string> bytes = encodeList(loaded.items))
+    platform::writeFileAtomically(directory_ / kCleanupsFile, *bytes);
+}
+
 }  // namespace quillbay

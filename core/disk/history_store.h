@@ -82,6 +82,11 @@ class HistoryStore {
   // be encoded (a duration that is not finite) or a failed write leaves the old file whole.
   void appendCleanupReport(const CleanReport& report);
 
+  // Puts `report` in place of the stored report with the same date (its id, to the whole
+  // second as stored), keeping the order; nothing when no stored report has that date. Nothing is reported; a failed
+  // write leaves the old file whole.
+  void replaceCleanupReport(const CleanReport& report);
+
   // How many seconds of free-space points are kept before the newest reading (120 days).
   static constexpr double kFreeSpaceWindow = 10'368'000;
   static constexpr std::size_t kSnapshotsKept = 60;

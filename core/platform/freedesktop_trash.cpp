@@ -277,6 +277,15 @@ fs::path mountPointOf(const fs::path& realPath, dev_t device) {
 namespace {
 
 const std::string kCannotMove = "cannot move to the Trash";
+// A failure in the Trash itself, not in the item moved: said as such.
+const std::string kTrashUnwritable = "The Trash can't be written";
+
+// Whether an error of renaming the item into the Trash's "files" folder lies with that
+// folder: a permission or read-only error while the folder does not take writes.
+bool trashRefusedRename(const OpenTrash& trash, int error) {
+  if (error != EACCES && error != EPERM && error != EROFS) return false;
+  return ::faccessat(trash.files.get(), ".", W_OK, AT_EACCESS) != 0;
+}
 
 // The Trashes of one run: the home Trash's device is read once, and each Trash is found,
 // made and opened once; items reach their Trash through these descriptors.
@@ -294,9 +303,7 @@ class TrashFinder {
         home_ = openHomeTrash(true);
         if (!home_) homeError_ = errno ? errno : EACCES;
       }
-      if (!home_)
-        throwFileError("cannot move to the Trash: the home Trash is not usable", homeTrash(),
-                       homeError_);
+      if (!home_) throw NamedFileError(kTrashUnwritable, homeTrash(), homeError_);
       pathKey = percentEncodePath(absolute.string());
       return *home_;
     }
@@ -413,7 +420,7 @@ void reserve(Move& move, bool deferFlush) {
       if (errno == EEXIST) continue;
       const int error = errno;
       move.attempt = 0;
-      throwFileError(kCannotMove, move.item, error);
+      throw NamedFileError(kTrashUnwritable, move.trash->folder / "info", error);
     }
     bool written = writeAll(fd, move.info);
     int writeError = errno;
@@ -423,7 +430,7 @@ void reserve(Move& move, bool deferFlush) {
     if (!synced) {
       move.unreserve();
       move.attempt = 0;
-      throwFileError(kCannotMove, move.item, writeError);
+      throw NamedFileError(kTrashUnwritable, move.trash->folder / "info", writeError);
     }
     return;
   }
@@ -461,6 +468,8 @@ TrashedItem moveReserving(Move& move, const BeforeTrashMove& before, std::size_t
     int error = renameReserved(move);
     if (error == 0) return move.moved();
     // Someone else took that name in files/ without reserving it: try the next one.
+    if (error != EEXIST && trashRefusedRename(*move.trash, error))
+      throw NamedFileError(kTrashUnwritable, move.trash->folder / "files", error);
     if (error != EEXIST) throwFileError(kCannotMove, move.item, error);
   }
 }
@@ -515,6 +524,8 @@ std::vector<TrashMoveResult> moveAllToFreedesktopTrash(const std::vector<TrashRe
         if (before) alone = [&](const PendingTrashMove& one) { before({one}); };
         results[i].landed = moveReserving(move, alone, i).inTrash;
       } else if (error != 0) {
+        if (trashRefusedRename(*move.trash, error))
+          throw NamedFileError(kTrashUnwritable, move.trash->folder / "files", error);
         throwFileError(kCannotMove, move.item, error);
       } else {
         results[i].landed = move.moved().inTrash;

@@ -8,8 +8,10 @@
 #include <optional>
 #include <string_view>
 
+#include "core/platform/linux_locations.h"
 #include "core/platform/plist.h"
 #include "core/platform/process_handle.h"
+#include "core/platform/shell.h"
 
 namespace quillbay::platform {
 namespace {
@@ -80,6 +82,7 @@ std::vector<std::int32_t> applicationProcesses(const std::string& id,
   std::vector<std::int32_t> pids;
   if (id.empty()) return pids;
   const auto uid = static_cast<std::uint32_t>(::geteuid());
+  const std::vector<std::string>& names = linuxExecutableNames(id);
   std::map<std::string, std::optional<std::string>> known;
   for (const ProcessRow& row : processes) {
     if (row.uid != uid) continue;
@@ -91,7 +94,10 @@ std::vector<std::int32_t> applicationProcesses(const std::string& id,
         continue;
       }
     }
-    if (reader.sandboxedAppID(row.pid) == id) pids.push_back(row.pid);
+    const bool named = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return Shell::processNameIs(row, name);
+    });
+    if (named || reader.sandboxedAppID(row.pid) == id) pids.push_back(row.pid);
   }
   return pids;
 }

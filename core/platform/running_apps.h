@@ -32,8 +32,9 @@ std::set<std::string> runningBundleIDs(const std::vector<ProcessRow>& processes,
 std::set<std::string> runningBundleIDs(const std::vector<ProcessRow>& processes);
 
 // The pids of the current user's processes that belong to the application `id`: those
-// running from a bundle with that identifier or inside that Flatpak sandbox, in table
-// order. Never matches by process name; an empty id matches nothing.
+// running from a bundle with that identifier, inside that Flatpak sandbox, or named as the
+// application's Linux executables (linuxExecutableNames, the names a running-application
+// guard on `id` counts), in table order. An empty id matches nothing.
 std::vector<std::int32_t> applicationProcesses(const std::string& id,
                                                const std::vector<ProcessRow>& processes,
                                                ProcessReader& reader);

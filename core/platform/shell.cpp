@@ -279,6 +279,10 @@ bool isRunning(const std::string& name, const std::vector<platform::ProcessRow>&
                      [&](const platform::ProcessRow& row) { return nameMatches(row, name); });
 }
 
+bool processNameIs(const platform::ProcessRow& row, const std::string& name) {
+  return !name.empty() && nameMatches(row, name);
+}
+
 std::vector<std::string> buildSearchPath(std::optional<std::string_view> pathVariable,
                                          std::string_view home) {
   std::string homeText(home);

@@ -63,6 +63,8 @@ std::optional<std::string> resolve(const std::string& tool);
 bool isRunning(const std::string& name);
 // The same test against a process table read once, for callers asking about several names.
 bool isRunning(const std::string& name, const std::vector<platform::ProcessRow>& processes);
+// The test isRunning applies to one row: true when the process is named exactly `name`.
+bool processNameIs(const platform::ProcessRow& row, const std::string& name);
 
 // The folders searched for a bare tool name, worked out once per process on first use
 // from PATH and the home folder (buildSearchPath). Later changes are not seen.

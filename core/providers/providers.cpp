@@ -1,5 +1,6 @@
 #include "core/providers/providers.h"
 
+#include "core/platform/paths.h"
 #include "core/providers/conda_provider.h"
 #include "core/providers/docker_provider.h"
 #include "core/providers/homebrew_provider.h"
@@ -48,6 +49,12 @@ std::unique_ptr<CleanupProvider> provider(ProviderID id) {
 
 ProviderLookup lookup() {
   return &provider;
+}
+
+ScanContext scanContext(Date now) {
+  ScanContext context = ScanContext::make(platform::homeFolder().string(), now);
+  context.providers = lookup();
+  return context;
 }
 
 }  // namespace quillbay::Providers

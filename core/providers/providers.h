@@ -1,10 +1,12 @@
 // The provider factory: the one place that maps a ProviderID to the CleanupProvider that
 // serves it. Every call makes a fresh provider value; nothing is cached. Thread-safe. It is
-// the ProviderLookup the tool puts in the scan context for the scanner and the cleaner.
+// the ProviderLookup that scanContext() puts in the context the tool and the application
+// hand to the scanner and the cleaner.
 #pragma once
 
 #include <memory>
 
+#include "core/platform/dates.h"
 #include "core/scan/scan_context.h"
 #include "core/vocabulary/cleanup_provider.h"
 #include "core/vocabulary/recipe.h"
@@ -16,5 +18,10 @@ std::unique_ptr<CleanupProvider> provider(ProviderID id);
 
 // provider() as the lookup a ScanContext carries.
 ProviderLookup lookup();
+
+// The context every real scan and clean starts from, in the tool and the application alike:
+// the user's home folder, the applications running now, `now`, and lookup() connected.
+// Never fails.
+ScanContext scanContext(Date now);
 
 }  // namespace quillbay::Providers

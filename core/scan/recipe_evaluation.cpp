@@ -1,5 +1,6 @@
 // Scanner::evaluate and its helpers: how one recipe becomes its finding.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -18,6 +20,7 @@
 #include "core/platform/path_text.h"
 #include "core/platform/proc.h"
 #include "core/platform/shell.h"
+#include "core/platform/text.h"
 #include "core/scan/access.h"
 #include "core/scan/glob.h"
 #include "core/scan/item_labels.h"
@@ -88,6 +91,22 @@ std::optional<std::string_view> flatpakDataID(std::string_view candidate, std::s
   return id;
 }
 
+// Lower-case names of the programs the current user runs, as kernel name and as executable
+// file name (the kernel cuts its name at 15 bytes). Linux applications name their cache
+// folders after themselves ("~/.cache/Quillbay" for the process "quillbay"), so these tell
+// the cache folders of open applications.
+std::set<std::string> userProgramNames(const std::vector<platform::ProcessRow>& processes) {
+  const auto uid = static_cast<std::uint32_t>(::geteuid());
+  std::set<std::string> names;
+  for (const platform::ProcessRow& row : processes) {
+    if (row.uid != uid) continue;
+    if (!row.name.empty()) names.insert(platform::lowercased(row.name));
+    const std::string_view file = platform::lastComponent(row.executable);
+    if (!file.empty()) names.insert(platform::lowercased(file));
+  }
+  return names;
+}
+
 }  // namespace
 
 Finding Scanner::evaluate(const Recipe& recipe, const IsCancelled& isCancelled) const {
@@ -136,6 +155,7 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
                                                   : AppLocator(locateApplication);
   // Name filters come before measuring so that nothing held back is ever walked.
   std::int64_t runningCount = 0;
+  std::optional<std::set<std::string>> programNames;
   std::vector<std::filesystem::path> selected;
   for (const std::string& candidate : candidates) {
     // The data of a Flatpak application no installation knows is orphaned app data, offered
@@ -151,10 +171,15 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
         })) {
       continue;
     }
-    if (options.skipRunningApps && (context_.runningBundleIDs.contains(std::string(name)) ||
-                                    context_.runningBundleIDs.contains(owner))) {
-      ++runningCount;
-      continue;
+    if (options.skipRunningApps) {
+      // Read once per finding, and only when a candidate gets this far.
+      if (!programNames) programNames = userProgramNames(*context_.processTable());
+      if (context_.runningBundleIDs.contains(std::string(name)) ||
+          context_.runningBundleIDs.contains(owner) ||
+          programNames->contains(platform::lowercased(name))) {
+        ++runningCount;
+        continue;
+      }
     }
     selected.emplace_back(candidate);
   }

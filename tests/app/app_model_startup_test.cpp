@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Quillbay/model/activity_log.h"
+#include "Quillbay/model/data_folder.h"
 #include "Quillbay/model/registered_defaults.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/history_store.h"
@@ -36,7 +37,7 @@ class LaunchSwitches : public ModelFixture, public ::testing::WithParamInterface
  protected:
   std::filesystem::path folder(std::string_view which) {
     if (which == "appdata") return capture() / "appdata";
-    if (which == "demo") return home.tmp() / "quillbay-demo";
+    if (which == "demo") return DataFolder::demoFolder();
     return dataFolder();
   }
   std::filesystem::path capture() { return home.root() / "shots"; }
@@ -332,7 +333,7 @@ TEST_F(ModelFixture, DemoLoadsTheDemoSetAndKeepsItsFilesInTheDemoFolder) {
   scheduler.advance(0.1);
   EXPECT_EQ(model.pill().island(), IslandActivity::resting());
 
-  EXPECT_TRUE(std::filesystem::exists(home.tmp() / "quillbay-demo" / "activity.json"));
+  EXPECT_TRUE(std::filesystem::exists(DataFolder::demoFolder() / "activity.json"));
   EXPECT_FALSE(std::filesystem::exists(dataFolder()));
 }
 
@@ -358,6 +359,68 @@ TEST(RegisteredDefaults, StandInForAbsentKeysWithoutBeingWritten) {
   EXPECT_EQ(RegisteredDefaults::lookup(defaults, key)->get<double>(), 97.5);
   RegisteredDefaults::clear();
   EXPECT_FALSE(RegisteredDefaults::lookup(platform::DefaultsStore("Other"), key));
+}
+
+// --- the demo's folder: the user's alone, made 0700 by us in the runtime folder, else a fresh
+// temporary folder; a name another user (or a link) holds is never used ------------------
+
+constexpr uid_t kDemoForeignUid = 65534;
+
+mode_t demoModeOf(const std::filesystem::path& folder) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(folder.c_str(), &status), 0) << folder;
+  return status.st_mode & 07777;
+}
+
+// The folder is a real folder of ours, 0700, and the same on every call.
+void expectPrivateDemoFolder(const std::filesystem::path& folder) {
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(folder))) << folder;
+  EXPECT_EQ(demoModeOf(folder), 0700u) << folder;
+  EXPECT_EQ(DataFolder::demoFolder(), folder);
+}
+
+TEST(DemoFolder, InTheRuntimeFolderMadePrivate) {
+  test::TempHome home;
+  const std::filesystem::path runtime = home.root() / "run";
+  std::filesystem::create_directory(runtime);
+  test::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.string());
+  const std::filesystem::path folder = DataFolder::demoFolder();
+  EXPECT_EQ(folder, runtime / "quillbay-demo");
+  expectPrivateDemoFolder(folder);
+}
+
+// A "quillbay-demo" left in the temporary folder (by anyone) is not ours to use: without a
+// runtime folder each process makes its own.
+TEST(DemoFolder, WithoutARuntimeFolderAFreshOneInTmp) {
+  test::TempHome home;
+  std::filesystem::create_directory(home.tmp() / "quillbay-demo");
+  const std::filesystem::path folder = DataFolder::demoFolder();
+  EXPECT_EQ(folder.parent_path(), home.tmp());
+  EXPECT_NE(folder.filename(), "quillbay-demo");
+  expectPrivateDemoFolder(folder);
+}
+
+// In the runtime folder, an entry that is a link, or a folder of another user's, is passed over.
+TEST(DemoFolder, AForeignOrLinkedEntryIsNeverUsed) {
+  test::TempHome home;
+  const std::filesystem::path runtime = home.root() / "run";
+  std::filesystem::create_directory(runtime);
+  std::filesystem::create_directory(home.root() / "elsewhere");
+  std::filesystem::create_directory_symlink(home.root() / "elsewhere", runtime / "quillbay-demo");
+  {
+    test::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.string());
+    const std::filesystem::path folder = DataFolder::demoFolder();
+    EXPECT_EQ(folder.parent_path(), home.tmp());
+    expectPrivateDemoFolder(folder);
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "a folder of another user's needs root";
+  const std::filesystem::path foreignRuntime = home.root() / "run2";
+  std::filesystem::create_directories(foreignRuntime / "quillbay-demo");
+  ASSERT_EQ(::chown((foreignRuntime / "quillbay-demo").c_str(), kDemoForeignUid, kDemoForeignUid), 0);
+  test::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", foreignRuntime.string());
+  const std::filesystem::path folder = DataFolder::demoFolder();
+  EXPECT_EQ(folder.parent_path(), home.tmp());
+  expectPrivateDemoFolder(folder);
 }
 
 }  // namespace

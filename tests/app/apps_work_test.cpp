@@ -10,6 +10,7 @@
 #include "Quillbay/model/activity_log.h"
 #include "core/vocabulary/byte_format.h"
 #include "tests/app/support/model_fixture.h"
+#include "tests/support/flatpak_fixtures.h"
 
 namespace quillbay::testing {
 namespace {
@@ -116,6 +117,22 @@ TEST_F(AppsWorkTest, EverythingMovedLogsTheTotalAndFlashesFiveSeconds) {
   EXPECT_EQ(lastLine().text,
             "Uninstalled Figma (" + ByteFormat::string(2'000'000) + " to the Trash)");
   expectFlashFor(IslandActivity::finished("Moved Figma to Trash", 2'000'000, false), 5);
+}
+
+// flatpak uninstalls an application for good: the line and the pill say so and count only
+// the data that went to the Trash.
+TEST_F(AppsWorkTest, AFlatpakUninstallSaysOnlyItsDataWentToTheTrash) {
+  InstalledApp app = makeApp(400'000'000);
+  app.url = test::installFlatpak(home.home() / ".local/share/flatpak",
+                                 {.id = "org.example.Notes", .name = "Notes"});
+  app.name = "Notes";
+  app.bundleID = "org.example.Notes";
+  list({app});
+  auto data = leftover(".var/app/org.example.Notes/cache/blob", 1'000'000);
+  EXPECT_TRUE(uninstall(app, {data}).empty());
+  EXPECT_EQ(lastLine().text, "Uninstalled Notes with Flatpak (" + ByteFormat::string(1'000'000) +
+                                 " of its data to the Trash)");
+  expectFlashFor(IslandActivity::finished("Uninstalled Notes", 1'000'000, false), 5);
 }
 
 TEST_F(AppsWorkTest, OutcomeLinesAndAlerts) {

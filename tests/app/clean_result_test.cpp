@@ -66,6 +66,30 @@ TEST(CleanResult, TookHasOneRoundedDecimal) {
   for (const auto& c : cases) EXPECT_EQ(tookText(c.seconds), c.text);
 }
 
+// Nothing cleared and something left behind is no happy ending; anything cleared is.
+TEST(CleanResult, TheFoxIsHappyOnlyWhenSomethingCameBackOrNothingFailed) {
+  struct Case {
+    const char* behaviour;
+    std::int64_t estimated;
+    bool failure;
+    bool refusal;
+    QString mood;
+  } cases[] = {
+      {"cleared without trouble", 5'000, false, false, "happy"},
+      {"cleared with a failure", 5'000, true, false, "happy"},
+      {"nothing to clean", 0, false, false, "happy"},
+      {"nothing cleared, a failure", 0, true, false, "idle"},
+      {"nothing cleared, a refusal", 0, false, true, "idle"},
+  };
+  for (const auto& c : cases) {
+    CleanReport report;
+    report.estimated = c.estimated;
+    if (c.failure) report.failures["/home/u/a"] = "The Trash can't be written: Permission denied";
+    if (c.refusal) report.refused["/home/u/b"] = "In use";
+    EXPECT_EQ(resultFoxMood(report), c.mood) << c.behaviour;
+  }
+}
+
 class CleanResultFailures : public ::testing::Test {
  protected:
   void SetUp() override { setDisplayHome("/home/u"); }

@@ -11,11 +11,14 @@
 #include "core/scan/catalog.h"
 #include "core/scan/scanner.h"
 #include "core/platform/shell.h"
+#include "core/sessions/artifact_scanner.h"
 #include "tests/app/support/model_fixture.h"
 #include "tests/support/file_dates.h"
 
 namespace quillbay::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 Finding findingOf(const std::string& id, std::vector<std::pair<std::string, std::int64_t>> items,
                   RemovalMethod method = RemovalMethod::delete_) {
@@ -176,6 +179,68 @@ TEST_F(ModelFixture, RealCleanPutsTheItemInTheTrash) {
   auto listed = Shell::run("trash-list", {}, 60);
   ASSERT_EQ(listed.status, 0) << listed.err;
   EXPECT_NE(listed.out.find(" " + installer.string() + "\n"), std::string::npos) << listed.out;
+}
+
+// Four node projects with their node_modules under ~/code, as the scan finds them.
+std::vector<Artifact> nodeProjects(test::TempHome& home) {
+  for (const char* name : {"p1", "p2", "p3", "p4"}) {
+    home.file(std::string("code/") + name + "/package.json", "{}");
+    // Above the scan's 1 MiB floor.
+    home.file(std::string("code/") + name + "/node_modules/dep/index.js",
+              std::string(1'100'000, 'j'));
+  }
+  auto found = ArtifactScanner::scan({home.path("code").string()}, 9, {}, [] { return false; });
+  std::sort(found.begin(), found.end(),
+            [](const Artifact& a, const Artifact& b) { return a.path < b.path; });
+  return found;
+}
+
+// The real removal of build folders steps through them one by one (0, ¼, ½, ¾), then
+// measures what was freed; each folder gets a line titled by its project and kind.
+TEST_F(ModelFixture, BuildFolderCleanStepsThroughEachFolder) {
+  const auto artifacts = nodeProjects(home);
+  ASSERT_EQ(artifacts.size(), 4u);
+  std::vector<std::pair<std::string, double>> steps;
+  const CleanReport report = CoreServices::real().removeArtifacts(
+      artifacts, [&](const std::string& label, double fraction) {
+        steps.emplace_back(label, fraction);
+      });
+  const std::string kind = artifacts.front().kind.title;
+  EXPECT_EQ(steps, (std::vector<std::pair<std::string, double>>{
+                       {kind + " \u00b7 p1", 0},
+                       {kind + " \u00b7 p2", 0.25},
+                       {kind + " \u00b7 p3", 0.5},
+                       {kind + " \u00b7 p4", 0.75},
+                       {"Measuring what was freed", 1}}));
+  std::vector<std::string> titles;
+  for (const auto& line : report.lines) titles.push_back(line.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"p1 \u00b7 " + kind, "p2 \u00b7 " + kind,
+                                              "p3 \u00b7 " + kind, "p4 \u00b7 " + kind}));
+  EXPECT_TRUE(report.failures.empty());
+  for (const auto& artifact : artifacts) EXPECT_FALSE(fs::exists(artifact.path)) << artifact.path;
+}
+
+// After a clean of build folders, the ones removed leave the list and their ticks go; one
+// that could not be removed stays listed and ticked.
+TEST_F(ModelFixture, BuildFolderCleanLeavesTheFailedFolderListedAndTicked) {
+  auto artifacts = nodeProjects(home);
+  ASSERT_EQ(artifacts.size(), 4u);
+  // The third no longer looks like its kind: the re-check refuses it.
+  fs::remove(home.path("code/p3/package.json"));
+  model = std::make_unique<AppModel>();
+  model->start(CoreServices::real(), sound);
+  model->scan().setArtifacts(artifacts);
+  std::set<std::string> all;
+  for (const auto& artifact : artifacts) all.insert(artifact.path);
+  model->clean().setArtifactSelection(all);
+  model->reviewArtifacts();
+  model->startClean();
+  ASSERT_TRUE(waitFor([&] { return model->clean().cleanPhase().kind == Phase::Kind::done; }));
+  ASSERT_EQ(model->scan().artifacts().size(), 1u);
+  EXPECT_EQ(model->scan().artifacts().front().path, artifacts[2].path);
+  EXPECT_EQ(model->clean().artifactSelection(), std::set<std::string>{artifacts[2].path});
+  EXPECT_TRUE(fs::exists(artifacts[2].path));
+  EXPECT_EQ(model->clean().lastReport()->failures.size(), 1u);
 }
 
 }  // namespace

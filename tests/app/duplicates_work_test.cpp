@@ -1,7 +1,8 @@
 // The duplicate search and the single removals on a temporary home: copies found, ticked
 // and moved through the real trash log into the freedesktop Trash, a copy the guard
-// refuses counted as left alone, a large file moved with its line, and a protection item's
-// user service stopped first while an autostart entry is only moved.
+// refuses left out without a word, a move the Trash refuses named in the alert and in
+// History, a large file moved with its line, and a protection item's user service stopped
+// first while an autostart entry is only moved.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,7 +53,7 @@ class DuplicatesWorkTest : public ModelFixture {
   }
 };
 
-TEST_F(DuplicatesWorkTest, CopiesGoToTheTrashAndARefusedCopyIsLeftAlone) {
+TEST_F(DuplicatesWorkTest, CopiesGoToTheTrashAndARefusedCopyIsLeftOutQuietly) {
   const std::string content = test::patterned(kCopySize, 7);
   auto oldest = home.file("~/Documents/report.bin", content);
   auto newer = home.file("~/Downloads/report.bin", content);
@@ -83,10 +84,13 @@ TEST_F(DuplicatesWorkTest, CopiesGoToTheTrashAndARefusedCopyIsLeftAlone) {
   fs::rename(home.path("~/Pictures"), elsewhere);
   fs::create_directory_symlink(elsewhere, home.path("~/Pictures"));
 
+  // The guard's refusal is no failed move: nothing claims the system refused it, and no
+  // alert points to a History line that does not exist.
   app.trashDuplicates();
-  ASSERT_TRUE(waitFor([&] { return app.pill().island().kind == IslandActivity::Kind::alert; }));
-  EXPECT_EQ(app.pill().island().title, "1 item left alone");
-  EXPECT_EQ(app.pill().island().detail, "The system refused the move \u2014 see History");
+  ASSERT_TRUE(
+      waitFor([&] { return app.pill().island().kind == IslandActivity::Kind::finished; }));
+  EXPECT_EQ(app.pill().island().title, "In the Trash");
+  EXPECT_EQ(app.pill().island().bytes, group.size);
   EXPECT_FALSE(fs::exists(newer));
   EXPECT_TRUE(fs::exists(oldest));
   EXPECT_TRUE(fs::exists(elsewhere / "report.bin"));
@@ -99,6 +103,31 @@ TEST_F(DuplicatesWorkTest, CopiesGoToTheTrashAndARefusedCopyIsLeftAlone) {
   ASSERT_EQ(app.duplicates().duplicates().size(), 1u);
   EXPECT_EQ(app.duplicates().duplicates().front().files.size(), 2u);
   EXPECT_EQ(app.duplicates().dupSelection(), (std::set<std::string>{swapped.string()}));
+}
+
+// A Trash that cannot take the copy: the alert says why and points to History, which holds
+// the line; the copy stays where it was, ticked, and nothing is recorded as moved.
+TEST_F(DuplicatesWorkTest, AMoveTheTrashRefusesIsNamedInTheAlertAndInHistory) {
+  const std::string content = test::patterned(kCopySize, 11);
+  auto first = home.file("~/Documents/photo.raw", content);
+  auto second = home.file("~/Downloads/photo.raw", content);
+  test::setModificationDate(first, test::daysAgo(30));
+  home.file("~/.local/share/Trash/info", "not a folder");
+  auto& app = startWithTrash();
+  app.scanDuplicates();
+  ASSERT_TRUE(waitFor([&] { return app.duplicates().dupPhase().kind == Phase::Kind::done; }));
+  ASSERT_EQ(app.duplicates().duplicates().size(), 1u);
+  app.selectAllButFirst(app.duplicates().duplicates().front().files);
+
+  app.trashDuplicates();
+  ASSERT_TRUE(waitFor([&] { return app.pill().island().kind == IslandActivity::Kind::alert; }));
+  const std::string reason = "The Trash can't be written: Not a directory";
+  EXPECT_EQ(app.pill().island().title, "1 item left alone");
+  EXPECT_EQ(app.pill().island().detail, reason + " \u2014 see History");
+  EXPECT_TRUE(logged("Couldn't move photo.raw to the Trash: " + reason));
+  EXPECT_EQ(fs::file_size(second), kCopySize);
+  EXPECT_FALSE(inTrashLog(second));
+  EXPECT_EQ(app.duplicates().dupSelection(), (std::set<std::string>{second.string()}));
 }
 
 TEST_F(DuplicatesWorkTest, EveryCopyTickedMovesNoneAndClearsTheTicks) {

@@ -37,7 +37,7 @@ pill=$(wait_for '^Quillbay Pill$') || fail "no pill window"
 
 # The scan shortcut goes to the running instance and is logged there.
 "$app" --demo --intent scan || fail "the scan shortcut exited with $?"
-log=$TMPDIR/quillbay-demo/activity.json
+log=$XDG_RUNTIME_DIR/quillbay-demo/activity.json
 within 5 grep -q '"Scan started"' "$log" 2>/dev/null || fail "no \"Scan started\" in $log"
 kill -0 "${pids[0]}" || fail "the running instance is gone"
 

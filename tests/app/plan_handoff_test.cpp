@@ -1,8 +1,14 @@
 // Agent plans in the model: which links are taken, a stale plan, the review's ticks, and
 // the receipts of approve-then-clean, decline, a closed clean sheet and a review that
 // replaces an approved plan's lists.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <atomic>
+#include <thread>
 
 #include "Quillbay/model/data_folder.h"
 #include "core/clean/clean_plan.h"
@@ -77,16 +83,47 @@ class PlanHandoffTest : public ModelFixture {
 };
 
 TEST_F(PlanHandoffTest, AnOtherLinkChangesNothing) {
-  model->openPlanLink("quillbay://plan/..%2F..%2Fx");
   model->openPlanLink("quillbay://plan/");
+  model->openPlanLink("quillbay://plan");
+  model->openPlanLink("quillbay://other/0a1b2c3d");
   EXPECT_NE(model->navigation().section(), Page::ai);
   EXPECT_NE(model->pill().island().title, "Plan not found");
+}
+
+// A plan link whose segment is no plan id names no plan: the AI page comes forward with the
+// alert, and nothing is looked up under that name.
+TEST_F(PlanHandoffTest, APlanLinkWithoutAPlanIdIsNotFound) {
+  struct Case {
+    const char* link;
+    const char* shown;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"quillbay://plan/..%2F..%2Fx", "..%2F..%2Fx"},
+           {"quillbay://plan/0A1B2C3D?x", "0A1B2C3D"},
+           {"quillbay://plan/a b\u00e9", "a%20b%C3%A9"},
+           {"quillbay://plan/0123456789012345678901234567890123456789xyz",
+            "0123456789012345678901234567890123456789\u2026"},
+       }) {
+    model->navigation().setSection(Page::overview);
+    model->openPlanLink(QString::fromUtf8(c.link));
+    EXPECT_EQ(model->navigation().section(), Page::ai) << c.link;
+    EXPECT_EQ(model->pill().island().detail,
+              IslandActivity::alert("Plan not found",
+                                    std::string("Plan ") + c.shown +
+                                        " is gone or more than a day old \u2014 ask for a new one.")
+                  .detail)
+        << c.link;
+    EXPECT_EQ(model->pill().island().title, "Plan not found");
+    EXPECT_FALSE(model->plans().showPlanReview());
+  }
+  EXPECT_FALSE(std::filesystem::exists(PlanHandoff::receiptsFolder()));
 }
 
 TEST_F(PlanHandoffTest, TwoDayOldPlanIsNotFoundAndWritesNoReceipt) {
   auto id = savePlan(std::chrono::hours(48));
   model->openPlanLink("quillbay://plan/" + QString::fromStdString(id));
   EXPECT_EQ(model->navigation().section(), Page::ai);
+  ASSERT_TRUE(waitFor([&] { return model->pill().island().title == "Plan not found"; }));
   EXPECT_EQ(model->pill().island(),
             IslandActivity::alert("Plan not found",
                                   "Plan 0a1b2c3d is gone or more than a day old "
@@ -152,6 +189,79 @@ TEST_F(PlanHandoffTest, ApproveThenCleanWritesTheCleanedReceipt) {
             (std::map<std::string, std::string>{{"/h/r1", "busy"}, {"/h/s1", "moved"}}));
   EXPECT_FALSE(model->plans().activePlan());
   EXPECT_FALSE(model->plans().planReview());
+}
+
+// 48 MB written into a planned folder after the review: the clean holds the plan against
+// the disk again and leaves that folder alone, and the receipt names it.
+TEST_F(PlanHandoffTest, AFolderThatGrewAfterTheReviewIsLeftAlone) {
+  openReview();
+  model->approvePlan();
+  scheduler.advance(0.35);
+  Finding grown = findingOf(catalogRecipe(Safety::safe), {"/h/s1", "/h/s2"});
+  grown.items[0].bytes = 48'000'000;
+  services.rescanned.set({{safe, review}, {grown, review}});
+  CleanReport report;
+  report.estimated = 1000;
+  services.cleaned.set({report});
+  model->startClean();
+  ASSERT_TRUE(waitFor([&] { return model->clean().cleanPhase().kind == Phase::Kind::done; }));
+
+  auto cleaned = services.lastSelections();
+  ASSERT_EQ(cleaned.size(), 1u);
+  ASSERT_EQ(cleaned[0].items.size(), 1u);
+  EXPECT_EQ(cleaned[0].items[0].id, "/h/s2");
+  EXPECT_EQ(services.lastKeep().count("/h/s1"), 1u) << "what was set aside stays in place";
+  auto saved = receipt();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->status, PlanReceipt::Status::cleaned);
+  EXPECT_EQ(saved->approved, 1);
+  ASSERT_EQ(saved->skipped.size(), 1u);
+  EXPECT_TRUE(saved->skipped.at("/h/s1").starts_with("Size changed since the preview ("))
+      << saved->skipped.at("/h/s1");
+  EXPECT_EQ(saved->cleared, 1000);
+}
+
+// A plan file read from the main thread would freeze the window for as long as the file
+// takes; the link returns at once and the answer comes when the read is done.
+TEST_F(PlanHandoffTest, ThePlanIsReadOffTheMainThread) {
+  std::filesystem::create_directories(PlanHandoff::plansFolder());
+  const auto fifo = PlanHandoff::plansFolder() / "0a1b2c3d.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Feeds the pipe once something reads it, until told to stop.
+  std::atomic<bool> stop = false;
+  std::thread writer([&] {
+    while (!stop) {
+      int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        [[maybe_unused]] auto written = ::write(fd, "{", 1);
+        ::close(fd);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  model->openPlanLink("quillbay://plan/0a1b2c3d");
+  EXPECT_EQ(model->navigation().section(), Page::ai);
+  EXPECT_NE(model->pill().island().title, "Plan not found") << "answered before the read";
+  EXPECT_TRUE(waitFor([&] { return model->pill().island().title == "Plan not found"; }));
+  stop = true;
+  writer.join();
+}
+
+// A second plan link replaces the review of the first: the first plan's agent gets its
+// declined receipt instead of waiting on it.
+TEST_F(PlanHandoffTest, AReviewReplacedByAnotherPlanIsDeclined) {
+  openReview();
+  CleanPlan second("1b2c3d4e", services.now(), {safe});
+  second.save(PlanHandoff::plansFolder(), services.now());
+  model->openPlanLink("quillbay://plan/1b2c3d4e");
+  ASSERT_TRUE(waitFor([&] {
+    return model->plans().planReview() && model->plans().planReview()->plan.id == "1b2c3d4e";
+  }));
+  auto saved = receipt();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->status, PlanReceipt::Status::declined);
+  EXPECT_FALSE(PlanReceipt::load("1b2c3d4e", PlanHandoff::receiptsFolder()));
 }
 
 TEST_F(PlanHandoffTest, ClosedCleanSheetDeclinesOnce) {

@@ -3,8 +3,8 @@
 # in the data folder, a second launch `quillbay 'quillbay://plan/<id>'` hands the link to
 # the running instance and exits, and the running instance loads that plan: its plan review
 # sheet (a window transient for the main window) opens; Escape there declines the plan, and
-# quillbay-cli receipt then reports it declined. A link to a plan that is not there opens no
-# sheet.
+# quillbay-cli receipt then reports it declined. A link to a plan that is not there, a link
+# whose segment is no plan id and an argument holding a line break open no sheet.
 # Usage: plan_link_test.sh path/to/quillbay path/to/quillbay-cli
 set -euo pipefail
 app=$(realpath "$1")
@@ -49,6 +49,15 @@ timeout 30 "$app" "quillbay://plan/$missing" || fail "the launch with a missing 
 sleep 2
 kill -0 "$first" || fail "the running instance is gone"
 [ -z "$(sheets "$main")" ] || fail "a sheet opened for a plan that is not there"
+
+# A link whose segment is no plan id opens nothing either, and an argument holding a line
+# break is not handed on as two messages (its second line names the real plan).
+timeout 30 "$app" "quillbay://plan/..%2F..%2F$id" || fail "the launch with a bad id exited with $?"
+timeout 30 "$app" $'quillbay://x\nopen quillbay://plan/'"$id" ||
+  fail "the launch with a line break exited with $?"
+sleep 2
+kill -0 "$first" || fail "the running instance is gone"
+[ -z "$(sheets "$main")" ] || fail "a sheet opened for a bad id or a split argument"
 
 # The plan's link: the second launch hands it over and exits, the running instance opens the
 # plan's review.

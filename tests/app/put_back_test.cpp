@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "Quillbay/model/activity_log.h"
+#include "Quillbay/model/put_back.h"
+#include "core/disk/history_store.h"
 #include "core/clean/trash_log.h"
 #include "tests/app/support/model_fixture.h"
 
@@ -72,6 +74,76 @@ TEST_F(PutBackTest, SuccessMovesBackLogsTicksAndDropsTheRow) {
   EXPECT_EQ(model->log()->entries().size(), lines);
   EXPECT_EQ(sound.names().size(), 1u);
   EXPECT_TRUE(model->duplicates().restorable().empty());
+}
+
+// An item put back is no longer cleared: the clean that moved it counts it no more, in the
+// result, the last report the overview and the tray read, the history and the store a
+// relaunch reads. A clean of another time is left as it was.
+TEST_F(PutBackTest, PutBackTakesTheItemOutOfTheCleanThatMovedIt) {
+  auto record = trashed("ubuntu.iso");
+  ASSERT_GT(record.bytes, 0);
+  CleanReport during, earlier;
+  during.date = record.date - std::chrono::seconds(5);
+  during.duration = 30;
+  during.estimated = record.bytes + 1000;
+  during.movedToTrash = record.bytes;
+  during.verified = record.bytes + 500;
+  earlier = during;
+  earlier.date = record.date - std::chrono::hours(2);
+  model->store()->appendCleanupReport(earlier);
+  model->store()->appendCleanupReport(during);
+  model->clean().setReports({during, earlier});
+  model->clean().setLastReport(during);
+
+  model->putBack(record);
+  ASSERT_TRUE(std::filesystem::exists(record.original));
+  const CleanReport& last = *model->clean().lastReport();
+  EXPECT_EQ(last.estimated, 1000);
+  EXPECT_EQ(last.movedToTrash, 0);
+  EXPECT_EQ(last.verified, 500);
+  ASSERT_EQ(model->clean().reports().size(), 2u);
+  EXPECT_EQ(model->clean().reports()[0].estimated, 1000);
+  EXPECT_EQ(model->clean().reports()[1].estimated, earlier.estimated);
+  EXPECT_EQ(model->clean().reports()[1].date, earlier.date);
+  const auto stored = model->store()->cleanupReports();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].estimated, earlier.estimated);
+  EXPECT_EQ(stored[1].estimated, 1000);
+  EXPECT_EQ(stored[1].movedToTrash, 0);
+}
+
+TEST(ReportWithoutPutBack, OnlyAMoveDuringTheCleanCountsAndNothingGoesBelowZero) {
+  const Date start = Date{} + std::chrono::hours(24 * 365 * 56);
+  CleanReport report;
+  report.date = start;
+  report.duration = 10;
+  report.estimated = 3000;
+  report.movedToTrash = 2000;
+  report.verified = 2500;
+  struct Case {
+    const char* behaviour;
+    Date moved;
+    std::int64_t bytes;
+    std::optional<std::int64_t> estimated, movedToTrash, verified;
+  } cases[] = {
+      {"during", start + std::chrono::seconds(4), 1500, 1500, 500, 1000},
+      {"in the second's grace", start + std::chrono::milliseconds(10'900), 1500, 1500, 500, 1000},
+      {"more than was counted", start, 5000, 0, 0, -2500},
+      {"before the clean", start - std::chrono::seconds(1), 1500, {}, {}, {}},
+      {"after it", start + std::chrono::seconds(12), 1500, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    TrashLog::Record record;
+    record.date = c.moved;
+    record.bytes = c.bytes;
+    const auto amended = reportWithoutPutBack(report, record);
+    ASSERT_EQ(amended.has_value(), c.estimated.has_value());
+    if (!amended) continue;
+    EXPECT_EQ(amended->estimated, *c.estimated);
+    EXPECT_EQ(amended->movedToTrash, *c.movedToTrash);
+    EXPECT_EQ(amended->verified, *c.verified);
+  }
 }
 
 TEST_F(PutBackTest, RefusalsGiveTheirTextsAndKeepTheRowUnlessGone) {

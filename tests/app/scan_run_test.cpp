@@ -6,7 +6,9 @@
 #include <array>
 
 #include "Quillbay/model/activity_log.h"
+#include "core/protection/demo_data.h"
 #include "core/scan/item_labels.h"
+#include "core/vocabulary/byte_format.h"
 #include "tests/app/support/model_fixture.h"
 
 namespace quillbay::testing {
@@ -232,6 +234,104 @@ TEST_F(ScanRunTest, GrowthKeepsChangesOfHalfAGibibyteAtMostTwelve) {
   EXPECT_EQ(model->scan().growthBaseline()->date, first.snapshot.date);
 }
 
+// The summary's second and third lines: the folder that grew most, and the protection line
+// (flagged items counted, else the checks that found nothing).
+TEST_F(ScanRunTest, SummaryNamesWhatGrewMostAndTheProtectionOutcome) {
+  constexpr std::int64_t kGiB = 1'073'741'824;
+  const auto root = home.home().string();
+  DeepScanResult first;
+  first.snapshot.root = root;
+  first.snapshot.date = services.now();
+  first.snapshot.sizes[root + "/Videos"] = kGiB;
+  first.snapshot.sizes[root + "/Music"] = kGiB;
+  DeepScanResult second = first;
+  second.snapshot.date = services.now() + std::chrono::hours(1);
+  second.snapshot.sizes[root + "/Videos"] = 4 * kGiB;
+  second.snapshot.sizes[root + "/Music"] = 2 * kGiB;
+  services.deep.set({first, second});
+  SecurityFinding quiet, risky;
+  quiet.id = "quiet";
+  risky.id = "risky";
+  risky.risk = Risk::high;
+  services.security.set({{quiet, quiet}, {quiet, risky}});
+  start();
+
+  runScan({Part::recipes, Part::artifacts, Part::deep, Part::security}, 1);
+  auto texts = logTexts();
+  EXPECT_EQ(texts.back(), "Protection: nothing suspicious in 2 checks");
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                          [](const std::string& text) { return text.find(" grew ") != text.npos; }),
+            0);
+
+  runScan({Part::recipes, Part::artifacts, Part::deep, Part::security}, 1);
+  texts = logTexts();
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[texts.size() - 2],
+            "Videos grew " + ByteFormat::signedString(3 * kGiB) + " since the last scan");
+  EXPECT_EQ(texts.back(), "Protection: 1 item worth a look");
+}
+
+// While the home folder is walked its phase shows the files counted and where, and a
+// fraction of the expected size (0.85 of the used space here) that stops at 0.97.
+TEST_F(ScanRunTest, HomeFolderProgressShowsFilesAndAFractionOfTheExpectedSize) {
+  struct Case {
+    std::int64_t used;
+    double fraction;
+  } cases[] = {{2'000'000, 1'000'000.0 / 1'700'000.0}, {1'000'000, 0.97}};
+  for (const Case& c : cases) {
+    services.setFree(FakeCoreServices::kTotal - c.used);
+    start();
+    services.deep.hold();
+    model->scanDeep();
+    ASSERT_TRUE(waitFor([&] { return model->scan().deepFraction() > 0; }));
+    EXPECT_DOUBLE_EQ(*model->scan().deepPhase().progress, c.fraction);
+    EXPECT_DOUBLE_EQ(model->scan().deepFraction(), c.fraction);
+    EXPECT_EQ(model->scan().deepPhase().label, "8,192 files \u00b7 Library");
+    services.deep.release();
+    ASSERT_TRUE(waitFor([&] { return landed(Part::deep); }));
+    Async::pool().waitForDone();
+    model.reset();
+  }
+}
+
+// A stop during the protection part's security step drops that step's result and the
+// steps after it; a stop once it reads the health report lets the part finish and land.
+TEST_F(ScanRunTest, ProtectionPartStopsOnlyBeforeItsHealthStep) {
+  SecurityFinding before, after;
+  before.id = "before";
+  after.id = "after";
+  services.security.set({{before}, {after}});
+  start();
+  runScan({Part::recipes, Part::artifacts, Part::deep, Part::security}, 1);
+  ASSERT_EQ(model->protection().security(), std::vector<SecurityFinding>{before});
+
+  services.security.hold();
+  model->scanProtection();
+  ASSERT_TRUE(waitFor([&] { return services.security.calls() == 2; }));
+  model->stopScan();
+  services.security.release();
+  Async::pool().waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model->protection().security(), std::vector<SecurityFinding>{before});
+  EXPECT_EQ(model->protection().protectionPhase().kind, Phase::Kind::idle);
+  EXPECT_EQ(services.healthReports.calls(), 1);
+
+  // A held script lets call n through after its n-th release: the security step's third
+  // call needs one more, and the health report's second call two.
+  services.security.release();
+  services.healthReports.hold();
+  model->scanProtection();
+  ASSERT_TRUE(waitFor([&] { return services.healthReports.calls() == 2; }));
+  model->stopScan();
+  const auto lines = logTexts().size();
+  services.healthReports.release();
+  services.healthReports.release();
+  ASSERT_TRUE(waitFor([&] { return landed(Part::security); }));
+  EXPECT_EQ(model->protection().security(), std::vector<SecurityFinding>{after});
+  EXPECT_EQ(model->pill().island().title, "Ready to clear");
+  EXPECT_EQ(logTexts().size(), lines) << "no summary after a stop";
+}
+
 TEST_F(ScanRunTest, DemoPartsLandAfterTheirPauses) {
   launchWith({"--demo"});
   start();
@@ -251,6 +351,23 @@ TEST_F(ScanRunTest, DemoPartsLandAfterTheirPauses) {
   ASSERT_NE(summary, texts.end());
   EXPECT_NE(summary->find(" safe to clear, "), std::string::npos);
   EXPECT_NE(summary->find(" to check first"), std::string::npos);
+}
+
+// The demo's duplicate search lands as a demo scan part does: after its pause even when the
+// scan was stopped meanwhile, with the landing step's "Ready to clear".
+TEST_F(ScanRunTest, DemoDuplicateSearchLandsLikeAScanPart) {
+  launchWith({"--demo"});
+  start();
+  model->scanDuplicates();
+  EXPECT_EQ(model->duplicates().dupPhase().label, "Comparing files byte by byte");
+  model->stopScan();
+  scheduler.advance(1.4);
+  EXPECT_TRUE(model->duplicates().duplicates().empty());
+  scheduler.advance(0.1);
+  EXPECT_EQ(model->duplicates().duplicates(), DemoData::duplicates());
+  EXPECT_EQ(model->duplicates().dupPhase().kind, Phase::Kind::done);
+  EXPECT_EQ(model->pill().island().kind, IslandActivity::Kind::finished);
+  EXPECT_EQ(model->pill().island().title, "Ready to clear");
 }
 
 }  // namespace

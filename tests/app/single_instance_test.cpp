@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -38,6 +39,9 @@ TEST(HandOffMessages, LinksThenReopen) {
       {{"--front", "quillbay://plan/ab12"}, {"open quillbay://plan/ab12", "reopen"}},
       {{"quillbay://plan/a", "https://x", "quillbay://plan/b"},
        {"open quillbay://plan/a", "open quillbay://plan/b", "reopen"}},
+      // A line break would make one argument two messages: such an argument is not handed on.
+      {{"quillbay://x\nopen quillbay://plan/0a1b2c3d", "quillbay://y\rreopen", "quillbay://plan/c"},
+       {"open quillbay://plan/c", "reopen"}},
   };
   for (const auto& c : cases) EXPECT_EQ(handOffMessages(c.arguments), c.messages);
 }
@@ -132,6 +136,109 @@ TEST(SingleInstance, TheSocketIsTheUsersOnly) {
   ASSERT_TRUE(info.exists());
   EXPECT_FALSE(info.permissions() &
                (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+}
+
+// A connected probe of `first`'s socket, served by this thread's event loop.
+std::unique_ptr<QLocalSocket> probeOf(const SingleInstance& first) {
+  auto probe = std::make_unique<QLocalSocket>();
+  probe->connectToServer(first.socketPath());
+  QElapsedTimer timer;
+  timer.start();
+  while (probe->state() == QLocalSocket::ConnectingState && timer.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(probe->state(), QLocalSocket::ConnectedState);
+  return probe;
+}
+
+// Runs this thread's event loop until the probe is closed by the other end (false after 20 s).
+bool closedByTheInstance(QLocalSocket& probe) {
+  QElapsedTimer timer;
+  timer.start();
+  while (probe.state() == QLocalSocket::ConnectedState && timer.elapsed() < 20'000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    probe.waitForReadyRead(10);
+  }
+  return probe.state() != QLocalSocket::ConnectedState;
+}
+
+// What a connection may send is bounded: many short lines without "end" close it, and none of
+// them is acted on.
+TEST(SingleInstance, AFloodingConnectionIsClosed) {
+  QTemporaryDir runtime;
+  SingleInstance first("/data/a", runtime.path());
+  ASSERT_FALSE(first.handOffOrListen({"reopen"}));
+  QSignalSpy received(&first, &SingleInstance::messageReceived);
+  auto probe = probeOf(first);
+  QByteArray flood;
+  for (int i = 0; i < 20'000; ++i) flood += "reopen\n";
+  probe->write(flood);
+  EXPECT_TRUE(closedByTheInstance(*probe));
+  EXPECT_EQ(received.count(), 0);
+}
+
+// A connection that hands nothing over is closed after a few seconds.
+TEST(SingleInstance, AnIdleConnectionIsClosed) {
+  QTemporaryDir runtime;
+  SingleInstance first("/data/a", runtime.path());
+  ASSERT_FALSE(first.handOffOrListen({"reopen"}));
+  auto probe = probeOf(first);
+  probe->write("reopen\n");
+  EXPECT_TRUE(closedByTheInstance(*probe));
+}
+
+// Only a few connections are served at once; the others are closed as they come, and a
+// launch still gets through once they are gone.
+TEST(SingleInstance, OpenConnectionsAreCapped) {
+  QTemporaryDir runtime;
+  SingleInstance first("/data/a", runtime.path());
+  ASSERT_FALSE(first.handOffOrListen({"reopen"}));
+  std::vector<std::unique_ptr<QLocalSocket>> probes;
+  for (int i = 0; i < 12; ++i) probes.push_back(probeOf(first));
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  int closed = 0;
+  for (auto& probe : probes) {
+    probe->waitForReadyRead(10);
+    if (probe->state() != QLocalSocket::ConnectedState) ++closed;
+  }
+  EXPECT_EQ(closed, 4);
+}
+
+// Out of descriptors, accept fails: the instance keeps listening on its socket and serves the
+// next launch once descriptors are back.
+TEST(SingleInstance, TheListenerOutlivesFailedAccepts) {
+  QTemporaryDir runtime;
+  SingleInstance first("/data/a", runtime.path());
+  ASSERT_FALSE(first.handOffOrListen({"reopen"}));
+  auto waiting = probeOf(first);  // queued in the kernel, not yet accepted
+  std::vector<int> spent;
+  for (int fd; (fd = ::dup(0)) >= 0;) spent.push_back(fd);
+  ASSERT_EQ(errno, EMFILE);
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  for (int fd : spent) ::close(fd);
+  EXPECT_TRUE(QFileInfo::exists(first.socketPath()));
+
+  QSignalSpy received(&first, &SingleInstance::messageReceived);
+  std::atomic<int> handedOff{-1};
+  std::thread second([&] {
+    SingleInstance other("/data/a", runtime.path());
+    handedOff = other.handOffOrListen({"reopen"}) ? 1 : 0;
+  });
+  while (handedOff < 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  second.join();
+  EXPECT_EQ(handedOff, 1);
+  EXPECT_EQ(received.count(), 1);
+}
+
+// A running instance whose socket cannot be reached (its file gone) still rules out a second
+// instance: the later launch ends instead of listening.
+TEST(SingleInstance, ALaunchThatCannotReachTheRunningInstanceStartsNoOther) {
+  QTemporaryDir runtime;
+  SingleInstance first("/data/a", runtime.path());
+  ASSERT_FALSE(first.handOffOrListen({"reopen"}));
+  ASSERT_TRUE(QFile::remove(first.socketPath()));
+  SingleInstance second("/data/a", runtime.path());
+  EXPECT_TRUE(second.handOffOrListen({"reopen"}));
+  EXPECT_FALSE(QFileInfo::exists(second.socketPath()));
 }
 
 constexpr uid_t kNobody = 65534;

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "tests/app/support/model_fixture.h"
+#include "tests/support/flatpak_fixtures.h"
 
 namespace quillbay::testing {
 namespace {
@@ -31,7 +32,7 @@ class UninstallSheetModelTest : public ModelFixture {
     }
     auto& work = model->appsWork();
     work.leftoverSearch = [this](const InstalledApp&) { return found; };
-    work.isRunning = [](const InstalledApp&) { return true; };
+    work.isRunning = [this](const InstalledApp&) { return running.load(); };
     work.quitter = [](const InstalledApp&) {};
     work.uninstaller = [this](const InstalledApp&, const std::vector<FindingItem>& picked) {
       handed = picked.size();
@@ -62,6 +63,7 @@ class UninstallSheetModelTest : public ModelFixture {
   std::vector<FindingItem> found;
   std::map<std::string, std::string> failures;
   std::atomic<std::size_t> handed = 0;
+  std::atomic<bool> running = true;
   UninstallSheetModel sheet;
 };
 
@@ -118,6 +120,48 @@ TEST_F(UninstallSheetModelTest, FailuresKeepTheSheetOpenWithOneReason) {
     EXPECT_EQ(sheet.buttonTitle(), "Move to Trash");
     scheduler.advance(10);
   }
+}
+
+// The warning follows the application while the sheet is shown: each change of the sheet
+// asks again, so an application quit meanwhile loses its warning, and one started gains it.
+TEST_F(UninstallSheetModelTest, RunningWarningIsAskedAgainWhileTheSheetIsShown) {
+  open();
+  ASSERT_TRUE(waitFor([&] { return !sheet.runningWarning().isEmpty(); }));
+  running = false;
+  sheet.toggle(0);
+  EXPECT_TRUE(waitFor([&] { return sheet.runningWarning().isEmpty(); }));
+  running = true;
+  sheet.toggle(0);
+  EXPECT_TRUE(waitFor([&] { return !sheet.runningWarning().isEmpty(); }));
+}
+
+// A Flatpak application is uninstalled by flatpak and cannot be put back: the button and a
+// line say so. A bundle keeps "Move to Trash" and no such line.
+TEST_F(UninstallSheetModelTest, AFlatpakApplicationSaysFlatpakRemovesIt) {
+  open();
+  EXPECT_EQ(sheet.buttonTitle(), "Move to Trash");
+  EXPECT_EQ(sheet.removalLine(), "");
+
+  InstalledApp flatpak = app;
+  flatpak.url = test::installFlatpak(home.home() / ".local/share/flatpak",
+                                     {.id = "org.example.Notes", .name = "Notes"});
+  flatpak.name = "Notes";
+  flatpak.bundleID = "org.example.Notes";
+  services.installed.set({{flatpak}});
+  model->scanApps();
+  ASSERT_TRUE(waitFor([&] { return model->apps().apps() == std::vector<InstalledApp>{flatpak}; }));
+  model->apps().setChosen(flatpak);
+  open();
+  EXPECT_EQ(sheet.buttonTitle(), "Uninstall with Flatpak");
+  EXPECT_EQ(sheet.removalLine(),
+            "Notes is removed with flatpak uninstall and can't be put back. Only its data goes "
+            "to the Trash.");
+  sheet.moveToTrash();
+  EXPECT_EQ(sheet.buttonTitle(), "Uninstalling…");
+  Async::pool().waitForDone();
+  QCoreApplication::processEvents();
+  scheduler.advance(AppsWork::kQuitPause);
+  EXPECT_TRUE(waitFor([&] { return !sheet.working(); }));
 }
 
 TEST_F(UninstallSheetModelTest, NoLeftoversShowsTheApplicationAlone) {

@@ -2,14 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Quillbay 1.0
 
-// The installed applications as tiles, largest first, narrowed by name and by the "Apple
-// apps" switch; choosing a tile opens the uninstall sheet. Only a progress indicator while
-// the first reading runs with nothing listed.
+// The installed applications as tiles, largest first, narrowed by name; choosing a tile
+// opens the uninstall sheet. Only a progress indicator while the first reading runs with
+// nothing listed.
 Item {
     id: appsPage
     objectName: "appsPage"
     readonly property string page: "apps"
-    // The page's own state: the search text, the Apple switch, and the application whose
+    // The page's own state: the search text, the Apple filter (always off), and the application whose
     // uninstall sheet is open (the model's; null when none).
     property alias query: view.query
     property alias showApple: view.showApple
@@ -74,22 +74,12 @@ Item {
                 title: "Apps"
                 subtitle: "Uninstall an app together with what it left in your Library. Everything goes to the Trash."
 
-                Row {
-                    spacing: 14
-                    SearchField {
-                        id: search
-                        objectName: "appSearch"
-                        anchors.verticalCenter: parent.verticalCenter
-                        placeholder: "Find an app"
-                        onTextChanged: view.query = text
-                    }
-                    SmallSwitch {
-                        objectName: "appleSwitch"
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "Apple apps"
-                        checked: view.showApple
-                        onToggled: view.showApple = checked
-                    }
+                // No "Apple apps" switch: this system has none of Apple's own applications.
+                SearchField {
+                    id: search
+                    objectName: "appSearch"
+                    placeholder: "Find an app"
+                    onTextChanged: view.query = text
                 }
             }
         }

@@ -227,6 +227,17 @@ SheetWindow {
             }
         }
 
+        // A Flatpak application is uninstalled by flatpak, not moved.
+        Text {
+            objectName: "removalLine"
+            visible: view.removalLine !== ""
+            width: parent.width
+            text: view.removalLine
+            color: sheet.secondary
+            font.pixelSize: Theme.textSize("callout")
+            wrapMode: Text.Wrap
+        }
+
         // Running warning.
         Row {
             objectName: "runningWarning"

@@ -47,6 +47,15 @@ class TestHooks : public QObject {
     }
     model_.apps().setApps(std::move(apps));
   }
+  // Stored clean reports worth `bytes` in all (none for 0).
+  Q_INVOKABLE void setClearedBytes(double bytes) {
+    std::vector<quillbay::CleanReport> reports;
+    if (bytes > 0) {
+      reports.emplace_back();
+      reports.back().estimated = static_cast<std::int64_t>(bytes);
+    }
+    model_.clean().setReports(std::move(reports));
+  }
   // No findings, nothing ticked, no phase running.
   Q_INVOKABLE void reset() {
     for (const char* item : {"/cache/0", "/agent.scratch/0", "/agent.scratch/1"}) {

@@ -34,6 +34,18 @@ TestCase {
         return titles
     }
 
+    // The background's warm corner grows with everything cleaned so far.
+    function test_dawnFollowsWhatWasCleared() {
+        var root = createTemporaryObject(rootComponent, this)
+        var atmosphere = findChild(root, "atmosphere")
+        TestHooks.setClearedBytes(0)
+        compare(atmosphere.dawn, 0)
+        TestHooks.setClearedBytes(50e9)
+        compare(atmosphere.dawn, 0.25)
+        TestHooks.setClearedBytes(0)
+        compare(atmosphere.dawn, 0)
+    }
+
     function test_tabsOfTheCurrentSection_data() {
         return [
             { tag: "home", page: "history", tabs: ["Overview", "What happened"] },

@@ -110,7 +110,7 @@ class FakeCoreServices final : public CoreServices {
   scanSecurity(const std::vector<InstalledApp>&) override {
     return {security.take(), {}};
   }
-  HealthReport health() override { return HealthReport{}; }
+  HealthReport health() override { return healthReports.take(); }
   std::vector<StartupImpact::Row> startupRows() override { return {}; }
 
   std::vector<Finding> rescanRecipes(const std::vector<Recipe>&) override {
@@ -136,6 +136,10 @@ class FakeCoreServices final : public CoreServices {
     std::lock_guard guard(rootsLock_);
     return lastKeep_;
   }
+  std::vector<CleanSelection> lastSelections() {
+    std::lock_guard guard(rootsLock_);
+    return lastSelections_;
+  }
 
   std::vector<std::string> lastRoots() {
     std::lock_guard guard(rootsLock_);
@@ -149,6 +153,7 @@ class FakeCoreServices final : public CoreServices {
   Script<std::vector<SecurityFinding>> security;
   Script<CleanReport> cleaned;
   Script<std::vector<Finding>> rescanned;
+  Script<HealthReport> healthReports;
 
   std::int64_t appsBytes = 3'000'000'000;
   std::int64_t sharedBytes = 2'000'000'000;

@@ -427,7 +427,8 @@ TEST_F(CleanerTest, AnItemReachedThroughASymbolicLinkIsRefused) {
                                                        canonical + ") — skipped to be safe"}}));
   EXPECT_EQ(report.lines[0].failed, 1);
   EXPECT_EQ(report.lines[0].items, 1);
-  EXPECT_EQ(report.estimated, 1);
+  // The link went as itself: it counts its own blocks (none), not the size its item carried.
+  EXPECT_EQ(report.estimated, 0);
   EXPECT_EQ(test::treeOf(home_.home()), without(before, {"links/shortcut"}));
   EXPECT_EQ(platform::readFile(target), "t");
 }

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "core/clean/plan_recheck.h"
+
 namespace quillbay {
 namespace {
 namespace fs = std::filesystem;
@@ -199,6 +201,50 @@ TEST(PlanReconciliation, NoFreshFindingsSetsEveryPlannedItemAside) {
   EXPECT_EQ(result.skipped, (std::map<std::string, std::string>{{"x", kGone}, {"y", kGone}}));
   EXPECT_TRUE(result.selections.empty());
   EXPECT_TRUE(result.notInPlan.empty());
+}
+
+// The step right before a plan's clean: only approved items still as planned are taken; what
+// changed is named, what was not approved is neither taken nor named; every fresh path not
+// taken is kept in place.
+TEST(PlanRecheck, TakesOnlyApprovedItemsStillAsPlanned) {
+  const CleanPlan p = plan({"r"}, {planned("a", "r", 1'000), planned("grown", "r", 1'000),
+                                   planned("unticked", "r", 1'000), planned("gone", "r", 1'000)});
+  Finding fresh(recipeNamed("r"),
+                {item("a", 1'000), item("grown", 48'000'000), item("unticked", 1'000),
+                 item("new", 5)});
+  fresh.kept = {item("kept", 7)};
+  struct Case {
+    const char* name;
+    std::optional<std::set<std::string>> approved;
+    std::vector<std::string> taken;
+    std::set<std::string> skipped;
+    std::set<std::string> keep;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"approved", std::set<std::string>{"a", "grown", "gone"}, {"a"}, {"grown", "gone"},
+            {"/fresh/grown", "/fresh/unticked", "/fresh/new", "/fresh/kept"}},
+           {"whole plan", std::nullopt, {"a", "unticked"}, {"grown", "gone"},
+            {"/fresh/grown", "/fresh/new", "/fresh/kept"}},
+           {"nothing approved", std::set<std::string>{}, {}, {},
+            {"/fresh/a", "/fresh/grown", "/fresh/unticked", "/fresh/new", "/fresh/kept"}},
+       }) {
+    const PlanRecheck recheck = recheckPlan(p, {fresh}, c.approved);
+    std::vector<std::string> taken;
+    for (const CleanSelection& selection : recheck.selections) {
+      EXPECT_FALSE(selection.items.empty()) << c.name;
+      for (const FindingItem& fresh : selection.items) taken.push_back(fresh.id);
+    }
+    EXPECT_EQ(taken, c.taken) << c.name;
+    EXPECT_EQ(recheck.itemCount(), c.taken.size()) << c.name;
+    std::set<std::string> skipped;
+    for (const auto& [id, reason] : recheck.skipped) skipped.insert(id);
+    EXPECT_EQ(skipped, c.skipped) << c.name;
+    EXPECT_EQ(recheck.keep, c.keep) << c.name;
+    ASSERT_EQ(recheck.notInPlan.size(), 1u) << c.name;
+    EXPECT_EQ(recheck.notInPlan[0].id, "new") << c.name;
+  }
+  EXPECT_EQ(recheckPlan(p, {fresh}).skipped.at("grown"),
+            "Size changed since the preview (1 KB → 48 MB)");
 }
 
 }  // namespace

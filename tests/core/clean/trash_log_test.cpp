@@ -113,6 +113,30 @@ TEST_F(TrashLogTest, MovingAnEmptyListTouchesNothing) {
   EXPECT_FALSE(fs::exists(log_->url()));
 }
 
+// A data folder the log cannot be written in blames the log, not the item, and nothing is
+// lost: the item stays where it was and the Trash takes nothing it could not record. Run
+// unprivileged: root writes through any permission.
+TEST_F(TrashLogTest, AReadOnlyDataFolderLeavesTheItemInPlaceAndSaysWhy) {
+  fs::create_directories(folder_);
+  const fs::path file = home_.file("Docs/report.pdf", "pdf");
+  const int code = test::runUnprivileged(home_.root(), [&]() -> int {
+    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+    std::string said;
+    try {
+      TrashLog(folder_).moveToTrash({file});
+    } catch (const TrashLog::NotRecorded& error) {
+      said = error.what();
+    }
+    fs::permissions(folder_, fs::perms::owner_all);
+    CHILD_CHECK(said == TrashLog::NotRecorded::text(TrashLog::NotRecorded::Case::logUnwritable));
+    CHILD_CHECK(platform::readFile(file) == "pdf");
+    const fs::path files = home_.path(".local/share/Trash/files");
+    CHILD_CHECK(!fs::exists(files) || fs::is_empty(files));
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+}
+
 TEST_F(TrashLogTest, MovesAndRecordsEachItem) {
   fs::path file = home_.file("Docs/a file.txt", std::string(10000, 'a'));
   fs::path folder = home_.folder("Docs/build");

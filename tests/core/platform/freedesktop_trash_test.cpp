@@ -15,6 +15,7 @@
 #include <set>
 
 #include "core/platform/atomic_file.h"
+#include "core/platform/system_error.h"
 #include "tests/support/file_checks.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/temp_home.h"
@@ -260,6 +261,65 @@ TEST(FreedesktopTrash, FailedMovesLeaveNoInfoBehind) {
   }
   EXPECT_TRUE(test::namesIn(info).empty());
   EXPECT_TRUE(fs::is_directory(home.path(".local/share/Trash/files")));
+}
+
+// A move the Trash itself cannot take says so; one the item's own folder refuses blames the
+// item. Either way the item stays and no .trashinfo is left. Run unprivileged: root writes
+// through any permission.
+TEST(FreedesktopTrash, AnUnwritableTrashIsBlamedNotTheItem) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& trash, const fs::path& folder)> breakIt;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"read-only info folder", [](const fs::path& trash, const fs::path&) {
+         fs::permissions(trash / "info", fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       "The Trash can't be written: Permission denied"},
+      {"read-only files folder", [](const fs::path& trash, const fs::path&) {
+         fs::permissions(trash / "files", fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       "The Trash can't be written: Permission denied"},
+      {"info is a file", [](const fs::path& trash, const fs::path&) {
+         fs::remove(trash / "info");
+         writeSmall(trash / "info");
+       },
+       "The Trash can't be written: Not a directory"},
+      {"read-only folder of the item", [](const fs::path&, const fs::path& folder) {
+         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempHome home;
+    const fs::path trash = home.path(".local/share/Trash");
+    const fs::path folder = home.path("Documents");
+    home.folder(".local/share/Trash/files");
+    home.folder(".local/share/Trash/info");
+    const fs::path item = home.file("Documents/report.txt", "r");
+    const int code = test::runUnprivileged(home.root(), [&]() -> int {
+      c.breakIt(trash, folder);
+      std::string text;
+      try {
+        moveToFreedesktopTrash(item);
+      } catch (const std::exception& error) {
+        text = failureText(error);
+      }
+      fs::permissions(trash / "files", fs::perms::owner_all);
+      if (fs::is_directory(trash / "info")) fs::permissions(trash / "info", fs::perms::owner_all);
+      fs::permissions(folder, fs::perms::owner_all);
+      if (text != c.text) {
+        std::fprintf(stderr, "said \"%s\"\n", text.c_str());
+        return 1;
+      }
+      CHILD_CHECK(readFile(item) == "r");
+      CHILD_CHECK(!fs::is_directory(trash / "info") || test::namesIn(trash / "info").empty());
+      return 0;
+    });
+    EXPECT_EQ(code, 0);
+  }
 }
 
 TEST(FreedesktopTrash, HonoursXdgDataHome) {
@@ -577,7 +637,7 @@ TEST(FreedesktopTrash, ABrokenHomeTrashNeverSendsItemsToTheTopLevelTrash) {
     ADD_FAILURE() << "moved despite a broken home Trash";
   } catch (const fs::filesystem_error& error) {
     EXPECT_EQ(error.code(), std::errc::not_a_directory);
-    EXPECT_NE(std::string(error.what()).find("home Trash"), std::string::npos) << error.what();
+    EXPECT_EQ(failureText(error), "The Trash can't be written: Not a directory");
   }
   EXPECT_EQ(readFile(item), "d");
   EXPECT_EQ(fs::exists(topTrash), existed);

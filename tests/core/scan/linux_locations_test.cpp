@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/platform/proc.h"
+#include "core/platform/running_apps.h"
 #include "core/platform/shell.h"
 #include "core/providers/providers.h"
 #include "core/scan/catalog.h"
@@ -324,6 +325,37 @@ TEST(LinuxGuards, AnApplicationsLinuxExecutableBlocksItsBundleGuard) {
   }
 }
 
+// "Quit Claude" on a finding blocked by the desktop application's Linux executable asks that
+// very process to quit, and the rescan after it no longer finds the block.
+TEST(LinuxGuards, QuittingTheLinuxApplicationLiftsItsBlock) {
+  TempHome home;
+  const fs::path program = home.path("opt/claude-desktop");
+  fs::create_directories(program.parent_path());
+  fs::copy_file("/bin/sleep", program);  // a copy: the kernel names the process after it
+  test::Child child({program.string(), "30"});
+  ASSERT_NE(child.pid(), -1);
+  const RunningGuard claude = RunningGuard::forBundleID("com.anthropic.claudefordesktop", "Claude");
+  auto blocks = [&] {
+    const std::vector<RunningGuard> guards = Scanner::blockingGuards(
+        recipe("ai.caches").guards, test::fixtureContext(home.home()));
+    return std::find(guards.begin(), guards.end(), claude) != guards.end();
+  };
+  bool blocked = false;
+  for (int i = 0; i < 2000 && !blocked; ++i) {
+    blocked = blocks();
+    if (!blocked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(blocked);
+
+  EXPECT_EQ(platform::quitApplication("com.anthropic.claudefordesktop", platform::processReader()),
+            1);
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOWAIT), 0);
+  EXPECT_EQ(info.si_status, SIGTERM);
+  child.stop();  // reaps it: a zombie still carries its name
+  EXPECT_FALSE(blocks());
+}
+
 TEST(LinuxGuards, ABlockedFindingStillListsItsItems) {
   TempHome home;
   home.file("~/.config/Code/CachedData/x", kPayload);
@@ -336,6 +368,28 @@ TEST(LinuxGuards, ABlockedFindingStillListsItsItems) {
   EXPECT_EQ(test::itemPaths(finding),
             std::vector<std::string>{home.path("~/.config/Code/CachedData").string()});
   EXPECT_FALSE(finding.isActionable());
+}
+
+// Linux applications name their cache folders after themselves: while one runs (Quillbay
+// itself included) its folder is not offered, whatever the case of its name. Another user's
+// program of that name does not count.
+TEST(LinuxCaches, TheCacheFolderOfAnOpenApplicationIsSkipped) {
+  TempHome home;
+  for (const char* name : {"Quillbay", "spotify", "idle", "shared-name"})
+    home.file(std::string("~/.cache/") + name + "/f", kPayload);
+  test::FakeProcessReader reader;
+  reader.addRow(test::FakeProcessReader::row(100, "quillbay"));
+  reader.addRow(test::FakeProcessReader::row(101, "spotify"));
+  platform::ProcessRow other = test::FakeProcessReader::row(102, "shared-name");
+  other.uid += 1;
+  reader.addRow(other);
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
+
+  Finding caches = Scanner(test::fixtureContext(home.home()), {}).evaluate(recipe("appCaches"));
+  EXPECT_EQ(test::itemPaths(caches),
+            (std::vector<std::string>{home.path("~/.cache/idle").string(),
+                                      home.path("~/.cache/shared-name").string()}));
+  EXPECT_EQ(caches.skippedNote, "2 skipped because the app is open");
 }
 
 TEST_F(LinuxHome, ACacheARunningProgramHoldsOpenIsPassedOver) {

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Quillbay 1.0
 
-// The clean sheet after the clean: the happy fox, "Cleared" and how much, the figures
+// The clean sheet after the clean: the happy fox (a plain one when nothing came back and
+// something failed), "Cleared" and how much, the figures
 // measured on the disk, the note on free space, the report's summary, what could not be
 // removed (behind a disclosure) and "Done". Without a report only "Done".
 Column {
@@ -19,7 +20,7 @@ Column {
     FoxMascot {
         visible: face.sheet.hasReport
         anchors.horizontalCenter: parent.horizontalCenter
-        mood: "happy"
+        mood: face.sheet.foxMood
         size: 110
         width: 110
         height: 110
@@ -154,6 +155,7 @@ Column {
                 Repeater {
                     model: face.sheet.failures
                     delegate: Text {
+                        id: failureLine
                         required property string line
                         width: failureList.width
                         text: line
@@ -162,6 +164,12 @@ Column {
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: line
+                        // A line cut at two lines shows whole under the pointer.
+                        HoverHandler { id: lineHover }
+                        ToolTip.visible: failureLine.truncated && lineHover.hovered
+                        ToolTip.text: line
                     }
                 }
             }
