@@ -1,6 +1,7 @@
 // The program entry: one instance per data folder, then the model, the scenes and the
 // launch sequence on the event loop's first turn.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QStringList>
 #include <QSurfaceFormat>
 #include <QTimer>
@@ -22,10 +23,15 @@ int main(int argc, char** argv) {
   quillbay::platform::setLaunchArguments(argc, argv);
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  // The disk status shortcut answers without a window, a model or another instance.
+  // The disk status shortcut answers without a window, a model or another instance: on
+  // standard output, and as a notification for a desktop launcher that shows no output.
   const auto intent = quillbay::Intents::requested(arguments);
   if (intent == QLatin1String(quillbay::Intents::kDiskStatus)) {
-    std::puts(qPrintable(quillbay::Intents::diskStatusDialog()));
+    QCoreApplication application(argc, argv);  // for the session bus
+    const QString dialog = quillbay::Intents::diskStatusDialog();
+    std::puts(qPrintable(dialog));
+    std::fflush(stdout);
+    quillbay::Intents::notifyDiskStatus(dialog);
     return 0;
   }
 

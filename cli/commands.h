@@ -81,7 +81,7 @@ int aiProjectsCommand(const Invocation& invocation);
 int appsCommand(const Invocation& invocation);
 
 // insights_command.cpp: `insights`: the system, boot files and updates, local snapshots,
-// disk images, device backups, swap and the sleep image, then the seconds taken; always 0.
+// disk images, device backups and swap, then the seconds taken; always 0.
 int insightsCommand(const Invocation& invocation);
 
 // report_commands.cpp: read-only reports that take no options and always end with 0.

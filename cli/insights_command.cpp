@@ -38,7 +38,6 @@ int insightsCommand(const Invocation&) {
                backup.deviceName + " " + (backup.lastBackup ? dateText(*backup.lastBackup) : ""));
   }
   sizeColumn(insights.swapUsed, "swap in use");
-  sizeColumn(insights.sleepImage, "sleep image");
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   printLine(fmt::format("({:.2f} s)", seconds));

@@ -4,8 +4,9 @@
 # the shot server beside it, then exports the art (pip sheet and icon) the same way. Fails
 # when the application failed or timed out, when a shot was missed ("missed.txt"), when a
 # picture is missing or is one flat colour, or when the user's real data or settings folder
-# changed during the run. Pictures, requests and missed.txt left in OUT by an earlier run
-# are removed first. Ends with the theme gallery (scripts/gallery-shot.sh) in
+# changed during the run. Beside each picture "<shot>.txt" lists the texts it shows (for
+# scripts/check-linux-words.py). Pictures, their texts, requests and missed.txt left in OUT
+# by an earlier run are removed first. Ends with the theme gallery (scripts/gallery-shot.sh) in
 # OUT/gallery.png.
 #   APP_SHOTS_HOME    a fixture home folder for the run instead of an empty one
 #   APP_SHOTS_APP     the application to run instead of build/bin/quillbay
@@ -70,7 +71,7 @@ fingerprint() {
 }
 before=$(fingerprint)
 
-rm -f "$out"/*.png "$out"/*.req "$out/missed.txt"
+rm -f "$out"/*.png "$out"/*.txt "$out"/*.req "$out/missed.txt"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/data" "$scratch/config" "$scratch/cache" "$scratch/run"

@@ -19,6 +19,7 @@
 #include "Quillbay/harness/island_shots.h"
 #include "Quillbay/harness/settings_shots.h"
 #include "Quillbay/harness/shot_files.h"
+#include "Quillbay/harness/shot_texts.h"
 #include "Quillbay/harness/space_shots.h"
 #include "Quillbay/harness/step_runner.h"
 #include "Quillbay/harness/stop_test.h"
@@ -89,6 +90,7 @@ void trySheet(std::string shot, std::filesystem::path folder, int tried,
 void requestOrRender(QWindow* found, std::string shot, std::filesystem::path folder,
                      SnapshotRunner::Done done) {
   QPointer<QWindow> window(found);
+  ShotTexts::write(folder, shot);
   ShotFiles::writeRequest(folder, shot, window->winId());
   auto request = ShotFiles::requestPath(folder, shot);
   ShotFiles::waitForRequest(request, [window, request, shot, folder, done](bool served) {
@@ -284,6 +286,7 @@ void SnapshotRunner::captureSheet(std::string_view shot, const std::filesystem::
 
 void SnapshotRunner::requestCapture(std::string_view shot, std::uint64_t windowNumber,
                                     const std::filesystem::path& folder, Done done) {
+  ShotTexts::write(folder, shot);
   ShotFiles::writeRequest(folder, shot, windowNumber);
   ShotFiles::waitForRequest(ShotFiles::requestPath(folder, shot),
                             [done = std::move(done)](bool) { done(); });

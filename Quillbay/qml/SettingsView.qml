@@ -81,7 +81,7 @@ Item {
                 width: sections.width
                 SettingsToggle {
                     objectName: "islandToggle"
-                    text: "Show activity around the camera island"
+                    text: "Show activity at the top of the screen"
                     checked: App.settings.islandEnabled
                     onToggled: App.settings.islandEnabled = checked
                 }
@@ -93,12 +93,12 @@ Item {
                     onToggled: App.settings.islandResting = checked
                 }
                 Caption {
-                    text: "Scans and cleanups appear as a live pill at the top of the screen — hugging the Dynamic Island on the new MacBook Pro, the notch on earlier models, or floating at the top elsewhere."
+                    text: "Scans and cleanups appear as a live pill at the top of the screen."
                 }
             }
 
             SettingsSection {
-                title: "Menu bar"
+                title: "Tray"
                 width: sections.width
                 SettingsToggle {
                     objectName: "menuBarToggle"
@@ -107,7 +107,7 @@ Item {
                     onToggled: App.settings.menuBarShowsFree = checked
                 }
                 Caption {
-                    text: "If the fox doesn't appear in your menu bar, it's probably hidden behind the camera notch — ⌘-drag other icons away, or use the island instead."
+                    text: "The free space shows when you point at the fox in the tray."
                 }
             }
 
@@ -167,23 +167,6 @@ Item {
             }
 
             SettingsSection {
-                title: "Access"
-                width: sections.width
-                Text {
-                    width: parent ? parent.width : 0
-                    text: "For complete measurements without permission pop-ups, add Quillbay to Full Disk Access."
-                    color: Theme.alpha(Theme.paper, 0.6)
-                    font.pixelSize: Theme.textSize("callout")
-                    wrapMode: Text.WordWrap
-                }
-                FormButton {
-                    objectName: "fullDiskAccessButton"
-                    text: "Open Full Disk Access settings"
-                    onClicked: viewModel.openFullDiskAccess()
-                }
-            }
-
-            SettingsSection {
                 title: "About"
                 width: sections.width
                 Item {
@@ -213,7 +196,7 @@ Item {
                 width: sections.width
                 IconLabel {
                     symbol: "lock.shield"
-                    text: "Never touches documents, photos, mail, messages, keychains, iCloud Drive or system files."
+                    text: "Never touches documents, photos, mail, messages, keyrings or system files."
                 }
                 IconLabel { symbol: "trash"; text: "Caches are deleted; your files and apps go to the Trash." }
                 IconLabel { symbol: "app.badge"; text: "Skips anything belonging to an app that is open." }

@@ -110,7 +110,6 @@ Item {
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         width: accessRow.width - 30 - accessRow.spacing
-                               - (openSettings.visible ? openSettings.width + accessRow.spacing + 8 : 0)
                         spacing: 3
                         Text {
                             objectName: "accessTitle"
@@ -126,15 +125,6 @@ Item {
                             font.pixelSize: 13
                             wrapMode: Text.WordWrap
                         }
-                    }
-                    QuietButton {
-                        id: openSettings
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: welcomeModel.showsOpenSettings
-                        text: "Open Settings"
-                        activeFocusOnTab: visible
-                        onClicked: welcomeModel.openAccessSettings()
-                        FocusRing { corner: openSettings.height / 2 }
                     }
                 }
             }

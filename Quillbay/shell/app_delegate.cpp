@@ -48,12 +48,8 @@ void AppDelegate::finishLaunching() {
 
   auto& scheduler = Scheduler::main();
   if (platform::hasLaunchFlag("--front")) {
-    scheduler.after(0.5, [] {
-      if (QWindow* window = MainWindow::find(); window && window->isVisible()) {
-        window->raise();
-        window->requestActivate();
-      }
-    });
+    // Brings the main window forward, showing it when it is hidden or minimised.
+    scheduler.after(0.5, [this] { model_.showMainWindow(); });
   }
   if (launchedAtLogin_ || platform::hasLaunchFlag("--start-hidden")) {
     scheduler.after(0.5, [this] {

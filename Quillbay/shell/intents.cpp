@@ -1,5 +1,8 @@
 #include "Quillbay/shell/intents.h"
 
+#include <QDBusConnection>
+#include <QFileInfo>
+#include <QVariantMap>
 #include <memory>
 
 #include "Quillbay/model/app_model.h"
@@ -47,6 +50,32 @@ QString diskStatusDialog() {
     forecast = diskStatusForecast(store.freeSpaceHistory(), platform::systemClock().now());
   }
   return diskStatusText(volume, forecast).dialog;
+}
+
+QDBusMessage diskStatusNotification(const QString& dialog) {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+  const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("quillbay")}};
+  // app name, replaces id, icon, summary, body, actions, hints, timeout (-1: the server's)
+  call << QStringLiteral("Quillbay") << 0u << QStringLiteral("quillbay")
+       << QStringLiteral("Disk Status") << dialog << QStringList() << hints << -1;
+  return call;
+}
+
+bool notifyDiskStatus(const QString& dialog, const NotificationSender& send) {
+  const QDBusMessage call = diskStatusNotification(dialog);
+  if (send) return send(call);
+  // Only a session bus that runs: without its address the bus library would start one.
+  const bool announced = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!announced && (runtime.isEmpty() || !QFileInfo::exists(runtime + QStringLiteral("/bus")))) {
+    return false;
+  }
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return false;
+  constexpr int kReplyMs = 2000;
+  return bus.call(call, QDBus::Block, kReplyMs).type() == QDBusMessage::ReplyMessage;
 }
 
 std::optional<QString> handOffMessage(const QStringList& arguments) {

@@ -1,11 +1,14 @@
 // The three shortcuts as launch switches: "--intent disk-status" answers on standard output
-// without a window, a model or the single-instance check; "--intent scan" and
+// and, where a notification service runs, as a desktop notification, without a window, a
+// model or the single-instance check; "--intent scan" and
 // "--intent tidy-safe-items" drive the model as the window's commands do, in the running
 // instance (handed over as a message) or in this one after launch. Main thread only.
 #pragma once
 
+#include <QDBusMessage>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace quillbay {
@@ -24,6 +27,14 @@ std::optional<QString> requested(const QStringList& arguments);
 // The disk status dialog: the home volume's reading and the stored free-space timeline of
 // the default data folder, one line. Reads the disk; any thread.
 QString diskStatusDialog();
+
+// The desktop notification of the disk status: org.freedesktop.Notifications' Notify call
+// titled "Disk Status" with `dialog` as its body, the application's icon and desktop entry.
+QDBusMessage diskStatusNotification(const QString& dialog);
+// Sends `dialog` as that notification through `send` (a blocking call that says whether the
+// service took it; by default the session bus, at most 2 s); false without a service.
+using NotificationSender = std::function<bool(const QDBusMessage&)>;
+bool notifyDiskStatus(const QString& dialog, const NotificationSender& send = {});
 
 // "intent <name>" for a scan or tidy request among `arguments`, else nothing: the message a
 // later launch hands to the running instance.

@@ -7,12 +7,14 @@
 
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/scheduler.h"
+#include "Quillbay/shell/desktop_window.h"
 #include "Quillbay/shell/pill_window.h"
 #include "Quillbay/views/island_view_model.h"
 
 namespace quillbay {
 namespace {
 
+// The first look; later ones follow the pointer's distance (islandPointerInterval).
 constexpr int kPointerMs = 40;
 // About the spring's settling time (response 0.32 s).
 constexpr int kCollapseAnimationMs = 420;
@@ -46,6 +48,7 @@ IslandController::IslandController()
     if (point == lastPointer_) return;
     lastPointer_ = point;
     mouseMoved(point);
+    pointer_.setInterval(islandPointerInterval(geometry_, point, hover_.expanded()));
   });
   shrinkMask_.setSingleShot(true);
   shrinkMask_.setInterval(kCollapseAnimationMs);
@@ -102,6 +105,7 @@ void IslandController::update() {
     hover_.hide();
     pointer_.stop();
     if (window_) window_->hide();
+    if (island_) island_->setShown(false);
     return;
   }
   if (!window_) {
@@ -112,6 +116,7 @@ void IslandController::update() {
   applyMask();
   window_->show();
   window_->raise();
+  island_->setShown(true);
   pointer_.start();
 }
 
@@ -130,8 +135,14 @@ void IslandController::position() {
 
 void IslandController::applyMask() {
   if (!window_ || !model_) return;
-  PillWindow::setMask(*window_,
-                      islandMaskRect(geometry_, model_->pill().island().kind, hover_.expanded()));
+  const auto kind = model_->pill().island().kind;
+  // With a compositor the pill's transparent corners show what lies below; without one
+  // they would be black, so the window takes the pill's outline as its shape.
+  if (DesktopWindow::compositing()) {
+    PillWindow::setMask(*window_, islandMaskRect(geometry_, kind, hover_.expanded()));
+  } else {
+    PillWindow::setShape(*window_, islandShapeMask(geometry_, kind, hover_.expanded()));
+  }
 }
 
 void IslandController::mouseMoved(QPointF point) {

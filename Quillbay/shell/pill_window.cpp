@@ -5,6 +5,7 @@
 #include <QSurfaceFormat>
 #include <QUrl>
 
+#include "Quillbay/shell/desktop_window.h"
 #include "Quillbay/views/island_view_model.h"
 
 namespace quillbay::PillWindow {
@@ -25,13 +26,18 @@ std::unique_ptr<QQuickView> make(QQmlEngine& engine, IslandViewModel& island) {
   window->setInitialProperties({{QStringLiteral("island"), QVariant::fromValue(&island)}});
   window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/pill/IslandView.qml")));
   if (window->status() != QQuickView::Ready || !window->rootObject()) return nullptr;
+  DesktopWindow::keepOnEveryWorkspace(*window);
   return window;
 }
 
 void setMask(QQuickView& window, const QRectF& rect) {
+  setShape(window, rect.isEmpty() ? QRegion() : QRegion(rect.toAlignedRect()));
+}
+
+void setShape(QQuickView& window, const QRegion& shape) {
   // One pixel is the least a mask can hold; an empty region would mean no mask at all.
-  QRect area = rect.isEmpty() ? QRect(0, 0, 1, 1) : rect.toAlignedRect();
-  if (window.mask() != QRegion(area)) window.setMask(QRegion(area));
+  const QRegion area = shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape;
+  if (window.mask() != area) window.setMask(area);
 }
 
 }  // namespace quillbay::PillWindow

@@ -1,6 +1,7 @@
 // The pill's window: a frameless, transparent tool window that stays on top and never
 // takes the keyboard focus, showing qml/pill/IslandView.qml, and its input mask, outside
-// which clicks reach the windows below. X11 (XWayland). Main thread only.
+// which clicks reach the windows below. On every workspace, out of taskbars and pagers.
+// X11 (XWayland). Main thread only.
 #pragma once
 
 #include <QRectF>
@@ -8,6 +9,7 @@
 
 class QQmlEngine;
 class QQuickView;
+class QRegion;
 
 namespace quillbay {
 
@@ -20,6 +22,8 @@ std::unique_ptr<QQuickView> make(QQmlEngine& engine, IslandViewModel& island);
 
 // Only `rect` (window coordinates) takes clicks and is drawn; an empty one takes none.
 void setMask(QQuickView& window, const QRectF& rect);
+// Only `shape` (window coordinates) takes clicks and is drawn; an empty one takes none.
+void setShape(QQuickView& window, const QRegion& shape);
 
 }  // namespace PillWindow
 }  // namespace quillbay

@@ -9,6 +9,7 @@
 #include <QSystemTrayIcon>
 
 #include "Quillbay/model/app_model.h"
+#include "Quillbay/shell/desktop_window.h"
 #include "Quillbay/theme/art_exporter.h"
 #include "Quillbay/theme/fox_drawings.h"
 #include "Quillbay/views/menu_bar_label.h"
@@ -34,7 +35,8 @@ QIcon trayIcon() {
 
 TrayItem::TrayItem(AppModel& model, QQmlEngine& engine, QObject* parent)
     : QObject(parent), model_(model), engine_(engine) {
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  // Made even without a tray host: the platform docks it whenever a host appears, at
+  // launch or later, and again when the host restarts.
   icon_ = std::make_unique<QSystemTrayIcon>(trayIcon());
   connect(icon_.get(), &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason reason) {
@@ -55,7 +57,8 @@ TrayItem::~TrayItem() {
 }
 
 TrayItem* TrayItem::current() {
-  return currentItem;
+  // Without a tray host the item shows nowhere.
+  return QSystemTrayIcon::isSystemTrayAvailable() ? currentItem : nullptr;
 }
 
 std::optional<QRect> TrayItem::geometry() const {
@@ -83,7 +86,14 @@ void TrayItem::activate() {
   showPanel();
 }
 
+void TrayItem::discardPanel(QQuickView* view) {
+  if (panel_.get() != view) return;
+  // Hidden from one of its own signals: it goes once they are through.
+  panel_.release()->deleteLater();
+}
+
 void TrayItem::showPanel() {
+  // Built for each opening, discarded as it closes: it keeps no focus or state between.
   if (!panel_) {
     auto view = std::make_unique<QQuickView>(&engine_, nullptr);
     view->setTitle(QStringLiteral("Quillbay Status"));
@@ -91,11 +101,15 @@ void TrayItem::showPanel() {
     view->setResizeMode(QQuickView::SizeViewToRootObject);
     view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/tray/MenuBarPanel.qml")));
     if (view->status() != QQuickView::Ready || !view->rootObject()) return;
+    DesktopWindow::keepOnEveryWorkspace(*view);
     QQuickView* raw = view.get();
     connect(view->rootObject(), SIGNAL(finished()), raw, SLOT(hide()));
     // A click elsewhere closes the panel, as a menu-bar panel does.
     connect(raw, &QWindow::activeChanged, raw, [raw] {
       if (!raw->isActive()) raw->hide();
+    });
+    connect(raw, &QWindow::visibleChanged, this, [this, raw](bool visible) {
+      if (!visible) discardPanel(raw);
     });
     panel_ = std::move(view);
   }

@@ -1,8 +1,9 @@
 // The tray item: the curled fox in the system tray with the free space as its tool tip
 // when the user asked for it, and, on activation, the status panel (qml/tray/
-// MenuBarPanel.qml) in a frameless window beside the item, else in the top-right corner.
-// Without a tray host there is no item and no error; window, pill and File › Quit remain.
-// Main thread only.
+// MenuBarPanel.qml) in a frameless window beside the item, else in the top-right corner;
+// the panel is made for each opening and discarded when it closes.
+// The item lives from launch to exit and docks whenever a tray host is there: without one
+// nothing shows and nothing fails; window, pill and File › Quit remain. Main thread only.
 #pragma once
 
 #include <QObject>
@@ -24,7 +25,7 @@ class TrayItem : public QObject {
   TrayItem(AppModel& model, QQmlEngine& engine, QObject* parent = nullptr);
   ~TrayItem() override;
 
-  // The process's item once the launch made it; nullptr before and without a tray host.
+  // The process's item once the launch made it, while a tray host shows it; else nullptr.
   static TrayItem* current();
 
   // Where the tray reports the item, when it does.
@@ -36,6 +37,7 @@ class TrayItem : public QObject {
  private:
   void refreshToolTip();
   void showPanel();
+  void discardPanel(QQuickView* view);
 
   AppModel& model_;
   QQmlEngine& engine_;

@@ -1,6 +1,7 @@
 #include "Quillbay/theme/art_items.h"
 
 #include <QPainter>
+#include <QQuickWindow>
 #include <QtQml>
 #include <algorithm>
 
@@ -98,12 +99,56 @@ AnimatedArtItem::AnimatedArtItem(QQuickItem* parent)
           &AnimatedArtItem::clockChanged);
   connect(&Accessibility::shared(), &Accessibility::changed, this,
           [this] { setReduceMotion(Accessibility::shared().reduceMotion()); });
-  // The first frame comes on the next turn, once the subclass exists.
-  if (!frozen()) handle_ = Scheduler::main().after(0, [this] { tick(); });
+  // Frames start once the item is on screen (updateOnScreen).
 }
 
 AnimatedArtItem::~AnimatedArtItem() {
   if (handle_ != 0) Scheduler::main().cancel(handle_);
+  watchWindow(nullptr);
+}
+
+void AnimatedArtItem::itemChange(ItemChange change, const ItemChangeData& value) {
+  QQuickPaintedItem::itemChange(change, value);
+  if (change == ItemSceneChange) watchWindow(value.window);
+  if (change == ItemSceneChange || change == ItemVisibleHasChanged) updateOnScreen();
+}
+
+void AnimatedArtItem::watchWindow(QQuickWindow* window) {
+  if (window == watchedWindow_) return;
+  if (watchedWindow_) {
+    watchedWindow_->removeEventFilter(this);
+    disconnect(windowShown_);
+    disconnect(windowState_);
+  }
+  watchedWindow_ = window;
+  if (!window) return;
+  // Exposure changes come only as events.
+  window->installEventFilter(this);
+  windowShown_ = connect(window, &QWindow::visibleChanged, this, [this] { updateOnScreen(); });
+  windowState_ =
+      connect(window, &QWindow::visibilityChanged, this, [this] { updateOnScreen(); });
+}
+
+bool AnimatedArtItem::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ && event->type() == QEvent::Expose) {
+    // The window reads as exposed or not already while its filters see the event.
+    updateOnScreen();
+  }
+  return false;
+}
+
+void AnimatedArtItem::updateOnScreen() {
+  QQuickWindow* shownIn = window();
+  const bool now = isVisible() && shownIn && shownIn->isVisible() &&
+                   shownIn->visibility() != QWindow::Minimized && shownIn->isExposed();
+  if (now == onScreen_) return;
+  onScreen_ = now;
+  if (onScreen_) {
+    // The clock ran on while nothing was seen; the first frame shows where it is now.
+    tick();
+    return;
+  }
+  reschedule();
 }
 
 double AnimatedArtItem::time() const {
@@ -152,7 +197,7 @@ void AnimatedArtItem::setFrozenTime(double value) {
 
 void AnimatedArtItem::reschedule() {
   const auto now = Scheduler::main().now();
-  const bool wanted = !frozen() && (!clockPaused() || settling(now));
+  const bool wanted = onScreen_ && !frozen() && (!clockPaused() || settling(now));
   if (wanted && handle_ == 0) {
     handle_ = Scheduler::main().after(frameInterval(), [this] { tick(); });
   } else if (!wanted && handle_ != 0) {

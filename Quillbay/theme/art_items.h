@@ -7,7 +7,9 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include <QPointer>
 #include <QQuickPaintedItem>
+#include <QQuickWindow>
 #include <optional>
 
 #include "Quillbay/model/scheduler.h"
@@ -107,8 +109,9 @@ class StandingFoxItem : public QQuickPaintedItem {
 };
 
 // An item on the animation clock: time since creation, advanced one frame at a time while
-// the subclass wants frames, held while paused; while the shared AnimationClock is frozen
-// it shows the clock's time instead. reduceMotion starts as Accessibility's and follows its
+// the subclass wants frames and the item can be seen (visible, in a shown, unminimised and
+// exposed window), held while paused; while the shared AnimationClock is frozen it shows
+// the clock's time instead. reduceMotion starts as Accessibility's and follows its
 // changes; setting it directly lasts until the next change there.
 class AnimatedArtItem : public QQuickPaintedItem {
   Q_OBJECT
@@ -133,6 +136,8 @@ class AnimatedArtItem : public QQuickPaintedItem {
   void setFrozenTime(double value);
   // Whether a next frame is scheduled (tests).
   bool ticking() const { return handle_ != 0; }
+  // Whether the item can be seen: visible in a shown, unminimised, exposed window.
+  bool onScreen() const { return onScreen_; }
 
  signals:
   void pausedChanged();
@@ -151,13 +156,21 @@ class AnimatedArtItem : public QQuickPaintedItem {
   virtual void advanced() {}
   // Starts or stops frames after a change of what they depend on.
   void reschedule();
+  void itemChange(ItemChange change, const ItemChangeData& value) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void tick();
+  // Follows the window the item is in (its showing, minimising and exposure).
+  void watchWindow(QQuickWindow* window);
+  void updateOnScreen();
   // The shared clock was frozen, moved while frozen, or let run.
   void clockChanged();
 
   bool paused_ = false;
+  bool onScreen_ = false;
+  QPointer<QQuickWindow> watchedWindow_;
+  QMetaObject::Connection windowShown_, windowState_;
   bool reduceMotion_;
   double frozenTime_ = -1;
   bool clockFrozen_;

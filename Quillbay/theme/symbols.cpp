@@ -23,6 +23,7 @@ struct Row {
 constexpr std::array kRows{
     Row{"app.badge", 0xE5C3},                                            // apps
     Row{"app.dashed", 0xE5C3},                                           // apps
+    Row{"applelogo", 0xE30A},                                            // computer
     Row{"archivebox", 0xE149},                                           // archive
     Row{"arrow.clockwise", 0xE5D5},                                      // refresh
     Row{"arrow.down.app", 0xF090},                                       // download
@@ -52,12 +53,14 @@ constexpr std::array kRows{
     Row{"chevron.left.forwardslash.chevron.right", 0xE86F},              // code
     Row{"chevron.right", 0xE5CC},                                        // chevron_right
     Row{"circle.fill", 0xEF4A},                                          // circle
+    Row{"clock", 0xE8B5},                                                // schedule
     Row{"clock.arrow.circlepath", 0xE889},                               // history
     Row{"clock.arrow.trianglehead.counterclockwise.rotate.90", 0xE889},  // history
     Row{"cpu", 0xE322},                                                  // memory
     Row{"cube", 0xE9FE},                                                 // view_in_ar
     Row{"cube.box", 0xE9FE},                                             // view_in_ar
     Row{"curlybraces", 0xEAD3},                                          // data_object
+    Row{"doc", 0xE24D},                                                  // insert_drive_file
     Row{"doc.on.doc", 0xE14D},                                           // content_copy
     Row{"doc.text.magnifyingglass", 0xE880},                             // find_in_page
     Row{"exclamationmark", 0xE645},                                      // priority_high
@@ -88,6 +91,7 @@ constexpr std::array kRows{
     Row{"link", 0xE157},                                                 // link
     Row{"lock.fill", 0xE897},                                            // lock
     Row{"lock.shield", 0xE32A},                                          // security
+    Row{"macwindow", 0xE069},                                            // web_asset
     Row{"macwindow.badge.plus", 0xE05C},                                 // add_to_queue
     Row{"macwindow.on.rectangle", 0xE069},                               // web_asset
     Row{"magnifyingglass", 0xE8B6},                                      // search
@@ -106,6 +110,7 @@ constexpr std::array kRows{
     Row{"questionmark.diamond", 0xE887},                                 // help
     Row{"rectangle.stack.badge.person.crop", 0xE851},                    // account_box
     Row{"scribble.variable", 0xE155},                                    // gesture
+    Row{"scroll", 0xEF42},                                               // article
     Row{"server.rack", 0xE875},                                          // dns
     Row{"shield", 0xE9E0},                                               // shield
     Row{"shippingbox", 0xE1A1},                                          // inventory_2

@@ -65,8 +65,8 @@ ConnectSheetView connectSheet(bool stable) {
                          "record the session id, folder, times, and which processes and temporary "
                          "folders it used — on this computer only."),
           !stable,
-          QStringLiteral("Move Quillbay to Applications first — the hooks point at this copy of "
-                         "the app."),
+          QStringLiteral("Install Quillbay first (cmake --install build) — the hooks point at "
+                         "this copy of quillbay-cli, which may move."),
           stable};
 }
 

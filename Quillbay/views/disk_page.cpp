@@ -26,7 +26,7 @@ QString plural(std::size_t count) {
 }  // namespace
 
 QString diskPageSubtitle() {
-  return QStringLiteral("Every used byte, named — including what the system calls “System Data”");
+  return QStringLiteral("Every used byte, named — including the system's own data");
 }
 
 QString diskSystemSectionTitle() {
@@ -56,7 +56,7 @@ InsightRowView systemInsightRow(const DiskInsights& insights,
   row.title = QStringLiteral("System");
   row.bytes = size;
   if (update) {
-    row.detail = QStringLiteral("A macOS update is being prepared: ") +
+    row.detail = QStringLiteral("A system update is being prepared: ") +
                  bytesText(insights.bootAndUpdates) +
                  QStringLiteral(" of boot files and staged update data next to the ") +
                  bytesText(insights.systemVolume) +
@@ -64,14 +64,14 @@ InsightRowView systemInsightRow(const DiskInsights& insights,
     row.action = InsightAction::openSoftwareUpdate;
     row.actionTitle = QStringLiteral("Software Update");
   } else {
-    row.detail = QStringLiteral("The sealed system (") + bytesText(insights.systemVolume) +
+    row.detail = QStringLiteral("The system (") + bytesText(insights.systemVolume) +
                  QStringLiteral(") plus boot files (") + bytesText(insights.bootAndUpdates) +
                  QStringLiteral("). Read-only — nothing to clean.");
   }
   const std::int64_t others = size - insights.systemVolume - insights.bootAndUpdates;
   if (others > kRecoveryBytes) {
-    row.detail += QStringLiteral(" Recovery and other system volumes add ") + bytesText(others) +
-                  QStringLiteral(".");
+    row.detail +=
+        QStringLiteral(" Other system files add ") + bytesText(others) + QStringLiteral(".");
   }
   row.highlighted = update;
   row.staggerIndex = 1;
@@ -109,12 +109,9 @@ InsightRowView memoryInsightRow(const DiskInsights& insights) {
   row.symbol = QStringLiteral("memorychip");
   row.colors = {Theme::sky(), rgb(0.31f, 0.52f, 0.62f)};
   row.title = QStringLiteral("Memory on disk");
-  row.bytes = insights.swapUsed + insights.sleepImage;
-  row.detail = bytesText(insights.swapUsed) + QStringLiteral(" of swap and a ") +
-               bytesText(insights.sleepImage) +
-               QStringLiteral(
-                   " sleep image. The system manages both; swap empties after a "
-                   "restart.");
+  row.bytes = insights.swapUsed;
+  row.detail = bytesText(insights.swapUsed) +
+               QStringLiteral(" of swap. The system manages it; it empties after a restart.");
   row.staggerIndex = 3;
   return row;
 }
@@ -137,8 +134,10 @@ std::optional<InsightRowView> messagesInsightRow(const DiskInsights& insights) {
 
 std::vector<InsightRowView> systemSectionRows(const DiskInsights& insights,
                                               const std::optional<DiskLedger>& ledger) {
-  std::vector<InsightRowView> rows{systemInsightRow(insights, ledger),
-                                   snapshotsInsightRow(insights), memoryInsightRow(insights)};
+  std::vector<InsightRowView> rows{systemInsightRow(insights, ledger)};
+  // Linux keeps no local snapshots: the row only shows for snapshots a reading found.
+  if (!insights.snapshots.empty()) rows.push_back(snapshotsInsightRow(insights));
+  rows.push_back(memoryInsightRow(insights));
   if (auto messages = messagesInsightRow(insights)) rows.push_back(std::move(*messages));
   return rows;
 }
@@ -189,7 +188,8 @@ std::vector<InsightRowView> backupRows(const DiskInsights& insights) {
 
 std::optional<QString> backupsNote(const DiskInsights& insights) {
   if (!insights.backupsReadable) {
-    return QStringLiteral("Quillbay needs Full Disk Access to measure device backups.");
+    return QStringLiteral(
+        "Quillbay can't read the device backups folder, so it can't measure them.");
   }
   if (insights.backups.empty()) return QStringLiteral("No local device backups on this computer.");
   return std::nullopt;

@@ -40,16 +40,18 @@ QString diskVMSectionTitle();
 QString diskBackupsSectionTitle();
 
 // The system row: its size is the ledger's first system part, else system volume + boot and
-// updates; more than 500,000,000 bytes beyond those two add the Recovery sentence.
+// updates; more than 500,000,000 bytes beyond those two add the "Other system files" sentence.
 InsightRowView systemInsightRow(const DiskInsights& insights,
                                 const std::optional<DiskLedger>& ledger);
 // Time Machine snapshots (singular for one) with the removal action, else the update
 // snapshots, else "No local snapshots — deleted files free their space right away.".
 InsightRowView snapshotsInsightRow(const DiskInsights& insights);
+// Swap alone: Linux has no sleep image.
 InsightRowView memoryInsightRow(const DiskInsights& insights);
 // Only for a known size above 100,000,000 bytes.
 std::optional<InsightRowView> messagesInsightRow(const DiskInsights& insights);
-// The system section in order: system, snapshots and memory (stagger 1 to 3), then Messages.
+// The system section in order: system, snapshots (only when a reading found any) and memory
+// (stagger 1 to 3), then Messages.
 std::vector<InsightRowView> systemSectionRows(const DiskInsights& insights,
                                               const std::optional<DiskLedger>& ledger);
 

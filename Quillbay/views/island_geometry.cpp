@@ -1,6 +1,9 @@
 #include "Quillbay/views/island_geometry.h"
 
+#include <QPainterPath>
 #include <algorithm>
+
+#include "Quillbay/views/island_shape.h"
 
 namespace quillbay {
 namespace {
@@ -91,6 +94,26 @@ QRectF islandMaskRect(const IslandGeometry& geometry, IslandActivity::Kind kind,
   const QRectF panel = islandPanelRect(geometry);
   if (panel.isNull()) return {};
   return islandHitRect(geometry, kind, expanded).translated(-panel.topLeft());
+}
+
+QRegion islandShapeMask(const IslandGeometry& geometry, IslandActivity::Kind kind, bool expanded) {
+  const QRectF panel = islandPanelRect(geometry);
+  if (panel.isNull()) return {};
+  // The ear the pill's view draws its outline with.
+  constexpr double kEar = 9;
+  const QRectF pill = islandPillRect(geometry, kind, expanded).translated(-panel.topLeft());
+  const QPainterPath outline =
+      islandShapePath(pill.size(), kEar, islandOutlineRadius(geometry.bandHeight, expanded));
+  return QRegion(outline.translated(pill.topLeft()).toFillPolygon().toPolygon(), Qt::WindingFill);
+}
+
+int islandPointerInterval(const IslandGeometry& geometry, QPointF pointer, bool expanded) {
+  constexpr int kNearMs = 40;
+  constexpr int kFarMs = 250;
+  constexpr double kNear = 200;
+  if (expanded) return kNearMs;
+  const QRectF near = islandPanelRect(geometry).adjusted(-kNear, -kNear, kNear, kNear);
+  return near.contains(pointer) ? kNearMs : kFarMs;
 }
 
 }  // namespace quillbay

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 #include <optional>
 #include <vector>
@@ -61,5 +62,14 @@ QRectF islandHitRect(const IslandGeometry& geometry, IslandActivity::Kind kind, 
 // The hit rectangle in the window's own coordinates, for its input mask. Empty without a
 // screen.
 QRectF islandMaskRect(const IslandGeometry& geometry, IslandActivity::Kind kind, bool expanded);
+// Without a compositor transparent pixels show black, so the window's shape is the pill's
+// own outline (ears and rounded corners, islandShapePath) in the window's coordinates, and
+// takes clicks only there. Empty without a screen.
+QRegion islandShapeMask(const IslandGeometry& geometry, IslandActivity::Kind kind, bool expanded);
+
+// How often, in milliseconds, the pointer is looked at for the hover: every 40 ms while the
+// pill is open or the pointer is within 200 points of its window, else every 250 ms, so a
+// pointer far away costs next to nothing.
+int islandPointerInterval(const IslandGeometry& geometry, QPointF pointer, bool expanded);
 
 }  // namespace quillbay

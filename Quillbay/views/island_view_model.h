@@ -15,6 +15,7 @@
 #include "Quillbay/model/record_list.h"
 #include "Quillbay/views/island_geometry.h"
 #include "Quillbay/views/island_presenter.h"
+#include "Quillbay/views/minute_refresh.h"
 
 namespace quillbay {
 
@@ -82,6 +83,10 @@ class IslandViewModel : public QObject {
   // Set by the controller.
   void setGeometry(const IslandGeometry& geometry);
   void setExpanded(bool expanded);
+  // While the pill is on screen its relative times ("last scan 5 min ago") refresh every
+  // minute.
+  void setShown(bool shown) { minutes_.setActive(shown); }
+  bool shown() const { return minutes_.active(); }
 
   // A tap on the pill outside its buttons; the controller flips the expansion.
   Q_INVOKABLE void toggleExpanded() { emit toggleRequested(); }
@@ -107,6 +112,7 @@ class IslandViewModel : public QObject {
   bool expanded_ = false;
   std::vector<IslandButton> buttons_;
   RecordList<IslandButton> buttonList_;
+  MinuteRefresh minutes_{[this] { refresh(); }};
 };
 
 }  // namespace quillbay

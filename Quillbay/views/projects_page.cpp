@@ -61,8 +61,7 @@ ProjectsEmptyState projectsEmptyState(bool privacyWall) {
     return {QStringLiteral("folder.badge.gearshape"),
             QStringLiteral("Your projects are behind a privacy wall"),
             QStringLiteral("Your project folders sit in Desktop or Documents, which the system "
-                           "protects. Grant Full Disk Access once and Quillbay will look inside — "
-                           "no repeated pop-ups."),
+                           "keeps private, so Quillbay can't look inside."),
             QStringLiteral("Grant access")};
   }
   return {QStringLiteral("folder.badge.gearshape"), QStringLiteral("Build output in your projects"),

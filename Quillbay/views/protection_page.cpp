@@ -70,8 +70,8 @@ QString protectionIntroTitle() {
 QString protectionIntroMessage() {
   return QStringLiteral(
       "Looks at what launches with your computer, browser extensions, configuration profiles "
-      "and apps Gatekeeper wouldn't open — where computer adware actually hides. Read-only "
-      "until you choose.");
+      "and apps no identified developer signed — where computer adware actually hides. "
+      "Read-only until you choose.");
 }
 
 QString defencesTitle() {

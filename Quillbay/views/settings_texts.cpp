@@ -52,7 +52,7 @@ QString loginToggleTitle() {
 }
 
 QString loginCaption() {
-  return QStringLiteral("Starts quietly in the menu bar — no window, no scan until you ask.");
+  return QStringLiteral("Starts quietly in the tray — no window, no scan until you ask.");
 }
 
 QString aboutPromise() {

@@ -1,21 +1,11 @@
 #include "Quillbay/views/settings_view_model.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QUrl>
 
 #include "Quillbay/shell/login_item.h"
-#include "Quillbay/views/protection_rows.h"
 #include "Quillbay/views/settings_texts.h"
 
 namespace quillbay {
-
-namespace {
-
-constexpr auto kFullDiskAccessLink =
-    "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles";
-
-}  // namespace
 
 SettingsViewModel::SettingsViewModel(QObject* parent)
     : QObject(parent), program_(QCoreApplication::applicationFilePath()) {}
@@ -67,11 +57,6 @@ void SettingsViewModel::setLoginItem(bool on) {
 
 QString SettingsViewModel::lowSpaceLabel(double gigabytes) const {
   return quillbay::lowSpaceLabel(gigabytes);
-}
-
-void SettingsViewModel::openFullDiskAccess() {
-  const QString link = QString::fromLatin1(kFullDiskAccessLink);
-  if (opensOnThisSystem(link)) QDesktopServices::openUrl(QUrl(link));
 }
 
 }  // namespace quillbay

@@ -1,6 +1,6 @@
 // The settings form's adapter: the login item's toggle and the line under it, the low-space
-// slider's range and label, the version line and the Full Disk Access link. The other
-// toggles bind App.settings and Sound directly. Main thread only.
+// slider's range and label and the version line. The other toggles bind App.settings and
+// Sound directly. Main thread only.
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
@@ -46,8 +46,6 @@ class SettingsViewModel : public QObject {
   Q_INVOKABLE void setLoginItem(bool on);
   // "Warn below <n> GB".
   Q_INVOKABLE QString lowSpaceLabel(double gigabytes) const;
-  // The Full Disk Access pane: a "x-apple.systempreferences:" link, which opens nothing here.
-  Q_INVOKABLE void openFullDiskAccess();
 
  signals:
   void programChanged();

@@ -62,6 +62,12 @@ void StatusPanelViewModel::refresh() {
   emit changed();
 }
 
+void StatusPanelViewModel::setShown(bool shown) {
+  if (shown == minutes_.active()) return;
+  minutes_.setActive(shown);
+  emit shownChanged();
+}
+
 double StatusPanelViewModel::totalBytes() const {
   return state_.volume ? static_cast<double>(state_.volume->total) : 0;
 }

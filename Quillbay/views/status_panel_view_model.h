@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Quillbay/model/record_list.h"
+#include "Quillbay/views/minute_refresh.h"
 #include "Quillbay/views/status_panel.h"
 
 namespace quillbay {
@@ -34,6 +35,8 @@ class StatusPanelViewModel : public QObject {
   Q_PROPERTY(int activityCount READ activityCount NOTIFY changed)
   Q_PROPERTY(quillbay::RecordListModel* entries READ entries NOTIFY changed)
   Q_PROPERTY(QString tidyTitle READ tidyTitle NOTIFY changed)
+  // Whether the panel is on screen: then its relative times refresh every minute.
+  Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
  public:
   explicit StatusPanelViewModel(QObject* parent = nullptr);
@@ -52,6 +55,8 @@ class StatusPanelViewModel : public QObject {
   int activityCount() const;
   RecordListModel* entries() const;
   QString tidyTitle() const { return panelTidyTitle(state_.hasFindings); }
+  bool shown() const { return minutes_.active(); }
+  void setShown(bool shown);
 
   Q_INVOKABLE void tidy();
   Q_INVOKABLE void openMainWindow();
@@ -64,6 +69,7 @@ class StatusPanelViewModel : public QObject {
 
  signals:
   void changed();
+  void shownChanged();
   // Something of the panel asked it to close (an action ran).
   void done();
 
@@ -74,6 +80,7 @@ class StatusPanelViewModel : public QObject {
   StatusPanelState state_;
   std::vector<StatusRow> rows_;
   RecordList<StatusRow> rowList_;
+  MinuteRefresh minutes_{[this] { refresh(); }};
 };
 
 }  // namespace quillbay

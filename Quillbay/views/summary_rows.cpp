@@ -79,7 +79,7 @@ bool projectsNeedAccess(std::span<const Artifact> artifacts,
 }
 
 QString buildCaption(bool needsAccess, std::size_t artifactCount) {
-  if (needsAccess) return QStringLiteral("Your projects folder needs Full Disk Access");
+  if (needsAccess) return QStringLiteral("Your projects folder can't be read");
   return QString::number(artifactCount) + QStringLiteral(" build folders");
 }
 

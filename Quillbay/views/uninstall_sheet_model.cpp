@@ -119,6 +119,7 @@ void UninstallSheetModel::start() {
   working_ = false;
   running_ = false;
   checking_ = false;
+  askAgain_ = false;
   flatpak_ = app_ && platform::flatpakInstallationOf(app_->url, platform::homeFolder());
   rebuildRows();
   if (!app_ || !model_) return;
@@ -131,14 +132,22 @@ void UninstallSheetModel::start() {
 }
 
 void UninstallSheetModel::checkRunning() {
-  // One question at a time: changes while it is out are covered by its answer.
-  if (!app_ || !model_ || checking_) return;
+  // One question at a time; a change while it is out asks once more after its answer,
+  // since the answer may have been read before the change.
+  if (!app_ || !model_) return;
+  if (checking_) {
+    askAgain_ = true;
+    return;
+  }
   checking_ = true;
+  askAgain_ = false;
   model_->appsWork().checkRunning(*app_, generation_, [this](bool running) {
     checking_ = false;
-    if (running_ == running) return;
-    running_ = running;
-    emit changed();
+    if (running_ != running) {
+      running_ = running;
+      emit changed();
+    }
+    if (askAgain_) checkRunning();
   });
 }
 

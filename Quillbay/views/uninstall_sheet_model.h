@@ -111,6 +111,7 @@ class UninstallSheetModel : public QObject {
   bool running_ = false;
   bool flatpak_ = false;
   bool checking_ = false;  // an answer on whether it runs is on its way
+  bool askAgain_ = false;  // a change came while that answer was out
   std::map<std::string, std::string> failures_;
   // Answers from an earlier opening are dropped.
   QPointer<QObject> generation_;

@@ -4,13 +4,12 @@ namespace quillbay {
 
 AccessCard accessCard(bool hasAccess) {
   if (hasAccess) {
-    return {QStringLiteral("checkmark.seal.fill"), true, QStringLiteral("Full Disk Access is on"),
-            QStringLiteral("Every folder can be measured — no pop-ups during scans."), false};
+    return {QStringLiteral("checkmark.seal.fill"), true,
+            QStringLiteral("Every folder can be measured"),
+            QStringLiteral("Nothing to allow first — no pop-ups during scans.")};
   }
-  return {QStringLiteral("lock.shield"), false, QStringLiteral("Let Quillbay see the whole disk"),
-          QStringLiteral("Optional. Turn Quillbay on in Privacy & Security, then come back — one "
-                         "time only. Without it, a few private folders are skipped."),
-          true};
+  return {QStringLiteral("lock.shield"), false, QStringLiteral("Some folders can't be measured"),
+          QStringLiteral("A few private folders are skipped during scans.")};
 }
 
 QString welcomeHeadline() {
@@ -28,8 +27,7 @@ bool showsAccessBanner(bool hasAccess) {
 }
 
 QString accessBannerText() {
-  return QStringLiteral(
-      "Some folders are skipped until Quillbay has Full Disk Access — no pop-ups mid-scan.");
+  return QStringLiteral("Some private folders are skipped — Quillbay can't read them.");
 }
 
 }  // namespace quillbay

@@ -12,7 +12,6 @@ struct AccessCard {
   bool accentTint = false;
   QString title;
   QString body;
-  bool showsOpenSettings = false;
 
   bool operator==(const AccessCard&) const = default;
 };
@@ -23,7 +22,7 @@ AccessCard accessCard(bool hasAccess);
 QString welcomeHeadline();
 QString welcomeText();
 
-// The overview shows the banner only without Full Disk Access.
+// The overview shows the banner only without access to every folder ("--no-fda").
 bool showsAccessBanner(bool hasAccess);
 QString accessBannerText();
 

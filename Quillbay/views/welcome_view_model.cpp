@@ -45,8 +45,6 @@ void WelcomeViewModel::notNow() {
   dismiss();
 }
 
-void WelcomeViewModel::openAccessSettings() {}
-
 void WelcomeViewModel::refreshAccess() {
   const bool access = Access::hasFullDiskAccess();
   if (access == hasAccess_) return;

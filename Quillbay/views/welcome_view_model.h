@@ -1,4 +1,4 @@
-// The first-run welcome's adapter: the access card for the Full Disk Access state read when
+// The first-run welcome's adapter: the access card for the folder access state read when
 // the welcome appeared (and again whenever the application becomes active), and the
 // welcome's two buttons, which write `welcomed` before they put the welcome away. Main
 // thread only.
@@ -24,7 +24,6 @@ class WelcomeViewModel : public QObject {
   Q_PROPERTY(bool accessAccent READ accessAccent NOTIFY accessChanged)
   Q_PROPERTY(QString accessTitle READ accessTitle NOTIFY accessChanged)
   Q_PROPERTY(QString accessBody READ accessBody NOTIFY accessChanged)
-  Q_PROPERTY(bool showsOpenSettings READ showsOpenSettings NOTIFY accessChanged)
   Q_PROPERTY(QString headline READ headline CONSTANT)
   Q_PROPERTY(QString text READ text CONSTANT)
 
@@ -38,7 +37,6 @@ class WelcomeViewModel : public QObject {
   bool accessAccent() const { return card_.accentTint; }
   QString accessTitle() const { return card_.title; }
   QString accessBody() const { return card_.body; }
-  bool showsOpenSettings() const { return card_.showsOpenSettings; }
   QString headline() const { return welcomeHeadline(); }
   QString text() const { return welcomeText(); }
 
@@ -46,8 +44,6 @@ class WelcomeViewModel : public QObject {
   Q_INVOKABLE void startFirstScan();
   // "Not now": welcomed and the welcome away; no scan.
   Q_INVOKABLE void notNow();
-  // "Open Settings". Linux has no such pane: the macOS link is never handed to xdg-open.
-  Q_INVOKABLE void openAccessSettings();
   // Reads the access state again (the application became active).
   Q_INVOKABLE void refreshAccess();
 

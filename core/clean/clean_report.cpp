@@ -78,8 +78,8 @@ std::optional<std::string> CleanReport::summary() const {
   if (cleared > kRoseLessFloor && freed < cleared / 2) {
     second = snapshotsPresent
                  ? "Free space rose less than Quillbay removed. Local Time Machine snapshots "
-                   "still hold some of it until they expire; other activity on the Mac can also "
-                   "hide freed space."
+                   "still hold some of it until they expire; other activity on the computer can "
+                   "also hide freed space."
                  : "Free space rose less than Quillbay removed. Other activity on the computer "
                    "(downloads, apps writing) moves that number too, and files that shared "
                    "storage with copies free less.";

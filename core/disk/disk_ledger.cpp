@@ -46,14 +46,12 @@ std::int64_t minus(std::int64_t a, std::int64_t b) {
 }
 
 std::string hiddenDetail(int snapshots) {
-  std::string detail =
-      "Other users, system caches in /private/var, the Spotlight index, and folders the system "
-      "keeps private";
+  std::string detail = "Other users, system caches in /var and folders the system keeps private";
   if (snapshots > 0) {
     detail += fmt::format(", plus {} local Time Machine snapshot{} holding deleted files",
                           snapshots, snapshots == 1 ? "" : "s");
   }
-  return detail + ". The system shows this as “System Data”.";
+  return detail + ".";
 }
 
 // Allocated bytes of `path` when it exists (and, with a device, lies on it); else 0.
@@ -96,12 +94,12 @@ DiskLedger::DiskLedger(const VolumeStatus& volume, const APFSReading& reading,
                      "Everything in your home folder — documents, projects, app data, caches."});
     const std::int64_t appsShare = apps ? std::min(rest, *apps) : 0;
     const std::int64_t restAfterApps = rest - appsShare;
-    if (apps) built.push_back({Kind::apps, "Apps", appsShare, "Applications in /Applications."});
+    if (apps) built.push_back({Kind::apps, "Apps", appsShare, "Installed applications."});
     const std::int64_t sharedShare = shared ? std::min(restAfterApps, *shared) : 0;
     if (shared) {
       built.push_back({Kind::shared, "Shared", sharedShare,
-                       "/Library, Homebrew (/opt, /usr/local) and /Users/Shared — tools and data "
-                       "every user shares."});
+                       "/opt and /usr/local (Homebrew among them) — tools and data every user "
+                       "shares."});
     }
     if (!apps && !shared) {
       built.push_back({Kind::hidden, "Outside your home", atLeastZero(rest),
@@ -112,11 +110,10 @@ DiskLedger::DiskLedger(const VolumeStatus& volume, const APFSReading& reading,
     }
   }
   built.push_back({Kind::macOS, "System", system,
-                   "The sealed system, recovery and update staging. Read-only — nothing to clean "
-                   "here."});
-  built.push_back(
-      {Kind::swap, "Memory on disk", swap,
-       "Swap and the sleep image. The system manages these; they shrink after a restart."});
+                   "The system itself, boot files and update downloads. Read-only — nothing to "
+                   "clean here."});
+  built.push_back({Kind::swap, "Memory on disk", swap,
+                   "Swap. The system manages it; it shrinks after a restart."});
   for (Part& part : built) {
     if (part.bytes > 0) parts.push_back(std::move(part));
   }

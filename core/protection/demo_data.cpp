@@ -44,7 +44,8 @@ Date now() {
 }
 
 const VolumeStatus& volume() {
-  static const VolumeStatus status{994'662'584'320, 420'660'000'000, 426'500'000'000,
+  // Linux has no purgeable space: available for important use is the free space.
+  static const VolumeStatus status{994'662'584'320, 420'660'000'000, 420'660'000'000,
                                    platform::systemClock().now()};
   return status;
 }
@@ -62,8 +63,7 @@ const std::vector<SessionRecord::Proc>& liveProcesses() {
         {60110, first, "claude"},
         {61000, detail::before(first, -600), "node node_modules/.bin/playwright test --headed"},
         {61002, detail::before(first, -610),
-         "/Users/demo/Library/Caches/ms-playwright/chromium-1200/chrome-mac/Chromium.app/"
-         "Contents/MacOS/Chromium "
+         "/Users/demo/.cache/ms-playwright/chromium-1200/chrome-linux/chrome "
          "--user-data-dir=/var/folders/dm/T/playwright_chromiumdev_profile-Zr9p2c"},
     };
   }();

@@ -248,8 +248,8 @@ std::vector<StrayProcess> strayProcesses() {
   using Verdict = StrayProcess::Verdict;
   return {
       {41208, ago(6 * kDay),
-       "/Users/demo/Library/Caches/ms-playwright/chromium-1200/chrome-mac/Chromium.app/Contents/"
-       "MacOS/Chromium --headless --remote-debugging-pipe",
+       "/Users/demo/.cache/ms-playwright/chromium-1200/chrome-linux/chrome --headless "
+       "--remote-debugging-pipe",
        Kind::testBrowser, Verdict::likelyStray, 412'000'000, 5'400},
       {38871, ago(15 * kDay),
        "/bin/zsh -c source /Users/demo/.claude/shell-snapshots/snapshot-zsh-1.sh && eval 'until "

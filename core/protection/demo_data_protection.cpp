@@ -1,5 +1,5 @@
 // The demo's protection and applications pages: the machine's health, three startup items
-// with their cost, one finding worth a look, six passing posture checks and six installed
+// with their cost, one finding worth a look, five passing posture checks and six installed
 // applications.
 #include <string>
 #include <utility>
@@ -73,15 +73,13 @@ std::vector<ProtectionScanner::PostureCheck> posture() {
   };
   // "rsr" is the demo's own key for the security-responses check.
   static constexpr Line kChecks[] = {
-      {"sip", "System Integrity Protection",
-       "Stops anything — even with your password — from modifying the system itself."},
-      {"gatekeeper", "Gatekeeper", "Only opens apps from the App Store and identified developers."},
-      {"filevault", "FileVault", "Encrypts your disk, so a lost computer doesn't mean lost data."},
+      {"sip", "Kernel lockdown",
+       "Stops anything — even with your password — from modifying the running kernel."},
+      {"filevault", "Disk encryption",
+       "Encrypts your disk, so a lost computer doesn't mean lost data."},
       {"firewall", "Firewall", "Blocks unwanted incoming connections, important on public Wi-Fi."},
-      {"xprotect", "XProtect definitions",
-       "Apple's built-in malware signatures · updated 2 days ago"},
-      {"rsr", "Automatic security responses",
-       "Installs Apple's security responses and system files automatically."},
+      {"xprotect", "Malware signatures", "ClamAV's malware signatures · updated 2 days ago"},
+      {"rsr", "Automatic security updates", "Installs security updates automatically."},
   };
   std::vector<ProtectionScanner::PostureCheck> checks;
   for (const Line& line : kChecks) {

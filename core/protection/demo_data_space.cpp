@@ -96,7 +96,7 @@ std::vector<GrowthEntry> growthEntries() {
 }
 
 DiskLedger ledger() {
-  const DiskLedger::APFSReading reading{543'000'000'000, 5'000'000'000, 2};
+  const DiskLedger::APFSReading reading{543'000'000'000, 5'000'000'000, 0};
   return DiskLedger(volume(), reading, 412'000'000'000, 61'000'000'000, 38'000'000'000);
 }
 
@@ -104,18 +104,7 @@ DiskInsights insights() {
   DiskInsights value;
   value.systemVolume = 16'600'000'000;
   value.bootAndUpdates = 9'800'000'000;
-  // Made field by field: the names' own dates would be local times, not ages before now().
-  auto timeMachine = [](std::string name, std::int64_t age) {
-    DiskInsights::LocalSnapshot snapshot;
-    snapshot.name = std::move(name);
-    snapshot.kind = DiskInsights::LocalSnapshot::Kind::timeMachine;
-    snapshot.date = ago(age);
-    return snapshot;
-  };
-  value.snapshots = {
-      timeMachine("com.apple.TimeMachine.2026-11-19-101500.local", 1 * kDay),
-      timeMachine("com.apple.TimeMachine.2026-11-19-151500.local", 69'120),
-  };
+  // Linux keeps no local snapshots, and neither does the demo.
   value.vmDisks = {{"Docker Desktop",
                     homePath("Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw"),
                     18'400'000'000, 64'000'000'000,
@@ -125,8 +114,7 @@ DiskInsights insights() {
                     "Demo's iPhone", ago(34 * kDay), 23'700'000'000}};
   value.backupsReadable = true;
   value.swapUsed = 3'100'000'000;
-  value.sleepImage = 2'150'000'000;
-  value.messagesAttachments = 7'800'000'000;
+  // No sleep image and no Messages attachments: Linux has neither.
   return value;
 }
 

@@ -123,7 +123,7 @@ std::vector<std::string> HealthReport::advice() const {
                            std::to_string(std::lround(battery->capacityFraction() * 100)) +
                            "% of its original charge";
     if (battery->condition) sentence += " (the system says: " + *battery->condition + ")";
-    sentence += " — Apple recommends service below 80%.";
+    sentence += " — service is recommended below 80%.";
     sentences.push_back(std::move(sentence));
   }
   if (thermal == Thermal::serious || thermal == Thermal::critical)

@@ -213,33 +213,28 @@ std::vector<PostureCheck> posture() {
 }
 
 std::vector<PostureCheck> posture(const fs::path& systemRoot, const fs::path& home, Date now) {
-  const std::string securityPane = "x-apple.systempreferences:com.apple.preference.security";
-  const std::string updatePane =
-      "x-apple.systempreferences:com.apple.Software-Update-Settings.extension";
-
   const VirusDatabase database = virusDatabase(systemRoot);
   std::optional<bool> definitionsCurrent;
-  std::string definitions = "Apple's built-in malware signatures · version " + database.version;
+  std::string definitions = "ClamAV's malware signatures · version " + database.version;
   if (database.modified) {
     // A date in the future counts as current.
     definitionsCurrent = now - *database.modified < kFreshDefinitions;
     definitions += updatedPhrase(*database.modified, now);
   }
 
+  // Each check reads the system's own switch; none has a settings place this program can
+  // open, so no check carries one.
   return {
-      {"sip", "System Integrity Protection", kernelLockdownOn(systemRoot),
-       "Stops anything — even with your password — from modifying the system itself.",
+      {"sip", "Kernel lockdown", kernelLockdownOn(systemRoot),
+       "Stops anything — even with your password — from modifying the running kernel.",
        std::nullopt},
-      {"gatekeeper", "Gatekeeper", std::nullopt,
-       "Only opens apps from the App Store and identified developers.", securityPane + "?Security"},
-      {"filevault", "FileVault", diskEncryptedBelow(systemRoot, home),
-       "Encrypts your disk, so a lost computer doesn't mean lost data.", securityPane + "?FDE"},
+      {"filevault", "Disk encryption", diskEncryptedBelow(systemRoot, home),
+       "Encrypts your disk, so a lost computer doesn't mean lost data.", std::nullopt},
       {"firewall", "Firewall", firewallOn(systemRoot),
-       "Blocks unwanted incoming connections, important on public Wi-Fi.",
-       "x-apple.systempreferences:com.apple.Network-Settings.extension?Firewall"},
-      {"xprotect", "XProtect definitions", definitionsCurrent, definitions, updatePane},
-      {"updates", "Automatic security responses", unattendedUpgradesOn(),
-       "Installs Apple's security responses and system files automatically.", updatePane},
+       "Blocks unwanted incoming connections, important on public Wi-Fi.", std::nullopt},
+      {"xprotect", "Malware signatures", definitionsCurrent, definitions, std::nullopt},
+      {"updates", "Automatic security updates", unattendedUpgradesOn(),
+       "Installs security updates automatically.", std::nullopt},
   };
 }
 

@@ -17,9 +17,9 @@
 
 namespace quillbay::ProtectionScanner {
 
-// The six checks, always in the order sip, gatekeeper, filevault, firewall, xprotect,
-// updates, for this machine, the user's home folder and the current time. Blocking: reads
-// files and waits for `apt-config` (at most 10 s). Never fails.
+// The five checks, always in the order sip (kernel lockdown), filevault (disk encryption),
+// firewall, xprotect (malware signatures), updates, for this machine, the user's home folder and
+// the current time. Blocking: reads files and waits for `apt-config` (at most 10 s). Never fails.
 std::vector<PostureCheck> posture();
 
 // The same with the system's files taken below `systemRoot`, the disk check made for the file

@@ -24,9 +24,6 @@ namespace {
 // At most this many signature readings at a time.
 constexpr int kSignatureLimit = 8;
 
-constexpr std::string_view kLoginItemsSettings =
-    "x-apple.systempreferences:com.apple.LoginItems-Settings.extension";
-
 using SignatureReader = std::function<CodeSignature(const fs::path&)>;
 
 void appendStartupFindings(const std::string& home, const fs::path& systemRoot,
@@ -54,7 +51,7 @@ void appendStartupFindings(const std::string& home, const fs::path& systemRoot,
         .reasons = std::move(assessment.reasons),
         .path = item.plist,
         .removable = true,
-        .settingsURL = std::string(kLoginItemsSettings),
+        .settingsURL = std::nullopt,
     });
   }
 }
@@ -90,7 +87,7 @@ void appendProfileFindings(const std::vector<std::string>& profiles,
                     "you don't recognise."},
         .path = std::nullopt,
         .removable = false,
-        .settingsURL = "x-apple.systempreferences:com.apple.Profiles-Settings.extension",
+        .settingsURL = std::nullopt,
     });
   }
 }
@@ -137,7 +134,7 @@ void appendUnsignedAppFindings(const std::vector<InstalledApp>& apps,
         .title = app.name,
         .subtitle = signature.signed_ ? "Ad-hoc signed app" : "Unsigned app",
         .risk = Risk::medium,
-        .reasons = {"Not signed by an identified developer, so Gatekeeper can't vouch for it",
+        .reasons = {"Not signed by an identified developer, so nothing vouches for it",
                     "Fine if you built it yourself or trust where it came from"},
         .path = app.url.string(),
         .removable = true,

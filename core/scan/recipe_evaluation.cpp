@@ -31,8 +31,8 @@ namespace quillbay {
 
 namespace {
 
-constexpr std::string_view kNeedsFullDiskAccess =
-    "Needs Full Disk Access — macOS keeps other apps' data private otherwise.";
+constexpr std::string_view kPrivateToOtherApps =
+    "Can't be read — the system keeps other apps' data private.";
 
 template <class... Ts>
 struct Overloaded : Ts... {
@@ -113,7 +113,7 @@ Finding Scanner::evaluate(const Recipe& recipe, const IsCancelled& isCancelled) 
   // Guards run first for every recipe, also those the access gate refuses next.
   std::vector<RunningGuard> blocked = blockingGuards(recipe.guards, context_);
   if (!context_.fullDiskAccess && needsFullDiskAccess(recipe)) {
-    return Finding(recipe, {}, {}, std::nullopt, std::string(kNeedsFullDiskAccess));
+    return Finding(recipe, {}, {}, std::nullopt, std::string(kPrivateToOtherApps));
   }
   return std::visit(Overloaded{
                         [&](const source::Contents& contents) {

@@ -106,5 +106,28 @@ TEST(AppDelegate, AHiddenLaunchKeepsTheWindowALaterLaunchAskedFor) {
   platform::setLaunchArguments(std::vector<std::string>{"quillbay"});
 }
 
+// "--front" brings the main window forward however it was put away: a minimised window
+// comes back, shown and raised.
+TEST(AppDelegate, FrontBringsBackAWindowPutAway) {
+  testing::ManualScheduler clock;
+  platform::setLaunchArguments(std::vector<std::string>{"quillbay", "--front"});
+  QWindow window;
+  window.setObjectName("main");
+  window.showMinimized();
+  AppModel model;
+  int broughtForward = 0;
+  model.bringMainWindowForward = [&] {
+    ++broughtForward;
+    return MainWindow::bringForward();
+  };
+  AppDelegate delegate(model);
+  delegate.finishLaunching();
+  clock.advance(1);
+  EXPECT_EQ(broughtForward, 1);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.windowStates() & Qt::WindowMinimized);
+  platform::setLaunchArguments(std::vector<std::string>{"quillbay"});
+}
+
 }  // namespace
 }  // namespace quillbay

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QTest>
 
 #include "Quillbay/theme/accessibility.h"
 #include "Quillbay/theme/animation_clock.h"
@@ -19,6 +23,17 @@ using testing::ManualScheduler;
 
 using testing::kFoxInk;
 
+// A shown window: the animated items draw frames only while they can be seen.
+struct Stage {
+  QQuickWindow window;
+  Stage() {
+    window.resize(200, 200);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  void place(QQuickItem& item) { item.setParentItem(window.contentItem()); }
+};
+
 QImage paintItem(QQuickPaintedItem& item) {
   return testing::paintedCanvas(item.size().toSize(),
                                 [&](QPainter& painter) { item.paint(&painter); });
@@ -26,7 +41,9 @@ QImage paintItem(QQuickPaintedItem& item) {
 
 TEST(ArtItemsTest, FoxClockRunsHoldsAndResumes) {
   ManualScheduler scheduler;
+  Stage stage;
   FoxMascotItem fox;
+  stage.place(fox);
   fox.setReduceMotion(false);
   fox.setFrozenTime(-1);
   scheduler.advance(1.0);
@@ -42,6 +59,51 @@ TEST(ArtItemsTest, FoxClockRunsHoldsAndResumes) {
   EXPECT_TRUE(fox.ticking());
 }
 
+// Frames run only while the item can be seen: off a window, in a hidden window or under a
+// hidden parent the clock stops; seen again, it shows the time it is now and runs on.
+TEST(ArtItemsTest, FramesOnlyWhileOnScreen) {
+  struct Case {
+    const char* where;
+    std::function<void(Stage&, QQuickItem& parent, QQuickItem& item)> hide, show;
+  };
+  const Case cases[] = {
+      {"off any window", [](Stage&, QQuickItem&, QQuickItem& item) { item.setParentItem(nullptr); },
+       [](Stage&, QQuickItem& parent, QQuickItem& item) { item.setParentItem(&parent); }},
+      {"hidden window", [](Stage& stage, QQuickItem&, QQuickItem&) { stage.window.hide(); },
+       [](Stage& stage, QQuickItem&, QQuickItem&) {
+         stage.window.show();
+         EXPECT_TRUE(QTest::qWaitForWindowExposed(&stage.window));
+       }},
+      {"invisible parent", [](Stage&, QQuickItem& parent, QQuickItem&) { parent.setVisible(false); },
+       [](Stage&, QQuickItem& parent, QQuickItem&) { parent.setVisible(true); }},
+  };
+  for (const auto& [where, hide, show] : cases) {
+    ManualScheduler scheduler;
+    Stage stage;
+    QQuickItem parent;
+    stage.place(parent);
+    FoxMascotItem fox;
+    fox.setReduceMotion(false);
+    fox.setFrozenTime(-1);
+    fox.setMood("running");
+    EXPECT_FALSE(fox.ticking()) << where;  // not placed yet
+    fox.setParentItem(&parent);
+    EXPECT_TRUE(fox.onScreen()) << where;
+    EXPECT_TRUE(fox.ticking()) << where;
+    scheduler.advance(1);
+    hide(stage, parent, fox);
+    EXPECT_FALSE(fox.onScreen()) << where;
+    EXPECT_FALSE(fox.ticking()) << where;
+    const double held = fox.time();
+    scheduler.advance(5);
+    EXPECT_DOUBLE_EQ(fox.time(), held) << where;
+    show(stage, parent, fox);
+    EXPECT_TRUE(fox.ticking()) << where;
+    EXPECT_NEAR(fox.time(), 6, 1e-9) << where;
+    fox.setParentItem(nullptr);
+  }
+}
+
 TEST(ArtItemsTest, ReducedMotionStillsRestNotWork) {
   struct Case {
     QString mode;
@@ -50,7 +112,9 @@ TEST(ArtItemsTest, ReducedMotionStillsRestNotWork) {
   for (const auto& [mode, moves] :
        {Case{"idle", false}, Case{"scanning", true}, Case{"cleaning", true}, Case{"done", true}}) {
     ManualScheduler scheduler;
+    Stage stage;
     ParticleSphereItem sphere;
+    stage.place(sphere);
     sphere.setFrozenTime(-1);
     sphere.setReduceMotion(true);
     sphere.setMode(mode);
@@ -72,7 +136,9 @@ TEST(ArtItemsTest, FrozenClockShowsItsTime) {
 
 TEST(ArtItemsTest, SwappingCurledAndStandingSpringsTheFrame) {
   ManualScheduler scheduler;
+  Stage stage;
   FoxMascotItem fox;
+  stage.place(fox);
   fox.setFrozenTime(-1);
   fox.setReduceMotion(false);
   fox.setFoxSize(100);
@@ -97,7 +163,9 @@ TEST(ArtItemsTest, SwappingCurledAndStandingSpringsTheFrame) {
 
 TEST(ArtItemsTest, OrbitSpringsToANewProgress) {
   ManualScheduler scheduler;
+  Stage stage;
   FoxOrbitItem orbit;
+  stage.place(orbit);
   orbit.setFrozenTime(-1);
   orbit.setMood("running");
   orbit.setProgress(0.5);
@@ -183,9 +251,12 @@ TEST(ArtItemsTest, ReduceMotionFromTheEnvironmentHoldsRestingArtStill) {
   ScopedEnv reduce("QUILLBAY_REDUCE_MOTION", "1");
   Accessibility::shared().readEnvironment();
   testing::ManualScheduler scheduler;
+  Stage stage;
   FoxMascotItem fox;
+  stage.place(fox);
   fox.setSize(QSizeF(200, 200));
   ParticleSphereItem sphere;
+  stage.place(sphere);
   sphere.setSize(QSizeF(200, 200));
   EXPECT_TRUE(fox.reduceMotion());
   scheduler.advance(0.5);
@@ -226,9 +297,12 @@ TEST(ArtItemsTest, FrozenTimeFromTheEnvironment) {
 
 TEST(ArtItemsTest, ArtFollowsTheSharedClockWhenItFreezesAndRuns) {
   testing::ManualScheduler scheduler;
+  Stage stage;
   FoxMascotItem fox;
+  stage.place(fox);
   fox.setReduceMotion(false);
   ParticleSphereItem pinned;
+  stage.place(pinned);
   pinned.setFrozenTime(1.5);
   scheduler.advance(1);
   AnimationClock::shared().freeze(4);

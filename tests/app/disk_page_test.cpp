@@ -34,7 +34,7 @@ DiskInsights insights() {
 }
 
 TEST(DiskSystemRow, RecoverySentenceAboveFiveHundredMillionBytes) {
-  const std::string plain = "The sealed system (" + bytes(10'000'000'000) + ") plus boot files (" +
+  const std::string plain = "The system (" + bytes(10'000'000'000) + ") plus boot files (" +
                             bytes(1'000'000'000) + "). Read-only — nothing to clean.";
   struct Case {
     const char* behaviour;
@@ -46,7 +46,7 @@ TEST(DiskSystemRow, RecoverySentenceAboveFiveHundredMillionBytes) {
       {"exactly 500,000,000 more adds nothing", ledgerWithSystem(11'500'000'000), 11'500'000'000,
        plain},
       {"one byte more adds the sentence", ledgerWithSystem(11'500'000'001), 11'500'000'001,
-       plain + " Recovery and other system volumes add " + bytes(500'000'001) + "."},
+       plain + " Other system files add " + bytes(500'000'001) + "."},
   };
   for (const auto& c : cases) {
     const InsightRowView row = systemInsightRow(insights(), c.ledger);
@@ -61,7 +61,7 @@ TEST(DiskSystemRow, RecoverySentenceAboveFiveHundredMillionBytes) {
   DiskInsights updating = insights();
   updating.snapshots = {Snapshot("com.apple.os.update-ABC")};
   const InsightRowView row = systemInsightRow(updating, std::nullopt);
-  EXPECT_EQ(row.detail.toStdString(), "A macOS update is being prepared: " + bytes(1'000'000'000) +
+  EXPECT_EQ(row.detail.toStdString(), "A system update is being prepared: " + bytes(1'000'000'000) +
                                           " of boot files and staged update data next to the " +
                                           bytes(10'000'000'000) +
                                           " system. It shrinks once the update installs.");
@@ -128,7 +128,7 @@ TEST(DiskMessagesRow, ShownAboveOneHundredMillionBytes) {
     value.messagesAttachments = c.size;
     const auto row = messagesInsightRow(value);
     EXPECT_EQ(row.has_value(), c.shown) << c.size.value_or(-1);
-    EXPECT_EQ(systemSectionRows(value, std::nullopt).size(), c.shown ? 4u : 3u);
+    EXPECT_EQ(systemSectionRows(value, std::nullopt).size(), c.shown ? 3u : 2u);
     if (row) {
       EXPECT_EQ(row->bytes, c.size);
       EXPECT_EQ(row->detail.toStdString(),
@@ -140,12 +140,27 @@ TEST(DiskMessagesRow, ShownAboveOneHundredMillionBytes) {
   }
 }
 
-TEST(DiskMemoryRow, SwapAndSleepImage) {
-  const InsightRowView row = memoryInsightRow(insights());
+TEST(DiskSystemSection, SnapshotsRowOnlyWithSnapshots) {
+  DiskInsights none = insights();
+  std::vector<InsightRowView> rows = systemSectionRows(none, std::nullopt);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].title.toStdString(), "System");
+  EXPECT_EQ(rows[1].title.toStdString(), "Memory on disk");
+
+  DiskInsights some = insights();
+  some.snapshots = {Snapshot("com.apple.TimeMachine.2024-05-01-101500.local")};
+  rows = systemSectionRows(some, std::nullopt);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].title.toStdString(), "Local snapshots");
+}
+
+TEST(DiskMemoryRow, SwapOnly) {
+  DiskInsights value = insights();
+  value.sleepImage = 4'000'000'000;  // never read on Linux; neither counted nor named
+  const InsightRowView row = memoryInsightRow(value);
   EXPECT_EQ(row.bytes, 2'000'000'000);
   EXPECT_EQ(row.detail.toStdString(),
-            bytes(2'000'000'000) + " of swap and a " + bytes(0) +
-                " sleep image. The system manages both; swap empties after a restart.");
+            bytes(2'000'000'000) + " of swap. The system manages it; it empties after a restart.");
   EXPECT_EQ(row.staggerIndex, 3);
 }
 
@@ -173,7 +188,7 @@ TEST(DiskBackupsSection, UnreadableShowsOnlyTheNote) {
   value.backupsReadable = false;
   EXPECT_TRUE(backupRows(value).empty());
   EXPECT_EQ(backupsNote(value)->toStdString(),
-            "Quillbay needs Full Disk Access to measure device backups.");
+            "Quillbay can't read the device backups folder, so it can't measure them.");
 
   value.backupsReadable = true;
   const auto rows = backupRows(value);

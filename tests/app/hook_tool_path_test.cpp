@@ -95,7 +95,8 @@ TEST(ConnectSheet, UnstablePlaceWarnsAndDisablesAdd) {
   EXPECT_TRUE(unstable.showsWarning);
   EXPECT_FALSE(unstable.addEnabled);
   EXPECT_EQ(unstable.warning.toStdString(),
-            "Move Quillbay to Applications first — the hooks point at this copy of the app.");
+            "Install Quillbay first (cmake --install build) — the hooks point at this copy of "
+            "quillbay-cli, which may move.");
   EXPECT_EQ(stable.title.toStdString(), "Connect Claude Code");
   EXPECT_EQ(stable.introMarkdown.toStdString(),
             "Quillbay will add these two hooks to **~/.claude/settings.json**. Everything else in "

@@ -40,6 +40,36 @@ TEST(IntentsTest, SwitchesAndHandOffMessages) {
   }
 }
 
+// The disk status as a desktop notification: the Notify call a notification service
+// reads, and what a missing or refusing service means.
+TEST(IntentsTest, DiskStatusNotification) {
+  const QString dialog = "You have 120 GB free of 500 GB.";
+  std::vector<QDBusMessage> sent;
+  EXPECT_TRUE(Intents::notifyDiskStatus(dialog, [&sent](const QDBusMessage& call) {
+    sent.push_back(call);
+    return true;
+  }));
+  ASSERT_EQ(sent.size(), 1u);
+  const QDBusMessage& call = sent[0];
+  EXPECT_EQ(call.service(), "org.freedesktop.Notifications");
+  EXPECT_EQ(call.path(), "/org/freedesktop/Notifications");
+  EXPECT_EQ(call.interface(), "org.freedesktop.Notifications");
+  EXPECT_EQ(call.member(), "Notify");
+  const QVariantList arguments = call.arguments();
+  ASSERT_EQ(arguments.size(), 8);
+  EXPECT_EQ(arguments[0].toString(), "Quillbay");
+  EXPECT_EQ(arguments[1].toUInt(), 0u);
+  EXPECT_EQ(arguments[2].toString(), "quillbay");
+  EXPECT_EQ(arguments[3].toString(), "Disk Status");
+  EXPECT_EQ(arguments[4].toString(), dialog);
+  EXPECT_TRUE(arguments[5].toStringList().isEmpty());
+  EXPECT_EQ(arguments[6].toMap().value("desktop-entry").toString(), "quillbay");
+  EXPECT_EQ(arguments[7].toInt(), -1);
+
+  // No service answering: nothing shown, and the caller prints only.
+  EXPECT_FALSE(Intents::notifyDiskStatus(dialog, [](const QDBusMessage&) { return false; }));
+}
+
 TEST_F(ModelFixture, ScanIntentShowsTheHomeSectionsLastPageAndScans) {
   auto& model = start();
   model.navigation().setSection(Page::history);

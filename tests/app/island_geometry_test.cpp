@@ -52,6 +52,44 @@ TEST(IslandGeometry, WithoutAHousingPillSizesAndRightEdge) {
   EXPECT_EQ(islandPanelRect(g), QRectF(1039 - 438, 0, 438, 182));
 }
 
+// The pointer is looked at often only where the hover can change: near the window (601…1039
+// by 0…182 here, grown by 200) or while the pill is open.
+TEST(IslandGeometry, PointerLookedAtOftenOnlyNearThePill) {
+  const auto g = measureIsland({plainScreen(QRectF(0, 0, 1920, 1200), 32)}, 0);
+  struct Case {
+    QPointF pointer;
+    bool expanded;
+    int ms;
+  } cases[] = {{{1000, 10}, false, 40},  {{401, 382}, false, 40}, {{1239, 0}, false, 40},
+               {{400, 100}, false, 250}, {{900, 383}, false, 250}, {{1700, 800}, false, 250},
+               {{1700, 800}, true, 40}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(islandPointerInterval(g, c.pointer, c.expanded), c.ms)
+        << c.pointer.x() << "," << c.pointer.y() << " " << c.expanded;
+  }
+}
+
+// Without a compositor the window is shaped as the pill: its body is in, its rounded bottom
+// corners and everything beside it are out; the window is 601…1039 wide here.
+TEST(IslandGeometry, ShapeMaskIsThePillsOutline) {
+  const auto g = measureIsland({plainScreen(QRectF(0, 0, 1920, 1200), 32)}, 0);
+  struct Case {
+    bool expanded;
+    QRect bounds;   // window coordinates
+    QPoint inside;  // the body's middle
+    QPoint corner;  // the bottom-left corner, rounded off
+  } cases[] = {{false, QRect(438 - 122, 0, 122, 32), QPoint(377, 16), QPoint(438 - 122 + 10, 31)},
+               {true, QRect(0, 0, 438, 182), QPoint(219, 90), QPoint(10, 180)}};
+  for (const auto& c : cases) {
+    const QRegion shape = islandShapeMask(g, Kind::resting, c.expanded);
+    EXPECT_EQ(shape.boundingRect(), c.bounds) << c.expanded;
+    EXPECT_TRUE(shape.contains(c.inside)) << c.expanded;
+    EXPECT_FALSE(shape.contains(c.corner)) << c.expanded;
+    EXPECT_FALSE(shape.contains(c.bounds.topLeft() - QPoint(2, 0))) << c.expanded;
+  }
+  EXPECT_TRUE(islandShapeMask(IslandGeometry{}, Kind::resting, false).isEmpty());
+}
+
 TEST(IslandGeometry, FollowsTheChosenScreensOrigin) {
   // The primary screen right of another one, lower down.
   const std::vector<IslandScreen> screens = {plainScreen(QRectF(0, 0, 1280, 1024), 0),

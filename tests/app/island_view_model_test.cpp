@@ -88,5 +88,38 @@ TEST_F(ModelFixture, PanelAdapterRowsActivityAndTidyTitle) {
   EXPECT_FALSE(panel.foxEyesClosed()) << "eyes open while a scan runs";
 }
 
+// Relative times go stale while nothing in the model changes: on screen, the pill and the
+// panel re-read once as they appear and then every minute; hidden, never.
+TEST_F(ModelFixture, PillAndPanelRefreshEveryMinuteOnlyWhileShown) {
+  model = std::make_unique<AppModel>();  // not started: nothing else changes it
+  IslandViewModel island(*model);
+  StatusPanelViewModel panel(*model, nullptr);
+  QSignalSpy islandChanged(&island, &IslandViewModel::changed);
+  QSignalSpy panelChanged(&panel, &StatusPanelViewModel::changed);
+  scheduler.advance(180);
+  EXPECT_EQ(islandChanged.count(), 0);
+  EXPECT_EQ(panelChanged.count(), 0);
+
+  island.setShown(true);
+  panel.setShown(true);
+  EXPECT_TRUE(panel.shown());
+  EXPECT_EQ(islandChanged.count(), 1) << "shown after a while: read at once";
+  EXPECT_EQ(panelChanged.count(), 1);
+  scheduler.advance(59);
+  EXPECT_EQ(islandChanged.count(), 1);
+  scheduler.advance(1);
+  EXPECT_EQ(islandChanged.count(), 2);
+  EXPECT_EQ(panelChanged.count(), 2);
+  scheduler.advance(120);
+  EXPECT_EQ(islandChanged.count(), 4);
+  EXPECT_EQ(panelChanged.count(), 4);
+
+  island.setShown(false);
+  panel.setShown(false);
+  scheduler.advance(600);
+  EXPECT_EQ(islandChanged.count(), 4);
+  EXPECT_EQ(panelChanged.count(), 4);
+}
+
 }  // namespace
 }  // namespace quillbay::testing

@@ -175,21 +175,17 @@ TEST_F(OverviewViewModelTest, StartMyFirstScanWritesWelcomedThenScans) {
   model->stopScan();
 }
 
-TEST_F(OverviewViewModelTest, WelcomeShowsAccessOnLinuxAndOpenSettingsDoesNothing) {
+TEST_F(OverviewViewModelTest, WelcomeShowsAccessOnLinux) {
   WelcomeViewModel welcome;
   EXPECT_TRUE(welcome.hasAccess());
-  EXPECT_EQ(welcome.accessTitle(), "Full Disk Access is on");
-  EXPECT_FALSE(welcome.showsOpenSettings());
-  welcome.openAccessSettings();
-  EXPECT_TRUE(welcome.hasAccess());
+  EXPECT_EQ(welcome.accessTitle(), "Every folder can be measured");
 }
 
 TEST_F(OverviewViewModelTest, WelcomeWithoutAccessUnderNoFda) {
   launchWith({"--no-fda"});
   WelcomeViewModel welcome;
   EXPECT_FALSE(welcome.hasAccess());
-  EXPECT_EQ(welcome.accessTitle(), "Let Quillbay see the whole disk");
-  EXPECT_TRUE(welcome.showsOpenSettings());
+  EXPECT_EQ(welcome.accessTitle(), "Some folders can't be measured");
   EXPECT_TRUE(view.showsAccessBanner());
 }
 

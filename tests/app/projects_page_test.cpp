@@ -124,8 +124,8 @@ TEST(ProjectsPage, StateFollowsArtifactsScanAndReachableRoots) {
   EXPECT_EQ(projectsEmptyState(true).title.toStdString(),
             "Your projects are behind a privacy wall");
   EXPECT_EQ(projectsEmptyState(true).message.toStdString(),
-            "Your project folders sit in Desktop or Documents, which the system protects. Grant "
-            "Full Disk Access once and Quillbay will look inside — no repeated pop-ups.");
+            "Your project folders sit in Desktop or Documents, which the system keeps private, so "
+            "Quillbay can't look inside.");
   EXPECT_EQ(projectsEmptyState(false).action.toStdString(), "Scan projects");
 }
 

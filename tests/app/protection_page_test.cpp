@@ -93,7 +93,8 @@ TEST(ProtectionPage, FixedTextsNameTheComputer) {
   EXPECT_EQ(protectionIntroTitle().toStdString(), "A calm security check-up");
   EXPECT_EQ(protectionIntroMessage().toStdString(),
             "Looks at what launches with your computer, browser extensions, configuration "
-            "profiles and apps Gatekeeper wouldn't open — where computer adware actually hides. "
+            "profiles and apps no identified developer signed — where computer adware actually "
+            "hides. "
             "Read-only until you choose.");
   EXPECT_EQ(defencesTitle().toStdString(), "Your computer's defences");
 }

@@ -67,7 +67,7 @@ TEST(LoginToggle, OutcomeOfEachStatus) {
 TEST(SettingsTexts, NameTheComputer) {
   EXPECT_EQ(loginToggleTitle().toStdString(), "Open Quillbay at login");
   EXPECT_EQ(loginCaption().toStdString(),
-            "Starts quietly in the menu bar — no window, no scan until you ask.");
+            "Starts quietly in the tray — no window, no scan until you ask.");
   EXPECT_EQ(aboutPromise().toStdString(),
             "Works entirely on your computer — no network, no account, no analytics. Nothing "
             "about your files ever leaves it.");

@@ -97,7 +97,6 @@ TEST_F(SettingsViewModelTest, FormTexts) {
   EXPECT_EQ(settings.lowSpaceMaximum(), 200);
   EXPECT_EQ(settings.lowSpaceStep(), 5);
   EXPECT_TRUE(settings.versionText().endsWith(")"));
-  settings.openFullDiskAccess();  // a link of another system: opens nothing
 }
 
 TEST_F(SettingsViewModelTest, ConnectingTwiceKeepsOneHookPerEventAndTheOtherKeys) {

@@ -129,14 +129,20 @@ TEST_F(GrowthViewModelTest, TheFreeSpaceCardShowsFromThreePointsOn) {
 
 using DiskViewModelTest = ModelFixture;
 
-// The demo data's Time Machine snapshots are named, but without the snapshot tool nothing
+// Time Machine snapshots a reading found are named, but without the snapshot tool nothing
 // offers to remove them.
 TEST_F(DiskViewModelTest, NoSnapshotRemovalWithoutTheTool) {
   auto& app = start();
   DiskViewModel disk;
   disk.setModel(&app);
   EXPECT_FALSE(disk.hasInsights());
-  app.disk().setInsights(DemoData::insights());
+  DiskInsights insights = DemoData::insights();
+  DiskInsights::LocalSnapshot snapshot;
+  snapshot.name = "com.apple.TimeMachine.2026-11-19-101500.local";
+  snapshot.kind = DiskInsights::LocalSnapshot::Kind::timeMachine;
+  snapshot.date = DemoData::now();
+  insights.snapshots = {snapshot};
+  app.disk().setInsights(insights);
   ASSERT_TRUE(disk.hasInsights());
   ASSERT_GE(disk.systemRows().size(), 3u);
   EXPECT_TRUE(disk.systemRows()[1].detail.contains("Time Machine snapshot"));

@@ -110,7 +110,7 @@ TEST(BuildCaption, AccessNoteOrFolderCount) {
     EXPECT_TRUE(projectsNeedAccess(none, noRoots, kHome)) << "no roots, without access";
   }
 
-  EXPECT_EQ(buildCaption(true, 0).toStdString(), "Your projects folder needs Full Disk Access");
+  EXPECT_EQ(buildCaption(true, 0).toStdString(), "Your projects folder can't be read");
   EXPECT_EQ(buildCaption(false, 0).toStdString(), "0 build folders");
   EXPECT_EQ(buildCaption(false, 1).toStdString(), "1 build folders");
   EXPECT_EQ(buildCaption(false, 12).toStdString(), "12 build folders");
@@ -250,7 +250,7 @@ TEST(SummaryRows, EmptyBuildAndGrowthRowsHideTheirFigures) {
   in.artifactRunning = true;
   const auto rows = summaryRows(in, kSummaryNow);
   const SummaryRow& build = rowOf(rows, SummaryRow::Id::build);
-  EXPECT_EQ(build.caption.toStdString(), "Your projects folder needs Full Disk Access");
+  EXPECT_EQ(build.caption.toStdString(), "Your projects folder can't be read");
   EXPECT_FALSE(build.showsBytes);
   EXPECT_TRUE(build.loading);
   const SummaryRow& growth = rowOf(rows, SummaryRow::Id::growth);

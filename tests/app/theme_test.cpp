@@ -261,6 +261,12 @@ TEST(Symbols, BundledFontsLoadAndTheUiFontHasTabularDigits) {
   }
   QFont icons(Symbols::iconFamily());
   EXPECT_TRUE(QFontMetricsF(icons).inFont(QChar(Symbols::glyphFor("sparkles"))));
+  // Names the pages draw that once fell back to the square; "applelogo" draws a computer.
+  for (const char* name : {"applelogo", "clock", "doc", "macwindow", "scroll"}) {
+    ASSERT_TRUE(Symbols::lookup(name).has_value()) << name;
+    EXPECT_TRUE(QFontMetricsF(icons).inFont(QChar(Symbols::glyphFor(name)))) << name;
+  }
+  EXPECT_EQ(Symbols::glyphFor("applelogo"), u'\uE30A');
   EXPECT_TRUE(QFontMetricsF(icons).inFont(QChar(Symbols::fallbackGlyph())));
 }
 

@@ -9,18 +9,14 @@ TEST(WelcomeAccessCard, TextsForEitherState) {
   const AccessCard on = accessCard(true);
   EXPECT_EQ(on.symbol.toStdString(), "checkmark.seal.fill");
   EXPECT_TRUE(on.accentTint);
-  EXPECT_EQ(on.title.toStdString(), "Full Disk Access is on");
-  EXPECT_EQ(on.body.toStdString(), "Every folder can be measured — no pop-ups during scans.");
-  EXPECT_FALSE(on.showsOpenSettings);
+  EXPECT_EQ(on.title.toStdString(), "Every folder can be measured");
+  EXPECT_EQ(on.body.toStdString(), "Nothing to allow first — no pop-ups during scans.");
 
   const AccessCard off = accessCard(false);
   EXPECT_EQ(off.symbol.toStdString(), "lock.shield");
   EXPECT_FALSE(off.accentTint);
-  EXPECT_EQ(off.title.toStdString(), "Let Quillbay see the whole disk");
-  EXPECT_EQ(off.body.toStdString(),
-            "Optional. Turn Quillbay on in Privacy & Security, then come back — one time only. "
-            "Without it, a few private folders are skipped.");
-  EXPECT_TRUE(off.showsOpenSettings);
+  EXPECT_EQ(off.title.toStdString(), "Some folders can't be measured");
+  EXPECT_EQ(off.body.toStdString(), "A few private folders are skipped during scans.");
 }
 
 TEST(WelcomeTexts, NameTheComputerNotTheMac) {
@@ -34,7 +30,7 @@ TEST(AccessBanner, ShownOnlyWithoutAccess) {
   EXPECT_TRUE(showsAccessBanner(false));
   EXPECT_FALSE(showsAccessBanner(true));
   EXPECT_EQ(accessBannerText().toStdString(),
-            "Some folders are skipped until Quillbay has Full Disk Access — no pop-ups mid-scan.");
+            "Some private folders are skipped — Quillbay can't read them.");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(CliInsights, ListsDiskImagesAndDeviceBackups) {
   CliRun run = runCli({"insights"});
   ASSERT_EQ(run.status, 0) << run.err;
   auto lines = reportLines(run);
-  ASSERT_EQ(lines.size(), 11u) << run.out;
+  ASSERT_EQ(lines.size(), 10u) << run.out;
   EXPECT_EQ(lines[2], "snapshots: ");
   // Largest allocated first: Docker's 120 MB before Colima's 100 MB, although the table
   // lists Colima first.
@@ -69,8 +69,7 @@ TEST(CliInsights, ListsDiskImagesAndDeviceBackups) {
                              "Demo's iPhone 2025-03-01 09:30:00 +0000"));
   EXPECT_EQ(lines[7], column(duBytes(home.path(backups + "00008101-OLD")), "iPhone or iPad "));
   EXPECT_TRUE(lines[8].ends_with("  swap in use")) << lines[8];
-  EXPECT_EQ(lines[9], column(0, "sleep image"));
-  EXPECT_TRUE(std::regex_match(lines[10], kSeconds)) << lines[10];
+  EXPECT_TRUE(std::regex_match(lines[9], kSeconds)) << lines[9];
   EXPECT_EQ(run.err, "");
 }
 
@@ -83,7 +82,7 @@ TEST(CliInsights, FixedLinesOfAnEmptyHome) {
   ASSERT_FALSE(run.lines().empty());
   EXPECT_TRUE(isVolumeLine(run.lines()[0]));
   auto lines = reportLines(run);
-  ASSERT_EQ(lines.size(), 7u) << run.out;
+  ASSERT_EQ(lines.size(), 6u) << run.out;
   EXPECT_TRUE(std::regex_match(lines[0], std::regex("^ *\\S+ \\S+  System$"))) << lines[0];
   EXPECT_TRUE(std::regex_match(lines[1], std::regex("^ *\\S+ \\S+  boot files & update staging$")))
       << lines[1];
@@ -92,8 +91,7 @@ TEST(CliInsights, FixedLinesOfAnEmptyHome) {
   EXPECT_TRUE(lines[4] == column(swapBefore, "swap in use") ||
               lines[4] == column(swapAfter, "swap in use"))
       << lines[4];
-  EXPECT_EQ(lines[5], column(0, "sleep image"));
-  EXPECT_TRUE(std::regex_match(lines[6], kSeconds)) << lines[6];
+  EXPECT_TRUE(std::regex_match(lines[5], kSeconds)) << lines[5];
 
   // --json changes nothing but the volume line.
   CliRun json = runCli({"insights", "--json"});
@@ -101,10 +99,10 @@ TEST(CliInsights, FixedLinesOfAnEmptyHome) {
   auto jsonLines = json.lines();
   ASSERT_EQ(jsonLines.size(), lines.size()) << json.out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i == 4 || i == 6) continue;  // swap and seconds may differ between runs
+    if (i == 4 || i == 5) continue;  // swap and seconds may differ between runs
     EXPECT_EQ(jsonLines[i], lines[i]) << i;
   }
-  EXPECT_TRUE(std::regex_match(jsonLines[6], kSeconds));
+  EXPECT_TRUE(std::regex_match(jsonLines[5], kSeconds));
 }
 
 TEST(CliInsights, TheSystemIsUsrWithoutUsrLocal) {
@@ -140,7 +138,7 @@ TEST(CliInsights, AnUnlistableBackupFolderIsReported) {
   ASSERT_EQ(output.status, 0) << output.err;
   CliRun run{output.status, output.out, output.err};
   auto lines = reportLines(run);
-  ASSERT_EQ(lines.size(), 7u) << run.out;
+  ASSERT_EQ(lines.size(), 6u) << run.out;
   EXPECT_EQ(lines[3], "backups readable: false");
 }
 

@@ -33,7 +33,7 @@ size_t indexOf(const std::vector<std::string>& lines, const std::string& line) {
   return static_cast<size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
 }
 
-TEST(ProtectCommand, PrintsFindingsWorthShowingASummaryAndTheSixPostureChecks) {
+TEST(ProtectCommand, PrintsFindingsWorthShowingASummaryAndTheFivePostureChecks) {
   TempHome home;
   TemporaryProgram copied;
   home.file("Library/LaunchAgents/com.example.agent.plist",
@@ -75,8 +75,8 @@ TEST(ProtectCommand, PrintsFindingsWorthShowingASummaryAndTheSixPostureChecks) {
   EXPECT_LT(agent, leftover);
 
   // The summary, then the posture checks in their fixed order, end the report.
-  ASSERT_GE(lines.size(), 8u);
-  const size_t summary = lines.size() - 7;
+  ASSERT_GE(lines.size(), 7u);
+  const size_t summary = lines.size() - 6;
   EXPECT_EQ(lines[summary - 1], "");
   std::smatch counts;
   ASSERT_TRUE(std::regex_match(lines[summary], counts,
@@ -85,10 +85,9 @@ TEST(ProtectCommand, PrintsFindingsWorthShowingASummaryAndTheSixPostureChecks) {
   EXPECT_GE(std::stoi(counts[1]), 3);
   EXPECT_GE(std::stoi(counts[2]), 2);
   EXPECT_LT(leftover, summary);
-  const char* titles[] = {
-      "System Integrity Protection", "Gatekeeper", "FileVault", "Firewall", "XProtect definitions",
-      "Automatic security responses"};
-  for (size_t i = 0; i < 6; ++i) {
+  const char* titles[] = {"Kernel lockdown", "Disk encryption", "Firewall", "Malware signatures",
+                          "Automatic security updates"};
+  for (size_t i = 0; i < 5; ++i) {
     const std::string& line = lines[summary + 1 + i];
     EXPECT_TRUE(
         std::regex_match(line, std::regex("^  (✓|✗|\\?) " + regexEscaped(titles[i]) + ": .+$")))

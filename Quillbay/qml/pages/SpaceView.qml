@@ -21,7 +21,7 @@ Item {
         visible: vm.state === "empty"
         symbol: "square.grid.3x3.square"
         title: "See where your space went"
-        message: "Measures every folder in your home in parallel. Grant Full Disk Access in System Settings so app containers are included without prompts."
+        message: "Measures every folder in your home in parallel."
         actionTitle: "Measure"
         action: () => vm.rescan()
     }

@@ -14,7 +14,14 @@ Item {
 
     StatusPanelViewModel {
         id: panel
+        shown: root.Window.visibility !== Window.Hidden
         onDone: root.finished()
+    }
+
+    // Escape puts the panel away, as a click elsewhere does.
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        onActivated: root.finished()
     }
 
     Atmosphere {

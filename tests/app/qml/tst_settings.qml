@@ -47,12 +47,12 @@ TestCase {
         return titles
     }
 
-    function test_nineSectionsInOrder() {
+    function test_eightSectionsInOrder() {
         var form = createTemporaryObject(formComponent, this)
         compare(form.implicitWidth, 480)
         compare(form.implicitHeight, 600)
-        compare(sectionTitles(form, []), ["Coding sessions", "General", "Island", "Menu bar", "Sound",
-                                          "Low space alert", "Access", "About", "Safety"])
+        compare(sectionTitles(form, []), ["Coding sessions", "General", "Island", "Tray", "Sound",
+                                          "Low space alert", "About", "Safety"])
     }
 
     function test_sliderLabelFollowsTheSetting() {

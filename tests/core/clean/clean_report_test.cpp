@@ -23,7 +23,7 @@ const std::string kTrash =
     " is in the Trash — it frees when you empty it, and you can still put it back.";
 const std::string kLessSnapshots =
     "Free space rose less than Quillbay removed. Local Time Machine snapshots still hold some "
-    "of it until they expire; other activity on the Mac can also hide freed space.";
+    "of it until they expire; other activity on the computer can also hide freed space.";
 const std::string kLessOther =
     "Free space rose less than Quillbay removed. Other activity on the computer (downloads, apps "
     "writing) moves that number too, and files that shared storage with copies free less.";

@@ -51,9 +51,8 @@ const DiskLedger::Part* partOf(const DiskLedger& ledger, Slice kind) {
 }
 
 const std::string kHiddenStart =
-    "Other users, system caches in /private/var, the Spotlight index, and folders the system keeps "
-    "private";
-const std::string kHiddenEnd = ". The system shows this as “System Data”.";
+    "Other users, system caches in /var and folders the system keeps private";
+const std::string kHiddenEnd = ".";
 
 TEST(DiskLedger, KindsReadAndWriteTheirCaseNames) {
   const std::vector<std::string> names = {"home", "apps",   "shared",    "macOS",
@@ -77,16 +76,15 @@ TEST(DiskLedger, TheDemoLedgerAddsUpToTheUsedSpace) {
   const std::vector<DiskLedger::Part> expected = {
       {Slice::home, "Your files", 412 * GB,
        "Everything in your home folder — documents, projects, app data, caches."},
-      {Slice::apps, "Apps", 61 * GB, "Applications in /Applications."},
+      {Slice::apps, "Apps", 61 * GB, "Installed applications."},
       {Slice::shared, "Shared", 38 * GB,
-       "/Library, Homebrew (/opt, /usr/local) and /Users/Shared — tools and data every user "
-       "shares."},
+       "/opt and /usr/local (Homebrew among them) — tools and data every user shares."},
       {Slice::hidden, "System data", 32 * GB,
        kHiddenStart + ", plus 2 local Time Machine snapshots holding deleted files" + kHiddenEnd},
       {Slice::macOS, "System", 26'002'584'320,
-       "The sealed system, recovery and update staging. Read-only — nothing to clean here."},
+       "The system itself, boot files and update downloads. Read-only — nothing to clean here."},
       {Slice::swap, "Memory on disk", 5 * GB,
-       "Swap and the sleep image. The system manages these; they shrink after a restart."},
+       "Swap. The system manages it; it shrinks after a restart."},
   };
   EXPECT_EQ(ledger.parts, expected);
   EXPECT_EQ(sumOf(ledger), 574'002'584'320);

@@ -252,8 +252,8 @@ TEST(DemoSessions, LiveProcessesFromOneClockReading) {
       {60110, first, "claude"},
       {61000, first + seconds(600), "node node_modules/.bin/playwright test --headed"},
       {61002, first + seconds(610),
-       "/Users/demo/Library/Caches/ms-playwright/chromium-1200/chrome-mac/Chromium.app/Contents/"
-       "MacOS/Chromium --user-data-dir=/var/folders/dm/T/playwright_chromiumdev_profile-Zr9p2c"},
+       "/Users/demo/.cache/ms-playwright/chromium-1200/chrome-linux/chrome "
+       "--user-data-dir=/var/folders/dm/T/playwright_chromiumdev_profile-Zr9p2c"},
   };
   EXPECT_EQ(live, expected);
   EXPECT_LE(first + seconds(4'200), std::chrono::system_clock::now());
@@ -265,8 +265,8 @@ TEST(DemoProcesses, StrayProcessesTable) {
   const Date now = DemoData::now();
   const std::vector<StrayProcess> expected = {
       {41208, now - seconds(518'400),
-       "/Users/demo/Library/Caches/ms-playwright/chromium-1200/chrome-mac/Chromium.app/Contents/"
-       "MacOS/Chromium --headless --remote-debugging-pipe",
+       "/Users/demo/.cache/ms-playwright/chromium-1200/chrome-linux/chrome --headless "
+       "--remote-debugging-pipe",
        Kind::testBrowser, Verdict::likelyStray, 412'000'000, 5'400},
       {38871, now - seconds(1'296'000),
        "/bin/zsh -c source /Users/demo/.claude/shell-snapshots/snapshot-zsh-1.sh && eval 'until "

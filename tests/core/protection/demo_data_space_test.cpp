@@ -99,24 +99,21 @@ TEST(DemoSpace, LedgerPartsAddUpToTheUsedSpace) {
   const DiskLedger ledger = DemoData::ledger();
   EXPECT_EQ(ledger.total, 994'662'584'320);
   EXPECT_EQ(ledger.free, 420'660'000'000);
-  EXPECT_EQ(ledger.purgeable, 5'840'000'000);
-  EXPECT_EQ(ledger.localSnapshots, 2);
+  EXPECT_EQ(ledger.purgeable, 0);
+  EXPECT_EQ(ledger.localSnapshots, 0);
 
   const std::vector<DiskLedger::Part> expected = {
       {Kind::home, "Your files", 412'000'000'000,
        "Everything in your home folder — documents, projects, app data, caches."},
-      {Kind::apps, "Apps", 61'000'000'000, "Applications in /Applications."},
+      {Kind::apps, "Apps", 61'000'000'000, "Installed applications."},
       {Kind::shared, "Shared", 38'000'000'000,
-       "/Library, Homebrew (/opt, /usr/local) and /Users/Shared — tools and data every user "
-       "shares."},
+       "/opt and /usr/local (Homebrew among them) — tools and data every user shares."},
       {Kind::hidden, "System data", 32'000'000'000,
-       "Other users, system caches in /private/var, the Spotlight index, and folders the system "
-       "keeps private, plus 2 local Time Machine snapshots holding deleted files. The system shows "
-       "this as “System Data”."},
+       "Other users, system caches in /var and folders the system keeps private."},
       {Kind::macOS, "System", 26'002'584'320,
-       "The sealed system, recovery and update staging. Read-only — nothing to clean here."},
+       "The system itself, boot files and update downloads. Read-only — nothing to clean here."},
       {Kind::swap, "Memory on disk", 5'000'000'000,
-       "Swap and the sleep image. The system manages these; they shrink after a restart."},
+       "Swap. The system manages it; it shrinks after a restart."},
   };
   EXPECT_EQ(ledger.parts, expected);
 
@@ -130,22 +127,12 @@ TEST(DemoSpace, LedgerPartsAddUpToTheUsedSpace) {
 }
 
 TEST(DemoSpace, HiddenSpaceInsights) {
-  using SnapshotKind = DiskInsights::LocalSnapshot::Kind;
   const Date now = DemoData::now();
   const DiskInsights insights = DemoData::insights();
   EXPECT_EQ(insights.systemVolume, 16'600'000'000);
   EXPECT_EQ(insights.bootAndUpdates, 9'800'000'000);
 
-  ASSERT_EQ(insights.snapshots.size(), 2u);
-  const std::vector<std::pair<std::string, std::int64_t>> snapshots = {
-      {"com.apple.TimeMachine.2026-11-19-101500.local", 86'400},
-      {"com.apple.TimeMachine.2026-11-19-151500.local", 69'120},
-  };
-  for (std::size_t i = 0; i < snapshots.size(); ++i) {
-    EXPECT_EQ(insights.snapshots[i].name, snapshots[i].first);
-    EXPECT_EQ(insights.snapshots[i].kind, SnapshotKind::timeMachine);
-    EXPECT_EQ(insights.snapshots[i].date, now - seconds(snapshots[i].second));
-  }
+  EXPECT_TRUE(insights.snapshots.empty());  // Linux keeps no local snapshots
 
   const std::vector<DiskInsights::VMDisk> vmDisks = {
       {"Docker Desktop",
@@ -162,8 +149,8 @@ TEST(DemoSpace, HiddenSpaceInsights) {
   EXPECT_EQ(insights.backups, backups);
   EXPECT_TRUE(insights.backupsReadable);
   EXPECT_EQ(insights.swapUsed, 3'100'000'000);
-  EXPECT_EQ(insights.sleepImage, 2'150'000'000);
-  EXPECT_EQ(insights.messagesAttachments, 7'800'000'000);
+  EXPECT_EQ(insights.sleepImage, 0);
+  EXPECT_EQ(insights.messagesAttachments, std::nullopt);
   // The health report shows the same swap.
   EXPECT_EQ(insights.swapUsed, DemoData::health().swapUsed);
 }

@@ -22,7 +22,7 @@ TEST(DemoDataShared, FixedValues) {
   const VolumeStatus& volume = DemoData::volume();
   EXPECT_EQ(volume.total, 994'662'584'320);
   EXPECT_EQ(volume.free, 420'660'000'000);
-  EXPECT_EQ(volume.availableForImportant, 426'500'000'000);
+  EXPECT_EQ(volume.availableForImportant, 420'660'000'000);
 
   const SpaceForecast& forecast = DemoData::forecast();
   EXPECT_EQ(forecast.bytesPerDay, -1'400'000'000);

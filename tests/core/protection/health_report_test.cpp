@@ -248,14 +248,14 @@ TEST(HealthAdvice, BatteryAndHeat) {
   report.battery = Battery{812, 5000, 5000, 79, std::nullopt};
   EXPECT_EQ(report.advice(),
             (std::vector<std::string>{
-                "The battery holds 79% of its original charge — Apple recommends service below "
+                "The battery holds 79% of its original charge — service is recommended below "
                 "80%."}));
   report.battery->condition = "Service Recommended";
   EXPECT_EQ(
       report.advice(),
       (std::vector<std::string>{
           "The battery holds 79% of its original charge (the system says: Service Recommended) "
-          "— Apple recommends service below 80%."}));
+          "— service is recommended below 80%."}));
   // Halves round away from zero: 4,025 of 5,000 mAh is 80.5 %.
   report.battery = Battery{1, 5000, 4025, std::nullopt, "Service Recommended"};
   EXPECT_EQ(report.advice().at(0).substr(0, 21), "The battery holds 81%");

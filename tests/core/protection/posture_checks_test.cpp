@@ -164,7 +164,7 @@ TEST_F(PostureTest, ClamAvDatabaseAgeDecidesTheDefinitionsCheck) {
   };
   for (const Case& c : cases) {
     fs::remove_all(root());
-    std::string detail = "Apple's built-in malware signatures · version ";
+    std::string detail = "ClamAV's malware signatures · version ";
     if (c.modified) {
       ASSERT_TRUE(
           test::setModificationDate(write("var/lib/clamav/daily.cld", kDailyHeader), *c.modified));
@@ -172,7 +172,7 @@ TEST_F(PostureTest, ClamAvDatabaseAgeDecidesTheDefinitionsCheck) {
     } else {
       detail += "?";
     }
-    const PostureCheck check = posture(root(), home(), now)[4];
+    const PostureCheck check = posture(root(), home(), now)[3];
     EXPECT_EQ(check.id, "xprotect");
     EXPECT_EQ(check.ok, c.ok) << c.name;
     EXPECT_EQ(check.detail, detail) << c.name;
@@ -221,7 +221,7 @@ TEST(UnattendedUpgrades, SettingOfAnAptConfigDump) {
   for (const Case& c : cases) EXPECT_EQ(unattendedUpgradesSetting(c.dump), c.on) << c.dump;
 }
 
-TEST_F(PostureTest, SixChecksInOrderWithTheirTexts) {
+TEST_F(PostureTest, FiveChecksInOrderWithTheirTextsAndNoSettingsLinks) {
   FakeRunner runner;
   platform::ScopedSeam<CommandRunner> seam(runner);
   runner.script("apt-config", {"dump"}, {0, "APT::Periodic::Unattended-Upgrade \"1\";\n", ""});
@@ -230,24 +230,18 @@ TEST_F(PostureTest, SixChecksInOrderWithTheirTexts) {
 
   const std::vector<PostureCheck> checks =
       posture(root(), home(), std::chrono::system_clock::now());
-  const std::string security = "x-apple.systempreferences:com.apple.preference.security";
-  const std::string update =
-      "x-apple.systempreferences:com.apple.Software-Update-Settings.extension";
   const std::vector<PostureCheck> expected = {
-      {"sip", "System Integrity Protection", true,
-       "Stops anything — even with your password — from modifying the system itself.",
+      {"sip", "Kernel lockdown", true,
+       "Stops anything — even with your password — from modifying the running kernel.",
        std::nullopt},
-      {"gatekeeper", "Gatekeeper", std::nullopt,
-       "Only opens apps from the App Store and identified developers.", security + "?Security"},
-      {"filevault", "FileVault", std::nullopt,
-       "Encrypts your disk, so a lost computer doesn't mean lost data.", security + "?FDE"},
+      {"filevault", "Disk encryption", std::nullopt,
+       "Encrypts your disk, so a lost computer doesn't mean lost data.", std::nullopt},
       {"firewall", "Firewall", false,
-       "Blocks unwanted incoming connections, important on public Wi-Fi.",
-       "x-apple.systempreferences:com.apple.Network-Settings.extension?Firewall"},
-      {"xprotect", "XProtect definitions", std::nullopt,
-       "Apple's built-in malware signatures · version ?", update},
-      {"updates", "Automatic security responses", true,
-       "Installs Apple's security responses and system files automatically.", update},
+       "Blocks unwanted incoming connections, important on public Wi-Fi.", std::nullopt},
+      {"xprotect", "Malware signatures", std::nullopt, "ClamAV's malware signatures · version ?",
+       std::nullopt},
+      {"updates", "Automatic security updates", true, "Installs security updates automatically.",
+       std::nullopt},
   };
   EXPECT_EQ(checks, expected);
   EXPECT_EQ(runner.calls(), (std::vector<FakeRunner::Call>{{"apt-config", {"dump"}, 10}}));
@@ -256,7 +250,7 @@ TEST_F(PostureTest, SixChecksInOrderWithTheirTexts) {
 TEST_F(PostureTest, UpdatesUnknownWhenAptConfigCannotRun) {
   FakeRunner runner;  // answers every call like a missing tool
   platform::ScopedSeam<CommandRunner> seam(runner);
-  EXPECT_EQ(posture(root(), home(), std::chrono::system_clock::now())[5].ok, std::nullopt);
+  EXPECT_EQ(posture(root(), home(), std::chrono::system_clock::now())[4].ok, std::nullopt);
 }
 
 }  // namespace

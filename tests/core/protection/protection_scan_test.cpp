@@ -87,7 +87,7 @@ TEST(ProtectionScan, StartupFindingsShowTheProgramBelowHomeWithATilde) {
   EXPECT_EQ(agent.subtitle, "User agent · ~/bin/agent");
   EXPECT_EQ(agent.path, unit.string());
   EXPECT_TRUE(agent.removable);
-  EXPECT_EQ(agent.settingsURL, "x-apple.systempreferences:com.apple.LoginItems-Settings.extension");
+  EXPECT_EQ(agent.settingsURL, std::nullopt);  // no settings place to open here
   EXPECT_EQ(byTitle.at("near").subtitle, "User agent · " + neighbour.string());
   EXPECT_EQ(byTitle.at("empty").subtitle, "User agent · no program");
   EXPECT_EQ(byTitle.at("empty").reasons, std::vector<std::string>{"Has no program to run"});
@@ -119,10 +119,10 @@ TEST(ProtectionScan, AppsCanBeUnwantedAndUnsignedApartFromAppleAndTheStore) {
   EXPECT_EQ(findings[1].id, "sig:" + missing.string());
   EXPECT_EQ(findings[1].risk, Risk::medium);
   EXPECT_EQ(findings[1].subtitle, "Unsigned app");
-  EXPECT_EQ(findings[1].reasons,
-            (std::vector<std::string>{
-                "Not signed by an identified developer, so Gatekeeper can't vouch for it",
-                "Fine if you built it yourself or trust where it came from"}));
+  EXPECT_EQ(
+      findings[1].reasons,
+      (std::vector<std::string>{"Not signed by an identified developer, so nothing vouches for it",
+                                "Fine if you built it yourself or trust where it came from"}));
   EXPECT_EQ(findings[1].path, missing.string());
   EXPECT_TRUE(findings[1].removable);
 }
@@ -168,7 +168,7 @@ TEST(ProtectionScan, ExtensionsAndPolicyFilesBecomeFindings) {
   EXPECT_EQ(profile.subtitle, "Configuration profile");
   EXPECT_EQ(profile.risk, Risk::medium);
   EXPECT_EQ(profile.path, std::nullopt);
-  EXPECT_EQ(profile.settingsURL, "x-apple.systempreferences:com.apple.Profiles-Settings.extension");
+  EXPECT_EQ(profile.settingsURL, std::nullopt);  // no settings place to open here
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ using test::ScopedLaunchArguments;
 using test::TempHome;
 
 constexpr const char* kFullDiskAccessReason =
-    "Needs Full Disk Access — macOS keeps other apps' data private otherwise.";
+    "Can't be read — the system keeps other apps' data private.";
 
 // Enough bytes that the file surely takes disk blocks.
 const std::string kBody(6000, 'x');
