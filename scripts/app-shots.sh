@@ -11,14 +11,15 @@
 #   APP_SHOTS_HOME    a fixture home folder for the run instead of an empty one
 #   APP_SHOTS_APP     the application to run instead of build/bin/quillbay
 #   --scale N         runs at QT_SCALE_FACTOR=N on a screen N times as large
+#   --screen WxH      the screen's size in pixels (default 1400x900, times the scale)
 #   --accessibility   runs with reduce motion, reduce transparency and increase contrast
 # Every other switch goes to the application (--min-size, --demo, …).
-# Usage: scripts/app-shots.sh OUT [--scale N] [--accessibility] [application switches...]
+# Usage: scripts/app-shots.sh OUT [--scale N] [--screen WxH] [--accessibility] [switches...]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 1 ]; then
-  echo "usage: $0 OUT [--scale N] [--accessibility] [switches...]" >&2
+  echo "usage: $0 OUT [--scale N] [--screen WxH] [--accessibility] [switches...]" >&2
   exit 2
 fi
 mkdir -p "$1"
@@ -29,6 +30,7 @@ app=${APP_SHOTS_APP:-$root/build/bin/quillbay}
 limit=${APP_SHOTS_TIMEOUT:-180}
 
 scale=1
+screen_size=
 settings=()
 switches=()
 while [ $# -gt 0 ]; do
@@ -36,6 +38,11 @@ while [ $# -gt 0 ]; do
     --scale)
       [[ "${2:-}" =~ ^[1-4]$ ]] || { echo "app-shots: --scale takes 1 to 4" >&2; exit 2; }
       scale=$2
+      shift 2
+      ;;
+    --screen)
+      [[ "${2:-}" =~ ^[0-9]+x[0-9]+$ ]] || { echo "app-shots: --screen takes WxH" >&2; exit 2; }
+      screen_size=$2
       shift 2
       ;;
     --accessibility)
@@ -49,7 +56,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ "$scale" = 1 ] || settings+=(QT_SCALE_FACTOR="$scale")
-screen="$((1400 * scale))x$((900 * scale))x24"
+screen="${screen_size:-$((1400 * scale))x$((900 * scale))}x24"
 
 # What the user's own data and settings folders hold now: names, sizes, times and modes.
 fingerprint() {

@@ -1,5 +1,6 @@
 #include "Quillbay/harness/clean_shots.h"
 
+#include "Quillbay/harness/shot_files.h"
 #include "Quillbay/harness/snapshot_runner.h"
 #include "Quillbay/model/app_model.h"
 
@@ -13,8 +14,14 @@ void addConfirmShot(StepRunner& script, AppModel& model, const std::filesystem::
     }
     model.navigation().setSection(Page::cleanup);
     model.reviewTidySelection();
-    // Nothing ticked opens no sheet: like the other missing data, no shot and no miss.
+    // Nothing ticked opens no sheet: the safe ones are ticked for the picture, and with
+    // none of those either the picture is noted as missed.
     if (!model.clean().showCleanSheet()) {
+      model.review().selectSafeOnly();
+      model.reviewTidySelection();
+    }
+    if (!model.clean().showCleanSheet()) {
+      ShotFiles::noteMissed(folder, "9-confirm", "nothing could be ticked for the clean sheet");
       waitThen(0.9, std::move(done));
       return;
     }

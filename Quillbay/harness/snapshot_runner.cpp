@@ -38,7 +38,6 @@ namespace {
 constexpr int kSheetTries = 20;
 constexpr double kSheetInterval = 0.15;
 constexpr int kWelcomeTries = 33;
-constexpr QSize kMinContentSize{1000, 680};
 
 // With "--min-size": the window shrunk for the run and its frame before.
 struct SavedWindow {
@@ -130,13 +129,14 @@ void SnapshotRunner::start(AppModel& model) {
 
 namespace {
 
-// With "--min-size": the window shrunk to its smallest content size for the run.
+// With "--min-size": the window shrunk to its smallest content size for the run (the
+// designed minimum, or less on a screen too small for it).
 void addShrink(StepRunner& script) {
   script.then([](SnapshotRunner::Done done) {
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
       if (MainWindow::isPanel(*window) || !window->isVisible()) continue;
       savedMainWindow = SavedWindow{window, window->geometry()};
-      window->resize(kMinContentSize);
+      window->resize(window->minimumSize());
       waitThen(0.6, std::move(done));
       return;
     }

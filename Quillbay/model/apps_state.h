@@ -12,6 +12,8 @@
 #include "Quillbay/model/record_roles.h"
 #include "core/scan/installed_apps.h"
 
+class TestHooks;  // the QML tests' hooks give the page a list of their own
+
 namespace quillbay {
 
 class AppsState : public QObject {
@@ -45,6 +47,7 @@ class AppsState : public QObject {
   // Written by the scan run and the operations still to come.
   friend class ScanRun;
   friend class AppsWork;
+  friend class ::TestHooks;
   void setApps(std::vector<InstalledApp> value);
 
   Phase appsPhase_;

@@ -31,4 +31,14 @@ void RecordListModel::endReplace() {
   emit countChanged();
 }
 
+void RecordListModel::endRemove() {
+  endRemoveRows();
+  emit countChanged();
+}
+
+void RecordListModel::endInsert() {
+  endInsertRows();
+  emit countChanged();
+}
+
 }  // namespace quillbay

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -34,6 +35,12 @@ class RecordListModel : public QAbstractListModel {
   // Around a replacement of the rows: every view rebuilds.
   void beginReplace() { beginResetModel(); }
   void endReplace();
+  // Around the removal or the insertion of the one row `row`: views keep their other rows
+  // (and can animate the one that leaves or enters).
+  void beginRemove(int row) { beginRemoveRows({}, row, row); }
+  void endRemove();
+  void beginInsert(int row) { beginInsertRows({}, row, row); }
+  void endInsert();
 
  signals:
   void countChanged();
@@ -79,6 +86,16 @@ class RecordList final : public RecordListModel {
   std::vector<std::function<QVariant(const Record&)>> readers_;
 };
 
+// Whether `part` is `whole` with some records left out, the rest in the same order.
+template <class T>
+bool isSubsequence(const std::vector<T>& part, const std::vector<T>& whole) {
+  std::size_t at = 0;
+  for (const T& record : whole) {
+    if (at < part.size() && part[at] == record) ++at;
+  }
+  return at == part.size();
+}
+
 // Stores `value` in a list field by the observed rule, the list's views rebuilding around a
 // change; true when the field's observers are to be told.
 template <class T>
@@ -86,6 +103,44 @@ bool assignList(RecordListModel& list, std::vector<T>& field, std::vector<T>&& v
   if (field == value) {
     field = std::move(value);
     return false;
+  }
+  list.beginReplace();
+  field = std::move(value);
+  list.endReplace();
+  return true;
+}
+
+// As assignList, but a change that only drops records, or only adds them, the others kept
+// equal and in order, is told row by row, so a view can animate the rows that leave or
+// enter; any other change rebuilds the list's views.
+template <class T>
+bool assignListByRow(RecordListModel& list, std::vector<T>& field, std::vector<T>&& value) {
+  if (field == value) {
+    field = std::move(value);
+    return false;
+  }
+  if (value.size() < field.size() && isSubsequence(value, field)) {
+    // From the end, so the rows still to check keep their places.
+    std::size_t kept = value.size();
+    for (std::size_t row = field.size(); row-- > 0;) {
+      if (kept > 0 && field[row] == value[kept - 1]) {
+        --kept;
+        continue;
+      }
+      list.beginRemove(static_cast<int>(row));
+      field.erase(field.begin() + static_cast<std::ptrdiff_t>(row));
+      list.endRemove();
+    }
+    if (field == value) return true;
+  }
+  if (value.size() > field.size() && isSubsequence(field, value)) {
+    for (std::size_t row = 0; row < value.size(); ++row) {
+      if (row < field.size() && field[row] == value[row]) continue;
+      list.beginInsert(static_cast<int>(row));
+      field.insert(field.begin() + static_cast<std::ptrdiff_t>(row), value[row]);
+      list.endInsert();
+    }
+    if (field == value) return true;
   }
   list.beginReplace();
   field = std::move(value);

@@ -111,7 +111,7 @@ ApplicationWindow {
             Action { text: "&Scan"; shortcut: "Ctrl+R"; onTriggered: App.startScan() }
             Action { text: "&Tidy Safe Items"; shortcut: "Ctrl+Shift+K"; onTriggered: App.quickClean() }
             MenuSeparator {}
-            Action { text: "S&ettings…"; onTriggered: settingsWindow.show() }
+            Action { text: "S&ettings…"; onTriggered: settingsWindow.open() }
             MenuSeparator {}
             Action { text: "&Quit"; shortcut: "Ctrl+Q"; onTriggered: Qt.quit() }
         }
@@ -133,17 +133,8 @@ ApplicationWindow {
         Keys.onReleased: (event) => { if (event.key === Qt.Key_Alt) mainWindow.altHeld = false }
     }
 
-    Window {
+    SettingsWindow {
         id: settingsWindow
-        objectName: "settings"
-        title: "Quillbay Settings"
-        width: 480
-        height: 600
-        visible: false
-        color: Theme.ink
-
-        SettingsView {
-            anchors.fill: parent
-        }
+        transientParent: mainWindow
     }
 }

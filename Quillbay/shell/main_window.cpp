@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QWindow>
 
 #if QUILLBAY_HAS_XCB
@@ -55,6 +56,14 @@ void setNativeBackground([[maybe_unused]] QWindow& window, [[maybe_unused]] cons
                                XCB_CW_BACK_PIXEL, &pixel);
   xcb_flush(x11->connection());
 #endif
+}
+
+void revealOnFirstFrame(QQuickWindow& window) {
+  window.setOpacity(0);
+  // frameSwapped comes from the render thread; the opacity is set on the window's own.
+  QObject::connect(
+      &window, &QQuickWindow::frameSwapped, &window, [&window] { window.setOpacity(1); },
+      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void closeAll() {

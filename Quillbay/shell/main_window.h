@@ -4,6 +4,7 @@
 #pragma once
 
 class QColor;
+class QQuickWindow;
 class QWindow;
 
 namespace quillbay::MainWindow {
@@ -22,5 +23,12 @@ void closeAll();
 // drawn yet (its first frame, freshly exposed areas), rather than black. Creates the native
 // window when needed. X11 only; elsewhere nothing happens.
 void setNativeBackground(QWindow& window, const QColor& colour);
+
+// Keeps the window fully transparent until it has drawn its first frame, so a window shown
+// before its content is ready (a software renderer takes over a second for it) appears
+// whole rather than empty. Where the window system has no window opacity (X11 without a
+// compositor) the window shows at once as before; Wayland never shows a window before its
+// first frame anyway.
+void revealOnFirstFrame(QQuickWindow& window);
 
 }  // namespace quillbay::MainWindow

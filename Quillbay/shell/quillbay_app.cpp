@@ -2,9 +2,11 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <sstream>
 
 #include "Quillbay/model/app_model.h"
@@ -43,7 +45,10 @@ bool QuillbayApp::loadScenes() {
   addQmlModulePath(*engine_);
   engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/Main.qml")));
   if (engine_->rootObjects().isEmpty()) return false;
-  if (QWindow* window = MainWindow::find()) keepWindowFrame(*window);
+  if (QWindow* window = MainWindow::find()) {
+    keepWindowFrame(*window);
+    if (auto* quick = qobject_cast<QQuickWindow*>(window)) MainWindow::revealOnFirstFrame(*quick);
+  }
   // The windows are dark: no black or white flash before their first frame.
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     if (!MainWindow::isPanel(*window)) MainWindow::setNativeBackground(*window, Theme::ink());
@@ -57,7 +62,24 @@ void saveWindowFrame(const QRect& frame) {
   platform::DefaultsStore::standard().set(kMainWindowFrameKey, out.str());
 }
 
+void fitMinimumToScreen(QWindow& window) {
+  const QSize designed = window.minimumSize();
+  auto fit = [&window, designed](QScreen* screen) {
+    if (!screen) return;
+    const QSize minimum = windowMinimum(designed, screen->availableGeometry(), window.frameMargins());
+    window.setMinimumSize(minimum);
+    const QRect inner = screen->availableGeometry().marginsRemoved(window.frameMargins());
+    if (window.width() > inner.width() || window.height() > inner.height()) {
+      window.resize(std::max(minimum.width(), std::min(window.width(), inner.width())),
+                    std::max(minimum.height(), std::min(window.height(), inner.height())));
+    }
+  };
+  fit(window.screen());
+  QObject::connect(&window, &QWindow::screenChanged, &window, fit);
+}
+
 void keepWindowFrame(QWindow& window) {
+  fitMinimumToScreen(window);
   auto defaults = platform::DefaultsStore::standard();
   if (auto stored = defaults.object(kMainWindowFrameKey); stored && stored->is_string()) {
     std::istringstream in(stored->get<std::string>());

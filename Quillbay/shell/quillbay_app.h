@@ -51,4 +51,8 @@ void saveWindowFrame(const QRect& frame);
 // (frameOnScreen) and saves it again whenever it moves or is resized.
 void keepWindowFrame(QWindow& window);
 
+// Keeps the window's minimum size, and its size, within the available area of the screen
+// it is on, now and whenever it moves to another screen.
+void fitMinimumToScreen(QWindow& window);
+
 }  // namespace quillbay

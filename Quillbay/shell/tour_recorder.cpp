@@ -169,9 +169,10 @@ void addOpening(const Script& script, const TourPointer& tour) {
       5.5);
   script->act([&model] { model.sessions().setShowSessionReview(false); });
   script->wait(paced(0.7));
-  // Only while a recorded session still runs.
+  // Only while a session the review lists still runs.
   script->then([tour, &model](StepRunner::Done done) {
-    for (const auto& session : model.sessions().sessions()) {
+    for (const auto& review : model.sessionReviews()) {
+      const SessionRecord& session = review.session;
       if (!session.isRunning()) continue;
       model.sessions().setSessionReviewFocus(session.id());
       model.sessions().setShowSessionReview(true);

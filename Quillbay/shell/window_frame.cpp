@@ -38,4 +38,11 @@ QRect frameOnScreen(const QRect& frame, const QList<QRect>& screens, const QSize
           fitted(frame.y(), height, inner.top(), inner.top() + inner.height()), width, height};
 }
 
+QSize windowMinimum(const QSize& designed, const QRect& available, const QMargins& decoration) {
+  if (available.isEmpty()) return designed;
+  const QRect inner = available.marginsRemoved(decoration);
+  return {std::max(1, std::min(designed.width(), inner.width())),
+          std::max(1, std::min(designed.height(), inner.height()))};
+}
+
 }  // namespace quillbay

@@ -17,4 +17,11 @@ namespace quillbay {
 QRect frameOnScreen(const QRect& frame, const QList<QRect>& screens, const QSize& minimum,
                     const QMargins& decoration = {});
 
+// The window's minimum client size on a screen whose available area is `available`: the
+// designed minimum, shrunk in each direction to what fits inside the screen with the
+// window manager's `decoration` around it (at 2x a 1600 x 1000 screen holds 800 x 500),
+// never below 1 x 1. Below the designed minimum the pages' compact rules take over. An
+// empty `available` (no screen known) leaves the designed minimum.
+QSize windowMinimum(const QSize& designed, const QRect& available, const QMargins& decoration = {});
+
 }  // namespace quillbay

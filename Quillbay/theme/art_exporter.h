@@ -51,6 +51,6 @@ bool writePng(const QImage& image, const std::filesystem::path& file);
 void paintContactSheet(QPainter& painter, const QRectF& frame);
 
 // The icon sizes, in the order they are written.
-inline constexpr int kIconSizes[] = {16, 32, 64, 128, 256, 512, 1024};
+inline constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256, 512, 1024};
 
 }  // namespace quillbay::ArtExporter

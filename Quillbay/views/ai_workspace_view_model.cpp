@@ -27,14 +27,6 @@ const RecordRoles<Tally>& tallyRoles() {
 const RecordRoles<AIFindingRow>& findingRowRoles() {
   static const RecordRoles<AIFindingRow> roles{
       {"recipe", [](const AIFindingRow& r) { return QVariant(r.recipe); }},
-      {"title", [](const AIFindingRow& r) { return QVariant(r.title); }},
-      {"subtitle", [](const AIFindingRow& r) { return QVariant(r.subtitle); }},
-      {"symbol", [](const AIFindingRow& r) { return QVariant(r.symbol); }},
-      {"safety", [](const AIFindingRow& r) { return QVariant(r.safety); }},
-      {"sizeText", [](const AIFindingRow& r) { return QVariant(r.sizeText); }},
-      {"caption", [](const AIFindingRow& r) { return QVariant(r.caption); }},
-      {"checkState", [](const AIFindingRow& r) { return QVariant(r.checkState); }},
-      {"actionable", [](const AIFindingRow& r) { return QVariant(r.actionable); }},
   };
   return roles;
 }
@@ -108,20 +100,8 @@ QString itemKey(const std::string& recipe, const std::string& itemId) {
   return QStringLiteral("item:") + qtText(recipe) + QLatin1Char('\n') + qtText(itemId);
 }
 
-AIFindingRow findingRow(const Finding& finding, const std::set<std::string>& selected) {
-  AIFindingRow row;
-  row.recipe = qtText(finding.recipe.id);
-  row.title = qtText(finding.recipe.title);
-  row.subtitle = findingSubtitle(finding);
-  row.symbol = qtText(finding.recipe.symbol);
-  row.safety = qtText(std::string(toString(finding.recipe.safety)));
-  auto size = findingSizeBlock(finding);
-  row.sizeText = size.figure;
-  row.caption = size.caption;
-  auto state = selectionState(finding, selected);
-  row.checkState = !state ? 2 : (*state ? 1 : 0);
-  row.actionable = finding.isActionable();
-  return row;
+AIFindingRow findingRow(const Finding& finding) {
+  return {qtText(finding.recipe.id)};
 }
 
 void addModelRows(const Finding& finding, const std::optional<QString>& symbolOverride,
@@ -303,7 +283,7 @@ void AIWorkspaceViewModel::rebuild() {
 
   std::vector<AIFindingRow> leftovers;
   for (auto index : leftoverFindings(findings)) {
-    leftovers.push_back(findingRow(findings[index], selected));
+    leftovers.push_back(findingRow(findings[index]));
   }
   assignList(leftoversList_, leftovers_, std::move(leftovers));
   assignList(straysList_, strays_, strayRowsOf(strays, openGroups_, at));
@@ -322,7 +302,7 @@ void AIWorkspaceViewModel::rebuildModels(const std::vector<Finding>& findings,
   assignList(modelItemsList_, modelItems_, std::move(modelItems));
   std::vector<AIFindingRow> otherModels;
   for (auto index : otherModelFindings(findings)) {
-    otherModels.push_back(findingRow(findings[index], selected));
+    otherModels.push_back(findingRow(findings[index]));
   }
   assignList(modelFindingsList_, modelFindings_, std::move(otherModels));
   modelsShown_ = !modelFindings(findings).empty();

@@ -23,17 +23,10 @@ namespace quillbay {
 
 class AppModel;
 
-// One finding row (Agent leftovers, other model findings).
+// One finding row (Agent leftovers, other model findings): the finding the cleanup page's
+// finding row draws. Only its identity, so a tick leaves the row (and its open items) in place.
 struct AIFindingRow {
   QString recipe;
-  QString title;
-  QString subtitle;
-  QString symbol;
-  QString safety;  // "safe" or "review"
-  QString sizeText;
-  QString caption;
-  int checkState = 0;  // 0 none, 1 all, 2 some
-  bool actionable = false;
 
   bool operator==(const AIFindingRow&) const = default;
 };

@@ -18,6 +18,8 @@ QString undoAnswer(const Recipe& recipe) {
   if (std::holds_alternative<source::Provider>(recipe.source)) {
     return QStringLiteral("No — the tool removes it for good, but it's all re-creatable.");
   }
+  // What the user is asked to review (agent transcripts, say) is nothing an app rebuilds.
+  if (recipe.safety == Safety::review) return QStringLiteral("No — removed right away, for good.");
   return QStringLiteral("No — removed right away. It's data apps rebuild on their own.");
 }
 

@@ -117,7 +117,7 @@ void CleanupViewModel::refreshRows() {
                       qtText(finding.unavailableReason.value_or("")), 6});
     }
   }
-  assignList(rowsList_, rows_, std::move(rows));
+  assignListByRow(rowsList_, rows_, std::move(rows));
 }
 
 }  // namespace quillbay

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Quillbay/model/qt_text.h"
+#include "Quillbay/views/date_text.h"
 #include "Quillbay/theme/palette.h"
 #include "core/platform/dates.h"
 #include "core/vocabulary/byte_format.h"
@@ -175,7 +176,7 @@ std::vector<InsightRowView> backupRows(const DiskInsights& insights) {
     row.colors = {Theme::rose(), rgb(0.79f, 0.47f, 0.56f)};
     row.title = qtText(backup.deviceName);
     row.bytes = backup.bytes;
-    const QString when = backup.lastBackup ? qtText(localTimeText(*backup.lastBackup, "%b %-d, %Y"))
+    const QString when = backup.lastBackup ? dateText(*backup.lastBackup)
                                            : QStringLiteral("at an unknown date");
     row.detail = QStringLiteral("Last backed up ") + when +
                  QStringLiteral(". Manage in Files › your device › Manage Backups.");

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Quillbay/model/qt_text.h"
+#include "Quillbay/views/date_text.h"
 #include "core/platform/dates.h"
 #include "core/vocabulary/byte_format.h"
 
@@ -78,7 +79,7 @@ QString duplicateGroupCaption(const DuplicateGroup& group) {
 
 QString duplicateCopyCaption(const DuplicateFile& file, std::size_t position) {
   QString caption = position == 0 ? QStringLiteral("oldest · ") : QString();
-  caption += qtText(localTimeText(file.modified, "%b %-d, %Y"));
+  caption += dateText(file.modified);
   if (file.sharesBlocks) caption += QStringLiteral(" · clone");
   return caption;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Quillbay/model/qt_text.h"
+#include "Quillbay/views/date_text.h"
 #include "core/platform/dates.h"
 #include "core/vocabulary/byte_format.h"
 #include "core/scan/item_labels.h"
@@ -24,7 +25,7 @@ QString growthSubtitle(const std::optional<SizeSnapshot>& baseline,
                        const std::optional<VolumeStatus>& volume) {
   if (!baseline) return QStringLiteral("Compares folder sizes between scans");
   QString text =
-      QStringLiteral("Since ") + qtText(localTimeText(baseline->date, "%b %-d, %Y at %-I:%M %p"));
+      QStringLiteral("Since ") + dateTimeText(baseline->date);
   if (baseline->volume && volume) {
     // Free-space readings are far from the 64-bit limits; the change cannot overflow.
     const std::int64_t change = volume->free - baseline->volume->free;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "Quillbay/views/date_text.h"
 #include "Quillbay/views/relative_date.h"
 #include "core/vocabulary/byte_format.h"
 #include "core/scan/item_labels.h"
@@ -87,9 +88,7 @@ bool activityIsWarning(ActivityEntry::Kind kind) {
 QString historyDateText(Date date, const QLocale& locale, const QTimeZone& zone) {
   const auto millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
-  const QDateTime local = QDateTime::fromMSecsSinceEpoch(millis, zone);
-  return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ") +
-         locale.toString(local.time(), QLocale::ShortFormat);
+  return dateTimeText(QDateTime::fromMSecsSinceEpoch(millis, zone), locale);
 }
 
 QString reportFreeSpaceText(const CleanReport& report) {

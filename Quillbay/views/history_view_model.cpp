@@ -124,7 +124,7 @@ void HistoryViewModel::rebuildTrash() {
         {QString::fromStdString(records[i].id), texts.label, texts.folder, texts.size, texts.date});
   }
   trashHeader_ = trashHeaderText(records);
-  assignList(trashList_, trash_, std::move(rows));
+  assignListByRow(trashList_, trash_, std::move(rows));
   rebuildPage();
 }
 

@@ -4,6 +4,7 @@
 
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/app_model.h"
+#include "Quillbay/views/date_text.h"
 #include "Quillbay/views/history_rows.h"
 #include "core/platform/clock.h"
 #include "core/platform/launch_args.h"
@@ -150,7 +151,7 @@ bool IslandViewModel::entryIsWarning(int kind) const {
 }
 
 QString IslandViewModel::entryTime(const QDateTime& date) const {
-  return QLocale().toString(date.toLocalTime().time(), QLocale::ShortFormat);
+  return timeText(date.toLocalTime().time());
 }
 
 }  // namespace quillbay

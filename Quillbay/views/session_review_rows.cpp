@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "Quillbay/views/date_text.h"
 #include "Quillbay/views/relative_date.h"
 #include "core/vocabulary/byte_format.h"
 
@@ -15,8 +16,6 @@ using Kind = SessionReview::Row::Kind;
 
 // The start as the platform's abbreviated date with a shortened time, the end's time alone;
 // the same forms the command line prints.
-constexpr const char* kDateAndTime = "%b %-d, %Y at %-I:%M %p";
-constexpr const char* kTime = "%-I:%M %p";
 
 QString tileSymbol(Kind kind) {
   switch (kind) {
@@ -130,12 +129,12 @@ SessionChip sessionChip(const SessionRecord& session) {
 
 QString timeLine(const SessionRecord& session, Date now) {
   const QString tool = qtText(session.toolDisplayName());
-  const QString start = qtText(localTimeText(session.started, kDateAndTime));
+  const QString start = dateTimeText(session.started);
   if (!session.ended) {
     return tool + QStringLiteral(" · started ") + start + QStringLiteral(" · still running");
   }
   return tool + QStringLiteral(" · ") + start + QStringLiteral(" – ") +
-         qtText(localTimeText(*session.ended, kTime)) + QStringLiteral(" · ended ") +
+         timeText(*session.ended) + QStringLiteral(" · ended ") +
          relativeDate(*session.ended, now);
 }
 

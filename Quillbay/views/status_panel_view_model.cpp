@@ -8,6 +8,7 @@
 
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/app_model.h"
+#include "Quillbay/views/date_text.h"
 #include "Quillbay/views/history_rows.h"
 #include "core/platform/clock.h"
 
@@ -108,9 +109,8 @@ void StatusPanelViewModel::openSettings() {
   emit done();
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     if (window->title() != QLatin1String("Quillbay Settings")) continue;
-    window->show();
-    window->raise();
-    window->requestActivate();
+    // The window centres itself on the main window before it shows.
+    QMetaObject::invokeMethod(window, "open");
     return;
   }
 }
@@ -128,7 +128,7 @@ bool StatusPanelViewModel::entryIsWarning(int kind) const {
 }
 
 QString StatusPanelViewModel::entryTime(const QDateTime& date) const {
-  return QLocale().toString(date.toLocalTime().time(), QLocale::ShortFormat);
+  return timeText(date.toLocalTime().time());
 }
 
 }  // namespace quillbay

@@ -54,6 +54,19 @@ QPointF pointAt(QPointF center, double radius, double angle) {
 
 }  // namespace
 
+bool sunburstLabelFits(const QRectF& box, QPointF center, double inner, double outer,
+                       double start, double end) {
+  for (const QPointF corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
+    const double dx = corner.x() - center.x(), dy = corner.y() - center.y();
+    const double distance = std::hypot(dx, dy);
+    if (distance < inner || distance > outer) return false;
+    double angle = std::atan2(dy, dx) + kPi / 2;
+    if (angle < 0) angle += 2 * kPi;
+    if (angle < start || angle > end) return false;
+  }
+  return true;
+}
+
 QColor sunburstColor(int index) {
   static const std::array<QColor, 8> palette = {
       QColor::fromRgbF(0.561f, 0.827f, 0.714f), QColor::fromRgbF(0.612f, 0.812f, 0.847f),
@@ -241,9 +254,13 @@ void SunburstLayout::paint(QPainter& painter, double progress, const std::string
       const QPointF at = pointAt(center, (radii.r0 + radii.r1) / 2 - 6, mid);
       const QFontMetricsF metrics(font);
       const double width = metrics.horizontalAdvance(name);
-      painter.drawText(QRectF(at.x() - width / 2 - 1, at.y() - metrics.height() / 2, width + 2,
-                              metrics.height()),
-                       Qt::AlignCenter, name);
+      const QRectF box(at.x() - width / 2 - 1, at.y() - metrics.height() / 2, width + 2,
+                       metrics.height());
+      // Never over a neighbouring wedge or past the ring; a name near 3 or 9 o'clock may
+      // reach into the middle disc's rim, where nothing else is drawn.
+      if (sunburstLabelFits(box, center, 0, to, arc.start, arc.end)) {
+        painter.drawText(box, Qt::AlignCenter, name);
+      }
     }
   }
   painter.restore();

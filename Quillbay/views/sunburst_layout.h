@@ -84,6 +84,13 @@ double qtDegrees(double clockwiseFromTop);
 // The integer percentage of `part` in max(total, 1), halves away from zero.
 long long sharePercent(std::int64_t part, std::int64_t total);
 
+// Whether `box` lies wholly inside the annular sector from `start` to `end` (radians
+// clockwise from the top) between the radii `inner` and `outer` around `center`: an arc's
+// name is drawn only where it stays on its own wedge, so a small chart drops the names of
+// the wedges grown too small for them.
+bool sunburstLabelFits(const QRectF& box, QPointF center, double inner, double outer,
+                       double start, double end);
+
 // "<name>, <size>": the chart's accessibility label.
 QString sunburstAccessibleName(const SpaceNode& node);
 

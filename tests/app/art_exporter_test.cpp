@@ -78,8 +78,8 @@ TEST(ArtExporter, WritesTheSheetAndEveryIconSize) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"icon-1024.png", "icon-128.png", "icon-16.png",
-                                             "icon-256.png", "icon-32.png", "icon-512.png",
-                                             "icon-64.png", "pip-sheet.png"}));
+                                             "icon-256.png", "icon-32.png", "icon-48.png",
+                                             "icon-512.png", "icon-64.png", "pip-sheet.png"}));
 }
 
 TEST(ArtExporter, ReusesAFolderAndReplacesOldFiles) {

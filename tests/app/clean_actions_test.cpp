@@ -17,6 +17,7 @@ const QString kTrashUndo =
     "Yes — it goes to the Trash. Put Back from Home › What happened until you empty it.";
 const QString kProviderUndo = "No — the tool removes it for good, but it's all re-creatable.";
 const QString kDeleteUndo = "No — removed right away. It's data apps rebuild on their own.";
+const QString kGoneUndo = "No — removed right away, for good.";
 const QString kTrashSpace = "When you empty the Trash.";
 const QString kDockerSpace =
     "After Docker compacts its disk image, which Quillbay does right after.";
@@ -24,8 +25,10 @@ const QString kUpperSpace =
     "Right away — up to this amount (the tool decides what's really unused).";
 const QString kRightAway = "Right away.";
 
-Recipe withSource(Recipe recipe, bool provider, bool upperBound, RemovalMethod method) {
+Recipe withSource(Recipe recipe, bool provider, bool upperBound, RemovalMethod method,
+                  Safety safety = Safety::safe) {
   if (provider) recipe.source = source::Provider{ProviderID::docker};
+  recipe.safety = safety;
   recipe.sizeIsUpperBound = upperBound;
   recipe.method = method;
   return recipe;
@@ -56,6 +59,16 @@ TEST(CleanActions, UndoAndSpaceRulesTrashWinsThenDockerThenUpperBound) {
        kUpperSpace, false},
       {"folder recipe", withSource(recipeOf("xcode.derived"), false, false, M::delete_),
        kDeleteUndo, kRightAway, false},
+      // Nothing rebuilds a folder recipe the user is asked to review (agent transcripts).
+      {"folder recipe to review",
+       withSource(recipeOf("claude.transcripts"), false, false, M::delete_, Safety::review),
+       kGoneUndo, kRightAway, false},
+      {"provider recipe to review keeps the provider answer",
+       withSource(recipeOf("brew"), true, false, M::delete_, Safety::review), kProviderUndo,
+       kRightAway, false},
+      {"trash recipe to review keeps the Trash answer",
+       withSource(recipeOf("downloads"), false, false, M::trash, Safety::review), kTrashUndo,
+       kTrashSpace, true},
   };
   for (const auto& c : cases) {
     const CleanAction action = cleanAction(CleanSelection{c.recipe, {}});

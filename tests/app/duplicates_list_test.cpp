@@ -7,6 +7,7 @@
 
 #include "core/platform/dates.h"
 #include "core/vocabulary/byte_format.h"
+#include "tests/app/support/scoped_locale.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -93,6 +94,7 @@ TEST(DuplicatesSelection, KeepOldestTicksAllButTheFirst) {
 
 TEST(DuplicatesCaptions, GroupAndCopyLines) {
   test::ScopedEnv utc("TZ", "UTC");
+  test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
   const auto plain = group("a", 10'000'000, {copy("/d/a1"), copy("/d/a2")});
   EXPECT_EQ(duplicateGroupCaption(plain).toStdString(),
             "2 copies of " + ByteFormat::string(10'000'000));

@@ -7,6 +7,7 @@
 
 #include "core/platform/dates.h"
 #include "core/vocabulary/byte_format.h"
+#include "tests/app/support/scoped_locale.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -18,6 +19,7 @@ VolumeStatus reading(std::int64_t free) {
 
 TEST(GrowthSubtitle, FreeSpaceChangeFromOneHundredMillionEitherWay) {
   test::ScopedEnv utc("TZ", "UTC");
+  test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
   const std::string since = "Since Mar 14, 2025 at 9:05 AM";
   SizeSnapshot baseline;
   baseline.date = *parseIso8601("2025-03-14T09:05:00Z");

@@ -21,7 +21,7 @@ done
 entry=$root/share/applications/quillbay.desktop
 [ -f "$entry" ] || fail "no desktop entry"
 grep -qx 'Icon=quillbay' "$entry" || fail "the desktop entry names no icon"
-for size in 16 32 64 128 256 512; do
+for size in 16 32 48 64 128 256 512; do
   icon=$root/share/icons/hicolor/${size}x${size}/apps/quillbay.png
   [ -f "$icon" ] || fail "no ${size}x${size} icon"
   [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "$icon is not ${size}x${size}"

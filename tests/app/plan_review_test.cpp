@@ -13,7 +13,7 @@ using std::chrono::minutes;
 using std::chrono::seconds;
 using Ids = std::set<std::string>;
 
-const Date kNow = parseIso8601("2026-06-10T12:00:00Z").value();
+const Date kPlanNow = parseIso8601("2026-06-10T12:00:00Z").value();
 
 FindingItem item(const std::string& id, std::int64_t bytes) {
   return FindingItem::make(id, std::filesystem::path(id), "label of " + id, std::nullopt, bytes);
@@ -97,20 +97,20 @@ TEST(PlanReview, AgeIsJustNowForAMinuteThenRelativeInCapitals) {
     Date created;
     const char* age;
   } cases[] = {
-      {"59 s", kNow - seconds(59), "JUST NOW"},
-      {"60 s", kNow - seconds(60), "1 MINUTE AGO"},
-      {"five minutes", kNow - minutes(5), "5 MINUTES AGO"},
-      {"ahead of the clock", kNow + seconds(30), "JUST NOW"},
+      {"59 s", kPlanNow - seconds(59), "JUST NOW"},
+      {"60 s", kPlanNow - seconds(60), "1 MINUTE AGO"},
+      {"five minutes", kPlanNow - minutes(5), "5 MINUTES AGO"},
+      {"ahead of the clock", kPlanNow + seconds(30), "JUST NOW"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.behaviour);
-    EXPECT_EQ(planAgeText(c.created, kNow).toStdString(), c.age);
+    EXPECT_EQ(planAgeText(c.created, kPlanNow).toStdString(), c.age);
   }
 
   CleanPlan plan;
   plan.id = "0a1b2c3d";
-  plan.created = kNow - seconds(10);
-  EXPECT_EQ(planSectionTitle(plan, kNow).toStdString(), "PLAN 0A1B2C3D · MADE JUST NOW");
+  plan.created = kPlanNow - seconds(10);
+  EXPECT_EQ(planSectionTitle(plan, kPlanNow).toStdString(), "PLAN 0A1B2C3D · MADE JUST NOW");
 }
 
 TEST(PlanReview, LoadingTextNamesThePlan) {

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "core/vocabulary/byte_format.h"
+#include "tests/app/support/scoped_locale.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -154,6 +155,7 @@ TEST(SessionCard, SummaryCountsItemsOrDecisions) {
 
 TEST(SessionCard, ToolLineTimeLineChipAndNote) {
   test::ScopedEnv zone("TZ", "UTC");
+  test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
   SessionRecord ended = kReviews[0].session;
   ended.started = parseIso8601("2026-06-10T09:05:00Z").value();
   ended.ended = parseIso8601("2026-06-10T10:30:00Z").value();

@@ -221,12 +221,15 @@ TEST_F(ShotTest, ScriptTakesHomeThenEveryPageInOrderAndEnds) {
   // The duplicates shot comes after the tour, on the space page, even with no duplicates.
   EXPECT_EQ(capturer.shots[12].section, "space");
   EXPECT_EQ(model_.navigation().spaceTab(), "Duplicates");
-  // Without the root view no session review sheet attaches; nothing else is missed.
-  EXPECT_EQ(contents(folder_ / "missed.txt"), "14-sessions: sheet never attached\n");
+  // Without the root view no sheet attaches: the session review is missed, and so is the
+  // clean confirmation, for which the safe items were ticked as nothing was.
+  EXPECT_EQ(contents(folder_ / "missed.txt"),
+            "14-sessions: sheet never attached\n9-confirm: sheet never attached\n");
+  EXPECT_FALSE(model_.clean().selected().empty());
 }
 
 // With ticked items the tour ends on the clean confirmation, photographed as a sheet over
-// the cleanup page and put away; nothing ticked opens no sheet and takes no shot.
+// the cleanup page and put away.
 TEST_F(ShotTest, TickedItemsAddTheConfirmationSheetAfterThePages) {
   test::ScopedLaunchArguments args({"quillbay", "--snapshots", folder_.string()});
   auto window = mainWindow();
@@ -254,6 +257,21 @@ TEST_F(ShotTest, TickedItemsAddTheConfirmationSheetAfterThePages) {
   EXPECT_EQ(contents(folder_ / "missed.txt"), "14-sessions: sheet never attached\n");
 }
 
+// Findings of which none can be ticked safely open no sheet: the picture is noted as missed.
+TEST_F(ShotTest, NothingToTickNotesTheConfirmationAsMissed) {
+  test::ScopedLaunchArguments args({"quillbay", "--snapshots", folder_.string()});
+  auto window = mainWindow();
+  model_.scan().setFindings({findingOf("review", Safety::review, true)});
+  FakeCapturer capturer(scheduler_, folder_, model_, *window);
+  SnapshotRunner::runScript(model_, folder_, false, [this] { done_ = true; });
+  scheduler_.advance(60);
+  ASSERT_TRUE(done_);
+  EXPECT_TRUE(model_.clean().selected().empty());
+  EXPECT_EQ(contents(folder_ / "missed.txt"),
+            "14-sessions: sheet never attached\n"
+            "9-confirm: nothing could be ticked for the clean sheet\n");
+}
+
 TEST_F(ShotTest, AShownWelcomeIsPhotographedFirstThenPutAway) {
   test::ScopedLaunchArguments args({"quillbay", "--snapshots", folder_.string(), "--welcome"});
   auto window = mainWindow();
@@ -273,6 +291,7 @@ TEST_F(ShotTest, AShownWelcomeIsPhotographedFirstThenPutAway) {
 TEST_F(ShotTest, MinSizeShrinksForTheRunThenRestoresAndSavesTheFrame) {
   test::ScopedLaunchArguments args({"quillbay", "--snapshots", folder_.string(), "--min-size"});
   auto window = mainWindow();
+  window->setMinimumSize(QSize(1000, 680));
   window->setGeometry(30, 40, 1180, 780);
   FakeCapturer capturer(scheduler_, folder_, model_, *window);
   SnapshotRunner::runScript(model_, folder_, false, [this] { done_ = true; });

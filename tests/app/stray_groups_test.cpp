@@ -13,10 +13,10 @@ using std::chrono::minutes;
 using std::chrono::seconds;
 using Kind = StrayProcess::Kind;
 
-const Date kNow = parseIso8601("2026-06-10T12:00:00Z").value();
+const Date kStrayNow = parseIso8601("2026-06-10T12:00:00Z").value();
 
 StrayProcess process(std::int32_t pid, Kind kind, std::string command, std::int64_t memory,
-                     Date started = kNow - hours(20)) {
+                     Date started = kStrayNow - hours(20)) {
   StrayProcess p;
   p.pid = pid;
   p.started = started;
@@ -40,8 +40,8 @@ std::vector<std::vector<std::int32_t>> pids(const std::vector<StrayGroup>& group
 TEST(StrayGroups, SameKindAndTitleGroupOldestFirstLargerSumFirst) {
   const std::vector<StrayProcess> strays = {
       process(30, Kind::agentShell, "/bin/zsh -c /home/u/.claude/shell-snapshots/x", 900),
-      process(11, Kind::testBrowser, kHeadless, 400, kNow - hours(13)),
-      process(12, Kind::testBrowser, kHeadless, 400, kNow - hours(30)),
+      process(11, Kind::testBrowser, kHeadless, 400, kStrayNow - hours(13)),
+      process(12, Kind::testBrowser, kHeadless, 400, kStrayNow - hours(30)),
       // Same title, other kind: a group of its own.
       process(40, Kind::script, "Headless Chrome", 100),
   };
@@ -100,7 +100,7 @@ TEST(StrayAge, HoursBelowTwoDaysThenWholeDays) {
       {-hours(5), "Running 0 hours"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(strayAgeText(kNow - c.age, kNow).toStdString(), c.text) << c.age.count();
+    EXPECT_EQ(strayAgeText(kStrayNow - c.age, kStrayNow).toStdString(), c.text) << c.age.count();
   }
 }
 

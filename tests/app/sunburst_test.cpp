@@ -226,6 +226,32 @@ TEST(SunburstEmphasis, HoveredArcItsContentsAndTheRest) {
   }
 }
 
+// A name is drawn only where all of it lies on its wedge: in the ring and between the
+// wedge's edges. Centre (100, 100), ring from 40 to 90.
+TEST(SunburstLabel, FitsOnlyWhollyInsideItsWedge) {
+  const QPointF centre(100, 100);
+  const double pi = std::numbers::pi;
+  struct Case {
+    const char* what;
+    QRectF box;
+    double start;
+    double end;
+    bool fits;
+  } cases[] = {
+      {"straddling 12 o'clock, the wedge after it", {85, 24, 30, 14}, 0, 1.0, false},
+      {"straddling 12 o'clock, the wedge before it", {80, 24, 40, 14}, 1.5 * pi, 2 * pi, false},
+      {"at 3 o'clock on a wide wedge", {145, 93, 30, 14}, 0.5, 2.5, true},
+      {"too wide for a thin wedge at 3 o'clock", {130, 60, 40, 80}, 1.4, 1.75, false},
+      {"running inside the inner radius", {110, 93, 60, 14}, 0.5, 2.5, false},
+      {"running past the outer radius", {150, 93, 50, 14}, 0.5, 2.5, false},
+      {"a corner past the outer radius", {120, 20, 40, 160}, 0, pi, false},
+      {"inside the right half's ring", {150, 90, 30, 20}, 0, pi, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sunburstLabelFits(c.box, centre, 40, 90, c.start, c.end), c.fits) << c.what;
+  }
+}
+
 TEST(SunburstAngles, ClockwiseFromTwelveBecomesQtDegrees) {
   EXPECT_DOUBLE_EQ(qtDegrees(0), 90);
   EXPECT_DOUBLE_EQ(qtDegrees(kPi / 2), 0);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QQuickWindow>
+#include <QTest>
+
+#include "Quillbay/shell/main_window.h"
+
 namespace quillbay {
 namespace {
 
@@ -47,6 +52,39 @@ TEST(FrameOnScreen, KeepsTheWholeFrameOnTheScreenItOverlapsMost) {
   for (const auto& c : cases) {
     EXPECT_EQ(frameOnScreen(c.frame, c.screens, minimum, c.decoration), c.expected) << c.what;
   }
+}
+
+TEST(WindowMinimum, NeverExceedsTheScreensAvailableArea) {
+  const QSize designed(1000, 680);
+  const QMargins titleBar(0, 30, 0, 0);
+  struct Case {
+    const char* what;
+    QRect available;
+    QMargins decoration;
+    QSize expected;
+  } cases[] = {
+      {"a usual screen keeps the designed minimum", {0, 0, 1400, 876}, {}, {1000, 680}},
+      {"a 1600 x 1000 screen at 2x", {0, 0, 800, 500}, {}, {800, 500}},
+      {"the title bar counts too", {0, 0, 800, 500}, titleBar, {800, 470}},
+      {"1920 x 1080 at 200 % with a panel", {0, 27, 960, 513}, titleBar, {960, 483}},
+      {"only the height is short", {0, 0, 1280, 600}, {}, {1000, 600}},
+      {"an offset screen measures its own size", {1920, 0, 900, 700}, {}, {900, 680}},
+      {"no screen known", {}, titleBar, {1000, 680}},
+      {"never below one pixel", {0, 0, 10, 10}, {0, 30, 0, 0}, {10, 1}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(windowMinimum(designed, c.available, c.decoration), c.expected) << c.what;
+  }
+}
+
+// The main window stays transparent until its first frame is drawn, then shows whole.
+TEST(RevealOnFirstFrame, TransparentUntilTheFirstFrameIsDrawn) {
+  QQuickWindow window;
+  window.resize(200, 100);
+  MainWindow::revealOnFirstFrame(window);
+  EXPECT_EQ(window.opacity(), 0);
+  window.show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.opacity() == 1; }));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@ Item {
     id: field
     property string placeholder: ""
     property alias text: input.text
+    // The keys go to the field.
+    readonly property bool editing: input.activeFocus
 
     implicitWidth: 14 + 16 + 8 + 160 + 14
     implicitHeight: 36

@@ -90,18 +90,24 @@ Item {
                     Layout.rightMargin: 8
                 }
                 Column {
+                    id: titleColumn
                     Layout.fillWidth: true
                     spacing: 3
                     Row {
                         spacing: 8
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
+                            // A narrow window shortens the title rather than run it under the size.
+                            width: Math.min(implicitWidth, titleColumn.width - badge.implicitWidth - 8)
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
                             text: rowModel.title
                             color: Theme.paper
                             font.pixelSize: Theme.textSize("body")
                             font.weight: Font.DemiBold
                         }
                         SafetyBadge {
+                            id: badge
                             anchors.verticalCenter: parent.verticalCenter
                             safety: rowModel.safety
                         }

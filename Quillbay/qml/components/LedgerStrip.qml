@@ -88,7 +88,12 @@ Surface {
             Text {
                 id: purgeable
                 visible: text !== ""
-                width: visible ? implicitWidth : 0
+                // Below the page's designed width the line gives way to the headline.
+                width: visible ? Math.max(0, Math.min(implicitWidth, header.width - eyebrow.implicitWidth - 16
+                                                      - (details.visible ? details.width + 10 : 0)))
+                               : 0
+                elide: Text.ElideRight
+                maximumLineCount: 1
                 text: ledgerModel.purgeableText
                 color: Theme.alpha(Theme.paper, 0.4)
                 font.pixelSize: 12
@@ -217,7 +222,10 @@ Surface {
                 id: twoRows
                 visible: !oneRow.fits
                 spacing: 6
-                Row {
+                // Each row flows on to a further line where even two rows do not fit (a
+                // window narrower than the page's designed width).
+                Flow {
+                    width: legend.width
                     spacing: 16
                     Repeater {
                         model: ledgerModel.parts
@@ -229,7 +237,8 @@ Surface {
                         }
                     }
                 }
-                Row {
+                Flow {
+                    width: legend.width
                     spacing: 16
                     Repeater {
                         model: ledgerModel.parts
@@ -255,7 +264,7 @@ Surface {
             elide: Text.ElideRight
             maximumLineCount: 1
             HoverHandler { id: lineHover }
-            ToolTip.visible: lineHover.hovered && truncated
+            ToolTip.visible: lineHover.hovered
             ToolTip.text: text
             Behavior on text {
                 SequentialAnimation {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects as GE
 import Quillbay 1.0
 
 // The floating bar under the lists of findings: how much is ticked and in how many
@@ -12,6 +11,8 @@ Item {
     readonly property double selectedBytes: tidy.selectedBytes
     readonly property string groupsText: tidy.groupsText
     readonly property bool reviewEnabled: tidy.reviewEnabled
+    // The list the bar floats over, seen blurred through it.
+    property Item backdrop: null
 
     // After the bar changed the ticks or opened the review.
     signal safeOnlySelected()
@@ -46,18 +47,10 @@ Item {
         anchors.rightMargin: 24
         anchors.bottomMargin: 16
 
-        GE.RectangularGlow {
-            anchors.fill: parent
-            anchors.topMargin: 12
-            anchors.bottomMargin: -12
-            glowRadius: 28
-            spread: 0
-            cornerRadius: 26 + glowRadius
-            color: Qt.rgba(0, 0, 0, 0.28)
-        }
-        Glass {
+        BarGlass {
             anchors.fill: parent
             radius: 26
+            backdrop: bar.backdrop
         }
 
         RowLayout {

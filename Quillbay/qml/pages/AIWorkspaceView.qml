@@ -123,9 +123,10 @@ Item {
                 Repeater {
                     id: leftoverRepeater
                     model: vm.leftovers
-                    delegate: LeftoverRow {
+                    delegate: FindingRow {
+                        required property string recipe
                         width: column.width
-                        onToggle: recipe => vm.toggleFinding(recipe)
+                        findingId: recipe
                     }
                 }
             }
@@ -173,9 +174,10 @@ Item {
                 }
                 Repeater {
                     model: vm.modelFindings
-                    delegate: LeftoverRow {
+                    delegate: FindingRow {
+                        required property string recipe
                         width: column.width
-                        onToggle: recipe => vm.toggleFinding(recipe)
+                        findingId: recipe
                     }
                 }
             }
@@ -273,6 +275,7 @@ Item {
     TidyBar {
         id: tidyBar
         objectName: "tidyBar"
+        backdrop: scroller
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -39,6 +39,9 @@ Item {
         // is one gap wider than the tiles it shows: otherwise the last column never fits.
         readonly property real tilesWidth: Math.min(1100, appsPage.width - 56)
         readonly property int columns: Math.max(1, Math.floor(width / (220 + gap)))
+        // The search field in the header has the keys.
+        property bool searching: false
+        onSearchingChanged: if (searching) currentIndex = -1
 
         visible: !view.showProgress
         x: Math.max(28, Math.round((appsPage.width - tilesWidth) / 2))
@@ -59,6 +62,9 @@ Item {
         Accessible.name: "Apps"
 
         header: Item {
+            // While the search field has the keys no tile is current: the view gives a new
+            // current tile the focus, and the first key, narrowing the grid, would make one.
+            Binding { target: grid; property: "searching"; value: search.editing }
             width: grid.tilesWidth
             height: pageHeader.implicitHeight + 16
 
@@ -70,6 +76,7 @@ Item {
 
                 // No "Apple apps" switch: this system has none of Apple's own applications.
                 SearchField {
+                    id: search
                     objectName: "appSearch"
                     placeholder: "Find an app"
                     onTextChanged: view.query = text
@@ -77,7 +84,8 @@ Item {
             }
         }
 
-        delegate: Item {
+        // The view gives its current delegate the focus; the scope hands it to the tile.
+        delegate: FocusScope {
             id: cell
             required property int index
             required property string path
@@ -98,7 +106,7 @@ Item {
                 lastUsed: cell.lastUsed
                 stale: cell.stale
                 activeFocusOnTab: false
-                focus: grid.currentIndex === cell.index
+                focus: true
                 onActivated: view.choose(cell.index)
             }
         }
@@ -106,6 +114,14 @@ Item {
         Keys.onReturnPressed: if (currentIndex >= 0) view.choose(currentIndex)
         Keys.onEnterPressed: if (currentIndex >= 0) view.choose(currentIndex)
         Keys.onSpacePressed: if (currentIndex >= 0) view.choose(currentIndex)
-        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+        // Focus on the grid, once it settled outside the search field, makes the first tile
+        // current.
+        Timer {
+            id: takeTiles
+            interval: 0
+            onTriggered: if (grid.activeFocus && !grid.searching && grid.currentIndex < 0 && grid.count > 0)
+                             grid.currentIndex = 0
+        }
+        onActiveFocusChanged: if (activeFocus) takeTiles.restart()
     }
 }

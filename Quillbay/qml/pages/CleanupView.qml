@@ -134,8 +134,29 @@ Item {
                 }
             }
 
-            Repeater {
+            // A finding that goes (cleaned, filtered out) leaves with the dissolve; the rows
+            // below close up alike.
+            ListView {
+                objectName: "cleanupRows"
+                width: parent.width
+                height: contentHeight
+                interactive: false
                 model: view.rows
+                remove: Transition {
+                    NumberAnimation {
+                        property: "leave"
+                        to: 0
+                        duration: Accessibility.reduceMotion ? 0 : 350
+                        easing.type: Easing.InOutQuad
+                    }
+                }
+                displaced: Transition {
+                    NumberAnimation {
+                        property: "y"
+                        duration: Accessibility.reduceMotion ? 0 : 350
+                        easing.type: Easing.InOutQuad
+                    }
+                }
                 delegate: Item {
                     id: line
                     required property string kind
@@ -145,8 +166,10 @@ Item {
                     required property string reason
                     required property int gap
                     required property int index
+                    property real leave: 1
                     width: listColumn.width
                     height: gap + content.height
+                    Dissolve { t: line.leave }
 
                     Loader {
                         id: content
@@ -216,6 +239,7 @@ Item {
     TidyBar {
         id: tidyBar
         objectName: "tidyBar"
+        backdrop: scroller
         visible: view.hasFindings
         anchors.left: parent.left
         anchors.right: parent.right

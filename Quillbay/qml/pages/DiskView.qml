@@ -44,6 +44,7 @@ Item {
                     id: refreshButton
                     objectName: "refreshButton"
                     text: "Refresh"
+                    symbol: "arrow.clockwise"
                     activeFocusOnTab: true
                     Accessible.role: Accessible.Button
                     Accessible.name: "Refresh"

@@ -38,6 +38,7 @@ Item {
                     id: measureButton
                     objectName: "measureButton"
                     text: growth.measureTitle
+                    symbol: growth.measuring ? "" : "arrow.clockwise"
                     enabled: !growth.measuring
                     opacity: enabled ? 1 : 0.45
                     implicitHeight: 40

@@ -85,8 +85,28 @@ Item {
                             font.pixelSize: Theme.textSize("caption")
                         }
                     }
-                    Repeater {
+                    // A row put back leaves with the dissolve; the rows below close up alike.
+                    ListView {
+                        objectName: "trashRows"
+                        width: parent.width
+                        height: contentHeight
+                        interactive: false
                         model: view.trashRows
+                        remove: Transition {
+                            NumberAnimation {
+                                property: "leave"
+                                to: 0
+                                duration: Accessibility.reduceMotion ? 0 : 400
+                                easing.type: Easing.InOutQuad
+                            }
+                        }
+                        displaced: Transition {
+                            NumberAnimation {
+                                property: "y"
+                                duration: Accessibility.reduceMotion ? 0 : 400
+                                easing.type: Easing.InOutQuad
+                            }
+                        }
                         delegate: Column {
                             id: trashEntry
                             required property string recordId
@@ -94,7 +114,9 @@ Item {
                             required property string folder
                             required property string size
                             required property string date
+                            property real leave: 1
                             width: trashColumn.width
+                            Dissolve { t: trashEntry.leave }
 
                             TrashRow {
                                 width: parent.width

@@ -128,11 +128,10 @@ Item {
         anchors.bottomMargin: 16
         height: bar.implicitHeight + 28
 
-        Glass {
+        BarGlass {
             anchors.fill: parent
             radius: 26
-            tint: null
-            interactive: false
+            backdrop: scroller
         }
         Row {
             id: bar

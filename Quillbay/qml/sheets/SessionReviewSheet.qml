@@ -246,7 +246,9 @@ SheetWindow {
                     }
                     ReviewTidyButton {
                         objectName: "reviewTidy"
-                        fill: false
+                        // Filled, yet sized to fit its label beside the total.
+                        fill: true
+                        width: implicitWidth
                         anchors.right: parent.right
                         anchors.rightMargin: 20
                         anchors.verticalCenter: parent.verticalCenter

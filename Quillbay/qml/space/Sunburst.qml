@@ -17,6 +17,10 @@ Item {
 
     readonly property var appearSpring: Motion.spring(0.85, 0.9)
 
+    // The rings grow in when the chart comes on screen, as they do for every folder opened.
+    Component.onCompleted: if (visible) replay.restart()
+    onVisibleChanged: if (visible) replay.restart()
+
     SunburstItem {
         id: rings
         objectName: "sunburstRings"
@@ -58,9 +62,13 @@ Item {
             visible: rings.innerRadius > 0
         }
         Column {
+            id: middle
             anchors.centerIn: parent
             width: 1.6 * rings.innerRadius
             spacing: 3
+            // A chart smaller than the page was drawn for shrinks the label to its disc.
+            scale: Math.min(1, width / Math.max(1, middleSize.implicitWidth),
+                            1.5 * rings.innerRadius / Math.max(1, implicitHeight))
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -71,9 +79,10 @@ Item {
                 elide: Text.ElideMiddle
             }
             SizeText {
+                id: middleSize
                 anchors.horizontalCenter: parent.horizontalCenter
                 bytes: rings.centerBytes
-                size: 26
+                size: 30
                 weight: Font.Light
             }
             Text {
@@ -89,6 +98,8 @@ Item {
                 visible: rings.centerClearable.length > 0
                 width: chip.implicitWidth + 16
                 height: chip.implicitHeight + 6
+                // In a small chart the chip shrinks to the middle disc's label width.
+                scale: Math.min(1, parent.width / width)
                 radius: height / 2
                 color: Theme.alpha(Theme.mint, 0.15)
                 Text {

@@ -9,17 +9,29 @@ Item {
     default property alias trailing: trailingRow.data
 
     implicitWidth: titles.implicitWidth + trailingRow.implicitWidth + 8
-    implicitHeight: Math.max(titles.implicitHeight, trailingRow.implicitHeight) + 6
+    implicitHeight: stacked ? titles.implicitHeight + 10 + trailingRow.implicitHeight + 6
+                            : Math.max(titles.implicitHeight, trailingRow.implicitHeight) + 6
+
+    // In a window narrower than the page was drawn for, the controls move under the title
+    // when they would cover it, and the subtitle wraps in the room they leave.
+    readonly property bool stacked: width > 0 && trailingRow.implicitWidth > 0
+                                    && titleText.implicitWidth + trailingRow.implicitWidth + 8 > width
+    readonly property real titlesRoom: width <= 0 ? 1e6
+                                     : stacked ? width
+                                     : Math.max(0, width - trailingRow.implicitWidth
+                                                   - (trailingRow.implicitWidth > 0 ? 8 : 0))
 
     Column {
         id: titles
-        anchors.left: parent.left
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 6
+        x: 0
+        y: header.stacked ? 0 : header.height - 6 - height
         spacing: 6
 
         Text {
+            id: titleText
             objectName: "pageTitle"
+            width: Math.min(implicitWidth, header.titlesRoom)
+            wrapMode: Text.Wrap
             text: header.title
             color: Theme.paper
             font.pixelSize: 36
@@ -39,6 +51,8 @@ Item {
             }
         }
         Text {
+            width: Math.min(implicitWidth, header.titlesRoom)
+            wrapMode: Text.Wrap
             text: header.subtitle
             color: Theme.alpha(Theme.paper, 0.6)
             font.pixelSize: Theme.textSize("callout")
@@ -46,8 +60,7 @@ Item {
     }
     Row {
         id: trailingRow
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 6
+        x: header.width - width
+        y: header.height - 6 - height
     }
 }

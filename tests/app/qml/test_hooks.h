@@ -28,6 +28,25 @@ class TestHooks : public QObject {
     model_.scan().setFindings({findingOf(recipeOf("cache"), {2'000'000'000})});
     if (!model_.clean().selected().count("/cache/0")) model_.toggleItem("/cache/0");
   }
+  // An agent leftover of the AI category with two items, nothing ticked.
+  Q_INVOKABLE void giveAgentLeftover() {
+    using namespace quillbay::test;
+    model_.scan().setFindings(
+        {findingOf(recipeOf("agent.scratch", quillbay::RecipeCategory::ai), {3'000'000, 1'000'000})});
+  }
+  // Three installed applications: VLC, Figma and Visual Studio Code.
+  Q_INVOKABLE void giveApps() {
+    std::vector<quillbay::InstalledApp> apps;
+    for (const char* name : {"VLC", "Figma", "Visual Studio Code"}) {
+      quillbay::InstalledApp app;
+      app.url = std::string("/opt/") + name + ".app";
+      app.name = name;
+      app.bundleID = std::string("org.example.") + name;
+      app.bytes = 100'000'000;
+      apps.push_back(std::move(app));
+    }
+    model_.apps().setApps(std::move(apps));
+  }
   // Stored clean reports worth `bytes` in all (none for 0).
   Q_INVOKABLE void setClearedBytes(double bytes) {
     std::vector<quillbay::CleanReport> reports;
@@ -39,7 +58,9 @@ class TestHooks : public QObject {
   }
   // No findings, nothing ticked, no phase running.
   Q_INVOKABLE void reset() {
-    if (model_.clean().selected().count("/cache/0")) model_.toggleItem("/cache/0");
+    for (const char* item : {"/cache/0", "/agent.scratch/0", "/agent.scratch/1"}) {
+      if (model_.clean().selected().count(item)) model_.toggleItem(item);
+    }
     model_.scan().setFindings({});
     setScanRunning(false);
     model_.clean().setPendingSelections({});

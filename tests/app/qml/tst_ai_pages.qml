@@ -43,6 +43,7 @@ TestCase {
     }
 
     function cleanup() {
+        TestHooks.reset()
         App.plans.showPlanReview = false
         App.sessions.showSessionReview = false
     }
@@ -52,6 +53,45 @@ TestCase {
         verify(findChild(page, "aiEmptyState").visible)
         verify(!findChild(page, "aiScroller").visible)
         verify(!findChild(page, "tidyBar").visible)
+    }
+
+    function childrenNamed(item, name, found) {
+        for (var i = 0; i < item.children.length; ++i) {
+            var child = item.children[i]
+            if (child.objectName === name) found.push(child)
+            childrenNamed(child, name, found)
+        }
+        return found
+    }
+
+    // An agent leftover is the cleanup page's finding row: it opens into its items, ticks
+    // one of them alone and explains it.
+    function test_agentLeftoverOpensTicksOneItemAndExplainsIt() {
+        TestHooks.giveAgentLeftover()
+        var page = createTemporaryObject(aiPage, this)
+        var header = findChild(page, "findingHeader")
+        verify(header !== null)
+        mouseClick(header)
+        var details = findChild(page, "findingDetails")
+        tryVerify(function() { return details.item !== null })
+        var checks = childrenNamed(details.item, "itemCheck", [])
+        compare(checks.length, 2)
+        // From the keyboard: the rows lie below the tidy bar in this window.
+        checks[0].forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        // The item rows are drawn again with their new ticks.
+        tryVerify(function() {
+            checks = childrenNamed(details.item, "itemCheck", [])
+            return checks.length === 2 && checks[0].selected === true
+        })
+        compare(checks[1].selected, false)
+        compare(findChild(header, "findingCheck").selected, null)
+        var why = childrenNamed(details.item, "whyButton", [])[0]
+        verify(why.visible)
+        why.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        tryVerify(function() { return why.whyModel.open })
+        tryVerify(function() { return findChild(why, "whyPopup").visible })
     }
 
     // With access (always, here) no folder to search is no wall: the page offers the scan.

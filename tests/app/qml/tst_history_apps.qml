@@ -38,6 +38,10 @@ TestCase {
         id: sheetComponent
         UninstallSheet {}
     }
+    Component {
+        id: appsPageComponent
+        AppsView { width: 700; height: 400 }
+    }
     SignalSpy {
         id: spy
     }
@@ -70,6 +74,21 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(spy.count, 3)
         compare(String(findChild(tile, "lastUsed").color), String(Theme.caution))
+    }
+
+    // The first key narrows the grid; the field keeps the keys that follow.
+    function test_searchFieldKeepsEveryKey() {
+        TestHooks.giveApps()
+        var page = createTemporaryObject(appsPageComponent, this)
+        var input = findChild(page, "searchInput")
+        tryVerify(function() { return input !== null })
+        mouseClick(input)
+        verify(input.activeFocus)
+        keyClick(Qt.Key_V)
+        keyClick(Qt.Key_L)
+        compare(input.text, "vl")
+        verify(input.activeFocus)
+        compare(page.query, "vl")
     }
 
     function test_sheetCancelCloses_data() {

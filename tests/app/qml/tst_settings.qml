@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Window
 import Quillbay 1.0
 
 // The settings form's sections and bindings, and the Claude Code connect sheet's keys.
@@ -20,6 +21,14 @@ TestCase {
             width: 560
             cli: "/usr/lib/quillbay/quillbay-cli"
         }
+    }
+    Component {
+        id: ownerComponent
+        Window { x: 100; y: 80; width: 1180; height: 780 }
+    }
+    Component {
+        id: settingsComponent
+        SettingsWindow {}
     }
     SignalSpy { id: addedSpy; signalName: "added" }
     SignalSpy { id: cancelledSpy; signalName: "cancelled" }
@@ -55,6 +64,20 @@ TestCase {
         compare(slider.from, 10)
         compare(slider.to, 200)
         compare(slider.stepSize, 5)
+    }
+
+    function test_settingsOpensCentredOnItsOwnerAndEscapeClosesIt() {
+        var owner = createTemporaryObject(ownerComponent, this)
+        owner.show()
+        var settings = createTemporaryObject(settingsComponent, this, { transientParent: owner })
+        settings.open()
+        // Active, and its content taking the keys.
+        tryVerify(function() { return settings.active && settings.activeFocusItem !== null })
+        compare(settings.x, 100 + (1180 - 480) / 2)
+        compare(settings.y, 80 + (780 - 600) / 2)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !settings.visible })
+        owner.close()
     }
 
     function test_quietPillNeedsTheIsland() {

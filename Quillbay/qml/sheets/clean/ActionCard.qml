@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Quillbay 1.0
 
@@ -71,9 +72,13 @@ Item {
                     Layout.maximumWidth: headerRow.width - 170
                 }
                 Symbol {
+                    objectName: "undoMark"
                     name: card.undoable ? "arrow.uturn.backward.circle" : "bolt.circle"
                     size: Theme.textSize("caption") + 2
                     color: card.undoable ? Theme.accent : Theme.amber
+                    HoverHandler { id: undoHover }
+                    ToolTip.visible: undoHover.hovered
+                    ToolTip.text: card.undoHelp
                 }
                 Item { Layout.fillWidth: true }
                 Text {
