@@ -121,17 +121,7 @@ within 20 logged "Scan finished" 2 || fail "the second scan did not finish: $(ca
 sheet_shown() { shown '^Tidy$' >/dev/null; }
 press_on_pill 431 146 sheet_shown || fail "Tidy did not open the tidy sheet"
 sheet=$(shown '^Tidy$')
-# Escape closes it; a press that comes before the sheet has the focus is lost, so it is
-# pressed again until the sheet goes.
-close_sheet() {
-  for _ in 1 2 3 4 5; do
-    xdotool windowactivate --sync "$sheet" 2>/dev/null || true
-    xdotool key --window "$sheet" Escape
-    within 2 gone '^Tidy$' && return 0
-  done
-  return 1
-}
-close_sheet || fail "Escape did not close the tidy sheet"
+escape_closes "$sheet" '^Tidy$' || fail "Escape did not close the tidy sheet"
 
 press_on_pill 733 146 gone '^Quillbay Pill$' || fail "Dismiss did not put the pill away"
 echo "pill buttons: Scan, Open Quillbay, Tidy and Dismiss do their work"

@@ -105,20 +105,10 @@ within 5 gone "$panel" || fail "\"Open Quillbay\" left the panel open"
 open_panel
 press 1  # the tidy button
 within 30 shown '^Tidy$' ||
-  fail "the tidy button did not open the tidy sheet: $(cat "$TMPDIR/quillbay-demo/activity.json" 2>&1)"
+  fail "the tidy button did not open the tidy sheet: $(cat "$XDG_RUNTIME_DIR/quillbay-demo/activity.json" 2>&1)"
 within 5 gone "$panel" || fail "the tidy button left the panel open"
 sheet=$(xdotool search --onlyvisible --name '^Tidy$' | head -1)
-# Escape closes it; a press that comes before the sheet has the focus is lost, so it is
-# pressed again until the sheet goes.
-close_sheet() {
-  for _ in 1 2 3 4 5; do
-    xdotool windowactivate --sync "$sheet" 2>/dev/null || true
-    xdotool key --window "$sheet" Escape
-    within 2 gone '^Tidy$' && return 0
-  done
-  return 1
-}
-close_sheet || fail "Escape did not close the tidy sheet"
+escape_closes "$sheet" '^Tidy$' || fail "Escape did not close the tidy sheet"
 
 open_panel
 press 3  # Settings…

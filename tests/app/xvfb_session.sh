@@ -46,3 +46,14 @@ within() {
   done
   return 1
 }
+
+# Presses Escape on window $1 until no visible window is named like $2 (a press that comes
+# before the window has the focus is lost), up to five times.
+escape_closes() {
+  for _ in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$1" 2>/dev/null || true
+    xdotool key --window "$1" Escape
+    within 2 bash -c '! xdotool search --onlyvisible --name "$0" >/dev/null 2>&1' "$2" && return 0
+  done
+  return 1
+}
