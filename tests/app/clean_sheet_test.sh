@@ -20,11 +20,7 @@ fail() {
 }
 logged() { grep -q -- "$1" "$log"; }
 
-command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps.sh)"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-within 15 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
-  fail "no window manager"
+start_window_manager
 
 "$app" --demo >"$log" 2>&1 &
 pids+=($!)

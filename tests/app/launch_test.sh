@@ -54,11 +54,7 @@ wait "${pids[0]}" 2>/dev/null || true
 pids=()
 
 # --- Under a window manager ---------------------------------------------------------------
-command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps.sh)"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-within 15 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
-  fail "no window manager"
+start_window_manager
 mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
 unmapped() { ! mapped "$1"; }
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }

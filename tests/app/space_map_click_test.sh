@@ -25,8 +25,19 @@ sleep 1.5
 xdotool key --window "$window" ctrl+r
 sleep 5
 xdotool key --window "$window" ctrl+3
-sleep 2
-crumbs home
+# Waits until the breadcrumb row rests (two looks half a second apart agree) and keeps that
+# look as $1: the page fades and its rings grow in, which a loaded machine shows later.
+settle() {
+  crumbs "$1"
+  for _ in $(seq 1 40); do
+    sleep 0.5
+    crumbs again
+    same "$1" again && return 0
+    cp "$home/again.png" "$home/$1.png"
+  done
+  return 1
+}
+settle home || fail "the space page never came to rest"
 # Each click's result is looked at for up to 10 s: a loaded machine redraws late.
 xdotool mousemove 653 462 click 1
 opened=false
@@ -39,6 +50,8 @@ for _ in $(seq 1 20); do
   fi
 done
 $opened || fail "a click on the Library sector opened nothing"
+# The opened folder's rings grow in before the middle takes a click.
+settle opened || fail "the opened folder never came to rest"
 xdotool mousemove 543 502 click 1
 back=false
 for _ in $(seq 1 20); do

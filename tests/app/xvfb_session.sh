@@ -57,3 +57,18 @@ escape_closes() {
   done
   return 1
 }
+
+# Starts openbox on this display and waits until it manages the screen; one that dies on the
+# way (a loaded machine can make its start fail) is started once more. Fails with its output.
+start_window_manager() {
+  command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps.sh)"
+  local try wm
+  for try in 1 2; do
+    openbox --sm-disable >"$home/openbox-$try.log" 2>&1 &
+    wm=$!
+    pids+=("$wm")
+    within 30 sh -c "kill -0 $wm 2>/dev/null && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" &&
+      return 0
+  done
+  fail "no window manager: $(cat "$home"/openbox-*.log)"
+}
