@@ -45,38 +45,6 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-std::string unescapeDesktopValue(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
-      out += value[i];
-      continue;
-    }
-    switch (value[++i]) {
-      case 's':
-        out += ' ';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case '\\':
-        out += '\\';
-        break;
-      default:
-        out += '\\';
-        out += value[i];
-    }
-  }
-  return out;
-}
-
 void appendUtf8(std::string& out, std::uint32_t code) {
   if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
   if (code < 0x80) {
@@ -277,7 +245,7 @@ std::optional<FlatpakInstallation> flatpakInstallationOf(const fs::path& path,
 std::optional<std::string> desktopEntryName(std::string_view text) {
   for (const KeyFileEntry& entry : parseKeyFile(text)) {
     if (entry.group != "Desktop Entry" || entry.key != "Name") continue;
-    std::string name = unescapeDesktopValue(entry.value);
+    std::string name = unescapedDesktopValue(entry.value);
     if (name.empty()) return std::nullopt;
     return name;
   }

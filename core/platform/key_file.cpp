@@ -47,6 +47,38 @@ std::vector<KeyFileEntry> parseKeyFile(std::string_view text, KeyFileSyntax synt
   return entries;
 }
 
+std::string unescapedDesktopValue(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      out += value[i];
+      continue;
+    }
+    switch (value[++i]) {
+      case 's':
+        out += ' ';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      default:
+        out += '\\';
+        out += value[i];
+    }
+  }
+  return out;
+}
+
 std::optional<std::vector<KeyFileEntry>> readKeyFile(const std::filesystem::path& path,
                                                      std::size_t cap, KeyFileSyntax syntax,
                                                      int* error) {

@@ -39,6 +39,10 @@ struct KeyFileEntry {
 std::vector<KeyFileEntry> parseKeyFile(std::string_view text,
                                        KeyFileSyntax syntax = KeyFileSyntax::desktopEntry);
 
+// A desktop entry's string value with its escapes undone: \s \n \t \r and \\. Any other
+// backslash stays as written.
+std::string unescapedDesktopValue(std::string_view value);
+
 // The file at `path` read whole with platform::readFile and parsed; nothing when it cannot
 // be read, is not a regular file or holds more than `cap` bytes (`error` says why).
 std::optional<std::vector<KeyFileEntry>> readKeyFile(

@@ -147,40 +147,6 @@ std::string located(std::string program) {
   return Shell::resolve(program).value_or(program);
 }
 
-// Desktop entries first undo the string escapes of their format (\s, \n, \t, \r, \\);
-// the command line's own quoting comes after.
-std::string unescapeDesktopString(std::string_view value) {
-  std::string text;
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
-      text.push_back(value[i]);
-      continue;
-    }
-    switch (value[++i]) {
-      case 's':
-        text.push_back(' ');
-        break;
-      case 'n':
-        text.push_back('\n');
-        break;
-      case 't':
-        text.push_back('\t');
-        break;
-      case 'r':
-        text.push_back('\r');
-        break;
-      case '\\':
-        text.push_back('\\');
-        break;
-      default:
-        text.push_back('\\');
-        text.push_back(value[i]);
-        break;
-    }
-  }
-  return text;
-}
-
 std::optional<DesktopEntry> fromDesktopEntry(std::string_view text) {
   StartupItem item;
   bool isEntry = false;
@@ -190,7 +156,8 @@ std::optional<DesktopEntry> fromDesktopEntry(std::string_view text) {
     if (entry.group != "Desktop Entry") continue;
     isEntry = true;
     if (entry.key == "Exec") {
-      if (auto word = firstShellWord(unescapeDesktopString(entry.value))) {
+      // The value's string escapes go first; the command line's own quoting comes after.
+      if (auto word = firstShellWord(platform::unescapedDesktopValue(entry.value))) {
         item.program = located(*word);
       } else {
         item.program.reset();
