@@ -1,7 +1,7 @@
 // Key files: the "[Group]" and "Key=Value" text of desktop entries, Flatpak's metadata,
 // systemd units and git's configuration. One reader for all of them, which keeps every
-// line's bytes as written (no unescaping, no encoding check: values are the caller's to
-// decode) and reads a file whole, bounded. Plain functions; thread-safe.
+// line's bytes as written (no encoding check, no escapes undone: unescapedDesktopValue does
+// a desktop entry's) and reads a file whole, bounded. Plain functions; thread-safe.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +13,7 @@
 
 namespace quillbay::platform {
 
-// Where the kinds of key file part.
+// How the kinds of key file differ.
 enum class KeyFileSyntax {
   desktopEntry,  // "#" begins a comment; a line without "=" says nothing
   systemdUnit,   // "#" and ";" begin a comment; a line ending in "\" goes on in the next
