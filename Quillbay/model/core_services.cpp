@@ -78,7 +78,7 @@ class RealCoreServices final : public CoreServices {
       const auto& artifact = artifacts[index];
       progress(artifact.kind.title + " \u00b7 " + artifact.projectName(),
                static_cast<double>(index) / static_cast<double>(artifacts.size()));
-      auto failed = ArtifactScanner::recheck(artifact, SafetyGuard(home.string()));
+      auto failed = ArtifactScanner::recheckAndDelete(artifact, SafetyGuard(home.string()));
       report.failures.insert(failed.begin(), failed.end());
       CleanReport::Line line{artifact.projectName() + " \u00b7 " + artifact.kind.title, 0, 0, 0};
       if (failed.empty()) {

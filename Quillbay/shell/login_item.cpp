@@ -1,13 +1,12 @@
 #include "Quillbay/shell/login_item.h"
 
-
 #include <cerrno>
 #include <cstring>
 
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_ops.h"
+#include "core/platform/key_file.h"
 #include "core/platform/paths.h"
-#include "core/platform/text.h"
 
 namespace quillbay {
 
@@ -34,27 +33,15 @@ std::optional<std::string> LoginItem::unregisterItem() const {
 }
 
 LoginItemStatus LoginItem::status() const {
-  const auto text = platform::readFile(entry_, nullptr, platform::kSmallForeignFileCap);
-  if (!text) return LoginItemStatus::notRegistered;
-  bool inEntry = false;
+  const auto entries = platform::readKeyFile(entry_, platform::kSmallForeignFileCap);
+  if (!entries) return LoginItemStatus::notRegistered;
   bool hidden = false;
   bool autostartEnabled = true;
-  for (std::string_view rest = *text; !rest.empty();) {
-    const size_t end = rest.find('\n');
-    const std::string_view line = platform::trimmedView(rest.substr(0, end), " \t\r");
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (line.empty() || line.front() == '#') continue;
-    if (line.front() == '[') {
-      inEntry = line == "[Desktop Entry]";
-      continue;
-    }
-    const size_t equals = line.find('=');
-    if (!inEntry || equals == std::string_view::npos) continue;
-    const std::string_view key = platform::trimmedView(line.substr(0, equals), " \t");
-    const std::string_view value = platform::trimmedView(line.substr(equals + 1), " \t");
+  for (const platform::KeyFileEntry& entry : *entries) {
+    if (entry.group != "Desktop Entry") continue;
     // The last assignment of a key wins, as the session reads it.
-    if (key == "Hidden") hidden = value == "true";
-    if (key == "X-GNOME-Autostart-enabled") autostartEnabled = value != "false";
+    if (entry.key == "Hidden") hidden = entry.value == "true";
+    if (entry.key == "X-GNOME-Autostart-enabled") autostartEnabled = entry.value != "false";
   }
   return hidden || !autostartEnabled ? LoginItemStatus::notRegistered : LoginItemStatus::enabled;
 }

@@ -1,6 +1,5 @@
 #include "Quillbay/views/app_icon_provider.h"
 
-#include <QFile>
 #include <QFont>
 #include <QIcon>
 #include <QLinearGradient>
@@ -11,27 +10,23 @@
 #include <string>
 
 #include "core/platform/flatpak.h"
+#include "core/platform/key_file.h"
 #include "core/platform/paths.h"
 
 namespace quillbay {
 namespace {
 
 constexpr int kDefaultSide = 128;
-constexpr qint64 kDesktopEntryCap = 256 * 1024;
+constexpr std::size_t kDesktopEntryCap = 256 * 1024;
 
-// Icon= of the [Desktop Entry] group, or nothing.
+// Icon= of the [Desktop Entry] group (the first one not empty), or nothing.
 std::optional<QString> desktopEntryIcon(const std::filesystem::path& file) {
-  QFile entry(QString::fromStdString(file.string()));
-  if (entry.size() > kDesktopEntryCap || !entry.open(QIODevice::ReadOnly)) return std::nullopt;
-  bool inEntry = false;
-  for (const QByteArray& raw : entry.readAll().split('\n')) {
-    const QByteArray line = raw.trimmed();
-    if (line.startsWith('[')) {
-      inEntry = line == "[Desktop Entry]";
-    } else if (inEntry && line.startsWith("Icon=")) {
-      QString value = QString::fromUtf8(line.mid(5)).trimmed();
-      if (!value.isEmpty()) return value;
-    }
+  const auto entries = platform::readKeyFile(file, kDesktopEntryCap);
+  if (!entries) return std::nullopt;
+  for (const platform::KeyFileEntry& entry : *entries) {
+    if (entry.group != "Desktop Entry" || entry.key != "Icon") continue;
+    QString value = QString::fromStdString(entry.value);
+    if (!value.isEmpty()) return value;
   }
   return std::nullopt;
 }

@@ -222,6 +222,57 @@ class ListMove {
   std::vector<bool> labelled_, announced_;
 };
 
+// The journal's moves that happened. A power cut may have emptied the .trashinfo of one: the
+// mover left its flush to ours, so it is written again. One look tells a complete one, which
+// is left as it is.
+std::vector<Record> movesToFold(const TrashJournal::Contents& journalled) {
+  std::vector<Record> happened = movesThatHappened(journalled);
+  for (const Record& move : happened) {
+    std::optional<fs::path> info = platform::trashInfoFileFor(move.inTrash);
+    auto status = info ? platform::linkStatus(*info) : std::nullopt;
+    if (status && S_ISREG(status->st_mode) && status->st_size > 0) continue;
+    platform::restoreTrashInfo(move.inTrash, move.original,
+                               std::chrono::system_clock::to_time_t(move.date));
+  }
+  return happened;
+}
+
+// The log with the moves kept beside it and `happened` added.
+struct FoldedLog {
+  Loaded loaded;
+  std::vector<Record> records;
+  bool changed = false;  // moves were added (or read from beside the log)
+  bool besides = false;  // moves were read from beside the log
+};
+
+FoldedLog foldedLog(const fs::path& log, const TrashJournal& added,
+                    const std::vector<Record>& happened) {
+  FoldedLog folded;
+  folded.besides = !added.isEmpty();
+  folded.loaded = load(log);
+  folded.records = folded.loaded.records;
+  if (folded.besides) addMoves(folded.records, added.read().intents);
+  folded.changed = addMoves(folded.records, happened) > 0 || folded.besides;
+  // Adding moves is an append, which drops the records whose item left the Trash.
+  if (folded.changed) dropVanishedTidying(folded.records);
+  return folded;
+}
+
+// Stores the folded log, then empties the moves beside it that it took in.
+bool storeFolded(const fs::path& log, TrashJournal& added, const FoldedLog& folded) {
+  if (!store(log, folded.loaded, folded.records)) return false;
+  // A crash before this leaves the moves in both; readers skip ids already read.
+  if (folded.besides) added.clear();
+  return true;
+}
+
+// The fold's last step: releases the Trash names of moves that never happened and removes
+// the journal.
+bool closeJournal(TrashJournal& journal, const TrashJournal::Contents& journalled) {
+  removeAbandonedReservations(journalled);
+  return journal.clear();
+}
+
 std::mutex sharedMutex;
 std::shared_ptr<TrashLog> sharedLog;  // guarded by sharedMutex
 
@@ -339,7 +390,7 @@ std::vector<platform::TrashMoveResult> TrashLog::moveEachToTrash(
     // The items have moved; a failure here is not theirs.
   }
   // Every move is already safe in the journal; a fold that fails now is done by the next one.
-  rewriteLocked({});
+  fold();
   return results;
 }
 
@@ -399,60 +450,51 @@ std::optional<fs::path> TrashLog::moveOne(const fs::path& item,
   return landed;
 }
 
-bool TrashLog::rewriteLocked(const std::function<void(std::vector<Record>&)>& change) const {
+bool TrashLog::fold() const {
   TrashJournal journal(journalUrl_);
-  bool journalled = !journal.isEmpty();
-  TrashJournal::Contents contents = journalled ? journal.read() : TrashJournal::Contents{};
-  const std::vector<Record> happened = movesThatHappened(contents);
-  // A power cut may have emptied the .trashinfo of a move: the mover left its flush to ours.
-  // One look tells a complete one, which is left as it is.
-  for (const Record& move : happened) {
-    std::optional<fs::path> info = platform::trashInfoFileFor(move.inTrash);
-    auto status = info ? platform::linkStatus(*info) : std::nullopt;
-    if (status && S_ISREG(status->st_mode) && status->st_size > 0) continue;
-    platform::restoreTrashInfo(move.inTrash, move.original,
-                               std::chrono::system_clock::to_time_t(move.date));
-  }
+  const bool journalled = !journal.isEmpty();
+  const TrashJournal::Contents contents = journalled ? journal.read() : TrashJournal::Contents{};
+  const std::vector<Record> happened = movesToFold(contents);
   TrashJournal added(addedUrl_);
-  bool appended = false;
-  if (!change && !happened.empty() && fitsBeside(url_, addedUrl_, happened.size())) {
+  bool keptBeside = false;
+  if (!happened.empty() && fitsBeside(url_, addedUrl_, happened.size())) {
     try {
       added.appendIntents(happened);
-      appended = true;
+      keptBeside = true;
     } catch (const NotRecorded&) {
       // Written into the log whole instead.
     }
   }
-  if (!appended) {
-    const bool pending = !added.isEmpty();
-    Loaded loaded = load(url_);
-    std::vector<Record> records = loaded.records;
-    if (pending) addMoves(records, added.read().intents);
-    size_t newMoves = addMoves(records, happened);
-    // Adding moves is an append, which drops the records whose item left the Trash.
-    if (newMoves > 0 || pending) dropVanishedTidying(records);
-    if (change) change(records);
-    if ((newMoves > 0 || pending || change) && !store(url_, loaded, records)) return false;
-    // A crash before this leaves the moves in both; readers skip ids already read.
-    if (pending) added.clear();
+  if (!keptBeside) {
+    const FoldedLog folded = foldedLog(url_, added, happened);
+    if (folded.changed && !storeFolded(url_, added, folded)) return false;
   }
-  if (!journalled) return true;
-  removeAbandonedReservations(contents);
-  return journal.clear();
+  return !journalled || closeJournal(journal, contents);
+}
+
+bool TrashLog::foldThenRewrite(const std::function<void(std::vector<Record>&)>& change) const {
+  TrashJournal journal(journalUrl_);
+  const bool journalled = !journal.isEmpty();
+  const TrashJournal::Contents contents = journalled ? journal.read() : TrashJournal::Contents{};
+  TrashJournal added(addedUrl_);
+  FoldedLog folded = foldedLog(url_, added, movesToFold(contents));
+  change(folded.records);
+  if (!storeFolded(url_, added, folded)) return false;
+  return !journalled || closeJournal(journal, contents);
 }
 
 bool TrashLog::settle() {
   std::lock_guard guard(lock_);
   if (TrashJournal(journalUrl_).isEmpty()) return true;
   auto fileLock = platform::FileLock::acquire(lockUrl_);
-  return fileLock && rewriteLocked({});
+  return fileLock && fold();
 }
 
 std::vector<Record> TrashLog::records() const {
   std::lock_guard guard(lock_);
   TrashJournal journal(journalUrl_);
   if (!journal.isEmpty()) {
-    if (auto fileLock = platform::FileLock::acquire(lockUrl_)) rewriteLocked({});
+    if (auto fileLock = platform::FileLock::acquire(lockUrl_)) fold();
   }
   // The moves beside the log are read first: a rewrite that takes them in stores the log
   // before it removes them, so one of the two holds them whenever they are read.
@@ -480,7 +522,7 @@ bool TrashLog::append(const std::vector<Record>& added) {
   if (added.empty()) return true;
   std::lock_guard guard(lock_);
   auto fileLock = platform::FileLock::acquire(lockUrl_);
-  return fileLock && rewriteLocked([&](std::vector<Record>& records) {
+  return fileLock && foldThenRewrite([&](std::vector<Record>& records) {
            records.insert(records.end(), added.begin(), added.end());
            dropVanishedTidying(records);
          });
@@ -489,7 +531,7 @@ bool TrashLog::append(const std::vector<Record>& added) {
 bool TrashLog::remove(std::string_view id) {
   std::lock_guard guard(lock_);
   auto fileLock = platform::FileLock::acquire(lockUrl_);
-  return fileLock && rewriteLocked([&](std::vector<Record>& records) {
+  return fileLock && foldThenRewrite([&](std::vector<Record>& records) {
            std::erase_if(records, [&](const Record& r) { return r.id == id; });
          });
 }

@@ -166,10 +166,15 @@ class TrashLog {
   std::optional<std::filesystem::path> moveOne(const std::filesystem::path& item,
                                                const std::function<std::string()>& label,
                                                bool recycle);
-  // Holding both locks: folds the journal's moves into the records, applies `change` (when
-  // given), writes the log when either changed it, then releases the Trash names of moves
-  // that never happened and removes the journal. False when the write failed.
-  bool rewriteLocked(const std::function<void(std::vector<Record>&)>& change) const;
+  // Holding both locks: folds the journal's moves in — into a line beside the log when they
+  // fit (see the top), else into the log, written only when they changed it — then releases
+  // the Trash names of moves that never happened and removes the journal. False when a write
+  // failed.
+  bool fold() const;
+  // Holding both locks: folds the journal's moves into the log's records, applies `change`,
+  // writes the log whole (even when nothing changed), then closes the journal as fold does.
+  // False when the write failed.
+  bool foldThenRewrite(const std::function<void(std::vector<Record>&)>& change) const;
 
   std::filesystem::path url_, journalUrl_, lockUrl_, addedUrl_;
   // Serialises this instance's reads and read-modify-writes of the files; the flock on

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/platform/atomic_file.h"
 #include "core/platform/file_head.h"
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
+#include "core/platform/key_file.h"
 #include "core/platform/text.h"
 
 namespace quillbay::platform {
@@ -20,19 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Desktop entries, metainfo and deploy records are small; anything larger is not one.
-constexpr std::size_t kReadCap = 1024 * 1024;
-
-// The whole file, or nothing when it is missing, not a regular file or over the cap.
+// Desktop entries, metainfo and deploy records are small; anything larger is not one. The
+// whole file as UTF-8 text (ill-formed parts replaced), or nothing when it is missing, not a
+// regular file or over the cap.
 std::optional<std::string> readCapped(const fs::path& path) {
-  // Sized first: the reader sets aside as many bytes as it is allowed to read.
-  const std::optional<struct stat> status = fileStatus(path);
-  if (!status || !S_ISREG(status->st_mode) || status->st_size > static_cast<off_t>(kReadCap))
-    return std::nullopt;
-  std::optional<std::string> text =
-      readTextHead(path, static_cast<std::size_t>(status->st_size) + 1);
-  if (!text || text->size() > kReadCap) return std::nullopt;
-  return text;
+  const std::optional<std::string> bytes = readFile(path, nullptr, kSmallForeignFileCap);
+  if (!bytes) return std::nullopt;
+  return decodeUtf8Lossy(*bytes);
 }
 
 std::optional<fs::path> absoluteFromEnvironment(const char* name) {
@@ -47,56 +43,6 @@ bool isAsciiLetter(char c) {
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-// Calls `each(group, key, value)` for every "key=value" line of a key file, the group being
-// the last "[…]" header seen (empty before the first).
-template <typename Each>
-void forEachKeyFileEntry(std::string_view text, Each each) {
-  std::string_view group;
-  for (std::string_view line : splitDroppingEmpty(text, '\n')) {
-    line = trimmedView(line);
-    if (line.empty() || line.front() == '#') continue;
-    if (line.front() == '[') {
-      if (line.back() == ']') group = line.substr(1, line.size() - 2);
-      continue;
-    }
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
-    each(group, trimmedView(line.substr(0, equals)), trimmedView(line.substr(equals + 1)));
-  }
-}
-
-std::string unescapeDesktopValue(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
-      out += value[i];
-      continue;
-    }
-    switch (value[++i]) {
-      case 's':
-        out += ' ';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case '\\':
-        out += '\\';
-        break;
-      default:
-        out += '\\';
-        out += value[i];
-    }
-  }
-  return out;
 }
 
 void appendUtf8(std::string& out, std::uint32_t code) {
@@ -297,14 +243,13 @@ std::optional<FlatpakInstallation> flatpakInstallationOf(const fs::path& path,
 }
 
 std::optional<std::string> desktopEntryName(std::string_view text) {
-  std::optional<std::string> name;
-  forEachKeyFileEntry(text,
-                      [&](std::string_view group, std::string_view key, std::string_view value) {
-                        if (!name && group == "Desktop Entry" && key == "Name")
-                          name = unescapeDesktopValue(value);
-                      });
-  if (name && name->empty()) return std::nullopt;
-  return name;
+  for (const KeyFileEntry& entry : parseKeyFile(text)) {
+    if (entry.group != "Desktop Entry" || entry.key != "Name") continue;
+    std::string name = unescapedDesktopValue(entry.value);
+    if (name.empty()) return std::nullopt;
+    return name;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> newestReleaseVersion(std::string_view xml) {
@@ -369,13 +314,12 @@ std::optional<std::string> deployOrigin(std::string_view record) {
 }
 
 std::optional<std::string> flatpakInfoAppID(std::string_view text) {
-  std::optional<std::string> id;
-  forEachKeyFileEntry(text,
-                      [&](std::string_view group, std::string_view key, std::string_view value) {
-                        if (!id && group == "Application" && key == "name") id = std::string(value);
-                      });
-  if (id && !isFlatpakAppID(*id)) return std::nullopt;
-  return id;
+  for (const KeyFileEntry& entry : parseKeyFile(text)) {
+    if (entry.group != "Application" || entry.key != "name") continue;
+    if (!isFlatpakAppID(entry.value)) return std::nullopt;
+    return entry.value;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> cgroupFlatpakAppID(std::string_view text) {

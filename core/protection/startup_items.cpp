@@ -13,6 +13,7 @@
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
+#include "core/platform/key_file.h"
 #include "core/platform/linux_locations.h"
 #include "core/platform/paths.h"
 #include "core/platform/plist.h"
@@ -74,43 +75,6 @@ std::optional<StartupItem> fromLaunchPlist(const std::string& name, std::string_
     item.runAtLoad = runAtLoad->boolean().value_or(false);
   }
   return item;
-}
-
-// One "key=value" file with [groups] (desktop entries and systemd units): calls `visit` with
-// the group, key and value of every assignment, in order. `continuation` joins lines ending
-// in "\" (units only).
-template <typename Visit>
-void forEachAssignment(std::string_view text, bool continuation, Visit visit) {
-  std::string group;
-  std::string pending;
-  for (std::string_view rest = text; !rest.empty();) {
-    const size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (continuation) {
-      if (!line.empty() && line.back() == '\\') {
-        pending.append(line.substr(0, line.size() - 1)).push_back(' ');
-        continue;
-      }
-      if (!pending.empty()) {
-        pending.append(line);
-        line = pending;
-      }
-    }
-    const std::string_view trimmed = platform::trimmedView(line, " \t");
-    if (trimmed.empty() || trimmed.front() == '#' || (continuation && trimmed.front() == ';')) {
-      pending.clear();
-      continue;
-    }
-    if (trimmed.front() == '[' && trimmed.back() == ']') {
-      group = std::string(trimmed.substr(1, trimmed.size() - 2));
-    } else if (const size_t equals = trimmed.find('='); equals != std::string_view::npos) {
-      visit(group, platform::trimmedView(trimmed.substr(0, equals), " \t"),
-            platform::trimmedView(trimmed.substr(equals + 1), " \t"));
-    }
-    pending.clear();
-  }
 }
 
 // The first word of a command line, with double or single quotes and backslash escapes
@@ -183,63 +147,29 @@ std::string located(std::string program) {
   return Shell::resolve(program).value_or(program);
 }
 
-// Desktop entries first undo the string escapes of their format (\s, \n, \t, \r, \\);
-// the command line's own quoting comes after.
-std::string unescapeDesktopString(std::string_view value) {
-  std::string text;
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
-      text.push_back(value[i]);
-      continue;
-    }
-    switch (value[++i]) {
-      case 's':
-        text.push_back(' ');
-        break;
-      case 'n':
-        text.push_back('\n');
-        break;
-      case 't':
-        text.push_back('\t');
-        break;
-      case 'r':
-        text.push_back('\r');
-        break;
-      case '\\':
-        text.push_back('\\');
-        break;
-      default:
-        text.push_back('\\');
-        text.push_back(value[i]);
-        break;
-    }
-  }
-  return text;
-}
-
 std::optional<DesktopEntry> fromDesktopEntry(std::string_view text) {
   StartupItem item;
   bool isEntry = false;
   bool hidden = false;
   bool enabled = true;
-  forEachAssignment(text, false,
-                    [&](const std::string& group, std::string_view key, std::string_view value) {
-                      if (group != "Desktop Entry") return;
-                      isEntry = true;
-                      if (key == "Exec") {
-                        if (auto word = firstShellWord(unescapeDesktopString(value))) {
-                          item.program = located(*word);
-                        } else {
-                          item.program.reset();
-                        }
-                      } else if (key == "Hidden") {
-                        hidden = value == "true";
-                      } else if (key == "X-GNOME-Autostart-enabled") {
-                        enabled = value != "false";
-                      } else if (key == "X-GNOME-AutoRestart") {
-                        item.keepAlive = value == "true";
-                      }
-                    });
+  for (const platform::KeyFileEntry& entry : platform::parseKeyFile(text)) {
+    if (entry.group != "Desktop Entry") continue;
+    isEntry = true;
+    if (entry.key == "Exec") {
+      // The value's string escapes go first; the command line's own quoting comes after.
+      if (auto word = firstShellWord(platform::unescapedDesktopValue(entry.value))) {
+        item.program = located(*word);
+      } else {
+        item.program.reset();
+      }
+    } else if (entry.key == "Hidden") {
+      hidden = entry.value == "true";
+    } else if (entry.key == "X-GNOME-Autostart-enabled") {
+      enabled = entry.value != "false";
+    } else if (entry.key == "X-GNOME-AutoRestart") {
+      item.keepAlive = entry.value == "true";
+    }
+  }
   if (!isEntry) return std::nullopt;
   item.runAtLoad = !hidden && enabled;
   return DesktopEntry{std::move(item), hidden};
@@ -249,30 +179,32 @@ std::optional<DesktopEntry> fromDesktopEntry(std::string_view text) {
 std::optional<StartupItem> fromServiceUnit(std::string_view text, const std::string& userHome) {
   StartupItem item;
   bool seenStart = false;
-  forEachAssignment(
-      text, true, [&](const std::string& group, std::string_view key, std::string_view value) {
-        if (group == "Service" && key == "ExecStart") {
-          if (value.empty()) {  // an empty assignment resets the list
-            seenStart = false;
-            item.program.reset();
-            return;
-          }
-          if (seenStart) return;
-          seenStart = true;
-          // Prefixes such as "-" (failure ignored) or "+" (full privileges) are not the path.
-          value.remove_prefix(std::min(value.find_first_not_of("@-:+!"), value.size()));
-          auto word = firstWord(value);
-          if (!word) return;
-          // User units name their own programs as "%h/.local/bin/x".
-          if (!userHome.empty() && word->starts_with("%h/")) word = userHome + word->substr(2);
-          item.program = located(*word);
-        } else if (group == "Service" && key == "Restart") {
-          item.keepAlive = !value.empty() && value != "no";
-        } else if (group == "Install" &&
-                   (key == "WantedBy" || key == "RequiredBy" || key == "UpheldBy")) {
-          item.runAtLoad = !value.empty();
-        }
-      });
+  for (const platform::KeyFileEntry& entry :
+       platform::parseKeyFile(text, platform::KeyFileSyntax::systemdUnit)) {
+    const std::string_view key = entry.key;
+    std::string_view value = entry.value;
+    if (entry.group == "Service" && key == "ExecStart") {
+      if (value.empty()) {  // an empty assignment resets the list
+        seenStart = false;
+        item.program.reset();
+        continue;
+      }
+      if (seenStart) continue;
+      seenStart = true;
+      // Prefixes such as "-" (failure ignored) or "+" (full privileges) are not the path.
+      value.remove_prefix(std::min(value.find_first_not_of("@-:+!"), value.size()));
+      auto word = firstWord(value);
+      if (!word) continue;
+      // User units name their own programs as "%h/.local/bin/x".
+      if (!userHome.empty() && word->starts_with("%h/")) word = userHome + word->substr(2);
+      item.program = located(*word);
+    } else if (entry.group == "Service" && key == "Restart") {
+      item.keepAlive = !value.empty() && value != "no";
+    } else if (entry.group == "Install" &&
+               (key == "WantedBy" || key == "RequiredBy" || key == "UpheldBy")) {
+      item.runAtLoad = !value.empty();
+    }
+  }
   return item;
 }
 

@@ -11,7 +11,7 @@ namespace quillbay {
 
 namespace {
 
-constexpr int kFingerprintDepth = 2;
+constexpr int kBrewFingerprintDepth = 2;
 
 }  // namespace
 
@@ -43,13 +43,13 @@ Finding HomebrewProvider::scan(const Recipe& recipe, const ScanContext& context)
   if (!brew) return Finding(recipe, {}, {}, std::nullopt, std::string(kNotInstalled));
   const std::vector<std::string> folders = fingerprintFolders(context.home, brewPrefix(*brew));
   const std::string key(kCacheKey);
-  std::string fingerprint = ProviderCache::fingerprint(folders, kFingerprintDepth);
+  std::string fingerprint = ProviderCache::fingerprint(folders, kBrewFingerprintDepth);
   std::optional<std::vector<FindingItem>> found =
       ProviderCache::load(key, fingerprint, clock_->now());
   if (!found) {
     found = dryRunItems();
     // Taken again so that what the dry run itself touched does not void its own entry.
-    fingerprint = ProviderCache::fingerprint(folders, kFingerprintDepth);
+    fingerprint = ProviderCache::fingerprint(folders, kBrewFingerprintDepth);
     ProviderCache::save(key, fingerprint, *found, clock_->now());
   }
   return Finding(recipe, std::move(*found));

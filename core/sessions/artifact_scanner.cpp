@@ -344,7 +344,8 @@ std::vector<Artifact> scan(const std::vector<std::string>& roots, int depth,
   return artifacts;
 }
 
-std::map<std::string, std::string> recheck(const Artifact& artifact, const SafetyGuard& guard) {
+std::map<std::string, std::string> recheckAndDelete(const Artifact& artifact,
+                                                    const SafetyGuard& guard) {
   const std::string& path = artifact.path;
   std::map<std::string, std::string> failures;
   if (const SafetyGuard::Verdict verdict = guard.check(path); !verdict.allowed()) {

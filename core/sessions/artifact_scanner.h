@@ -63,6 +63,7 @@ std::optional<Date> projectTouched(std::string_view project, std::string_view ex
 // nothing was left to remove (already gone is fine). A refusal of the guard, a path that
 // is no longer a folder (a symbolic link included), a folder that no longer looks like
 // its kind, and removal errors are failures. Never throws.
-std::map<std::string, std::string> recheck(const Artifact& artifact, const SafetyGuard& guard);
+std::map<std::string, std::string> recheckAndDelete(const Artifact& artifact,
+                                                    const SafetyGuard& guard);
 
 }  // namespace quillbay::ArtifactScanner

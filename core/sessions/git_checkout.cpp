@@ -8,6 +8,7 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_status.h"
+#include "core/platform/key_file.h"
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
@@ -97,24 +98,13 @@ std::optional<bool> configuredBare(const std::string& commonFolder) {
     if (somethingAt(file)) return std::nullopt;
     return false;
   }
-  bool inCore = false, bare = false;
-  for (std::string_view line : platform::splitDroppingEmpty(*text, '\n')) {
-    line = platform::trimmedView(line);
-    if (line.starts_with('[')) {
-      inCore = platform::lowercased(std::string(line)) == "[core]";
+  bool bare = false;
+  for (const platform::KeyFileEntry& entry :
+       platform::parseKeyFile(*text, platform::KeyFileSyntax::gitConfig)) {
+    // Git's section and key names go in any case; "[core \"x\"]" is a subsection, not core.
+    if (platform::lowercased(entry.group) != "core" || platform::lowercased(entry.key) != "bare")
       continue;
-    }
-    if (!inCore) continue;
-    const std::size_t equals = line.find('=');
-    const std::string key =
-        platform::lowercased(std::string(platform::trimmedView(line.substr(0, equals))));
-    if (key != "bare") continue;
-    if (equals == std::string_view::npos) {
-      bare = true;  // a key without a value is true
-      continue;
-    }
-    const std::string value =
-        platform::lowercased(std::string(platform::trimmedView(line.substr(equals + 1))));
+    const std::string value = platform::lowercased(entry.value);
     bare = value == "true" || value == "yes" || value == "on" || value == "1";
   }
   return bare;

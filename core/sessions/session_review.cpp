@@ -39,7 +39,7 @@ std::size_t SessionReview::actionCount() const {
 
 namespace {
 
-constexpr NameTable<Kind, 6> kKindNames{{
+constexpr NameTable<Kind, 6> kRowKindNames{{
     {Kind::worktree, "worktree"},
     {Kind::browser, "browser"},
     {Kind::scratch, "scratch"},
@@ -58,12 +58,12 @@ constexpr NameTable<Decision, 4> kDecisionNames{{
 }  // namespace
 
 std::string_view toString(Kind value) {
-  const std::string_view name = nameOf(kKindNames, value);
+  const std::string_view name = nameOf(kRowKindNames, value);
   return name.empty() ? "other" : name;
 }
 
 std::optional<Kind> parseSessionReviewRowKind(std::string_view text) {
-  return valueOf(kKindNames, text);
+  return valueOf(kRowKindNames, text);
 }
 
 std::string_view toString(Decision value) {

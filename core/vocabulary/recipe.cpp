@@ -22,7 +22,7 @@ constexpr NameTable<RecipeCategory, 4> kCategoryNames{{
 constexpr NameTable<RemovalMethod, 2> kMethodNames{
     {{RemovalMethod::delete_, "delete"}, {RemovalMethod::trash, "trash"}}};
 
-constexpr NameTable<RunningGuard::Kind, 2> kKindNames{
+constexpr NameTable<RunningGuard::Kind, 2> kGuardKindNames{
     {{RunningGuard::Kind::bundleID, "bundleID"}, {RunningGuard::Kind::process, "process"}}};
 
 constexpr NameTable<ProviderID, 12> kProviderNames{{
@@ -108,10 +108,10 @@ const std::vector<ProviderID>& allProviderIDs() {
 }
 
 std::string_view toString(RunningGuard::Kind value) {
-  return nameOf(kKindNames, value);
+  return nameOf(kGuardKindNames, value);
 }
 std::optional<RunningGuard::Kind> parseRunningGuardKind(std::string_view text) {
-  return valueOf(kKindNames, text);
+  return valueOf(kGuardKindNames, text);
 }
 
 RunningGuard RunningGuard::forBundleID(std::string bundleID, std::string displayName) {

@@ -431,7 +431,7 @@ TEST_F(ArtifactScannerTest, DefaultRootsAreTheExistingUsualFoldersInOrder) {
 
 // ---- Re-check and removal ----------------------------------------------------------------
 
-class ArtifactRecheckTest : public ArtifactScannerTest {
+class ArtifactRecheckAndDeleteTest : public ArtifactScannerTest {
  protected:
   Artifact found(const fs::path& folder) {
     for (const Artifact& a : scanOne(root()))
@@ -439,8 +439,8 @@ class ArtifactRecheckTest : public ArtifactScannerTest {
     ADD_FAILURE() << "not found: " << folder;
     return {};
   }
-  std::map<std::string, std::string> recheck(const Artifact& a) {
-    return ArtifactScanner::recheck(a, SafetyGuard(home_.home().string()));
+  std::map<std::string, std::string> recheckAndDelete(const Artifact& a) {
+    return ArtifactScanner::recheckAndDelete(a, SafetyGuard(home_.home().string()));
   }
   fs::path nodeProject(const std::string& name) {
     touch(root() / name / "package.json");
@@ -450,16 +450,16 @@ class ArtifactRecheckTest : public ArtifactScannerTest {
   }
 };
 
-TEST_F(ArtifactRecheckTest, AnUnchangedFolderIsDeletedWhole) {
+TEST_F(ArtifactRecheckAndDeleteTest, AnUnchangedFolderIsDeletedWhole) {
   const fs::path modules = nodeProject("p");
   const Artifact a = found(modules);
-  EXPECT_TRUE(recheck(a).empty());
+  EXPECT_TRUE(recheckAndDelete(a).empty());
   EXPECT_FALSE(fs::exists(fs::symlink_status(modules)));
   EXPECT_TRUE(fs::exists(root() / "p/package.json"));
-  EXPECT_TRUE(recheck(a).empty()) << "already gone is done";
+  EXPECT_TRUE(recheckAndDelete(a).empty()) << "already gone is done";
 }
 
-TEST_F(ArtifactRecheckTest, AChangedPathIsLeftAlone) {
+TEST_F(ArtifactRecheckAndDeleteTest, AChangedPathIsLeftAlone) {
   const fs::path elsewhere = home_.home() / "elsewhere";
   touch(elsewhere / "keep.txt");
   struct Case {
@@ -487,14 +487,15 @@ TEST_F(ArtifactRecheckTest, AChangedPathIsLeftAlone) {
     const fs::path modules = nodeProject(c.name);
     const Artifact a = found(modules);
     c.change(modules);
-    EXPECT_EQ(recheck(a), (std::map<std::string, std::string>{{modules.string(), c.reason}}))
+    EXPECT_EQ(recheckAndDelete(a),
+              (std::map<std::string, std::string>{{modules.string(), c.reason}}))
         << c.name;
     EXPECT_TRUE(fs::exists(fs::symlink_status(modules))) << c.name;
   }
   EXPECT_TRUE(fs::exists(elsewhere / "keep.txt")) << "nothing removed through the link";
 }
 
-TEST_F(ArtifactRecheckTest, TheGuardIsAskedFirst) {
+TEST_F(ArtifactRecheckAndDeleteTest, TheGuardIsAskedFirst) {
   const fs::path project = home_.home() / ".ssh/p";
   touch(project / "package.json");
   allocate(project / "node_modules/blob", kBig);
@@ -505,11 +506,11 @@ TEST_F(ArtifactRecheckTest, TheGuardIsAskedFirst) {
   const SafetyGuard guard(home_.home().string());
   const std::string reason = guard.check(a.path).reason();
   ASSERT_FALSE(reason.empty());
-  EXPECT_EQ(recheck(a), (std::map<std::string, std::string>{{a.path, reason}}));
+  EXPECT_EQ(recheckAndDelete(a), (std::map<std::string, std::string>{{a.path, reason}}));
   EXPECT_TRUE(fs::exists(project / "node_modules/blob"));
 }
 
-TEST_F(ArtifactRecheckTest, AnXcodeBuildFolderKeepsOnlyItsKeptEntries) {
+TEST_F(ArtifactRecheckAndDeleteTest, AnXcodeBuildFolderKeepsOnlyItsKeptEntries) {
   const fs::path project = root() / "App";
   touch(project / "App.xcodeproj/project.pbxproj");
   const fs::path build = project / "build";
@@ -523,7 +524,7 @@ TEST_F(ArtifactRecheckTest, AnXcodeBuildFolderKeepsOnlyItsKeptEntries) {
   fs::create_symlink(home_.file("elsewhere/target.txt"), build / "link");
   const Artifact a = found(build);
   ASSERT_EQ(a.kind.id, "xcode");
-  EXPECT_TRUE(recheck(a).empty());
+  EXPECT_TRUE(recheckAndDelete(a).empty());
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(build))
     left.insert(entry.path().filename().string());
