@@ -8,7 +8,11 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 
+#include "Quillbay/harness/slow_home.h"
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/core_services.h"
 #include "Quillbay/model/data_folder.h"
+#include "Quillbay/model/launch_options.h"
 #include "Quillbay/shell/app_delegate.h"
 #include "Quillbay/shell/intents.h"
 #include "Quillbay/shell/quillbay_app.h"
@@ -21,6 +25,12 @@ Q_IMPORT_QML_PLUGIN(QuillbayPlugin)
 
 int main(int argc, char** argv) {
   quillbay::platform::setLaunchArguments(argc, argv);
+  // The switches, read once; everything below reads them from launchOptions().
+  const auto options = quillbay::LaunchOptions::parse(quillbay::platform::launchArguments());
+  quillbay::LaunchOptions::install(options);
+  // The core services the model runs on: the real ones, held back for a harness run that
+  // asks for a slow home folder.
+  quillbay::AppModel::useServices(quillbay::SlowHome::wrapIfAsked(quillbay::CoreServices::real()));
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   // The disk status shortcut answers without a window, a model or another instance: on

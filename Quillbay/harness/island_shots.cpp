@@ -10,8 +10,8 @@
 
 #include "Quillbay/harness/snapshot_runner.h"
 #include "Quillbay/model/app_model.h"
+#include "Quillbay/model/launch_options.h"
 #include "Quillbay/shell/island_controller.h"
-#include "core/platform/launch_args.h"
 
 namespace quillbay::IslandShots {
 namespace {
@@ -103,7 +103,7 @@ QWindow* islandPanel() {
 }
 
 void addScanShots(StepRunner& script, AppModel& model, const std::filesystem::path& folder) {
-  if (platform::hasLaunchFlag("--filmstrip")) {
+  if (launchOptions().filmstrip) {
     script.then([&model, folder](StepRunner::Done done) {
       if (!model.isBusy()) {
         done();
@@ -122,7 +122,7 @@ void addRestingShots(StepRunner& script, AppModel& model, const std::filesystem:
   script.then([folder](StepRunner::Done done) {
     islandShot("9c-island-resting", folder, std::move(done));
   });
-  if (platform::hasLaunchFlag("--island-film")) {
+  if (launchOptions().islandFilm) {
     script.then([folder](StepRunner::Done done) {
       // Only once the controller made its window; whether it shows is not asked.
       if (!IslandController::shared().panel()) {

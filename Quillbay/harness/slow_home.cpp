@@ -7,7 +7,7 @@
 #include <string_view>
 #include <thread>
 
-#include "core/platform/launch_args.h"
+#include "Quillbay/model/launch_options.h"
 
 namespace quillbay::SlowHome {
 
@@ -93,7 +93,7 @@ class SlowServices final : public CoreServices {
 }  // namespace
 
 std::optional<double> askedSeconds() {
-  if (!platform::launchValue("--snapshots")) return std::nullopt;
+  if (!launchOptions().snapshots) return std::nullopt;
   const char* text = std::getenv("QUILLBAY_SLOW_HOME_SECONDS");
   if (!text) return std::nullopt;
   std::string_view digits(text);

@@ -24,12 +24,12 @@
 #include "Quillbay/harness/step_runner.h"
 #include "Quillbay/harness/stop_test.h"
 #include "Quillbay/model/app_model.h"
+#include "Quillbay/model/launch_options.h"
 #include "Quillbay/model/page.h"
 #include "Quillbay/shell/main_window.h"
 #include "Quillbay/shell/quillbay_app.h"
 #include "Quillbay/theme/art_exporter.h"
 #include "core/platform/file_ops.h"
-#include "core/platform/launch_args.h"
 
 namespace quillbay {
 
@@ -109,7 +109,7 @@ void requestOrRender(QWindow* found, std::string shot, std::filesystem::path fol
 }  // namespace
 
 std::optional<std::filesystem::path> SnapshotRunner::directory() {
-  auto folder = platform::launchValue("--snapshots");
+  auto folder = launchOptions().snapshots;
   if (!folder) return std::nullopt;
   return std::filesystem::absolute(*folder);
 }
@@ -120,11 +120,11 @@ void SnapshotRunner::start(AppModel& model) {
   std::error_code ignored;
   std::filesystem::create_directories(*folder, ignored);
   auto quit = [] { QCoreApplication::quit(); };
-  if (platform::hasLaunchFlag("--stop-test")) {
+  if (launchOptions().stopTest) {
     StopTest::run(model, *folder, quit);
     return;
   }
-  runScript(model, *folder, !platform::hasLaunchFlag("--no-scan"), quit);
+  runScript(model, *folder, !launchOptions().noScan, quit);
 }
 
 namespace {
@@ -231,7 +231,7 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
                                Done finished) {
   auto script = StepRunner::make();
   script->wait(1.2);
-  if (platform::hasLaunchFlag("--min-size")) addShrink(*script);
+  if (launchOptions().minSize) addShrink(*script);
   addWelcomeShot(*script, model, folder);
   script->then([&model, folder](Done done) { capture(model, "0-home", folder, std::move(done)); });
   if (scan) addScanPictures(*script, model, folder);

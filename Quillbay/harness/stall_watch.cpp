@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "Quillbay/model/app_model.h"
+#include "Quillbay/model/launch_options.h"
 #include "Quillbay/model/page.h"
-#include "core/platform/launch_args.h"
 #include "core/platform/write_all.h"
 
 extern char** environ;
@@ -101,7 +101,7 @@ void StallMonitor::log(double delay, const std::string& context, Clock::time_poi
 }
 
 std::optional<std::filesystem::path> StallWatch::logPath() {
-  auto path = platform::launchValue("--stall-log");
+  auto path = launchOptions().stallLog;
   if (!path) return std::nullopt;
   return std::filesystem::absolute(*path);
 }

@@ -1,6 +1,5 @@
 #include "Quillbay/model/app_model.h"
 
-#include "Quillbay/harness/slow_home.h"
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/qt_text.h"
@@ -14,6 +13,7 @@ namespace quillbay {
 namespace {
 
 AppModel* qmlInstance = nullptr;
+CoreServices* chosenServices = nullptr;
 
 }  // namespace
 
@@ -34,10 +34,14 @@ AppModel& AppModel::shared() {
   static AppModel* model = [] {
     AppSupport::migrateIfNeeded();
     auto* made = new AppModel();  // lives as long as the process
-    made->start(SlowHome::wrapIfAsked(CoreServices::real()), SoundFX::shared());
+    made->start(chosenServices ? *chosenServices : CoreServices::real(), SoundFX::shared());
     return made;
   }();
   return *model;
+}
+
+void AppModel::useServices(CoreServices& services) {
+  chosenServices = &services;
 }
 
 AppModel& AppModel::forQml() {

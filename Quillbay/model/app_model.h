@@ -71,6 +71,9 @@ class AppModel : public QObject {
 
   // The process's model, made on first use (the application structure uses it first).
   static AppModel& shared();
+  // The core services shared() starts its model with; main() chooses them once, before the
+  // first call to shared(). Without a choice, the real ones.
+  static void useServices(CoreServices& services);
   // QML's "App" (views/qml_singletons.h): shared(), or the model a test chose with
   // useInQml().
   static AppModel& forQml();

@@ -3,11 +3,11 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/data_folder.h"
+#include "Quillbay/model/launch_options.h"
 #include "Quillbay/model/registered_defaults.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/history_store.h"
 #include "core/platform/defaults.h"
-#include "core/platform/launch_args.h"
 #include "core/protection/demo_data.h"
 #include "core/scan/access.h"
 #include "core/scan/item_labels.h"
@@ -17,7 +17,7 @@ namespace quillbay {
 namespace {
 
 bool snapshotsFolderGiven() {
-  return platform::launchValue("--snapshots").has_value();
+  return launchOptions().snapshots.has_value();
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void AppModel::start(CoreServices& services, ISoundFX& sound) {
 }
 
 bool AppModel::shouldShowWelcome() {
-  if (platform::hasLaunchFlag("--welcome")) return true;
+  if (launchOptions().welcome) return true;
   if (snapshotsFolderGiven()) return false;
   if (Access::noPrompts()) return false;
   if (isDemo()) return false;
@@ -79,7 +79,7 @@ void AppModel::dismissWelcome() {
 // --- demo mode ------------------------------------------------------------------------
 
 bool AppModel::isDemo() {
-  return platform::hasLaunchFlag("--demo");
+  return launchOptions().demo;
 }
 
 std::filesystem::path AppModel::demoFolder() {

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/platform/launch_args.h"
+#include "Quillbay/model/launch_options.h"
 #include "core/scan/app_support.h"
 
 namespace quillbay::DataFolder {
@@ -52,10 +52,9 @@ std::filesystem::path makeDemoFolder(const std::string& runtime, const std::stri
 }  // namespace
 
 std::optional<std::filesystem::path> chosen() {
-  if (auto folder = platform::launchValue("--snapshots")) {
-    return std::filesystem::absolute(*folder) / "appdata";
-  }
-  if (platform::hasLaunchFlag("--demo")) return demoFolder();
+  const auto options = launchOptions();
+  if (options.snapshots) return std::filesystem::absolute(*options.snapshots) / "appdata";
+  if (options.demo) return demoFolder();
   return std::nullopt;
 }
 

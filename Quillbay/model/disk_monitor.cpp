@@ -7,13 +7,13 @@
 #include "Quillbay/model/async.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/disk_state.h"
+#include "Quillbay/model/launch_options.h"
 #include "Quillbay/model/pill.h"
 #include "Quillbay/model/scan_state.h"
 #include "Quillbay/model/scheduler.h"
 #include "Quillbay/model/settings_state.h"
 #include "core/disk/history_store.h"
 #include "core/platform/defaults.h"
-#include "core/platform/launch_args.h"
 #include "core/protection/demo_data.h"
 #include "core/vocabulary/byte_format.h"
 
@@ -80,7 +80,7 @@ void DiskMonitor::refreshDisk() {
                   kAlertSeconds);
       return;
     }
-  } else if (!busy_() && !platform::launchValue("--snapshots") && forecast &&
+  } else if (!busy_() && !launchOptions().snapshots && forecast &&
              forecast->shouldAlert(lastAlert, now, kForecastWindowDays)) {
     if (auto runway = forecast->runwayText()) {
       platform::DefaultsStore::standard().set(kForecastAlertKey, toIso8601(now));

@@ -1,12 +1,12 @@
 #include "Quillbay/model/pill.h"
 
 #include "Quillbay/model/clean_state.h"
+#include "Quillbay/model/launch_options.h"
 #include "Quillbay/model/pill_state.h"
 #include "Quillbay/model/protection_state.h"
 #include "Quillbay/model/scan_progress.h"
 #include "Quillbay/model/scan_state.h"
 #include "Quillbay/model/settings_state.h"
-#include "core/platform/launch_args.h"
 
 namespace quillbay {
 
@@ -80,7 +80,7 @@ void Pill::noteUserInput() {
 
 void Pill::startIdleWatch() {
   if (idleTimer_ != 0) return;
-  if (platform::launchValue("--snapshots") || platform::launchValue("--tour")) return;
+  if (const auto options = launchOptions(); options.snapshots || options.tour) return;
   idleTick_ = [this] {
     idleTimer_ = Scheduler::main().after(kIdleTickSeconds, [this] {
       idleTick_();

@@ -9,6 +9,7 @@
 #include "Quillbay/harness/snapshot_runner.h"
 #include "Quillbay/harness/stall_watch.h"
 #include "Quillbay/model/app_model.h"
+#include "Quillbay/model/launch_options.h"
 #include "Quillbay/model/scheduler.h"
 #include "Quillbay/shell/intents.h"
 #include "Quillbay/shell/island_controller.h"
@@ -16,7 +17,6 @@
 #include "Quillbay/shell/tour_recorder.h"
 #include "Quillbay/shell/tray_item.h"
 #include "Quillbay/theme/art_exporter.h"
-#include "core/platform/launch_args.h"
 
 namespace quillbay {
 
@@ -25,7 +25,7 @@ AppDelegate::AppDelegate(AppModel& model, QObject* parent) : QObject(parent), mo
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::noteLoginLaunch() {
-  launchedAtLogin_ = platform::hasLaunchFlag("--launched-at-login");
+  launchedAtLogin_ = launchOptions().launchedAtLogin;
 }
 
 void AppDelegate::finishLaunching() {
@@ -47,11 +47,11 @@ void AppDelegate::finishLaunching() {
   }
 
   auto& scheduler = Scheduler::main();
-  if (platform::hasLaunchFlag("--front")) {
+  if (launchOptions().front) {
     // Brings the main window forward, showing it when it is hidden or minimised.
     scheduler.after(0.5, [this] { model_.showMainWindow(); });
   }
-  if (launchedAtLogin_ || platform::hasLaunchFlag("--start-hidden")) {
+  if (launchedAtLogin_ || launchOptions().startHidden) {
     scheduler.after(0.5, [this] {
       if (!windowAsked_) MainWindow::closeAll();
     });

@@ -17,6 +17,7 @@
 
 #include "Quillbay/harness/step_runner.h"
 #include "Quillbay/model/app_model.h"
+#include "Quillbay/model/launch_options.h"
 #include "Quillbay/model/page.h"
 #include "Quillbay/shell/main_window.h"
 #include "Quillbay/shell/quillbay_app.h"
@@ -24,7 +25,6 @@
 #include "Quillbay/views/tour_geometry.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/clock.h"
-#include "core/platform/launch_args.h"
 #include "core/protection/demo_data.h"
 #include "core/sessions/agent_handoff.h"
 #include "core/sessions/plan_text.h"
@@ -342,8 +342,9 @@ void start(AppModel& model, const std::filesystem::path& folder) {
 }  // namespace
 
 std::optional<std::filesystem::path> directory() {
-  if (!platform::hasLaunchFlag("--demo")) return std::nullopt;
-  auto folder = platform::launchValue("--tour");
+  const auto options = launchOptions();
+  if (!options.demo) return std::nullopt;
+  auto folder = options.tour;
   if (!folder) return std::nullopt;
   return std::filesystem::absolute(*folder);
 }

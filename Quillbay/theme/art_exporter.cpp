@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Quillbay/model/launch_options.h"
 #include "Quillbay/model/sound_fx.h"
 #include "Quillbay/theme/app_icon_art.h"
 #include "Quillbay/theme/fox_drawings.h"
@@ -20,7 +21,6 @@
 #include "Quillbay/theme/palette.h"
 #include "Quillbay/theme/pip_drawings.h"
 #include "core/platform/atomic_file.h"
-#include "core/platform/launch_args.h"
 
 namespace quillbay::ArtExporter {
 
@@ -112,7 +112,7 @@ std::vector<Row> sheetRows() {
 }  // namespace
 
 std::optional<std::filesystem::path> directory() {
-  auto value = platform::launchValue("--render-art");
+  auto value = launchOptions().renderArt;
   if (!value) return std::nullopt;
   std::error_code error;
   auto absolute = std::filesystem::absolute(*value, error);

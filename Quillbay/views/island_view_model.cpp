@@ -4,10 +4,10 @@
 
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/app_model.h"
+#include "Quillbay/model/launch_options.h"
 #include "Quillbay/views/date_text.h"
 #include "Quillbay/views/history_rows.h"
 #include "core/platform/clock.h"
-#include "core/platform/launch_args.h"
 
 namespace quillbay {
 namespace {
@@ -107,7 +107,7 @@ RecordListModel* IslandViewModel::entries() const {
 }
 
 double IslandViewModel::springResponse() {
-  return platform::hasLaunchFlag("--slowmo") ? 1.5 : 0.32;
+  return launchOptions().slowmo ? 1.5 : 0.32;
 }
 
 void IslandViewModel::setGeometry(const IslandGeometry& geometry) {

@@ -1,0 +1,42 @@
+// The application's launch switches, read once into one value. main() parses the command
+// line and installs the result before anything else runs; the model, the views, the shell and
+// the harness read their switch from `launchOptions()` and never look at the arguments.
+// Every switch the application knows is named here and nowhere else.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillbay {
+
+struct LaunchOptions {
+  // A switch with a value takes the argument after its first appearance; none when it is
+  // the last argument.
+  std::optional<std::string> snapshots;  // "--snapshots <folder>": the screenshot harness
+  std::optional<std::string> tour;       // "--tour <folder>": the tour recorder (with --demo)
+  std::optional<std::string> stallLog;   // "--stall-log <file>"
+  std::optional<std::string> renderArt;  // "--render-art <folder>": the art export
+  bool demo = false;                     // "--demo"
+  bool welcome = false;                  // "--welcome": the welcome shows whatever was saved
+  bool slowmo = false;                   // "--slowmo": the island's spring slowed down
+  bool stopTest = false;                 // "--stop-test"
+  bool noScan = false;                   // "--no-scan"
+  bool minSize = false;                  // "--min-size"
+  bool filmstrip = false;                // "--filmstrip"
+  bool islandFilm = false;               // "--island-film"
+  bool launchedAtLogin = false;          // "--launched-at-login"
+  bool front = false;                    // "--front"
+  bool startHidden = false;              // "--start-hidden"
+
+  // The switches among `arguments`, the program's name first.
+  static LaunchOptions parse(const std::vector<std::string>& arguments);
+  // Makes `options` the process's launch options; main() calls it once, before the model.
+  static void install(const LaunchOptions& options);
+};
+
+// The installed options; before main() installed any (a test run), the process's recorded
+// launch arguments parsed afresh, so tests steer through platform::setLaunchArguments.
+LaunchOptions launchOptions();
+
+}  // namespace quillbay
