@@ -96,7 +96,8 @@ std::vector<GrowthEntry> growthEntries() {
 }
 
 DiskLedger ledger() {
-  const DiskLedger::APFSReading reading{543'000'000'000, 5'000'000'000, 0};
+  // Swap as the whole-disk page's memory row reads it (insights' swapUsed).
+  const DiskLedger::APFSReading reading{544'900'000'000, 3'100'000'000, 0};
   return DiskLedger(volume(), reading, 412'000'000'000, 61'000'000'000, 38'000'000'000);
 }
 

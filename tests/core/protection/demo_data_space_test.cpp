@@ -108,11 +108,11 @@ TEST(DemoSpace, LedgerPartsAddUpToTheUsedSpace) {
       {Kind::apps, "Apps", 61'000'000'000, "Installed applications."},
       {Kind::shared, "Shared", 38'000'000'000,
        "/opt and /usr/local (Homebrew among them) — tools and data every user shares."},
-      {Kind::hidden, "System data", 32'000'000'000,
+      {Kind::hidden, "System data", 33'900'000'000,
        "Other users, system caches in /var and folders the system keeps private."},
       {Kind::macOS, "System", 26'002'584'320,
        "The system itself, boot files and update downloads. Read-only — nothing to clean here."},
-      {Kind::swap, "Memory on disk", 5'000'000'000,
+      {Kind::swap, "Memory on disk", 3'100'000'000,
        "Swap. The system manages it; it shrinks after a restart."},
   };
   EXPECT_EQ(ledger.parts, expected);
@@ -124,6 +124,8 @@ TEST(DemoSpace, LedgerPartsAddUpToTheUsedSpace) {
   EXPECT_EQ(ledger.parts[0].bytes, DemoData::spaceTree().root.bytes);
   EXPECT_EQ(ledger.total, DemoData::volume().total);
   EXPECT_EQ(ledger.free, DemoData::volume().free);
+  // The strip's memory and the page's memory row tell one figure.
+  EXPECT_EQ(ledger.parts[5].bytes, DemoData::insights().swapUsed);
 }
 
 TEST(DemoSpace, HiddenSpaceInsights) {
