@@ -47,4 +47,15 @@ AppTileTexts appTileTexts(const InstalledApp& app, Date now) {
   return texts;
 }
 
+QString appsSubtitle(bool anyFlatpak) {
+  if (!anyFlatpak) {
+    return QStringLiteral(
+        "Uninstall an app together with what it left in your home folder. Everything goes to "
+        "the Trash.");
+  }
+  return QStringLiteral(
+      "Uninstall an app together with what it left in your home folder. Flatpak apps are "
+      "removed with flatpak uninstall; what they left goes to the Trash.");
+}
+
 }  // namespace quillbay

@@ -1,9 +1,13 @@
 #include "Quillbay/views/apps_view_model.h"
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/views/apps_filter.h"
+#include "core/platform/flatpak.h"
+#include "core/platform/paths.h"
 
 namespace quillbay {
 namespace {
@@ -76,8 +80,13 @@ void AppsViewModel::choose(int row) {
 void AppsViewModel::rebuild() {
   std::vector<AppTileRow> rows;
   visible_.clear();
+  anyFlatpak_ = false;
   if (model_) {
     const auto& apps = model_->apps().apps();
+    const std::filesystem::path home = platform::homeFolder();
+    anyFlatpak_ = std::any_of(apps.begin(), apps.end(), [&](const InstalledApp& app) {
+      return platform::flatpakInstallationOf(app.url, home).has_value();
+    });
     visible_ = visibleApps(apps, query_, showApple_);
     Date now = model_->services() ? model_->services()->now() : std::chrono::system_clock::now();
     for (std::size_t index : visible_) {

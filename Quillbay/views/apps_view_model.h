@@ -15,6 +15,7 @@
 
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/record_list.h"
+#include "Quillbay/views/apps_filter.h"
 
 namespace quillbay {
 
@@ -36,6 +37,7 @@ class AppsViewModel : public QObject {
   Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
   Q_PROPERTY(bool showApple READ showApple WRITE setShowApple NOTIFY showAppleChanged)
   Q_PROPERTY(bool showProgress READ showProgress NOTIFY changed)
+  Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
   // The path of the application whose uninstall sheet is open; null when none.
   Q_PROPERTY(QVariant chosen READ chosen NOTIFY chosenChanged)
   // path, name, size, lastUsed, stale.
@@ -51,6 +53,7 @@ class AppsViewModel : public QObject {
   bool showApple() const { return showApple_; }
   void setShowApple(bool value);
   bool showProgress() const;
+  QString subtitle() const { return appsSubtitle(anyFlatpak_); }
   QVariant chosen() const;
   RecordListModel* tilesList() { return &tilesList_; }
   const std::vector<AppTileRow>& tiles() const { return tiles_; }
@@ -73,6 +76,7 @@ class AppsViewModel : public QObject {
   QPointer<AppModel> model_;
   QString query_;
   bool showApple_ = false;
+  bool anyFlatpak_ = false;  // some listed application is a Flatpak one
   std::vector<std::size_t> visible_;  // indices into the model's apps
   std::vector<AppTileRow> tiles_;
   RecordList<AppTileRow> tilesList_;

@@ -3,6 +3,7 @@
 // sheet, a move with failures keeps it open with one reason (the application's own first),
 // and an earlier opening's answers never reach a later one.
 #include "Quillbay/views/uninstall_sheet_model.h"
+#include "Quillbay/views/apps_view_model.h"
 
 #include <QSignalSpy>
 #include <atomic>
@@ -141,6 +142,11 @@ TEST_F(UninstallSheetModelTest, AFlatpakApplicationSaysFlatpakRemovesIt) {
   open();
   EXPECT_EQ(sheet.buttonTitle(), "Move to Trash");
   EXPECT_EQ(sheet.removalLine(), "");
+  AppsViewModel bundles;
+  bundles.setModel(model.get());
+  EXPECT_EQ(bundles.subtitle(),
+            "Uninstall an app together with what it left in your home folder. Everything goes to "
+            "the Trash.");
 
   InstalledApp flatpak = app;
   flatpak.url = test::installFlatpak(home.home() / ".local/share/flatpak",
@@ -153,6 +159,12 @@ TEST_F(UninstallSheetModelTest, AFlatpakApplicationSaysFlatpakRemovesIt) {
   model->apps().setChosen(flatpak);
   open();
   EXPECT_EQ(sheet.buttonTitle(), "Uninstall with Flatpak");
+  // The page above the sheet says the same once a Flatpak application is listed.
+  AppsViewModel page;
+  page.setModel(model.get());
+  EXPECT_EQ(page.subtitle(),
+            "Uninstall an app together with what it left in your home folder. Flatpak apps are "
+            "removed with flatpak uninstall; what they left goes to the Trash.");
   EXPECT_EQ(sheet.removalLine(),
             "Notes is removed with flatpak uninstall and can't be put back. Only its data goes "
             "to the Trash.");

@@ -72,7 +72,7 @@ Item {
                 id: pageHeader
                 width: parent.width
                 title: "Apps"
-                subtitle: "Uninstall an app together with what it left in your home folder. Everything goes to the Trash."
+                subtitle: view.subtitle
 
                 // No "Apple apps" switch: this system has none of Apple's own applications.
                 SearchField {
