@@ -26,6 +26,15 @@ AppModel::AppModel(QObject* parent) : QObject(parent), sidebar_(*this) {
   connect(&clean_, &CleanState::cleanPhaseChanged, this, &AppModel::busyChanged);
   connect(&clean_, &CleanState::reportsChanged, this, &AppModel::clearedProgressChanged);
   connect(&protection_, &ProtectionState::protectionPhaseChanged, this, &AppModel::busyChanged);
+  // Which sheet shows is decided in one place, from what the groups ask for.
+  auto pickSheet = [this] {
+    navigation_.setSheetRequests({clean_.showCleanSheet(), plans_.showPlanReview(),
+                                  sessions_.showSessionReview(), apps_.showUninstallSheet()});
+  };
+  connect(&clean_, &CleanState::showCleanSheetChanged, this, pickSheet);
+  connect(&plans_, &PlansState::showPlanReviewChanged, this, pickSheet);
+  connect(&sessions_, &SessionsState::showSessionReviewChanged, this, pickSheet);
+  connect(&apps_, &AppsState::chosenChanged, this, pickSheet);
 }
 
 AppModel::~AppModel() = default;
@@ -95,10 +104,6 @@ QString AppModel::sidebarSectionOf(const QString& pageName) const {
   auto page = PageInfo::fromRawValue(pageName.toStdString());
   return qtText(
       SectionInfo::rawValue(page ? PageInfo::sidebarSection(*page) : SidebarSection::home));
-}
-
-void AppModel::showMainWindowOn(const QString& pageName) {
-  showMainWindow(PageInfo::fromRawValue(pageName.toStdString()));
 }
 
 }  // namespace quillbay

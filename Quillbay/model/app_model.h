@@ -295,7 +295,6 @@ class AppModel : public QObject {
   Q_INVOKABLE QStringList pagesOf(const QString& sectionName) const;
   Q_INVOKABLE QString pageTitle(const QString& pageName) const;
   Q_INVOKABLE QString sidebarSectionOf(const QString& pageName) const;
-  Q_INVOKABLE void showMainWindowOn(const QString& pageName);  // "" keeps the page
   // All four scan parts unless something runs (the "Scan" command).
   Q_INVOKABLE void startScan() {
     if (started()) scanRun_.startScan();

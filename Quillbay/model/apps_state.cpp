@@ -9,7 +9,7 @@ void AppsState::setAppsPhase(Phase value) {
 }
 
 void AppsState::setApps(std::vector<InstalledApp> value) {
-  if (assignList(appsList_, apps_, std::move(value))) emit appsChanged();
+  if (observed::assign(apps_, std::move(value))) emit appsChanged();
 }
 
 void AppsState::setChosen(std::optional<InstalledApp> value) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Quillbay/model/phase.h"
-#include "Quillbay/model/record_roles.h"
 #include "core/scan/installed_apps.h"
 
 class TestHooks;  // the QML tests' hooks give the page a list of their own
@@ -20,8 +19,6 @@ class AppsState : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("a group of the App model")
-  // The lists the pages repeat.
-  Q_PROPERTY(quillbay::RecordListModel* apps READ appsList CONSTANT)
   // Whether the uninstall sheet shows, for chosen().
   Q_PROPERTY(bool showUninstallSheet READ showUninstallSheet NOTIFY chosenChanged)
 
@@ -30,7 +27,6 @@ class AppsState : public QObject {
   const Phase& appsPhase() const { return appsPhase_; }
   void setAppsPhase(Phase value);
   const std::vector<InstalledApp>& apps() const { return apps_; }
-  RecordListModel* appsList() { return &appsList_; }
   // The application whose uninstall sheet is open; setting one opens the sheet.
   const std::optional<InstalledApp>& chosen() const { return chosen_; }
   void setChosen(std::optional<InstalledApp> value);
@@ -53,8 +49,6 @@ class AppsState : public QObject {
   Phase appsPhase_;
   std::vector<InstalledApp> apps_;
   std::optional<InstalledApp> chosen_;
-  RecordList<InstalledApp> appsList_{[this]() -> const std::vector<InstalledApp>& { return apps_; },
-                                     appRoles(), this};
 };
 
 }  // namespace quillbay

@@ -8,6 +8,8 @@ namespace quillbay {
 namespace {
 
 constexpr double kScanWatchSeconds = 0.2;
+// The clean sheet waits for the review sheet before it to leave.
+constexpr double kCleanSheetDelay = 0.35;
 
 template <class Ids>
 int stateOver(const Ids& ids, const std::set<std::string>& selected) {
@@ -29,7 +31,9 @@ std::vector<std::string> idsOf(const Finding& finding) {
 }  // namespace
 
 CleanReview::~CleanReview() {
-  if (waiting_) Scheduler::main().cancel(waiting_);
+  for (auto handle : {waiting_, sheetTimer_}) {
+    if (handle) Scheduler::main().cancel(handle);
+  }
 }
 
 void CleanReview::toggleItem(const std::string& id) {
@@ -135,20 +139,26 @@ std::int64_t CleanReview::reclaimableBytes(const std::string& folder) const {
   return total;
 }
 
-void CleanReview::review(bool safeOnly) {
-  model_.dropActivePlanBeforeReview();
-  auto& clean = model_.clean();
-  clean.setPendingArtifacts({});
+std::vector<CleanSelection> CleanReview::pendingOf(const std::set<std::string>& ids,
+                                                 bool safeOnly) const {
   std::vector<CleanSelection> pending;
   for (const auto& finding : model_.scan().findings()) {
     if (!finding.isActionable()) continue;
     if (safeOnly && finding.recipe.safety != Safety::safe) continue;
     CleanSelection selection{finding.recipe, {}};
     for (const auto& item : finding.items) {
-      if (clean.selected().count(item.id)) selection.items.push_back(item);
+      if (ids.count(item.id)) selection.items.push_back(item);
     }
     if (!selection.items.empty()) pending.push_back(std::move(selection));
   }
+  return pending;
+}
+
+void CleanReview::review(bool safeOnly) {
+  model_.dropActivePlanBeforeReview();
+  auto& clean = model_.clean();
+  clean.setPendingArtifacts({});
+  auto pending = pendingOf(clean.selected(), safeOnly);
   bool any = !pending.empty();
   clean.setPendingSelections(std::move(pending));
   if (any) openSheet();
@@ -167,9 +177,15 @@ void CleanReview::reviewArtifacts() {
   if (any) openSheet();
 }
 
-void CleanReview::openSheet() {
+void CleanReview::openSheet(bool afterSheet) {
+  if (sheetTimer_) Scheduler::main().cancel(sheetTimer_);
+  sheetTimer_ = 0;
   model_.clean().setCleanPhase(Phase::idle());
-  model_.clean().setShowCleanSheet(true);
+  if (!afterSheet) return model_.clean().setShowCleanSheet(true);
+  sheetTimer_ = Scheduler::main().after(kCleanSheetDelay, [this] {
+    sheetTimer_ = 0;
+    model_.clean().setShowCleanSheet(true);
+  });
 }
 
 void CleanReview::quickClean() {

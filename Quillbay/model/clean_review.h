@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Quillbay/model/scheduler.h"
+#include "core/clean/clean_selection.h"
 #include "core/vocabulary/recipe.h"
 #include "core/sessions/project_groups.h"
 
@@ -44,14 +47,20 @@ class CleanReview {
   // Brings the overview forward and reviews the safe items, scanning the leftovers first
   // when there are no findings yet.
   void quickClean();
+  // The items of the actionable findings (only the safe ones for `safeOnly`) whose ids are
+  // in `ids`, finding by finding: what a review hands the clean sheet.
+  std::vector<CleanSelection> pendingOf(const std::set<std::string>& ids, bool safeOnly) const;
+  // Opens the clean sheet on the pending lists, ready to clean; `afterSheet` when a review
+  // sheet closes for it: it opens 0.35 s later, once that sheet has left.
+  void openSheet(bool afterSheet = false);
 
  private:
   void review(bool safeOnly);
-  void openSheet();
   void reviewWhenScanDone();
 
   AppModel& model_;
   Scheduler::Handle waiting_ = 0;
+  Scheduler::Handle sheetTimer_ = 0;
 };
 
 }  // namespace quillbay

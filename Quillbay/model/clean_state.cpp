@@ -29,7 +29,7 @@ void CleanState::setLastReport(std::optional<CleanReport> value) {
 }
 
 void CleanState::setReports(std::vector<CleanReport> value) {
-  if (assignListAlways(reportsList_, reports_, std::move(value))) emit reportsChanged();
+  if (observed::assignAlways(reports_, std::move(value))) emit reportsChanged();
 }
 
 void CleanState::setShowCleanSheet(bool value) {

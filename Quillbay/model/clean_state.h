@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "Quillbay/model/phase.h"
-#include "Quillbay/model/record_roles.h"
 #include "core/clean/clean_report.h"
 #include "core/clean/clean_selection.h"
 #include "core/sessions/artifact_kinds.h"
@@ -23,8 +22,6 @@ class CleanState : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("a group of the App model")
-  // The lists the pages repeat.
-  Q_PROPERTY(quillbay::RecordListModel* reports READ reportsList CONSTANT)
   Q_PROPERTY(
       bool showCleanSheet READ showCleanSheet WRITE setShowCleanSheet NOTIFY showCleanSheetChanged)
 
@@ -44,7 +41,6 @@ class CleanState : public QObject {
   const std::vector<CleanSelection>& pendingSelections() const { return pendingSelections_; }
   void setPendingSelections(std::vector<CleanSelection> value);  // notifies on every assignment
   const std::vector<Artifact>& pendingArtifacts() const { return pendingArtifacts_; }
-  RecordListModel* reportsList() { return &reportsList_; }
 
  signals:
   void selectedChanged();
@@ -77,8 +73,6 @@ class CleanState : public QObject {
   bool showCleanSheet_ = false;
   std::vector<CleanSelection> pendingSelections_;
   std::vector<Artifact> pendingArtifacts_;
-  RecordList<CleanReport> reportsList_{
-      [this]() -> const std::vector<CleanReport>& { return reports_; }, reportRoles(), this};
 };
 
 }  // namespace quillbay

@@ -9,7 +9,7 @@ void DuplicatesState::setDupPhase(Phase value) {
 }
 
 void DuplicatesState::setDuplicates(std::vector<DuplicateGroup> value) {
-  if (assignList(duplicatesList_, duplicates_, std::move(value))) emit duplicatesChanged();
+  if (observed::assign(duplicates_, std::move(value))) emit duplicatesChanged();
 }
 
 void DuplicatesState::setDupSelection(std::set<std::string> value) {

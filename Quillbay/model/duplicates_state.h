@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "Quillbay/model/phase.h"
-#include "Quillbay/model/record_roles.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/duplicate_group.h"
 
@@ -21,8 +20,6 @@ class DuplicatesState : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("a group of the App model")
-  // The lists the pages repeat.
-  Q_PROPERTY(quillbay::RecordListModel* duplicates READ duplicatesList CONSTANT)
 
  public:
   using QObject::QObject;
@@ -31,7 +28,6 @@ class DuplicatesState : public QObject {
   const std::vector<DuplicateGroup>& duplicates() const { return duplicates_; }
   const std::set<std::string>& dupSelection() const { return dupSelection_; }
   const std::vector<TrashLog::Record>& restorable() const { return restorable_; }
-  RecordListModel* duplicatesList() { return &duplicatesList_; }
 
  signals:
   void dupPhaseChanged();
@@ -51,9 +47,6 @@ class DuplicatesState : public QObject {
   std::vector<DuplicateGroup> duplicates_;
   std::set<std::string> dupSelection_;
   std::vector<TrashLog::Record> restorable_;
-  RecordList<DuplicateGroup> duplicatesList_{
-      [this]() -> const std::vector<DuplicateGroup>& { return duplicates_; }, duplicateRoles(),
-      this};
 };
 
 }  // namespace quillbay

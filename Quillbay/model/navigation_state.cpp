@@ -21,6 +21,18 @@ void NavigationState::openSection(SidebarSection section) {
   setSection(pageToOpen(section));
 }
 
+NavigationState::Sheet NavigationState::pickSheet(const SheetRequests& requests) {
+  if (requests.sessionReview) return Sheet::SessionReview;
+  if (requests.planReview) return Sheet::PlanReview;
+  if (requests.clean) return Sheet::Clean;
+  if (requests.uninstall) return Sheet::Uninstall;
+  return Sheet::None;
+}
+
+void NavigationState::setSheetRequests(const SheetRequests& requests) {
+  if (observed::assign(sheet_, pickSheet(requests))) emit sheetChanged();
+}
+
 void NavigationState::setCleanupFilter(std::optional<Safety> filter) {
   if (observed::assign(cleanupFilter_, filter)) emit cleanupFilterChanged();
 }

@@ -1,6 +1,6 @@
 // The navigation and page state group of the App model: the page the main window shows, the
-// page last shown in each sidebar section, the pages' own view state and the welcome. QML
-// reads it as App.navigation. Main thread only.
+// page last shown in each sidebar section, the pages' own view state, the welcome and the
+// sheet over the window. QML reads it as App.navigation. Main thread only.
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
@@ -36,9 +36,25 @@ class NavigationState : public QObject {
   Q_PROPERTY(QStringList spacePath READ spacePathList NOTIFY spacePathChanged)
   Q_PROPERTY(QString spaceTab READ spaceTabText WRITE setSpaceTabText NOTIFY spaceTabChanged)
   Q_PROPERTY(bool showWelcome READ showWelcome WRITE setShowWelcome NOTIFY showWelcomeChanged)
+  Q_PROPERTY(Sheet sheet READ sheet NOTIFY sheetChanged)
 
  public:
   using QObject::QObject;
+
+  // The sheet shown over the main window.
+  enum class Sheet { None, Clean, PlanReview, SessionReview, Uninstall };
+  Q_ENUM(Sheet)
+  // The sheets the groups ask for; more than one at a time when, say, a plan link arrives
+  // while the clean sheet is open.
+  struct SheetRequests {
+    bool clean = false;
+    bool planReview = false;
+    bool sessionReview = false;
+    bool uninstall = false;
+  };
+  // The one that shows: the session review over the plan review over the clean sheet over
+  // the uninstall sheet.
+  static Sheet pickSheet(const SheetRequests& requests);
 
   Page section() const { return section_; }
   // Every whole-value write ends with the section rule: lastPage[section's group] = page,
@@ -66,6 +82,8 @@ class NavigationState : public QObject {
   void setSpaceTab(std::string tab);
   bool showWelcome() const { return showWelcome_; }
   void setShowWelcome(bool value);
+  Sheet sheet() const { return sheet_; }
+  void setSheetRequests(const SheetRequests& requests);
 
   QString sectionName() const;
   void setSectionName(const QString& name);
@@ -88,6 +106,7 @@ class NavigationState : public QObject {
   void spacePathChanged();
   void spaceTabChanged();
   void showWelcomeChanged();
+  void sheetChanged();
 
  private:
   // Written by the scan run and the operations still to come.
@@ -104,6 +123,7 @@ class NavigationState : public QObject {
   std::vector<std::string> spacePath_;
   std::string spaceTab_ = "Map";
   bool showWelcome_ = false;
+  Sheet sheet_ = Sheet::None;
 };
 
 }  // namespace quillbay

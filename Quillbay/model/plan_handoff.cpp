@@ -15,14 +15,9 @@ namespace quillbay {
 
 namespace {
 
-constexpr double kCleanSheetDelay = 0.35;
 constexpr double kAlertSeconds = 6.0;
 
 }  // namespace
-
-PlanHandoff::~PlanHandoff() {
-  if (sheetTimer_) Scheduler::main().cancel(sheetTimer_);
-}
 
 std::optional<QString> PlanHandoff::planSegmentOf(const QString& link) {
   static const QString prefix = QStringLiteral("quillbay://plan/");
@@ -169,13 +164,8 @@ void PlanHandoff::approvePlan() {
   auto& clean = model_.clean();
   clean.setPendingArtifacts({});
   clean.setPendingSelections(std::move(chosen));
-  clean.setCleanPhase(Phase::idle());
   plans.setShowPlanReview(false);
-  if (sheetTimer_) Scheduler::main().cancel(sheetTimer_);
-  sheetTimer_ = Scheduler::main().after(kCleanSheetDelay, [this] {
-    sheetTimer_ = 0;
-    model_.clean().setShowCleanSheet(true);
-  });
+  model_.review().openSheet(true);
 }
 
 void PlanHandoff::declinePlan() {

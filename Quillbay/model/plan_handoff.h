@@ -25,7 +25,6 @@ class AppModel;
 class PlanHandoff {
  public:
   explicit PlanHandoff(AppModel& model) : model_(model) {}
-  ~PlanHandoff();
   PlanHandoff(const PlanHandoff&) = delete;
   PlanHandoff& operator=(const PlanHandoff&) = delete;
 
@@ -74,7 +73,6 @@ class PlanHandoff {
   static std::vector<Recipe> recipesOf(const CleanPlan& plan);
 
   AppModel& model_;
-  Scheduler::Handle sheetTimer_ = 0;
 };
 
 }  // namespace quillbay

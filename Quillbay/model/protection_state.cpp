@@ -9,7 +9,7 @@ void ProtectionState::setProtectionPhase(Phase value) {
 }
 
 void ProtectionState::setSecurity(std::vector<SecurityFinding> value) {
-  if (assignList(securityList_, security_, std::move(value))) emit securityChanged();
+  if (observed::assign(security_, std::move(value))) emit securityChanged();
 }
 
 void ProtectionState::setPosture(std::vector<ProtectionScanner::PostureCheck> value) {

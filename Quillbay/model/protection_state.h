@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Quillbay/model/phase.h"
-#include "Quillbay/model/record_roles.h"
 #include "core/protection/health_report.h"
 #include "core/protection/protection_types.h"
 #include "core/protection/startup_impact.h"
@@ -21,8 +20,6 @@ class ProtectionState : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("a group of the App model")
-  // The lists the pages repeat.
-  Q_PROPERTY(quillbay::RecordListModel* security READ securityList CONSTANT)
 
  public:
   using QObject::QObject;
@@ -39,7 +36,6 @@ class ProtectionState : public QObject {
 
   // The security findings of medium or high risk, in their order.
   std::vector<SecurityFinding> flaggedSecurity() const;
-  RecordListModel* securityList() { return &securityList_; }
 
  signals:
   void protectionPhaseChanged();
@@ -54,8 +50,6 @@ class ProtectionState : public QObject {
   std::vector<ProtectionScanner::PostureCheck> posture_;
   std::optional<HealthReport> health_;
   std::vector<StartupImpact::Row> startupRows_;
-  RecordList<SecurityFinding> securityList_{
-      [this]() -> const std::vector<SecurityFinding>& { return security_; }, securityRoles(), this};
 };
 
 }  // namespace quillbay

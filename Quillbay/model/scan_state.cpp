@@ -9,7 +9,7 @@ void ScanState::setScanPhase(Phase value) {
 }
 
 void ScanState::setFindings(std::vector<Finding> value) {
-  if (assignListAlways(findingsList_, findings_, std::move(value))) emit findingsChanged();
+  if (observed::assignAlways(findings_, std::move(value))) emit findingsChanged();
 }
 
 void ScanState::setArtifactPhase(Phase value) {
@@ -17,11 +17,11 @@ void ScanState::setArtifactPhase(Phase value) {
 }
 
 void ScanState::setArtifacts(std::vector<Artifact> value) {
-  if (assignList(artifactsList_, artifacts_, std::move(value))) emit artifactsChanged();
+  if (observed::assign(artifacts_, std::move(value))) emit artifactsChanged();
 }
 
 void ScanState::setArtifactsAlways(std::vector<Artifact> value) {
-  if (assignListAlways(artifactsList_, artifacts_, std::move(value))) emit artifactsChanged();
+  if (observed::assignAlways(artifacts_, std::move(value))) emit artifactsChanged();
 }
 
 void ScanState::setDeepPhase(Phase value) {
@@ -29,7 +29,7 @@ void ScanState::setDeepPhase(Phase value) {
 }
 
 void ScanState::setDeep(std::optional<DeepScanResult> value) {
-  if (assignListAlways(largeFilesList_, deep_, std::move(value))) emit deepChanged();
+  if (observed::assignAlways(deep_, std::move(value))) emit deepChanged();
 }
 
 void ScanState::setGrowthBaseline(std::optional<SizeSnapshot> value) {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "Quillbay/model/phase.h"
-#include "Quillbay/model/record_roles.h"
 #include "Quillbay/model/stop_flag.h"
 #include "core/disk/deep_scan_types.h"
 #include "core/disk/growth.h"
@@ -27,11 +26,6 @@ class ScanState : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("a group of the App model")
-  // The lists the pages repeat.
-  Q_PROPERTY(quillbay::RecordListModel* findings READ findingsList CONSTANT)
-  Q_PROPERTY(quillbay::RecordListModel* artifacts READ artifactsList CONSTANT)
-  // The home measurement's largest files.
-  Q_PROPERTY(quillbay::RecordListModel* largeFiles READ largeFilesList CONSTANT)
 
  public:
   using QObject::QObject;
@@ -68,9 +62,6 @@ class ScanState : public QObject {
   std::int64_t safeBytes() const;
   // The same over the findings whose recipe is review.
   std::int64_t reviewBytes() const;
-  RecordListModel* findingsList() { return &findingsList_; }
-  RecordListModel* artifactsList() { return &artifactsList_; }
-  RecordListModel* largeFilesList() { return &largeFilesList_; }
 
  signals:
   void scanPhaseChanged();
@@ -104,11 +95,6 @@ class ScanState : public QObject {
   std::vector<Artifact> artifacts_;
   Phase deepPhase_;
   std::optional<DeepScanResult> deep_;
-  static inline const std::vector<LargeFile> noLargeFiles_;
-  RecordList<LargeFile> largeFilesList_{[this]() -> const std::vector<LargeFile>& {
-                                          return deep_ ? deep_->largeFiles : noLargeFiles_;
-                                        },
-                                        largeFileRoles(), this};
   std::optional<SizeSnapshot> growthBaseline_;
   double deepFraction_ = 0;
   double smartProgressFloor_ = 0;
@@ -118,10 +104,6 @@ class ScanState : public QObject {
   std::shared_ptr<StopFlag> stopFlag_ = std::make_shared<StopFlag>();
   bool scanAnnounced_ = true;
   int landedParts_ = 0;
-  RecordList<Finding> findingsList_{[this]() -> const std::vector<Finding>& { return findings_; },
-                                    findingRoles(), this};
-  RecordList<Artifact> artifactsList_{
-      [this]() -> const std::vector<Artifact>& { return artifacts_; }, artifactRoles(), this};
 };
 
 }  // namespace quillbay

@@ -5,11 +5,11 @@
 namespace quillbay {
 
 void SessionsState::setStrays(std::vector<StrayProcess> value) {
-  if (assignList(straysList_, strays_, std::move(value))) emit straysChanged();
+  if (observed::assign(strays_, std::move(value))) emit straysChanged();
 }
 
 void SessionsState::setStraysAlways(std::vector<StrayProcess> value) {
-  if (assignListAlways(straysList_, strays_, std::move(value))) emit straysChanged();
+  if (observed::assignAlways(strays_, std::move(value))) emit straysChanged();
 }
 
 void SessionsState::setStrayMessage(std::optional<std::string> value) {
@@ -21,7 +21,7 @@ void SessionsState::setAiProjects(std::vector<ProjectGroup> value) {
 }
 
 void SessionsState::setSessions(std::vector<SessionRecord> value) {
-  if (assignList(sessionsList_, sessions_, std::move(value))) emit sessionsChanged();
+  if (observed::assign(sessions_, std::move(value))) emit sessionsChanged();
 }
 
 void SessionsState::setLiveProcesses(std::vector<SessionRecord::Proc> value) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "Quillbay/model/record_roles.h"
 #include "core/scan/stray_processes.h"
 #include "core/sessions/project_attribution.h"
 #include "core/sessions/project_groups.h"
@@ -22,9 +21,6 @@ class SessionsState : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("a group of the App model")
-  // The lists the pages repeat.
-  Q_PROPERTY(quillbay::RecordListModel* strays READ straysList CONSTANT)
-  Q_PROPERTY(quillbay::RecordListModel* sessions READ sessionsList CONSTANT)
   Q_PROPERTY(bool showSessionReview READ showSessionReview WRITE setShowSessionReview NOTIFY
                  showSessionReviewChanged)
 
@@ -42,8 +38,6 @@ class SessionsState : public QObject {
   void setShowSessionReview(bool value);
   const std::optional<std::string>& sessionReviewFocus() const { return sessionReviewFocus_; }
   void setSessionReviewFocus(std::optional<std::string> value);
-  RecordListModel* straysList() { return &straysList_; }
-  RecordListModel* sessionsList() { return &sessionsList_; }
 
  signals:
   void straysChanged();
@@ -72,10 +66,6 @@ class SessionsState : public QObject {
   ProjectAttribution::Index projectIndex_;
   bool showSessionReview_ = false;
   std::optional<std::string> sessionReviewFocus_;
-  RecordList<StrayProcess> straysList_{
-      [this]() -> const std::vector<StrayProcess>& { return strays_; }, strayRoles(), this};
-  RecordList<SessionRecord> sessionsList_{
-      [this]() -> const std::vector<SessionRecord>& { return sessions_; }, sessionRoles(), this};
 };
 
 }  // namespace quillbay

@@ -19,7 +19,6 @@ namespace quillbay {
 namespace {
 
 constexpr double kStrayRefreshDelay = 1.2;
-constexpr double kCleanSheetDelay = 0.35;
 constexpr std::size_t kTranscriptLimit = 60;
 
 struct SessionsLoad {
@@ -31,9 +30,7 @@ struct SessionsLoad {
 }  // namespace
 
 SessionsWork::~SessionsWork() {
-  for (auto handle : {refreshTimer_, sheetTimer_}) {
-    if (handle) Scheduler::main().cancel(handle);
-  }
+  if (refreshTimer_) Scheduler::main().cancel(refreshTimer_);
 }
 
 void SessionsWork::refreshStrays() {
@@ -146,25 +143,12 @@ void SessionsWork::tidySession(const std::set<std::string>& ids) {
   model_.dropActivePlanBeforeReview();
   auto& clean = model_.clean();
   clean.setPendingArtifacts({});
-  std::vector<CleanSelection> pending;
-  for (const auto& finding : model_.scan().findings()) {
-    if (!finding.isActionable()) continue;
-    CleanSelection selection{finding.recipe, {}};
-    for (const auto& item : finding.items) {
-      if (ids.count(item.id)) selection.items.push_back(item);
-    }
-    if (!selection.items.empty()) pending.push_back(std::move(selection));
-  }
+  auto pending = model_.review().pendingOf(ids, false);
   bool any = !pending.empty();
   clean.setPendingSelections(std::move(pending));
   if (!any) return;
-  clean.setCleanPhase(Phase::idle());
   model_.sessions().setShowSessionReview(false);
-  if (sheetTimer_) Scheduler::main().cancel(sheetTimer_);
-  sheetTimer_ = Scheduler::main().after(kCleanSheetDelay, [this] {
-    sheetTimer_ = 0;
-    model_.clean().setShowCleanSheet(true);
-  });
+  model_.review().openSheet(true);
 }
 
 std::size_t SessionsWork::findingsFingerprint() const {

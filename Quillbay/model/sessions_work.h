@@ -41,7 +41,6 @@ class SessionsWork {
  private:
   AppModel& model_;
   Scheduler::Handle refreshTimer_ = 0;
-  Scheduler::Handle sheetTimer_ = 0;
   int projectsGeneration_ = 0;
 };
 

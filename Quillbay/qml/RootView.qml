@@ -13,11 +13,12 @@ Item {
     // Sheets wait for their window: one shown before it would never be drawn.
     readonly property bool hostShown: Window.window !== null && Window.window.visible
     // The sheet shown over the window, if any.
+    readonly property int sheet: App.navigation.sheet
     readonly property Window attachedSheet: !hostShown ? null
-                                          : App.sessions.showSessionReview ? sessionReviewSheet
-                                          : App.plans.showPlanReview ? planReviewSheet
-                                          : App.clean.showCleanSheet ? cleanSheet
-                                          : App.apps.showUninstallSheet ? uninstallSheet : null
+                                          : sheet === NavigationState.SessionReview ? sessionReviewSheet
+                                          : sheet === NavigationState.PlanReview ? planReviewSheet
+                                          : sheet === NavigationState.Clean ? cleanSheet
+                                          : sheet === NavigationState.Uninstall ? uninstallSheet : null
 
     // Page transitions: in from 8 below while fading in; out by fading.
     component PageSlot: Loader {
@@ -192,7 +193,7 @@ Item {
         id: cleanSheet
         objectName: "cleanSheet"
         host: root.Window.window
-        visible: App.clean.showCleanSheet && root.hostShown
+        visible: root.attachedSheet === cleanSheet
         onDismissed: App.clean.showCleanSheet = false
     }
 
@@ -200,7 +201,7 @@ Item {
         id: planReviewSheet
         objectName: "planReviewSheet"
         host: root.Window.window
-        visible: App.plans.showPlanReview && root.hostShown
+        visible: root.attachedSheet === planReviewSheet
         onDismissed: App.plans.showPlanReview = false
     }
 
@@ -208,7 +209,7 @@ Item {
         id: sessionReviewSheet
         objectName: "sessionReviewSheet"
         host: root.Window.window
-        visible: App.sessions.showSessionReview && root.hostShown
+        visible: root.attachedSheet === sessionReviewSheet
         onDismissed: App.sessions.showSessionReview = false
     }
 
@@ -226,7 +227,7 @@ Item {
         id: uninstallSheet
         objectName: "uninstallSheet"
         host: root.Window.window
-        visible: App.apps.showUninstallSheet && root.hostShown
+        visible: root.attachedSheet === uninstallSheet
         onDismissed: App.apps.closeUninstallSheet()
     }
 

@@ -21,7 +21,6 @@ class FreeSpaceChart : public QQuickPaintedItem {
   Q_PROPERTY(quillbay::DiskState* disk READ disk WRITE setDisk NOTIFY diskChanged)
   // "last N days", counted to the moment the timeline last changed.
   Q_PROPERTY(QString spanText READ spanText NOTIFY historyChanged)
-  Q_PROPERTY(int pointCount READ pointCount NOTIFY historyChanged)
 
  public:
   explicit FreeSpaceChart(QQuickItem* parent = nullptr);

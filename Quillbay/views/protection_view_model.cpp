@@ -363,9 +363,6 @@ QString ProtectionViewModel::defencesTitle() const {
 QString ProtectionViewModel::turnOnTitle() const {
   return turnOnInSettingsTitle();
 }
-QString ProtectionViewModel::showInFilesHelp() const {
-  return quillbay::showInFilesHelp();
-}
 QString ProtectionViewModel::openInSettingsHelp() const {
   return quillbay::openInSettingsHelp();
 }

@@ -113,7 +113,6 @@ class ProtectionViewModel : public QObject {
   Q_PROPERTY(QString checkingText READ checkingText CONSTANT)
   Q_PROPERTY(QString defencesTitle READ defencesTitle CONSTANT)
   Q_PROPERTY(QString turnOnTitle READ turnOnTitle CONSTANT)
-  Q_PROPERTY(QString showInFilesHelp READ showInFilesHelp CONSTANT)
   Q_PROPERTY(QString openInSettingsHelp READ openInSettingsHelp CONSTANT)
   Q_PROPERTY(QString moveToTrashHelp READ moveToTrashHelp CONSTANT)
   Q_PROPERTY(QString healthTitle READ healthTitle CONSTANT)
@@ -154,7 +153,6 @@ class ProtectionViewModel : public QObject {
   QString checkingText() const;
   QString defencesTitle() const;
   QString turnOnTitle() const;
-  QString showInFilesHelp() const;
   QString openInSettingsHelp() const;
   QString moveToTrashHelp() const;
   QString healthTitle() const;

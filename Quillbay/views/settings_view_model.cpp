@@ -10,12 +10,6 @@ namespace quillbay {
 SettingsViewModel::SettingsViewModel(QObject* parent)
     : QObject(parent), program_(QCoreApplication::applicationFilePath()) {}
 
-void SettingsViewModel::setProgram(const QString& program) {
-  if (program_ == program) return;
-  program_ = program;
-  emit programChanged();
-}
-
 double SettingsViewModel::lowSpaceMinimum() const {
   return kLowSpaceMinimumGB;
 }

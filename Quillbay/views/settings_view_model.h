@@ -13,8 +13,6 @@ namespace quillbay {
 class SettingsViewModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  // The program the autostart entry starts; this executable unless set.
-  Q_PROPERTY(QString program READ program WRITE setProgram NOTIFY programChanged)
   Q_PROPERTY(bool loginItem READ loginItem NOTIFY loginChanged)
   Q_PROPERTY(QString loginError READ loginError NOTIFY loginChanged)
   Q_PROPERTY(double lowSpaceMinimum READ lowSpaceMinimum CONSTANT)
@@ -28,8 +26,8 @@ class SettingsViewModel : public QObject {
  public:
   explicit SettingsViewModel(QObject* parent = nullptr);
 
-  QString program() const { return program_; }
-  void setProgram(const QString& program);
+  // The program the autostart entry starts; this executable unless set.
+  void setProgram(const QString& program) { program_ = program; }
   bool loginItem() const { return loginItem_; }
   QString loginError() const { return loginError_; }
   double lowSpaceMinimum() const;
@@ -48,7 +46,6 @@ class SettingsViewModel : public QObject {
   Q_INVOKABLE QString lowSpaceLabel(double gigabytes) const;
 
  signals:
-  void programChanged();
   void loginChanged();
 
  private:

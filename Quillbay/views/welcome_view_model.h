@@ -19,7 +19,6 @@ class WelcomeViewModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(quillbay::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
-  Q_PROPERTY(bool hasAccess READ hasAccess NOTIFY accessChanged)
   Q_PROPERTY(QString accessSymbol READ accessSymbol NOTIFY accessChanged)
   Q_PROPERTY(bool accessAccent READ accessAccent NOTIFY accessChanged)
   Q_PROPERTY(QString accessTitle READ accessTitle NOTIFY accessChanged)
@@ -45,7 +44,7 @@ class WelcomeViewModel : public QObject {
   // "Not now": welcomed and the welcome away; no scan.
   Q_INVOKABLE void notNow();
   // Reads the access state again (the application became active).
-  Q_INVOKABLE void refreshAccess();
+  void refreshAccess();
 
   // Writes `welcomed` = true to the application's user defaults.
   static void markWelcomed();

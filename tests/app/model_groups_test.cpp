@@ -167,61 +167,8 @@ TEST_F(ModelFixture, SettingsStateObservedWrites) {
 
 // --- list models ----------------------------------------------------------------------------
 
-RecordListModel& listOf(QObject& group, const char* name) {
-  return *group.property(name).value<RecordListModel*>();
-}
-
 QVariant roleOf(RecordListModel& list, int row, const QByteArray& name) {
   return list.data(list.index(row), list.roleNames().key(name));
-}
-
-TEST_F(ModelFixture, ListModelsResetByTheObservedRule) {
-  auto& model = start();
-  auto& strays = listOf(model.sessions(), "strays");
-  QSignalSpy strayResets(&strays, &QAbstractItemModel::modelReset);
-  model.sessions().setStrays({});
-  EXPECT_EQ(strayResets.count(), 0) << "an equal list stays silent";
-  StrayProcess stray;
-  stray.pid = 42;
-  stray.command = "node server.js";
-  stray.verdict = StrayProcess::Verdict::likelyStray;
-  model.sessions().setStrays({stray});
-  EXPECT_EQ(strayResets.count(), 1);
-  ASSERT_EQ(strays.rowCount(), 1);
-  EXPECT_EQ(strays.property("count"), 1);
-  EXPECT_EQ(roleOf(strays, 0, "pid"), 42);
-  EXPECT_EQ(roleOf(strays, 0, "command"), "node server.js");
-  EXPECT_EQ(roleOf(strays, 0, "likelyStray"), true);
-  EXPECT_FALSE(roleOf(strays, 1, "pid").isValid());
-
-  auto& findings = listOf(model.scan(), "findings");
-  QSignalSpy findingResets(&findings, &QAbstractItemModel::modelReset);
-  model.scan().setFindings({});
-  model.scan().setFindings({});
-  EXPECT_EQ(findingResets.count(), 2) << "findings announce every assignment";
-
-  Recipe recipe;
-  recipe.id = "npm-cache";
-  recipe.title = "npm cache";
-  model.scan().setFindings(
-      {Finding(recipe, {FindingItem::make("item", std::nullopt, "item", std::nullopt, 300)})});
-  auto& list = listOf(model.scan(), "findings");
-  EXPECT_EQ(roleOf(list, 0, "id"), "npm-cache");
-  EXPECT_EQ(roleOf(list, 0, "title"), "npm cache");
-  EXPECT_EQ(roleOf(list, 0, "totalBytes").toLongLong(), 300);
-}
-
-TEST_F(ModelFixture, LargeFilesListFollowsTheHomeMeasurement) {
-  auto& model = start();
-  auto& files = listOf(model.scan(), "largeFiles");
-  EXPECT_EQ(files.rowCount(), 0);
-  DeepScanResult deep;
-  deep.largeFiles.push_back(LargeFile{"/home/u/movie.mkv", 5'000'000'000, Date{}, false});
-  model.scan().setDeep(deep);
-  ASSERT_EQ(files.rowCount(), 1);
-  EXPECT_EQ(roleOf(files, 0, "name"), "movie.mkv");
-  model.scan().setDeep(std::nullopt);
-  EXPECT_EQ(files.rowCount(), 0);
 }
 
 TEST_F(ModelFixture, ActivityEntriesListGrowsWithTheLog) {

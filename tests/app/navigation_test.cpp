@@ -57,6 +57,53 @@ TEST(SectionRule, UnknownNamesChangeNothing) {
   EXPECT_EQ(model.navigation().sectionName(), "apps");
 }
 
+TEST(SheetRule, OneSheetShowsWhenSeveralAreAskedFor) {
+  using Sheet = NavigationState::Sheet;
+  struct Case {
+    NavigationState::SheetRequests asked;
+    Sheet shows;
+  } cases[] = {
+      {{}, Sheet::None},
+      {{.clean = true}, Sheet::Clean},
+      {{.planReview = true}, Sheet::PlanReview},
+      {{.sessionReview = true}, Sheet::SessionReview},
+      {{.uninstall = true}, Sheet::Uninstall},
+      // A plan link arriving while the clean sheet is open.
+      {{.clean = true, .planReview = true}, Sheet::PlanReview},
+      {{.clean = true, .sessionReview = true}, Sheet::SessionReview},
+      {{.planReview = true, .sessionReview = true}, Sheet::SessionReview},
+      {{.clean = true, .uninstall = true}, Sheet::Clean},
+      {{true, true, true, true}, Sheet::SessionReview},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NavigationState::pickSheet(c.asked), c.shows);
+  }
+}
+
+TEST(SheetRule, FollowsWhatTheGroupsAskFor) {
+  using Sheet = NavigationState::Sheet;
+  AppModel model;
+  QSignalSpy changed(&model.navigation(), &NavigationState::sheetChanged);
+  EXPECT_EQ(model.navigation().sheet(), Sheet::None);
+  model.clean().setShowCleanSheet(true);
+  EXPECT_EQ(model.navigation().sheet(), Sheet::Clean);
+  model.plans().setShowPlanReview(true);
+  EXPECT_EQ(model.navigation().sheet(), Sheet::PlanReview);
+  model.plans().setShowPlanReview(false);
+  EXPECT_EQ(model.navigation().sheet(), Sheet::Clean);
+  model.clean().setShowCleanSheet(false);
+  model.sessions().setShowSessionReview(true);
+  EXPECT_EQ(model.navigation().sheet(), Sheet::SessionReview);
+  model.sessions().setShowSessionReview(false);
+  InstalledApp app;
+  app.name = "Notes";
+  model.apps().setChosen(app);
+  EXPECT_EQ(model.navigation().sheet(), Sheet::Uninstall);
+  model.apps().closeUninstallSheet();
+  EXPECT_EQ(model.navigation().sheet(), Sheet::None);
+  EXPECT_EQ(changed.count(), 8);
+}
+
 TEST(ShowMainWindow, BringsAnExistingWindowForwardElseOpensOne) {
   struct Case {
     bool windowExists;

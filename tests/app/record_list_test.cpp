@@ -18,6 +18,29 @@ std::vector<Line> lines(std::initializer_list<const char*> names) {
   return out;
 }
 
+// A list field takes a whole new value by the observed rule: an equal list stays silent, a
+// changed one rebuilds the views once; a field that announces every assignment rebuilds them
+// every time.
+TEST(AssignList, AnEqualListStaysSilentAChangedOneRebuildsTheViews) {
+  std::vector<Line> field;
+  RecordList<Line> list([&field]() -> const std::vector<Line>& { return field; },
+                        {{"name", [](const Line& line) { return QVariant(line.name); }}});
+  QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+  EXPECT_FALSE(assignList(list, field, std::vector<Line>{}));
+  EXPECT_EQ(resets.count(), 0) << "an equal list stays silent";
+  EXPECT_TRUE(assignList(list, field, lines({"node server.js"})));
+  EXPECT_EQ(resets.count(), 1);
+  ASSERT_EQ(list.rowCount(), 1);
+  EXPECT_EQ(list.property("count"), 1);
+  auto role = list.roleNames().key("name");
+  EXPECT_EQ(list.data(list.index(0), role), "node server.js");
+  EXPECT_FALSE(list.data(list.index(1), role).isValid());
+
+  EXPECT_TRUE(assignListAlways(list, field, lines({"node server.js"})));
+  EXPECT_TRUE(assignListAlways(list, field, lines({"node server.js"})));
+  EXPECT_EQ(resets.count(), 3) << "announced on every assignment";
+}
+
 // Rows that only leave or only arrive are told one by one, so a view animates just them;
 // anything else rebuilds the views, and an equal list stays silent.
 TEST(AssignListByRow, TellsLeavingAndArrivingRowsOneByOne) {

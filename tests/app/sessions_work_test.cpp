@@ -106,6 +106,30 @@ TEST_F(ModelFixture, TidyWithOnlyProcessRowsOpensNothing) {
   EXPECT_FALSE(model->clean().showCleanSheet());
 }
 
+// Tidying from the session review closes it and hands the ticked items to the clean sheet,
+// which opens once the review has left.
+TEST_F(ModelFixture, TidyHandsTheTickedItemsToTheCleanSheetOnceTheReviewLeft) {
+  using Sheet = NavigationState::Sheet;
+  start();
+  Recipe recipe;
+  recipe.id = "npm-cache";
+  model->scan().setFindings(
+      {Finding(recipe, {FindingItem::make("a", std::nullopt, "a", std::nullopt, 300),
+                        FindingItem::make("b", std::nullopt, "b", std::nullopt, 200)})});
+  model->sessions().setShowSessionReview(true);
+  EXPECT_EQ(model->navigation().sheet(), Sheet::SessionReview);
+  model->tidySession({"b"});
+  ASSERT_EQ(model->clean().pendingSelections().size(), 1u);
+  ASSERT_EQ(model->clean().pendingSelections()[0].items.size(), 1u);
+  EXPECT_EQ(model->clean().pendingSelections()[0].items[0].id, "b");
+  EXPECT_EQ(model->navigation().sheet(), Sheet::None);
+  scheduler.advance(0.3);
+  EXPECT_FALSE(model->clean().showCleanSheet());
+  scheduler.advance(0.05);
+  EXPECT_TRUE(model->clean().showCleanSheet());
+  EXPECT_EQ(model->navigation().sheet(), Sheet::Clean);
+}
+
 TEST_F(ModelFixture, FingerprintFollowsItemSizes) {
   start();
   Recipe recipe;

@@ -125,23 +125,14 @@ Surface {
             }
         }
         Item { width: 12; height: 1 }
-        Column {
+        RowFigure {
             id: sizeColumn
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
-            Text {
-                anchors.right: parent.right
-                text: row.sizeText
-                color: Theme.paper
-                font.pixelSize: 19
-                font.weight: Font.Light
-            }
-            Text {
-                anchors.right: parent.right
-                text: row.touchText
-                color: row.touchGreen ? Theme.green : Theme.alpha(Theme.paper, 0.6)
-                font.pixelSize: Theme.textSize("caption")
-            }
+            text: row.sizeText
+            pixelSize: 19
+            caption: row.touchText
+            captionColor: row.touchGreen ? Theme.green : Theme.alpha(Theme.paper, 0.6)
+            keepsCaptionLine: true
         }
         RevealButton {
             anchors.verticalCenter: parent.verticalCenter

@@ -91,24 +91,12 @@ Surface {
             }
         }
         Item { width: 12; height: 1 }
-        Column {
+        RowFigure {
             id: sizeColumn
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
-            Text {
-                anchors.right: parent.right
-                text: row.sizeText
-                color: row.kept ? Theme.alpha(Theme.paper, 0.6) : Theme.paper
-                font.pixelSize: 17
-                font.weight: Font.Light
-            }
-            Text {
-                visible: row.dateLine.length > 0
-                anchors.right: parent.right
-                text: row.dateLine
-                color: Theme.alpha(Theme.paper, 0.6)
-                font.pixelSize: Theme.textSize("caption")
-            }
+            text: row.sizeText
+            color: row.kept ? Theme.alpha(Theme.paper, 0.6) : Theme.paper
+            caption: row.dateLine
         }
         WhyButton {
             anchors.verticalCenter: parent.verticalCenter

@@ -76,24 +76,12 @@ Surface {
             }
         }
         Item { width: 12; height: 1 }
-        Column {
+        RowFigure {
             id: sizeColumn
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
-            Text {
-                anchors.right: parent.right
-                text: row.sizeText
-                color: Theme.paper
-                font.pixelSize: 17
-                font.weight: Font.Light
-            }
-            Text {
-                visible: row.activity.length > 0
-                anchors.right: parent.right
-                text: row.activity
-                color: Theme.alpha(Theme.paper, row.activityTertiary ? 0.35 : 0.6)
-                font.pixelSize: Theme.textSize("caption")
-            }
+            text: row.sizeText
+            caption: row.activity
+            captionColor: Theme.alpha(Theme.paper, row.activityTertiary ? 0.35 : 0.6)
         }
     }
 }

@@ -2,8 +2,11 @@ import QtQuick
 import Quillbay 1.0
 
 // "Review & tidy" with the wind symbol, mint, handing the chosen items to the clean sheet.
+// The tidy bar's is a size smaller: its symbol, the gap after it and the font.
 GlowButton {
     id: button
+    property int symbolSize: 16
+    property int gap: 8
     text: "Review & tidy"
     tint: Theme.mint
     activeFocusOnTab: true
@@ -13,10 +16,10 @@ GlowButton {
     Keys.onEnterPressed: if (enabled) clicked()
 
     contentItem: Row {
-        spacing: 8
+        spacing: button.gap
         Symbol {
             name: "wind"
-            size: 16
+            size: button.symbolSize
             color: Theme.ink
             anchors.verticalCenter: parent.verticalCenter
         }

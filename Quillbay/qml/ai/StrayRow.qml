@@ -90,22 +90,11 @@ Surface {
             id: trailing
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
-            Column {
+            RowFigure {
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 2
-                Text {
-                    anchors.right: parent.right
-                    text: row.memoryText
-                    color: Theme.paper
-                    font.pixelSize: 17
-                    font.weight: Font.Light
-                }
-                Text {
-                    anchors.right: parent.right
-                    text: row.caption
-                    color: Theme.alpha(Theme.paper, 0.6)
-                    font.pixelSize: Theme.textSize("caption")
-                }
+                text: row.memoryText
+                caption: row.caption
+                keepsCaptionLine: true
             }
             Item { width: 8; height: 1 }
             Symbol {

@@ -88,35 +88,15 @@ Item {
                 onClicked: bar.selectSafeOnly()
                 FocusRing { corner: height / 2 }
             }
-            GlowButton {
+            ReviewTidyButton {
                 id: reviewButton
                 objectName: "reviewTidy"
-                text: "Review & tidy"
-                tint: Theme.mint
                 enabled: tidy.reviewEnabled
-                leftPadding: 8 + 14
-                rightPadding: 8 + 14
                 implicitHeight: 36
-                Accessible.role: Accessible.Button
-                Accessible.name: text
+                symbolSize: 15
+                gap: 6
+                font.pixelSize: Theme.textSize("headline")
                 onClicked: bar.review()
-                contentItem: Row {
-                    spacing: 6
-                    Symbol {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "wind"
-                        size: 15
-                        color: Theme.ink
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: reviewButton.text
-                        color: Theme.ink
-                        font.pixelSize: Theme.textSize("headline")
-                        font.weight: Font.DemiBold
-                    }
-                }
-                FocusRing { corner: height / 2 }
             }
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Quillbay 1.0
 
 // Leftovers & caches: what the leftovers scan found, by category and filtered by safety,
@@ -46,189 +45,179 @@ Item {
         }
     }
 
-    Flickable {
+    ScrollingPage {
         id: scroller
         objectName: "cleanupList"
         anchors.fill: parent
         anchors.bottomMargin: tidyBar.visible ? tidyBar.height : 0
         visible: view.pageState === "list"
-        contentWidth: width
-        contentHeight: listColumn.implicitHeight + 28 + 28 + 80
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        maxWidth: 1000
+        bottomRoom: 108
+        spacing: 0
 
-        Column {
-            id: listColumn
-            width: Math.min(1000, scroller.width - 56)
-            x: Math.round((scroller.width - width) / 2)
-            y: 28
-            spacing: 0
+        PageHeader {
+            width: parent.width
+            title: "Leftovers & caches"
+            subtitle: view.subtitle
 
-            PageHeader {
-                width: parent.width
-                title: "Leftovers & caches"
-                subtitle: view.subtitle
-
+            Row {
+                spacing: 10
                 Row {
-                    spacing: 10
-                    Row {
-                        id: filter
-                        objectName: "cleanupFilter"
-                        spacing: 0
-                        anchors.verticalCenter: parent.verticalCenter
-                        Accessible.role: Accessible.PageTabList
-                        Accessible.name: "Show"
-                        Repeater {
-                            model: [{ name: "", title: "All" }, { name: "safe", title: "Safe" },
-                                    { name: "review", title: "Check first" }]
-                            delegate: Item {
-                                id: segment
-                                required property var modelData
-                                readonly property bool chosen: App.navigation.cleanupFilter === modelData.name
-                                width: 80
-                                height: 28
-                                activeFocusOnTab: true
-                                Accessible.role: Accessible.PageTab
-                                Accessible.name: modelData.title
-                                Accessible.checkable: true
-                                Accessible.checked: chosen
-                                Accessible.onPressAction: App.navigation.cleanupFilter = modelData.name
-                                Keys.onSpacePressed: App.navigation.cleanupFilter = modelData.name
-                                Keys.onReturnPressed: App.navigation.cleanupFilter = modelData.name
-                                Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus()
-                                Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus()
+                    id: filter
+                    objectName: "cleanupFilter"
+                    spacing: 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    Accessible.role: Accessible.PageTabList
+                    Accessible.name: "Show"
+                    Repeater {
+                        model: [{ name: "", title: "All" }, { name: "safe", title: "Safe" },
+                                { name: "review", title: "Check first" }]
+                        delegate: Item {
+                            id: segment
+                            required property var modelData
+                            readonly property bool chosen: App.navigation.cleanupFilter === modelData.name
+                            width: 80
+                            height: 28
+                            activeFocusOnTab: true
+                            Accessible.role: Accessible.PageTab
+                            Accessible.name: modelData.title
+                            Accessible.checkable: true
+                            Accessible.checked: chosen
+                            Accessible.onPressAction: App.navigation.cleanupFilter = modelData.name
+                            Keys.onSpacePressed: App.navigation.cleanupFilter = modelData.name
+                            Keys.onReturnPressed: App.navigation.cleanupFilter = modelData.name
+                            Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus()
+                            Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus()
 
-                                Rectangle {
-                                    anchors.fill: parent
-                                    anchors.margins: 2
-                                    radius: 7
-                                    color: segment.chosen ? Theme.alpha("white", 0.16) : "transparent"
-                                }
-                                Text {
-                                    anchors.centerIn: parent
-                                    text: segment.modelData.title
-                                    color: Theme.paper
-                                    font.pixelSize: Theme.textSize("callout")
-                                    font.weight: segment.chosen ? Font.DemiBold : Font.Normal
-                                }
-                                MouseArea {
-                                    anchors.fill: parent
-                                    onClicked: App.navigation.cleanupFilter = segment.modelData.name
-                                }
-                                FocusRing { corner: 7 }
-                            }
-                        }
-                    }
-                    QuietButton {
-                        objectName: "rescan"
-                        text: "Rescan"
-                        symbol: "arrow.clockwise"
-                        enabled: !view.scanning
-                        opacity: enabled ? 1 : 0.45
-                        Accessible.role: Accessible.Button
-                        Accessible.name: text
-                        onClicked: view.scan()
-                        FocusRing { corner: height / 2 }
-                    }
-                }
-            }
-
-            // A finding that goes (cleaned, filtered out) leaves with the dissolve; the rows
-            // below close up alike.
-            ListView {
-                objectName: "cleanupRows"
-                width: parent.width
-                height: contentHeight
-                interactive: false
-                model: view.rows
-                remove: Transition {
-                    NumberAnimation {
-                        property: "leave"
-                        to: 0
-                        duration: Accessibility.reduceMotion ? 0 : 350
-                        easing.type: Easing.InOutQuad
-                    }
-                }
-                displaced: Transition {
-                    NumberAnimation {
-                        property: "y"
-                        duration: Accessibility.reduceMotion ? 0 : 350
-                        easing.type: Easing.InOutQuad
-                    }
-                }
-                delegate: Item {
-                    id: line
-                    required property string kind
-                    required property string title
-                    required property string findingId
-                    required property string symbol
-                    required property string reason
-                    required property int gap
-                    required property int index
-                    property real leave: 1
-                    width: listColumn.width
-                    height: gap + content.height
-                    Dissolve { t: line.leave }
-
-                    Loader {
-                        id: content
-                        y: line.gap
-                        width: parent.width
-                        sourceComponent: line.kind === "finding" ? findingLine
-                                       : line.kind === "notMeasured" ? notMeasuredLine : captionLine
-                    }
-
-                    Component {
-                        id: captionLine
-                        Item {
-                            // A caption sits 10 above its rows, the "Not measured" block 6.
-                            implicitHeight: line.kind === "section" ? caption.implicitHeight
-                                                                    : blockTitle.implicitHeight
-                            Eyebrow {
-                                id: caption
-                                visible: line.kind === "section"
-                                x: 4
-                                text: line.title
+                            Rectangle {
+                                anchors.fill: parent
+                                anchors.margins: 2
+                                radius: 7
+                                color: segment.chosen ? Theme.alpha("white", 0.16) : "transparent"
                             }
                             Text {
-                                id: blockTitle
-                                visible: line.kind === "notMeasuredTitle"
-                                text: line.title
-                                color: Theme.alpha(Theme.paper, 0.6)
-                                font.pixelSize: Theme.textSize("headline")
-                                font.weight: Font.DemiBold
-                            }
-                        }
-                    }
-                    Component {
-                        id: findingLine
-                        FindingRow {
-                            findingId: line.findingId
-                            Stagger { index: line.index; step: 0.03 }
-                        }
-                    }
-                    Component {
-                        id: notMeasuredLine
-                        Row {
-                            spacing: 6
-                            Symbol {
-                                width: 22
-                                name: line.symbol
-                                size: Theme.textSize("callout") + 1
-                                color: Theme.alpha(Theme.paper, 0.6)
-                            }
-                            Text {
-                                text: line.title
+                                anchors.centerIn: parent
+                                text: segment.modelData.title
                                 color: Theme.paper
                                 font.pixelSize: Theme.textSize("callout")
-                                font.weight: Font.Medium
+                                font.weight: segment.chosen ? Font.DemiBold : Font.Normal
                             }
-                            Text {
-                                text: line.reason
-                                color: Theme.alpha(Theme.paper, 0.6)
-                                font.pixelSize: Theme.textSize("callout")
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: App.navigation.cleanupFilter = segment.modelData.name
                             }
+                            FocusRing { corner: 7 }
+                        }
+                    }
+                }
+                QuietButton {
+                    objectName: "rescan"
+                    text: "Rescan"
+                    symbol: "arrow.clockwise"
+                    enabled: !view.scanning
+                    opacity: enabled ? 1 : 0.45
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    onClicked: view.scan()
+                    FocusRing { corner: height / 2 }
+                }
+            }
+        }
+
+        // A finding that goes (cleaned, filtered out) leaves with the dissolve; the rows
+        // below close up alike.
+        ListView {
+            objectName: "cleanupRows"
+            width: parent.width
+            height: contentHeight
+            interactive: false
+            model: view.rows
+            remove: Transition {
+                NumberAnimation {
+                    property: "leave"
+                    to: 0
+                    duration: Accessibility.reduceMotion ? 0 : 350
+                    easing.type: Easing.InOutQuad
+                }
+            }
+            displaced: Transition {
+                NumberAnimation {
+                    property: "y"
+                    duration: Accessibility.reduceMotion ? 0 : 350
+                    easing.type: Easing.InOutQuad
+                }
+            }
+            delegate: Item {
+                id: line
+                required property string kind
+                required property string title
+                required property string findingId
+                required property string symbol
+                required property string reason
+                required property int gap
+                required property int index
+                property real leave: 1
+                width: scroller.column.width
+                height: gap + content.height
+                Dissolve { t: line.leave }
+
+                Loader {
+                    id: content
+                    y: line.gap
+                    width: parent.width
+                    sourceComponent: line.kind === "finding" ? findingLine
+                                   : line.kind === "notMeasured" ? notMeasuredLine : captionLine
+                }
+
+                Component {
+                    id: captionLine
+                    Item {
+                        // A caption sits 10 above its rows, the "Not measured" block 6.
+                        implicitHeight: line.kind === "section" ? caption.implicitHeight
+                                                                : blockTitle.implicitHeight
+                        Eyebrow {
+                            id: caption
+                            visible: line.kind === "section"
+                            x: 4
+                            text: line.title
+                        }
+                        Text {
+                            id: blockTitle
+                            visible: line.kind === "notMeasuredTitle"
+                            text: line.title
+                            color: Theme.alpha(Theme.paper, 0.6)
+                            font.pixelSize: Theme.textSize("headline")
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                }
+                Component {
+                    id: findingLine
+                    FindingRow {
+                        findingId: line.findingId
+                        Stagger { index: line.index; step: 0.03 }
+                    }
+                }
+                Component {
+                    id: notMeasuredLine
+                    Row {
+                        spacing: 6
+                        Symbol {
+                            width: 22
+                            name: line.symbol
+                            size: Theme.textSize("callout") + 1
+                            color: Theme.alpha(Theme.paper, 0.6)
+                        }
+                        Text {
+                            text: line.title
+                            color: Theme.paper
+                            font.pixelSize: Theme.textSize("callout")
+                            font.weight: Font.Medium
+                        }
+                        Text {
+                            text: line.reason
+                            color: Theme.alpha(Theme.paper, 0.6)
+                            font.pixelSize: Theme.textSize("callout")
                         }
                     }
                 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Quillbay 1.0
 
 // The growth page: which folders grew or shrank between two measurements of the home
@@ -15,106 +14,97 @@ Item {
         model: App
     }
 
-    Flickable {
+    ScrollingPage {
         id: scroller
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.implicitHeight + 56
-        clip: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        maxWidth: 1000
+        spacing: 22
+        boundsBehavior: Flickable.DragAndOvershootBounds
 
-        Column {
-            id: column
-            y: 28
-            width: Math.min(scroller.width - 56, 1000)
-            x: (scroller.width - width) / 2
-            spacing: 22
-
-            PageHeader {
-                width: parent.width
-                title: "What grew"
-                subtitle: growth.subtitle
-                QuietButton {
-                    id: measureButton
-                    objectName: "measureButton"
-                    text: growth.measureTitle
-                    symbol: growth.measuring ? "" : "arrow.clockwise"
-                    enabled: !growth.measuring
-                    opacity: enabled ? 1 : 0.45
-                    implicitHeight: 40
-                    activeFocusOnTab: true
-                    Accessible.role: Accessible.Button
-                    Accessible.name: text
-                    onClicked: growth.measure()
-                    Keys.onReturnPressed: growth.measure()
-                    Keys.onEnterPressed: growth.measure()
-                    FocusRing {
-                        anchors.fill: parent
-                        corner: height / 2
-                        visible: measureButton.activeFocus
-                    }
+        PageHeader {
+            width: parent.width
+            title: "What grew"
+            subtitle: growth.subtitle
+            QuietButton {
+                id: measureButton
+                objectName: "measureButton"
+                text: growth.measureTitle
+                symbol: growth.measuring ? "" : "arrow.clockwise"
+                enabled: !growth.measuring
+                opacity: enabled ? 1 : 0.45
+                implicitHeight: 40
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                onClicked: growth.measure()
+                Keys.onReturnPressed: growth.measure()
+                Keys.onEnterPressed: growth.measure()
+                FocusRing {
+                    anchors.fill: parent
+                    corner: height / 2
+                    visible: measureButton.activeFocus
                 }
             }
+        }
 
-            // The free-space timeline, from three points on.
-            FreeSpaceCard {
-                id: freeSpaceCard
-                objectName: "freeSpaceCard"
-                width: parent.width
-                visible: growth.showsFreeSpaceCard
-            }
+        // The free-space timeline, from three points on.
+        FreeSpaceCard {
+            id: freeSpaceCard
+            objectName: "freeSpaceCard"
+            width: parent.width
+            visible: growth.showsFreeSpaceCard
+        }
 
-            Card {
-                objectName: "growthIntroduction"
-                visible: growth.showsIntroduction
-                padding: 22
-                Row {
-                    spacing: 10
-                    Symbol {
-                        name: "lightbulb"
-                        size: 15
-                        color: Theme.alpha(Theme.paper, 0.6)
-                    }
-                    Text {
-                        width: column.width - 44 - 25
-                        text: "Quillbay remembers folder sizes after each scan. From the second scan on, this page names the exact folders that grew — so a sudden 45 GB drop never stays a mystery."
-                        color: Theme.alpha(Theme.paper, 0.6)
-                        font.pixelSize: Theme.textSize("body")
-                        wrapMode: Text.WordWrap
-                    }
+        Card {
+            objectName: "growthIntroduction"
+            visible: growth.showsIntroduction
+            padding: 22
+            Row {
+                spacing: 10
+                Symbol {
+                    name: "lightbulb"
+                    size: 15
+                    color: Theme.alpha(Theme.paper, 0.6)
+                }
+                Text {
+                    width: scroller.column.width - 44 - 25
+                    text: "Quillbay remembers folder sizes after each scan. From the second scan on, this page names the exact folders that grew — so a sudden 45 GB drop never stays a mystery."
+                    color: Theme.alpha(Theme.paper, 0.6)
+                    font.pixelSize: Theme.textSize("body")
+                    wrapMode: Text.WordWrap
                 }
             }
+        }
 
-            GrowthList {
-                objectName: "grewList"
-                visible: !growth.showsIntroduction
-                title: "Grew"
-                rows: growth.grew
-                tint: Theme.amber
-            }
-            GrowthList {
-                objectName: "shrankList"
-                visible: !growth.showsIntroduction && growth.showsShrank
-                title: "Shrank"
-                rows: growth.shrank
-                tint: Theme.mint
-            }
-            Card {
-                objectName: "noGrowthCard"
-                visible: !growth.showsIntroduction && growth.showsNoGrowthCard
-                padding: 22
-                Row {
-                    spacing: 10
-                    Symbol {
-                        name: "checkmark.circle"
-                        size: 15
-                        color: Theme.alpha(Theme.paper, 0.6)
-                    }
-                    Text {
-                        text: "No folder grew by more than 512 MB."
-                        color: Theme.alpha(Theme.paper, 0.6)
-                        font.pixelSize: Theme.textSize("body")
-                    }
+        GrowthList {
+            objectName: "grewList"
+            visible: !growth.showsIntroduction
+            title: "Grew"
+            rows: growth.grew
+            tint: Theme.amber
+        }
+        GrowthList {
+            objectName: "shrankList"
+            visible: !growth.showsIntroduction && growth.showsShrank
+            title: "Shrank"
+            rows: growth.shrank
+            tint: Theme.mint
+        }
+        Card {
+            objectName: "noGrowthCard"
+            visible: !growth.showsIntroduction && growth.showsNoGrowthCard
+            padding: 22
+            Row {
+                spacing: 10
+                Symbol {
+                    name: "checkmark.circle"
+                    size: 15
+                    color: Theme.alpha(Theme.paper, 0.6)
+                }
+                Text {
+                    text: "No folder grew by more than 512 MB."
+                    color: Theme.alpha(Theme.paper, 0.6)
+                    font.pixelSize: Theme.textSize("body")
                 }
             }
         }

@@ -17,9 +17,8 @@ Item {
     readonly property bool compact: overview.compact
     // The page's keys (Escape stops, Ctrl+Return tidies) rest while a sheet or the welcome
     // is open; popovers block them through Qt's own popup rule.
-    readonly property bool keysBlocked: App.navigation.showWelcome || App.clean.showCleanSheet
-                                        || App.plans.showPlanReview
-                                        || App.sessions.showSessionReview
+    readonly property bool keysBlocked: App.navigation.showWelcome
+                                        || App.navigation.sheet !== NavigationState.None
 
     // The overview draws no page header; its title is still there for assistive technology.
     Text {

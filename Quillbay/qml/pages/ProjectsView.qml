@@ -43,74 +43,64 @@ Item {
         action: function () { vm.emptyActionTriggered() }
     }
 
-    Flickable {
+    ScrollingPage {
         id: scroller
         anchors.fill: parent
         visible: vm.state === "list"
-        contentWidth: width
-        contentHeight: column.height + 28 + 28 + 80
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        maxWidth: 1000
+        bottomRoom: 108
+        spacing: 18
 
-        Column {
-            id: column
-            x: Math.max(28, (scroller.width - width) / 2)
-            y: 28
-            width: Math.min(1000, scroller.width - 56)
-            spacing: 18
-
-            PageHeader {
-                width: parent.width
-                title: "Project builds"
-                subtitle: vm.subtitle
-                // Level with the title: the subtitle runs long under it.
-                Item {
-                    width: controls.width
-                    height: controls.height + 26
-                    Row {
-                        id: controls
-                        spacing: 10
-                        SegmentedPicker {
-                            objectName: "sortPicker"
-                            width: 280
-                            anchors.verticalCenter: parent.verticalCenter
-                            label: "Sort"
-                            segments: vm.sorts
-                            current: vm.sort
-                            onPicked: segment => vm.sort = segment
-                        }
-                        RootsMenu {
-                            anchors.verticalCenter: parent.verticalCenter
-                            viewModel: vm
-                        }
-                        QuietButton {
-                            objectName: "rescanButton"
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: "Rescan"
-                            symbol: "arrow.clockwise"
-                            enabled: !vm.scanRunning
-                            activeFocusOnTab: true
-                            Accessible.role: Accessible.Button
-                            Accessible.name: text
-                            Keys.onReturnPressed: clicked()
-                            onClicked: vm.rescan()
-                            FocusRing { corner: height / 2 }
-                        }
+        PageHeader {
+            width: parent.width
+            title: "Project builds"
+            subtitle: vm.subtitle
+            // Level with the title: the subtitle runs long under it.
+            Item {
+                width: controls.width
+                height: controls.height + 26
+                Row {
+                    id: controls
+                    spacing: 10
+                    SegmentedPicker {
+                        objectName: "sortPicker"
+                        width: 280
+                        anchors.verticalCenter: parent.verticalCenter
+                        label: "Sort"
+                        segments: vm.sorts
+                        current: vm.sort
+                        onPicked: segment => vm.sort = segment
+                    }
+                    RootsMenu {
+                        anchors.verticalCenter: parent.verticalCenter
+                        viewModel: vm
+                    }
+                    QuietButton {
+                        objectName: "rescanButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Rescan"
+                        symbol: "arrow.clockwise"
+                        enabled: !vm.scanRunning
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
+                        Keys.onReturnPressed: clicked()
+                        onClicked: vm.rescan()
+                        FocusRing { corner: height / 2 }
                     }
                 }
             }
+        }
 
-            Column {
-                width: parent.width
-                spacing: 8
-                Repeater {
-                    objectName: "artifactRows"
-                    model: vm.artifacts
-                    delegate: ArtifactRow {
-                        width: column.width
-                        onToggle: path => vm.toggle(path)
-                    }
+        Column {
+            width: parent.width
+            spacing: 8
+            Repeater {
+                objectName: "artifactRows"
+                model: vm.artifacts
+                delegate: ArtifactRow {
+                    width: scroller.column.width
+                    onToggle: path => vm.toggle(path)
                 }
             }
         }

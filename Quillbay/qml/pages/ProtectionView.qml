@@ -17,8 +17,6 @@ Item {
         model: App
     }
     readonly property alias viewModel: vm
-    // Where the report's column lies: at most 1000 wide, centred.
-    readonly property real columnWidth: Math.min(width - 56, 1000 - 56)
 
     EmptyState {
         id: intro
@@ -62,221 +60,210 @@ Item {
         }
     }
 
-    Flickable {
+    ScrollingPage {
         id: report
         objectName: "protectionReport"
         anchors.fill: parent
         visible: vm.pageState === "report"
-        contentWidth: width
-        contentHeight: reportColumn.implicitHeight + 56
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        maxWidth: 1000 - 56
+        spacing: 26
+
+        PageHeader {
+            width: parent.width
+            title: "Protection"
+            subtitle: vm.subtitle
+            QuietButton {
+                id: checkAgain
+                objectName: "checkAgainButton"
+                text: "Check again"
+                contentItem: Row {
+                    spacing: 6
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "arrow.clockwise"
+                        size: 15
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: checkAgain.text
+                        font: checkAgain.font
+                        color: Theme.paper
+                    }
+                }
+                enabled: !vm.checking
+                opacity: enabled ? 1 : 0.45
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: "Check again"
+                onClicked: vm.check()
+                FocusRing { corner: height / 2 }
+            }
+        }
+
+        // The headline card.
+        Item {
+            objectName: "headlineCard"
+            width: parent.width
+            height: Math.max(headlineFox.height, headline.implicitHeight) + 40
+            Accessible.role: Accessible.StaticText
+            Accessible.name: vm.headlineTitle
+            Stagger { index: 0; step: 0.07 }
+            Surface {
+                anchors.fill: parent
+                corner: 20
+                tint: Theme.mint
+            }
+            FoxMascot {
+                id: headlineFox
+                x: 20
+                anchors.verticalCenter: parent.verticalCenter
+                size: 96
+                mood: vm.happyFox ? "happy" : "idle"
+            }
+            Column {
+                id: headline
+                x: headlineFox.x + headlineFox.width + 22
+                width: parent.width - x - 20
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+                Text {
+                    objectName: "headlineTitle"
+                    width: parent.width
+                    text: vm.headlineTitle
+                    color: Theme.paper
+                    font.pixelSize: 28
+                    wrapMode: Text.WordWrap
+                }
+                Text {
+                    width: parent.width
+                    text: vm.headlineExplanation
+                    color: Theme.alpha(Theme.paper, 0.6)
+                    font.pixelSize: Theme.textSize("callout")
+                    wrapMode: Text.WordWrap
+                }
+            }
+        }
+
+        // The defences.
+        Column {
+            objectName: "defences"
+            visible: vm.posture.count > 0
+            width: parent.width
+            spacing: 10
+            Eyebrow {
+                leftPadding: 4
+                text: vm.defencesTitle
+            }
+            Flow {
+                id: tiles
+                // As many columns of at least 250 as fit, 10 apart.
+                readonly property int columns: Math.max(1, Math.floor((width + 10) / 260))
+                readonly property real tileWidth: (width - (columns - 1) * 10) / columns
+                width: parent.width
+                spacing: 10
+                Repeater {
+                    model: vm.posture
+                    PostureTile {
+                        id: postureTile
+                        required title
+                        required detail
+                        required mark
+                        required tint
+                        required showsTurnOn
+                        required property int index
+                        required property string checkId
+                        required property string settingsUrl
+                        width: tiles.tileWidth
+                        turnOnTitle: vm.turnOnTitle
+                        onTurnOn: vm.openSettings(settingsUrl)
+                        Stagger { index: postureTile.index + 1; step: 0.05 }
+                    }
+                }
+            }
+        }
+
+        HealthCard {
+            objectName: "healthCard"
+            visible: vm.hasHealth
+            width: parent.width
+            viewModel: vm
+            Stagger { index: 7; step: 0.07 }
+        }
+
+        StartupCard {
+            objectName: "startupCard"
+            visible: vm.startupCount > 0
+            width: parent.width
+            viewModel: vm
+            Stagger { index: 8; step: 0.07 }
+        }
 
         Column {
-            id: reportColumn
-            x: Math.max(28, (report.width - page.columnWidth) / 2)
-            y: 28
-            width: page.columnWidth
-            spacing: 26
-
-            PageHeader {
-                width: parent.width
-                title: "Protection"
-                subtitle: vm.subtitle
-                QuietButton {
-                    id: checkAgain
-                    objectName: "checkAgainButton"
-                    text: "Check again"
-                    contentItem: Row {
-                        spacing: 6
-                        Symbol {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "arrow.clockwise"
-                            size: 15
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: checkAgain.text
-                            font: checkAgain.font
-                            color: Theme.paper
-                        }
-                    }
-                    enabled: !vm.checking
-                    opacity: enabled ? 1 : 0.45
-                    activeFocusOnTab: true
-                    Accessible.role: Accessible.Button
-                    Accessible.name: "Check again"
-                    onClicked: vm.check()
-                    FocusRing { corner: height / 2 }
+            objectName: "worthALook"
+            visible: vm.flagged.count > 0
+            width: parent.width
+            spacing: 10
+            Eyebrow {
+                leftPadding: 4
+                text: "Worth a look"
+            }
+            Repeater {
+                model: vm.flagged
+                SecurityRow {
+                    width: report.column.width
+                    settingsHelp: vm.openInSettingsHelp
+                    trashHelp: vm.moveToTrashHelp
+                    onOpenSettings: url => vm.openSettings(url)
+                    onTrash: findingId => vm.askToTrash(findingId)
                 }
             }
+        }
 
-            // The headline card.
-            Item {
-                objectName: "headlineCard"
-                width: parent.width
-                height: Math.max(headlineFox.height, headline.implicitHeight) + 40
-                Accessible.role: Accessible.StaticText
-                Accessible.name: vm.headlineTitle
-                Stagger { index: 0; step: 0.07 }
-                Surface {
-                    anchors.fill: parent
-                    corner: 20
-                    tint: Theme.mint
-                }
-                FoxMascot {
-                    id: headlineFox
-                    x: 20
-                    anchors.verticalCenter: parent.verticalCenter
-                    size: 96
-                    mood: vm.happyFox ? "happy" : "idle"
-                }
-                Column {
-                    id: headline
-                    x: headlineFox.x + headlineFox.width + 22
-                    width: parent.width - x - 20
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 6
-                    Text {
-                        objectName: "headlineTitle"
-                        width: parent.width
-                        text: vm.headlineTitle
-                        color: Theme.paper
-                        font.pixelSize: 28
-                        wrapMode: Text.WordWrap
-                    }
-                    Text {
-                        width: parent.width
-                        text: vm.headlineExplanation
-                        color: Theme.alpha(Theme.paper, 0.6)
-                        font.pixelSize: Theme.textSize("callout")
-                        wrapMode: Text.WordWrap
-                    }
-                }
-            }
+        Column {
+            id: everything
+            objectName: "everythingElse"
+            width: parent.width
+            spacing: 10
+            property bool showAll: false
 
-            // The defences.
-            Column {
-                objectName: "defences"
-                visible: vm.posture.count > 0
-                width: parent.width
-                spacing: 10
-                Eyebrow {
+            T.AbstractButton {
+                id: disclosure
+                objectName: "disclosureRow"
+                width: implicitContentWidth + 8
+                height: Math.max(30, implicitContentHeight)
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: vm.everythingElseTitle
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                onClicked: everything.showAll = !everything.showAll
+                contentItem: Row {
                     leftPadding: 4
-                    text: vm.defencesTitle
-                }
-                Flow {
-                    id: tiles
-                    // As many columns of at least 250 as fit, 10 apart.
-                    readonly property int columns: Math.max(1, Math.floor((width + 10) / 260))
-                    readonly property real tileWidth: (width - (columns - 1) * 10) / columns
-                    width: parent.width
-                    spacing: 10
-                    Repeater {
-                        model: vm.posture
-                        PostureTile {
-                            id: postureTile
-                            required title
-                            required detail
-                            required mark
-                            required tint
-                            required showsTurnOn
-                            required property int index
-                            required property string checkId
-                            required property string settingsUrl
-                            width: tiles.tileWidth
-                            turnOnTitle: vm.turnOnTitle
-                            onTurnOn: vm.openSettings(settingsUrl)
-                            Stagger { index: postureTile.index + 1; step: 0.05 }
-                        }
+                    spacing: 8
+                    Eyebrow {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: vm.everythingElseTitle
+                    }
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "chevron.right"
+                        size: 10
+                        font.weight: Font.DemiBold
+                        color: Theme.alpha(Theme.paper, 0.4)
+                        rotation: everything.showAll ? 90 : 0
+                        Behavior on rotation { NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
                     }
                 }
+                FocusRing { corner: 6 }
             }
-
-            HealthCard {
-                objectName: "healthCard"
-                visible: vm.hasHealth
-                width: parent.width
-                viewModel: vm
-                Stagger { index: 7; step: 0.07 }
-            }
-
-            StartupCard {
-                objectName: "startupCard"
-                visible: vm.startupCount > 0
-                width: parent.width
-                viewModel: vm
-                Stagger { index: 8; step: 0.07 }
-            }
-
-            Column {
-                objectName: "worthALook"
-                visible: vm.flagged.count > 0
-                width: parent.width
-                spacing: 10
-                Eyebrow {
-                    leftPadding: 4
-                    text: "Worth a look"
-                }
-                Repeater {
-                    model: vm.flagged
-                    SecurityRow {
-                        width: reportColumn.width
-                        settingsHelp: vm.openInSettingsHelp
-                        trashHelp: vm.moveToTrashHelp
-                        onOpenSettings: url => vm.openSettings(url)
-                        onTrash: findingId => vm.askToTrash(findingId)
-                    }
-                }
-            }
-
-            Column {
-                id: everything
-                objectName: "everythingElse"
-                width: parent.width
-                spacing: 10
-                property bool showAll: false
-
-                T.AbstractButton {
-                    id: disclosure
-                    objectName: "disclosureRow"
-                    width: implicitContentWidth + 8
-                    height: Math.max(30, implicitContentHeight)
-                    activeFocusOnTab: true
-                    Accessible.role: Accessible.Button
-                    Accessible.name: vm.everythingElseTitle
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    onClicked: everything.showAll = !everything.showAll
-                    contentItem: Row {
-                        leftPadding: 4
-                        spacing: 8
-                        Eyebrow {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: vm.everythingElseTitle
-                        }
-                        Symbol {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "chevron.right"
-                            size: 10
-                            font.weight: Font.DemiBold
-                            color: Theme.alpha(Theme.paper, 0.4)
-                            rotation: everything.showAll ? 90 : 0
-                            Behavior on rotation { NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
-                        }
-                    }
-                    FocusRing { corner: 6 }
-                }
-                Repeater {
-                    model: everything.showAll ? vm.others : null
-                    SecurityRow {
-                        width: reportColumn.width
-                        settingsHelp: vm.openInSettingsHelp
-                        trashHelp: vm.moveToTrashHelp
-                        onOpenSettings: url => vm.openSettings(url)
-                        onTrash: findingId => vm.askToTrash(findingId)
-                    }
+            Repeater {
+                model: everything.showAll ? vm.others : null
+                SecurityRow {
+                    width: report.column.width
+                    settingsHelp: vm.openInSettingsHelp
+                    trashHelp: vm.moveToTrashHelp
+                    onOpenSettings: url => vm.openSettings(url)
+                    onTrash: findingId => vm.askToTrash(findingId)
                 }
             }
         }
