@@ -84,6 +84,9 @@ class SlowServices final : public CoreServices {
   FileRemoval trashLargeFile(const LargeFile& file) override {
     return inner_.trashLargeFile(file);
   }
+  FileRemoval trashSecurityItem(const SecurityFinding& finding) override {
+    return inner_.trashSecurityItem(finding);
+  }
 
  private:
   // Runs on the application's pool thread that awaits the part, never inside a TBB task.

@@ -1,7 +1,7 @@
 #include "Quillbay/model/core_services.h"
 
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 
 #include "core/clean/cleaner.h"
 #include "core/clean/trash_log.h"
@@ -9,9 +9,11 @@
 #include "core/disk/duplicate_removal.h"
 #include "core/platform/clock.h"
 #include "core/platform/paths.h"
+#include "core/platform/shell.h"
 #include "core/platform/system_error.h"
 #include "core/protection/posture_checks.h"
 #include "core/protection/protection_scanner.h"
+#include "core/protection/user_units.h"
 #include "core/providers/providers.h"
 #include "core/scan/catalog.h"
 #include "core/scan/scanner.h"
@@ -20,6 +22,8 @@
 namespace quillbay {
 
 namespace {
+
+constexpr double kUnitStopTimeout = 10;
 
 class RealCoreServices final : public CoreServices {
  public:
@@ -114,6 +118,19 @@ class RealCoreServices final : public CoreServices {
       return {{true, std::nullopt}, std::nullopt};
     }
     return {{false, moveToTrash(file.path)}, std::nullopt};
+  }
+  FileRemoval trashSecurityItem(const SecurityFinding& finding) override {
+    if (!finding.path ||
+        !SafetyGuard(platform::homeFolder().string()).check(*finding.path).allowed()) {
+      return {{true, std::nullopt}, std::nullopt};
+    }
+    if (finding.kind == SecurityFinding::Kind::startup) {
+      // systemctl would read a name that is no unit name as a pattern: then nothing stops.
+      if (auto unit = UserUnits::serviceToStop(*finding.path).unit) {
+        Shell::run("systemctl", {"--user", "stop", "--", *unit}, kUnitStopTimeout);
+      }
+    }
+    return {{false, moveToTrash(*finding.path)}, std::nullopt};
   }
   HealthReport health() override { return HealthReport::current(); }
   std::vector<StartupImpact::Row> startupRows() override {

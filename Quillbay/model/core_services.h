@@ -105,6 +105,9 @@ class CoreServices {
   using FileRemoval = RemovalResult<FileMove>;
   // A large file of the home measurement.
   virtual FileRemoval trashLargeFile(const LargeFile& file) = 0;
+  // A protection finding's file; a user service unit is stopped first (whatever the stop
+  // does, the move follows), an autostart entry is just moved. Refused without a path.
+  virtual FileRemoval trashSecurityItem(const SecurityFinding& finding) = 0;
 
   // Whether moving `path` to the Trash through the shared trash log worked; the reason
   // when it did not. No guard: callers judge the path first.

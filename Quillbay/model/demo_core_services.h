@@ -64,6 +64,9 @@ class DemoCoreServices final : public CoreServices {
   FileRemoval trashLargeFile(const LargeFile& file) override {
     return {{}, "Moved " + std::string(platform::lastComponent(file.path)) + " to the Trash"};
   }
+  FileRemoval trashSecurityItem(const SecurityFinding& finding) override {
+    return {{}, "Moved " + finding.title + " to the Trash"};
+  }
 
  private:
   CoreServices& inner_;

@@ -15,12 +15,10 @@
 #include "core/disk/duplicate_finder.h"
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
-#include "core/platform/shell.h"
 #include "core/platform/system_error.h"
 #include "core/protection/demo_data.h"
 #include "core/protection/user_units.h"
 #include "core/scan/item_labels.h"
-#include "core/scan/safety_guard.h"
 #include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
@@ -29,7 +27,6 @@ namespace {
 
 constexpr std::int64_t kMinDuplicateSize = 1'048'576;
 constexpr double kDemoSearchPause = 1.5;
-constexpr double kUnitStopTimeout = 10;
 
 void log(AppModel& model, ActivityEntry::Kind kind, const std::string& text) {
   if (auto* activity = model.log()) activity->add(kind, text);
@@ -222,27 +219,23 @@ void DuplicatesWork::trashSecurityItem(const SecurityFinding& finding) {
     std::erase_if(security, [&](const SecurityFinding& entry) { return entry.id == id; });
     model_.protection().setSecurity(std::move(security));
   };
-  if (AppModel::isDemo()) {
-    dropFinding();
-    return model_.logDemo("Moved " + finding.title + " to the Trash");
+  std::string notStopped;
+  if (finding.path && finding.kind == SecurityFinding::Kind::startup &&
+      UserUnits::serviceToStop(*finding.path).notAUnitName) {
+    // systemctl would read such a name as a pattern: the file moves, nothing is stopped.
+    notStopped = "; nothing was stopped: its name is not a service name";
   }
-  if (!finding.path) return;
-  const std::string path = *finding.path;
-  if (!SafetyGuard(platform::homeFolder().string()).check(path).allowed()) return;
-  UserUnits::Stop stop;
-  if (finding.kind == SecurityFinding::Kind::startup) stop = UserUnits::serviceToStop(path);
-  const std::optional<std::string> unit = stop.unit;
-  // systemctl would read such a name as a pattern: the file moves, nothing is stopped.
-  const std::string notStopped =
-      stop.notAUnitName ? "; nothing was stopped: its name is not a service name" : "";
   Async::run(
       &model_.protection(),
-      [path, unit] {
-        // Whatever the stop did, the move follows.
-        if (unit) Shell::run("systemctl", {"--user", "stop", "--", *unit}, kUnitStopTimeout);
-        return CoreServices::moveToTrash(path);
-      },
-      [this, title = finding.title, dropFinding, notStopped](std::optional<std::string> failure) {
+      [services = model_.services(), finding] { return services->trashSecurityItem(finding); },
+      [this, title = finding.title, dropFinding,
+       notStopped](const CoreServices::FileRemoval& removal) {
+        if (removal.simulated) {
+          dropFinding();
+          return model_.logDemo(*removal.simulated);
+        }
+        if (removal.outcome.refused) return;
+        const auto& failure = removal.outcome.failure;
         if (failure) {
           log(model_, ActivityEntry::Kind::warning,
               "Couldn't move \u201c" + title + "\u201d to the Trash: " + *failure);

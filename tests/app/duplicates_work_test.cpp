@@ -288,6 +288,33 @@ TEST_F(DuplicatesWorkTest, StartupItemsStopTheirUserServiceFirst) {
   }
 }
 
+// The demo drops a protection finding as a move would, stops nothing and moves nothing.
+TEST_F(DuplicatesWorkTest, TheDemoDropsASecurityItemAndStopsOrMovesNothing) {
+  auto file = home.file("~/.config/systemd/user/sync.service", "[Unit]\n");
+  DemoCoreServices demo(services);
+  TrashLog::setShared(std::make_shared<TrashLog>(dataFolder()));
+  auto& app = startOn(demo);
+  SecurityFinding finding;
+  finding.id = "sync";
+  finding.kind = SecurityFinding::Kind::startup;
+  finding.title = "Sync agent";
+  finding.path = file.string();
+  finding.removable = true;
+  app.protection().setSecurity({finding});
+  test::FakeRunner runner;
+  {
+    platform::ScopedSeam<CommandRunner> seam(runner);
+    app.trashSecurityItem(finding);
+    ASSERT_TRUE(waitFor([&] { return app.protection().security().empty(); }));
+  }
+  EXPECT_TRUE(runner.calls().empty());
+  EXPECT_TRUE(
+      logged("Demo mode \u2014 Moved Sync agent to the Trash (nothing on disk changed)"));
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_FALSE(inTrashLog(file));
+  EXPECT_EQ(services.fileRemovals, 0);
+}
+
 TEST(UserUnitToStop, OnlyPlainServiceFilesInTheUsersUnitFolder) {
   test::TempHome home;
   const std::string units = (platform::configHome() / "systemd/user/").string();

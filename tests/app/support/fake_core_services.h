@@ -143,6 +143,10 @@ class FakeCoreServices final : public CoreServices {
     ++fileRemovals;
     return CoreServices::real().trashLargeFile(file);
   }
+  FileRemoval trashSecurityItem(const SecurityFinding& finding) override {
+    ++fileRemovals;
+    return CoreServices::real().trashSecurityItem(finding);
+  }
   std::set<std::string> lastKeep() {
     std::lock_guard guard(rootsLock_);
     return lastKeep_;
