@@ -12,6 +12,7 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/data_folder.h"
+#include "Quillbay/model/demo_core_services.h"
 #include "Quillbay/model/launch_options.h"
 #include "Quillbay/shell/app_delegate.h"
 #include "Quillbay/shell/intents.h"
@@ -29,8 +30,14 @@ int main(int argc, char** argv) {
   const auto options = quillbay::LaunchOptions::parse(quillbay::platform::launchArguments());
   quillbay::LaunchOptions::install(options);
   // The core services the model runs on: the real ones, held back for a harness run that
-  // asks for a slow home folder.
-  quillbay::AppModel::useServices(quillbay::SlowHome::wrapIfAsked(quillbay::CoreServices::real()));
+  // asks for a slow home folder; a demo run only acts its removals out.
+  auto& services = quillbay::SlowHome::wrapIfAsked(quillbay::CoreServices::real());
+  if (options.demo) {
+    static quillbay::DemoCoreServices demoServices(services);
+    quillbay::AppModel::useServices(demoServices);
+  } else {
+    quillbay::AppModel::useServices(services);
+  }
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   // The disk status shortcut answers without a window, a model or another instance: on

@@ -77,6 +77,16 @@ class SlowServices final : public CoreServices {
                               const CleanProgress& progress) override {
     return inner_.removeArtifacts(artifacts, progress);
   }
+  DuplicatesRemoval trashDuplicates(const std::vector<DuplicateGroup>& duplicates,
+                                    const std::set<std::string>& selection) override {
+    return inner_.trashDuplicates(duplicates, selection);
+  }
+  FileRemoval trashLargeFile(const LargeFile& file) override {
+    return inner_.trashLargeFile(file);
+  }
+  FileRemoval trashSecurityItem(const SecurityFinding& finding) override {
+    return inner_.trashSecurityItem(finding);
+  }
 
  private:
   // Runs on the application's pool thread that awaits the part, never inside a TBB task.

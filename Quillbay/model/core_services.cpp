@@ -1,11 +1,19 @@
 #include "Quillbay/model/core_services.h"
 
+#include <exception>
+#include <filesystem>
+
 #include "core/clean/cleaner.h"
+#include "core/clean/trash_log.h"
 #include "core/disk/deep_scanner.h"
+#include "core/disk/duplicate_removal.h"
 #include "core/platform/clock.h"
 #include "core/platform/paths.h"
+#include "core/platform/shell.h"
+#include "core/platform/system_error.h"
 #include "core/protection/posture_checks.h"
 #include "core/protection/protection_scanner.h"
+#include "core/protection/user_units.h"
 #include "core/providers/providers.h"
 #include "core/scan/catalog.h"
 #include "core/scan/scanner.h"
@@ -14,6 +22,8 @@
 namespace quillbay {
 
 namespace {
+
+constexpr double kUnitStopTimeout = 10;
 
 class RealCoreServices final : public CoreServices {
  public:
@@ -96,6 +106,32 @@ class RealCoreServices final : public CoreServices {
     report.snapshotsPresent = Cleaner::snapshotsPresent();
     return report;
   }
+  DuplicatesRemoval trashDuplicates(const std::vector<DuplicateGroup>& duplicates,
+                                    const std::set<std::string>& selection) override {
+    // A copy the guard refuses is left out without a word, as every removal does.
+    return {DuplicateRemoval::moveToTrash(duplicates, selection,
+                                          SafetyGuard(platform::homeFolder().string())),
+            std::nullopt};
+  }
+  FileRemoval trashLargeFile(const LargeFile& file) override {
+    if (!SafetyGuard(platform::homeFolder().string()).check(file.path).allowed()) {
+      return {{true, std::nullopt}, std::nullopt};
+    }
+    return {{false, moveToTrash(file.path)}, std::nullopt};
+  }
+  FileRemoval trashSecurityItem(const SecurityFinding& finding) override {
+    if (!finding.path ||
+        !SafetyGuard(platform::homeFolder().string()).check(*finding.path).allowed()) {
+      return {{true, std::nullopt}, std::nullopt};
+    }
+    if (finding.kind == SecurityFinding::Kind::startup) {
+      // systemctl would read a name that is no unit name as a pattern: then nothing stops.
+      if (auto unit = UserUnits::serviceToStop(*finding.path).unit) {
+        Shell::run("systemctl", {"--user", "stop", "--", *unit}, kUnitStopTimeout);
+      }
+    }
+    return {{false, moveToTrash(*finding.path)}, std::nullopt};
+  }
   HealthReport health() override { return HealthReport::current(); }
   std::vector<StartupImpact::Row> startupRows() override {
     return StartupImpact::measure(ProtectionScanner::startupItems(platform::homeFolder().string()));
@@ -103,6 +139,16 @@ class RealCoreServices final : public CoreServices {
 };
 
 }  // namespace
+
+std::optional<std::string> CoreServices::moveToTrash(const std::string& path) {
+  try {
+    // Labelled by the last path component; folded into the log at once.
+    TrashLog::shared()->moveToTrash({std::filesystem::path(path)});
+    return std::nullopt;
+  } catch (const std::exception& error) {
+    return platform::failureText(error);
+  }
+}
 
 CoreServices& CoreServices::real() {
   static RealCoreServices services;

@@ -16,6 +16,7 @@
 #include "core/clean/clean_report.h"
 #include "core/clean/clean_selection.h"
 #include "core/disk/deep_scan_types.h"
+#include "core/disk/duplicate_removal.h"
 #include "core/disk/disk_ledger.h"
 #include "core/platform/dates.h"
 #include "core/platform/volume_status.h"
@@ -28,6 +29,14 @@
 #include "core/sessions/artifact_kinds.h"
 
 namespace quillbay {
+
+// What a removal did: the core's outcome, or, in the demo, nothing on disk and the removal
+// that was only acted out ("Moved duplicates to the Trash"), for the model to tell.
+template <class Outcome>
+struct RemovalResult {
+  Outcome outcome;
+  std::optional<std::string> simulated;
+};
 
 class CoreServices {
  public:
@@ -79,6 +88,30 @@ class CoreServices {
   // Build-output folders re-checked and deleted one by one, then the settled free space.
   virtual CleanReport removeArtifacts(const std::vector<Artifact>& artifacts,
                                       const CleanProgress& progress) = 0;
+
+  // Removals, off the main thread.
+  using DuplicatesRemoval = RemovalResult<DuplicateRemoval::Outcome>;
+  // The ticked copies (`selection`) of `duplicates` moved to the Trash through the safety
+  // guard of the home folder.
+  virtual DuplicatesRemoval trashDuplicates(const std::vector<DuplicateGroup>& duplicates,
+                                            const std::set<std::string>& selection) = 0;
+
+  // One file moved to the Trash through the trash log: refused when the safety guard of the
+  // home folder says no (nothing is done), else the reason the move failed, if it did.
+  struct FileMove {
+    bool refused = false;
+    std::optional<std::string> failure;
+  };
+  using FileRemoval = RemovalResult<FileMove>;
+  // A large file of the home measurement.
+  virtual FileRemoval trashLargeFile(const LargeFile& file) = 0;
+  // A protection finding's file; a user service unit is stopped first (whatever the stop
+  // does, the move follows), an autostart entry is just moved. Refused without a path.
+  virtual FileRemoval trashSecurityItem(const SecurityFinding& finding) = 0;
+
+  // Whether moving `path` to the Trash through the shared trash log worked; the reason
+  // when it did not. No guard: callers judge the path first.
+  static std::optional<std::string> moveToTrash(const std::string& path);
 
   // The process's real services.
   static CoreServices& real();

@@ -13,15 +13,12 @@
 #include "Quillbay/views/duplicates_list.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/duplicate_finder.h"
-#include "core/disk/duplicate_removal.h"
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
-#include "core/platform/shell.h"
 #include "core/platform/system_error.h"
 #include "core/protection/demo_data.h"
 #include "core/protection/user_units.h"
 #include "core/scan/item_labels.h"
-#include "core/scan/safety_guard.h"
 #include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
@@ -30,7 +27,6 @@ namespace {
 
 constexpr std::int64_t kMinDuplicateSize = 1'048'576;
 constexpr double kDemoSearchPause = 1.5;
-constexpr double kUnitStopTimeout = 10;
 
 void log(AppModel& model, ActivityEntry::Kind kind, const std::string& text) {
   if (auto* activity = model.log()) activity->add(kind, text);
@@ -40,21 +36,10 @@ std::string plural(std::size_t count, const std::string& one, const std::string&
   return std::to_string(count) + (count == 1 ? one : many);
 }
 
-// Whether moving `path` to the Trash worked; the reason when it did not.
-std::optional<std::string> moveOne(const std::string& path) {
-  try {
-    // Labelled by the last path component; folded into the log at once.
-    TrashLog::shared()->moveToTrash({std::filesystem::path(path)});
-    return std::nullopt;
-  } catch (const std::exception& error) {
-    return platform::failureText(error);
-  }
-}
-
 }  // namespace
 
 struct DuplicatesWork::Removal {
-  DuplicateRemoval::Outcome outcome;
+  CoreServices::DuplicatesRemoval result;
 };
 
 DuplicatesWork::~DuplicatesWork() = default;
@@ -127,7 +112,6 @@ std::int64_t DuplicatesWork::selectedDuplicateBytes() const {
 }
 
 void DuplicatesWork::trashDuplicates() {
-  if (AppModel::isDemo()) return model_.logDemo("Moved duplicates to the Trash");
   const auto& state = model_.duplicates();
   std::vector<DuplicateGroup> chosen;
   for (const auto& group : state.duplicates()) {
@@ -137,18 +121,17 @@ void DuplicatesWork::trashDuplicates() {
     if (ticked) chosen.push_back(group);
   }
   if (chosen.empty()) return;
-  const std::string home = platform::homeFolder().string();
   Async::run(
       &model_.duplicates(),
-      [chosen, selection = state.dupSelection(), home] {
-        // A copy the guard refuses is left out without a word, as every removal does.
-        return Removal{DuplicateRemoval::moveToTrash(chosen, selection, SafetyGuard(home))};
+      [services = model_.services(), chosen, selection = state.dupSelection()] {
+        return Removal{services->trashDuplicates(chosen, selection)};
       },
       [this](Removal removal) { finishDuplicates(removal); });
 }
 
 void DuplicatesWork::finishDuplicates(const Removal& removal) {
-  const auto& outcome = removal.outcome;
+  if (removal.result.simulated) return model_.logDemo(*removal.result.simulated);
+  const auto& outcome = removal.result.outcome;
   for (const auto& note : outcome.notes) log(model_, ActivityEntry::Kind::warning, note);
   auto& state = model_.duplicates();
   const std::set<std::string> moved(outcome.moved.begin(), outcome.moved.end());
@@ -203,14 +186,15 @@ void DuplicatesWork::trashLargeFile(const LargeFile& file) {
     model_.scan().setDeep(std::move(deep));
   };
   const std::string name(platform::lastComponent(file.path));
-  if (AppModel::isDemo()) {
-    dropFromList();
-    return model_.logDemo("Moved " + name + " to the Trash");
-  }
-  if (!SafetyGuard(platform::homeFolder().string()).check(file.path).allowed()) return;
   Async::run(
-      &model_.scan(), [path = file.path] { return moveOne(path); },
-      [this, file, name, dropFromList](std::optional<std::string> failure) {
+      &model_.scan(), [services = model_.services(), file] { return services->trashLargeFile(file); },
+      [this, file, name, dropFromList](const CoreServices::FileRemoval& removal) {
+        if (removal.simulated) {
+          dropFromList();
+          return model_.logDemo(*removal.simulated);
+        }
+        if (removal.outcome.refused) return;
+        const auto& failure = removal.outcome.failure;
         if (failure) {
           log(model_, ActivityEntry::Kind::warning,
               "Couldn't move " + name + " to the Trash: " + *failure);
@@ -235,27 +219,23 @@ void DuplicatesWork::trashSecurityItem(const SecurityFinding& finding) {
     std::erase_if(security, [&](const SecurityFinding& entry) { return entry.id == id; });
     model_.protection().setSecurity(std::move(security));
   };
-  if (AppModel::isDemo()) {
-    dropFinding();
-    return model_.logDemo("Moved " + finding.title + " to the Trash");
+  std::string notStopped;
+  if (finding.path && finding.kind == SecurityFinding::Kind::startup &&
+      UserUnits::serviceToStop(*finding.path).notAUnitName) {
+    // systemctl would read such a name as a pattern: the file moves, nothing is stopped.
+    notStopped = "; nothing was stopped: its name is not a service name";
   }
-  if (!finding.path) return;
-  const std::string path = *finding.path;
-  if (!SafetyGuard(platform::homeFolder().string()).check(path).allowed()) return;
-  UserUnits::Stop stop;
-  if (finding.kind == SecurityFinding::Kind::startup) stop = UserUnits::serviceToStop(path);
-  const std::optional<std::string> unit = stop.unit;
-  // systemctl would read such a name as a pattern: the file moves, nothing is stopped.
-  const std::string notStopped =
-      stop.notAUnitName ? "; nothing was stopped: its name is not a service name" : "";
   Async::run(
       &model_.protection(),
-      [path, unit] {
-        // Whatever the stop did, the move follows.
-        if (unit) Shell::run("systemctl", {"--user", "stop", "--", *unit}, kUnitStopTimeout);
-        return moveOne(path);
-      },
-      [this, title = finding.title, dropFinding, notStopped](std::optional<std::string> failure) {
+      [services = model_.services(), finding] { return services->trashSecurityItem(finding); },
+      [this, title = finding.title, dropFinding,
+       notStopped](const CoreServices::FileRemoval& removal) {
+        if (removal.simulated) {
+          dropFinding();
+          return model_.logDemo(*removal.simulated);
+        }
+        if (removal.outcome.refused) return;
+        const auto& failure = removal.outcome.failure;
         if (failure) {
           log(model_, ActivityEntry::Kind::warning,
               "Couldn't move \u201c" + title + "\u201d to the Trash: " + *failure);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "Quillbay/model/activity_log.h"
+#include "Quillbay/model/demo_core_services.h"
 #include "core/clean/trash_log.h"
 #include "core/platform/paths.h"
 #include "core/platform/seam.h"
@@ -95,6 +96,7 @@ TEST_F(DuplicatesWorkTest, CopiesGoToTheTrashAndARefusedCopyIsLeftOutQuietly) {
   EXPECT_TRUE(fs::exists(oldest));
   EXPECT_TRUE(fs::exists(elsewhere / "report.bin"));
   EXPECT_TRUE(inTrashLog(newer));
+  EXPECT_EQ(services.duplicateRemovals, 1);  // through the core services
   EXPECT_FALSE(inTrashLog(swapped));
   EXPECT_NE(trashList().find(" " + newer.string() + "\n"), std::string::npos);
   EXPECT_TRUE(
@@ -154,6 +156,33 @@ TEST_F(DuplicatesWorkTest, EveryCopyTickedMovesNoneAndClearsTheTicks) {
   EXPECT_EQ(app.duplicates().duplicates().size(), 1u);
 }
 
+// The demo acts the removal out: its line and alert, the copy left where it was, the
+// wrapped services never asked to move anything.
+TEST_F(DuplicatesWorkTest, TheDemoMovesNothingAndSaysSo) {
+  const std::string content = test::patterned(kCopySize, 13);
+  auto first = home.file("~/Documents/song.flac", content);
+  auto second = home.file("~/Downloads/song.flac", content);
+  test::setModificationDate(first, test::daysAgo(30));
+  DemoCoreServices demo(services);
+  TrashLog::setShared(std::make_shared<TrashLog>(dataFolder()));
+  auto& app = startOn(demo);
+  app.scanDuplicates();
+  ASSERT_TRUE(waitFor([&] { return app.duplicates().dupPhase().kind == Phase::Kind::done; }));
+  ASSERT_EQ(app.duplicates().duplicates().size(), 1u);
+  app.selectAllButFirst(app.duplicates().duplicates().front().files);
+
+  app.trashDuplicates();
+  ASSERT_TRUE(waitFor([&] { return app.pill().island().kind == IslandActivity::Kind::alert; }));
+  EXPECT_EQ(app.pill().island(),
+            IslandActivity::alert("Demo mode",
+                                  "Moved duplicates to the Trash \u2014 nothing on disk changed"));
+  EXPECT_TRUE(
+      logged("Demo mode \u2014 Moved duplicates to the Trash (nothing on disk changed)"));
+  EXPECT_EQ(services.duplicateRemovals, 0);
+  EXPECT_EQ(fs::file_size(second), kCopySize);
+  EXPECT_FALSE(inTrashLog(second));
+}
+
 TEST_F(DuplicatesWorkTest, NothingTickedDoesNothing) {
   auto& app = startWithTrash();
   const auto island = app.pill().island();
@@ -181,6 +210,30 @@ TEST_F(DuplicatesWorkTest, ALargeFileMovesWithItsLineAndLeavesTheList) {
   EXPECT_TRUE(logged("Moved disk image.iso (" + ByteFormat::string(307'200) + ") to the Trash"));
   EXPECT_EQ(app.pill().island(), IslandActivity::finished("In the Trash", 307'200, false));
   EXPECT_NE(trashList().find(" " + big.string() + "\n"), std::string::npos);
+  EXPECT_EQ(services.fileRemovals, 1);  // through the core services
+}
+
+// The demo drops the file from the list as a move would, with its demo line, and moves
+// nothing: the wrapped services are never asked.
+TEST_F(DuplicatesWorkTest, TheDemoDropsALargeFileFromTheListAndMovesNothing) {
+  auto big = home.file("~/Downloads/disk image.iso", std::string(300'000, 'i'));
+  DemoCoreServices demo(services);
+  TrashLog::setShared(std::make_shared<TrashLog>(dataFolder()));
+  auto& app = startOn(demo);
+  DeepScanResult deep;
+  deep.largeFiles = {{big.string(), 307'200, {}, false}};
+  app.scan().setDeep(deep);
+
+  app.trashLargeFiles(deep.largeFiles.front());
+  ASSERT_TRUE(waitFor([&] { return app.scan().deep()->largeFiles.empty(); }));
+  EXPECT_TRUE(
+      logged("Demo mode \u2014 Moved disk image.iso to the Trash (nothing on disk changed)"));
+  EXPECT_EQ(app.pill().island(),
+            IslandActivity::alert("Demo mode",
+                                  "Moved disk image.iso to the Trash \u2014 nothing on disk changed"));
+  EXPECT_TRUE(fs::exists(big));
+  EXPECT_FALSE(inTrashLog(big));
+  EXPECT_EQ(services.fileRemovals, 0);
 }
 
 TEST_F(DuplicatesWorkTest, ALargeFileTheGuardRefusesStays) {
@@ -233,6 +286,33 @@ TEST_F(DuplicatesWorkTest, StartupItemsStopTheirUserServiceFirst) {
     EXPECT_TRUE(inTrashLog(file));
     EXPECT_TRUE(logged("Moved \u201cSync agent\u201d to the Trash"));
   }
+}
+
+// The demo drops a protection finding as a move would, stops nothing and moves nothing.
+TEST_F(DuplicatesWorkTest, TheDemoDropsASecurityItemAndStopsOrMovesNothing) {
+  auto file = home.file("~/.config/systemd/user/sync.service", "[Unit]\n");
+  DemoCoreServices demo(services);
+  TrashLog::setShared(std::make_shared<TrashLog>(dataFolder()));
+  auto& app = startOn(demo);
+  SecurityFinding finding;
+  finding.id = "sync";
+  finding.kind = SecurityFinding::Kind::startup;
+  finding.title = "Sync agent";
+  finding.path = file.string();
+  finding.removable = true;
+  app.protection().setSecurity({finding});
+  test::FakeRunner runner;
+  {
+    platform::ScopedSeam<CommandRunner> seam(runner);
+    app.trashSecurityItem(finding);
+    ASSERT_TRUE(waitFor([&] { return app.protection().security().empty(); }));
+  }
+  EXPECT_TRUE(runner.calls().empty());
+  EXPECT_TRUE(
+      logged("Demo mode \u2014 Moved Sync agent to the Trash (nothing on disk changed)"));
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_FALSE(inTrashLog(file));
+  EXPECT_EQ(services.fileRemovals, 0);
 }
 
 TEST(UserUnitToStop, OnlyPlainServiceFilesInTheUsersUnitFolder) {

@@ -132,6 +132,21 @@ class FakeCoreServices final : public CoreServices {
     progress("Measuring what was freed", 1);
     return cleaned.take();
   }
+  // The removals move for real, through the real services on the test's home, and count
+  // their calls.
+  DuplicatesRemoval trashDuplicates(const std::vector<DuplicateGroup>& duplicates,
+                                    const std::set<std::string>& selection) override {
+    ++duplicateRemovals;
+    return CoreServices::real().trashDuplicates(duplicates, selection);
+  }
+  FileRemoval trashLargeFile(const LargeFile& file) override {
+    ++fileRemovals;
+    return CoreServices::real().trashLargeFile(file);
+  }
+  FileRemoval trashSecurityItem(const SecurityFinding& finding) override {
+    ++fileRemovals;
+    return CoreServices::real().trashSecurityItem(finding);
+  }
   std::set<std::string> lastKeep() {
     std::lock_guard guard(rootsLock_);
     return lastKeep_;
@@ -158,6 +173,8 @@ class FakeCoreServices final : public CoreServices {
   std::int64_t appsBytes = 3'000'000'000;
   std::int64_t sharedBytes = 2'000'000'000;
   int volumeReads = 0;
+  std::atomic<int> duplicateRemovals = 0;
+  std::atomic<int> fileRemovals = 0;
   std::atomic<int> apfsReads = 0;
 
  private:

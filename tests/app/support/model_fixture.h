@@ -53,9 +53,11 @@ class ModelFixture : public ::testing::Test {
     platform::setLaunchArguments(std::move(args));
   }
 
-  AppModel& start() {
+  AppModel& start() { return startOn(services); }
+  // Started on other services, which must outlive the model (a demo's over `services`).
+  AppModel& startOn(CoreServices& chosen) {
     model = std::make_unique<AppModel>();
-    model->start(services, sound);
+    model->start(chosen, sound);
     return *model;
   }
 
