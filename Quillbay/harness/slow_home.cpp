@@ -16,25 +16,14 @@ namespace {
 constexpr double kMostSeconds = 600;
 constexpr auto kPoll = std::chrono::milliseconds(50);
 
-class SlowServices final : public CoreServices {
+class SlowServices final : public ForwardingCoreServices {
  public:
   SlowServices(CoreServices& inner, double seconds)
-      : inner_(inner),
+      : ForwardingCoreServices(inner),
         hold_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(seconds))) {}
 
-  std::optional<VolumeStatus> readVolume() override { return inner_.readVolume(); }
-  DiskLedger::APFSReading readAPFS(const VolumeStatus& volume) override {
-    return inner_.readAPFS(volume);
-  }
-  std::int64_t measureApps(const IsCancelled& isCancelled) override {
-    return inner_.measureApps(isCancelled);
-  }
-  std::int64_t measureShared(const IsCancelled& isCancelled) override {
-    return inner_.measureShared(isCancelled);
-  }
-  Date now() override { return inner_.now(); }
-
+  // Only the parts that can be stopped are held back; the others keep their own pace.
   std::vector<Finding> scanRecipes(const std::function<void(const std::string&, double)>& progress,
                                    const IsCancelled& isCancelled) override {
     auto began = std::chrono::steady_clock::now();
@@ -57,37 +46,6 @@ class SlowServices final : public CoreServices {
     return result;
   }
 
-  // The parts that cannot be stopped keep their own pace.
-  std::vector<InstalledApp> installedApps() override { return inner_.installedApps(); }
-  std::pair<std::vector<SecurityFinding>, std::vector<ProtectionScanner::PostureCheck>>
-  scanSecurity(const std::vector<InstalledApp>& apps) override {
-    return inner_.scanSecurity(apps);
-  }
-  HealthReport health() override { return inner_.health(); }
-  std::vector<StartupImpact::Row> startupRows() override { return inner_.startupRows(); }
-  std::vector<Finding> rescanRecipes(const std::vector<Recipe>& recipes) override {
-    return inner_.rescanRecipes(recipes);
-  }
-  CleanReport cleanSelections(const std::vector<CleanSelection>& selections,
-                              const std::set<std::string>& keep,
-                              const CleanProgress& progress) override {
-    return inner_.cleanSelections(selections, keep, progress);
-  }
-  CleanReport removeArtifacts(const std::vector<Artifact>& artifacts,
-                              const CleanProgress& progress) override {
-    return inner_.removeArtifacts(artifacts, progress);
-  }
-  DuplicatesRemoval trashDuplicates(const std::vector<DuplicateGroup>& duplicates,
-                                    const std::set<std::string>& selection) override {
-    return inner_.trashDuplicates(duplicates, selection);
-  }
-  FileRemoval trashLargeFile(const LargeFile& file) override {
-    return inner_.trashLargeFile(file);
-  }
-  FileRemoval trashSecurityItem(const SecurityFinding& finding) override {
-    return inner_.trashSecurityItem(finding);
-  }
-
  private:
   // Runs on the application's pool thread that awaits the part, never inside a TBB task.
   void holdBack(std::chrono::steady_clock::time_point began, const IsCancelled& isCancelled) {
@@ -96,7 +54,6 @@ class SlowServices final : public CoreServices {
     }
   }
 
-  CoreServices& inner_;
   std::chrono::steady_clock::duration hold_;
 };
 
