@@ -24,6 +24,7 @@
 #include "Quillbay/model/disk_state.h"
 #include "Quillbay/model/duplicates_state.h"
 #include "Quillbay/model/duplicates_work.h"
+#include "Quillbay/model/model_services.h"
 #include "Quillbay/model/navigation_state.h"
 #include "Quillbay/model/pill.h"
 #include "Quillbay/model/pill_state.h"
@@ -267,14 +268,16 @@ class AppModel : public QObject {
   void logDemo(const std::string& what);
 
   // Plain: the stores on the chosen data folder (set by start()).
-  HistoryStore* store() const { return store_.get(); }
-  ActivityLog* log() const { return log_.get(); }
+  HistoryStore* store() const { return services_.store; }
+  ActivityLog* log() const { return services_.log; }
   // Plain: the sound player the operations play through; none before start().
-  ISoundFX* sound() const { return sound_; }
+  ISoundFX* sound() const { return services_.sound; }
   // Plain: the core services the operations call; none before start().
-  CoreServices* services() const { return services_; }
+  CoreServices* services() const { return services_.core; }
   // Whether start() ran; the operations that reach the core do nothing before.
-  bool started() const { return services_ != nullptr; }
+  bool started() const { return services_.started(); }
+  // What start() filled in, handed to the operations.
+  const ModelServices& modelServices() const { return services_; }
 
   // --- the main window ----------------------------------------------------------------
   // Plain: set by the shell; opens the main window when none exists.
@@ -353,8 +356,7 @@ class AppModel : public QObject {
   AppsWork appsWork_{*this};
   PutBack putBack_{*this};
 
-  ISoundFX* sound_ = nullptr;
-  CoreServices* services_ = nullptr;
+  ModelServices services_;
   std::unique_ptr<HistoryStore> store_;
   std::unique_ptr<ActivityLog> log_;
 };

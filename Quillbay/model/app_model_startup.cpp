@@ -23,8 +23,8 @@ bool snapshotsFolderGiven() {
 }  // namespace
 
 void AppModel::start(CoreServices& services, ISoundFX& sound) {
-  sound_ = &sound;
-  services_ = &services;
+  services_.sound = &sound;
+  services_.core = &services;
   auto defaults = platform::DefaultsStore::standard();
 
   // Start values that come from outside: the volume, the settings and the welcome.
@@ -37,6 +37,8 @@ void AppModel::start(CoreServices& services, ISoundFX& sound) {
   auto folder = DataFolder::chosen();
   store_ = std::make_unique<HistoryStore>(folder);
   log_ = std::make_unique<ActivityLog>(folder);
+  services_.store = store_.get();
+  services_.log = log_.get();
   diskMonitor_.attach(services, *store_, log_.get());
 
   scan_.setScanStarted(services.now());
