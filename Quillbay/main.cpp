@@ -13,7 +13,7 @@
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/data_folder.h"
 #include "Quillbay/model/demo_core_services.h"
-#include "Quillbay/model/launch_options.h"
+#include "Quillbay/base/launch_options.h"
 #include "Quillbay/shell/app_delegate.h"
 #include "Quillbay/shell/intents.h"
 #include "Quillbay/shell/quillbay_app.h"

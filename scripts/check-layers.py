@@ -4,6 +4,14 @@
     core/platform <- core/vocabulary <- core/scan <- core/clean
         <- core/providers, core/sessions, core/disk, core/protection <- cli, Quillbay
 
+and inside the application, its floors:
+
+    Quillbay/base <- Quillbay/theme <- Quillbay/desktop <- Quillbay/model <- Quillbay/views
+        <- Quillbay/shell <- Quillbay/harness <- Quillbay (main.cpp)
+
+where each page's folder under Quillbay/views/ counts as a folder of the views floor (a page may
+use another page's rules, never in a cycle).
+
 A file may include its own folder, its own layer's other folders and any lower layer; an
 include that runs up the order fails, and so does a cycle between the folders named above
 (within a layer, e.g. sessions -> providers -> sessions). Prints each offence and exits 1; silent on success.
@@ -18,7 +26,14 @@ LAYERS = [
     ["core/scan"],
     ["core/clean"],
     ["core/providers", "core/sessions", "core/disk", "core/protection"],
-    ["cli", "Quillbay"],
+    ["cli", "Quillbay/base"],
+    ["Quillbay/theme"],
+    ["Quillbay/desktop"],
+    ["Quillbay/model"],
+    ["Quillbay/views"],
+    ["Quillbay/shell"],
+    ["Quillbay/harness"],
+    ["Quillbay"],
 ]
 RANK = {folder: rank for rank, layer in enumerate(LAYERS) for folder in layer}
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
@@ -28,11 +43,19 @@ SOURCES = (".h", ".hpp", ".cpp", ".cc")
 def layer_of(path):
     """The layer folder a repository path belongs to, or None (tests, bench, generated)."""
     parts = path.split("/")
+    if parts[:2] == ["Quillbay", "views"] and len(parts) > 3:
+        return "/".join(parts[:3])  # a page's folder, on the views floor
     for length in (2, 1):
         folder = "/".join(parts[:length])
         if folder in RANK and len(parts) > length:
             return folder
     return None
+
+
+def rank_of(folder):
+    if folder.startswith("Quillbay/views/"):
+        return RANK["Quillbay/views"]
+    return RANK[folder]
 
 
 def main():
@@ -56,7 +79,7 @@ def main():
                         if source is None or target is None:
                             continue
                         where = f"{path}:{number}: #include \"{included}\""
-                        if RANK[target] > RANK[source]:
+                        if rank_of(target) > rank_of(source):
                             offences.append(f"{where} runs up from {source} to {target}")
                         if target != source:
                             edges.setdefault(source, {}).setdefault(target, where)

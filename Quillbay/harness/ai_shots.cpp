@@ -15,7 +15,7 @@
 #include "Quillbay/model/page.h"
 #include "Quillbay/model/plan_handoff.h"
 #include "Quillbay/theme/palette.h"
-#include "Quillbay/views/why_view_model.h"
+#include "Quillbay/views/components/why_view_model.h"
 #include "core/protection/demo_data.h"
 #include "core/sessions/agent_handoff.h"
 #include "core/sessions/plan_text.h"

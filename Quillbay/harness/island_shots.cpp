@@ -10,7 +10,7 @@
 
 #include "Quillbay/harness/snapshot_runner.h"
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/model/launch_options.h"
+#include "Quillbay/base/launch_options.h"
 #include "Quillbay/shell/island_controller.h"
 
 namespace quillbay::IslandShots {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Quillbay/harness/step_runner.h"
-#include "Quillbay/views/hook_tool_path.h"
+#include "Quillbay/views/settings/hook_tool_path.h"
 
 namespace quillbay::SettingsShots {
 
@@ -56,7 +56,7 @@ void capture(const std::filesystem::path& folder, SnapshotRunner::Done done) {
     return;
   }
   const Shot settings{
-      "12-settings", {560, 640}, QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/SettingsView.qml"))};
+      "12-settings", {560, 640}, QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/settings/SettingsView.qml"))};
   const Shot sheet{"12c-connect",
                    {560, 430},
                    QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/sheets/ConnectClaudeSheet.qml"))};

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <thread>
 
-#include "Quillbay/model/launch_options.h"
+#include "Quillbay/base/launch_options.h"
 
 namespace quillbay::SlowHome {
 

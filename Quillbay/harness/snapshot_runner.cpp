@@ -24,7 +24,7 @@
 #include "Quillbay/harness/step_runner.h"
 #include "Quillbay/harness/stop_test.h"
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/model/launch_options.h"
+#include "Quillbay/base/launch_options.h"
 #include "Quillbay/model/page.h"
 #include "Quillbay/shell/main_window.h"
 #include "Quillbay/shell/quillbay_app.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/model/launch_options.h"
+#include "Quillbay/base/launch_options.h"
 #include "Quillbay/model/page.h"
 #include "core/platform/write_all.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Quillbay/model/scheduler.h"
+#include "Quillbay/base/scheduler.h"
 
 namespace quillbay {
 

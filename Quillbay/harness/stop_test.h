@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Quillbay/model/island_activity.h"
-#include "Quillbay/model/phase.h"
+#include "Quillbay/base/phase.h"
 
 namespace quillbay {
 

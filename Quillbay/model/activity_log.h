@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Quillbay/model/record_list.h"
+#include "Quillbay/base/record_list.h"
 #include "core/platform/clock.h"
 #include "core/platform/dates.h"
 

@@ -2,9 +2,9 @@
 
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/core_services.h"
-#include "Quillbay/model/qt_text.h"
+#include "Quillbay/base/qt_text.h"
 #include "Quillbay/model/scan_progress.h"
-#include "Quillbay/model/sound_fx.h"
+#include "Quillbay/theme/sound_fx.h"
 #include "core/disk/history_store.h"
 #include "core/scan/app_support.h"
 

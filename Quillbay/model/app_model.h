@@ -39,7 +39,7 @@
 #include "Quillbay/model/sessions_work.h"
 #include "Quillbay/model/settings_state.h"
 #include "Quillbay/model/snapshot_work.h"
-#include "Quillbay/views/sidebar_model.h"
+#include "Quillbay/views/sidebar/sidebar_model.h"
 
 namespace quillbay {
 

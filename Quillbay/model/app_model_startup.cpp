@@ -3,7 +3,7 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/data_folder.h"
-#include "Quillbay/model/launch_options.h"
+#include "Quillbay/base/launch_options.h"
 #include "Quillbay/model/registered_defaults.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/history_store.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "Quillbay/model/phase.h"
+#include "Quillbay/base/phase.h"
 #include "core/scan/installed_apps.h"
 
 class TestHooks;  // the QML tests' hooks give the page a list of their own

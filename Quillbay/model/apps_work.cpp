@@ -6,7 +6,7 @@
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/app_processes.h"
-#include "Quillbay/model/async.h"
+#include "Quillbay/base/async.h"
 #include "Quillbay/model/core_services.h"
 #include "core/clean/uninstaller.h"
 #include "core/platform/flatpak.h"

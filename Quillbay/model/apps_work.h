@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Quillbay/model/scheduler.h"
+#include "Quillbay/base/scheduler.h"
 #include "core/scan/installed_apps.h"
 
 namespace quillbay {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Quillbay/model/scheduler.h"
+#include "Quillbay/base/scheduler.h"
 #include "core/clean/clean_selection.h"
 #include "core/vocabulary/recipe.h"
 #include "core/sessions/project_groups.h"

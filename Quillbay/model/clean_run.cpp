@@ -2,9 +2,9 @@
 
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/model/async.h"
+#include "Quillbay/base/async.h"
 #include "Quillbay/model/core_services.h"
-#include "Quillbay/model/sound_fx.h"
+#include "Quillbay/theme/sound_fx.h"
 #include "core/clean/plan_recheck.h"
 #include "core/disk/history_store.h"
 #include "core/vocabulary/byte_format.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Quillbay/model/scheduler.h"
+#include "Quillbay/base/scheduler.h"
 #include "core/clean/clean_report.h"
 #include "core/clean/clean_selection.h"
 #include "core/sessions/artifact_kinds.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Quillbay/model/phase.h"
+#include "Quillbay/base/phase.h"
 #include "core/clean/clean_report.h"
 #include "core/clean/clean_selection.h"
 #include "core/sessions/artifact_kinds.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "Quillbay/model/launch_options.h"
+#include "Quillbay/base/launch_options.h"
 #include "core/scan/app_support.h"
 
 namespace quillbay::DataFolder {

@@ -1,6 +1,6 @@
 #include "Quillbay/model/disk_state.h"
 
-#include "Quillbay/model/observed.h"
+#include "Quillbay/base/observed.h"
 
 namespace quillbay {
 

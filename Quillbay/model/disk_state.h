@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "Quillbay/model/scheduler.h"
-#include "Quillbay/views/sidebar_state.h"
+#include "Quillbay/base/scheduler.h"
+#include "Quillbay/views/sidebar/sidebar_state.h"
 #include "core/disk/disk_insights.h"
 #include "core/disk/disk_ledger.h"
 #include "core/disk/free_point.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Quillbay/model/phase.h"
+#include "Quillbay/base/phase.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/duplicate_group.h"
 

@@ -7,10 +7,10 @@
 
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/model/async.h"
+#include "Quillbay/base/async.h"
 #include "Quillbay/model/core_services.h"
-#include "Quillbay/model/scheduler.h"
-#include "Quillbay/views/duplicates_list.h"
+#include "Quillbay/base/scheduler.h"
+#include "Quillbay/views/space/duplicates_list.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/duplicate_finder.h"
 #include "core/platform/path_text.h"

@@ -1,7 +1,7 @@
 #include "Quillbay/model/navigation_state.h"
 
-#include "Quillbay/model/observed.h"
-#include "Quillbay/model/qt_text.h"
+#include "Quillbay/base/observed.h"
+#include "Quillbay/base/qt_text.h"
 
 namespace quillbay {
 

@@ -1,7 +1,7 @@
 #include "Quillbay/model/pill.h"
 
 #include "Quillbay/model/clean_state.h"
-#include "Quillbay/model/launch_options.h"
+#include "Quillbay/base/launch_options.h"
 #include "Quillbay/model/pill_state.h"
 #include "Quillbay/model/protection_state.h"
 #include "Quillbay/model/scan_progress.h"

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "Quillbay/model/island_activity.h"
-#include "Quillbay/model/scheduler.h"
+#include "Quillbay/base/scheduler.h"
 
 namespace quillbay {
 

@@ -9,7 +9,7 @@
 #include <QObject>
 
 #include "Quillbay/model/island_activity.h"
-#include "Quillbay/model/scheduler.h"
+#include "Quillbay/base/scheduler.h"
 
 namespace quillbay {
 

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/model/async.h"
+#include "Quillbay/base/async.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/data_folder.h"
 #include "core/platform/file_name.h"

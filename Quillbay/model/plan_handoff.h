@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Quillbay/model/scheduler.h"
+#include "Quillbay/base/scheduler.h"
 #include "core/clean/clean_plan.h"
 #include "core/clean/clean_report.h"
 #include "core/clean/plan_recheck.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "Quillbay/model/phase.h"
+#include "Quillbay/base/phase.h"
 #include "core/protection/health_report.h"
 #include "core/protection/protection_types.h"
 #include "core/protection/startup_impact.h"

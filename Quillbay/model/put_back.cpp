@@ -5,9 +5,9 @@
 
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/model/async.h"
-#include "Quillbay/model/sound_fx.h"
-#include "Quillbay/shell/reveal.h"
+#include "Quillbay/base/async.h"
+#include "Quillbay/theme/sound_fx.h"
+#include "Quillbay/desktop/reveal.h"
 #include "core/disk/history_store.h"
 #include "core/platform/system_error.h"
 #include "core/protection/demo_data.h"

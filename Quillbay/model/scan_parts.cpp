@@ -3,7 +3,7 @@
 #include <QLocale>
 
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/model/async.h"
+#include "Quillbay/base/async.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/scan_run.h"
 #include "core/disk/growth.h"

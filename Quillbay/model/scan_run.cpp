@@ -5,7 +5,7 @@
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
-#include "Quillbay/model/sound_fx.h"
+#include "Quillbay/theme/sound_fx.h"
 #include "core/disk/history_store.h"
 #include "core/platform/paths.h"
 #include "core/protection/demo_data.h"

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "Quillbay/model/phase.h"
-#include "Quillbay/model/scheduler.h"
+#include "Quillbay/base/phase.h"
+#include "Quillbay/base/scheduler.h"
 #include "core/disk/deep_scan_types.h"
 
 namespace quillbay {

@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "Quillbay/model/phase.h"
-#include "Quillbay/model/stop_flag.h"
+#include "Quillbay/base/phase.h"
+#include "Quillbay/base/stop_flag.h"
 #include "core/disk/deep_scan_types.h"
 #include "core/disk/growth.h"
 #include "core/disk/size_snapshot.h"

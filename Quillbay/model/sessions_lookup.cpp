@@ -1,7 +1,7 @@
 #include "Quillbay/model/sessions_lookup.h"
 
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/model/async.h"
+#include "Quillbay/base/async.h"
 #include "Quillbay/model/core_services.h"
 #include "core/protection/demo_data.h"
 

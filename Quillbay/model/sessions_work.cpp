@@ -4,7 +4,7 @@
 
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/model/async.h"
+#include "Quillbay/base/async.h"
 #include "Quillbay/model/core_services.h"
 #include "core/platform/hash_combine.h"
 #include "core/platform/paths.h"

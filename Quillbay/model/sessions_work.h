@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "Quillbay/model/scheduler.h"
+#include "Quillbay/base/scheduler.h"
 #include "core/scan/stray_processes.h"
 
 namespace quillbay {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "Quillbay/model/observed.h"
+#include "Quillbay/base/observed.h"
 #include "Quillbay/model/pill_state.h"
-#include "Quillbay/model/qt_text.h"
+#include "Quillbay/base/qt_text.h"
 #include "Quillbay/model/registered_defaults.h"
 #include "core/platform/defaults.h"
 #include "core/platform/paths.h"

@@ -185,7 +185,7 @@ Item {
             objectName: "welcomeLoader"
             anchors.fill: parent
             active: App.navigation.showWelcome || welcomeLayer.visible
-            source: "WelcomeView.qml"
+            source: "welcome/WelcomeView.qml"
         }
     }
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/model/scheduler.h"
-#include "Quillbay/views/disk_status_text.h"
+#include "Quillbay/base/scheduler.h"
+#include "Quillbay/views/disk/disk_status_text.h"
 #include "core/disk/history_store.h"
 #include "core/platform/clock.h"
 #include "core/platform/paths.h"

@@ -6,10 +6,10 @@
 #include <QScreen>
 
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/model/scheduler.h"
+#include "Quillbay/base/scheduler.h"
 #include "Quillbay/shell/desktop_window.h"
 #include "Quillbay/shell/pill_window.h"
-#include "Quillbay/views/island_view_model.h"
+#include "Quillbay/views/pill/island_view_model.h"
 
 namespace quillbay {
 namespace {

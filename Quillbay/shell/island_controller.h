@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "Quillbay/views/island_geometry.h"
-#include "Quillbay/views/island_hover.h"
+#include "Quillbay/views/pill/island_geometry.h"
+#include "Quillbay/views/pill/island_hover.h"
 
 class QQmlEngine;
 class QQuickView;

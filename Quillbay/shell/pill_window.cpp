@@ -6,7 +6,7 @@
 #include <QUrl>
 
 #include "Quillbay/shell/desktop_window.h"
-#include "Quillbay/views/island_view_model.h"
+#include "Quillbay/views/pill/island_view_model.h"
 
 namespace quillbay::PillWindow {
 

@@ -16,7 +16,7 @@
 #include "Quillbay/shell/window_frame.h"
 #include "Quillbay/theme/palette.h"
 #include "Quillbay/theme/symbols.h"
-#include "Quillbay/views/app_icon_provider.h"
+#include "Quillbay/views/apps/app_icon_provider.h"
 #include "core/platform/defaults.h"
 
 namespace quillbay {

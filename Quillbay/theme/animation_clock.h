@@ -8,7 +8,7 @@
 #include <QObject>
 #include <optional>
 
-#include "Quillbay/model/scheduler.h"
+#include "Quillbay/base/scheduler.h"
 
 namespace quillbay {
 

@@ -11,7 +11,7 @@
 #include <QColor>
 #include <QQuickPaintedItem>
 
-#include "Quillbay/model/observed.h"
+#include "Quillbay/base/observed.h"
 
 class QPainter;
 

@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "Quillbay/model/launch_options.h"
-#include "Quillbay/model/sound_fx.h"
+#include "Quillbay/base/launch_options.h"
+#include "Quillbay/theme/sound_fx.h"
 #include "Quillbay/theme/app_icon_art.h"
 #include "Quillbay/theme/fox_drawings.h"
 #include "Quillbay/theme/menu_bar_icon.h"

@@ -12,7 +12,7 @@
 #include <QQuickWindow>
 #include <optional>
 
-#include "Quillbay/model/scheduler.h"
+#include "Quillbay/base/scheduler.h"
 #include "Quillbay/theme/fox_drawings.h"
 #include "Quillbay/theme/fox_mascot.h"
 #include "Quillbay/theme/particle_sphere.h"

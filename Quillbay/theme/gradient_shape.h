@@ -13,7 +13,7 @@
 #include <QVariantList>
 #include <vector>
 
-#include "Quillbay/model/observed.h"
+#include "Quillbay/base/observed.h"
 
 class QPainter;
 

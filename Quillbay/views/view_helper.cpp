@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "Quillbay/shell/reveal.h"
+#include "Quillbay/desktop/reveal.h"
 #include "Quillbay/views/page_tints.h"
 #include "core/platform/paths.h"
 #include "core/platform/volume_label.h"
@@ -14,25 +14,25 @@ namespace {
 const char* viewFile(Page page) {
   switch (page) {
     case Page::overview:
-      return "OverviewView";
+      return "overview/OverviewView";
     case Page::cleanup:
-      return "CleanupView";
+      return "cleanup/CleanupView";
     case Page::ai:
-      return "AIWorkspaceView";
+      return "ai/AIWorkspaceView";
     case Page::projects:
-      return "ProjectsView";
+      return "projects/ProjectsView";
     case Page::protection:
-      return "ProtectionView";
+      return "protection/ProtectionView";
     case Page::space:
-      return "SpaceView";
+      return "space/SpaceView";
     case Page::growth:
-      return "GrowthView";
+      return "growth/GrowthView";
     case Page::apps:
-      return "AppsView";
+      return "apps/AppsView";
     case Page::history:
-      return "HistoryView";
+      return "history/HistoryView";
     case Page::disk:
-      return "DiskView";
+      return "disk/DiskView";
   }
   return "";
 }
@@ -41,7 +41,7 @@ const char* viewFile(Page page) {
 
 QString ViewHelper::pageSource(const QString& pageName) const {
   auto page = PageInfo::fromRawValue(pageName.toStdString());
-  return page ? QStringLiteral("pages/%1.qml").arg(QLatin1String(viewFile(*page))) : QString();
+  return page ? QStringLiteral("%1.qml").arg(QLatin1String(viewFile(*page))) : QString();
 }
 
 QString ViewHelper::homeVolumeLabel() const {

@@ -18,7 +18,7 @@ class ViewHelper : public QObject {
  public:
   using QObject::QObject;
 
-  // The page's view relative to the main window's QML folder ("pages/OverviewView.qml");
+  // The page's view relative to the main window's QML folder ("overview/OverviewView.qml");
   // "" for an unknown page.
   Q_INVOKABLE QString pageSource(const QString& pageName) const;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "Quillbay/model/qt_text.h"
+#include "Quillbay/base/qt_text.h"
 #include "core/vocabulary/byte_format.h"
 
 namespace quillbay {

@@ -15,7 +15,7 @@ TestCase {
         Loader {
             width: 932
             height: 720
-            source: "qrc:/qt/qml/Quillbay/qml/pages/OverviewView.qml"
+            source: "qrc:/qt/qml/Quillbay/qml/overview/OverviewView.qml"
         }
     }
     Component {
@@ -23,7 +23,7 @@ TestCase {
         Loader {
             width: 1000
             height: 720
-            source: "qrc:/qt/qml/Quillbay/qml/WelcomeView.qml"
+            source: "qrc:/qt/qml/Quillbay/qml/welcome/WelcomeView.qml"
         }
     }
     Component {

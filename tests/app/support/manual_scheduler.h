@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-#include "Quillbay/model/scheduler.h"
+#include "Quillbay/base/scheduler.h"
 
 namespace quillbay::testing {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/model/async.h"
+#include "Quillbay/base/async.h"
 #include "core/platform/launch_args.h"
 #include "core/scan/item_labels.h"
 #include "tests/app/support/fake_core_services.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Quillbay/model/sound_fx.h"
+#include "Quillbay/theme/sound_fx.h"
 
 namespace quillbay::testing {
 

@@ -1,0 +1,60 @@
+#include "Quillbay/base/launch_options.h"
+
+#include <algorithm>
+#include <iterator>
+#include <mutex>
+#include <string_view>
+
+#include "core/platform/launch_args.h"
+
+namespace quillbay {
+
+namespace {
+
+std::mutex launchOptionsMutex;
+std::optional<LaunchOptions> installedOptions;
+
+}  // namespace
+
+LaunchOptions LaunchOptions::parse(const std::vector<std::string>& arguments) {
+  auto has = [&](std::string_view flag) {
+    return std::find(arguments.begin(), arguments.end(), flag) != arguments.end();
+  };
+  auto value = [&](std::string_view flag) -> std::optional<std::string> {
+    auto found = std::find(arguments.begin(), arguments.end(), flag);
+    if (found == arguments.end() || std::next(found) == arguments.end()) return std::nullopt;
+    return *std::next(found);
+  };
+  LaunchOptions options;
+  options.snapshots = value("--snapshots");
+  options.tour = value("--tour");
+  options.stallLog = value("--stall-log");
+  options.renderArt = value("--render-art");
+  options.demo = has("--demo");
+  options.welcome = has("--welcome");
+  options.slowmo = has("--slowmo");
+  options.stopTest = has("--stop-test");
+  options.noScan = has("--no-scan");
+  options.minSize = has("--min-size");
+  options.filmstrip = has("--filmstrip");
+  options.islandFilm = has("--island-film");
+  options.launchedAtLogin = has("--launched-at-login");
+  options.front = has("--front");
+  options.startHidden = has("--start-hidden");
+  return options;
+}
+
+void LaunchOptions::install(const LaunchOptions& options) {
+  std::lock_guard lock(launchOptionsMutex);
+  installedOptions = options;
+}
+
+LaunchOptions launchOptions() {
+  {
+    std::lock_guard lock(launchOptionsMutex);
+    if (installedOptions) return *installedOptions;
+  }
+  return LaunchOptions::parse(platform::launchArguments());
+}
+
+}  // namespace quillbay

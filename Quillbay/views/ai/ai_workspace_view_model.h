@@ -1,0 +1,197 @@
+// The AI workspace page's adapter: the tallies, the By kind sections' rows (leftover findings,
+// stray processes one by one or in groups, local models, other model findings, worktrees) and
+// the By project block with its filter, all computed by the page's presenters from the model's
+// findings, strays, projects and ticks. It also starts the refreshes the page asks for and
+// answers the why buttons of its rows. Lives as long as the page; main thread only.
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Quillbay/base/record_list.h"
+#include "Quillbay/views/ai/ai_workspace.h"
+#include "Quillbay/views/components/why_source.h"
+
+namespace quillbay {
+
+class AppModel;
+
+// One finding row (Agent leftovers, other model findings): the finding the cleanup page's
+// finding row draws. Only its identity, so a tick leaves the row (and its open items) in place.
+struct AIFindingRow {
+  QString recipe;
+
+  bool operator==(const AIFindingRow&) const = default;
+};
+
+// One line of the Still running section: a lone stray, a group's header, or a member of an
+// open group.
+struct AIStrayRow {
+  enum class Kind { single, header, member };
+  Kind kind = Kind::single;
+  QString key;  // the stray's id; the group's id for a header
+  QString title;
+  QString explanation;
+  QString chipKind;
+  QString symbol;
+  QString memoryText;
+  QString caption;  // the age, or "Hide"/"Show each" on a header
+  QString command;
+  QString quitTitle;
+  QString quitMessage;
+  QString accessibilityLabel;
+  QString accessibilityHint;
+  bool open = false;
+
+  bool operator==(const AIStrayRow&) const = default;
+};
+
+// One ModelRow: an item or kept item of the models or worktree finding.
+struct AIModelRow {
+  QString key;  // the why key
+  QString itemId;
+  QString label;
+  QString detail;
+  QString symbol;
+  QString sizeText;
+  QString dateLine;
+  QString path;  // "" without a url
+  bool kept = false;
+  bool checked = false;
+  bool enabled = false;
+
+  bool operator==(const AIModelRow&) const = default;
+};
+
+// One ProjectRow.
+struct AIProjectRow {
+  int index = 0;  // in the model's aiProjects
+  QString name;
+  QString symbol;
+  QString detail;
+  QString sizeText;
+  QString activity;
+  bool activityTertiary = false;
+  bool folderGone = false;
+  int checkState = 0;
+  QString help;
+
+  bool operator==(const AIProjectRow&) const = default;
+};
+
+class AIWorkspaceViewModel : public QObject, public WhySource {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(bool showsEmptyState READ showsEmptyState NOTIFY changed)
+  Q_PROPERTY(bool hasFindings READ hasFindings NOTIFY changed)
+  Q_PROPERTY(bool scanRunning READ scanRunning NOTIFY changed)
+  Q_PROPERTY(QString scanButtonText READ scanButtonText NOTIFY changed)
+  Q_PROPERTY(bool byProject READ byProject WRITE setByProject NOTIFY changed)
+  Q_PROPERTY(QString projectFilter READ projectFilter WRITE setProjectFilter NOTIFY changed)
+  Q_PROPERTY(QStringList projectFilters READ projectFilters CONSTANT)
+  Q_PROPERTY(QString emptyProjectsText READ emptyProjectsText NOTIFY changed)
+  Q_PROPERTY(QString strayMessage READ strayMessage NOTIFY changed)
+  Q_PROPERTY(bool hasModels READ hasModels NOTIFY changed)
+  Q_PROPERTY(bool hasWorktrees READ hasWorktrees NOTIFY changed)
+  Q_PROPERTY(quillbay::RecordListModel* tallies READ talliesList CONSTANT)
+  Q_PROPERTY(quillbay::RecordListModel* leftovers READ leftoversList CONSTANT)
+  Q_PROPERTY(quillbay::RecordListModel* strays READ straysList CONSTANT)
+  Q_PROPERTY(quillbay::RecordListModel* modelItems READ modelItemsList CONSTANT)
+  Q_PROPERTY(quillbay::RecordListModel* modelFindings READ modelFindingsList CONSTANT)
+  Q_PROPERTY(quillbay::RecordListModel* worktrees READ worktreesList CONSTANT)
+  Q_PROPERTY(quillbay::RecordListModel* projects READ projectsList CONSTANT)
+
+ public:
+  explicit AIWorkspaceViewModel(QObject* parent = nullptr);
+  AIWorkspaceViewModel(AppModel& model, QObject* parent);
+
+  bool showsEmptyState() const;
+  bool hasFindings() const;
+  bool scanRunning() const;
+  QString scanButtonText() const;
+  bool byProject() const;
+  void setByProject(bool value);
+  QString projectFilter() const { return label(filter_); }
+  void setProjectFilter(const QString& text);
+  QStringList projectFilters() const;
+  QString emptyProjectsText() const { return quillbay::emptyProjectsText(filter_); }
+  QString strayMessage() const;
+  bool hasModels() const { return !modelItems_.empty() || !modelFindings_.empty() || modelsShown_; }
+  bool hasWorktrees() const { return worktreeShown_; }
+
+  RecordListModel* talliesList() { return &talliesList_; }
+  RecordListModel* leftoversList() { return &leftoversList_; }
+  RecordListModel* straysList() { return &straysList_; }
+  RecordListModel* modelItemsList() { return &modelItemsList_; }
+  RecordListModel* modelFindingsList() { return &modelFindingsList_; }
+  RecordListModel* worktreesList() { return &worktreesList_; }
+  RecordListModel* projectsList() { return &projectsList_; }
+
+  const std::vector<Tally>& tallyRows() const { return tallies_; }
+  const std::vector<AIFindingRow>& leftoverRows() const { return leftovers_; }
+  const std::vector<AIStrayRow>& strayRows() const { return strays_; }
+  const std::vector<AIModelRow>& modelItemRows() const { return modelItems_; }
+  const std::vector<AIFindingRow>& modelFindingRows() const { return modelFindings_; }
+  const std::vector<AIModelRow>& worktreeRows() const { return worktrees_; }
+  const std::vector<AIProjectRow>& projectRows() const { return projects_; }
+
+  // The page came on screen: the strays are listed again.
+  Q_INVOKABLE void pageShown();
+  // The sections came on screen: the sessions are read again.
+  Q_INVOKABLE void sectionsShown();
+  // The header's button: the leftovers scan, then the strays.
+  Q_INVOKABLE void rescan();
+  // The empty state's button: the leftovers scan alone.
+  Q_INVOKABLE void scan();
+  Q_INVOKABLE void toggleItem(const QString& itemId);
+  Q_INVOKABLE void toggleFinding(const QString& recipe);
+  Q_INVOKABLE void toggleProject(int index);
+  Q_INVOKABLE void toggleGroup(const QString& groupId);
+  Q_INVOKABLE void quit(const QString& strayId);
+
+  // "item:<recipe>\n<item id>" or "stray:<stray id>".
+  std::optional<Attribution> whyAttribution(const QString& key) const override;
+
+ signals:
+  void changed();
+
+ private:
+  void rebuild();
+  void rebuildModels(const std::vector<Finding>& findings, const std::set<std::string>& selected,
+                     Date at);
+  void rebuildProjects(const std::vector<Finding>& findings, Date at);
+  void noteFindings();
+  Date now() const;
+
+  AppModel& model_;
+  ProjectFilter filter_ = ProjectFilter::all;
+  std::set<std::string> openGroups_;
+  std::size_t fingerprint_ = 0;
+  bool modelsShown_ = false;
+  bool worktreeShown_ = false;
+
+  std::vector<Tally> tallies_;
+  std::vector<AIFindingRow> leftovers_;
+  std::vector<AIStrayRow> strays_;
+  std::vector<AIModelRow> modelItems_;
+  std::vector<AIFindingRow> modelFindings_;
+  std::vector<AIModelRow> worktrees_;
+  std::vector<AIProjectRow> projects_;
+
+  RecordList<Tally> talliesList_;
+  RecordList<AIFindingRow> leftoversList_;
+  RecordList<AIStrayRow> straysList_;
+  RecordList<AIModelRow> modelItemsList_;
+  RecordList<AIFindingRow> modelFindingsList_;
+  RecordList<AIModelRow> worktreesList_;
+  RecordList<AIProjectRow> projectsList_;
+};
+
+}  // namespace quillbay

@@ -1,0 +1,59 @@
+// What the Leftovers & caches page lists: the findings that pass the safety filter, the
+// category sections (largest first, unmeasured findings left out) and the "Not measured"
+// block, plus the page's state and header texts. Pure functions over the model's findings;
+// results name findings by their index in the given list. Any thread.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "Quillbay/base/phase.h"
+#include "core/platform/dates.h"
+#include "core/vocabulary/recipe.h"
+
+namespace quillbay {
+
+// The findings kept by the filter (none keeps all), in the model's order.
+std::vector<std::size_t> visibleFindings(std::span<const Finding> findings,
+                                         std::optional<Safety> filter);
+
+// The visible findings of one category without an unavailable reason, largest total first;
+// equal totals keep the model's order.
+std::vector<std::size_t> sectionFindings(std::span<const Finding> findings,
+                                         std::optional<Safety> filter, RecipeCategory category);
+
+// The visible findings with an unavailable reason, in the model's order, whatever their
+// category.
+std::vector<std::size_t> notMeasuredFindings(std::span<const Finding> findings,
+                                             std::optional<Safety> filter);
+
+struct CleanupSection {
+  RecipeCategory category = RecipeCategory::ai;
+  QString title;  // "AI & agents" …
+  std::vector<std::size_t> rows;
+};
+
+// One section per category in the categories' order; a category without rows gives none.
+std::vector<CleanupSection> cleanupSections(std::span<const Finding> findings,
+                                            std::optional<Safety> filter);
+
+enum class CleanupPageState { list, progress, firstRun };
+
+// Findings win over a running scan; otherwise a running scan shows progress, else the
+// first-run empty state.
+CleanupPageState cleanupPageState(bool hasFindings, const Phase& scanPhase);
+
+// "Measured <relative date> · sizes are what each item really takes on disk" after a
+// finished scan; "Sizes are real disk usage, not file lengths" otherwise.
+QString cleanupSubtitle(const Phase& scanPhase, Date now);
+
+// The first-run message naming how many recipes the catalogue holds.
+QString cleanupFirstRunMessage(std::size_t recipeCount);
+
+// The progress bar's value: the phase's fraction, 0 without one.
+double cleanupProgressValue(const Phase& scanPhase);
+
+}  // namespace quillbay

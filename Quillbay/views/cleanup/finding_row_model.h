@@ -1,0 +1,144 @@
+// One finding row as QML reads it, named by its recipe id: the header's texts and tick
+// state, whether it is open (the model's shared expanded set), the three explainers, the
+// caveat, the Quit buttons of its blocking applications and the listed items with their
+// own ticks. Texts come from the finding_row and item_row presenters. Follows the scan,
+// clean and navigation groups. Main thread only.
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+#include "Quillbay/base/record_list.h"
+#include "Quillbay/views/cleanup/finding_row.h"
+
+namespace quillbay {
+
+class AppModel;
+
+// The item lines of one finding (at most 60) with their tick state; a change of the ticks
+// announces only the tick role.
+class FindingItemsModel : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the items of a finding row")
+  Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+ public:
+  enum Role {
+    KeyRole = Qt::UserRole + 1,  // the item's id
+    LabelRole,
+    DetailRole,  // "" without one
+    AgeRole,     // "" without a date
+    SizeRole,
+    PathRole,  // "" without a location: no reveal button
+    TickedRole,
+    LastRole,  // the last line listed: no divider after it
+  };
+
+  FindingItemsModel(const AppModel& model, QObject* parent);
+  int count() const { return static_cast<int>(items_.size()); }
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  void setItems(std::vector<FindingItem> items);
+  void ticksChanged();
+
+ signals:
+  void countChanged();
+
+ private:
+  const AppModel& model_;
+  std::vector<FindingItem> items_;
+};
+
+class FindingRowModel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString findingId READ findingId WRITE setFindingId NOTIFY findingIdChanged)
+  // The model holds a finding of that id.
+  Q_PROPERTY(bool found READ found NOTIFY changed)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
+  Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
+  Q_PROPERTY(QString category READ category NOTIFY changed)  // raw: "ai", "developer" …
+  Q_PROPERTY(QString safety READ safety NOTIFY changed)      // "safe" or "review"
+  Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+  Q_PROPERTY(bool blocked READ blocked NOTIFY changed)
+  Q_PROPERTY(bool actionable READ actionable NOTIFY changed)
+  Q_PROPERTY(bool allKept READ allKept NOTIFY changed)
+  Q_PROPERTY(QString figure READ figure NOTIFY changed)
+  Q_PROPERTY(QString caption READ caption NOTIFY changed)
+  Q_PROPERTY(QString caveat READ caveat NOTIFY changed)        // "" without one
+  Q_PROPERTY(QString moreText READ moreText NOTIFY changed)    // "" with 60 items or fewer
+  Q_PROPERTY(QString whyRecipe READ whyRecipe NOTIFY changed)  // "" outside AI & agents
+  // true all ticked, false none, null some.
+  Q_PROPERTY(QVariant tickState READ tickState NOTIFY tickChanged)
+  Q_PROPERTY(bool expanded READ expanded NOTIFY expandedChanged)
+  // symbolName, caption, statement, accent.
+  Q_PROPERTY(quillbay::RecordListModel* explainers READ explainersList CONSTANT)
+  // title, bundleID.
+  Q_PROPERTY(quillbay::RecordListModel* quitButtons READ quitButtonsList CONSTANT)
+  Q_PROPERTY(quillbay::FindingItemsModel* items READ itemsModel CONSTANT)
+
+ public:
+  explicit FindingRowModel(QObject* parent = nullptr);
+  FindingRowModel(AppModel& model, QObject* parent = nullptr);
+
+  QString findingId() const { return findingId_; }
+  void setFindingId(const QString& id);
+  bool found() const { return finding_.has_value(); }
+  QString title() const;
+  QString symbol() const;
+  QString category() const;
+  QString safety() const;
+  QString subtitle() const;
+  bool blocked() const;
+  bool actionable() const;
+  bool allKept() const;
+  QString figure() const;
+  QString caption() const;
+  QString caveat() const;
+  QString moreText() const;
+  QString whyRecipe() const;
+  QVariant tickState() const;
+  bool expanded() const;
+  const std::vector<Explainer>& explainers() const { return explainers_; }
+  const std::vector<QuitButton>& quitButtons() const { return quitButtons_; }
+  RecordListModel* explainersList() { return &explainersList_; }
+  RecordListModel* quitButtonsList() { return &quitButtonsList_; }
+  FindingItemsModel* itemsModel() { return &items_; }
+
+  Q_INVOKABLE void toggleExpanded();
+  // All ticked: untick all; otherwise tick all.
+  Q_INVOKABLE void toggleFinding();
+  Q_INVOKABLE void toggleItem(const QString& itemId);
+  // Asks the user's processes of that application to quit (none in demo mode), then
+  // rescans the leftovers 1.5 s later.
+  Q_INVOKABLE void quitApp(const QString& bundleID);
+
+ signals:
+  void findingIdChanged();
+  void changed();
+  void tickChanged();
+  void expandedChanged();
+
+ private:
+  void refresh();
+
+  AppModel& model_;
+  QString findingId_;
+  std::optional<Finding> finding_;
+  std::vector<Explainer> explainers_;
+  std::vector<QuitButton> quitButtons_;
+  RecordList<Explainer> explainersList_;
+  RecordList<QuitButton> quitButtonsList_;
+  FindingItemsModel items_;
+};
+
+}  // namespace quillbay

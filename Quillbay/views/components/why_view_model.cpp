@@ -1,0 +1,129 @@
+#include "Quillbay/views/components/why_view_model.h"
+
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/core_services.h"
+#include "Quillbay/views/components/why_source.h"
+
+namespace quillbay {
+
+namespace {
+
+Date nowOf(const AppModel& model) {
+  if (auto* services = model.services()) return services->now();
+  return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
+}
+
+}  // namespace
+
+void WhyPopoverModel::setContent(WhyPopoverContent content) {
+  if (content == content_) return;
+  content_ = std::move(content);
+  emit changed();
+}
+
+QStringList WhyPopoverModel::evidence() const {
+  QStringList list;
+  for (const auto& line : content_.evidence) list << line;
+  return list;
+}
+
+QString WhyPopoverModel::inUse() const {
+  switch (content_.inUse) {
+    case WhyPopoverContent::InUse::none:
+      return QStringLiteral("none");
+    case WhyPopoverContent::InUse::checking:
+      return QStringLiteral("checking");
+    case WhyPopoverContent::InUse::unused:
+      return QStringLiteral("unused");
+    case WhyPopoverContent::InUse::held:
+      return QStringLiteral("held");
+  }
+  return {};
+}
+
+QStringList WhyPopoverModel::holderLines() const {
+  QStringList list;
+  for (const auto& line : content_.holderLines) list << line;
+  return list;
+}
+
+WhyButtonModel::WhyButtonModel(QObject* parent) : WhyButtonModel(AppModel::forQml(), parent) {}
+
+WhyButtonModel::WhyButtonModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {}
+
+void WhyButtonModel::setSource(QObject* value) {
+  if (source_ == value) return;
+  source_ = value;
+  emit sourceChanged();
+}
+
+void WhyButtonModel::setKey(const QString& value) {
+  if (key_ == value) return;
+  key_ = value;
+  emit sourceChanged();
+}
+
+void WhyButtonModel::setRecipe(const QString& value) {
+  if (recipe_ == value) return;
+  recipe_ = value;
+  emit sourceChanged();
+}
+
+void WhyButtonModel::setItemId(const QString& value) {
+  if (itemId_ == value) return;
+  itemId_ = value;
+  emit sourceChanged();
+}
+
+void WhyButtonModel::setPath(const QString& value) {
+  if (path_ == value) return;
+  path_ = value;
+  emit sourceChanged();
+}
+
+std::optional<Attribution> WhyButtonModel::attribution() const {
+  if (auto* source = dynamic_cast<const WhySource*>(source_.data())) {
+    return source->whyAttribution(key_);
+  }
+  auto recipe = recipe_.toStdString();
+  auto itemId = itemId_.toStdString();
+  for (const auto& finding : model_.scan().findings()) {
+    if (finding.recipe.id != recipe) continue;
+    for (const auto* list : {&finding.items, &finding.kept}) {
+      for (const auto& item : *list) {
+        if (item.id == itemId) return model_.attribution(item, recipe);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+bool WhyButtonModel::reveal() {
+  auto found = attribution();
+  if (!found) return false;
+  bool hasPath = !path_.isEmpty();
+  auto ticket = state_.reveal(std::move(*found), hasPath);
+  show();
+  emit openChanged();
+  if (ticket) {
+    model_.holders(path_.toStdString(), this, [this, ticket = *ticket](std::vector<Holder> answer) {
+      if (state_.answer(ticket, std::move(answer))) show();
+    });
+  }
+  return true;
+}
+
+void WhyButtonModel::close() {
+  if (!state_.open) return;
+  state_.close();
+  emit openChanged();
+}
+
+void WhyButtonModel::show() {
+  if (!state_.shown) return;
+  std::optional<std::string> path;
+  if (!path_.isEmpty()) path = path_.toStdString();
+  popover_.setContent(whyPopover(*state_.shown, path, state_.holders, nowOf(model_)));
+}
+
+}  // namespace quillbay

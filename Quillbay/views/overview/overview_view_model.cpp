@@ -1,0 +1,336 @@
+#include "Quillbay/views/overview/overview_view_model.h"
+
+#include <filesystem>
+
+#include "Quillbay/model/core_services.h"
+#include "Quillbay/model/page.h"
+#include "core/platform/paths.h"
+#include "core/platform/volume_label.h"
+#include "core/scan/access.h"
+
+namespace quillbay {
+namespace {
+
+QString homeDiskName() {
+  std::error_code error;
+  auto home = std::filesystem::canonical(platform::homeFolder(), error);
+  if (error) home = platform::homeFolder();
+  return QString::fromStdString(platform::homeVolumeLabel(home));
+}
+
+}  // namespace
+
+// --- SummaryRowList --------------------------------------------------------------------
+
+int SummaryRowList::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant SummaryRowList::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
+  const SummaryRow& row = rows_[static_cast<std::size_t>(index.row())];
+  switch (role) {
+    case SymbolRole:
+      return row.symbol;
+    case ColorTopRole:
+      return row.colors[0];
+    case ColorBottomRole:
+      return row.colors[1];
+    case TitleRole:
+      return row.title;
+    case CaptionRole:
+      return row.caption;
+    case BytesRole:
+      return static_cast<double>(row.bytes);
+    case PrefixRole:
+      return row.prefix;
+    case LoadingRole:
+      return row.loading;
+    case ShowsBytesRole:
+      return row.showsBytes;
+    case BadgeRole:
+      return row.badge.value_or(QString());
+    case StaggerRole:
+      return row.staggerIndex;
+  }
+  return {};
+}
+
+QHash<int, QByteArray> SummaryRowList::roleNames() const {
+  return {{SymbolRole, "symbol"}, {ColorTopRole, "colorTop"},   {ColorBottomRole, "colorBottom"},
+          {TitleRole, "title"},   {CaptionRole, "caption"},     {BytesRole, "bytes"},
+          {PrefixRole, "prefix"}, {LoadingRole, "loading"},     {ShowsBytesRole, "showsBytes"},
+          {BadgeRole, "badge"},   {StaggerRole, "staggerIndex"}};
+}
+
+void SummaryRowList::setRows(std::vector<SummaryRow> rows) {
+  const bool sameKinds =
+      rows.size() == rows_.size() &&
+      std::equal(rows.begin(), rows.end(), rows_.begin(),
+                 [](const SummaryRow& a, const SummaryRow& b) { return a.id == b.id; });
+  if (!sameKinds) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+    return;
+  }
+  rows_ = std::move(rows);
+  if (!rows_.empty()) emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+// --- FeatureTileList -------------------------------------------------------------------
+
+int FeatureTileList::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(featureTiles().size());
+}
+
+QVariant FeatureTileList::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
+  const FeatureTile& tile = featureTiles()[static_cast<std::size_t>(index.row())];
+  switch (role) {
+    case SymbolRole:
+      return tile.symbol;
+    case ColorTopRole:
+      return tile.colors[0];
+    case ColorBottomRole:
+      return tile.colors[1];
+    case TitleRole:
+      return tile.title;
+    case CaptionRole:
+      return tile.caption;
+  }
+  return {};
+}
+
+QHash<int, QByteArray> FeatureTileList::roleNames() const {
+  return {{SymbolRole, "symbol"},
+          {ColorTopRole, "colorTop"},
+          {ColorBottomRole, "colorBottom"},
+          {TitleRole, "title"},
+          {CaptionRole, "caption"}};
+}
+
+// --- OverviewViewModel -----------------------------------------------------------------
+
+OverviewViewModel::OverviewViewModel(QObject* parent)
+    : QObject(parent), diskName_(homeDiskName()), rows_(this), tiles_(this) {}
+
+void OverviewViewModel::setModel(AppModel* model) {
+  if (model_ == model) return;
+  if (model_) model_->disconnect(this);
+  model_ = model;
+  reviewsStale_ = true;
+  watch();
+  emit modelChanged();
+  refresh();
+}
+
+void OverviewViewModel::watch() {
+  if (!model_) return;
+  auto* m = model_.data();
+  auto recompute = [this] { refresh(); };
+  auto reviewAgain = [this] {
+    reviewsStale_ = true;
+    refresh();
+  };
+  connect(m, &AppModel::busyChanged, this, recompute);
+  connect(&m->disk(), &DiskState::volumeChanged, this, recompute);
+  connect(&m->disk(), &DiskState::ledgerChanged, this, recompute);
+  connect(&m->scan(), &ScanState::scanPhaseChanged, this, recompute);
+  connect(&m->scan(), &ScanState::artifactPhaseChanged, this, recompute);
+  connect(&m->scan(), &ScanState::deepPhaseChanged, this, recompute);
+  connect(&m->scan(), &ScanState::deepFractionChanged, this, recompute);
+  connect(&m->scan(), &ScanState::findingsChanged, this, reviewAgain);
+  connect(&m->sessions(), &SessionsState::sessionsChanged, this, reviewAgain);
+  connect(&m->sessions(), &SessionsState::straysChanged, this, reviewAgain);
+  connect(&m->sessions(), &SessionsState::liveProcessesChanged, this, reviewAgain);
+  connect(&m->sessions(), &SessionsState::projectIndexChanged, this, reviewAgain);
+  connect(&m->scan(), &ScanState::artifactsChanged, this, recompute);
+  connect(&m->scan(), &ScanState::deepChanged, this, recompute);
+  connect(&m->scan(), &ScanState::grewChanged, this, recompute);
+  connect(&m->scan(), &ScanState::growthBaselineChanged, this, recompute);
+  connect(&m->clean(), &CleanState::cleanPhaseChanged, this, recompute);
+  connect(&m->clean(), &CleanState::lastReportChanged, this, recompute);
+  connect(&m->clean(), &CleanState::selectedChanged, this, recompute);
+  connect(&m->protection(), &ProtectionState::protectionPhaseChanged, this, recompute);
+  connect(&m->pill(), &PillState::islandChanged, this, recompute);
+  connect(&m->sessions(), &SessionsState::straysChanged, this, recompute);
+  connect(&m->settings(), &SettingsState::projectRootsChanged, this, recompute);
+}
+
+void OverviewViewModel::setPageWidth(double width) {
+  if (width_ == width) return;
+  width_ = width;
+  metrics_ = overviewMetrics(width_, height_);
+  emit metricsChanged();
+}
+
+void OverviewViewModel::setPageHeight(double height) {
+  if (height_ == height) return;
+  height_ = height;
+  metrics_ = overviewMetrics(width_, height_);
+  emit metricsChanged();
+}
+
+Date OverviewViewModel::now() const {
+  if (model_ && model_->services()) return model_->services()->now();
+  return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
+}
+
+void OverviewViewModel::refresh() {
+  now_ = now();
+  state_ = {};
+  if (!model_) {
+    controls_ = scanControls(false, false, false, std::nullopt, 0);
+    rows_.setRows({});
+    emit changed();
+    return;
+  }
+  const AppModel& m = *model_;
+  state_.volume = m.disk().volume();
+  state_.cleanPhase = m.clean().cleanPhase();
+  state_.scanPhase = m.scan().scanPhase();
+  state_.deepPhase = m.scan().deepPhase();
+  state_.artifactPhase = m.scan().artifactPhase();
+  state_.busy = m.isBusy();
+  if (m.clean().lastReport()) state_.lastReport = RecentClean::of(*m.clean().lastReport());
+  state_.hasFindings = !m.scan().findings().empty();
+  state_.hasArtifacts = !m.scan().artifacts().empty();
+  state_.hasDeep = m.scan().deep().has_value();
+  state_.safeBytes = m.scan().safeBytes();
+  state_.island = m.pill().island();
+  state_.rawScanProgress = m.rawScanProgress();
+
+  controls_ = scanControls(state_.busy, state_.cleanPhase.isRunning(), overviewHasResults(state_),
+                           quillbay::orbitProgress(state_), m.review().safeSelectedCount());
+
+  const auto& findings = m.scan().findings();
+  const std::string home = platform::homeFolder().string();
+  SummaryInputs inputs;
+  inputs.safeBytes = state_.safeBytes;
+  inputs.reviewBytes = m.scan().reviewBytes();
+  inputs.aiBytes = quillbay::aiBytes(findings);
+  inputs.safeAIBytes = quillbay::safeAIBytes(findings);
+  if (reviewsStale_) {
+    reviews_ = m.sessionReviews();
+    reviewsStale_ = false;
+  }
+  inputs.sessionReviews = reviews_;
+  inputs.strayCount = m.sessions().strays().size();
+  inputs.artifacts = m.scan().artifacts();
+  inputs.projectRoots = m.settings().projectRoots();
+  inputs.home = home;
+  inputs.grew = m.scan().grew();
+  if (m.scan().growthBaseline()) inputs.growthBaseline = m.scan().growthBaseline()->date;
+  inputs.scanRunning = state_.scanPhase.isRunning();
+  inputs.artifactRunning = state_.artifactPhase.isRunning();
+  inputs.deepRunning = state_.deepPhase.isRunning();
+  rows_.setRows(quillbay::summaryRows(inputs, now_));
+  emit changed();
+}
+
+double OverviewViewModel::freeBytes() const {
+  return state_.volume ? static_cast<double>(state_.volume->free) : 0;
+}
+
+QString OverviewViewModel::volumeLine() const {
+  return quillbay::volumeLine(state_.volume, diskName_);
+}
+
+QString OverviewViewModel::headline() const {
+  return overviewHeadline(state_, now_);
+}
+
+QString OverviewViewModel::subtitle() const {
+  return overviewSubtitle(state_);
+}
+
+double OverviewViewModel::freeFraction() const {
+  return quillbay::freeFraction(state_.volume);
+}
+
+QString OverviewViewModel::sphereMode() const {
+  return sphereModeName(quillbay::sphereMode(state_, now_));
+}
+
+double OverviewViewModel::sphereProgress() const {
+  return sphereModeProgress(quillbay::sphereMode(state_, now_));
+}
+
+QString OverviewViewModel::foxMood() const {
+  return toString(quillbay::foxMood(state_, now_));
+}
+
+double OverviewViewModel::orbitProgress() const {
+  return quillbay::orbitProgress(state_).value_or(-1);
+}
+
+bool OverviewViewModel::hasResults() const {
+  return overviewHasResults(state_);
+}
+
+bool OverviewViewModel::showsLedger() const {
+  return model_ && model_->disk().ledger().has_value();
+}
+
+bool OverviewViewModel::showsAccessBanner() const {
+  return !Access::hasFullDiskAccess();
+}
+
+QString OverviewViewModel::controlsShape() const {
+  switch (controls_.shape) {
+    case ScanControls::Shape::busy:
+      return QStringLiteral("busy");
+    case ScanControls::Shape::firstScan:
+      return QStringLiteral("firstScan");
+    case ScanControls::Shape::results:
+      return QStringLiteral("results");
+  }
+  return {};
+}
+
+void OverviewViewModel::startScan() {
+  if (model_) model_->startScan();
+}
+
+void OverviewViewModel::stopScan() {
+  if (model_ && controls_.showsStop) model_->stopScan();
+}
+
+void OverviewViewModel::tidy() {
+  if (model_ && controls_.tidyText) model_->reviewSafeSelection();
+}
+
+void OverviewViewModel::letMeLook() {
+  if (!model_) return;
+  auto& navigation = model_->navigation();
+  navigation.setCleanupFilter(std::nullopt);
+  const auto& last = navigation.lastPage();
+  auto tidy = last.find(SidebarSection::tidy);
+  navigation.setSection(
+      letMeLookPage(tidy == last.end() ? std::nullopt : std::optional<Page>(tidy->second)));
+}
+
+void OverviewViewModel::activateRow(int row) {
+  if (!model_ || row < 0 || row >= rows_.rowCount()) return;
+  const SummaryRowAction action = rows_.rows()[static_cast<std::size_t>(row)].action;
+  switch (action.kind) {
+    case SummaryRowAction::Kind::openCleanup:
+      // The filter first, so the page opens already filtered.
+      model_->navigation().setCleanupFilter(action.filter);
+      model_->navigation().setSection(Page::cleanup);
+      return;
+    case SummaryRowAction::Kind::openSessionReview:
+      model_->sessions().setShowSessionReview(true);
+      return;
+    case SummaryRowAction::Kind::openPage:
+      model_->navigation().setSection(action.page);
+      return;
+  }
+}
+
+void OverviewViewModel::openDisk() {
+  if (model_) model_->navigation().setSection(Page::disk);
+}
+
+}  // namespace quillbay

@@ -1,0 +1,196 @@
+// The overview page's adapter: reads the model's groups, runs the overview presenters
+// (overview_presenter, scan_controls, summary_rows) and hands QML the texts, modes, the scan
+// controls and the summary rows and feature tiles as list models. The page's actions go back
+// through the model's operations. Every group change recomputes; main thread only.
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <vector>
+
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/views/overview/overview_presenter.h"
+#include "Quillbay/views/overview/scan_controls.h"
+#include "Quillbay/views/overview/summary_rows.h"
+
+namespace quillbay {
+
+// The summary rows in order. A row keeps its place while its kind stays, so a delegate
+// lives on and sees its loading flag fall (the landing); a changed set of rows resets.
+class SummaryRowList : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the overview's summary rows")
+
+ public:
+  enum Role {
+    SymbolRole = Qt::UserRole + 1,
+    ColorTopRole,
+    ColorBottomRole,
+    TitleRole,
+    CaptionRole,
+    BytesRole,  // a double: QML's int is 32 bits
+    PrefixRole,
+    LoadingRole,
+    ShowsBytesRole,
+    BadgeRole,  // "" for none
+    StaggerRole,
+  };
+
+  using QAbstractListModel::QAbstractListModel;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  void setRows(std::vector<SummaryRow> rows);
+  const std::vector<SummaryRow>& rows() const { return rows_; }
+
+ private:
+  std::vector<SummaryRow> rows_;
+};
+
+// The three feature tiles; fixed.
+class FeatureTileList : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the overview's feature tiles")
+
+ public:
+  enum Role {
+    SymbolRole = Qt::UserRole + 1,
+    ColorTopRole,
+    ColorBottomRole,
+    TitleRole,
+    CaptionRole
+  };
+
+  using QAbstractListModel::QAbstractListModel;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+};
+
+class OverviewViewModel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+
+  // Input: the model (QML passes App) and the size the page is given.
+  Q_PROPERTY(quillbay::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+  Q_PROPERTY(double pageWidth READ pageWidth WRITE setPageWidth NOTIFY metricsChanged)
+  Q_PROPERTY(double pageHeight READ pageHeight WRITE setPageHeight NOTIFY metricsChanged)
+
+  // Layout metrics.
+  Q_PROPERTY(bool compact READ compact NOTIFY metricsChanged)
+  Q_PROPERTY(double sphereSize READ sphereSize NOTIFY metricsChanged)
+  Q_PROPERTY(double heroGap READ heroGap NOTIFY metricsChanged)
+
+  // The hero.
+  Q_PROPERTY(bool hasVolume READ hasVolume NOTIFY changed)
+  Q_PROPERTY(double freeBytes READ freeBytes NOTIFY changed)
+  Q_PROPERTY(QString volumeLine READ volumeLine NOTIFY changed)
+  Q_PROPERTY(QString headline READ headline NOTIFY changed)
+  Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+  Q_PROPERTY(double freeFraction READ freeFraction NOTIFY changed)
+  Q_PROPERTY(QString sphereMode READ sphereMode NOTIFY changed)
+  Q_PROPERTY(double sphereProgress READ sphereProgress NOTIFY changed)
+  Q_PROPERTY(QString foxMood READ foxMood NOTIFY changed)
+  // -1 for none (FoxOrbit reads a negative progress as none).
+  Q_PROPERTY(double orbitProgress READ orbitProgress NOTIFY changed)
+  Q_PROPERTY(bool hasResults READ hasResults NOTIFY changed)
+  Q_PROPERTY(bool showsLedger READ showsLedger NOTIFY changed)
+  Q_PROPERTY(bool showsAccessBanner READ showsAccessBanner CONSTANT)
+
+  // The scan controls: shape "busy", "firstScan" or "results".
+  Q_PROPERTY(QString controlsShape READ controlsShape NOTIFY changed)
+  Q_PROPERTY(QString orbTitle READ orbTitle NOTIFY changed)
+  Q_PROPERTY(bool orbBusy READ orbBusy NOTIFY changed)
+  Q_PROPERTY(bool showsStop READ showsStop NOTIFY changed)
+  Q_PROPERTY(bool letMeLookProminent READ letMeLookProminent NOTIFY changed)
+  Q_PROPERTY(QString tidyText READ tidyText NOTIFY changed)  // "" without safe ticks
+
+  Q_PROPERTY(quillbay::SummaryRowList* summaryRows READ summaryRows CONSTANT)
+  Q_PROPERTY(quillbay::FeatureTileList* featureTiles READ featureTiles CONSTANT)
+
+ public:
+  explicit OverviewViewModel(QObject* parent = nullptr);
+
+  AppModel* model() const { return model_; }
+  void setModel(AppModel* model);
+  double pageWidth() const { return width_; }
+  void setPageWidth(double width);
+  double pageHeight() const { return height_; }
+  void setPageHeight(double height);
+
+  bool compact() const { return metrics_.compact; }
+  double sphereSize() const { return metrics_.sphereSize; }
+  double heroGap() const { return metrics_.heroGap; }
+
+  bool hasVolume() const { return state_.volume.has_value(); }
+  double freeBytes() const;
+  QString volumeLine() const;
+  QString headline() const;
+  QString subtitle() const;
+  double freeFraction() const;
+  QString sphereMode() const;
+  double sphereProgress() const;
+  QString foxMood() const;
+  double orbitProgress() const;
+  bool hasResults() const;
+  bool showsLedger() const;
+  bool showsAccessBanner() const;
+
+  QString controlsShape() const;
+  QString orbTitle() const { return controls_.orbTitle; }
+  bool orbBusy() const { return controls_.orbBusy; }
+  bool showsStop() const { return controls_.showsStop; }
+  bool letMeLookProminent() const { return controls_.letMeLookProminent; }
+  QString tidyText() const { return controls_.tidyText.value_or(QString()); }
+
+  SummaryRowList* summaryRows() { return &rows_; }
+  FeatureTileList* featureTiles() { return &tiles_; }
+
+  // The page's actions.
+  Q_INVOKABLE void startScan();
+  // Only while the Stop button shows.
+  Q_INVOKABLE void stopScan();
+  // Only while the tidy button shows.
+  Q_INVOKABLE void tidy();
+  Q_INVOKABLE void letMeLook();
+  // Runs the action of the summary row at `row`; an unknown row does nothing.
+  Q_INVOKABLE void activateRow(int row);
+  Q_INVOKABLE void openDisk();
+
+  // Reads the model again (every group change calls it; tests and the page after a clock
+  // boundary may too).
+  Q_INVOKABLE void refresh();
+
+ signals:
+  void modelChanged();
+  void metricsChanged();
+  void changed();
+
+ private:
+  Date now() const;
+  void watch();
+
+  QPointer<AppModel> model_;
+  double width_ = 1180 - 248;
+  double height_ = 780;
+  OverviewMetrics metrics_ = overviewMetrics(width_, height_);
+  OverviewState state_;
+  Date now_{};
+  ScanControls controls_;
+  QString diskName_;
+  SummaryRowList rows_;
+  FeatureTileList tiles_;
+  // The sessions row's reviews, built again only when findings or sessions change (the page
+  // refreshes many times a second while a scan runs).
+  std::vector<SessionReview> reviews_;
+  bool reviewsStale_ = true;
+};
+
+}  // namespace quillbay

@@ -1,0 +1,229 @@
+#include "Quillbay/views/projects/projects_view_model.h"
+
+#include <QFileDialog>
+
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/core_services.h"
+#include "Quillbay/base/qt_text.h"
+#include "Quillbay/views/view_text.h"
+#include "core/platform/paths.h"
+#include "core/scan/item_labels.h"
+
+namespace quillbay {
+
+namespace {
+
+const RecordRoles<ArtifactRowData>& artifactRowRoles() {
+  static const RecordRoles<ArtifactRowData> roles{
+      {"path", [](const ArtifactRowData& r) { return QVariant(r.path); }},
+      {"projectName", [](const ArtifactRowData& r) { return QVariant(r.projectName); }},
+      {"kindTitle", [](const ArtifactRowData& r) { return QVariant(r.kindTitle); }},
+      {"symbol", [](const ArtifactRowData& r) { return QVariant(r.symbol); }},
+      {"safe", [](const ArtifactRowData& r) { return QVariant(r.safe); }},
+      {"pathText", [](const ArtifactRowData& r) { return QVariant(r.pathText); }},
+      {"keptText", [](const ArtifactRowData& r) { return QVariant(r.keptText); }},
+      {"sizeText", [](const ArtifactRowData& r) { return QVariant(r.sizeText); }},
+      {"touchText", [](const ArtifactRowData& r) { return QVariant(r.touchText); }},
+      {"touchGreen", [](const ArtifactRowData& r) { return QVariant(r.touchGreen); }},
+      {"checked", [](const ArtifactRowData& r) { return QVariant(r.checked); }},
+      {"checkLabel", [](const ArtifactRowData& r) { return QVariant(r.checkLabel); }},
+      {"rebuild", [](const ArtifactRowData& r) { return QVariant(r.rebuild); }},
+      {"comesBack", [](const ArtifactRowData& r) { return QVariant(r.comesBack); }},
+  };
+  return roles;
+}
+
+const RecordRoles<RootRow>& rootRowRoles() {
+  static const RecordRoles<RootRow> roles{
+      {"path", [](const RootRow& r) { return QVariant(r.path); }},
+      {"shownText", [](const RootRow& r) { return QVariant(r.text); }},
+  };
+  return roles;
+}
+
+// Qt's own dialog: the platform's can hang without a portal under a bare X server. Directory
+// mode picks one folder per use.
+std::optional<std::vector<std::string>> pickWithDialog() {
+  QFileDialog dialog;
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  std::vector<std::string> chosen;
+  for (const auto& file : dialog.selectedFiles()) chosen.push_back(file.toStdString());
+  return chosen;
+}
+
+FolderPicker& picker() {
+  static FolderPicker current = pickWithDialog;
+  return current;
+}
+
+}  // namespace
+
+void ProjectsViewModel::setFolderPicker(FolderPicker value) {
+  picker() = value ? std::move(value) : FolderPicker(pickWithDialog);
+}
+
+ProjectsViewModel::ProjectsViewModel(QObject* parent)
+    : ProjectsViewModel(AppModel::forQml(), parent) {}
+
+ProjectsViewModel::ProjectsViewModel(AppModel& model, QObject* parent)
+    : QObject(parent),
+      model_(model),
+      artifactsList_([this]() -> const std::vector<ArtifactRowData>& { return artifacts_; },
+                     artifactRowRoles(), this),
+      rootsList_([this]() -> const std::vector<RootRow>& { return roots_; }, rootRowRoles(), this) {
+  auto update = [this] { rebuild(); };
+  connect(&model_.scan(), &ScanState::artifactsChanged, this, update);
+  connect(&model_.scan(), &ScanState::artifactPhaseChanged, this, update);
+  connect(&model_.clean(), &CleanState::artifactSelectionChanged, this, update);
+  connect(&model_.clean(), &CleanState::cleanPhaseChanged, this, update);
+  connect(&model_.settings(), &SettingsState::projectRootsChanged, this, update);
+  rebuild();
+}
+
+Date ProjectsViewModel::now() const {
+  if (auto* services = model_.services()) return services->now();
+  return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
+}
+
+std::string ProjectsViewModel::home() const {
+  return displayHome().value_or(platform::homeFolder().string());
+}
+
+void ProjectsViewModel::rebuild() {
+  const auto& artifacts = model_.scan().artifacts();
+  const auto& selection = model_.clean().artifactSelection();
+  Date at = now();
+  auto shownHome = home();
+  std::vector<ArtifactRowData> rows;
+  for (auto index : sortedArtifacts(artifacts, sort_)) {
+    const auto& artifact = artifacts[index];
+    ArtifactRowData row;
+    row.path = qtText(artifact.path);
+    row.projectName = qtText(artifact.projectName());
+    row.kindTitle = qtText(artifact.kind.title);
+    row.symbol = qtText(artifact.kind.symbol);
+    row.safe = artifact.kind.safety == Safety::safe;
+    row.pathText = qtText(tildePath(artifact.path, shownHome));
+    row.keptText = keptArchivesText(artifact.kept.size()).value_or(QString());
+    row.sizeText = bytesText(artifact.bytes);
+    auto touch = touchLine(artifact.projectTouched, at);
+    row.touchText = touch.text;
+    row.touchGreen = touch.green;
+    row.checked = selection.count(artifact.path) > 0;
+    row.checkLabel = artifactCheckLabel(artifact);
+    row.rebuild = qtText(artifact.kind.rebuild);
+    row.comesBack = comesBackWithText(artifact);
+    rows.push_back(std::move(row));
+  }
+  assignList(artifactsList_, artifacts_, std::move(rows));
+  std::vector<RootRow> roots;
+  for (const auto& item : rootsMenuItems(model_.settings().projectRoots(), shownHome)) {
+    roots.push_back({qtText(item.path), item.text});
+  }
+  assignList(rootsList_, roots_, std::move(roots));
+  emit changed();
+}
+
+ProjectsPageState ProjectsViewModel::pageState() const {
+  return projectsPageState(model_.scan().artifacts(), scanRunning(),
+                           model_.settings().projectRoots(), platform::homeFolder().string());
+}
+
+QString ProjectsViewModel::state() const {
+  switch (pageState()) {
+    case ProjectsPageState::list:
+      return QStringLiteral("list");
+    case ProjectsPageState::scanning:
+      return QStringLiteral("scanning");
+    case ProjectsPageState::privacyWall:
+      return QStringLiteral("privacyWall");
+    case ProjectsPageState::empty:
+      return QStringLiteral("empty");
+  }
+  return {};
+}
+
+ProjectsEmptyState ProjectsViewModel::empty() const {
+  return projectsEmptyState(pageState() == ProjectsPageState::privacyWall);
+}
+
+QString ProjectsViewModel::scanLabel() const {
+  return qtText(model_.scan().artifactPhase().label);
+}
+
+bool ProjectsViewModel::scanRunning() const {
+  return model_.scan().artifactPhase().isRunning();
+}
+
+QString ProjectsViewModel::subtitle() const {
+  return projectsSubtitle(model_.scan().artifacts());
+}
+
+void ProjectsViewModel::setSort(const QString& text) {
+  for (auto sort : allProjectsSorts()) {
+    if (label(sort) == text && sort != sort_) {
+      sort_ = sort;
+      rebuild();
+      return;
+    }
+  }
+}
+
+QStringList ProjectsViewModel::sorts() const {
+  QStringList list;
+  for (auto sort : allProjectsSorts()) list << label(sort);
+  return list;
+}
+
+double ProjectsViewModel::selectedBytes() const {
+  return static_cast<double>(model_.review().selectedArtifactBytes());
+}
+
+QString ProjectsViewModel::selectedText() const {
+  return selectedFoldersText(model_.clean().artifactSelection().size());
+}
+
+bool ProjectsViewModel::reviewEnabled() const {
+  return reviewArtifactsEnabled(model_.clean().artifactSelection().size(),
+                                model_.clean().cleanPhase().isRunning());
+}
+
+void ProjectsViewModel::toggle(const QString& path) {
+  auto selection = model_.clean().artifactSelection();
+  auto key = path.toStdString();
+  if (!selection.erase(key)) selection.insert(key);
+  model_.clean().setArtifactSelection(std::move(selection));
+}
+
+void ProjectsViewModel::selectStale() {
+  model_.clean().setArtifactSelection(staleSelection(model_.scan().artifacts(), now()));
+}
+
+void ProjectsViewModel::rescan() {
+  model_.scanArtifacts();
+}
+
+void ProjectsViewModel::review() {
+  if (reviewEnabled()) model_.reviewArtifacts();
+}
+
+void ProjectsViewModel::emptyActionTriggered() {
+  if (pageState() == ProjectsPageState::empty) model_.scanArtifacts();
+}
+
+void ProjectsViewModel::apply(const RootsEdit& edit) {
+  if (edit.store) model_.settings().setProjectRoots(edit.roots);
+  if (edit.rescan) model_.scanArtifacts();
+}
+
+void ProjectsViewModel::removeRoot(const QString& path) {
+  apply(quillbay::removeRoot(model_.settings().projectRoots(), path.toStdString()));
+}
+
+void ProjectsViewModel::addFolder() {
+  apply(addRoots(model_.settings().projectRoots(), picker()()));
+}
+
+}  // namespace quillbay

@@ -1,0 +1,385 @@
+#include "Quillbay/views/protection/protection_view_model.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <algorithm>
+#include <chrono>
+#include <tuple>
+
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/core_services.h"
+#include "Quillbay/base/qt_text.h"
+#include "Quillbay/theme/palette.h"
+#include "Quillbay/views/protection/protection_page.h"
+#include "Quillbay/views/protection/protection_rows.h"
+#include "Quillbay/views/view_text.h"
+
+namespace quillbay {
+
+namespace {
+
+// The secondary style: paper at 0.6, as the page header's subtitle.
+QColor secondary() {
+  QColor color = Theme::paper();
+  color.setAlphaF(0.6f);
+  return color;
+}
+
+QColor statusColor(StatusTint tint) {
+  switch (tint) {
+    case StatusTint::mint:
+      return Theme::mint();
+    case StatusTint::amber:
+      return Theme::amber();
+    case StatusTint::secondary:
+      break;
+  }
+  return secondary();
+}
+
+QColor badgeColor(RiskTint tint) {
+  switch (tint) {
+    case RiskTint::mint:
+      return Theme::mint();
+    case RiskTint::rose:
+      return Theme::rose();
+    case RiskTint::amber:
+      return Theme::amber();
+    case RiskTint::secondary:
+      break;
+  }
+  return secondary();
+}
+
+// The icon tile's two gradient colours: amber for high, rose for medium, grey otherwise.
+std::pair<QColor, QColor> iconColors(Risk gradient) {
+  switch (gradient) {
+    case Risk::high:
+      return {Theme::amber(), QColor::fromRgbF(0.85f, 0.54f, 0.33f)};
+    case Risk::medium:
+      return {Theme::rose(), QColor::fromRgbF(0.79f, 0.47f, 0.56f)};
+    default:
+      break;
+  }
+  return {QColor::fromRgbF(0.62f, 0.68f, 0.70f), QColor::fromRgbF(0.38f, 0.44f, 0.46f)};
+}
+
+QString text(const std::optional<std::string>& value) {
+  return value ? qtText(*value) : QString();
+}
+
+const RecordRoles<PostureTileRow>& postureRoles() {
+  static const RecordRoles<PostureTileRow> roles{
+      {"checkId", [](const PostureTileRow& r) { return QVariant(r.id); }},
+      {"title", [](const PostureTileRow& r) { return QVariant(r.title); }},
+      {"detail", [](const PostureTileRow& r) { return QVariant(r.detail); }},
+      {"mark", [](const PostureTileRow& r) { return QVariant(r.mark); }},
+      {"tint", [](const PostureTileRow& r) { return QVariant(r.tint); }},
+      {"showsTurnOn", [](const PostureTileRow& r) { return QVariant(r.showsTurnOn); }},
+      {"settingsUrl", [](const PostureTileRow& r) { return QVariant(r.settingsUrl); }},
+  };
+  return roles;
+}
+
+const RecordRoles<SecurityRowRecord>& securityRowRoles() {
+  static const RecordRoles<SecurityRowRecord> roles{
+      {"findingId", [](const SecurityRowRecord& r) { return QVariant(r.id); }},
+      {"title", [](const SecurityRowRecord& r) { return QVariant(r.title); }},
+      {"subtitle", [](const SecurityRowRecord& r) { return QVariant(r.subtitle); }},
+      {"reasons", [](const SecurityRowRecord& r) { return QVariant(r.reasons); }},
+      {"symbol", [](const SecurityRowRecord& r) { return QVariant(r.symbol); }},
+      {"gradientStart", [](const SecurityRowRecord& r) { return QVariant(r.gradientStart); }},
+      {"gradientEnd", [](const SecurityRowRecord& r) { return QVariant(r.gradientEnd); }},
+      {"highlighted", [](const SecurityRowRecord& r) { return QVariant(r.highlighted); }},
+      {"badgeText", [](const SecurityRowRecord& r) { return QVariant(r.badgeText); }},
+      {"badgeColor", [](const SecurityRowRecord& r) { return QVariant(r.badgeColor); }},
+      {"showsReveal", [](const SecurityRowRecord& r) { return QVariant(r.showsReveal); }},
+      {"path", [](const SecurityRowRecord& r) { return QVariant(r.path); }},
+      {"showsSettings", [](const SecurityRowRecord& r) { return QVariant(r.showsSettings); }},
+      {"settingsUrl", [](const SecurityRowRecord& r) { return QVariant(r.settingsUrl); }},
+      {"showsTrash", [](const SecurityRowRecord& r) { return QVariant(r.showsTrash); }},
+  };
+  return roles;
+}
+
+const RecordRoles<HealthTile>& healthTileRoles() {
+  static const RecordRoles<HealthTile> roles{
+      {"title", [](const HealthTile& t) { return QVariant(t.title); }},
+      {"symbol", [](const HealthTile& t) { return QVariant(t.symbol); }},
+      {"value", [](const HealthTile& t) { return QVariant(t.value); }},
+      {"amber", [](const HealthTile& t) { return QVariant(t.amber); }},
+      {"detail", [](const HealthTile& t) { return QVariant(t.detail); }},
+  };
+  return roles;
+}
+
+const RecordRoles<HolderRow>& holderRoles() {
+  static const RecordRoles<HolderRow> roles{
+      {"name", [](const HolderRow& h) { return QVariant(h.name); }},
+      {"bytes", [](const HolderRow& h) { return QVariant(h.bytes); }},
+      {"detail", [](const HolderRow& h) { return QVariant(h.detail); }},
+      {"advice", [](const HolderRow& h) { return QVariant(h.advice); }},
+  };
+  return roles;
+}
+
+const RecordRoles<StartupRowRecord>& startupRoles() {
+  static const RecordRoles<StartupRowRecord> roles{
+      {"processName", [](const StartupRowRecord& r) { return QVariant(r.processName); }},
+      {"detail", [](const StartupRowRecord& r) { return QVariant(r.detail); }},
+      {"running", [](const StartupRowRecord& r) { return QVariant(r.running); }},
+      {"usage", [](const StartupRowRecord& r) { return QVariant(r.usage); }},
+      {"plist", [](const StartupRowRecord& r) { return QVariant(r.plist); }},
+  };
+  return roles;
+}
+
+// Replaces a list's rows; every view of it rebuilds.
+template <class Record>
+void replace(RecordList<Record>& list, std::vector<Record>& rows, std::vector<Record> fresh) {
+  list.beginReplace();
+  rows = std::move(fresh);
+  list.endReplace();
+}
+
+}  // namespace
+
+SecurityRowRecord securityRowRecord(const SecurityFinding& finding) {
+  const SecurityRowView view = securityRow(finding);
+  SecurityRowRecord row;
+  row.id = qtText(finding.id);
+  row.title = qtText(finding.title);
+  row.subtitle = qtText(finding.subtitle);
+  for (const auto& reason : finding.reasons) row.reasons.append(qtText(reason));
+  row.symbol = view.symbol;
+  std::tie(row.gradientStart, row.gradientEnd) = iconColors(view.gradient);
+  row.highlighted = view.highlighted;
+  row.badgeText = riskBadgeText(finding.risk);
+  row.badgeColor = badgeColor(riskBadgeTint(finding.risk));
+  row.showsReveal = view.showsReveal;
+  row.path = text(finding.path);
+  row.showsSettings = view.showsSettings;
+  row.settingsUrl = text(finding.settingsURL);
+  row.showsTrash = view.showsTrash;
+  return row;
+}
+
+PostureTileRow postureTileRow(const ProtectionScanner::PostureCheck& check) {
+  const PostureTileView view = postureTile(check);
+  return {qtText(check.id),       qtText(check.title), qtText(check.detail),   view.mark,
+          statusColor(view.tint), view.showsTurnOn,    text(check.settingsURL)};
+}
+
+ProtectionViewModel::ProtectionViewModel(QObject* parent)
+    : QObject(parent),
+      postureList_(
+          [this]() -> const auto& { return posture_; }, postureRoles(), this),
+      flaggedList_(
+          [this]() -> const auto& { return flagged_; }, securityRowRoles(), this),
+      othersList_(
+          [this]() -> const auto& { return others_; }, securityRowRoles(), this),
+      healthTileList_(
+          [this]() -> const auto& { return healthTiles_; }, healthTileRoles(), this),
+      holderList_(
+          [this]() -> const auto& { return holders_; }, holderRoles(), this),
+      startupList_(
+          [this]() -> const auto& { return startup_; }, startupRoles(), this) {
+  trashAction = [this](const SecurityFinding& finding) {
+    if (model_) model_->trashSecurityItem(finding);
+  };
+  refresh();
+}
+
+void ProtectionViewModel::setModel(AppModel* model) {
+  if (model_ == model) return;
+  if (model_) disconnect(&model_->protection(), nullptr, this, nullptr);
+  model_ = model;
+  if (model_) {
+    ProtectionState* group = &model_->protection();
+    for (auto signal : {&ProtectionState::protectionPhaseChanged, &ProtectionState::securityChanged,
+                        &ProtectionState::postureChanged, &ProtectionState::healthChanged,
+                        &ProtectionState::startupRowsChanged}) {
+      connect(group, signal, this, &ProtectionViewModel::refresh);
+    }
+  }
+  refresh();
+  emit modelChanged();
+}
+
+void ProtectionViewModel::refresh() {
+  static const std::vector<SecurityFinding> kNoFindings;
+  static const std::vector<ProtectionScanner::PostureCheck> kNoChecks;
+  const ProtectionState* group = model_ ? &model_->protection() : nullptr;
+  const auto& security = group ? group->security() : kNoFindings;
+  const auto& posture = group ? group->posture() : kNoChecks;
+  const Phase phase = group ? group->protectionPhase() : Phase::idle();
+
+  switch (protectionPageState(security, posture, phase)) {
+    case ProtectionPageState::intro:
+      pageState_ = QStringLiteral("intro");
+      break;
+    case ProtectionPageState::checking:
+      pageState_ = QStringLiteral("checking");
+      break;
+    case ProtectionPageState::report:
+      pageState_ = QStringLiteral("report");
+      break;
+  }
+  const Date now =
+      model_ && model_->services() ? model_->services()->now() : std::chrono::system_clock::now();
+  subtitle_ = protectionSubtitle(phase, now);
+  checking_ = phase.isRunning();
+
+  const std::vector<SecurityFinding> flagged = flaggedFindings(security);
+  const std::vector<SecurityFinding> rest = everythingElse(security);
+  const ProtectionHeadline headline = protectionHeadline(static_cast<int>(flagged.size()));
+  headline_.title = headline.title;
+  headline_.explanation = headline.explanation;
+  headline_.happyFox = headline.happyFox;
+  everythingElseTitle_ = quillbay::everythingElseTitle(static_cast<int>(rest.size()));
+
+  std::vector<PostureTileRow> tiles;
+  for (const auto& check : posture) tiles.push_back(postureTileRow(check));
+  replace(postureList_, posture_, std::move(tiles));
+  std::vector<SecurityRowRecord> rows;
+  for (const auto& finding : flagged) rows.push_back(securityRowRecord(finding));
+  replace(flaggedList_, flagged_, std::move(rows));
+  rows.clear();
+  for (const auto& finding : rest) rows.push_back(securityRowRecord(finding));
+  replace(othersList_, others_, std::move(rows));
+
+  const std::optional<HealthReport> health = group ? group->health() : std::nullopt;
+  hasHealth_ = health.has_value();
+  std::vector<HolderRow> holders;
+  advice_.clear();
+  if (health) {
+    for (const auto& holder : shownMemoryHolders(*health)) {
+      holders.push_back({qtText(holder.name), bytesText(holder.bytes), qtText(holder.detail),
+                         qtText(HealthReport::ollamaAdvice(holder))});
+    }
+    for (const auto& sentence : health->advice()) advice_.append(qtText(sentence));
+  }
+  replace(healthTileList_, healthTiles_, health ? healthTiles(*health) : std::vector<HealthTile>{});
+  replace(holderList_, holders_, std::move(holders));
+
+  startupSource_ = group ? group->startupRows() : std::vector<StartupImpact::Row>{};
+  startupSummary_ = quillbay::startupSummary(startupSource_);
+  refreshStartup();
+
+  // A finding that left the list no longer waits for the confirmation.
+  if (confirm_ && std::none_of(security.begin(), security.end(), [this](const auto& finding) {
+        return finding.id == confirm_->id;
+      })) {
+    confirm_.reset();
+    emit confirmChanged();
+  }
+  emit changed();
+}
+
+void ProtectionViewModel::refreshStartup() {
+  const int shown =
+      visibleStartupRowCount(static_cast<int>(startupSource_.size()), showAllStartup_);
+  std::vector<StartupRowRecord> rows;
+  for (int i = 0; i < shown; ++i) {
+    const StartupImpact::Row& row = startupSource_[static_cast<std::size_t>(i)];
+    rows.push_back({qtText(StartupImpact::processName(row.item)), startupDetail(row),
+                    row.usage.has_value(), startupUsageText(row), qtText(row.item.plist)});
+  }
+  replace(startupList_, startup_, std::move(rows));
+}
+
+void ProtectionViewModel::setShowAllStartup(bool value) {
+  if (showAllStartup_ == value) return;
+  showAllStartup_ = value;
+  refreshStartup();
+  emit changed();
+}
+
+bool ProtectionViewModel::showsShowAll() const {
+  return showsShowAllButton(static_cast<int>(startupSource_.size()));
+}
+
+QString ProtectionViewModel::showAllTitle() const {
+  return quillbay::showAllTitle(static_cast<int>(startupSource_.size()), showAllStartup_);
+}
+
+QString ProtectionViewModel::confirmTitle() const {
+  return confirm_ ? trashConfirmation(*confirm_).title : QString();
+}
+
+QString ProtectionViewModel::confirmMessage() const {
+  return confirm_ ? trashConfirmation(*confirm_).message : QString();
+}
+
+QString ProtectionViewModel::confirmButton() const {
+  return trashConfirmation(SecurityFinding{}).confirmButton;
+}
+
+void ProtectionViewModel::check() {
+  if (model_) model_->scanProtection();
+}
+
+void ProtectionViewModel::askToTrash(const QString& id) {
+  if (!model_) return;
+  for (const auto& finding : model_->protection().security()) {
+    if (qtText(finding.id) != id) continue;
+    confirm_ = finding;
+    emit confirmChanged();
+    return;
+  }
+}
+
+void ProtectionViewModel::cancelTrash() {
+  if (!confirm_) return;
+  confirm_.reset();
+  emit confirmChanged();
+}
+
+void ProtectionViewModel::confirmTrash() {
+  if (!confirm_) return;
+  const SecurityFinding finding = *confirm_;
+  confirm_.reset();
+  emit confirmChanged();
+  if (trashAction) trashAction(finding);
+}
+
+void ProtectionViewModel::openSettings(const QString& url) {
+  if (!parsesAsUrl(url.toStdString()) || !opensOnThisSystem(url)) return;
+  QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
+}
+
+QString ProtectionViewModel::introTitle() const {
+  return protectionIntroTitle();
+}
+QString ProtectionViewModel::introMessage() const {
+  return protectionIntroMessage();
+}
+QString ProtectionViewModel::checkingText() const {
+  return protectionCheckingText();
+}
+QString ProtectionViewModel::defencesTitle() const {
+  return quillbay::defencesTitle();
+}
+QString ProtectionViewModel::turnOnTitle() const {
+  return turnOnInSettingsTitle();
+}
+QString ProtectionViewModel::openInSettingsHelp() const {
+  return quillbay::openInSettingsHelp();
+}
+QString ProtectionViewModel::moveToTrashHelp() const {
+  return quillbay::moveToTrashHelp();
+}
+QString ProtectionViewModel::healthTitle() const {
+  return quillbay::healthTitle();
+}
+QString ProtectionViewModel::holdingMemoryTitle() const {
+  return quillbay::holdingMemoryTitle();
+}
+QString ProtectionViewModel::startupTitle() const {
+  return startupCardTitle();
+}
+QString ProtectionViewModel::showLaunchFileHelp() const {
+  return quillbay::showLaunchFileHelp();
+}
+
+}  // namespace quillbay

@@ -1,0 +1,230 @@
+// The protection page's adapter: reads App.protection and hands the page its state, texts,
+// posture tiles, finding rows, health tiles and startup rows as the presenters compute them
+// (protection_page.h, protection_rows.h, health_card.h). It also keeps the page's two pieces
+// of view state: the finding that waits for the move-to-Trash confirmation and whether the
+// startup card lists every row. Main thread only.
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "Quillbay/base/record_list.h"
+#include "Quillbay/views/protection/health_card.h"
+#include "core/protection/protection_types.h"
+
+namespace quillbay {
+
+class AppModel;
+
+// One posture tile as the page draws it.
+struct PostureTileRow {
+  QString id;
+  QString title;
+  QString detail;
+  QString mark;  // the status mark's symbol
+  QColor tint;   // the status mark's colour
+  bool showsTurnOn = false;
+  QString settingsUrl;
+};
+
+// One finding row as the page draws it.
+struct SecurityRowRecord {
+  QString id;
+  QString title;
+  QString subtitle;
+  QStringList reasons;
+  QString symbol;
+  QColor gradientStart;
+  QColor gradientEnd;
+  bool highlighted = false;
+  QString badgeText;
+  QColor badgeColor;
+  bool showsReveal = false;
+  QString path;
+  bool showsSettings = false;
+  QString settingsUrl;
+  bool showsTrash = false;
+};
+
+// One memory holder of the health card.
+struct HolderRow {
+  QString name;
+  QString bytes;
+  QString detail;
+  QString advice;  // the tooltip
+};
+
+// One line of the startup card.
+struct StartupRowRecord {
+  QString processName;
+  QString detail;
+  bool running = false;
+  QString usage;
+  QString plist;
+};
+
+class ProtectionViewModel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(quillbay::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+
+  // "intro", "checking" or "report".
+  Q_PROPERTY(QString pageState READ pageState NOTIFY changed)
+  Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+  Q_PROPERTY(bool checking READ checking NOTIFY changed)
+  Q_PROPERTY(QString headlineTitle READ headlineTitle NOTIFY changed)
+  Q_PROPERTY(QString headlineExplanation READ headlineExplanation NOTIFY changed)
+  Q_PROPERTY(bool happyFox READ happyFox NOTIFY changed)
+  Q_PROPERTY(bool hasHealth READ hasHealth NOTIFY changed)
+  Q_PROPERTY(QString everythingElseTitle READ everythingElseTitle NOTIFY changed)
+  Q_PROPERTY(QString startupSummary READ startupSummary NOTIFY changed)
+
+  Q_PROPERTY(quillbay::RecordListModel* posture READ postureList CONSTANT)
+  Q_PROPERTY(quillbay::RecordListModel* flagged READ flaggedList CONSTANT)
+  Q_PROPERTY(quillbay::RecordListModel* others READ othersList CONSTANT)
+  Q_PROPERTY(quillbay::RecordListModel* healthTiles READ healthTileList CONSTANT)
+  Q_PROPERTY(quillbay::RecordListModel* holders READ holderList CONSTANT)
+  Q_PROPERTY(QStringList advice READ advice NOTIFY changed)
+  Q_PROPERTY(quillbay::RecordListModel* startupRows READ startupList CONSTANT)
+  Q_PROPERTY(int startupCount READ startupCount NOTIFY changed)
+
+  // The startup card's view state and its show-all button.
+  Q_PROPERTY(bool showAllStartup READ showAllStartup WRITE setShowAllStartup NOTIFY changed)
+  Q_PROPERTY(bool showsShowAll READ showsShowAll NOTIFY changed)
+  Q_PROPERTY(QString showAllTitle READ showAllTitle NOTIFY changed)
+
+  // The move-to-Trash confirmation: shown while a finding waits for it.
+  Q_PROPERTY(bool confirming READ confirming NOTIFY confirmChanged)
+  Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY confirmChanged)
+  Q_PROPERTY(QString confirmMessage READ confirmMessage NOTIFY confirmChanged)
+  Q_PROPERTY(QString confirmButton READ confirmButton CONSTANT)
+
+  // The fixed texts.
+  Q_PROPERTY(QString introTitle READ introTitle CONSTANT)
+  Q_PROPERTY(QString introMessage READ introMessage CONSTANT)
+  Q_PROPERTY(QString checkingText READ checkingText CONSTANT)
+  Q_PROPERTY(QString defencesTitle READ defencesTitle CONSTANT)
+  Q_PROPERTY(QString turnOnTitle READ turnOnTitle CONSTANT)
+  Q_PROPERTY(QString openInSettingsHelp READ openInSettingsHelp CONSTANT)
+  Q_PROPERTY(QString moveToTrashHelp READ moveToTrashHelp CONSTANT)
+  Q_PROPERTY(QString healthTitle READ healthTitle CONSTANT)
+  Q_PROPERTY(QString holdingMemoryTitle READ holdingMemoryTitle CONSTANT)
+  Q_PROPERTY(QString startupTitle READ startupTitle CONSTANT)
+  Q_PROPERTY(QString showLaunchFileHelp READ showLaunchFileHelp CONSTANT)
+
+ public:
+  explicit ProtectionViewModel(QObject* parent = nullptr);
+
+  AppModel* model() const { return model_; }
+  void setModel(AppModel* model);
+
+  QString pageState() const { return pageState_; }
+  QString subtitle() const { return subtitle_; }
+  bool checking() const { return checking_; }
+  QString headlineTitle() const { return headline_.title; }
+  QString headlineExplanation() const { return headline_.explanation; }
+  bool happyFox() const { return headline_.happyFox; }
+  bool hasHealth() const { return hasHealth_; }
+  QString everythingElseTitle() const { return everythingElseTitle_; }
+  QString startupSummary() const { return startupSummary_; }
+  QStringList advice() const { return advice_; }
+  int startupCount() const { return static_cast<int>(startupSource_.size()); }
+
+  bool showAllStartup() const { return showAllStartup_; }
+  void setShowAllStartup(bool value);
+  bool showsShowAll() const;
+  QString showAllTitle() const;
+
+  bool confirming() const { return confirm_.has_value(); }
+  QString confirmTitle() const;
+  QString confirmMessage() const;
+  QString confirmButton() const;
+
+  QString introTitle() const;
+  QString introMessage() const;
+  QString checkingText() const;
+  QString defencesTitle() const;
+  QString turnOnTitle() const;
+  QString openInSettingsHelp() const;
+  QString moveToTrashHelp() const;
+  QString healthTitle() const;
+  QString holdingMemoryTitle() const;
+  QString startupTitle() const;
+  QString showLaunchFileHelp() const;
+
+  RecordListModel* postureList() { return &postureList_; }
+  RecordListModel* flaggedList() { return &flaggedList_; }
+  RecordListModel* othersList() { return &othersList_; }
+  RecordListModel* healthTileList() { return &healthTileList_; }
+  RecordListModel* holderList() { return &holderList_; }
+  RecordListModel* startupList() { return &startupList_; }
+
+  // "Check now" and "Check again": the model's protection check.
+  Q_INVOKABLE void check();
+  // A row's trash button: the finding of that id waits for the confirmation. An unknown id
+  // changes nothing.
+  Q_INVOKABLE void askToTrash(const QString& id);
+  // The confirmation's cancel button, or its dismissal.
+  Q_INVOKABLE void cancelTrash();
+  // The confirmation's "Move to Trash": hands the waiting finding to trashAction.
+  Q_INVOKABLE void confirmTrash();
+  // A settings link of a tile or row; "x-apple.systempreferences:" links open nothing here.
+  Q_INVOKABLE void openSettings(const QString& url);
+
+  // What moving a finding to the Trash does: the model's protection-item removal.
+  std::function<void(const SecurityFinding&)> trashAction;
+
+ signals:
+  void modelChanged();
+  void changed();
+  void confirmChanged();
+
+ private:
+  void refresh();
+  void refreshStartup();
+
+  QPointer<AppModel> model_;
+  QString pageState_ = QStringLiteral("intro");
+  QString subtitle_;
+  bool checking_ = false;
+  struct {
+    QString title;
+    QString explanation;
+    bool happyFox = true;
+  } headline_;
+  bool hasHealth_ = false;
+  QString everythingElseTitle_;
+  QString startupSummary_;
+  QStringList advice_;
+  bool showAllStartup_ = false;
+  std::optional<SecurityFinding> confirm_;
+
+  std::vector<PostureTileRow> posture_;
+  std::vector<SecurityRowRecord> flagged_;
+  std::vector<SecurityRowRecord> others_;
+  std::vector<HealthTile> healthTiles_;
+  std::vector<HolderRow> holders_;
+  std::vector<StartupImpact::Row> startupSource_;
+  std::vector<StartupRowRecord> startup_;
+
+  RecordList<PostureTileRow> postureList_;
+  RecordList<SecurityRowRecord> flaggedList_;
+  RecordList<SecurityRowRecord> othersList_;
+  RecordList<HealthTile> healthTileList_;
+  RecordList<HolderRow> holderList_;
+  RecordList<StartupRowRecord> startupList_;
+};
+
+// The rows the page draws for a list of findings and of posture checks.
+SecurityRowRecord securityRowRecord(const SecurityFinding& finding);
+PostureTileRow postureTileRow(const ProtectionScanner::PostureCheck& check);
+
+}  // namespace quillbay

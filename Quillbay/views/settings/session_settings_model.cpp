@@ -1,0 +1,113 @@
+#include "Quillbay/views/settings/session_settings_model.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <filesystem>
+
+#include "Quillbay/harness/snapshot_runner.h"
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/views/sheets/claude_connect.h"
+#include "Quillbay/views/settings/hook_tool_path.h"
+#include "core/platform/paths.h"
+#include "core/protection/demo_data.h"
+#include "core/sessions/claude_hooks.h"
+#include "core/sessions/session_store.h"
+
+namespace quillbay {
+
+namespace {
+
+// The error's own words; a settings file that cannot be read gets the sentence of a file
+// that cannot be taken apart, with the system's reason in its brackets.
+template <class Action>
+std::optional<std::string> attempt(const std::filesystem::path& home, Action action) {
+  try {
+    action();
+    return std::nullopt;
+  } catch (const std::filesystem::filesystem_error& error) {
+    if (error.path1() == ClaudeHooks::settingsFile(home)) {
+      return ClaudeHooks::HookError(error.code().message()).what();
+    }
+    return error.what();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
+}  // namespace
+
+SessionSettingsModel::SessionSettingsModel(QObject* parent)
+    : QObject(parent),
+      home_(platform::homeFolder()),
+      cliPath_(hookToolPath(QCoreApplication::applicationDirPath()).toStdString()),
+      stable_(isStableToolPath(cliPath_, home_.string())) {
+  refresh();
+}
+
+bool SessionSettingsModel::isDemoRun() {
+  return AppModel::isDemo() || SnapshotRunner::directory().has_value();
+}
+
+QString SessionSettingsModel::title() const {
+  return sessionSectionTitle();
+}
+QString SessionSettingsModel::label() const {
+  return sessionSection(connected_, isDemoRun()).label;
+}
+QString SessionSettingsModel::button() const {
+  return sessionSection(connected_, isDemoRun()).button;
+}
+bool SessionSettingsModel::buttonEnabled() const {
+  return sessionSection(connected_, isDemoRun()).buttonEnabled;
+}
+QString SessionSettingsModel::caption() const {
+  return sessionSection(connected_, isDemoRun()).caption;
+}
+QString SessionSettingsModel::recordedTitle() const {
+  return recordedSessionsTitle();
+}
+
+void SessionSettingsModel::setToolPath(std::string cliPath, bool stable) {
+  cliPath_ = std::move(cliPath);
+  stable_ = stable;
+}
+
+void SessionSettingsModel::setConfirming(bool value) {
+  if (confirming_ == value) return;
+  confirming_ = value;
+  emit confirmingChanged();
+}
+
+void SessionSettingsModel::refresh() {
+  const bool demoRun = isDemoRun();
+  const bool demo = AppModel::isDemo();
+  connected_ = sessionsConnected(demoRun, demo, !demoRun && ClaudeHooks::isInstalled(home_));
+  if (demo) {
+    const auto sessions = DemoData::sessions();
+    recorded_ = static_cast<int>(std::count_if(sessions.begin(), sessions.end(), [](const auto& s) {
+      return s.source == SessionRecord::Source::recorded;
+    }));
+  } else {
+    recorded_ = static_cast<int>(SessionStore::all().size());
+  }
+  emit changed();
+}
+
+void SessionSettingsModel::connectClaude() {
+  if (isDemoRun() || !stable_) return;
+  message_ = connectOutcome(attempt(
+      home_, [this] { ClaudeHooks::install(home_, cliPath_, std::chrono::system_clock::now()); }));
+  setConfirming(false);
+  refresh();
+}
+
+void SessionSettingsModel::disconnectClaude() {
+  if (isDemoRun()) return;
+  message_ = disconnectOutcome(
+      attempt(home_, [this] { ClaudeHooks::uninstall(home_, std::chrono::system_clock::now()); }));
+  refresh();
+}
+
+}  // namespace quillbay

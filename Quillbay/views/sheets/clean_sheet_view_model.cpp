@@ -1,0 +1,151 @@
+#include "Quillbay/views/sheets/clean_sheet_view_model.h"
+
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/base/qt_text.h"
+#include "Quillbay/views/view_text.h"
+
+namespace quillbay {
+namespace {
+
+const RecordRoles<CleanAction>& actionRoles() {
+  static const RecordRoles<CleanAction> roles = {
+      {"key", [](const CleanAction& a) { return QVariant(a.id); }},
+      {"symbol", [](const CleanAction& a) { return QVariant(a.symbol); }},
+      {"title", [](const CleanAction& a) { return QVariant(a.title); }},
+      {"size", [](const CleanAction& a) { return QVariant(bytesText(a.bytes)); }},
+      {"change", [](const CleanAction& a) { return QVariant(a.change); }},
+      {"undo", [](const CleanAction& a) { return QVariant(a.undo); }},
+      {"cost", [](const CleanAction& a) { return QVariant(a.cost); }},
+      {"returns", [](const CleanAction& a) { return QVariant(a.returns); }},
+      {"undoable", [](const CleanAction& a) { return QVariant(a.undoable); }},
+      {"undoHelp", [](const CleanAction& a) { return QVariant(undoMarkHelp(a.undoable)); }},
+  };
+  return roles;
+}
+
+const RecordRoles<ResultFigure>& figureRoles() {
+  static const RecordRoles<ResultFigure> roles = {
+      {"title", [](const ResultFigure& f) { return QVariant(f.title); }},
+      {"value", [](const ResultFigure& f) { return QVariant(f.value); }},
+  };
+  return roles;
+}
+
+const RecordRoles<FailureLine>& failureRoles() {
+  static const RecordRoles<FailureLine> roles = {
+      {"key", [](const FailureLine& f) { return QVariant(qtText(f.id)); }},
+      {"line", [](const FailureLine& f) { return QVariant(f.text); }},
+  };
+  return roles;
+}
+
+}  // namespace
+
+CleanSheetViewModel::CleanSheetViewModel(QObject* parent)
+    : CleanSheetViewModel(AppModel::forQml(), parent) {}
+
+CleanSheetViewModel::CleanSheetViewModel(AppModel& model, QObject* parent)
+    : QObject(parent),
+      model_(model),
+      actionsList_([this]() -> const std::vector<CleanAction>& { return actions_; }, actionRoles(),
+                   this),
+      figuresList_([this]() -> const std::vector<ResultFigure>& { return figures_; }, figureRoles(),
+                   this),
+      failuresList_([this]() -> const std::vector<FailureLine>& { return failures_; },
+                    failureRoles(), this) {
+  CleanState& clean = model_.clean();
+  connect(&clean, &CleanState::cleanPhaseChanged, this, &CleanSheetViewModel::phaseChanged);
+  connect(&clean, &CleanState::pendingSelectionsChanged, this,
+          &CleanSheetViewModel::refreshActions);
+  connect(&clean, &CleanState::pendingArtifactsChanged, this, &CleanSheetViewModel::refreshActions);
+  connect(&clean, &CleanState::lastReportChanged, this, &CleanSheetViewModel::refreshReport);
+  refreshActions();
+  refreshReport();
+}
+
+QString CleanSheetViewModel::face() const {
+  switch (cleanSheetFace(model_.clean().cleanPhase())) {
+    case CleanSheetFace::cleaning:
+      return QStringLiteral("cleaning");
+    case CleanSheetFace::result:
+      return QStringLiteral("result");
+    case CleanSheetFace::confirmation:
+      break;
+  }
+  return QStringLiteral("confirmation");
+}
+
+bool CleanSheetViewModel::running() const {
+  return model_.clean().cleanPhase().isRunning();
+}
+
+double CleanSheetViewModel::totalBytes() const {
+  return static_cast<double>(cleanTotalBytes(actions_));
+}
+
+QString CleanSheetViewModel::confirmTitle() const {
+  return QStringLiteral("Tidy ") + bytesText(cleanTotalBytes(actions_)) + QStringLiteral("?");
+}
+
+QString CleanSheetViewModel::trashText() const {
+  return trashReassurance(cleanTrashBytes(actions_)).value_or(QString());
+}
+
+bool CleanSheetViewModel::hasProgress() const {
+  return model_.clean().cleanPhase().progress.has_value();
+}
+
+double CleanSheetViewModel::progress() const {
+  return model_.clean().cleanPhase().progress.value_or(0);
+}
+
+QString CleanSheetViewModel::percentText() const {
+  return cleanPercentText(model_.clean().cleanPhase().progress);
+}
+
+QString CleanSheetViewModel::label() const {
+  return qtText(model_.clean().cleanPhase().label);
+}
+
+bool CleanSheetViewModel::hasReport() const {
+  return model_.clean().lastReport().has_value();
+}
+
+double CleanSheetViewModel::estimated() const {
+  const auto& report = model_.clean().lastReport();
+  return report ? static_cast<double>(report->estimated) : 0;
+}
+
+QString CleanSheetViewModel::foxMood() const {
+  const auto& report = model_.clean().lastReport();
+  return report ? resultFoxMood(*report) : QStringLiteral("happy");
+}
+
+QString CleanSheetViewModel::summary() const {
+  const auto& report = model_.clean().lastReport();
+  return report ? qtText(report->summary().value_or("")) : QString();
+}
+
+QString CleanSheetViewModel::failureTitle() const {
+  const auto& report = model_.clean().lastReport();
+  return report ? quillbay::failureTitle(*report).value_or(QString()) : QString();
+}
+
+void CleanSheetViewModel::clean() {
+  model_.startClean();
+}
+
+void CleanSheetViewModel::refreshActions() {
+  assignList(actionsList_, actions_,
+             cleanActions(model_.clean().pendingSelections(), model_.clean().pendingArtifacts()));
+  emit actionsChanged();
+}
+
+void CleanSheetViewModel::refreshReport() {
+  const auto& report = model_.clean().lastReport();
+  assignList(figuresList_, figures_, report ? resultFigures(*report) : std::vector<ResultFigure>{});
+  assignList(failuresList_, failures_, report ? failureLines(*report) : std::vector<FailureLine>{});
+  emit reportChanged();
+}
+
+}  // namespace quillbay

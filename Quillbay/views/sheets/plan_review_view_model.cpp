@@ -1,0 +1,132 @@
+#include "Quillbay/views/sheets/plan_review_view_model.h"
+
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/core_services.h"
+#include "Quillbay/base/qt_text.h"
+#include "Quillbay/views/view_text.h"
+
+namespace quillbay {
+
+namespace {
+
+const RecordRoles<PlanItemRow>& itemRoles() {
+  static const RecordRoles<PlanItemRow> roles{
+      {"itemId", [](const PlanItemRow& r) { return QVariant(r.id); }},
+      {"label", [](const PlanItemRow& r) { return QVariant(r.label); }},
+      {"chipKind", [](const PlanItemRow& r) { return QVariant(r.chipKind); }},
+      {"attribution", [](const PlanItemRow& r) { return QVariant(r.attribution); }},
+      {"sizeText", [](const PlanItemRow& r) { return QVariant(r.sizeText); }},
+      {"path", [](const PlanItemRow& r) { return QVariant(r.path); }},
+      {"ticked", [](const PlanItemRow& r) { return QVariant(r.ticked); }},
+  };
+  return roles;
+}
+
+const RecordRoles<PlanLeftAloneRow>& leftAloneRoles() {
+  static const RecordRoles<PlanLeftAloneRow> roles{
+      {"itemId", [](const PlanLeftAloneRow& r) { return QVariant(r.id); }},
+      {"label", [](const PlanLeftAloneRow& r) { return QVariant(r.label); }},
+      {"reason", [](const PlanLeftAloneRow& r) { return QVariant(r.reason); }},
+  };
+  return roles;
+}
+
+}  // namespace
+
+PlanReviewViewModel::PlanReviewViewModel(QObject* parent)
+    : PlanReviewViewModel(AppModel::forQml(), parent) {}
+
+PlanReviewViewModel::PlanReviewViewModel(AppModel& model, QObject* parent)
+    : QObject(parent),
+      model_(model),
+      itemsList_([this]() -> const std::vector<PlanItemRow>& { return items_; }, itemRoles(), this),
+      leftAloneList_([this]() -> const std::vector<PlanLeftAloneRow>& { return leftAlone_; },
+                     leftAloneRoles(), this) {
+  auto update = [this] { rebuild(); };
+  connect(&model_.plans(), &PlansState::planReviewChanged, this, update);
+  connect(&model_.plans(), &PlansState::planLoadingChanged, this, update);
+  connect(&model_.sessions(), &SessionsState::sessionsChanged, this, update);
+  connect(&model_.sessions(), &SessionsState::projectIndexChanged, this, update);
+  rebuild();
+}
+
+Date PlanReviewViewModel::now() const {
+  if (auto* services = model_.services()) return services->now();
+  return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
+}
+
+void PlanReviewViewModel::rebuild() {
+  const auto& review = model_.plans().planReview();
+  std::vector<PlanItemRow> items;
+  std::vector<PlanLeftAloneRow> leftAlone;
+  if (review) {
+    auto safety = recipeSafety(review->reconciled);
+    for (const auto& entry : planRows(review->reconciled)) {
+      PlanItemRow row;
+      row.id = qtText(entry.item.id);
+      row.label = qtText(entry.item.label);
+      row.chipKind = planChipKind(safety, entry.recipe);
+      row.attribution = qtText(model_.attribution(entry.item, entry.recipe).summary(now()));
+      row.sizeText = bytesText(entry.item.bytes);
+      if (entry.item.url) row.path = qtText(entry.item.url->string());
+      row.ticked = review->ticked.count(entry.item.id) > 0;
+      items.push_back(std::move(row));
+    }
+    for (const auto& entry : quillbay::leftAloneRows(review->plan, review->reconciled)) {
+      leftAlone.push_back({qtText(entry.id), entry.label, entry.reason});
+    }
+  }
+  assignList(itemsList_, items_, std::move(items));
+  assignList(leftAloneList_, leftAlone_, std::move(leftAlone));
+  emit changed();
+}
+
+bool PlanReviewViewModel::loading() const {
+  return !model_.plans().planReview().has_value();
+}
+
+QString PlanReviewViewModel::loadingText() const {
+  return planLoadingText(model_.plans().planLoading());
+}
+
+QString PlanReviewViewModel::sectionTitle() const {
+  const auto& review = model_.plans().planReview();
+  return review ? planSectionTitle(review->plan, now()) : QString();
+}
+
+double PlanReviewViewModel::total() const {
+  const auto& review = model_.plans().planReview();
+  return review ? static_cast<double>(planTotal(review->reconciled, review->ticked)) : 0;
+}
+
+bool PlanReviewViewModel::approveEnabled() const {
+  const auto& review = model_.plans().planReview();
+  return review && planApproveEnabled(review->ticked);
+}
+
+void PlanReviewViewModel::toggle(const QString& itemId) {
+  auto review = model_.plans().planReview();
+  if (!review) return;
+  review->ticked = togglePlanTick(std::move(review->ticked), itemId.toStdString());
+  model_.plans().setPlanReview(std::move(review));
+}
+
+void PlanReviewViewModel::decline() {
+  if (model_.plans().planReview()) model_.declinePlan();
+}
+
+void PlanReviewViewModel::approve() {
+  if (approveEnabled()) model_.approvePlan();
+}
+
+std::optional<Attribution> PlanReviewViewModel::whyAttribution(const QString& key) const {
+  const auto& review = model_.plans().planReview();
+  if (!review) return std::nullopt;
+  auto id = key.toStdString();
+  for (const auto& entry : planRows(review->reconciled)) {
+    if (entry.item.id == id) return model_.attribution(entry.item, entry.recipe);
+  }
+  return std::nullopt;
+}
+
+}  // namespace quillbay

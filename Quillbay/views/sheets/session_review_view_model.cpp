@@ -1,0 +1,265 @@
+#include "Quillbay/views/sheets/session_review_view_model.h"
+
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/core_services.h"
+#include "Quillbay/base/qt_text.h"
+#include "Quillbay/views/ai/stray_groups.h"
+#include "Quillbay/views/view_text.h"
+
+namespace quillbay {
+
+namespace {
+
+const RecordRoles<SessionCardRow>& cardRoles() {
+  static const RecordRoles<SessionCardRow> roles{
+      {"sessionId", [](const SessionCardRow& r) { return QVariant(r.id); }},
+      {"projectName", [](const SessionCardRow& r) { return QVariant(r.projectName); }},
+      {"running", [](const SessionCardRow& r) { return QVariant(r.running); }},
+      {"toolLine", [](const SessionCardRow& r) { return QVariant(r.toolLine); }},
+      {"summary", [](const SessionCardRow& r) { return QVariant(r.summary); }},
+      {"selected", [](const SessionCardRow& r) { return QVariant(r.selected); }},
+  };
+  return roles;
+}
+
+const RecordRoles<SessionDetailRow>& detailRoles() {
+  static const RecordRoles<SessionDetailRow> roles{
+      {"rowId", [](const SessionDetailRow& r) { return QVariant(r.id); }},
+      {"label", [](const SessionDetailRow& r) { return QVariant(r.label); }},
+      {"reason", [](const SessionDetailRow& r) { return QVariant(r.reason); }},
+      {"tickable", [](const SessionDetailRow& r) { return QVariant(r.tickable); }},
+      {"ticked", [](const SessionDetailRow& r) { return QVariant(r.ticked); }},
+      {"markSymbol", [](const SessionDetailRow& r) { return QVariant(r.markSymbol); }},
+      {"chipKind", [](const SessionDetailRow& r) { return QVariant(r.chipKind); }},
+      {"chipText", [](const SessionDetailRow& r) { return QVariant(r.chipText); }},
+      {"tileSymbol", [](const SessionDetailRow& r) { return QVariant(r.tileSymbol); }},
+      {"rowOpacity", [](const SessionDetailRow& r) { return QVariant(r.opacity); }},
+      {"bytesText", [](const SessionDetailRow& r) { return QVariant(r.bytesText); }},
+      {"bytesPrimary", [](const SessionDetailRow& r) { return QVariant(r.bytesPrimary); }},
+      {"itemWhy", [](const SessionDetailRow& r) { return QVariant(r.itemWhy); }},
+      {"processWhy", [](const SessionDetailRow& r) { return QVariant(r.processWhy); }},
+      {"path", [](const SessionDetailRow& r) { return QVariant(r.path); }},
+      {"quitTitle", [](const SessionDetailRow& r) { return QVariant(r.quitTitle); }},
+      {"quitMessage", [](const SessionDetailRow& r) { return QVariant(r.quitMessage); }},
+  };
+  return roles;
+}
+
+}  // namespace
+
+SessionReviewViewModel::SessionReviewViewModel(QObject* parent)
+    : SessionReviewViewModel(AppModel::forQml(), parent) {}
+
+SessionReviewViewModel::SessionReviewViewModel(AppModel& model, QObject* parent)
+    : QObject(parent),
+      model_(model),
+      cardsList_([this]() -> const std::vector<SessionCardRow>& { return cards_; }, cardRoles(),
+                 this),
+      rowsList_([this]() -> const std::vector<SessionDetailRow>& { return rows_; }, detailRoles(),
+                this) {
+  auto update = [this] { reload(); };
+  connect(&model_.scan(), &ScanState::findingsChanged, this, update);
+  connect(&model_.sessions(), &SessionsState::straysChanged, this, update);
+  connect(&model_.sessions(), &SessionsState::sessionsChanged, this, update);
+  connect(&model_.sessions(), &SessionsState::liveProcessesChanged, this, update);
+  connect(&model_.sessions(), &SessionsState::projectIndexChanged, this, update);
+  reload();
+}
+
+Date SessionReviewViewModel::now() const {
+  if (auto* services = model_.services()) return services->now();
+  return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
+}
+
+void SessionReviewViewModel::reload() {
+  reviews_ = model_.sessionReviews();
+  rebuild();
+}
+
+const SessionReview* SessionReviewViewModel::current() const {
+  auto index = currentReview(reviews_, choice_.chosen);
+  return index ? &reviews_[*index] : nullptr;
+}
+
+const SessionReview::Row* SessionReviewViewModel::row(const QString& rowId) const {
+  const auto* review = current();
+  if (!review) return nullptr;
+  auto id = rowId.toStdString();
+  for (const auto& entry : review->rows) {
+    if (entry.id == id) return &entry;
+  }
+  return nullptr;
+}
+
+void SessionReviewViewModel::rebuild() {
+  Date at = now();
+  const auto* shown = current();
+  std::vector<SessionCardRow> cards;
+  for (const auto& review : reviews_) {
+    SessionCardRow card;
+    card.id = qtText(review.id());
+    card.projectName = qtText(review.session.projectName());
+    card.running = review.session.isRunning();
+    card.toolLine = cardToolLine(review.session, at);
+    card.summary = cardSummary(review);
+    card.selected = shown && shown->id() == review.id();
+    cards.push_back(std::move(card));
+  }
+  assignList(cardsList_, cards_, std::move(cards));
+
+  std::vector<SessionDetailRow> rows;
+  if (shown) {
+    for (const auto& entry : shown->rows) {
+      auto look = sessionRowLook(entry);
+      SessionDetailRow row;
+      row.id = qtText(entry.id);
+      row.label = qtText(entry.label);
+      row.reason = qtText(entry.reason);
+      row.tickable = look.tickable;
+      row.ticked = choice_.ticked.count(entry.id) > 0;
+      row.markSymbol = look.markSymbol;
+      row.chipKind = look.chipKind;
+      row.chipText = look.chipText;
+      row.tileSymbol = look.tileSymbol;
+      row.opacity = look.opacity;
+      row.bytesText = look.bytesText.value_or(QString());
+      row.bytesPrimary = look.bytesPrimary;
+      row.itemWhy = look.itemWhy;
+      row.processWhy = look.processWhy;
+      if (entry.item && entry.item->url) row.path = qtText(entry.item->url->string());
+      if (entry.process) {
+        row.quitTitle = quitTitle(*entry.process);
+        row.quitMessage = commandPreview(entry.process->command);
+      }
+      rows.push_back(std::move(row));
+    }
+  }
+  assignList(rowsList_, rows_, std::move(rows));
+  emit changed();
+}
+
+QString SessionReviewViewModel::projectName() const {
+  const auto* review = current();
+  return review ? qtText(review->session.projectName()) : QString();
+}
+
+QString SessionReviewViewModel::chipText() const {
+  const auto* review = current();
+  return review ? sessionChip(review->session).text : QString();
+}
+
+QString SessionReviewViewModel::chipKind() const {
+  const auto* review = current();
+  return review ? sessionChip(review->session).kind : QString();
+}
+
+QString SessionReviewViewModel::timeLine() const {
+  const auto* review = current();
+  return review ? quillbay::timeLine(review->session, now()) : QString();
+}
+
+QString SessionReviewViewModel::inferredNote() const {
+  const auto* review = current();
+  return review ? quillbay::inferredNote(review->session).value_or(QString()) : QString();
+}
+
+double SessionReviewViewModel::total() const {
+  const auto* review = current();
+  return review ? static_cast<double>(tickedBytes(*review, choice_.ticked)) : 0;
+}
+
+QString SessionReviewViewModel::footerCaption() const {
+  const auto* review = current();
+  return review ? quillbay::footerCaption(*review) : QString();
+}
+
+bool SessionReviewViewModel::tidyEnabled() const {
+  const auto* review = current();
+  return review && quillbay::tidyEnabled(*review, choice_.ticked);
+}
+
+QVariant SessionReviewViewModel::chosen() const {
+  if (!choice_.chosen) return QVariant::fromValue(nullptr);
+  return qtText(*choice_.chosen);
+}
+
+void SessionReviewViewModel::setChosen(const QVariant& value) {
+  std::optional<std::string> id;
+  if (value.isValid() && !value.isNull()) id = value.toString().toStdString();
+  if (id == choice_.chosen) return;
+  choice_.chosen = std::move(id);
+  rebuild();
+}
+
+QStringList SessionReviewViewModel::ticked() const {
+  QStringList list;
+  for (const auto& id : choice_.ticked) list << qtText(id);
+  return list;
+}
+
+void SessionReviewViewModel::setTicked(const QStringList& value) {
+  std::set<std::string> ids;
+  for (const auto& id : value) ids.insert(id.toStdString());
+  if (ids == choice_.ticked) return;
+  choice_.ticked = std::move(ids);
+  rebuild();
+}
+
+void SessionReviewViewModel::focusOnAppear() {
+  reviews_ = model_.sessionReviews();
+  // Each showing is a new sheet: nothing chosen, nothing ticked.
+  auto outcome = quillbay::focusOnAppear(reviews_, model_.sessions().sessionReviewFocus(), {});
+  choice_ = std::move(outcome.choice);
+  if (outcome.clearFocus) model_.sessions().setSessionReviewFocus(std::nullopt);
+  rebuild();
+}
+
+void SessionReviewViewModel::select(const QString& sessionId) {
+  auto id = sessionId.toStdString();
+  for (const auto& review : reviews_) {
+    if (review.id() == id) {
+      choice_ = quillbay::select(review);
+      rebuild();
+      return;
+    }
+  }
+}
+
+void SessionReviewViewModel::toggle(const QString& rowId) {
+  const auto* entry = row(rowId);
+  if (!entry) return;
+  choice_.ticked = quillbay::toggle(*entry, std::move(choice_.ticked));
+  rebuild();
+}
+
+void SessionReviewViewModel::tidy() {
+  const auto* review = current();
+  if (!review || !quillbay::tidyEnabled(*review, choice_.ticked)) return;
+  auto ids = tidyIDs(*review, choice_.ticked);
+  model_.tidySession(std::set<std::string>(ids.begin(), ids.end()));
+}
+
+void SessionReviewViewModel::quit(const QString& rowId) {
+  const auto* entry = row(rowId);
+  if (entry && entry->process) model_.quit(*entry->process);
+}
+
+void SessionReviewViewModel::done() {
+  model_.sessions().setShowSessionReview(false);
+}
+
+std::optional<Attribution> SessionReviewViewModel::whyAttribution(const QString& key) const {
+  auto cut = key.indexOf(QLatin1Char(':'));
+  if (cut < 0) return std::nullopt;
+  const auto* entry = row(key.mid(cut + 1));
+  if (!entry) return std::nullopt;
+  if (key.startsWith(QStringLiteral("item:")) && entry->item && entry->recipe) {
+    return model_.attribution(*entry->item, *entry->recipe);
+  }
+  if (key.startsWith(QStringLiteral("process:")) && entry->process) {
+    return model_.attribution(*entry->process);
+  }
+  return std::nullopt;
+}
+
+}  // namespace quillbay

@@ -1,0 +1,87 @@
+#include "Quillbay/views/sidebar/sidebar_model.h"
+
+#include <QColor>
+#include <QStringList>
+
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/base/qt_text.h"
+#include "Quillbay/views/page_tints.h"
+
+namespace quillbay {
+
+static_assert(static_cast<int>(SidebarBadge::Kind::count) == SidebarModel::Count);
+
+SidebarModel::SidebarModel(const AppModel& model, QObject* parent)
+    : QAbstractListModel(parent), model_(model) {
+  auto refresh = [this] { refreshBadges(); };
+  const auto& scan = model.scan();
+  for (auto signal : {&ScanState::scanPhaseChanged, &ScanState::artifactPhaseChanged,
+                      &ScanState::deepPhaseChanged, &ScanState::findingsChanged,
+                      &ScanState::artifactsChanged, &ScanState::grewChanged}) {
+    connect(&scan, signal, this, refresh);
+  }
+  connect(&model.apps(), &AppsState::appsPhaseChanged, this, refresh);
+  connect(&model.duplicates(), &DuplicatesState::dupPhaseChanged, this, refresh);
+  connect(&model.protection(), &ProtectionState::protectionPhaseChanged, this, refresh);
+  connect(&model.protection(), &ProtectionState::securityChanged, this, refresh);
+}
+
+int SidebarModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(SectionInfo::allCases().size());
+}
+
+QVariant SidebarModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
+  auto section = SectionInfo::allCases()[static_cast<std::size_t>(index.row())];
+  switch (role) {
+    case SectionRole:
+      return qtText(SectionInfo::rawValue(section));
+    case TitleRole:
+      return qtText(sectionTitle(section));
+    case SymbolRole:
+      return qtText(sectionSymbol(section));
+    case TintTopRole:
+      return sectionTint(section)[0];
+    case TintBottomRole:
+      return sectionTint(section)[1];
+    case BadgeKindRole:
+      return static_cast<int>(badge(section).kind);
+    case BadgeTextRole:
+      return QString::fromStdString(badge(section).text);
+    case PagesRole: {
+      QStringList pages;
+      for (auto page : SectionInfo::pages(section)) pages << qtText(PageInfo::rawValue(page));
+      return pages;
+    }
+  }
+  return {};
+}
+
+QHash<int, QByteArray> SidebarModel::roleNames() const {
+  return {{SectionRole, "section"}, {TitleRole, "title"},         {SymbolRole, "symbol"},
+          {TintTopRole, "tintTop"}, {TintBottomRole, "tintBottom"}, {BadgeKindRole, "badgeKind"},
+          {BadgeTextRole, "badgeText"},
+          {PagesRole, "pages"}};
+}
+
+int SidebarModel::rowOf(const QString& sectionName) const {
+  auto section = SectionInfo::fromRawValue(sectionName.toStdString());
+  return section ? static_cast<int>(*section) : -1;
+}
+
+const SidebarBadge& SidebarModel::badge(SidebarSection section) const {
+  return badges_[static_cast<std::size_t>(section)];
+}
+
+void SidebarModel::refreshBadges() {
+  for (auto section : SectionInfo::allCases()) {
+    auto fresh = sidebarBadge(model_, section);
+    auto& held = badges_[static_cast<std::size_t>(section)];
+    if (fresh == held) continue;
+    held = std::move(fresh);
+    auto row = index(static_cast<int>(section));
+    emit dataChanged(row, row, {BadgeKindRole, BadgeTextRole});
+  }
+}
+
+}  // namespace quillbay

@@ -1,0 +1,87 @@
+#include "Quillbay/views/space/duplicates_list.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Quillbay/base/qt_text.h"
+#include "Quillbay/views/date_text.h"
+#include "core/platform/dates.h"
+#include "core/vocabulary/byte_format.h"
+
+namespace quillbay {
+
+DuplicatesContent duplicatesContent(const std::vector<DuplicateGroup>& groups, const Phase& phase) {
+  if (!groups.empty()) return DuplicatesContent::groups;
+  if (phase.isRunning()) return DuplicatesContent::searching;
+  if (phase.kind == Phase::Kind::done) return DuplicatesContent::none;
+  return DuplicatesContent::introduction;
+}
+
+std::size_t shownDuplicateGroupCount(std::size_t groupCount) {
+  return std::min(groupCount, kMaxShownDuplicateGroups);
+}
+
+QString duplicatesSummary(const std::vector<DuplicateGroup>& groups) {
+  std::int64_t reclaimable = 0;
+  for (const DuplicateGroup& group : groups) reclaimable += group.reclaimable();
+  return QString::number(groups.size()) + QStringLiteral(" group") +
+         (groups.size() == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" · ") +
+         qtText(ByteFormat::string(reclaimable)) + QStringLiteral(" in extra copies");
+}
+
+std::int64_t selectedDuplicateBytes(const std::vector<DuplicateGroup>& groups,
+                                    const std::set<std::string>& selection) {
+  std::int64_t bytes = 0;
+  for (const DuplicateGroup& group : groups) {
+    const auto ticked = std::count_if(
+        group.files.begin(), group.files.end(),
+        [&](const auto& file) { return !file.sharesBlocks && selection.contains(file.path); });
+    bytes += group.size * static_cast<std::int64_t>(ticked);
+  }
+  return bytes;
+}
+
+QString trashDuplicatesTitle(std::int64_t selectedBytes) {
+  return QStringLiteral("Move ") + qtText(ByteFormat::string(selectedBytes)) +
+         QStringLiteral(" to Trash");
+}
+
+bool trashDuplicatesEnabled(const std::set<std::string>& selection) {
+  return !selection.empty();
+}
+
+std::set<std::string> keepOldest(const std::vector<DuplicateFile>& files,
+                                 std::set<std::string> selection) {
+  if (files.empty()) return selection;
+  for (std::size_t i = 1; i < files.size(); ++i) selection.insert(files[i].path);
+  selection.erase(files.front().path);
+  return selection;
+}
+
+std::set<std::string> keepOldestOfEveryGroup(const std::vector<DuplicateGroup>& groups,
+                                             std::set<std::string> selection) {
+  for (const DuplicateGroup& group : groups)
+    selection = keepOldest(group.files, std::move(selection));
+  return selection;
+}
+
+std::set<std::string> toggledCopy(const std::string& path, std::set<std::string> selection) {
+  if (!selection.erase(path)) selection.insert(path);
+  return selection;
+}
+
+QString duplicateGroupCaption(const DuplicateGroup& group) {
+  QString caption = QString::number(group.files.size()) + QStringLiteral(" copies of ") +
+                    qtText(ByteFormat::string(group.size));
+  if (group.hasClones()) caption += QStringLiteral(" · some are clones sharing space");
+  return caption;
+}
+
+QString duplicateCopyCaption(const DuplicateFile& file, std::size_t position) {
+  QString caption = position == 0 ? QStringLiteral("oldest · ") : QString();
+  caption += dateText(file.modified);
+  if (file.sharesBlocks) caption += QStringLiteral(" · clone");
+  return caption;
+}
+
+}  // namespace quillbay

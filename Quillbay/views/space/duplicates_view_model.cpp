@@ -1,0 +1,167 @@
+#include "Quillbay/views/space/duplicates_view_model.h"
+
+#include "Quillbay/base/qt_text.h"
+#include "Quillbay/views/space/duplicates_list.h"
+#include "core/platform/path_text.h"
+#include "core/scan/item_labels.h"
+
+namespace quillbay {
+
+namespace {
+
+const RecordRoles<DuplicateCopyRow>& copyRoles() {
+  static const RecordRoles<DuplicateCopyRow> roles{
+      {"path", [](const DuplicateCopyRow& row) { return QVariant(row.path); }},
+      {"folder", [](const DuplicateCopyRow& row) { return QVariant(row.folder); }},
+      {"caption", [](const DuplicateCopyRow& row) { return QVariant(row.caption); }},
+      {"ticked", [](const DuplicateCopyRow& row) { return QVariant(row.ticked); }},
+  };
+  return roles;
+}
+
+const RecordRoles<DuplicateGroupRow>& groupRoles() {
+  static const RecordRoles<DuplicateGroupRow> roles{
+      {"groupId", [](const DuplicateGroupRow& row) { return QVariant(row.id); }},
+      {"name", [](const DuplicateGroupRow& row) { return QVariant(row.name); }},
+      {"caption", [](const DuplicateGroupRow& row) { return QVariant(row.caption); }},
+      {"hasClones", [](const DuplicateGroupRow& row) { return QVariant(row.hasClones); }},
+      {"reclaimable", [](const DuplicateGroupRow& row) { return QVariant(row.reclaimable); }},
+      {"firstPath", [](const DuplicateGroupRow& row) { return QVariant(row.firstPath); }},
+      {"copies", [](const DuplicateGroupRow& row) { return QVariant::fromValue(row.copies); }},
+  };
+  return roles;
+}
+
+std::vector<DuplicateCopyRow> copyRowsOf(const DuplicateGroup& group,
+                                         const std::set<std::string>& selection) {
+  std::vector<DuplicateCopyRow> rows;
+  for (std::size_t k = 0; k < group.files.size(); ++k) {
+    const auto& file = group.files[k];
+    rows.push_back({qtText(file.path), qtText(tildePathForDisplay(platform::parentOf(file.path))),
+                    duplicateCopyCaption(file, k), selection.contains(file.path)});
+  }
+  return rows;
+}
+
+}  // namespace
+
+DuplicateCopies::DuplicateCopies(QObject* parent)
+    : QObject(parent),
+      list([this]() -> const std::vector<DuplicateCopyRow>& { return rows; }, copyRoles(), this) {}
+
+DuplicatesViewModel::DuplicatesViewModel(QObject* parent)
+    : QObject(parent),
+      groupsList_([this]() -> const std::vector<DuplicateGroupRow>& { return groups_; },
+                  groupRoles(), this) {}
+
+void DuplicatesViewModel::setModel(AppModel* model) {
+  if (model == model_) return;
+  if (model_) disconnect(&model_->duplicates(), nullptr, this, nullptr);
+  model_ = model;
+  if (model_) {
+    auto& dups = model_->duplicates();
+    connect(&dups, &DuplicatesState::duplicatesChanged, this, &DuplicatesViewModel::rebuildGroups);
+    connect(&dups, &DuplicatesState::dupSelectionChanged, this, &DuplicatesViewModel::retick);
+    connect(&dups, &DuplicatesState::dupPhaseChanged, this, &DuplicatesViewModel::changed);
+  }
+  emit modelChanged();
+  rebuildGroups();
+}
+
+QString DuplicatesViewModel::content() const {
+  if (!model_) return QStringLiteral("introduction");
+  switch (duplicatesContent(model_->duplicates().duplicates(), model_->duplicates().dupPhase())) {
+    case DuplicatesContent::groups:
+      return QStringLiteral("groups");
+    case DuplicatesContent::searching:
+      return QStringLiteral("searching");
+    case DuplicatesContent::none:
+      return QStringLiteral("none");
+    case DuplicatesContent::introduction:
+      break;
+  }
+  return QStringLiteral("introduction");
+}
+
+QString DuplicatesViewModel::phaseLabel() const {
+  return model_ ? qtText(model_->duplicates().dupPhase().label) : QString();
+}
+
+QString DuplicatesViewModel::summary() const {
+  return model_ ? duplicatesSummary(model_->duplicates().duplicates()) : QString();
+}
+
+QString DuplicatesViewModel::trashTitle() const {
+  return trashDuplicatesTitle(model_ ? model_->selectedDuplicateBytes() : 0);
+}
+
+bool DuplicatesViewModel::trashEnabled() const {
+  return model_ && trashDuplicatesEnabled(model_->duplicates().dupSelection());
+}
+
+const std::vector<DuplicateCopyRow>& DuplicatesViewModel::copyRows(std::size_t group) const {
+  return copies_.at(group)->rows;
+}
+
+void DuplicatesViewModel::findDuplicates() {
+  if (model_) model_->scanDuplicates();
+}
+
+void DuplicatesViewModel::keepOldest(int group) {
+  if (!model_ || group < 0) return;
+  const auto& groups = model_->duplicates().duplicates();
+  if (static_cast<std::size_t>(group) >= groups.size()) return;
+  model_->selectAllButFirst(groups[static_cast<std::size_t>(group)].files);
+}
+
+void DuplicatesViewModel::keepOldestOfEveryGroup() {
+  if (!model_) return;
+  const auto groups = model_->duplicates().duplicates();
+  for (const auto& group : groups) model_->selectAllButFirst(group.files);
+}
+
+void DuplicatesViewModel::toggle(const QString& path) {
+  if (model_) model_->duplicateWork().toggleCopy(path.toStdString());
+}
+
+void DuplicatesViewModel::moveToTrash() {
+  if (model_) model_->trashDuplicates();
+}
+
+void DuplicatesViewModel::rebuildGroups() {
+  groupsList_.beginReplace();
+  groups_.clear();
+  // The old lists go once the views have let go of them.
+  auto old = std::move(copies_);
+  copies_.clear();
+  if (model_) {
+    const auto& all = model_->duplicates().duplicates();
+    const auto& selection = model_->duplicates().dupSelection();
+    const std::size_t shown = shownDuplicateGroupCount(all.size());
+    for (std::size_t i = 0; i < shown; ++i) {
+      const auto& group = all[i];
+      auto copies = std::make_unique<DuplicateCopies>(this);
+      copies->rows = copyRowsOf(group, selection);
+      groups_.push_back(
+          {qtText(group.id), qtText(group.displayName()), duplicateGroupCaption(group),
+           group.hasClones(), static_cast<double>(group.reclaimable()),
+           group.files.empty() ? QString() : qtText(group.files.front().path), &copies->list});
+      copies_.push_back(std::move(copies));
+    }
+  }
+  groupsList_.endReplace();
+  for (auto& copies : old) copies.release()->deleteLater();
+  emit changed();
+}
+
+void DuplicatesViewModel::retick() {
+  if (!model_) return;
+  const auto& all = model_->duplicates().duplicates();
+  const auto& selection = model_->duplicates().dupSelection();
+  for (std::size_t i = 0; i < copies_.size() && i < all.size(); ++i) {
+    assignList(copies_[i]->list, copies_[i]->rows, copyRowsOf(all[i], selection));
+  }
+  emit changed();
+}
+
+}  // namespace quillbay

@@ -1,0 +1,81 @@
+#include "Quillbay/views/space/large_files_view_model.h"
+
+#include "Quillbay/model/core_services.h"
+#include "Quillbay/base/qt_text.h"
+#include "Quillbay/views/space/large_files_list.h"
+#include "Quillbay/views/relative_date.h"
+#include "core/platform/clock.h"
+#include "core/platform/paths.h"
+#include "core/scan/item_labels.h"
+
+namespace quillbay {
+
+namespace {
+
+const RecordRoles<LargeFileRow>& fileRoles() {
+  static const RecordRoles<LargeFileRow> roles{
+      {"path", [](const LargeFileRow& row) { return QVariant(row.path); }},
+      {"name", [](const LargeFileRow& row) { return QVariant(row.name); }},
+      {"folder", [](const LargeFileRow& row) { return QVariant(row.folder); }},
+      {"age", [](const LargeFileRow& row) { return QVariant(row.age); }},
+      {"size", [](const LargeFileRow& row) { return QVariant(row.size); }},
+      {"trashable", [](const LargeFileRow& row) { return QVariant(row.trashable); }},
+  };
+  return roles;
+}
+
+}  // namespace
+
+LargeFilesViewModel::LargeFilesViewModel(QObject* parent)
+    : QObject(parent),
+      filesList_([this]() -> const std::vector<LargeFileRow>& { return rows_; }, fileRoles(),
+                 this) {}
+
+void LargeFilesViewModel::setModel(AppModel* model) {
+  if (model == model_) return;
+  if (model_) disconnect(&model_->scan(), nullptr, this, nullptr);
+  model_ = model;
+  if (model_) {
+    connect(&model_->scan(), &ScanState::deepChanged, this, &LargeFilesViewModel::refresh);
+  }
+  emit modelChanged();
+  refresh();
+}
+
+void LargeFilesViewModel::setHideAppManaged(bool value) {
+  if (value == hideAppManaged_) return;
+  hideAppManaged_ = value;
+  emit hideAppManagedChanged();
+  refresh();
+}
+
+void LargeFilesViewModel::moveToTrash(const QString& path) {
+  if (!model_ || !model_->scan().deep()) return;
+  const std::string wanted = path.toStdString();
+  for (const auto& file : shownLargeFiles(model_->scan().deep()->largeFiles, hideAppManaged_)) {
+    if (file.path != wanted) continue;
+    if (largeFileTrashable(file)) model_->trashLargeFiles(file);
+    return;
+  }
+}
+
+void LargeFilesViewModel::moveToTrashAt(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= rows_.size()) return;
+  moveToTrash(rows_[static_cast<std::size_t>(index)].path);
+}
+
+void LargeFilesViewModel::refresh() {
+  std::vector<LargeFileRow> rows;
+  if (model_ && model_->scan().deep()) {
+    const std::string home = displayHome().value_or(platform::homeFolder().string());
+    const Date now = model_->services() ? model_->services()->now() : platform::systemClock().now();
+    for (const auto& file : shownLargeFiles(model_->scan().deep()->largeFiles, hideAppManaged_)) {
+      rows.push_back({qtText(file.path), qtText(file.name()), largeFileFolder(file, home),
+                      relativeDate(file.modified, now), largeFileSize(file),
+                      largeFileTrashable(file)});
+    }
+  }
+  assignList(filesList_, rows_, std::move(rows));
+}
+
+}  // namespace quillbay

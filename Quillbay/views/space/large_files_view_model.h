@@ -1,0 +1,64 @@
+// The largest-files tab for QML: the files shown (app-managed ones hidden while the switch
+// is on, which it is for every new list), each with its folder, age, size and whether it
+// may go to the Trash from here, and the move itself. Main thread only.
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+#include <QPointer>
+#include <vector>
+
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/base/record_list.h"
+
+namespace quillbay {
+
+struct LargeFileRow {
+  QString path;
+  QString name;
+  QString folder;
+  QString age;
+  QString size;
+  bool trashable = false;
+
+  bool operator==(const LargeFileRow&) const = default;
+};
+
+class LargeFilesViewModel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(quillbay::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+  Q_PROPERTY(
+      bool hideAppManaged READ hideAppManaged WRITE setHideAppManaged NOTIFY hideAppManagedChanged)
+  Q_PROPERTY(quillbay::RecordListModel* files READ filesList CONSTANT)
+
+ public:
+  explicit LargeFilesViewModel(QObject* parent = nullptr);
+
+  AppModel* model() const { return model_; }
+  void setModel(AppModel* model);
+  bool hideAppManaged() const { return hideAppManaged_; }
+  void setHideAppManaged(bool value);
+  RecordListModel* filesList() { return &filesList_; }
+  const std::vector<LargeFileRow>& rows() const { return rows_; }
+
+  // Moves the listed file at `path` to the Trash; a file the list would not offer stays.
+  Q_INVOKABLE void moveToTrash(const QString& path);
+  // The same for the row at `index` (the Delete key).
+  Q_INVOKABLE void moveToTrashAt(int index);
+
+ signals:
+  void modelChanged();
+  void hideAppManagedChanged();
+
+ private:
+  void refresh();
+
+  QPointer<AppModel> model_;
+  bool hideAppManaged_ = true;
+  std::vector<LargeFileRow> rows_;
+  RecordList<LargeFileRow> filesList_;
+};
+
+}  // namespace quillbay

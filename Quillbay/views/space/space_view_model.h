@@ -1,0 +1,100 @@
+// The space page for QML: which state the page shows, its header texts and tab, the map's
+// breadcrumb, the shown folder with its children rows, and the navigation the breadcrumb,
+// the chart and the list ask for. It follows the model's measurement, opened path, tab
+// and findings (for the clearable chips) and hands the shown folder to the chart item.
+// Main thread only.
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/base/record_list.h"
+#include "Quillbay/views/space/sunburst_item.h"
+
+namespace quillbay {
+
+// One row of the children list.
+struct SpaceChildRow {
+  QString path;
+  QString name;
+  QString size;
+  double fraction = 0;
+  QColor color;
+  QString chip;  // empty: no chip
+  bool hasChildren = false;
+
+  bool operator==(const SpaceChildRow&) const = default;
+};
+
+class SpaceViewModel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(quillbay::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+  // "empty" (no measurement), "measuring" (the first one runs) or "result".
+  Q_PROPERTY(QString state READ state NOTIFY changed)
+  Q_PROPERTY(bool measuring READ measuring NOTIFY changed)
+  Q_PROPERTY(QString phaseLabel READ phaseLabel NOTIFY changed)
+  Q_PROPERTY(QString summary READ summary NOTIFY changed)
+  Q_PROPERTY(QStringList tabs READ tabs CONSTANT)
+  // The selected tab's title; any stored text the tabs do not know reads "Map".
+  Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY changed)
+  Q_PROPERTY(QStringList breadcrumb READ breadcrumb NOTIFY changed)
+  Q_PROPERTY(QString shownPath READ shownPath NOTIFY changed)
+  Q_PROPERTY(double shownBytes READ shownBytes NOTIFY changed)
+  Q_PROPERTY(quillbay::RecordListModel* children READ childrenList CONSTANT)
+
+ public:
+  explicit SpaceViewModel(QObject* parent = nullptr);
+
+  AppModel* model() const { return model_; }
+  void setModel(AppModel* model);
+
+  QString state() const;
+  bool measuring() const;
+  QString phaseLabel() const;
+  QString summary() const;
+  QStringList tabs() const;
+  QString tab() const;
+  void setTab(const QString& title);
+  QStringList breadcrumb() const;
+  QString shownPath() const;
+  double shownBytes() const;
+  RecordListModel* childrenList() { return &childrenList_; }
+  const std::vector<SpaceChildRow>& childRows() const { return children_; }
+
+  // The chart that draws the shown folder; it follows from then on.
+  Q_INVOKABLE void attachChart(quillbay::SunburstItem* chart);
+  Q_INVOKABLE void goHome();
+  // The breadcrumb button at position k.
+  Q_INVOKABLE void openBreadcrumb(int k);
+  // A folder with children opens; one without is shown in Files (revealRequested).
+  Q_INVOKABLE void open(const QString& path, bool hasChildren);
+  // The chart's middle: up one level; nothing at the top.
+  Q_INVOKABLE void back();
+  // The list's keyboard action on row `index`: opens it when it has children.
+  Q_INVOKABLE void activateChild(int index);
+  Q_INVOKABLE void rescan();
+
+ signals:
+  void modelChanged();
+  void changed();
+  void revealRequested(const QString& path);
+
+ private:
+  void refresh();
+  void updateChart();
+
+  QPointer<AppModel> model_;
+  QPointer<SunburstItem> chart_;
+  std::vector<SpaceChildRow> children_;
+  RecordList<SpaceChildRow> childrenList_;
+};
+
+}  // namespace quillbay

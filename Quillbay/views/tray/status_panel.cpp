@@ -1,0 +1,62 @@
+#include "Quillbay/views/tray/status_panel.h"
+#include "Quillbay/views/view_text.h"
+
+#include <chrono>
+
+#include "Quillbay/base/qt_text.h"
+#include "Quillbay/views/relative_date.h"
+#include "core/vocabulary/byte_format.h"
+
+namespace quillbay {
+std::vector<StatusRow> statusRows(const StatusPanelState& state, Date now) {
+  std::vector<StatusRow> rows;
+  if (state.forecast) {
+    const auto& forecast = *state.forecast;
+    const auto runway = forecast.runwayText();
+    const bool soon = forecast.daysToThreshold && *forecast.daysToThreshold < 14;
+    rows.push_back({StatusRow::Kind::forecast, qtText(runway ? *runway : forecast.summary()),
+                    QStringLiteral("chart.line.downtrend.xyaxis"), soon});
+  }
+  if (state.safeBytes >= 1) {
+    rows.push_back({StatusRow::Kind::safe,
+                    bytesText(state.safeBytes) + QStringLiteral(" safe to clear right now"),
+                    QStringLiteral("sparkles"), false});
+  }
+  if (state.lastReport) {
+    rows.push_back({StatusRow::Kind::lastClean,
+                    QStringLiteral("Last cleanup ") + relativeDate(state.lastReport->date, now) +
+                        QStringLiteral(" · ") + bytesText(state.lastReport->verified) +
+                        QStringLiteral(" cleared"),
+                    QStringLiteral("checkmark.circle"), false});
+  }
+  if (state.flaggedSecurity > 0) {
+    const int count = state.flaggedSecurity;
+    rows.push_back({StatusRow::Kind::protection,
+                    QString::number(count) + QStringLiteral(" protection item") +
+                        (count == 1 ? QString() : QStringLiteral("s")) +
+                        QStringLiteral(" worth a look"),
+                    QStringLiteral("checkmark.shield"), true});
+  }
+  return rows;
+}
+
+QString panelTotalLine(const std::optional<VolumeStatus>& volume) {
+  if (!volume) return {};
+  return QStringLiteral("free of ") + bytesText(volume->total);
+}
+
+bool panelFoxEyesClosed(const StatusPanelState& state) {
+  return !state.busy;
+}
+
+bool panelFoxHappy(const StatusPanelState& state, Date now) {
+  if (!state.lastReport) return false;
+  // A clean dated after now (a clock set back) counts as just finished.
+  return now - state.lastReport->date < std::chrono::seconds(120);
+}
+
+QString panelTidyTitle(bool hasFindings) {
+  return hasFindings ? QStringLiteral("Tidy safe items") : QStringLiteral("Scan & tidy safe items");
+}
+
+}  // namespace quillbay

@@ -1,0 +1,56 @@
+#include "Quillbay/views/welcome/welcome_view_model.h"
+
+#include <QGuiApplication>
+
+#include "core/platform/defaults.h"
+#include "core/scan/access.h"
+
+namespace quillbay {
+
+WelcomeViewModel::WelcomeViewModel(QObject* parent)
+    : QObject(parent), hasAccess_(Access::hasFullDiskAccess()), card_(accessCard(hasAccess_)) {
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+      if (s == Qt::ApplicationActive) refreshAccess();
+    });
+  }
+}
+
+void WelcomeViewModel::setModel(AppModel* model) {
+  if (model_ == model) return;
+  model_ = model;
+  emit modelChanged();
+}
+
+void WelcomeViewModel::markWelcomed() {
+  platform::DefaultsStore::standard().set("welcomed", true);
+}
+
+void WelcomeViewModel::dismiss() {
+  markWelcomed();
+  if (model_) model_->dismissWelcome();
+}
+
+void WelcomeViewModel::startFirstScan() {
+  // Once the welcome is away (it fades for a moment), a second press starts nothing.
+  if (model_ && !model_->navigation().showWelcome()) return;
+  dismiss();
+  if (!model_) return;
+  model_->startScan();
+  emit scanRequested();
+}
+
+void WelcomeViewModel::notNow() {
+  if (model_ && !model_->navigation().showWelcome()) return;
+  dismiss();
+}
+
+void WelcomeViewModel::refreshAccess() {
+  const bool access = Access::hasFullDiskAccess();
+  if (access == hasAccess_) return;
+  hasAccess_ = access;
+  card_ = accessCard(hasAccess_);
+  emit accessChanged();
+}
+
+}  // namespace quillbay

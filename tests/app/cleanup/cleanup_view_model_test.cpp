@@ -1,0 +1,183 @@
+#include "Quillbay/views/cleanup/cleanup_view_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "Quillbay/views/cleanup/finding_row_model.h"
+#include "Quillbay/views/components/tidy_bar_view_model.h"
+#include "tests/app/support/finding_builders.h"
+#include "tests/app/support/model_fixture.h"
+
+namespace quillbay {
+namespace {
+
+using test::findingOf;
+using test::recipeOf;
+
+class CleanupViewModelTest : public testing::ModelFixture {
+ protected:
+  // An AI finding, two developer ones (the smaller first in the model), a review one, an
+  // unmeasured one and one blocked by an application.
+  void fill() {
+    model->scan().setFindings({
+        findingOf(recipeOf("small", RecipeCategory::developer), {10}),
+        findingOf(recipeOf("agent", RecipeCategory::ai), {300, 5}),
+        findingOf(recipeOf("big", RecipeCategory::developer), {900}),
+        findingOf(recipeOf("check", RecipeCategory::files, Safety::review), {40}),
+        findingOf(recipeOf("gone", RecipeCategory::apps, Safety::review), {}, {},
+                  "Could not read the folder"),
+        findingOf(recipeOf("held", RecipeCategory::apps), {70},
+                  {RunningGuard::forBundleID("org.example.Editor", "Editor")}),
+    });
+  }
+
+  static std::vector<std::string> lines(const CleanupViewModel& view) {
+    std::vector<std::string> out;
+    for (const auto& row : view.rows()) {
+      out.push_back(row.kind.toStdString() + ":" +
+                    (row.kind == "finding" || row.kind == "notMeasured"
+                         ? row.findingId.toStdString()
+                         : row.title.toStdString()));
+    }
+    return out;
+  }
+};
+
+TEST_F(CleanupViewModelTest, RowsFollowTheFilterWithSectionsLargestFirstAndUnmeasuredLast) {
+  start();
+  fill();
+  CleanupViewModel view(*model);
+  struct Case {
+    std::optional<Safety> filter;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {std::nullopt,
+       {"section:AI & agents", "finding:agent", "section:Developer", "finding:big", "finding:small",
+        "section:App leftovers & caches", "finding:held", "section:Files & Trash", "finding:check",
+        "notMeasuredTitle:Not measured", "notMeasured:gone"}},
+      {Safety::safe,
+       {"section:AI & agents", "finding:agent", "section:Developer", "finding:big", "finding:small",
+        "section:App leftovers & caches", "finding:held"}},
+      {Safety::review,
+       {"section:Files & Trash", "finding:check", "notMeasuredTitle:Not measured",
+        "notMeasured:gone"}},
+  };
+  for (const auto& c : cases) {
+    model->navigation().setCleanupFilter(c.filter);
+    EXPECT_EQ(lines(view), c.rows);
+  }
+  EXPECT_EQ(view.rows().back().reason, "Could not read the folder");
+
+  // Blocks stand 26 apart; a caption's first row 10 below it, rows 8 apart.
+  model->navigation().setCleanupFilter(std::nullopt);
+  std::vector<int> gaps;
+  for (const auto& row : view.rows()) gaps.push_back(row.gap);
+  EXPECT_EQ(gaps, (std::vector<int>{26, 10, 26, 10, 8, 26, 10, 26, 10, 26, 6}));
+}
+
+TEST_F(CleanupViewModelTest, PageStateAndRescanFollowTheScanPhase) {
+  start();
+  CleanupViewModel view(*model);
+  QSignalSpy changed(&view, &CleanupViewModel::changed);
+  EXPECT_EQ(view.pageState(), "firstRun");
+  EXPECT_FALSE(view.hasFindings());
+  EXPECT_TRUE(view.firstRunMessage().startsWith("Quillbay checks 41 places"));
+
+  model->scan().setScanPhase(Phase::running(std::nullopt, "Looking for caches"));
+  EXPECT_EQ(view.pageState(), "progress");
+  EXPECT_EQ(view.progressValue(), 0);
+  EXPECT_EQ(view.progressLabel(), "Looking for caches");
+  EXPECT_TRUE(view.scanning());
+  EXPECT_EQ(view.subtitle(), "Sizes are real disk usage, not file lengths");
+
+  fill();
+  EXPECT_EQ(view.pageState(), "list");  // the old findings stay while a rescan runs
+  EXPECT_TRUE(view.hasFindings());
+  model->scan().setScanPhase(Phase::done(services.now()));
+  EXPECT_FALSE(view.scanning());
+  EXPECT_TRUE(view.subtitle().startsWith("Measured "));
+  EXPECT_GE(changed.count(), 3);
+}
+
+TEST_F(CleanupViewModelTest, FindingRowFollowsTicksExpansionAndTheFindingsList) {
+  start();
+  fill();
+  FindingRowModel row(*model);
+  row.setFindingId("agent");
+  ASSERT_TRUE(row.found());
+  EXPECT_EQ(row.title(), "Title of agent");
+  EXPECT_EQ(row.category(), "ai");
+  EXPECT_EQ(row.whyRecipe(), "agent");
+  EXPECT_EQ(row.itemsModel()->count(), 2);
+  EXPECT_EQ(row.explainers().size(), 3u);
+  EXPECT_EQ(row.tickState(), QVariant(false));
+
+  QSignalSpy ticks(&row, &FindingRowModel::tickChanged);
+  QSignalSpy itemData(row.itemsModel(), &QAbstractItemModel::dataChanged);
+  row.toggleItem("/agent/0");
+  EXPECT_TRUE(row.tickState().isNull());  // partly ticked
+  EXPECT_EQ(ticks.count(), 1);
+  EXPECT_EQ(itemData.count(), 1);
+  EXPECT_TRUE(
+      row.itemsModel()->data(row.itemsModel()->index(0), FindingItemsModel::TickedRole).toBool());
+  row.toggleFinding();
+  EXPECT_EQ(row.tickState(), QVariant(true));
+  row.toggleFinding();
+  EXPECT_EQ(row.tickState(), QVariant(false));
+
+  EXPECT_FALSE(row.expanded());
+  row.toggleExpanded();
+  EXPECT_TRUE(row.expanded());
+  FindingRowModel sameRecipe(*model);  // another page's row of the same recipe
+  sameRecipe.setFindingId("agent");
+  EXPECT_TRUE(sameRecipe.expanded());
+  row.toggleExpanded();
+  EXPECT_FALSE(sameRecipe.expanded());
+
+  FindingRowModel held(*model);
+  held.setFindingId("held");
+  EXPECT_FALSE(held.actionable());
+  EXPECT_TRUE(held.blocked());
+  EXPECT_EQ(held.subtitle(), "Quit Editor to clean this");
+  ASSERT_EQ(held.quitButtons().size(), 1u);
+  EXPECT_EQ(held.quitButtons()[0].title, "Quit Editor");
+
+  model->scan().setFindings({});
+  EXPECT_FALSE(row.found());
+  EXPECT_EQ(row.itemsModel()->count(), 0);
+}
+
+TEST_F(CleanupViewModelTest, TidyBarCountsActionableTicksAndSelectsSafeOnly) {
+  start();
+  fill();
+  TidyBarViewModel bar(*model);
+  EXPECT_EQ(bar.selectedBytes(), 0);
+  EXPECT_EQ(bar.groupsText(), "selected in 0 groups");
+  EXPECT_FALSE(bar.reviewEnabled());
+
+  model->toggleItem("/check/0");
+  model->toggleItem("/held/0");  // blocked: counts nowhere
+  EXPECT_EQ(bar.selectedBytes(), 40);
+  EXPECT_EQ(bar.groupsText(), "selected in 1 group");
+  EXPECT_TRUE(bar.reviewEnabled());
+
+  bar.selectSafeOnly();
+  EXPECT_EQ(model->clean().selected(),
+            (std::set<std::string>{"/agent/0", "/agent/1", "/big/0", "/small/0"}));
+  EXPECT_EQ(bar.selectedBytes(), 1215);
+  EXPECT_EQ(bar.groupsText(), "selected in 3 groups");
+
+  model->clean().setCleanPhase(Phase::running(0.5, "Cleaning"));
+  EXPECT_FALSE(bar.reviewEnabled());
+  bar.reviewTidy();  // disabled: nothing happens
+  EXPECT_FALSE(model->clean().showCleanSheet());
+  model->clean().setCleanPhase(Phase::idle());
+  bar.reviewTidy();
+  EXPECT_TRUE(model->clean().showCleanSheet());
+  EXPECT_EQ(model->clean().pendingSelections().size(), 3u);
+}
+
+}  // namespace
+}  // namespace quillbay

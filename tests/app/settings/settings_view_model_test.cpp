@@ -1,0 +1,232 @@
+// The settings form's adapters on a temporary home: the login item's autostart entry, the
+// "Coding sessions" section connecting and disconnecting Claude Code, and the connect
+// sheet's preview.
+#include "Quillbay/views/settings/settings_view_model.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "Quillbay/views/sheets/connect_sheet_model.h"
+#include "Quillbay/views/settings/session_settings_model.h"
+#include "core/platform/launch_args.h"
+#include "core/sessions/claude_hooks.h"
+#include "tests/support/temp_home.h"
+
+namespace quillbay {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int backups(const fs::path& folder) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with("settings.json.quillbay-backup-")) ++count;
+  }
+  return count;
+}
+
+class SettingsViewModelTest : public ::testing::Test {
+ protected:
+  ~SettingsViewModelTest() override {
+    platform::setLaunchArguments(std::vector<std::string>{"quillbay"});
+  }
+  void launchWith(std::vector<std::string> args) {
+    args.insert(args.begin(), "quillbay");
+    platform::setLaunchArguments(std::move(args));
+  }
+  fs::path claudeSettings() const { return home.home() / ".claude/settings.json"; }
+
+  test::TempHome home;
+};
+
+TEST_F(SettingsViewModelTest, LoginItemWritesReportsAndRemovesItsEntry) {
+  SettingsViewModel settings;
+  settings.setProgram("/opt/quillbay/bin/quillbay");
+  const fs::path entry = home.home() / ".config/autostart/quillbay.desktop";
+  settings.refreshLoginItem();
+  EXPECT_FALSE(settings.loginItem());
+
+  settings.setLoginItem(true);
+  EXPECT_TRUE(settings.loginItem());
+  EXPECT_TRUE(settings.loginError().isEmpty());
+  EXPECT_NE(readText(entry).find("Exec=\"/opt/quillbay/bin/quillbay\" --launched-at-login"),
+            std::string::npos);
+
+  SettingsViewModel reopened;
+  reopened.refreshLoginItem();
+  EXPECT_TRUE(reopened.loginItem());
+
+  settings.setLoginItem(false);
+  EXPECT_FALSE(settings.loginItem());
+  EXPECT_FALSE(fs::exists(entry));
+}
+
+TEST_F(SettingsViewModelTest, RefusedLoginItemShowsWhyAndTheToggleFollowsTheStatus) {
+  // A file where the autostart folder belongs: the entry cannot be written.
+  const fs::path blocker = home.file("~/.config/autostart", "not a folder");
+  SettingsViewModel settings;
+  settings.setLoginItem(true);
+  EXPECT_FALSE(settings.loginItem());
+  EXPECT_TRUE(settings.loginError().startsWith("The system didn't allow it: "))
+      << settings.loginError().toStdString();
+
+  // Turning it off succeeds once nothing is in the way, and clears the message.
+  fs::remove(blocker);
+  settings.setLoginItem(false);
+  EXPECT_TRUE(settings.loginError().isEmpty());
+}
+
+TEST_F(SettingsViewModelTest, FormTexts) {
+  SettingsViewModel settings;
+  EXPECT_EQ(settings.lowSpaceLabel(30), "Warn below 30 GB");
+  EXPECT_EQ(settings.lowSpaceLabel(42.5), "Warn below 42 GB");
+  EXPECT_EQ(settings.lowSpaceMinimum(), 10);
+  EXPECT_EQ(settings.lowSpaceMaximum(), 200);
+  EXPECT_EQ(settings.lowSpaceStep(), 5);
+  EXPECT_TRUE(settings.versionText().endsWith(")"));
+}
+
+TEST_F(SettingsViewModelTest, ConnectingTwiceKeepsOneHookPerEventAndTheOtherKeys) {
+  home.file("~/.claude/settings.json",
+            R"({"model": "opus", "hooks": {"SessionStart": [{"hooks": [{"type": "command",
+               "command": "echo hi"}]}]}})");
+  SessionSettingsModel section;
+  section.setToolPath("/opt/quillbay/bin/quillbay-cli", true);
+  EXPECT_FALSE(section.connected());
+  EXPECT_EQ(section.button(), "Connect Claude Code…");
+  EXPECT_TRUE(section.buttonEnabled());
+
+  section.setConfirming(true);
+  section.connectClaude();
+  section.connectClaude();
+  EXPECT_FALSE(section.confirming());
+  EXPECT_TRUE(section.connected());
+  EXPECT_EQ(section.button(), "Disconnect Claude Code");
+  EXPECT_EQ(section.message(), "Connected. New Claude Code sessions are recorded from now on.");
+
+  const auto settings = nlohmann::json::parse(readText(claudeSettings()));
+  EXPECT_EQ(settings["model"], "opus");
+  ASSERT_EQ(settings["hooks"]["SessionStart"].size(), 2u) << "the user's own hook and ours";
+  EXPECT_EQ(settings["hooks"]["SessionStart"][0]["hooks"][0]["command"], "echo hi");
+  ASSERT_EQ(settings["hooks"]["SessionEnd"].size(), 1u);
+  EXPECT_EQ(settings["hooks"]["SessionEnd"][0]["hooks"][0]["command"],
+            ClaudeHooks::command("/opt/quillbay/bin/quillbay-cli", "end"));
+  EXPECT_GE(backups(claudeSettings().parent_path()), 1);
+
+  section.disconnectClaude();
+  EXPECT_FALSE(section.connected());
+  EXPECT_EQ(section.message(),
+            "Removed Quillbay's two hooks. A backup of your settings is next to them.");
+  const auto after = nlohmann::json::parse(readText(claudeSettings()));
+  EXPECT_EQ(after["hooks"]["SessionStart"].size(), 1u);
+  EXPECT_FALSE(after["hooks"].contains("SessionEnd"));
+  EXPECT_EQ(after["model"], "opus");
+}
+
+TEST_F(SettingsViewModelTest, UnreadableSettingsAreReportedAndLeftAlone) {
+  struct Case {
+    const char* name;
+    bool folder;  // a folder where the file belongs: it cannot be read
+    const char* contents;
+    const char* detail;
+  };
+  for (const Case& c : {Case{"not JSON", false, "{ not json", "not valid JSON"},
+                        Case{"a folder", true, "", nullptr}}) {
+    SCOPED_TRACE(c.name);
+    test::TempHome caseHome;
+    const fs::path file = caseHome.home() / ".claude/settings.json";
+    if (c.folder) {
+      fs::create_directories(file);
+    } else {
+      caseHome.file("~/.claude/settings.json", c.contents);
+    }
+    SessionSettingsModel section;
+    section.setToolPath("/usr/bin/quillbay-cli", true);
+    section.connectClaude();
+    EXPECT_FALSE(section.connected());
+    const std::string message = section.message().toStdString();
+    EXPECT_TRUE(message.starts_with("Quillbay couldn't read ~/.claude/settings.json (")) << message;
+    EXPECT_TRUE(message.ends_with(") — it was left unchanged.")) << message;
+    if (c.detail) {
+      EXPECT_NE(message.find(c.detail), std::string::npos);
+    }
+    if (!c.folder) {
+      EXPECT_EQ(readText(file), c.contents);
+    }
+    EXPECT_EQ(section.button(), "Connect Claude Code…");
+  }
+}
+
+TEST_F(SettingsViewModelTest, AToolThatMayMoveIsNeverHookedUp) {
+  SessionSettingsModel section;
+  section.setToolPath("/tmp/quillbay/quillbay-cli", false);
+  section.connectClaude();
+  EXPECT_FALSE(fs::exists(home.home() / ".claude"));
+  EXPECT_TRUE(section.message().isEmpty());
+}
+
+TEST_F(SettingsViewModelTest, DemoAndHarnessRunsNeverTouchClaudeSettings) {
+  struct Case {
+    std::vector<std::string> args;
+    bool connected;
+  };
+  for (const Case& c : {Case{{"--demo"}, true}, Case{{"--snapshots", "/tmp/shots"}, false}}) {
+    SCOPED_TRACE(c.args.front());
+    launchWith(c.args);
+    SessionSettingsModel section;
+    section.setToolPath("/usr/bin/quillbay-cli", true);
+    EXPECT_TRUE(SessionSettingsModel::isDemoRun());
+    EXPECT_EQ(section.connected(), c.connected);
+    EXPECT_FALSE(section.buttonEnabled());
+    section.connectClaude();
+    section.disconnectClaude();
+    EXPECT_FALSE(fs::exists(home.home() / ".claude"));
+    EXPECT_TRUE(section.message().isEmpty());
+  }
+}
+
+TEST_F(SettingsViewModelTest, RecordedSessionsAreCounted) {
+  SessionSettingsModel empty;
+  EXPECT_EQ(empty.recorded(), 0);
+  launchWith({"--demo"});
+  SessionSettingsModel demo;
+  EXPECT_GT(demo.recorded(), 0);
+}
+
+TEST_F(SettingsViewModelTest, ConnectSheetPreviewsBothHooksForItsTool) {
+  ConnectSheetModel sheet;
+  sheet.setCli("/usr/lib/quillbay/quillbay-cli");
+  sheet.setStable(true);
+  auto* hooks = sheet.hookList();
+  ASSERT_EQ(hooks->count(), 2);
+  const auto roles = hooks->roleNames();
+  auto text = [&](int row, const char* name) {
+    return hooks->data(hooks->index(row), roles.key(name)).toString();
+  };
+  EXPECT_EQ(text(0, "title"), "hooks › SessionStart runs");
+  EXPECT_EQ(text(0, "command"),
+            "\"/usr/lib/quillbay/quillbay-cli\" session start --tool claude-code");
+  EXPECT_EQ(text(1, "title"), "hooks › SessionEnd runs");
+  EXPECT_TRUE(sheet.addEnabled());
+  EXPECT_FALSE(sheet.showsWarning());
+
+  sheet.setStable(false);
+  EXPECT_FALSE(sheet.addEnabled());
+  EXPECT_TRUE(sheet.showsWarning());
+}
+
+}  // namespace
+}  // namespace quillbay

@@ -1,0 +1,37 @@
+#include "Quillbay/views/welcome/welcome_card.h"
+
+#include <gtest/gtest.h>
+
+namespace quillbay {
+namespace {
+
+TEST(WelcomeAccessCard, TextsForEitherState) {
+  const AccessCard on = accessCard(true);
+  EXPECT_EQ(on.symbol.toStdString(), "checkmark.seal.fill");
+  EXPECT_TRUE(on.accentTint);
+  EXPECT_EQ(on.title.toStdString(), "Every folder can be measured");
+  EXPECT_EQ(on.body.toStdString(), "Nothing to allow first — no pop-ups during scans.");
+
+  const AccessCard off = accessCard(false);
+  EXPECT_EQ(off.symbol.toStdString(), "lock.shield");
+  EXPECT_FALSE(off.accentTint);
+  EXPECT_EQ(off.title.toStdString(), "Some folders can't be measured");
+  EXPECT_EQ(off.body.toStdString(), "A few private folders are skipped during scans.");
+}
+
+TEST(WelcomeTexts, NameTheComputerNotTheMac) {
+  EXPECT_EQ(welcomeHeadline().toStdString(), "Let's make some room.");
+  EXPECT_EQ(welcomeText().toStdString(),
+            "Quillbay finds what your computer can safely let go of, explains every item, and "
+            "checks how much space really came back. Nothing is removed until you say so.");
+}
+
+TEST(AccessBanner, ShownOnlyWithoutAccess) {
+  EXPECT_TRUE(showsAccessBanner(false));
+  EXPECT_FALSE(showsAccessBanner(true));
+  EXPECT_EQ(accessBannerText().toStdString(),
+            "Some private folders are skipped — Quillbay can't read them.");
+}
+
+}  // namespace
+}  // namespace quillbay
