@@ -11,6 +11,7 @@ SECONDS=0
 echo "test.sh: install took ${SECONDS}s"
 # Includes run one way between the layers of the code; fails fast, before any build.
 ./scripts/check-layers.py
+./scripts/check-invokables.py
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

@@ -2,7 +2,6 @@
 
 #include <QtQml>
 
-#include "Quillbay/theme/color_mix.h"
 #include "Quillbay/theme/metrics.h"
 #include "core/vocabulary/byte_format.h"
 
@@ -100,9 +99,6 @@ QColor ThemeColors::alpha(const QColor& color, double opacity) const {
   return result;
 }
 
-QColor ThemeColors::mix(const QColor& from, const QColor& to, double fraction) const {
-  return mixOklab(from, to, fraction);
-}
 
 double ThemeColors::textSize(const QString& style) const {
   return ThemeMetrics::textStyleSize(style);

@@ -136,8 +136,6 @@ class ThemeColors : public QObject {
   Q_INVOKABLE QVariantList categoryColors(const QString& category) const;
   // `color` at `opacity` (its own alpha replaced).
   Q_INVOKABLE QColor alpha(const QColor& color, double opacity) const;
-  // The colour `fraction` of the way from `from` to `to`, mixed in OKLab.
-  Q_INVOKABLE QColor mix(const QColor& from, const QColor& to, double fraction) const;
 
   // Point size of a named text style ("body", "callout", "caption" …).
   Q_INVOKABLE double textSize(const QString& style) const;
