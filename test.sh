@@ -9,7 +9,8 @@ cd "$(dirname "$0")"
 SECONDS=0
 ./scripts/install-deps.sh
 echo "test.sh: install took ${SECONDS}s"
-# Includes run one way between the layers of the code; fails fast, before any build.
+# Includes run one way between the layers of the code and every Q_INVOKABLE has a caller in
+# QML; both fail fast, before any build.
 ./scripts/check-layers.py
 ./scripts/check-invokables.py
 
