@@ -21,8 +21,10 @@
 #include "Quillbay/theme/art_exporter.h"
 #include "core/platform/launch_args.h"
 
-// The static QML module's types and files.
+// The static QML modules' types and files: the product's, and the developer module the
+// screenshot harness takes its single shots from.
 Q_IMPORT_QML_PLUGIN(QuillbayPlugin)
+Q_IMPORT_QML_PLUGIN(QuillbayDevPlugin)
 
 int main(int argc, char** argv) {
   quillbay::platform::setLaunchArguments(argc, argv);
