@@ -8,6 +8,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 
+#include "Quillbay/harness/sheet_trace.h"
 #include "Quillbay/harness/slow_home.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
 
   quillbay::QuillbayApp app;
   if (!app.loadScenes()) return 1;
+  // A scripted run reads the clean sheet's faces from the log.
+  quillbay::SheetTrace sheetTrace;
   QObject::connect(&instance, &quillbay::SingleInstance::messageReceived, &app.delegate(),
                    &quillbay::AppDelegate::handleMessage);
   QStringList links;
