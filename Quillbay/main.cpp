@@ -8,6 +8,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 
+#include "Quillbay/harness/sheet_trace.h"
 #include "Quillbay/harness/slow_home.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
@@ -21,8 +22,10 @@
 #include "Quillbay/theme/art_exporter.h"
 #include "core/platform/launch_args.h"
 
-// The static QML module's types and files.
+// The static QML modules' types and files: the product's, and the developer module the
+// screenshot harness takes its single shots from.
 Q_IMPORT_QML_PLUGIN(QuillbayPlugin)
+Q_IMPORT_QML_PLUGIN(QuillbayDevPlugin)
 
 int main(int argc, char** argv) {
   quillbay::platform::setLaunchArguments(argc, argv);
@@ -78,6 +81,8 @@ int main(int argc, char** argv) {
 
   quillbay::QuillbayApp app;
   if (!app.loadScenes()) return 1;
+  // A scripted run reads the clean sheet's faces from the log.
+  quillbay::SheetTrace sheetTrace;
   QObject::connect(&instance, &quillbay::SingleInstance::messageReceived, &app.delegate(),
                    &quillbay::AppDelegate::handleMessage);
   QStringList links;

@@ -64,7 +64,7 @@ std::shared_ptr<QQuickView> popoverWindow(QQmlEngine& engine, WhyPopoverContent 
   view->setColor(Theme::ink());
   view->setResizeMode(QQuickView::SizeRootObjectToView);
   view->setInitialProperties({{QStringLiteral("content"), QVariant::fromValue(content)}});
-  view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/components/WhyShot.qml")));
+  view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/QuillbayDev/WhyShot.qml")));
   if (view->status() != QQuickView::Ready || !view->rootObject()) return nullptr;
   QSize fit(qRound(view->rootObject()->implicitWidth()),
             qRound(view->rootObject()->implicitHeight()));

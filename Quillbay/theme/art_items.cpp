@@ -66,28 +66,6 @@ void CurledFoxItem::paint(QPainter* painter) {
   fox_.paint(*painter, boundingRect());
 }
 
-StandingFoxItem::StandingFoxItem(QQuickItem* parent) : QQuickPaintedItem(parent) {}
-void StandingFoxItem::setRun(double value) {
-  std::optional<double> run;
-  if (value >= 0) run = value;
-  assign(*this, fox_.run, run);
-}
-void StandingFoxItem::setWag(double value) {
-  assign(*this, fox_.wag, value);
-}
-void StandingFoxItem::setBlink(bool value) {
-  assign(*this, fox_.blink, value);
-}
-void StandingFoxItem::setHappy(bool value) {
-  assign(*this, fox_.happy, value);
-}
-void StandingFoxItem::setHeadTilt(double value) {
-  assign(*this, fox_.headTilt, value);
-}
-void StandingFoxItem::paint(QPainter* painter) {
-  fox_.paint(*painter, boundingRect());
-}
-
 // ---- The clock
 
 AnimatedArtItem::AnimatedArtItem(QQuickItem* parent)

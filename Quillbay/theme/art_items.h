@@ -79,35 +79,6 @@ class CurledFoxItem : public QQuickPaintedItem {
   CurledFox fox_;
 };
 
-class StandingFoxItem : public QQuickPaintedItem {
-  Q_OBJECT
-  QML_ELEMENT
-  // A negative run phase means standing still.
-  Q_PROPERTY(double run READ run WRITE setRun NOTIFY changed)
-  Q_PROPERTY(double wag READ wag WRITE setWag NOTIFY changed)
-  Q_PROPERTY(bool blink READ blink WRITE setBlink NOTIFY changed)
-  Q_PROPERTY(bool happy READ happy WRITE setHappy NOTIFY changed)
-  Q_PROPERTY(double headTilt READ headTilt WRITE setHeadTilt NOTIFY changed)
- public:
-  explicit StandingFoxItem(QQuickItem* parent = nullptr);
-  double run() const { return fox_.run.value_or(-1); }
-  double wag() const { return fox_.wag; }
-  bool blink() const { return fox_.blink; }
-  bool happy() const { return fox_.happy; }
-  double headTilt() const { return fox_.headTilt; }
-  void setRun(double value);
-  void setWag(double value);
-  void setBlink(bool value);
-  void setHappy(bool value);
-  void setHeadTilt(double value);
-  void paint(QPainter* painter) override;
- signals:
-  void changed();
-
- private:
-  StandingFox fox_;
-};
-
 // An item on the animation clock: time since creation, advanced one frame at a time while
 // the subclass wants frames and the item can be seen (visible, in a shown, unminimised and
 // exposed window), held while paused; while the shared AnimationClock is frozen it shows

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 Q_IMPORT_QML_PLUGIN(QuillbayPlugin)
+Q_IMPORT_QML_PLUGIN(QuillbayDevPlugin)
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

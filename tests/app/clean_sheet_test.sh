@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The clean road of a demo run, driven from the keyboard on a virtual X display under a
 # window manager: Ctrl+2 opens the cleanup page, Ctrl+Return reviews what the demo scan
-# ticked, Return on the sheet starts the clean. The sheet writes the texts each face shows
+# ticked, Return on the sheet starts the clean. The sheet trace writes the texts each face shows
 # to the log (logging category quillbay.sheet): the confirmation, "Demo — pretending to
 # clean", then "Cleared" with its figures and "Done"; Return closes it.
 # Usage: clean_sheet_test.sh path/to/quillbay

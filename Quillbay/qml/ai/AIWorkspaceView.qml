@@ -61,7 +61,7 @@ Item {
             subtitle: "What AI tools and agents left on this computer — sizes are real disk usage"
             Row {
                 spacing: 10
-                SegmentedPicker {
+                SegmentedControl {
                     objectName: "arrangementPicker"
                     width: 200
                     anchors.verticalCenter: parent.verticalCenter
@@ -210,7 +210,7 @@ Item {
                     title: "By project"
                     caption: "Transcripts, checkpoints, scratch and worktrees of each folder together. Same items, same totals."
                 }
-                SegmentedPicker {
+                SegmentedControl {
                     id: filterPicker
                     objectName: "projectFilter"
                     anchors.right: parent.right

@@ -62,53 +62,18 @@ Item {
 
             Row {
                 spacing: 10
-                Row {
-                    id: filter
+                SegmentedControl {
                     objectName: "cleanupFilter"
-                    spacing: 0
+                    width: 240
+                    height: 28
                     anchors.verticalCenter: parent.verticalCenter
-                    Accessible.role: Accessible.PageTabList
-                    Accessible.name: "Show"
-                    Repeater {
-                        model: [{ name: "", title: "All" }, { name: "safe", title: "Safe" },
-                                { name: "review", title: "Check first" }]
-                        delegate: Item {
-                            id: segment
-                            required property var modelData
-                            readonly property bool chosen: App.navigation.cleanupFilter === modelData.name
-                            width: 80
-                            height: 28
-                            activeFocusOnTab: true
-                            Accessible.role: Accessible.PageTab
-                            Accessible.name: modelData.title
-                            Accessible.checkable: true
-                            Accessible.checked: chosen
-                            Accessible.onPressAction: App.navigation.cleanupFilter = modelData.name
-                            Keys.onSpacePressed: App.navigation.cleanupFilter = modelData.name
-                            Keys.onReturnPressed: App.navigation.cleanupFilter = modelData.name
-                            Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus()
-                            Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus()
-
-                            Rectangle {
-                                anchors.fill: parent
-                                anchors.margins: 2
-                                radius: 7
-                                color: segment.chosen ? Theme.alpha("white", 0.16) : "transparent"
-                            }
-                            Text {
-                                anchors.centerIn: parent
-                                text: segment.modelData.title
-                                color: Theme.paper
-                                font.pixelSize: Theme.textSize("callout")
-                                font.weight: segment.chosen ? Font.DemiBold : Font.Normal
-                            }
-                            MouseArea {
-                                anchors.fill: parent
-                                onClicked: App.navigation.cleanupFilter = segment.modelData.name
-                            }
-                            FocusRing { corner: 7 }
-                        }
-                    }
+                    look: SegmentedControl.Bare
+                    focusEachSegment: true
+                    label: "Show"
+                    segments: ["All", "Safe", "Check first"]
+                    values: ["", "safe", "review"]
+                    current: App.navigation.cleanupFilter
+                    onPicked: name => App.navigation.cleanupFilter = name
                 }
                 QuietButton {
                     objectName: "rescan"

@@ -62,7 +62,7 @@ Item {
                 Row {
                     id: controls
                     spacing: 10
-                    SegmentedPicker {
+                    SegmentedControl {
                         objectName: "sortPicker"
                         width: 280
                         anchors.verticalCenter: parent.verticalCenter

@@ -15,13 +15,6 @@ SheetWindow {
 
     CleanSheetViewModel { id: cleanView }
 
-    // What each face shows, for a harness run (QT_LOGGING_RULES="quillbay.sheet.info=true").
-    LoggingCategory {
-        id: trace
-        name: "quillbay.sheet"
-        defaultLogLevel: LoggingCategory.Warning
-    }
-
     Atmosphere {
         anchors.fill: parent
         intensity: 0.8
@@ -70,25 +63,5 @@ SheetWindow {
         sequence: "Escape"
         enabled: sheetWindow.visible && !cleanView.running
         onActivated: sheetWindow.close()
-    }
-
-    Timer {
-        id: traceTimer
-        interval: 700
-        onTriggered: console.info(trace, "clean sheet " + cleanView.face + ": " + sheetWindow.shownTexts(faces).join(" | "))
-    }
-    Connections {
-        target: cleanView
-        function onPhaseChanged() { traceTimer.restart() }
-    }
-    onVisibleChanged: if (visible) traceTimer.restart()
-
-    // The texts of the visible Text items under `item`, in tree order.
-    function shownTexts(item) {
-        var texts = []
-        if (!item || !item.visible) return texts
-        if (item.textFormat !== undefined && item.text.length > 0) texts.push(item.text)
-        for (var i = 0; i < item.children.length; ++i) texts = texts.concat(shownTexts(item.children[i]))
-        return texts
     }
 }

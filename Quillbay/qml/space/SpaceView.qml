@@ -57,9 +57,14 @@ Item {
             subtitle: vm.summary
             Row {
                 spacing: 10
-                SpaceTabPicker {
+                SegmentedControl {
+                    objectName: "spaceTabPicker"
+                    width: 320
+                    height: 34
                     anchors.verticalCenter: parent.verticalCenter
-                    tabs: vm.tabs
+                    look: SegmentedControl.Glass
+                    label: "View"
+                    segments: vm.tabs
                     current: vm.tab
                     onPicked: title => vm.tab = title
                 }

@@ -1,5 +1,5 @@
 // The QML tests' entry: "App" is a model of the tests' own, never started; the engine finds
-// the application's QML module in the resources.
+// the application's QML module and the developer module (the theme gallery) in the resources.
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -12,6 +12,7 @@
 #include "tests/app/qml/test_hooks.h"
 
 Q_IMPORT_QML_PLUGIN(QuillbayPlugin)
+Q_IMPORT_QML_PLUGIN(QuillbayDevPlugin)
 
 // Data the space pages' tests put into the tests' model ("SpaceTestData" in QML).
 class SpaceTestData : public QObject {

@@ -21,7 +21,6 @@ TestCase {
         id: stills
         Item {
             CurledFox { breathe: 1; tailFlick: 8; eyesClosed: false }
-            StandingFox { run: 0.25; wag: 6; blink: true; happy: true; headTilt: 3 }
         }
     }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import QtTest
 import Quillbay 1.0
+import QuillbayDev 1.0
 
 TestCase {
     name: "Theme"

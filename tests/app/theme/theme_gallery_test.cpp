@@ -38,7 +38,7 @@ struct ShownGallery {
 
   void show() {
     addQmlModulePath(engine);
-    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Quillbay/qml/ThemeGallery.qml"));
+    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/QuillbayDev/ThemeGallery.qml"));
     object.reset(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
     gallery = qobject_cast<QQuickItem*>(object.get());
