@@ -8,8 +8,6 @@
 #include "Quillbay/views/components/ledger_strip_model.h"
 #include "Quillbay/views/mnemonic_text.h"
 #include "Quillbay/views/view_text.h"
-#include "Quillbay/views/welcome/welcome_view_model.h"
-#include "core/platform/defaults.h"
 #include "tests/app/support/finding_builders.h"
 #include "tests/app/support/model_fixture.h"
 
@@ -146,46 +144,11 @@ TEST_F(OverviewViewModelTest, MetricsFollowThePageSize) {
   EXPECT_TRUE(view.compact());
 }
 
-// --- the welcome ---------------------------------------------------------------------
+// --- the access banner ---------------------------------------------------------------
 
-bool welcomedStored() {
-  auto stored = platform::DefaultsStore::standard().object("welcomed");
-  return stored && stored->is_boolean() && stored->get<bool>();
-}
-
-TEST_F(OverviewViewModelTest, NotNowWritesWelcomedAndStartsNothing) {
-  model->navigation().setShowWelcome(true);
-  WelcomeViewModel welcome;
-  welcome.setModel(model.get());
-  welcome.notNow();
-  EXPECT_TRUE(welcomedStored());
-  EXPECT_FALSE(model->navigation().showWelcome());
-  EXPECT_FALSE(model->isBusy());
-  EXPECT_EQ(model->scan().scanPhase().kind, Phase::Kind::idle);
-}
-
-TEST_F(OverviewViewModelTest, StartMyFirstScanWritesWelcomedThenScans) {
-  model->navigation().setShowWelcome(true);
-  WelcomeViewModel welcome;
-  welcome.setModel(model.get());
-  welcome.startFirstScan();
-  EXPECT_TRUE(welcomedStored());
-  EXPECT_FALSE(model->navigation().showWelcome());
-  EXPECT_TRUE(model->scan().scanPhase().isRunning());
-  model->stopScan();
-}
-
-TEST_F(OverviewViewModelTest, WelcomeShowsAccessOnLinux) {
-  WelcomeViewModel welcome;
-  EXPECT_TRUE(welcome.hasAccess());
-  EXPECT_EQ(welcome.accessTitle(), "Every folder can be measured");
-}
-
-TEST_F(OverviewViewModelTest, WelcomeWithoutAccessUnderNoFda) {
+TEST_F(OverviewViewModelTest, AccessBannerShowsOnlyWithoutAccess) {
+  EXPECT_FALSE(view.showsAccessBanner());
   launchWith({"--no-fda"});
-  WelcomeViewModel welcome;
-  EXPECT_FALSE(welcome.hasAccess());
-  EXPECT_EQ(welcome.accessTitle(), "Some folders can't be measured");
   EXPECT_TRUE(view.showsAccessBanner());
 }
 
