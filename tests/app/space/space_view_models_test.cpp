@@ -1,11 +1,10 @@
-// The space, large-files, duplicates and growth view models over a started model: the
-// map's navigation and stale paths, the tab, the app-managed switch and the growth page's
-// free-space card.
+// The space, large-files, duplicates and disk view models over a started model: the map's
+// navigation and stale paths, the tab, the app-managed switch and the disk page's snapshot
+// rows.
 #include <gtest/gtest.h>
 
 #include "Quillbay/views/disk/disk_view_model.h"
 #include "Quillbay/views/space/duplicates_view_model.h"
-#include "Quillbay/views/growth/growth_view_model.h"
 #include "Quillbay/views/space/large_files_view_model.h"
 #include "Quillbay/views/space/space_view_model.h"
 #include "Quillbay/views/space/sunburst_layout.h"
@@ -111,20 +110,6 @@ TEST_F(LargeFilesViewModelTest, TheSwitchHidesAppManagedFilesWhichNeverGetTheTra
   files.setHideAppManaged(false);
   ASSERT_EQ(files.rows().size(), 2u);
   EXPECT_FALSE(files.rows()[1].trashable);
-}
-
-using GrowthViewModelTest = ModelFixture;
-
-TEST_F(GrowthViewModelTest, TheFreeSpaceCardShowsFromThreePointsOn) {
-  auto& app = start();
-  GrowthViewModel growth;
-  growth.setModel(&app);
-  std::vector<FreePoint> points(2);
-  app.disk().setFreeHistory(points);
-  EXPECT_FALSE(growth.showsFreeSpaceCard());
-  points.resize(3);
-  app.disk().setFreeHistory(points);
-  EXPECT_TRUE(growth.showsFreeSpaceCard());
 }
 
 using DiskViewModelTest = ModelFixture;
