@@ -17,7 +17,7 @@ Item {
         objectName: "cleanupEmpty"
         anchors.fill: parent
         anchors.bottomMargin: 80
-        visible: view.pageState === "firstRun"
+        visible: view.face === CleanupViewModel.FirstRun
         symbol: "sparkles"
         title: "Find what's safe to clear"
         message: view.firstRunMessage
@@ -29,7 +29,7 @@ Item {
     Column {
         objectName: "cleanupProgress"
         anchors.centerIn: parent
-        visible: view.pageState === "progress"
+        visible: view.face === CleanupViewModel.Progress
         spacing: 18
         ProportionBar {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -50,7 +50,7 @@ Item {
         objectName: "cleanupList"
         anchors.fill: parent
         anchors.bottomMargin: tidyBar.visible ? tidyBar.height : 0
-        visible: view.pageState === "list"
+        visible: view.face === CleanupViewModel.List
         maxWidth: 1000
         bottomRoom: 108
         spacing: 0
@@ -70,22 +70,22 @@ Item {
                     Accessible.role: Accessible.PageTabList
                     Accessible.name: "Show"
                     Repeater {
-                        model: [{ name: "", title: "All" }, { name: "safe", title: "Safe" },
-                                { name: "review", title: "Check first" }]
+                        model: view.filters
                         delegate: Item {
                             id: segment
-                            required property var modelData
-                            readonly property bool chosen: App.navigation.cleanupFilter === modelData.name
+                            required property string title
+                            required property bool chosen
+                            required property int index
                             width: 80
                             height: 28
                             activeFocusOnTab: true
                             Accessible.role: Accessible.PageTab
-                            Accessible.name: modelData.title
+                            Accessible.name: segment.title
                             Accessible.checkable: true
-                            Accessible.checked: chosen
-                            Accessible.onPressAction: App.navigation.cleanupFilter = modelData.name
-                            Keys.onSpacePressed: App.navigation.cleanupFilter = modelData.name
-                            Keys.onReturnPressed: App.navigation.cleanupFilter = modelData.name
+                            Accessible.checked: segment.chosen
+                            Accessible.onPressAction: view.chooseFilter(segment.index)
+                            Keys.onSpacePressed: view.chooseFilter(segment.index)
+                            Keys.onReturnPressed: view.chooseFilter(segment.index)
                             Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus()
                             Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus()
 
@@ -97,14 +97,14 @@ Item {
                             }
                             Text {
                                 anchors.centerIn: parent
-                                text: segment.modelData.title
+                                text: segment.title
                                 color: Theme.paper
                                 font.pixelSize: Theme.textSize("callout")
                                 font.weight: segment.chosen ? Font.DemiBold : Font.Normal
                             }
                             MouseArea {
                                 anchors.fill: parent
-                                onClicked: App.navigation.cleanupFilter = segment.modelData.name
+                                onClicked: view.chooseFilter(segment.index)
                             }
                             FocusRing { corner: 7 }
                         }
