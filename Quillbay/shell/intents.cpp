@@ -7,7 +7,7 @@
 
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/base/scheduler.h"
-#include "Quillbay/views/disk/disk_status_text.h"
+#include "Quillbay/views/disk/disk_rules.h"
 #include "core/disk/history_store.h"
 #include "core/platform/clock.h"
 #include "core/platform/paths.h"

@@ -4,37 +4,29 @@
 
 namespace quillbay {
 
-namespace {
-
-QColor rgb(float red, float green, float blue) {
-  return QColor::fromRgbF(red, green, blue);
-}
-
-}  // namespace
-
 TintPair pageTint(Page page) {
   switch (page) {
     case Page::overview:
-      return {Theme::mint(), rgb(0.27f, 0.55f, 0.47f)};
+      return {Theme::mint(), rgbColor(0.27f, 0.55f, 0.47f)};
     case Page::cleanup:
-      return {Theme::sky(), rgb(0.31f, 0.52f, 0.62f)};
+      return {Theme::sky(), rgbColor(0.31f, 0.52f, 0.62f)};
     case Page::ai:
-      return {Theme::lavender(), rgb(0.86f, 0.55f, 0.70f)};
+      return {Theme::lavender(), rgbColor(0.86f, 0.55f, 0.70f)};
     case Page::projects:
-      return {Theme::lavender(), rgb(0.50f, 0.40f, 0.72f)};
+      return {Theme::lavender(), rgbColor(0.50f, 0.40f, 0.72f)};
     case Page::protection:
-      return {rgb(0.55f, 0.80f, 0.62f), rgb(0.22f, 0.50f, 0.42f)};
+      return {rgbColor(0.55f, 0.80f, 0.62f), rgbColor(0.22f, 0.50f, 0.42f)};
     case Page::space:
     case Page::disk:
-      return {rgb(0.62f, 0.72f, 0.91f), rgb(0.36f, 0.46f, 0.73f)};
+      return {rgbColor(0.62f, 0.72f, 0.91f), rgbColor(0.36f, 0.46f, 0.73f)};
     case Page::growth:
-      return {Theme::amber(), rgb(0.85f, 0.54f, 0.33f)};
+      return {Theme::amber(), rgbColor(0.85f, 0.54f, 0.33f)};
     case Page::apps:
-      return {Theme::rose(), rgb(0.79f, 0.47f, 0.56f)};
+      return {Theme::rose(), rgbColor(0.79f, 0.47f, 0.56f)};
     case Page::history:
-      return {rgb(0.72f, 0.71f, 0.67f), rgb(0.45f, 0.44f, 0.41f)};
+      return {rgbColor(0.72f, 0.71f, 0.67f), rgbColor(0.45f, 0.44f, 0.41f)};
   }
-  return {Theme::mint(), rgb(0.27f, 0.55f, 0.47f)};
+  return {Theme::mint(), rgbColor(0.27f, 0.55f, 0.47f)};
 }
 
 TintPair sectionTint(SidebarSection section) {

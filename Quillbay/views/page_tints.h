@@ -13,6 +13,11 @@ namespace quillbay {
 
 using TintPair = std::array<QColor, 2>;
 
+// An opaque colour from red, green and blue fractions (0 to 1), as the tints are written.
+inline QColor rgbColor(float red, float green, float blue) {
+  return QColor::fromRgbF(red, green, blue);
+}
+
 TintPair pageTint(Page page);
 // The pair of the section's first page.
 TintPair sectionTint(SidebarSection section);

@@ -17,7 +17,7 @@ Item {
         objectName: "cleanupEmpty"
         anchors.fill: parent
         anchors.bottomMargin: 80
-        visible: view.pageState === "firstRun"
+        visible: view.face === CleanupViewModel.FirstRun
         symbol: "sparkles"
         title: "Find what's safe to clear"
         message: view.firstRunMessage
@@ -29,7 +29,7 @@ Item {
     Column {
         objectName: "cleanupProgress"
         anchors.centerIn: parent
-        visible: view.pageState === "progress"
+        visible: view.face === CleanupViewModel.Progress
         spacing: 18
         ProportionBar {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -50,7 +50,7 @@ Item {
         objectName: "cleanupList"
         anchors.fill: parent
         anchors.bottomMargin: tidyBar.visible ? tidyBar.height : 0
-        visible: view.pageState === "list"
+        visible: view.face === CleanupViewModel.List
         maxWidth: 1000
         bottomRoom: 108
         spacing: 0
@@ -73,7 +73,7 @@ Item {
                     segments: ["All", "Safe", "Check first"]
                     values: ["", "safe", "review"]
                     current: App.navigation.cleanupFilter
-                    onPicked: name => App.navigation.cleanupFilter = name
+                    onPicked: value => view.chooseFilter(values.indexOf(value))
                 }
                 QuietButton {
                     objectName: "rescan"

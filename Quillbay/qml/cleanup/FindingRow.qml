@@ -9,14 +9,14 @@ import Quillbay 1.0
 Item {
     id: card
     property string findingId: ""
-    readonly property FindingRowModel row: rowModel
+    readonly property FindingRowViewModel row: rowModel
     readonly property color tint: rowModel.safety === "review" ? Theme.caution : Theme.accent
     readonly property bool open: rowModel.expanded
 
     implicitHeight: column.implicitHeight
     clip: true
 
-    FindingRowModel {
+    FindingRowViewModel {
         id: rowModel
         findingId: card.findingId
     }
@@ -62,7 +62,8 @@ Item {
                 CheckCircle {
                     objectName: "findingCheck"
                     visible: rowModel.actionable
-                    selected: rowModel.tickState
+                    selected: rowModel.tickState === FindingRowViewModel.AllTicked ? true
+                            : rowModel.tickState === FindingRowViewModel.NoneTicked ? false : null
                     tint: card.tint
                     label: rowModel.title
                     action: function() { rowModel.toggleFinding() }

@@ -14,7 +14,6 @@ Item {
 
     DiskViewModel {
         id: disk
-        model: App
     }
 
     function act(action: string) {
@@ -30,7 +29,7 @@ Item {
         PageHeader {
             width: parent.width
             title: "Whole disk"
-            subtitle: disk.subtitle
+            subtitle: "Every used byte, named — including the system's own data"
             QuietButton {
                 id: refreshButton
                 objectName: "refreshButton"
@@ -60,7 +59,7 @@ Item {
         }
 
         Row {
-            visible: !disk.hasInsights
+            visible: disk.face === DiskViewModel.Reading
             spacing: 10
             BusyIndicator {
                 width: 20
@@ -79,21 +78,21 @@ Item {
 
         Column {
             width: parent.width
-            visible: disk.hasInsights
+            visible: disk.face === DiskViewModel.Insights
             spacing: 24
 
             DiskSection {
-                title: disk.systemTitle
+                title: "Inside the system and System Data"
                 rows: disk.systemRows
                 onActionRequested: action => page.act(action)
             }
             DiskSection {
-                title: disk.vmTitle
+                title: "Virtual machines & containers"
                 rows: disk.vmRows
                 note: disk.vmNote
             }
             DiskSection {
-                title: disk.backupsTitle
+                title: "iPhone & iPad backups"
                 rows: disk.backupRows
                 note: disk.backupsNote
             }
@@ -103,8 +102,8 @@ Item {
     SnapshotAlert {
         id: snapshotAlert
         anchors.centerIn: parent
-        title: disk.alertTitle
-        message: disk.alertMessage
+        title: "Remove Time Machine local snapshots?"
+        message: "They hold recently deleted files so Time Machine can back them up later. Your backups on the backup disk are not affected. macOS may ask for your password once. macOS update snapshots are never touched."
         visible: page.confirmSnapshots
         onRemove: disk.removeSnapshots()
         onClosed: page.confirmSnapshots = false

@@ -11,7 +11,6 @@ Item {
 
     GrowthViewModel {
         id: growth
-        model: App
     }
 
     ScrollingPage {
@@ -57,7 +56,7 @@ Item {
 
         Card {
             objectName: "growthIntroduction"
-            visible: growth.showsIntroduction
+            visible: growth.face === GrowthViewModel.Introduction
             padding: 22
             Row {
                 spacing: 10
@@ -78,21 +77,21 @@ Item {
 
         GrowthList {
             objectName: "grewList"
-            visible: !growth.showsIntroduction
+            visible: growth.face === GrowthViewModel.Lists
             title: "Grew"
             rows: growth.grew
             tint: Theme.amber
         }
         GrowthList {
             objectName: "shrankList"
-            visible: !growth.showsIntroduction && growth.showsShrank
+            visible: growth.face === GrowthViewModel.Lists && growth.showsShrank
             title: "Shrank"
             rows: growth.shrank
             tint: Theme.mint
         }
         Card {
             objectName: "noGrowthCard"
-            visible: !growth.showsIntroduction && growth.showsNoGrowthCard
+            visible: growth.face === GrowthViewModel.Lists && growth.showsNoGrowthCard
             padding: 22
             Row {
                 spacing: 10

@@ -11,7 +11,6 @@ Item {
 
     HistoryViewModel {
         id: view
-        model: App
     }
 
     Component.onCompleted: view.appeared()
@@ -19,7 +18,7 @@ Item {
     EmptyState {
         objectName: "historyEmpty"
         anchors.fill: parent
-        visible: view.empty
+        visible: view.face === HistoryViewModel.Empty
         symbol: "clock.arrow.circlepath"
         title: "No cleanups yet"
         message: "Every cleanup is logged with what was estimated and what your disk actually got back."
@@ -29,7 +28,7 @@ Item {
         id: scroller
         objectName: "historyScroll"
         anchors.fill: parent
-        visible: !view.empty
+        visible: view.face === HistoryViewModel.Entries
         maxWidth: 900
         spacing: 18
         clip: false

@@ -21,6 +21,7 @@ Surface {
     }
     Text {
         id: note
+        objectName: "accessBannerText"
         x: symbol.x + symbol.implicitWidth + 12
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(implicitWidth, banner.width - x - 16)

@@ -35,7 +35,6 @@ Item {
 
     OverviewViewModel {
         id: overview
-        model: App
         pageWidth: page.width
         pageHeight: page.height
     }
@@ -340,7 +339,7 @@ Item {
                     id: orb
                     objectName: "scanOrb"
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: overview.controlsShape !== "results"
+                    visible: overview.face !== OverviewViewModel.Results
                     text: overview.orbTitle
                     busy: overview.orbBusy
                     onClicked: overview.startScan()
@@ -374,7 +373,7 @@ Item {
                     id: rescan
                     objectName: "rescanButton"
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: overview.controlsShape === "results"
+                    visible: overview.face === OverviewViewModel.Results
                     activeFocusOnTab: true
                     leftPadding: 13
                     rightPadding: 13
@@ -396,7 +395,7 @@ Item {
                 Loader {
                     objectName: "letMeLookLoader"
                     anchors.verticalCenter: parent.verticalCenter
-                    active: overview.controlsShape === "results"
+                    active: overview.face === OverviewViewModel.Results
                     visible: active
                     sourceComponent: overview.letMeLookProminent ? glowLook : quietLook
                 }
@@ -404,7 +403,7 @@ Item {
                     id: tidyButton
                     objectName: "tidyButton"
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: overview.controlsShape === "results" && overview.tidyText !== ""
+                    visible: overview.face === OverviewViewModel.Results && overview.tidyText !== ""
                     activeFocusOnTab: true
                     text: overview.tidyText
                     tint: Theme.accent

@@ -12,7 +12,6 @@ Item {
 
     WelcomeViewModel {
         id: welcomeModel
-        model: App
     }
 
     Component.onCompleted: forceActiveFocus()
@@ -65,16 +64,17 @@ Item {
                 Text {
                     objectName: "welcomeHeadline"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: welcomeModel.headline
+                    text: "Let's make some room."
                     color: Theme.paper
                     font.pixelSize: 34
                     font.weight: Font.Light
                     font.letterSpacing: -0.4
                 }
                 Text {
+                    objectName: "welcomeText"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(440, parent.width)
-                    text: welcomeModel.text
+                    text: "Quillbay finds what your computer can safely let go of, explains every item, and checks how much space really came back. Nothing is removed until you say so."
                     color: Theme.alpha(Theme.paper, 0.6)
                     font.pixelSize: 14
                     lineHeight: 1.2
@@ -105,7 +105,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         name: welcomeModel.accessSymbol
                         size: 22
-                        color: welcomeModel.accessAccent ? Theme.accent : Theme.amber
+                        color: welcomeModel.face === WelcomeViewModel.FullAccess ? Theme.accent : Theme.amber
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter

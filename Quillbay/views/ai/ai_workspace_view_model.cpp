@@ -4,7 +4,7 @@
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/base/qt_text.h"
 #include "Quillbay/views/ai/ai_rows.h"
-#include "Quillbay/views/cleanup/finding_row.h"
+#include "Quillbay/views/cleanup/finding_row_rules.h"
 #include "Quillbay/views/ai/stray_groups.h"
 #include "Quillbay/views/view_text.h"
 #include "core/platform/paths.h"

@@ -3,7 +3,6 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/base/qt_text.h"
-#include "Quillbay/views/cleanup/cleanup_sections.h"
 #include "core/scan/catalog.h"
 
 namespace quillbay {
@@ -21,44 +20,37 @@ const RecordRoles<CleanupRow>& cleanupRowRoles() {
   return roles;
 }
 
-// Between the header, the sections and the "Not measured" block.
-constexpr int kBlockGap = 26;
-
 }  // namespace
 
-CleanupViewModel::CleanupViewModel(QObject* parent)
-    : CleanupViewModel(AppModel::forQml(), parent) {}
-
 CleanupViewModel::CleanupViewModel(AppModel& model, QObject* parent)
-    : QObject(parent),
-      model_(model),
+    : PageViewModel(model, parent),
       rowsList_([this]() -> const std::vector<CleanupRow>& { return rows_; }, cleanupRowRoles(),
                 this) {
   auto refresh = [this] {
     refreshRows();
     emit changed();
   };
-  connect(&model_.scan(), &ScanState::findingsChanged, this, refresh);
-  connect(&model_.scan(), &ScanState::scanPhaseChanged, this, &CleanupViewModel::changed);
-  connect(&model_.navigation(), &NavigationState::cleanupFilterChanged, this, refresh);
+  connect(&model.scan(), &ScanState::findingsChanged, this, refresh);
+  connect(&model.scan(), &ScanState::scanPhaseChanged, this, &CleanupViewModel::changed);
+  connect(&model.navigation(), &NavigationState::cleanupFilterChanged, this, refresh);
   refreshRows();
 }
 
-QString CleanupViewModel::pageState() const {
-  switch (cleanupPageState(!model_.scan().findings().empty(), model_.scan().scanPhase())) {
+CleanupViewModel::Face CleanupViewModel::face() const {
+  switch (cleanupPageState(!model().scan().findings().empty(), model().scan().scanPhase())) {
     case CleanupPageState::list:
-      return QStringLiteral("list");
+      return List;
     case CleanupPageState::progress:
-      return QStringLiteral("progress");
+      return Progress;
     case CleanupPageState::firstRun:
       break;
   }
-  return QStringLiteral("firstRun");
+  return FirstRun;
 }
 
 QString CleanupViewModel::subtitle() const {
-  Date now = model_.services() ? model_.services()->now() : std::chrono::system_clock::now();
-  return cleanupSubtitle(model_.scan().scanPhase(), now);
+  Date now = model().services() ? model().services()->now() : std::chrono::system_clock::now();
+  return cleanupSubtitle(model().scan().scanPhase(), now);
 }
 
 QString CleanupViewModel::firstRunMessage() const {
@@ -66,58 +58,34 @@ QString CleanupViewModel::firstRunMessage() const {
 }
 
 double CleanupViewModel::progressValue() const {
-  return cleanupProgressValue(model_.scan().scanPhase());
+  return cleanupProgressValue(model().scan().scanPhase());
 }
 
 QString CleanupViewModel::progressLabel() const {
-  return qtText(model_.scan().scanPhase().label);
+  return qtText(model().scan().scanPhase().label);
 }
 
 bool CleanupViewModel::scanning() const {
-  return model_.scan().scanPhase().isRunning();
+  return model().scan().scanPhase().isRunning();
 }
 
 bool CleanupViewModel::hasFindings() const {
-  return !model_.scan().findings().empty();
+  return !model().scan().findings().empty();
 }
 
 void CleanupViewModel::scan() {
-  model_.scanCleanup();
+  model().scanCleanup();
+}
+
+void CleanupViewModel::chooseFilter(int index) {
+  if (index < 0 || index >= static_cast<int>(filters_.size())) return;
+  model().navigation().setCleanupFilter(filters_[static_cast<std::size_t>(index)].filter);
 }
 
 void CleanupViewModel::refreshRows() {
-  const auto& findings = model_.scan().findings();
-  const auto& filter = model_.navigation().cleanupFilter();
-  std::vector<CleanupRow> rows;
-  for (const auto& section : cleanupSections(findings, filter)) {
-    rows.push_back({QStringLiteral("section"), section.title, {}, {}, {}, kBlockGap});
-    for (std::size_t index : section.rows) {
-      const Finding& finding = findings[index];
-      bool first = rows.back().kind == QLatin1String("section");
-      rows.push_back({QStringLiteral("finding"),
-                      qtText(finding.recipe.title),
-                      qtText(finding.id()),
-                      qtText(finding.recipe.symbol),
-                      {},
-                      first ? 10 : 8});
-    }
-  }
-  auto unmeasured = notMeasuredFindings(findings, filter);
-  if (!unmeasured.empty()) {
-    rows.push_back({QStringLiteral("notMeasuredTitle"),
-                    QStringLiteral("Not measured"),
-                    {},
-                    {},
-                    {},
-                    kBlockGap});
-    for (std::size_t index : unmeasured) {
-      const Finding& finding = findings[index];
-      rows.push_back({QStringLiteral("notMeasured"), qtText(finding.recipe.title),
-                      qtText(finding.id()), qtText(finding.recipe.symbol),
-                      qtText(finding.unavailableReason.value_or("")), 6});
-    }
-  }
-  assignListByRow(rowsList_, rows_, std::move(rows));
+  const auto& filter = model().navigation().cleanupFilter();
+  assignListByRow(rowsList_, rows_, cleanupRows(model().scan().findings(), filter));
+  filters_ = cleanupFilterChoices(filter);
 }
 
 }  // namespace quillbay

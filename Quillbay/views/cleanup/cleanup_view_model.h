@@ -1,39 +1,24 @@
-// The Leftovers & caches page as QML reads it: its state (list, progress, first run), the
-// header's subtitle, the progress bar, and the list as flat rows (a section's caption, a
-// finding, the "Not measured" caption and its lines) computed by cleanup_sections from the
-// model's findings and filter. Follows the scan and navigation groups. Main thread only.
+// The Leftovers & caches page's view model: its face (list, progress, first run), the
+// header's subtitle, the safety filter's choices, the progress bar, and the list as flat
+// rows (cleanup_rules) from the model's findings and filter. Follows the scan and
+// navigation groups. Main thread only.
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
 
-#include <QObject>
 #include <QString>
 #include <vector>
 
 #include "Quillbay/base/record_list.h"
+#include "Quillbay/views/cleanup/cleanup_rules.h"
+#include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
 
-class AppModel;
-
-// One line of the page's list. kind: "section", "finding", "notMeasuredTitle" or
-// "notMeasured".
-struct CleanupRow {
-  QString kind;
-  QString title;
-  QString findingId;
-  QString symbol;
-  QString reason;
-  int gap = 0;  // space above the line: 26 between blocks, 10 under a caption, 8 between rows
-
-  bool operator==(const CleanupRow&) const = default;
-};
-
-class CleanupViewModel : public QObject {
+class CleanupViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
-  // "list", "progress" or "firstRun".
-  Q_PROPERTY(QString pageState READ pageState NOTIFY changed)
+  Q_PROPERTY(Face face READ face NOTIFY changed)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
   Q_PROPERTY(QString firstRunMessage READ firstRunMessage CONSTANT)
   Q_PROPERTY(double progressValue READ progressValue NOTIFY changed)
@@ -42,15 +27,20 @@ class CleanupViewModel : public QObject {
   Q_PROPERTY(bool scanning READ scanning NOTIFY changed)
   // The tidy bar shows: it follows the whole list, not the filter.
   Q_PROPERTY(bool hasFindings READ hasFindings NOTIFY changed)
-  // kind, title, findingId, symbol, reason.
+  // kind, title, findingId, symbol, reason, gap.
   Q_PROPERTY(quillbay::RecordListModel* rows READ rowsList CONSTANT)
 
  public:
-  // QML's: the model QML knows as App.
-  explicit CleanupViewModel(QObject* parent = nullptr);
-  CleanupViewModel(AppModel& model, QObject* parent = nullptr);
+  // Findings win over a running scan; a running scan shows its progress; else the first
+  // run's empty state.
+  enum Face { FirstRun, Progress, List };
+  Q_ENUM(Face)
 
-  QString pageState() const;
+  explicit CleanupViewModel(QObject* parent = nullptr)
+      : CleanupViewModel(AppModel::forQml(), parent) {}
+  explicit CleanupViewModel(AppModel& model, QObject* parent = nullptr);
+
+  Face face() const;
   QString subtitle() const;
   QString firstRunMessage() const;
   double progressValue() const;
@@ -58,10 +48,13 @@ class CleanupViewModel : public QObject {
   bool scanning() const;
   bool hasFindings() const;
   const std::vector<CleanupRow>& rows() const { return rows_; }
+  const std::vector<CleanupFilterChoice>& filters() const { return filters_; }
   RecordListModel* rowsList() { return &rowsList_; }
 
   // "Scan" and "Rescan": the leftovers scan only.
   Q_INVOKABLE void scan();
+  // The filter's choice at this index (in cleanupFilterChoices' order) becomes the model's.
+  Q_INVOKABLE void chooseFilter(int index);
 
  signals:
   void changed();
@@ -69,8 +62,8 @@ class CleanupViewModel : public QObject {
  private:
   void refreshRows();
 
-  AppModel& model_;
   std::vector<CleanupRow> rows_;
+  std::vector<CleanupFilterChoice> filters_;
   RecordList<CleanupRow> rowsList_;
 };
 

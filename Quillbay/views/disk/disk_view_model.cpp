@@ -37,68 +37,58 @@ const RecordRoles<InsightRowView>& insightRoles() {
 
 }  // namespace
 
-DiskViewModel::DiskViewModel(QObject* parent)
-    : QObject(parent),
+DiskViewModel::DiskViewModel(AppModel& model, QObject* parent)
+    : PageViewModel(model, parent),
       systemList_([this]() -> const std::vector<InsightRowView>& { return system_; },
                   insightRoles(), this),
       vmList_([this]() -> const std::vector<InsightRowView>& { return vm_; }, insightRoles(), this),
       backupList_([this]() -> const std::vector<InsightRowView>& { return backups_; },
-                  insightRoles(), this) {}
-
-void DiskViewModel::setModel(AppModel* model) {
-  if (model == model_) return;
-  if (model_) disconnect(&model_->disk(), nullptr, this, nullptr);
-  model_ = model;
-  if (model_) {
-    connect(&model_->disk(), &DiskState::ledgerChanged, this, &DiskViewModel::rebuild);
-    connect(&model_->disk(), &DiskState::insightsChanged, this, &DiskViewModel::rebuild);
-  }
-  emit modelChanged();
+                  insightRoles(), this) {
+  connect(&model.disk(), &DiskState::ledgerChanged, this, &DiskViewModel::rebuild);
+  connect(&model.disk(), &DiskState::insightsChanged, this, &DiskViewModel::rebuild);
   rebuild();
 }
 
 bool DiskViewModel::hasLedger() const {
-  return model_ && model_->disk().ledger().has_value();
+  return model().disk().ledger().has_value();
 }
 
 bool DiskViewModel::hasInsights() const {
-  return model_ && model_->disk().insights().has_value();
+  return model().disk().insights().has_value();
 }
 
 QString DiskViewModel::vmNote() const {
   if (!hasInsights()) return {};
-  return vmDisksNote(*model_->disk().insights()).value_or(QString());
+  return vmDisksNote(*model().disk().insights()).value_or(QString());
 }
 
 QString DiskViewModel::backupsNote() const {
   if (!hasInsights()) return {};
-  return quillbay::backupsNote(*model_->disk().insights()).value_or(QString());
+  return quillbay::backupsNote(*model().disk().insights()).value_or(QString());
 }
 
 void DiskViewModel::refresh() {
-  if (!model_) return;
-  model_->refreshLedger();
+  model().refreshLedger();
   loadInsights();
 }
 
 void DiskViewModel::loadInsights() {
-  if (!model_) return;
   if (AppModel::isDemo()) {
-    model_->disk().setInsights(DemoData::insights());
+    model().disk().setInsights(DemoData::insights());
     return;
   }
-  model_->refreshInsights();
+  model().refreshInsights();
 }
 
 void DiskViewModel::removeSnapshots() {
-  if (model_) model_->removeSnapshots();
+  model().removeSnapshots();
 }
 
 void DiskViewModel::rebuild() {
   std::vector<InsightRowView> system, vm, backups;
   if (hasInsights()) {
-    const auto& insights = *model_->disk().insights();
-    system = systemSectionRows(insights, model_->disk().ledger());
+    const auto& insights = *model().disk().insights();
+    system = systemSectionRows(insights, model().disk().ledger());
     // Without the snapshot tool (every Linux system) nothing offers a removal, not even
     // for the demo data's snapshots.
     if (!Shell::resolve("/usr/bin/tmutil")) {

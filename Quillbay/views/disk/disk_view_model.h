@@ -1,32 +1,23 @@
-// The whole-disk page for QML: whether the ledger and the insights are there, the three
-// sections' rows and notes, the page's fixed texts, and the refresh, gathering and
-// snapshot removal it hands to the model. Main thread only.
+// The whole-disk page's view model: whether the ledger is there, whether the page still
+// reads the disk or shows the insights, the three sections' rows and notes, and the
+// refresh, gathering and snapshot removal it hands to the model. Main thread only.
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
 
-#include <QObject>
-#include <QPointer>
 #include <vector>
 
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/base/record_list.h"
-#include "Quillbay/views/disk/disk_page.h"
+#include "Quillbay/views/disk/disk_rules.h"
+#include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
 
-class DiskViewModel : public QObject {
+class DiskViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(quillbay::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
-  Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
-  Q_PROPERTY(QString systemTitle READ systemTitle CONSTANT)
-  Q_PROPERTY(QString vmTitle READ vmTitle CONSTANT)
-  Q_PROPERTY(QString backupsTitle READ backupsTitle CONSTANT)
-  Q_PROPERTY(QString alertTitle READ alertTitle CONSTANT)
-  Q_PROPERTY(QString alertMessage READ alertMessage CONSTANT)
+  Q_PROPERTY(Face face READ face NOTIFY changed)
   Q_PROPERTY(bool hasLedger READ hasLedger NOTIFY changed)
-  Q_PROPERTY(bool hasInsights READ hasInsights NOTIFY changed)
   Q_PROPERTY(QString vmNote READ vmNote NOTIFY changed)
   Q_PROPERTY(QString backupsNote READ backupsNote NOTIFY changed)
   Q_PROPERTY(quillbay::RecordListModel* systemRows READ systemList CONSTANT)
@@ -34,16 +25,14 @@ class DiskViewModel : public QObject {
   Q_PROPERTY(quillbay::RecordListModel* backupRows READ backupList CONSTANT)
 
  public:
-  explicit DiskViewModel(QObject* parent = nullptr);
+  // "Reading the disk…" until the insights are gathered, then the three sections.
+  enum Face { Reading, Insights };
+  Q_ENUM(Face)
 
-  AppModel* model() const { return model_; }
-  void setModel(AppModel* model);
-  QString subtitle() const { return diskPageSubtitle(); }
-  QString systemTitle() const { return diskSystemSectionTitle(); }
-  QString vmTitle() const { return diskVMSectionTitle(); }
-  QString backupsTitle() const { return diskBackupsSectionTitle(); }
-  QString alertTitle() const { return snapshotAlertTitle(); }
-  QString alertMessage() const { return snapshotAlertMessage(); }
+  explicit DiskViewModel(QObject* parent = nullptr) : DiskViewModel(AppModel::forQml(), parent) {}
+  explicit DiskViewModel(AppModel& model, QObject* parent = nullptr);
+
+  Face face() const { return hasInsights() ? Insights : Reading; }
   bool hasLedger() const;
   bool hasInsights() const;
   QString vmNote() const;
@@ -61,13 +50,11 @@ class DiskViewModel : public QObject {
   Q_INVOKABLE void removeSnapshots();
 
  signals:
-  void modelChanged();
   void changed();
 
  private:
   void rebuild();
 
-  QPointer<AppModel> model_;
   std::vector<InsightRowView> system_, vm_, backups_;
   RecordList<InsightRowView> systemList_, vmList_, backupList_;
 };

@@ -1,6 +1,5 @@
 #include "Quillbay/views/growth/growth_view_model.h"
 
-#include "Quillbay/base/qt_text.h"
 #include "core/platform/paths.h"
 
 namespace quillbay {
@@ -20,86 +19,61 @@ const RecordRoles<GrowthListRow>& rowRoles() {
   return roles;
 }
 
-std::vector<GrowthListRow> rowsOf(const std::vector<GrowthEntry>& entries) {
-  // The user's own home folder, as the rows name the folders on this disk.
-  const std::string home = platform::homeFolder().string();
-  const double maxDelta = growthMaxDelta(entries);
-  std::vector<GrowthListRow> rows;
-  for (const auto& entry : entries) {
-    rows.push_back({growthRow(entry, maxDelta, home), qtText(entry.path)});
-  }
-  return rows;
-}
-
 }  // namespace
 
-GrowthViewModel::GrowthViewModel(QObject* parent)
-    : QObject(parent),
+GrowthViewModel::GrowthViewModel(AppModel& model, QObject* parent)
+    : PageViewModel(model, parent),
       grewList_([this]() -> const std::vector<GrowthListRow>& { return grew_; }, rowRoles(), this),
       shrankList_([this]() -> const std::vector<GrowthListRow>& { return shrank_; }, rowRoles(),
-                  this) {}
-
-void GrowthViewModel::setModel(AppModel* model) {
-  if (model == model_) return;
-  if (model_) {
-    disconnect(&model_->scan(), nullptr, this, nullptr);
-    disconnect(&model_->disk(), nullptr, this, nullptr);
-  }
-  model_ = model;
-  if (model_) {
-    auto& scan = model_->scan();
-    connect(&scan, &ScanState::growthBaselineChanged, this, &GrowthViewModel::rebuild);
-    connect(&scan, &ScanState::grewChanged, this, &GrowthViewModel::rebuild);
-    connect(&scan, &ScanState::shrankChanged, this, &GrowthViewModel::rebuild);
-    connect(&scan, &ScanState::deepChanged, this, &GrowthViewModel::changed);
-    connect(&scan, &ScanState::deepPhaseChanged, this, &GrowthViewModel::changed);
-    connect(&model_->disk(), &DiskState::freeHistoryChanged, this, &GrowthViewModel::changed);
-    connect(&model_->disk(), &DiskState::volumeChanged, this, &GrowthViewModel::changed);
-  }
-  emit modelChanged();
+                  this) {
+  auto& scan = model.scan();
+  connect(&scan, &ScanState::growthBaselineChanged, this, &GrowthViewModel::rebuild);
+  connect(&scan, &ScanState::grewChanged, this, &GrowthViewModel::rebuild);
+  connect(&scan, &ScanState::shrankChanged, this, &GrowthViewModel::rebuild);
+  connect(&scan, &ScanState::deepChanged, this, &GrowthViewModel::changed);
+  connect(&scan, &ScanState::deepPhaseChanged, this, &GrowthViewModel::changed);
+  connect(&model.disk(), &DiskState::freeHistoryChanged, this, &GrowthViewModel::changed);
+  connect(&model.disk(), &DiskState::volumeChanged, this, &GrowthViewModel::changed);
   rebuild();
 }
 
+GrowthViewModel::Face GrowthViewModel::face() const {
+  const auto& scan = model().scan();
+  return growthShowsIntroduction(scan.growthBaseline().has_value(), scan.grew(), scan.shrank(),
+                                 scan.deep().has_value())
+             ? Introduction
+             : Lists;
+}
+
 QString GrowthViewModel::subtitle() const {
-  if (!model_) return growthSubtitle(std::nullopt, std::nullopt);
-  return growthSubtitle(model_->scan().growthBaseline(), model_->disk().volume());
+  return growthSubtitle(model().scan().growthBaseline(), model().disk().volume());
 }
 
 bool GrowthViewModel::measuring() const {
-  return model_ && model_->scan().deepPhase().isRunning();
-}
-
-bool GrowthViewModel::showsIntroduction() const {
-  if (!model_) return true;
-  const auto& scan = model_->scan();
-  return growthShowsIntroduction(scan.growthBaseline().has_value(), scan.grew(), scan.shrank(),
-                                 scan.deep().has_value());
+  return model().scan().deepPhase().isRunning();
 }
 
 bool GrowthViewModel::showsFreeSpaceCard() const {
-  return model_ && growthShowsFreeSpaceCard(model_->disk().freeHistory().size());
+  return growthShowsFreeSpaceCard(model().disk().freeHistory().size());
 }
 
 bool GrowthViewModel::showsShrank() const {
-  return model_ && growthSections(model_->scan().grew(), model_->scan().shrank()).shrank;
+  return growthSections(model().scan().grew(), model().scan().shrank()).shrank;
 }
 
 bool GrowthViewModel::showsNoGrowthCard() const {
-  return model_ && growthSections(model_->scan().grew(), model_->scan().shrank()).noGrowthCard;
+  return growthSections(model().scan().grew(), model().scan().shrank()).noGrowthCard;
 }
 
 void GrowthViewModel::measure() {
-  if (model_ && !measuring()) model_->scanDeep();
+  if (!measuring()) model().scanDeep();
 }
 
 void GrowthViewModel::rebuild() {
-  std::vector<GrowthListRow> grew, shrank;
-  if (model_) {
-    grew = rowsOf(model_->scan().grew());
-    shrank = rowsOf(model_->scan().shrank());
-  }
-  assignList(grewList_, grew_, std::move(grew));
-  assignList(shrankList_, shrank_, std::move(shrank));
+  // The user's own home folder, as the rows name the folders on this disk.
+  const std::string home = platform::homeFolder().string();
+  assignList(grewList_, grew_, growthListRows(model().scan().grew(), home));
+  assignList(shrankList_, shrank_, growthListRows(model().scan().shrank(), home));
   emit changed();
 }
 

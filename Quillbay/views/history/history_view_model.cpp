@@ -4,8 +4,6 @@
 
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/core_services.h"
-#include "Quillbay/views/history/history_rows.h"
-#include "Quillbay/views/view_text.h"
 
 namespace quillbay {
 namespace {
@@ -62,103 +60,67 @@ const RecordRoles<ReportCardRow>& cardRoles() {
   return roles;
 }
 
-Date nowOf(AppModel* model) {
-  return model && model->services() ? model->services()->now() : std::chrono::system_clock::now();
+Date nowOf(const AppModel& model) {
+  return model.services() ? model.services()->now() : std::chrono::system_clock::now();
 }
 
 }  // namespace
 
-HistoryViewModel::HistoryViewModel(QObject* parent)
-    : QObject(parent),
+HistoryViewModel::HistoryViewModel(AppModel& model, QObject* parent)
+    : PageViewModel(model, parent),
       trashList_([this]() -> const std::vector<TrashRow>& { return trash_; }, trashRoles(), this),
       activityList_([this]() -> const std::vector<ActivityRow>& { return activity_; },
                     activityRoles(), this),
       reportsList_([this]() -> const std::vector<ReportCardRow>& { return reports_; }, cardRoles(),
-                   this) {}
-
-void HistoryViewModel::setModel(AppModel* model) {
-  if (model_ == model) return;
-  if (model_) {
-    disconnect(&model_->duplicates(), nullptr, this, nullptr);
-    disconnect(&model_->clean(), nullptr, this, nullptr);
-    if (model_->log()) disconnect(model_->log(), nullptr, this, nullptr);
-  }
-  model_ = model;
-  if (model_) {
-    connect(&model_->duplicates(), &DuplicatesState::restorableChanged, this,
-            &HistoryViewModel::rebuildTrash);
-    connect(&model_->clean(), &CleanState::reportsChanged, this, &HistoryViewModel::rebuildReports);
-    if (model_->log()) {
-      connect(model_->log(), &ActivityLog::entriesChanged, this,
-              &HistoryViewModel::rebuildActivity);
-    }
+                   this) {
+  connect(&model.duplicates(), &DuplicatesState::restorableChanged, this,
+          &HistoryViewModel::rebuildTrash);
+  connect(&model.clean(), &CleanState::reportsChanged, this, &HistoryViewModel::rebuildReports);
+  if (model.log()) {
+    connect(model.log(), &ActivityLog::entriesChanged, this, &HistoryViewModel::rebuildActivity);
   }
   rebuildTrash();
   rebuildActivity();
   rebuildReports();
-  emit modelChanged();
 }
 
 void HistoryViewModel::appeared() {
-  if (model_ && model_->started()) model_->putBackWork().historyShown();
+  if (model().started()) model().putBackWork().historyShown();
 }
 
 void HistoryViewModel::putBack(const QString& id) {
-  if (!model_) return;
-  for (const TrashLog::Record& record : model_->duplicates().restorable()) {
+  for (const TrashLog::Record& record : model().duplicates().restorable()) {
     if (QString::fromStdString(record.id) == id) {
-      model_->putBack(record);
+      model().putBack(record);
       return;
     }
   }
 }
 
 void HistoryViewModel::rebuildTrash() {
-  std::vector<TrashRow> rows;
-  std::vector<TrashLog::Record> records;
-  if (model_) records = model_->duplicates().restorable();
-  const Date now = nowOf(model_);
-  for (std::size_t i = 0; i < trashRowCount(records.size()); ++i) {
-    TrashRowTexts texts = trashRowTexts(records[i], now);
-    rows.push_back(
-        {QString::fromStdString(records[i].id), texts.label, texts.folder, texts.size, texts.date});
-  }
+  const std::vector<TrashLog::Record>& records = model().duplicates().restorable();
   trashHeader_ = trashHeaderText(records);
-  assignListByRow(trashList_, trash_, std::move(rows));
+  assignListByRow(trashList_, trash_, trashRows(records, nowOf(model())));
   rebuildPage();
 }
 
 void HistoryViewModel::rebuildActivity() {
   std::vector<ActivityRow> rows;
-  if (model_ && model_->log()) {
-    const auto& entries = model_->log()->entries();
-    for (std::size_t i = 0; i < activityRowCount(entries.size()); ++i) {
-      const ActivityEntry& entry = entries[i];
-      rows.push_back({QString::fromStdString(entry.id), activitySymbol(entry.kind),
-                      activityIsWarning(entry.kind), QString::fromStdString(entry.text),
-                      historyDateText(entry.date)});
-    }
-  }
+  if (model().log()) rows = activityRows(model().log()->entries());
   assignList(activityList_, activity_, std::move(rows));
   rebuildPage();
 }
 
 void HistoryViewModel::rebuildReports() {
   std::vector<ReportCardRow> cards;
-  if (model_) {
-    for (const CleanReport& report : model_->clean().reports()) {
-      auto lines = std::make_shared<std::vector<ReportLineRow>>();
-      for (const CleanReport::Line& line : report.lines) {
-        lines->push_back({QString::fromStdString(line.title),
-                          reportLineSkipped(line).value_or(QString()), bytesText(line.estimated)});
-      }
-      auto list = std::make_shared<RecordList<ReportLineRow>>(
-          [lines]() -> const std::vector<ReportLineRow>& { return *lines; }, lineRoles());
-      cards.push_back({historyDateText(report.date), static_cast<double>(report.estimated),
-                       reportFreeSpaceText(report),
-                       QString::fromStdString(report.summary().value_or(std::string())),
-                       std::move(list)});
-    }
+  for (const CleanReport& report : model().clean().reports()) {
+    auto lines = std::make_shared<std::vector<ReportLineRow>>(reportLineRows(report));
+    auto list = std::make_shared<RecordList<ReportLineRow>>(
+        [lines]() -> const std::vector<ReportLineRow>& { return *lines; }, lineRoles());
+    cards.push_back({historyDateText(report.date), static_cast<double>(report.estimated),
+                     reportFreeSpaceText(report),
+                     QString::fromStdString(report.summary().value_or(std::string())),
+                     std::move(list)});
   }
   // Lines live in their own lists: a new set of cards always replaces the old one.
   assignListAlways(reportsList_, reports_, std::move(cards));
@@ -166,11 +128,11 @@ void HistoryViewModel::rebuildReports() {
 }
 
 void HistoryViewModel::rebuildPage() {
-  std::size_t entries = model_ && model_->log() ? model_->log()->entries().size() : 0;
-  std::size_t reports = model_ ? model_->clean().reports().size() : 0;
-  std::size_t restorable = model_ ? model_->duplicates().restorable().size() : 0;
+  const std::size_t entries = model().log() ? model().log()->entries().size() : 0;
+  const std::size_t reports = model().clean().reports().size();
+  const std::size_t restorable = model().duplicates().restorable().size();
   empty_ = historyIsEmpty(reports, entries, restorable);
-  subtitle_ = model_ ? historySubtitle(model_->clean().reports()) : historySubtitle({});
+  subtitle_ = historySubtitle(model().clean().reports());
   emit changed();
 }
 

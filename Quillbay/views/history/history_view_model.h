@@ -1,49 +1,20 @@
-// The "What happened" page brought to QML: whether only the empty state shows, the
-// subtitle, the Trash block (header total over every record, the newest rows with their
-// put-back), the newest activity rows and one card per clean report (history_rows.h).
-// Follows the model's reports, activity log and restorable list. Main thread only.
+// The "What happened" page's view model: whether only the empty state shows, the subtitle,
+// the Trash block (header total over every record, the newest rows with their put-back),
+// the newest activity rows and one card per clean report (history_rules.h). Follows the
+// model's reports, activity log and restorable list. Main thread only.
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <memory>
 #include <vector>
 
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/base/record_list.h"
+#include "Quillbay/views/history/history_rules.h"
+#include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
-
-struct TrashRow {
-  QString id;
-  QString label;
-  QString folder;
-  QString size;
-  QString date;
-
-  bool operator==(const TrashRow&) const = default;
-};
-
-struct ActivityRow {
-  QString id;
-  QString symbol;
-  bool warning = false;
-  QString text;
-  QString date;
-
-  bool operator==(const ActivityRow&) const = default;
-};
-
-struct ReportLineRow {
-  QString title;
-  QString skipped;  // "3 skipped", or ""
-  QString size;
-
-  bool operator==(const ReportLineRow&) const = default;
-};
 
 // One report card; its lines are a list of their own.
 struct ReportCardRow {
@@ -59,11 +30,10 @@ struct ReportCardRow {
   }
 };
 
-class HistoryViewModel : public QObject {
+class HistoryViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(quillbay::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
-  Q_PROPERTY(bool empty READ empty NOTIFY changed)
+  Q_PROPERTY(Face face READ face NOTIFY changed)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
   Q_PROPERTY(bool showTrash READ showTrash NOTIFY changed)
   Q_PROPERTY(QString trashHeader READ trashHeader NOTIFY changed)
@@ -76,10 +46,16 @@ class HistoryViewModel : public QObject {
   Q_PROPERTY(quillbay::RecordListModel* reports READ reportsList CONSTANT)
 
  public:
-  explicit HistoryViewModel(QObject* parent = nullptr);
+  // Only the empty state while there are no reports, no log entries and nothing to put
+  // back; else the page's blocks.
+  enum Face { Empty, Entries };
+  Q_ENUM(Face)
 
-  AppModel* model() const { return model_; }
-  void setModel(AppModel* model);
+  explicit HistoryViewModel(QObject* parent = nullptr)
+      : HistoryViewModel(AppModel::forQml(), parent) {}
+  explicit HistoryViewModel(AppModel& model, QObject* parent = nullptr);
+
+  Face face() const { return empty_ ? Empty : Entries; }
   bool empty() const { return empty_; }
   QString subtitle() const { return subtitle_; }
   bool showTrash() const { return !trash_.empty(); }
@@ -98,7 +74,6 @@ class HistoryViewModel : public QObject {
   Q_INVOKABLE void putBack(const QString& id);
 
  signals:
-  void modelChanged();
   void changed();
 
  private:
@@ -107,7 +82,6 @@ class HistoryViewModel : public QObject {
   void rebuildReports();
   void rebuildPage();
 
-  QPointer<AppModel> model_;
   bool empty_ = true;
   QString subtitle_;
   QString trashHeader_;

@@ -112,22 +112,14 @@ QHash<int, QByteArray> FeatureTileList::roleNames() const {
 
 // --- OverviewViewModel -----------------------------------------------------------------
 
-OverviewViewModel::OverviewViewModel(QObject* parent)
-    : QObject(parent), diskName_(homeDiskName()), rows_(this), tiles_(this) {}
-
-void OverviewViewModel::setModel(AppModel* model) {
-  if (model_ == model) return;
-  if (model_) model_->disconnect(this);
-  model_ = model;
-  reviewsStale_ = true;
+OverviewViewModel::OverviewViewModel(AppModel& model, QObject* parent)
+    : PageViewModel(model, parent), diskName_(homeDiskName()), rows_(this), tiles_(this) {
   watch();
-  emit modelChanged();
   refresh();
 }
 
 void OverviewViewModel::watch() {
-  if (!model_) return;
-  auto* m = model_.data();
+  AppModel* m = &model();
   auto recompute = [this] { refresh(); };
   auto reviewAgain = [this] {
     reviewsStale_ = true;
@@ -173,20 +165,14 @@ void OverviewViewModel::setPageHeight(double height) {
 }
 
 Date OverviewViewModel::now() const {
-  if (model_ && model_->services()) return model_->services()->now();
+  if (model().services()) return model().services()->now();
   return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
 }
 
 void OverviewViewModel::refresh() {
   now_ = now();
   state_ = {};
-  if (!model_) {
-    controls_ = scanControls(false, false, false, std::nullopt, 0);
-    rows_.setRows({});
-    emit changed();
-    return;
-  }
-  const AppModel& m = *model_;
+  const AppModel& m = model();
   state_.volume = m.disk().volume();
   state_.cleanPhase = m.clean().cleanPhase();
   state_.scanPhase = m.scan().scanPhase();
@@ -270,40 +256,39 @@ bool OverviewViewModel::hasResults() const {
 }
 
 bool OverviewViewModel::showsLedger() const {
-  return model_ && model_->disk().ledger().has_value();
+  return model().disk().ledger().has_value();
 }
 
 bool OverviewViewModel::showsAccessBanner() const {
-  return !Access::hasFullDiskAccess();
+  return quillbay::showsAccessBanner(Access::hasFullDiskAccess());
 }
 
-QString OverviewViewModel::controlsShape() const {
+OverviewViewModel::Face OverviewViewModel::face() const {
   switch (controls_.shape) {
     case ScanControls::Shape::busy:
-      return QStringLiteral("busy");
+      return Busy;
     case ScanControls::Shape::firstScan:
-      return QStringLiteral("firstScan");
+      return FirstScan;
     case ScanControls::Shape::results:
-      return QStringLiteral("results");
+      break;
   }
-  return {};
+  return Results;
 }
 
 void OverviewViewModel::startScan() {
-  if (model_) model_->startScan();
+  model().startScan();
 }
 
 void OverviewViewModel::stopScan() {
-  if (model_ && controls_.showsStop) model_->stopScan();
+  if (controls_.showsStop) model().stopScan();
 }
 
 void OverviewViewModel::tidy() {
-  if (model_ && controls_.tidyText) model_->reviewSafeSelection();
+  if (controls_.tidyText) model().reviewSafeSelection();
 }
 
 void OverviewViewModel::letMeLook() {
-  if (!model_) return;
-  auto& navigation = model_->navigation();
+  auto& navigation = model().navigation();
   navigation.setCleanupFilter(std::nullopt);
   const auto& last = navigation.lastPage();
   auto tidy = last.find(SidebarSection::tidy);
@@ -312,25 +297,25 @@ void OverviewViewModel::letMeLook() {
 }
 
 void OverviewViewModel::activateRow(int row) {
-  if (!model_ || row < 0 || row >= rows_.rowCount()) return;
+  if (row < 0 || row >= rows_.rowCount()) return;
   const SummaryRowAction action = rows_.rows()[static_cast<std::size_t>(row)].action;
   switch (action.kind) {
     case SummaryRowAction::Kind::openCleanup:
       // The filter first, so the page opens already filtered.
-      model_->navigation().setCleanupFilter(action.filter);
-      model_->navigation().setSection(Page::cleanup);
+      model().navigation().setCleanupFilter(action.filter);
+      model().navigation().setSection(Page::cleanup);
       return;
     case SummaryRowAction::Kind::openSessionReview:
-      model_->sessions().setShowSessionReview(true);
+      model().sessions().setShowSessionReview(true);
       return;
     case SummaryRowAction::Kind::openPage:
-      model_->navigation().setSection(action.page);
+      model().navigation().setSection(action.page);
       return;
   }
 }
 
 void OverviewViewModel::openDisk() {
-  if (model_) model_->navigation().setSection(Page::disk);
+  model().navigation().setSection(Page::disk);
 }
 
 }  // namespace quillbay

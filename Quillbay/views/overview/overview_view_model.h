@@ -1,21 +1,17 @@
-// The overview page's adapter: reads the model's groups, runs the overview presenters
-// (overview_presenter, scan_controls, summary_rows) and hands QML the texts, modes, the scan
-// controls and the summary rows and feature tiles as list models. The page's actions go back
-// through the model's operations. Every group change recomputes; main thread only.
+// The overview page's view model: reads the model's groups, runs the overview rules and
+// hands QML the texts, modes, the scan controls (the page's face) and the summary rows and
+// feature tiles as list models. The page's actions go back through the model's operations.
+// Every group change recomputes; main thread only.
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
 
 #include <QAbstractListModel>
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <vector>
 
-#include "Quillbay/model/app_model.h"
-#include "Quillbay/views/overview/overview_presenter.h"
-#include "Quillbay/views/overview/scan_controls.h"
-#include "Quillbay/views/overview/summary_rows.h"
+#include "Quillbay/views/overview/overview_rules.h"
+#include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
 
@@ -74,12 +70,11 @@ class FeatureTileList : public QAbstractListModel {
   QHash<int, QByteArray> roleNames() const override;
 };
 
-class OverviewViewModel : public QObject {
+class OverviewViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
 
-  // Input: the model (QML passes App) and the size the page is given.
-  Q_PROPERTY(quillbay::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+  // Input: the size the page is given.
   Q_PROPERTY(double pageWidth READ pageWidth WRITE setPageWidth NOTIFY metricsChanged)
   Q_PROPERTY(double pageHeight READ pageHeight WRITE setPageHeight NOTIFY metricsChanged)
 
@@ -104,8 +99,8 @@ class OverviewViewModel : public QObject {
   Q_PROPERTY(bool showsLedger READ showsLedger NOTIFY changed)
   Q_PROPERTY(bool showsAccessBanner READ showsAccessBanner CONSTANT)
 
-  // The scan controls: shape "busy", "firstScan" or "results".
-  Q_PROPERTY(QString controlsShape READ controlsShape NOTIFY changed)
+  // The scan controls' shape.
+  Q_PROPERTY(Face face READ face NOTIFY changed)
   Q_PROPERTY(QString orbTitle READ orbTitle NOTIFY changed)
   Q_PROPERTY(bool orbBusy READ orbBusy NOTIFY changed)
   Q_PROPERTY(bool showsStop READ showsStop NOTIFY changed)
@@ -116,10 +111,15 @@ class OverviewViewModel : public QObject {
   Q_PROPERTY(quillbay::FeatureTileList* featureTiles READ featureTiles CONSTANT)
 
  public:
-  explicit OverviewViewModel(QObject* parent = nullptr);
+  // The bottom row: the busy orb and Stop; the first "Scan"; or rescan, "Let me look" and
+  // the tidy button.
+  enum Face { Busy, FirstScan, Results };
+  Q_ENUM(Face)
 
-  AppModel* model() const { return model_; }
-  void setModel(AppModel* model);
+  explicit OverviewViewModel(QObject* parent = nullptr)
+      : OverviewViewModel(AppModel::forQml(), parent) {}
+  explicit OverviewViewModel(AppModel& model, QObject* parent = nullptr);
+
   double pageWidth() const { return width_; }
   void setPageWidth(double width);
   double pageHeight() const { return height_; }
@@ -143,7 +143,7 @@ class OverviewViewModel : public QObject {
   bool showsLedger() const;
   bool showsAccessBanner() const;
 
-  QString controlsShape() const;
+  Face face() const;
   QString orbTitle() const { return controls_.orbTitle; }
   bool orbBusy() const { return controls_.orbBusy; }
   bool showsStop() const { return controls_.showsStop; }
@@ -164,12 +164,10 @@ class OverviewViewModel : public QObject {
   Q_INVOKABLE void activateRow(int row);
   Q_INVOKABLE void openDisk();
 
-  // Reads the model again (every group change calls it; tests and the page after a clock
-  // boundary may too).
-  Q_INVOKABLE void refresh();
+  // Reads the model again (every group change calls it; tests may too).
+  void refresh();
 
  signals:
-  void modelChanged();
   void metricsChanged();
   void changed();
 
@@ -177,7 +175,6 @@ class OverviewViewModel : public QObject {
   Date now() const;
   void watch();
 
-  QPointer<AppModel> model_;
   double width_ = 1180 - 248;
   double height_ = 780;
   OverviewMetrics metrics_ = overviewMetrics(width_, height_);

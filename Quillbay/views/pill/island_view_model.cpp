@@ -6,7 +6,7 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/base/launch_options.h"
 #include "Quillbay/views/date_text.h"
-#include "Quillbay/views/history/history_rows.h"
+#include "Quillbay/views/history/history_rules.h"
 #include "core/platform/clock.h"
 
 namespace quillbay {

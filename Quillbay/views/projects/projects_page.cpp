@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "Quillbay/views/relative_date.h"
-#include "Quillbay/views/overview/summary_rows.h"
+#include "Quillbay/views/overview/overview_rules.h"
 #include "core/vocabulary/byte_format.h"
 #include "core/scan/item_labels.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Quillbay/model/activity_log.h"
-#include "Quillbay/views/history/history_rows.h"
+#include "Quillbay/views/history/history_rules.h"
 #include "core/disk/space_forecast.h"
 #include "core/platform/dates.h"
 #include "core/platform/volume_status.h"
@@ -57,7 +57,7 @@ bool panelFoxHappy(const StatusPanelState& state, Date now);
 QString panelTidyTitle(bool hasFindings);
 
 // An activity line's symbol and tint are the history page's (activitySymbol,
-// activityIsWarning in history_rows.h), shared with the pill.
+// activityIsWarning in history_rules.h), shared with the pill.
 // The panel lists the first five log lines, the pill's expanded panel the first two.
 constexpr int kPanelActivityRows = 5;
 

@@ -9,7 +9,7 @@
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/views/date_text.h"
-#include "Quillbay/views/history/history_rows.h"
+#include "Quillbay/views/history/history_rules.h"
 #include "core/platform/clock.h"
 
 namespace quillbay {

@@ -7,8 +7,10 @@
 
 namespace quillbay {
 
-WelcomeViewModel::WelcomeViewModel(QObject* parent)
-    : QObject(parent), hasAccess_(Access::hasFullDiskAccess()), card_(accessCard(hasAccess_)) {
+WelcomeViewModel::WelcomeViewModel(AppModel& model, QObject* parent)
+    : PageViewModel(model, parent),
+      hasAccess_(Access::hasFullDiskAccess()),
+      card_(accessCard(hasAccess_)) {
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
       if (s == Qt::ApplicationActive) refreshAccess();
@@ -16,32 +18,21 @@ WelcomeViewModel::WelcomeViewModel(QObject* parent)
   }
 }
 
-void WelcomeViewModel::setModel(AppModel* model) {
-  if (model_ == model) return;
-  model_ = model;
-  emit modelChanged();
-}
-
-void WelcomeViewModel::markWelcomed() {
-  platform::DefaultsStore::standard().set("welcomed", true);
-}
-
 void WelcomeViewModel::dismiss() {
-  markWelcomed();
-  if (model_) model_->dismissWelcome();
+  platform::DefaultsStore::standard().set("welcomed", true);
+  model().dismissWelcome();
 }
 
 void WelcomeViewModel::startFirstScan() {
   // Once the welcome is away (it fades for a moment), a second press starts nothing.
-  if (model_ && !model_->navigation().showWelcome()) return;
+  if (!model().navigation().showWelcome()) return;
   dismiss();
-  if (!model_) return;
-  model_->startScan();
+  model().startScan();
   emit scanRequested();
 }
 
 void WelcomeViewModel::notNow() {
-  if (model_ && !model_->navigation().showWelcome()) return;
+  if (!model().navigation().showWelcome()) return;
   dismiss();
 }
 

@@ -131,8 +131,7 @@ TEST_F(ModelFixture, DemoSessionReviewsListTheRecentSessions) {
 TEST_F(ModelFixture, TheOverviewShowsTheSessionsRowOnceThereAreReviews) {
   launchWith({"--demo"});
   start();
-  OverviewViewModel overview;
-  overview.setModel(model.get());
+  OverviewViewModel overview(*model);
   auto ids = [&] {
     std::vector<SummaryRow::Id> found;
     for (const auto& row : overview.summaryRows()->rows()) found.push_back(row.id);

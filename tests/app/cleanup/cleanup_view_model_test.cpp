@@ -4,7 +4,6 @@
 
 #include <QSignalSpy>
 
-#include "Quillbay/views/cleanup/finding_row_model.h"
 #include "Quillbay/views/components/tidy_bar_view_model.h"
 #include "tests/app/support/finding_builders.h"
 #include "tests/app/support/model_fixture.h"
@@ -81,19 +80,19 @@ TEST_F(CleanupViewModelTest, PageStateAndRescanFollowTheScanPhase) {
   start();
   CleanupViewModel view(*model);
   QSignalSpy changed(&view, &CleanupViewModel::changed);
-  EXPECT_EQ(view.pageState(), "firstRun");
+  EXPECT_EQ(view.face(), CleanupViewModel::FirstRun);
   EXPECT_FALSE(view.hasFindings());
   EXPECT_TRUE(view.firstRunMessage().startsWith("Quillbay checks 41 places"));
 
   model->scan().setScanPhase(Phase::running(std::nullopt, "Looking for caches"));
-  EXPECT_EQ(view.pageState(), "progress");
+  EXPECT_EQ(view.face(), CleanupViewModel::Progress);
   EXPECT_EQ(view.progressValue(), 0);
   EXPECT_EQ(view.progressLabel(), "Looking for caches");
   EXPECT_TRUE(view.scanning());
   EXPECT_EQ(view.subtitle(), "Sizes are real disk usage, not file lengths");
 
   fill();
-  EXPECT_EQ(view.pageState(), "list");  // the old findings stay while a rescan runs
+  EXPECT_EQ(view.face(), CleanupViewModel::List);  // the old findings stay while a rescan runs
   EXPECT_TRUE(view.hasFindings());
   model->scan().setScanPhase(Phase::done(services.now()));
   EXPECT_FALSE(view.scanning());
@@ -101,52 +100,25 @@ TEST_F(CleanupViewModelTest, PageStateAndRescanFollowTheScanPhase) {
   EXPECT_GE(changed.count(), 3);
 }
 
-TEST_F(CleanupViewModelTest, FindingRowFollowsTicksExpansionAndTheFindingsList) {
+TEST_F(CleanupViewModelTest, AFilterChoiceBecomesTheModelsFilter) {
   start();
   fill();
-  FindingRowModel row(*model);
-  row.setFindingId("agent");
-  ASSERT_TRUE(row.found());
-  EXPECT_EQ(row.title(), "Title of agent");
-  EXPECT_EQ(row.category(), "ai");
-  EXPECT_EQ(row.whyRecipe(), "agent");
-  EXPECT_EQ(row.itemsModel()->count(), 2);
-  EXPECT_EQ(row.explainers().size(), 3u);
-  EXPECT_EQ(row.tickState(), QVariant(false));
-
-  QSignalSpy ticks(&row, &FindingRowModel::tickChanged);
-  QSignalSpy itemData(row.itemsModel(), &QAbstractItemModel::dataChanged);
-  row.toggleItem("/agent/0");
-  EXPECT_TRUE(row.tickState().isNull());  // partly ticked
-  EXPECT_EQ(ticks.count(), 1);
-  EXPECT_EQ(itemData.count(), 1);
-  EXPECT_TRUE(
-      row.itemsModel()->data(row.itemsModel()->index(0), FindingItemsModel::TickedRole).toBool());
-  row.toggleFinding();
-  EXPECT_EQ(row.tickState(), QVariant(true));
-  row.toggleFinding();
-  EXPECT_EQ(row.tickState(), QVariant(false));
-
-  EXPECT_FALSE(row.expanded());
-  row.toggleExpanded();
-  EXPECT_TRUE(row.expanded());
-  FindingRowModel sameRecipe(*model);  // another page's row of the same recipe
-  sameRecipe.setFindingId("agent");
-  EXPECT_TRUE(sameRecipe.expanded());
-  row.toggleExpanded();
-  EXPECT_FALSE(sameRecipe.expanded());
-
-  FindingRowModel held(*model);
-  held.setFindingId("held");
-  EXPECT_FALSE(held.actionable());
-  EXPECT_TRUE(held.blocked());
-  EXPECT_EQ(held.subtitle(), "Quit Editor to clean this");
-  ASSERT_EQ(held.quitButtons().size(), 1u);
-  EXPECT_EQ(held.quitButtons()[0].title, "Quit Editor");
-
-  model->scan().setFindings({});
-  EXPECT_FALSE(row.found());
-  EXPECT_EQ(row.itemsModel()->count(), 0);
+  CleanupViewModel view(*model);
+  const auto chosen = [&] {
+    std::vector<bool> out;
+    for (const auto& choice : view.filters()) out.push_back(choice.chosen);
+    return out;
+  };
+  EXPECT_EQ(chosen(), (std::vector<bool>{true, false, false}));
+  view.chooseFilter(2);
+  EXPECT_EQ(model->navigation().cleanupFilter(), Safety::review);
+  EXPECT_EQ(chosen(), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(view.rows().front().title, "Files & Trash");
+  view.chooseFilter(3);  // no such choice: nothing changes
+  EXPECT_EQ(model->navigation().cleanupFilter(), Safety::review);
+  view.chooseFilter(0);
+  EXPECT_EQ(model->navigation().cleanupFilter(), std::nullopt);
+  EXPECT_EQ(chosen(), (std::vector<bool>{true, false, false}));
 }
 
 TEST_F(CleanupViewModelTest, TidyBarCountsActionableTicksAndSelectsSafeOnly) {

@@ -1,4 +1,4 @@
-// The history page's adapter in demo mode: the page shows the demo Trash entries with their
+// The history page's view model in demo mode: the page shows the demo Trash entries with their
 // total, a put-back drops the row at once and logs the demo notice, and the subtitle and
 // empty state follow the model's lists.
 #include "Quillbay/views/history/history_view_model.h"
@@ -14,8 +14,7 @@ class HistoryViewModelTest : public ModelFixture {};
 TEST_F(HistoryViewModelTest, DemoTrashRowsTotalAndPutBack) {
   launchWith({"--demo"});
   start();
-  HistoryViewModel view;
-  view.setModel(model.get());
+  HistoryViewModel view(*model);
   view.appeared();
   ASSERT_EQ(view.trash().size(), 2u);
   EXPECT_EQ(view.trash()[0].label, "Figma-124.dmg");
@@ -25,6 +24,7 @@ TEST_F(HistoryViewModelTest, DemoTrashRowsTotalAndPutBack) {
   EXPECT_EQ(view.trashHeader(), "715 MB \u00b7 freed for good when you empty the Trash");
   EXPECT_TRUE(view.showTrash());
   EXPECT_FALSE(view.empty());
+  EXPECT_EQ(view.face(), HistoryViewModel::Entries);
 
   view.putBack(view.trash()[0].id);
   ASSERT_EQ(view.trash().size(), 1u);
@@ -36,12 +36,12 @@ TEST_F(HistoryViewModelTest, DemoTrashRowsTotalAndPutBack) {
 
 TEST_F(HistoryViewModelTest, EmptyUntilAnyListHasAnElement) {
   start();
-  HistoryViewModel view;
-  view.setModel(model.get());
+  HistoryViewModel view(*model);
   const bool startsEmpty = model->log()->entries().empty() && model->clean().reports().empty();
   EXPECT_EQ(view.empty(), startsEmpty);
   model->log()->add(ActivityEntry::Kind::info, "Scan started");
   EXPECT_FALSE(view.empty());
+  EXPECT_EQ(view.face(), HistoryViewModel::Entries);
   EXPECT_EQ(view.subtitle(),
             "Nothing cleaned yet \u2014 every scan, clean and move to the Trash shows up here");
   ASSERT_FALSE(view.activity().empty());

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <memory>
 
 #include "Quillbay/views/components/ledger_layout.h"
 #include "Quillbay/views/components/ledger_strip_model.h"
 #include "Quillbay/views/mnemonic_text.h"
 #include "Quillbay/views/view_text.h"
-#include "Quillbay/views/welcome/welcome_view_model.h"
-#include "core/platform/defaults.h"
 #include "tests/app/support/finding_builders.h"
 #include "tests/app/support/model_fixture.h"
 
@@ -24,7 +23,7 @@ class OverviewViewModelTest : public testing::ModelFixture {
   void SetUp() override {
     services.setFree(400'000'000'000);
     start();
-    view.setModel(model.get());
+    view = std::make_unique<OverviewViewModel>(*model);
   }
 
   // One safe finding (cache, 3 GB in two items) and one to review (1 GB).
@@ -34,51 +33,51 @@ class OverviewViewModelTest : public testing::ModelFixture {
          findingOf(recipeOf("logs", RecipeCategory::files, Safety::review), {1'000'000'000})});
   }
 
-  OverviewViewModel view;
+  std::unique_ptr<OverviewViewModel> view;
 };
 
 TEST_F(OverviewViewModelTest, BeforeAnyScanTheRowOffersTheFirstScanAndTheTiles) {
-  EXPECT_EQ(view.controlsShape(), "firstScan");
-  EXPECT_EQ(view.orbTitle(), "Scan");
-  EXPECT_FALSE(view.hasResults());
-  EXPECT_EQ(view.headline(), "Plenty of room.");
-  EXPECT_EQ(view.featureTiles()->rowCount(), 3);
-  EXPECT_EQ(view.orbitProgress(), -1);
+  EXPECT_EQ(view->face(), OverviewViewModel::FirstScan);
+  EXPECT_EQ(view->orbTitle(), "Scan");
+  EXPECT_FALSE(view->hasResults());
+  EXPECT_EQ(view->headline(), "Plenty of room.");
+  EXPECT_EQ(view->featureTiles()->rowCount(), 3);
+  EXPECT_EQ(view->orbitProgress(), -1);
 }
 
 TEST_F(OverviewViewModelTest, FindingsBringTheRowsAndTheTidyButtonFollowsTheTicks) {
-  QSignalSpy changed(&view, &OverviewViewModel::changed);
+  QSignalSpy changed(view.get(), &OverviewViewModel::changed);
   giveFindings();
   EXPECT_GE(changed.count(), 1);
-  EXPECT_TRUE(view.hasResults());
-  EXPECT_EQ(view.controlsShape(), "results");
-  ASSERT_EQ(view.summaryRows()->rowCount(), 4);  // safe, review, build output, growth
-  EXPECT_EQ(view.summaryRows()->rows()[0].bytes, 3'000'000'000);
+  EXPECT_TRUE(view->hasResults());
+  EXPECT_EQ(view->face(), OverviewViewModel::Results);
+  ASSERT_EQ(view->summaryRows()->rowCount(), 4);  // safe, review, build output, growth
+  EXPECT_EQ(view->summaryRows()->rows()[0].bytes, 3'000'000'000);
 
-  EXPECT_EQ(view.tidyText(), "");
-  EXPECT_TRUE(view.letMeLookProminent());
+  EXPECT_EQ(view->tidyText(), "");
+  EXPECT_TRUE(view->letMeLookProminent());
   model->toggleItem("/cache/0");
-  EXPECT_EQ(view.tidyText(), "Tidy the safe ones · " + bytesText(2'000'000'000));
-  EXPECT_FALSE(view.letMeLookProminent());
+  EXPECT_EQ(view->tidyText(), "Tidy the safe ones · " + bytesText(2'000'000'000));
+  EXPECT_FALSE(view->letMeLookProminent());
   // An item of the review finding is not safe: it adds nothing.
   model->toggleItem("/logs/0");
-  EXPECT_EQ(view.tidyText(), "Tidy the safe ones · " + bytesText(2'000'000'000));
+  EXPECT_EQ(view->tidyText(), "Tidy the safe ones · " + bytesText(2'000'000'000));
 }
 
 TEST_F(OverviewViewModelTest, RowsKeepTheirDelegatesWhileOnlyTheirFiguresChange) {
   giveFindings();
-  QSignalSpy reset(view.summaryRows(), &QAbstractItemModel::modelReset);
-  QSignalSpy data(view.summaryRows(), &QAbstractItemModel::dataChanged);
+  QSignalSpy reset(view->summaryRows(), &QAbstractItemModel::modelReset);
+  QSignalSpy data(view->summaryRows(), &QAbstractItemModel::dataChanged);
   model->scan().setScanPhase(Phase::running(0.2, "Looking for caches"));
-  EXPECT_TRUE(view.summaryRows()->rows()[0].loading);
+  EXPECT_TRUE(view->summaryRows()->rows()[0].loading);
   model->scan().setScanPhase(Phase::done(services.now()));
-  EXPECT_FALSE(view.summaryRows()->rows()[0].loading);
+  EXPECT_FALSE(view->summaryRows()->rows()[0].loading);
   EXPECT_EQ(reset.count(), 0);
   EXPECT_GE(data.count(), 2);
   // An AI finding adds the AI workspace row: the set of rows changed.
   model->scan().setFindings({findingOf(recipeOf("agent", RecipeCategory::ai), {5'000})});
   EXPECT_EQ(reset.count(), 1);
-  EXPECT_EQ(view.summaryRows()->rows()[2].title, "AI workspace");
+  EXPECT_EQ(view->summaryRows()->rows()[2].title, "AI workspace");
 }
 
 TEST_F(OverviewViewModelTest, RowActionsSetTheFilterBeforeThePage) {
@@ -100,93 +99,58 @@ TEST_F(OverviewViewModelTest, RowActionsSetTheFilterBeforeThePage) {
     auto connection = QObject::connect(&model->navigation(), &NavigationState::sectionChanged, [&] {
       filterAtPageChange = model->navigation().cleanupFilter();
     });
-    view.activateRow(c.row);
+    view->activateRow(c.row);
     QObject::disconnect(connection);
     EXPECT_EQ(model->navigation().section(), c.page) << c.row;
     EXPECT_EQ(filterAtPageChange, c.filter) << c.row;
   }
-  view.activateRow(9);  // no such row: nothing happens
+  view->activateRow(9);  // no such row: nothing happens
   EXPECT_EQ(model->navigation().section(), Page::growth);
 }
 
 TEST_F(OverviewViewModelTest, LetMeLookClearsTheFilterAndReturnsToTheLastTidyPage) {
   giveFindings();
   model->navigation().setCleanupFilter(Safety::review);
-  view.letMeLook();
+  view->letMeLook();
   EXPECT_EQ(model->navigation().section(), Page::cleanup);
   EXPECT_EQ(model->navigation().cleanupFilter(), std::nullopt);
 
   model->navigation().setSection(Page::apps);
   model->navigation().setSection(Page::overview);
-  view.letMeLook();
+  view->letMeLook();
   EXPECT_EQ(model->navigation().section(), Page::apps);
 }
 
 TEST_F(OverviewViewModelTest, StopAndTidyActOnlyWhileTheirButtonsShow) {
   giveFindings();
-  view.tidy();  // nothing ticked: no clean sheet
+  view->tidy();  // nothing ticked: no clean sheet
   EXPECT_FALSE(model->clean().showCleanSheet());
 
   // A clean makes the model busy, but a clean cannot be stopped from the overview.
   model->clean().setCleanPhase(Phase::running(0.5, "Moving to the Trash"));
-  EXPECT_EQ(view.controlsShape(), "busy");
-  EXPECT_EQ(view.orbTitle(), "50%");
-  EXPECT_FALSE(view.showsStop());
-  view.stopScan();
+  EXPECT_EQ(view->face(), OverviewViewModel::Busy);
+  EXPECT_EQ(view->orbTitle(), "50%");
+  EXPECT_FALSE(view->showsStop());
+  view->stopScan();
   EXPECT_TRUE(model->clean().cleanPhase().isRunning());
-  EXPECT_EQ(view.headline(), "Making room.");
+  EXPECT_EQ(view->headline(), "Making room.");
 }
 
 TEST_F(OverviewViewModelTest, MetricsFollowThePageSize) {
-  view.setPageWidth(900);
-  view.setPageHeight(720);
-  EXPECT_FALSE(view.compact());
-  EXPECT_EQ(view.sphereSize(), 364);
-  view.setPageWidth(879);
-  EXPECT_TRUE(view.compact());
+  view->setPageWidth(900);
+  view->setPageHeight(720);
+  EXPECT_FALSE(view->compact());
+  EXPECT_EQ(view->sphereSize(), 364);
+  view->setPageWidth(879);
+  EXPECT_TRUE(view->compact());
 }
 
-// --- the welcome ---------------------------------------------------------------------
+// --- the access banner ---------------------------------------------------------------
 
-bool welcomedStored() {
-  auto stored = platform::DefaultsStore::standard().object("welcomed");
-  return stored && stored->is_boolean() && stored->get<bool>();
-}
-
-TEST_F(OverviewViewModelTest, NotNowWritesWelcomedAndStartsNothing) {
-  model->navigation().setShowWelcome(true);
-  WelcomeViewModel welcome;
-  welcome.setModel(model.get());
-  welcome.notNow();
-  EXPECT_TRUE(welcomedStored());
-  EXPECT_FALSE(model->navigation().showWelcome());
-  EXPECT_FALSE(model->isBusy());
-  EXPECT_EQ(model->scan().scanPhase().kind, Phase::Kind::idle);
-}
-
-TEST_F(OverviewViewModelTest, StartMyFirstScanWritesWelcomedThenScans) {
-  model->navigation().setShowWelcome(true);
-  WelcomeViewModel welcome;
-  welcome.setModel(model.get());
-  welcome.startFirstScan();
-  EXPECT_TRUE(welcomedStored());
-  EXPECT_FALSE(model->navigation().showWelcome());
-  EXPECT_TRUE(model->scan().scanPhase().isRunning());
-  model->stopScan();
-}
-
-TEST_F(OverviewViewModelTest, WelcomeShowsAccessOnLinux) {
-  WelcomeViewModel welcome;
-  EXPECT_TRUE(welcome.hasAccess());
-  EXPECT_EQ(welcome.accessTitle(), "Every folder can be measured");
-}
-
-TEST_F(OverviewViewModelTest, WelcomeWithoutAccessUnderNoFda) {
+TEST_F(OverviewViewModelTest, AccessBannerShowsOnlyWithoutAccess) {
+  EXPECT_FALSE(view->showsAccessBanner());
   launchWith({"--no-fda"});
-  WelcomeViewModel welcome;
-  EXPECT_FALSE(welcome.hasAccess());
-  EXPECT_EQ(welcome.accessTitle(), "Some folders can't be measured");
-  EXPECT_TRUE(view.showsAccessBanner());
+  EXPECT_TRUE(view->showsAccessBanner());
 }
 
 // --- the ledger strip ----------------------------------------------------------------

@@ -22,6 +22,11 @@ TestCase {
         TidyBar { width: 900 }
     }
 
+    Component {
+        id: revealComponent
+        RevealButton { path: "/tmp" }
+    }
+
     function test_withoutFindingsThePageOffersTheFirstScanAndNoTidyBar() {
         var page = createTemporaryObject(pageComponent, this)
         verify(findChild(page, "cleanupEmpty").visible)
@@ -35,5 +40,10 @@ TestCase {
         compare(bar.reviewEnabled, false)
         compare(findChild(bar, "reviewTidy").enabled, false)
         verify(findChild(bar, "selectSafeOnly").enabled)
+    }
+
+    function test_anItemsRevealButtonSaysShowInFiles() {
+        var button = createTemporaryObject(revealComponent, this)
+        compare(button.help, "Show in Files")
     }
 }

@@ -93,6 +93,21 @@ TestCase {
         compare(spy.count, 1)
     }
 
+    function test_welcomeTextsNameTheComputerNotTheMac() {
+        App.navigation.showWelcome = true
+        var loader = createTemporaryObject(welcomeComponent, testCase)
+        tryVerify(function() { return loader.status === Loader.Ready })
+        compare(findChild(loader.item, "welcomeHeadline").text, "Let's make some room.")
+        compare(findChild(loader.item, "welcomeText").text,
+                "Quillbay finds what your computer can safely let go of, explains every item, and "
+                + "checks how much space really came back. Nothing is removed until you say so.")
+    }
+
+    function test_accessBannerText() {
+        compare(findChild(page(), "accessBannerText").text,
+                "Some private folders are skipped — Quillbay can't read them.")
+    }
+
     // --- the page's keys ------------------------------------------------------------
 
     function test_escapeStops_data() {

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "core/vocabulary/byte_format.h"
+#include "tests/app/support/space_nodes.h"
 
 namespace quillbay {
 namespace {
 
-SpaceNode folder(std::string path, std::int64_t bytes, std::vector<SpaceNode> children = {}) {
-  return {std::move(path), bytes, std::move(children)};
-}
+using test::folder;
 
 TEST(SpaceTabs, StoredTextsAndTheFallbackToTheMap) {
   struct Case {

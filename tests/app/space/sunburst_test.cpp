@@ -12,6 +12,7 @@
 #include "Quillbay/views/space/sunburst_item.h"
 #include "Quillbay/views/space/sunburst_layout.h"
 #include "core/vocabulary/byte_format.h"
+#include "tests/app/support/space_nodes.h"
 
 namespace quillbay {
 namespace {
@@ -20,9 +21,7 @@ constexpr double kPi = std::numbers::pi;
 // 212 × 212 gives r = 100 around (106, 106): r0 34, r1 66, r2 69, r3 100.
 const QSizeF kChart(212, 212);
 
-SpaceNode folder(std::string path, std::int64_t bytes, std::vector<SpaceNode> children = {}) {
-  return {std::move(path), bytes, std::move(children)};
-}
+using test::folder;
 
 // The point at `radius` from the chart's centre, `angle` clockwise from 12 o'clock.
 QPointF at(double radius, double angle) {

@@ -1,9 +1,10 @@
-#include "Quillbay/views/cleanup/finding_row.h"
-#include "Quillbay/views/view_text.h"
+#include "Quillbay/views/cleanup/finding_row_rules.h"
 
 #include <QStringList>
 #include <algorithm>
 
+#include "Quillbay/views/relative_date.h"
+#include "Quillbay/views/view_text.h"
 #include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
@@ -89,6 +90,17 @@ std::optional<bool> selectionState(const Finding& finding, const std::set<std::s
 std::optional<std::string> whyRecipe(const Finding& finding) {
   if (finding.recipe.category != RecipeCategory::ai) return std::nullopt;
   return finding.recipe.id;
+}
+
+ItemRowTexts itemRowTexts(const FindingItem& item, Date now) {
+  ItemRowTexts texts;
+  texts.label = QString::fromStdString(item.label);
+  if (item.detail) texts.detail = QString::fromStdString(*item.detail);
+  // Not clamped: an item dated in the future reads as the formatter words it.
+  if (item.modified) texts.age = relativeDate(*item.modified, now);
+  texts.size = QString::fromStdString(ByteFormat::string(item.bytes));
+  texts.canReveal = item.url.has_value();
+  return texts;
 }
 
 }  // namespace quillbay

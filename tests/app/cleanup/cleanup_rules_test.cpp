@@ -1,4 +1,4 @@
-#include "Quillbay/views/cleanup/cleanup_sections.h"
+#include "Quillbay/views/cleanup/cleanup_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +129,59 @@ TEST(CleanupPage, FirstRunMessageAndProgressValue) {
   EXPECT_EQ(cleanupProgressValue(Phase::running(std::nullopt, "x")), 0.0);
   EXPECT_EQ(cleanupProgressValue(Phase::running(0.25, "x")), 0.25);
   EXPECT_EQ(cleanupProgressValue(Phase::idle()), 0.0);
+}
+
+TEST(CleanupRows, CaptionsFindingsAndTheNotMeasuredBlockWithTheirGaps) {
+  using C = RecipeCategory;
+  const std::vector<Finding> findings = {
+      findingOf(recipeOf("dev.a", C::developer), {100}),
+      findingOf(recipeOf("dev.b", C::developer), {300}),
+      findingOf(recipeOf("gone", C::apps, Safety::review), {}, {}, "Docker isn't running"),
+  };
+  struct Case {
+    const char* behaviour;
+    std::vector<Finding> findings;
+    std::optional<Safety> filter;
+    std::vector<CleanupRow> rows;
+  } cases[] = {
+      {"nothing found", {}, std::nullopt, {}},
+      {"a section, largest first, then the unmeasured",
+       findings,
+       std::nullopt,
+       {{"section", "Developer", "", "", "", 26},
+        {"finding", "Title of dev.b", "dev.b", "symbol.dev.b", "", 10},
+        {"finding", "Title of dev.a", "dev.a", "symbol.dev.a", "", 8},
+        {"notMeasuredTitle", "Not measured", "", "", "", 26},
+        {"notMeasured", "Title of gone", "gone", "symbol.gone", "Docker isn't running", 6}}},
+      {"only the unmeasured pass the filter",
+       findings,
+       Safety::review,
+       {{"notMeasuredTitle", "Not measured", "", "", "", 26},
+        {"notMeasured", "Title of gone", "gone", "symbol.gone", "Docker isn't running", 6}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cleanupRows(c.findings, c.filter), c.rows) << c.behaviour;
+}
+
+TEST(CleanupFilterChoices, ThreeChoicesTheCurrentOneChosen) {
+  struct Case {
+    std::optional<Safety> current;
+    std::vector<bool> chosen;
+  } cases[] = {{std::nullopt, {true, false, false}},
+               {Safety::safe, {false, true, false}},
+               {Safety::review, {false, false, true}}};
+  for (const auto& c : cases) {
+    const auto choices = cleanupFilterChoices(c.current);
+    ASSERT_EQ(choices.size(), 3u);
+    EXPECT_EQ(choices[0].title, "All");
+    EXPECT_EQ(choices[0].filter, std::nullopt);
+    EXPECT_EQ(choices[1].title, "Safe");
+    EXPECT_EQ(choices[1].filter, Safety::safe);
+    EXPECT_EQ(choices[2].title, "Check first");
+    EXPECT_EQ(choices[2].filter, Safety::review);
+    std::vector<bool> chosen;
+    for (const auto& choice : choices) chosen.push_back(choice.chosen);
+    EXPECT_EQ(chosen, c.chosen);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "Quillbay/views/growth/growth_page.h"
+#include "Quillbay/views/growth/growth_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +93,32 @@ TEST(GrowthRows, BarsSymbolsAndTexts) {
 
   // A list whose every change is 0 shows empty bars rather than dividing by 0.
   EXPECT_DOUBLE_EQ(growthRow(entries[2], growthMaxDelta({entries[2]}), "/h").fraction, 0);
+}
+
+TEST(GrowthListRows, EachEntryInOrderMeasuredAgainstTheListsLargestChange) {
+  struct Case {
+    const char* behaviour;
+    std::vector<GrowthEntry> entries;
+    std::vector<double> fractions;
+  } cases[] = {
+      {"no entries", {}, {}},
+      {"the largest fills its bar",
+       {{"/h/a", 0, 4'000'000'000}, {"/h/b", 1'000'000'000, 2'000'000'000}},
+       {1, 0.25}},
+      {"a shrinking folder counts by its size",
+       {{"/h/a", 1'000'000'000, 2'000'000'000}, {"/h/b", 6'000'000'000, 2'000'000'000}},
+       {0.25, 1}},
+      {"nothing changed", {{"/h/a", 7, 7}}, {0}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<GrowthListRow> rows = growthListRows(c.entries, "/h");
+    ASSERT_EQ(rows.size(), c.fractions.size()) << c.behaviour;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_DOUBLE_EQ(rows[i].view.fraction, c.fractions[i]) << c.behaviour << " " << i;
+      EXPECT_EQ(rows[i].fullPath.toStdString(), c.entries[i].path) << c.behaviour;
+      EXPECT_EQ(rows[i].view, growthRow(c.entries[i], growthMaxDelta(c.entries), "/h"));
+    }
+  }
 }
 
 }  // namespace

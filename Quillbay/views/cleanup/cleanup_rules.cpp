@@ -1,9 +1,10 @@
-#include "Quillbay/views/cleanup/cleanup_sections.h"
+#include "Quillbay/views/cleanup/cleanup_rules.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
+#include "Quillbay/base/qt_text.h"
 #include "Quillbay/views/relative_date.h"
 
 namespace quillbay {
@@ -12,6 +13,9 @@ namespace {
 bool passes(const Finding& finding, std::optional<Safety> filter) {
   return !filter || finding.recipe.safety == *filter;
 }
+
+// Between the header, the sections and the "Not measured" block.
+constexpr int kBlockGap = 26;
 
 }  // namespace
 
@@ -61,6 +65,48 @@ std::vector<CleanupSection> cleanupSections(std::span<const Finding> findings,
                    std::move(rows)});
   }
   return out;
+}
+
+std::vector<CleanupRow> cleanupRows(std::span<const Finding> findings,
+                                    std::optional<Safety> filter) {
+  std::vector<CleanupRow> rows;
+  for (const auto& section : cleanupSections(findings, filter)) {
+    rows.push_back({QStringLiteral("section"), section.title, {}, {}, {}, kBlockGap});
+    for (std::size_t index : section.rows) {
+      const Finding& finding = findings[index];
+      bool first = rows.back().kind == QLatin1String("section");
+      rows.push_back({QStringLiteral("finding"),
+                      qtText(finding.recipe.title),
+                      qtText(finding.id()),
+                      qtText(finding.recipe.symbol),
+                      {},
+                      first ? 10 : 8});
+    }
+  }
+  auto unmeasured = notMeasuredFindings(findings, filter);
+  if (!unmeasured.empty()) {
+    rows.push_back({QStringLiteral("notMeasuredTitle"),
+                    QStringLiteral("Not measured"),
+                    {},
+                    {},
+                    {},
+                    kBlockGap});
+    for (std::size_t index : unmeasured) {
+      const Finding& finding = findings[index];
+      rows.push_back({QStringLiteral("notMeasured"), qtText(finding.recipe.title),
+                      qtText(finding.id()), qtText(finding.recipe.symbol),
+                      qtText(finding.unavailableReason.value_or("")), 6});
+    }
+  }
+  return rows;
+}
+
+std::vector<CleanupFilterChoice> cleanupFilterChoices(std::optional<Safety> current) {
+  std::vector<CleanupFilterChoice> choices{{QStringLiteral("All"), std::nullopt},
+                                           {QStringLiteral("Safe"), Safety::safe},
+                                           {QStringLiteral("Check first"), Safety::review}};
+  for (auto& choice : choices) choice.chosen = choice.filter == current;
+  return choices;
 }
 
 CleanupPageState cleanupPageState(bool hasFindings, const Phase& scanPhase) {

@@ -1,5 +1,6 @@
 // The growth page's rules: the subtitle, whether the introduction or the lists show, which
-// lists and cards appear, the measure button's text and each row's symbol, bar and texts.
+// lists and cards appear, the measure button's text and the rows of a list with each row's
+// symbol, bar and texts.
 // Pure functions of plain values; any thread.
 #pragma once
 
@@ -56,5 +57,17 @@ struct GrowthRowView {
   bool operator==(const GrowthRowView&) const = default;
 };
 GrowthRowView growthRow(const GrowthEntry& entry, double maxDelta, const std::string& home);
+
+// A row of the "Grew" or "Shrank" list: what it shows and the folder it stands for.
+struct GrowthListRow {
+  GrowthRowView view;
+  QString fullPath;
+
+  bool operator==(const GrowthListRow&) const = default;
+};
+
+// The rows of one list, in its order, their bars measured against the list's largest change.
+std::vector<GrowthListRow> growthListRows(const std::vector<GrowthEntry>& entries,
+                                          const std::string& home);
 
 }  // namespace quillbay

@@ -1,4 +1,4 @@
-#include "Quillbay/views/cleanup/finding_row_model.h"
+#include "Quillbay/views/cleanup/finding_row_view_model.h"
 
 #include <QPointer>
 
@@ -6,7 +6,6 @@
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/base/qt_text.h"
 #include "Quillbay/base/scheduler.h"
-#include "Quillbay/views/cleanup/item_row.h"
 #include "core/platform/proc.h"
 #include "core/platform/running_apps.h"
 
@@ -96,28 +95,25 @@ void FindingItemsModel::ticksChanged() {
   emit dataChanged(index(0), index(count() - 1), {TickedRole});
 }
 
-// --- FindingRowModel ------------------------------------------------------------------
+// --- FindingRowViewModel ------------------------------------------------------------------
 
-FindingRowModel::FindingRowModel(QObject* parent) : FindingRowModel(AppModel::forQml(), parent) {}
-
-FindingRowModel::FindingRowModel(AppModel& model, QObject* parent)
-    : QObject(parent),
-      model_(model),
+FindingRowViewModel::FindingRowViewModel(AppModel& model, QObject* parent)
+    : PageViewModel(model, parent),
       explainersList_([this]() -> const std::vector<Explainer>& { return explainers_; },
                       explainerRoles(), this),
       quitButtonsList_([this]() -> const std::vector<QuitButton>& { return quitButtons_; },
                        quitButtonRoles(), this),
       items_(model, this) {
-  connect(&model_.scan(), &ScanState::findingsChanged, this, &FindingRowModel::refresh);
-  connect(&model_.clean(), &CleanState::selectedChanged, this, [this] {
+  connect(&model.scan(), &ScanState::findingsChanged, this, &FindingRowViewModel::refresh);
+  connect(&model.clean(), &CleanState::selectedChanged, this, [this] {
     items_.ticksChanged();
     emit tickChanged();
   });
-  connect(&model_.navigation(), &NavigationState::expandedChanged, this,
-          &FindingRowModel::expandedChanged);
+  connect(&model.navigation(), &NavigationState::expandedChanged, this,
+          &FindingRowViewModel::expandedChanged);
 }
 
-void FindingRowModel::setFindingId(const QString& id) {
+void FindingRowViewModel::setFindingId(const QString& id) {
   if (id == findingId_) return;
   findingId_ = id;
   emit findingIdChanged();
@@ -125,10 +121,10 @@ void FindingRowModel::setFindingId(const QString& id) {
   emit expandedChanged();
 }
 
-void FindingRowModel::refresh() {
+void FindingRowViewModel::refresh() {
   finding_.reset();
   std::string id = findingId_.toStdString();
-  for (const auto& finding : model_.scan().findings()) {
+  for (const auto& finding : model().scan().findings()) {
     if (finding.id() == id) {
       finding_ = finding;
       break;
@@ -151,92 +147,92 @@ void FindingRowModel::refresh() {
   emit tickChanged();
 }
 
-QString FindingRowModel::title() const {
+QString FindingRowViewModel::title() const {
   return finding_ ? qtText(finding_->recipe.title) : QString();
 }
 
-QString FindingRowModel::symbol() const {
+QString FindingRowViewModel::symbol() const {
   return finding_ ? qtText(finding_->recipe.symbol) : QString();
 }
 
-QString FindingRowModel::category() const {
+QString FindingRowViewModel::category() const {
   return finding_ ? qtText(toString(finding_->recipe.category)) : QString();
 }
 
-QString FindingRowModel::safety() const {
+QString FindingRowViewModel::safety() const {
   return finding_ ? qtText(toString(finding_->recipe.safety)) : QStringLiteral("safe");
 }
 
-QString FindingRowModel::subtitle() const {
+QString FindingRowViewModel::subtitle() const {
   return finding_ ? findingSubtitle(*finding_) : QString();
 }
 
-bool FindingRowModel::blocked() const {
+bool FindingRowViewModel::blocked() const {
   return finding_ && !finding_->blockedBy.empty();
 }
 
-bool FindingRowModel::actionable() const {
+bool FindingRowViewModel::actionable() const {
   return finding_ && finding_->isActionable();
 }
 
-bool FindingRowModel::allKept() const {
+bool FindingRowViewModel::allKept() const {
   return finding_ && findingSizeBlock(*finding_).allKept;
 }
 
-QString FindingRowModel::figure() const {
+QString FindingRowViewModel::figure() const {
   return finding_ ? findingSizeBlock(*finding_).figure : QString();
 }
 
-QString FindingRowModel::caption() const {
+QString FindingRowViewModel::caption() const {
   return finding_ ? findingSizeBlock(*finding_).caption : QString();
 }
 
-QString FindingRowModel::caveat() const {
+QString FindingRowViewModel::caveat() const {
   return finding_ ? qtText(finding_->recipe.caveat.value_or("")) : QString();
 }
 
-QString FindingRowModel::moreText() const {
+QString FindingRowViewModel::moreText() const {
   return finding_ ? moreItemsText(*finding_).value_or(QString()) : QString();
 }
 
-QString FindingRowModel::whyRecipe() const {
+QString FindingRowViewModel::whyRecipe() const {
   return finding_ ? qtText(quillbay::whyRecipe(*finding_).value_or("")) : QString();
 }
 
-QVariant FindingRowModel::tickState() const {
-  if (!finding_) return false;
-  std::optional<bool> state = selectionState(*finding_, model_.clean().selected());
-  if (!state) return QVariant::fromValue(nullptr);
-  return *state;
+FindingRowViewModel::TickState FindingRowViewModel::tickState() const {
+  if (!finding_) return NoneTicked;
+  std::optional<bool> state = selectionState(*finding_, model().clean().selected());
+  if (!state) return SomeTicked;
+  return *state ? AllTicked : NoneTicked;
 }
 
-bool FindingRowModel::expanded() const {
-  return model_.navigation().expanded().count(findingId_.toStdString()) > 0;
+bool FindingRowViewModel::expanded() const {
+  return model().navigation().expanded().count(findingId_.toStdString()) > 0;
 }
 
-void FindingRowModel::toggleExpanded() {
+void FindingRowViewModel::toggleExpanded() {
   std::string id = findingId_.toStdString();
-  if (model_.navigation().expanded().count(id)) {
-    model_.navigation().removeExpanded(id);
+  if (model().navigation().expanded().count(id)) {
+    model().navigation().removeExpanded(id);
   } else {
-    model_.navigation().insertExpanded(id);
+    model().navigation().insertExpanded(id);
   }
 }
 
-void FindingRowModel::toggleFinding() {
-  if (finding_) model_.review().toggleFinding(*finding_);
+void FindingRowViewModel::toggleFinding() {
+  if (finding_) model().review().toggleFinding(*finding_);
 }
 
-void FindingRowModel::toggleItem(const QString& itemId) {
-  model_.toggleItem(itemId);
+void FindingRowViewModel::toggleItem(const QString& itemId) {
+  model().toggleItem(itemId);
 }
 
-void FindingRowModel::quitApp(const QString& bundleID) {
+void FindingRowViewModel::quitApp(const QString& bundleID) {
   if (AppModel::isDemo()) return;
   platform::quitApplication(bundleID.toStdString(), platform::processReader());
-  QPointer<AppModel> model(&model_);
-  Scheduler::main().after(kRescanAfterQuit, [model] {
-    if (model) model->scanCleanup();
+  QPointer<AppModel> app(&model());
+  Scheduler::main().after(kRescanAfterQuit, [app] {
+    if (app) app->scanCleanup();
   });
 }
 

@@ -1,4 +1,4 @@
-#include "Quillbay/views/history/history_rows.h"
+#include "Quillbay/views/history/history_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +139,63 @@ TEST(HistoryRows, ReportCardLines) {
   EXPECT_EQ(reportLineSkipped(line), std::nullopt);
   line.failed = 3;
   EXPECT_EQ(reportLineSkipped(line), QString("3 skipped"));
+}
+
+TEST_F(HistoryTrashRows, RowsAreTheNewestRecordsUpToThirtyWithTheirIds) {
+  test::ScopedEnv zone("TZ", "UTC");
+  const Date now = parseIso8601("2026-06-10T12:00:00Z").value();
+  const Date before = now - std::chrono::hours(3);
+  struct Case {
+    std::size_t records;
+    std::size_t rows;
+  } cases[] = {{0, 0}, {1, 1}, {30, 30}, {35, 30}};
+  for (const auto& c : cases) {
+    std::vector<TrashLog::Record> records;
+    for (std::size_t i = 0; i < c.records; ++i) {
+      records.push_back(recordOf("/home/u/Downloads/f", "f" + std::to_string(i), 1'000'000, before));
+    }
+    const std::vector<TrashRow> rows = trashRows(records, now);
+    ASSERT_EQ(rows.size(), c.rows) << c.records;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const TrashRowTexts texts = trashRowTexts(records[i], now);
+      EXPECT_EQ(rows[i], (TrashRow{QString::fromStdString(records[i].id), texts.label,
+                                   texts.folder, texts.size, texts.date}));
+    }
+  }
+}
+
+TEST(HistoryRows, ActivityRowsAreTheNewestFortyEntries) {
+  struct Case {
+    std::size_t entries;
+    std::size_t rows;
+  } cases[] = {{0, 0}, {3, 3}, {40, 40}, {45, 40}};
+  const Date date = parseIso8601("2026-06-10T14:05:00Z").value();
+  for (const auto& c : cases) {
+    std::vector<ActivityEntry> entries;
+    for (std::size_t i = 0; i < c.entries; ++i) {
+      const auto kind = i % 2 ? ActivityEntry::Kind::warning : ActivityEntry::Kind::scan;
+      entries.push_back({"ID" + std::to_string(i), date, kind, "text " + std::to_string(i)});
+    }
+    const std::vector<ActivityRow> rows = activityRows(entries);
+    ASSERT_EQ(rows.size(), c.rows) << c.entries;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i], (ActivityRow{QString::fromStdString(entries[i].id),
+                                      activitySymbol(entries[i].kind),
+                                      activityIsWarning(entries[i].kind),
+                                      QString::fromStdString(entries[i].text),
+                                      historyDateText(date)}));
+    }
+  }
+}
+
+TEST(HistoryRows, ReportLineRowsKeepTheReportsOrder) {
+  CleanReport report;
+  report.lines = {{"Caches", 2'000'000, 3, 0}, {"Logs", 1'000'000, 1, 2}};
+  const std::vector<ReportLineRow> rows = reportLineRows(report);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (ReportLineRow{"Caches", "", "2 MB"}));
+  EXPECT_EQ(rows[1], (ReportLineRow{"Logs", "2 skipped", "1 MB"}));
+  EXPECT_TRUE(reportLineRows(CleanReport{}).empty());
 }
 
 }  // namespace

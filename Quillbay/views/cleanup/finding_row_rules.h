@@ -1,7 +1,8 @@
-// The texts and rules of one finding row on the cleanup and AI pages: the subtitle (who
-// blocks it, else what it is), the size block ("All kept", "up to "), the three explainers,
-// the Quit buttons of its blocking applications, how many items are listed and the "and N
-// more" line, and its tick state against the shared selection. Pure; any thread.
+// The rules of one finding row on the cleanup and AI pages: the subtitle (who blocks it,
+// else what it is), the size block ("All kept", "up to "), the three explainers, the Quit
+// buttons of its blocking applications, how many items are listed and the "and N more"
+// line, its tick state against the shared selection, and the texts of each item line. Pure;
+// any thread.
 #pragma once
 
 #include <QString>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/dates.h"
 #include "core/vocabulary/recipe.h"
 
 namespace quillbay {
@@ -66,5 +68,20 @@ std::optional<bool> selectionState(const Finding& finding, const std::set<std::s
 
 // The recipe id items pass to "Why is this here?": only for the AI & agents category.
 std::optional<std::string> whyRecipe(const Finding& finding);
+
+// The texts of one item line inside an expanded finding: its name, its detail, its age
+// relative to now (the platform's phrasing, future dates included), its size, and whether
+// it offers "Show in Files".
+struct ItemRowTexts {
+  QString label;
+  std::optional<QString> detail;  // nothing without a detail
+  std::optional<QString> age;     // nothing without a modification date
+  QString size;                   // "0 KB" for 0
+  bool canReveal = false;         // the item has a location
+
+  bool operator==(const ItemRowTexts&) const = default;
+};
+
+ItemRowTexts itemRowTexts(const FindingItem& item, Date now);
 
 }  // namespace quillbay

@@ -1,4 +1,4 @@
-#include "Quillbay/views/history/history_rows.h"
+#include "Quillbay/views/history/history_rules.h"
 #include "Quillbay/views/view_text.h"
 
 #include <QDateTime>
@@ -99,6 +99,36 @@ QString reportFreeSpaceText(const CleanReport& report) {
 std::optional<QString> reportLineSkipped(const CleanReport::Line& line) {
   if (line.failed < 1) return std::nullopt;
   return QString::number(line.failed) + QStringLiteral(" skipped");
+}
+
+std::vector<TrashRow> trashRows(std::span<const TrashLog::Record> records, Date now) {
+  std::vector<TrashRow> rows;
+  for (std::size_t i = 0; i < trashRowCount(records.size()); ++i) {
+    TrashRowTexts texts = trashRowTexts(records[i], now);
+    rows.push_back(
+        {QString::fromStdString(records[i].id), texts.label, texts.folder, texts.size, texts.date});
+  }
+  return rows;
+}
+
+std::vector<ActivityRow> activityRows(std::span<const ActivityEntry> entries) {
+  std::vector<ActivityRow> rows;
+  for (std::size_t i = 0; i < activityRowCount(entries.size()); ++i) {
+    const ActivityEntry& entry = entries[i];
+    rows.push_back({QString::fromStdString(entry.id), activitySymbol(entry.kind),
+                    activityIsWarning(entry.kind), QString::fromStdString(entry.text),
+                    historyDateText(entry.date)});
+  }
+  return rows;
+}
+
+std::vector<ReportLineRow> reportLineRows(const CleanReport& report) {
+  std::vector<ReportLineRow> rows;
+  for (const CleanReport::Line& line : report.lines) {
+    rows.push_back({QString::fromStdString(line.title),
+                    reportLineSkipped(line).value_or(QString()), bytesText(line.estimated)});
+  }
+  return rows;
 }
 
 }  // namespace quillbay

@@ -1,25 +1,23 @@
-// One finding row as QML reads it, named by its recipe id: the header's texts and tick
+// The view model of one finding row, named by its recipe id: the header's texts and tick
 // state, whether it is open (the model's shared expanded set), the three explainers, the
 // caveat, the Quit buttons of its blocking applications and the listed items with their
-// own ticks. Texts come from the finding_row and item_row presenters. Follows the scan,
-// clean and navigation groups. Main thread only.
+// own ticks. Texts come from finding_row_rules. Follows the scan, clean and navigation
+// groups. Main thread only.
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
 
 #include <QAbstractListModel>
-#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <optional>
 #include <vector>
 
 #include "Quillbay/base/record_list.h"
-#include "Quillbay/views/cleanup/finding_row.h"
+#include "Quillbay/views/cleanup/finding_row_rules.h"
+#include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
-
-class AppModel;
 
 // The item lines of one finding (at most 60) with their tick state; a change of the ticks
 // announces only the tick role.
@@ -58,12 +56,10 @@ class FindingItemsModel : public QAbstractListModel {
   std::vector<FindingItem> items_;
 };
 
-class FindingRowModel : public QObject {
+class FindingRowViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString findingId READ findingId WRITE setFindingId NOTIFY findingIdChanged)
-  // The model holds a finding of that id.
-  Q_PROPERTY(bool found READ found NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
   Q_PROPERTY(QString category READ category NOTIFY changed)  // raw: "ai", "developer" …
@@ -77,8 +73,7 @@ class FindingRowModel : public QObject {
   Q_PROPERTY(QString caveat READ caveat NOTIFY changed)        // "" without one
   Q_PROPERTY(QString moreText READ moreText NOTIFY changed)    // "" with 60 items or fewer
   Q_PROPERTY(QString whyRecipe READ whyRecipe NOTIFY changed)  // "" outside AI & agents
-  // true all ticked, false none, null some.
-  Q_PROPERTY(QVariant tickState READ tickState NOTIFY tickChanged)
+  Q_PROPERTY(TickState tickState READ tickState NOTIFY tickChanged)
   Q_PROPERTY(bool expanded READ expanded NOTIFY expandedChanged)
   // symbolName, caption, statement, accent.
   Q_PROPERTY(quillbay::RecordListModel* explainers READ explainersList CONSTANT)
@@ -87,11 +82,17 @@ class FindingRowModel : public QObject {
   Q_PROPERTY(quillbay::FindingItemsModel* items READ itemsModel CONSTANT)
 
  public:
-  explicit FindingRowModel(QObject* parent = nullptr);
-  FindingRowModel(AppModel& model, QObject* parent = nullptr);
+  // Every item ticked, none (also without items or without the finding), or only some.
+  enum TickState { NoneTicked, SomeTicked, AllTicked };
+  Q_ENUM(TickState)
+
+  explicit FindingRowViewModel(QObject* parent = nullptr)
+      : FindingRowViewModel(AppModel::forQml(), parent) {}
+  explicit FindingRowViewModel(AppModel& model, QObject* parent = nullptr);
 
   QString findingId() const { return findingId_; }
   void setFindingId(const QString& id);
+  // The model holds a finding of that id.
   bool found() const { return finding_.has_value(); }
   QString title() const;
   QString symbol() const;
@@ -106,7 +107,7 @@ class FindingRowModel : public QObject {
   QString caveat() const;
   QString moreText() const;
   QString whyRecipe() const;
-  QVariant tickState() const;
+  TickState tickState() const;
   bool expanded() const;
   const std::vector<Explainer>& explainers() const { return explainers_; }
   const std::vector<QuitButton>& quitButtons() const { return quitButtons_; }
@@ -131,7 +132,6 @@ class FindingRowModel : public QObject {
  private:
   void refresh();
 
-  AppModel& model_;
   QString findingId_;
   std::optional<Finding> finding_;
   std::vector<Explainer> explainers_;

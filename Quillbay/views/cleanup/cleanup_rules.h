@@ -1,7 +1,8 @@
-// What the Leftovers & caches page lists: the findings that pass the safety filter, the
+// The Leftovers & caches page's rules: the findings that pass the safety filter, the
 // category sections (largest first, unmeasured findings left out) and the "Not measured"
-// block, plus the page's state and header texts. Pure functions over the model's findings;
-// results name findings by their index in the given list. Any thread.
+// block, the list's flat rows, the filter's choices, and the page's state and header
+// texts. Pure functions over the model's findings; sections name findings by their index in
+// the given list. Any thread.
 #pragma once
 
 #include <QString>
@@ -39,6 +40,36 @@ struct CleanupSection {
 // One section per category in the categories' order; a category without rows gives none.
 std::vector<CleanupSection> cleanupSections(std::span<const Finding> findings,
                                             std::optional<Safety> filter);
+
+// One line of the page's list. kind: "section", "finding", "notMeasuredTitle" or
+// "notMeasured".
+struct CleanupRow {
+  QString kind;
+  QString title;
+  QString findingId;
+  QString symbol;
+  QString reason;
+  int gap = 0;  // space above the line: 26 between blocks, 10 under a caption, 8 between rows
+
+  bool operator==(const CleanupRow&) const = default;
+};
+
+// The list as flat rows: each section's caption and its findings, then the "Not measured"
+// caption and its findings with their reasons.
+std::vector<CleanupRow> cleanupRows(std::span<const Finding> findings,
+                                    std::optional<Safety> filter);
+
+// One choice of the safety filter above the list.
+struct CleanupFilterChoice {
+  QString title;                 // "All", "Safe", "Check first"
+  std::optional<Safety> filter;  // none: every finding
+  bool chosen = false;
+
+  bool operator==(const CleanupFilterChoice&) const = default;
+};
+
+// The three choices in order, the one matching `current` chosen.
+std::vector<CleanupFilterChoice> cleanupFilterChoices(std::optional<Safety> current);
 
 enum class CleanupPageState { list, progress, firstRun };
 

@@ -1,7 +1,7 @@
 // The whole-disk page's rules: the explanation rows built from the hidden-space insights
-// (and the ledger, for the system's size), the notes that stand in for empty sections and
-// the page's fixed texts, with the texts that name the Mac said the Linux way. Pure
-// functions of plain values; any thread.
+// (and the ledger, for the system's size) and the notes that stand in for empty sections,
+// with the texts that name the Mac said the Linux way; and the disk-status shortcut's
+// answer. Pure functions of plain values; any thread.
 #pragma once
 
 #include <QColor>
@@ -13,6 +13,10 @@
 
 #include "core/disk/disk_insights.h"
 #include "core/disk/disk_ledger.h"
+#include "core/disk/free_point.h"
+#include "core/disk/space_forecast.h"
+#include "core/platform/dates.h"
+#include "core/platform/volume_status.h"
 
 namespace quillbay {
 
@@ -33,11 +37,6 @@ struct InsightRowView {
 
   bool operator==(const InsightRowView&) const = default;
 };
-
-QString diskPageSubtitle();
-QString diskSystemSectionTitle();
-QString diskVMSectionTitle();
-QString diskBackupsSectionTitle();
 
 // The system row: its size is the ledger's first system part, else system volume + boot and
 // updates; more than 500,000,000 bytes beyond those two add the "Other system files" sentence.
@@ -66,7 +65,30 @@ std::vector<InsightRowView> backupRows(const DiskInsights& insights);
 // without backups, else none.
 std::optional<QString> backupsNote(const DiskInsights& insights);
 
-QString snapshotAlertTitle();
-QString snapshotAlertMessage();
+// The disk-status shortcut's answer: "200 GB free of 500 GB. <trend sentence>" from one
+// volume reading and the stored free-space timeline, forecast against a fixed 30 GB over 14
+// days (the user's low-space setting is not read).
+constexpr std::int64_t kDiskStatusThreshold = 30'000'000'000;
+constexpr double kDiskStatusWindowDays = 14;
+
+struct DiskStatusAnswer {
+  QString value;   // the shortcut's result
+  QString dialog;  // what is shown or spoken, and what --intent disk-status prints
+
+  bool operator==(const DiskStatusAnswer&) const = default;
+};
+
+// One (date, free) pair per point, in stored order.
+std::vector<SpaceForecast::Point> diskStatusSamples(const std::vector<FreePoint>& history);
+
+// The forecast of the timeline against the fixed threshold and window; nothing when the
+// history is too thin.
+std::optional<SpaceForecast> diskStatusForecast(const std::vector<FreePoint>& history, Date now);
+
+// Without a reading: "Unknown" and "Couldn't read the disk.". Otherwise both are the free
+// size, " free of ", the total, ". " and the forecast's summary (nothing without one), with
+// spaces and tabs removed at both ends.
+DiskStatusAnswer diskStatusText(const std::optional<VolumeStatus>& volume,
+                                const std::optional<SpaceForecast>& forecast);
 
 }  // namespace quillbay

@@ -1,4 +1,4 @@
-#include "Quillbay/views/growth/growth_page.h"
+#include "Quillbay/views/growth/growth_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +72,17 @@ GrowthRowView growthRow(const GrowthEntry& entry, double maxDelta, const std::st
   row.beforeAfter = qtText(ByteFormat::string(entry.before)) + QStringLiteral(" → ") +
                     qtText(ByteFormat::string(entry.after));
   return row;
+}
+
+std::vector<GrowthListRow> growthListRows(const std::vector<GrowthEntry>& entries,
+                                          const std::string& home) {
+  const double maxDelta = growthMaxDelta(entries);
+  std::vector<GrowthListRow> rows;
+  rows.reserve(entries.size());
+  for (const GrowthEntry& entry : entries) {
+    rows.push_back({growthRow(entry, maxDelta, home), qtText(entry.path)});
+  }
+  return rows;
 }
 
 }  // namespace quillbay

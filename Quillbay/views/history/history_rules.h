@@ -1,7 +1,7 @@
-// The "What happened" page's texts and limits: whether it is empty, its subtitle, the
-// Trash block's header and rows (newest 30, total over all), the activity rows (newest 40)
-// with their symbols, and a report card's lines. Pure functions of the model's lists; any
-// thread (folders read the display home, set once per process).
+// The "What happened" page's rules: whether it is empty, its subtitle, the Trash block's
+// header and rows (newest 30, total over all), the activity rows (newest 40) with their
+// symbols, and a report card's lines. Pure functions of the model's lists; any thread
+// (folders read the display home, set once per process).
 #pragma once
 
 #include <QLocale>
@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "Quillbay/model/activity_log.h"
 #include "core/clean/clean_report.h"
@@ -59,5 +60,41 @@ QString reportFreeSpaceText(const CleanReport& report);
 
 // "3 skipped" for a report line with failures; nothing without.
 std::optional<QString> reportLineSkipped(const CleanReport::Line& line);
+
+// A row of the Trash block; `id` is the record's, for "Put back".
+struct TrashRow {
+  QString id;
+  QString label;
+  QString folder;
+  QString size;
+  QString date;
+
+  bool operator==(const TrashRow&) const = default;
+};
+
+struct ActivityRow {
+  QString id;
+  QString symbol;
+  bool warning = false;
+  QString text;
+  QString date;
+
+  bool operator==(const ActivityRow&) const = default;
+};
+
+struct ReportLineRow {
+  QString title;
+  QString skipped;  // "3 skipped", or ""
+  QString size;
+
+  bool operator==(const ReportLineRow&) const = default;
+};
+
+// The Trash block's rows: the newest records (first in the list) up to the block's limit.
+std::vector<TrashRow> trashRows(std::span<const TrashLog::Record> records, Date now);
+// The activity rows: the newest entries (first in the log) up to the block's limit.
+std::vector<ActivityRow> activityRows(std::span<const ActivityEntry> entries);
+// A report card's lines, in the report's order.
+std::vector<ReportLineRow> reportLineRows(const CleanReport& report);
 
 }  // namespace quillbay

@@ -1,11 +1,14 @@
-#include "Quillbay/views/disk/disk_page.h"
-#include "Quillbay/views/view_text.h"
+#include "Quillbay/views/disk/disk_rules.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "Quillbay/base/qt_text.h"
 #include "Quillbay/views/date_text.h"
+#include "Quillbay/views/view_text.h"
 #include "Quillbay/theme/palette.h"
+#include "Quillbay/views/page_tints.h"
 #include "core/platform/dates.h"
 #include "core/vocabulary/byte_format.h"
 
@@ -15,31 +18,19 @@ namespace {
 constexpr std::int64_t kRecoveryBytes = 500'000'000;
 constexpr std::int64_t kMessagesBytes = 100'000'000;
 
-QColor rgb(float red, float green, float blue) {
-  return QColor::fromRgbF(red, green, blue);
-}
-
 QString plural(std::size_t count) {
   return count == 1 ? QString() : QStringLiteral("s");
 }
 
+// Only spaces and tabs: a line end inside the sentence is left as it is.
+std::string_view trimBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
 }  // namespace
-
-QString diskPageSubtitle() {
-  return QStringLiteral("Every used byte, named — including the system's own data");
-}
-
-QString diskSystemSectionTitle() {
-  return QStringLiteral("Inside the system and System Data");
-}
-
-QString diskVMSectionTitle() {
-  return QStringLiteral("Virtual machines & containers");
-}
-
-QString diskBackupsSectionTitle() {
-  return QStringLiteral("iPhone & iPad backups");
-}
 
 InsightRowView systemInsightRow(const DiskInsights& insights,
                                 const std::optional<DiskLedger>& ledger) {
@@ -52,7 +43,7 @@ InsightRowView systemInsightRow(const DiskInsights& insights,
   const bool update = insights.hasOSUpdateSnapshot();
   InsightRowView row;
   row.symbol = QStringLiteral("applelogo");
-  row.colors = {rgb(0.72f, 0.71f, 0.67f), rgb(0.45f, 0.44f, 0.41f)};
+  row.colors = {rgbColor(0.72f, 0.71f, 0.67f), rgbColor(0.45f, 0.44f, 0.41f)};
   row.title = QStringLiteral("System");
   row.bytes = size;
   if (update) {
@@ -81,7 +72,7 @@ InsightRowView systemInsightRow(const DiskInsights& insights,
 InsightRowView snapshotsInsightRow(const DiskInsights& insights) {
   InsightRowView row;
   row.symbol = QStringLiteral("clock.arrow.trianglehead.counterclockwise.rotate.90");
-  row.colors = {Theme::amber(), rgb(0.85f, 0.54f, 0.33f)};
+  row.colors = {Theme::amber(), rgbColor(0.85f, 0.54f, 0.33f)};
   row.title = QStringLiteral("Local snapshots");
   const std::size_t timeMachine = insights.timeMachineSnapshots().size();
   if (timeMachine > 0) {
@@ -107,7 +98,7 @@ InsightRowView snapshotsInsightRow(const DiskInsights& insights) {
 InsightRowView memoryInsightRow(const DiskInsights& insights) {
   InsightRowView row;
   row.symbol = QStringLiteral("memorychip");
-  row.colors = {Theme::sky(), rgb(0.31f, 0.52f, 0.62f)};
+  row.colors = {Theme::sky(), rgbColor(0.31f, 0.52f, 0.62f)};
   row.title = QStringLiteral("Memory on disk");
   row.bytes = insights.swapUsed;
   row.detail = bytesText(insights.swapUsed) +
@@ -122,7 +113,7 @@ std::optional<InsightRowView> messagesInsightRow(const DiskInsights& insights) {
   }
   InsightRowView row;
   row.symbol = QStringLiteral("message");
-  row.colors = {Theme::mint(), rgb(0.27f, 0.55f, 0.47f)};
+  row.colors = {Theme::mint(), rgbColor(0.27f, 0.55f, 0.47f)};
   row.title = QStringLiteral("Messages attachments");
   row.bytes = *insights.messagesAttachments;
   row.detail = QStringLiteral(
@@ -148,7 +139,7 @@ std::vector<InsightRowView> vmDiskRows(const DiskInsights& insights) {
   for (const DiskInsights::VMDisk& disk : insights.vmDisks) {
     InsightRowView row;
     row.symbol = QStringLiteral("shippingbox");
-    row.colors = {Theme::lavender(), rgb(0.5f, 0.4f, 0.72f)};
+    row.colors = {Theme::lavender(), rgbColor(0.5f, 0.4f, 0.72f)};
     row.title = qtText(disk.tool);
     row.bytes = disk.allocated;
     row.detail = QStringLiteral("Uses ") + bytesText(disk.allocated) +
@@ -173,7 +164,7 @@ std::vector<InsightRowView> backupRows(const DiskInsights& insights) {
   for (const DiskInsights::DeviceBackup& backup : insights.backups) {
     InsightRowView row;
     row.symbol = QStringLiteral("iphone");
-    row.colors = {Theme::rose(), rgb(0.79f, 0.47f, 0.56f)};
+    row.colors = {Theme::rose(), rgbColor(0.79f, 0.47f, 0.56f)};
     row.title = qtText(backup.deviceName);
     row.bytes = backup.bytes;
     const QString when = backup.lastBackup ? dateText(*backup.lastBackup)
@@ -195,15 +186,26 @@ std::optional<QString> backupsNote(const DiskInsights& insights) {
   return std::nullopt;
 }
 
-QString snapshotAlertTitle() {
-  return QStringLiteral("Remove Time Machine local snapshots?");
+std::vector<SpaceForecast::Point> diskStatusSamples(const std::vector<FreePoint>& history) {
+  std::vector<SpaceForecast::Point> samples;
+  samples.reserve(history.size());
+  for (const auto& point : history) samples.push_back({point.date, point.free});
+  return samples;
 }
 
-QString snapshotAlertMessage() {
-  return QStringLiteral(
-      "They hold recently deleted files so Time Machine can back them up later. Your backups on "
-      "the backup disk are not affected. macOS may ask for your password once. macOS update "
-      "snapshots are never touched.");
+std::optional<SpaceForecast> diskStatusForecast(const std::vector<FreePoint>& history, Date now) {
+  return SpaceForecast::make(diskStatusSamples(history), kDiskStatusThreshold, now,
+                             kDiskStatusWindowDays);
+}
+
+DiskStatusAnswer diskStatusText(const std::optional<VolumeStatus>& volume,
+                                const std::optional<SpaceForecast>& forecast) {
+  if (!volume) return {QStringLiteral("Unknown"), QStringLiteral("Couldn't read the disk.")};
+  const std::string text = ByteFormat::string(volume->free) + " free of " +
+                           ByteFormat::string(volume->total) + ". " +
+                           (forecast ? forecast->summary() : std::string());
+  const QString trimmed = qtText(trimBlanks(text));
+  return {trimmed, trimmed};
 }
 
 }  // namespace quillbay

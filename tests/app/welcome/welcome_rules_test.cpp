@@ -1,4 +1,4 @@
-#include "Quillbay/views/welcome/welcome_card.h"
+#include "Quillbay/views/welcome/welcome_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +17,6 @@ TEST(WelcomeAccessCard, TextsForEitherState) {
   EXPECT_FALSE(off.accentTint);
   EXPECT_EQ(off.title.toStdString(), "Some folders can't be measured");
   EXPECT_EQ(off.body.toStdString(), "A few private folders are skipped during scans.");
-}
-
-TEST(WelcomeTexts, NameTheComputerNotTheMac) {
-  EXPECT_EQ(welcomeHeadline().toStdString(), "Let's make some room.");
-  EXPECT_EQ(welcomeText().toStdString(),
-            "Quillbay finds what your computer can safely let go of, explains every item, and "
-            "checks how much space really came back. Nothing is removed until you say so.");
-}
-
-TEST(AccessBanner, ShownOnlyWithoutAccess) {
-  EXPECT_TRUE(showsAccessBanner(false));
-  EXPECT_FALSE(showsAccessBanner(true));
-  EXPECT_EQ(accessBannerText().toStdString(),
-            "Some private folders are skipped — Quillbay can't read them.");
 }
 
 }  // namespace

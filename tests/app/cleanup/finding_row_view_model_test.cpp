@@ -1,0 +1,83 @@
+#include "Quillbay/views/cleanup/finding_row_view_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "tests/app/support/finding_builders.h"
+#include "tests/app/support/model_fixture.h"
+
+namespace quillbay {
+namespace {
+
+using test::findingOf;
+using test::recipeOf;
+
+class FindingRowViewModelTest : public testing::ModelFixture {
+ protected:
+  // An AI finding, two developer ones (the smaller first in the model), a review one, an
+  // unmeasured one and one blocked by an application.
+  void fill() {
+    model->scan().setFindings({
+        findingOf(recipeOf("small", RecipeCategory::developer), {10}),
+        findingOf(recipeOf("agent", RecipeCategory::ai), {300, 5}),
+        findingOf(recipeOf("big", RecipeCategory::developer), {900}),
+        findingOf(recipeOf("check", RecipeCategory::files, Safety::review), {40}),
+        findingOf(recipeOf("gone", RecipeCategory::apps, Safety::review), {}, {},
+                  "Could not read the folder"),
+        findingOf(recipeOf("held", RecipeCategory::apps), {70},
+                  {RunningGuard::forBundleID("org.example.Editor", "Editor")}),
+    });
+  }
+};
+
+TEST_F(FindingRowViewModelTest, FindingRowFollowsTicksExpansionAndTheFindingsList) {
+  start();
+  fill();
+  FindingRowViewModel row(*model);
+  row.setFindingId("agent");
+  ASSERT_TRUE(row.found());
+  EXPECT_EQ(row.title(), "Title of agent");
+  EXPECT_EQ(row.category(), "ai");
+  EXPECT_EQ(row.whyRecipe(), "agent");
+  EXPECT_EQ(row.itemsModel()->count(), 2);
+  EXPECT_EQ(row.explainers().size(), 3u);
+  EXPECT_EQ(row.tickState(), FindingRowViewModel::NoneTicked);
+
+  QSignalSpy ticks(&row, &FindingRowViewModel::tickChanged);
+  QSignalSpy itemData(row.itemsModel(), &QAbstractItemModel::dataChanged);
+  row.toggleItem("/agent/0");
+  EXPECT_EQ(row.tickState(), FindingRowViewModel::SomeTicked);  // partly ticked
+  EXPECT_EQ(ticks.count(), 1);
+  EXPECT_EQ(itemData.count(), 1);
+  EXPECT_TRUE(
+      row.itemsModel()->data(row.itemsModel()->index(0), FindingItemsModel::TickedRole).toBool());
+  row.toggleFinding();
+  EXPECT_EQ(row.tickState(), FindingRowViewModel::AllTicked);
+  row.toggleFinding();
+  EXPECT_EQ(row.tickState(), FindingRowViewModel::NoneTicked);
+
+  EXPECT_FALSE(row.expanded());
+  row.toggleExpanded();
+  EXPECT_TRUE(row.expanded());
+  FindingRowViewModel sameRecipe(*model);  // another page's row of the same recipe
+  sameRecipe.setFindingId("agent");
+  EXPECT_TRUE(sameRecipe.expanded());
+  row.toggleExpanded();
+  EXPECT_FALSE(sameRecipe.expanded());
+
+  FindingRowViewModel held(*model);
+  held.setFindingId("held");
+  EXPECT_FALSE(held.actionable());
+  EXPECT_TRUE(held.blocked());
+  EXPECT_EQ(held.subtitle(), "Quit Editor to clean this");
+  ASSERT_EQ(held.quitButtons().size(), 1u);
+  EXPECT_EQ(held.quitButtons()[0].title, "Quit Editor");
+
+  model->scan().setFindings({});
+  EXPECT_FALSE(row.found());
+  EXPECT_EQ(row.itemsModel()->count(), 0);
+}
+
+}  // namespace
+}  // namespace quillbay
