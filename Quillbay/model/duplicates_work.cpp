@@ -10,7 +10,7 @@
 #include "Quillbay/base/async.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/base/scheduler.h"
-#include "Quillbay/views/space/duplicates_list.h"
+#include "Quillbay/views/space/duplicates_rules.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/duplicate_finder.h"
 #include "core/platform/path_text.h"

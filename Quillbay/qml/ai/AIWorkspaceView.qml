@@ -17,7 +17,7 @@ Item {
     EmptyState {
         objectName: "aiEmptyState"
         anchors.fill: parent
-        visible: vm.showsEmptyState
+        visible: vm.face === AIWorkspaceViewModel.Empty
         symbol: "sparkles"
         title: "See what AI tools left behind"
         message: "Agent scratch files, test browsers, old transcripts, local models — and processes that kept running after their agent finished. Each one explained before you decide."
@@ -29,7 +29,7 @@ Item {
         id: scroller
         objectName: "aiScroller"
         anchors.fill: parent
-        visible: !vm.showsEmptyState
+        visible: vm.face === AIWorkspaceViewModel.Sections
         onVisibleChanged: if (visible) vm.sectionsShown()
         Component.onCompleted: if (visible) vm.sectionsShown()
         maxWidth: 1000

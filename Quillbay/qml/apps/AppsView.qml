@@ -17,7 +17,6 @@ Item {
 
     AppsViewModel {
         id: view
-        model: App
     }
 
     Component.onCompleted: view.appeared()
@@ -27,7 +26,7 @@ Item {
         anchors.centerIn: parent
         width: 56
         height: 56
-        visible: view.showProgress
+        visible: view.face === AppsViewModel.Loading
         running: visible
     }
 
@@ -43,7 +42,7 @@ Item {
         property bool searching: false
         onSearchingChanged: if (searching) currentIndex = -1
 
-        visible: !view.showProgress
+        visible: view.face === AppsViewModel.Tiles
         x: Math.max(28, Math.round((appsPage.width - tilesWidth) / 2))
         width: tilesWidth + gap
         height: appsPage.height

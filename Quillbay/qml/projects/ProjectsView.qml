@@ -15,7 +15,7 @@ Item {
 
     Column {
         objectName: "projectsScanning"
-        visible: vm.state === "scanning"
+        visible: vm.face === ProjectsViewModel.Scanning
         anchors.centerIn: parent
         spacing: 14
         BusyIndicator {
@@ -35,18 +35,18 @@ Item {
     EmptyState {
         objectName: "projectsEmptyState"
         anchors.fill: parent
-        visible: vm.state === "privacyWall" || vm.state === "empty"
+        visible: vm.face === ProjectsViewModel.PrivacyWall || vm.face === ProjectsViewModel.Empty
         symbol: vm.emptySymbol
         title: vm.emptyTitle
         message: vm.emptyMessage
-        actionTitle: vm.state === "empty" ? vm.emptyAction : ""
+        actionTitle: vm.face === ProjectsViewModel.Empty ? vm.emptyAction : ""
         action: function () { vm.emptyActionTriggered() }
     }
 
     ScrollingPage {
         id: scroller
         anchors.fill: parent
-        visible: vm.state === "list"
+        visible: vm.face === ProjectsViewModel.List
         maxWidth: 1000
         bottomRoom: 108
         spacing: 18
@@ -109,7 +109,7 @@ Item {
     // The bar: what is ticked, "Select stale" and "Review & tidy".
     Item {
         objectName: "projectsBar"
-        visible: vm.state === "list"
+        visible: vm.face === ProjectsViewModel.List
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

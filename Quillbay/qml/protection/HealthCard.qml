@@ -10,11 +10,12 @@ Column {
 
     spacing: 10
     Accessible.role: Accessible.Grouping
-    Accessible.name: viewModel.healthTitle
+    Accessible.name: "Health"
 
     Eyebrow {
         leftPadding: 4
-        text: card.viewModel.healthTitle
+        objectName: "healthTitle"
+        text: "Health"
     }
     Row {
         id: tiles
@@ -102,7 +103,8 @@ Column {
                     color: Theme.alpha(Theme.paper, 0.6)
                 }
                 Text {
-                    text: card.viewModel.holdingMemoryTitle
+                    objectName: "holdingMemoryTitle"
+                    text: "Holding memory now"
                     color: Theme.alpha(Theme.paper, 0.6)
                     font.pixelSize: 12
                     font.weight: Font.Medium

@@ -11,7 +11,6 @@ Item {
     property string mark: "questionmark"
     property color tint: Theme.paper
     property bool showsTurnOn: false
-    property string turnOnTitle: ""
 
     signal turnOn()
 
@@ -71,12 +70,12 @@ Item {
                 implicitHeight: implicitContentHeight + topPadding
                 activeFocusOnTab: true
                 Accessible.role: Accessible.Button
-                Accessible.name: tile.turnOnTitle
+                Accessible.name: "Turn on in Settings"
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 onClicked: tile.turnOn()
                 contentItem: Text {
-                    text: tile.turnOnTitle
+                    text: "Turn on in Settings"
                     color: Theme.mint
                     font.pixelSize: 12
                     font.weight: Font.DemiBold

@@ -14,7 +14,6 @@ Item {
 
     ProtectionViewModel {
         id: vm
-        model: App
     }
     readonly property alias viewModel: vm
 
@@ -22,10 +21,12 @@ Item {
         id: intro
         objectName: "protectionIntro"
         anchors.fill: parent
-        visible: vm.pageState === "intro"
+        visible: vm.face === ProtectionViewModel.Intro
         symbol: "checkmark.shield"
-        title: vm.introTitle
-        message: vm.introMessage
+        title: "A calm security check-up"
+        message: "Looks at what launches with your computer, browser extensions, configuration profiles "
+                 + "and apps no identified developer signed — where computer adware actually hides. "
+                 + "Read-only until you choose."
         actionTitle: "Check now"
         action: function() { vm.check() }
         FoxMascot {
@@ -39,7 +40,7 @@ Item {
     Column {
         objectName: "protectionChecking"
         anchors.centerIn: parent
-        visible: vm.pageState === "checking"
+        visible: vm.face === ProtectionViewModel.Checking
         spacing: 18
         FoxMascot {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -48,7 +49,8 @@ Item {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: vm.checkingText
+            objectName: "checkingText"
+            text: "Checking what starts with your computer…"
             color: Theme.alpha(Theme.paper, 0.6)
             font.pixelSize: Theme.textSize("body")
         }
@@ -64,7 +66,7 @@ Item {
         id: report
         objectName: "protectionReport"
         anchors.fill: parent
-        visible: vm.pageState === "report"
+        visible: vm.face === ProtectionViewModel.Report
         maxWidth: 1000 - 56
         spacing: 26
 
@@ -152,7 +154,8 @@ Item {
             spacing: 10
             Eyebrow {
                 leftPadding: 4
-                text: vm.defencesTitle
+                objectName: "defencesTitle"
+                text: "Your computer's defences"
             }
             Flow {
                 id: tiles
@@ -174,7 +177,6 @@ Item {
                         required property string checkId
                         required property string settingsUrl
                         width: tiles.tileWidth
-                        turnOnTitle: vm.turnOnTitle
                         onTurnOn: vm.openSettings(settingsUrl)
                         Stagger { index: postureTile.index + 1; step: 0.05 }
                     }
@@ -211,8 +213,6 @@ Item {
                 model: vm.flagged
                 SecurityRow {
                     width: report.column.width
-                    settingsHelp: vm.openInSettingsHelp
-                    trashHelp: vm.moveToTrashHelp
                     onOpenSettings: url => vm.openSettings(url)
                     onTrash: findingId => vm.askToTrash(findingId)
                 }
@@ -260,8 +260,6 @@ Item {
                 model: everything.showAll ? vm.others : null
                 SecurityRow {
                     width: report.column.width
-                    settingsHelp: vm.openInSettingsHelp
-                    trashHelp: vm.moveToTrashHelp
                     onOpenSettings: url => vm.openSettings(url)
                     onTrash: findingId => vm.askToTrash(findingId)
                 }
@@ -274,7 +272,7 @@ Item {
         objectName: "trashConfirmation"
         heading: vm.confirmTitle
         message: vm.confirmMessage
-        confirmText: vm.confirmButton
+        confirmText: "Move to Trash"
         onConfirmed: vm.confirmTrash()
         onCancelled: vm.cancelTrash()
     }

@@ -20,8 +20,6 @@ Item {
     required property bool showsSettings
     required property string settingsUrl
     required property bool showsTrash
-    property string settingsHelp: ""
-    property string trashHelp: ""
 
     signal openSettings(string url)
     signal trash(string findingId)
@@ -104,7 +102,7 @@ Item {
             objectName: "settingsButton"
             visible: row.showsSettings
             symbol: "gearshape"
-            help: row.settingsHelp
+            help: "Open in Settings"
             restColor: Theme.alpha(Theme.paper, 0.6)
             onClicked: row.openSettings(row.settingsUrl)
         }
@@ -112,7 +110,7 @@ Item {
             objectName: "trashButton"
             visible: row.showsTrash
             symbol: "trash"
-            help: row.trashHelp
+            help: "Move to Trash"
             hoverTint: Theme.danger
             onClicked: row.trash(row.findingId)
         }

@@ -10,16 +10,17 @@ Column {
 
     spacing: 10
     Accessible.role: Accessible.Grouping
-    Accessible.name: viewModel.startupTitle
+    Accessible.name: "Starts with your computer"
 
     Item {
         width: card.width
         height: Math.max(title.implicitHeight, summary.implicitHeight)
         Eyebrow {
             id: title
+            objectName: "startupTitle"
             x: 4
             anchors.verticalCenter: parent.verticalCenter
-            text: card.viewModel.startupTitle
+            text: "Starts with your computer"
         }
         Text {
             id: summary
@@ -105,11 +106,12 @@ Column {
                         }
                         RevealButton {
                             id: reveal
+                            objectName: "launchFileButton"
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             side: 28
                             path: line.plist
-                            help: card.viewModel.showLaunchFileHelp
+                            help: "Show the launch file in Files"
                             restColor: Theme.alpha(Theme.paper, 0.4)
                         }
                     }

@@ -10,12 +10,11 @@ Item {
 
     DuplicatesViewModel {
         id: dups
-        model: App
     }
 
     EmptyState {
         anchors.fill: parent
-        visible: dups.content === "introduction"
+        visible: dups.face === DuplicatesViewModel.Introduction
         symbol: "doc.on.doc"
         title: "Find identical copies"
         message: "Compares Desktop, Documents, Downloads, Movies, Music and Pictures byte by byte. Clones that share disk space are labelled, so you're never promised space that won't come back."
@@ -24,14 +23,14 @@ Item {
     }
     EmptyState {
         anchors.fill: parent
-        visible: dups.content === "none"
+        visible: dups.face === DuplicatesViewModel.None
         symbol: "doc.on.doc"
         title: "No duplicates"
         message: "Every file in your folders is one of a kind."
     }
     Column {
         anchors.centerIn: parent
-        visible: dups.content === "searching"
+        visible: dups.face === DuplicatesViewModel.Searching
         spacing: 14
         FoxMascot {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -57,7 +56,7 @@ Item {
 
     Item {
         anchors.fill: parent
-        visible: dups.content === "groups"
+        visible: dups.face === DuplicatesViewModel.Groups
 
         Item {
             id: summaryRow

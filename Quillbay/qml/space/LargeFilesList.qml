@@ -10,7 +10,6 @@ Item {
 
     LargeFilesViewModel {
         id: files
-        model: App
     }
 
     Switch {

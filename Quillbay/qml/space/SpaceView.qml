@@ -12,13 +12,12 @@ Item {
 
     SpaceViewModel {
         id: vm
-        model: App
         onRevealRequested: path => Views.reveal(path)
     }
 
     EmptyState {
         anchors.fill: parent
-        visible: vm.state === "empty"
+        visible: vm.face === SpaceViewModel.Empty
         symbol: "square.grid.3x3.square"
         title: "See where your space went"
         message: "Measures every folder in your home in parallel."
@@ -28,11 +27,11 @@ Item {
 
     Column {
         anchors.centerIn: parent
-        visible: vm.state === "measuring"
+        visible: vm.face === SpaceViewModel.Measuring
         spacing: 14
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
-            running: vm.state === "measuring"
+            running: vm.face === SpaceViewModel.Measuring
             width: 48
             height: 48
         }
@@ -48,7 +47,7 @@ Item {
         id: result
         anchors.fill: parent
         anchors.margins: 28
-        visible: vm.state === "result"
+        visible: vm.face === SpaceViewModel.Result
 
         PageHeader {
             id: header
@@ -98,7 +97,7 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            active: vm.state === "result"
+            active: vm.face === SpaceViewModel.Result
             sourceComponent: vm.tab === "Largest files" ? filesTab
                              : vm.tab === "Duplicates" ? dupsTab : mapTab
         }

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "Quillbay/model/core_services.h"
-#include "Quillbay/views/apps/apps_filter.h"
+#include "Quillbay/views/apps/apps_rules.h"
 #include "core/platform/flatpak.h"
 #include "core/platform/paths.h"
 
@@ -25,22 +25,13 @@ const RecordRoles<AppTileRow>& tileRoles() {
 
 }  // namespace
 
-AppsViewModel::AppsViewModel(QObject* parent)
-    : QObject(parent),
+AppsViewModel::AppsViewModel(AppModel& model, QObject* parent)
+    : PageViewModel(model, parent),
       tilesList_([this]() -> const std::vector<AppTileRow>& { return tiles_; }, tileRoles(), this) {
-}
-
-void AppsViewModel::setModel(AppModel* model) {
-  if (model_ == model) return;
-  if (model_) disconnect(&model_->apps(), nullptr, this, nullptr);
-  model_ = model;
-  if (model_) {
-    connect(&model_->apps(), &AppsState::appsChanged, this, &AppsViewModel::rebuild);
-    connect(&model_->apps(), &AppsState::appsPhaseChanged, this, &AppsViewModel::changed);
-    connect(&model_->apps(), &AppsState::chosenChanged, this, &AppsViewModel::chosenChanged);
-  }
+  connect(&model.apps(), &AppsState::appsChanged, this, &AppsViewModel::rebuild);
+  connect(&model.apps(), &AppsState::appsPhaseChanged, this, &AppsViewModel::changed);
+  connect(&model.apps(), &AppsState::chosenChanged, this, &AppsViewModel::chosenChanged);
   rebuild();
-  emit modelChanged();
 }
 
 void AppsViewModel::setQuery(const QString& query) {
@@ -58,42 +49,38 @@ void AppsViewModel::setShowApple(bool value) {
 }
 
 bool AppsViewModel::showProgress() const {
-  return model_ && appsShowProgress(!model_->apps().apps().empty(), model_->apps().appsPhase());
+  return appsShowProgress(!model().apps().apps().empty(), model().apps().appsPhase());
 }
 
 QVariant AppsViewModel::chosen() const {
-  if (!model_ || !model_->apps().chosen()) return QVariant::fromValue(nullptr);
-  return QString::fromStdString(model_->apps().chosen()->url.string());
+  if (!model().apps().chosen()) return QVariant::fromValue(nullptr);
+  return QString::fromStdString(model().apps().chosen()->url.string());
 }
 
 void AppsViewModel::appeared() {
-  if (model_ && appsNeedScan(!model_->apps().apps().empty())) model_->scanApps();
+  if (appsNeedScan(!model().apps().apps().empty())) model().scanApps();
 }
 
 void AppsViewModel::choose(int row) {
-  if (!model_ || row < 0 || static_cast<std::size_t>(row) >= visible_.size()) return;
-  const auto& apps = model_->apps().apps();
+  if (row < 0 || static_cast<std::size_t>(row) >= visible_.size()) return;
+  const auto& apps = model().apps().apps();
   std::size_t index = visible_[static_cast<std::size_t>(row)];
-  if (index < apps.size()) model_->apps().setChosen(apps[index]);
+  if (index < apps.size()) model().apps().setChosen(apps[index]);
 }
 
 void AppsViewModel::rebuild() {
   std::vector<AppTileRow> rows;
-  visible_.clear();
-  anyFlatpak_ = false;
-  if (model_) {
-    const auto& apps = model_->apps().apps();
-    const std::filesystem::path home = platform::homeFolder();
-    anyFlatpak_ = std::any_of(apps.begin(), apps.end(), [&](const InstalledApp& app) {
-      return platform::flatpakInstallationOf(app.url, home).has_value();
-    });
-    visible_ = visibleApps(apps, query_, showApple_);
-    Date now = model_->services() ? model_->services()->now() : std::chrono::system_clock::now();
-    for (std::size_t index : visible_) {
-      AppTileTexts texts = appTileTexts(apps[index], now);
-      rows.push_back({QString::fromStdString(apps[index].url.string()), texts.name, texts.size,
-                      texts.lastUsed.value_or(QString()), texts.lastUsed && texts.lastUsedStale});
-    }
+  const auto& apps = model().apps().apps();
+  const std::filesystem::path home = platform::homeFolder();
+  anyFlatpak_ = std::any_of(apps.begin(), apps.end(), [&](const InstalledApp& app) {
+    return platform::flatpakInstallationOf(app.url, home).has_value();
+  });
+  visible_ = visibleApps(apps, query_, showApple_);
+  Date now = model().services() ? model().services()->now() : std::chrono::system_clock::now();
+  for (std::size_t index : visible_) {
+    AppTileTexts texts = appTileTexts(apps[index], now);
+    rows.push_back({QString::fromStdString(apps[index].url.string()), texts.name, texts.size,
+                    texts.lastUsed.value_or(QString()), texts.lastUsed && texts.lastUsedStale});
   }
   assignList(tilesList_, tiles_, std::move(rows));
   emit changed();

@@ -1,5 +1,5 @@
 // The apps page brought to QML: the tiles the search text and the "Apple apps" switch leave
-// (apps_filter.h), whether only the progress indicator shows, the first reading when the
+// (apps_rules.h), whether only the progress indicator shows, the first reading when the
 // page appears with nothing listed, and choosing a tile (which opens the uninstall sheet).
 // Main thread only.
 #pragma once
@@ -7,15 +7,15 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <cstddef>
 #include <vector>
 
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/base/record_list.h"
-#include "Quillbay/views/apps/apps_filter.h"
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/views/apps/apps_rules.h"
+#include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
 
@@ -30,13 +30,12 @@ struct AppTileRow {
   bool operator==(const AppTileRow&) const = default;
 };
 
-class AppsViewModel : public QObject {
+class AppsViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(quillbay::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
   Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
   Q_PROPERTY(bool showApple READ showApple WRITE setShowApple NOTIFY showAppleChanged)
-  Q_PROPERTY(bool showProgress READ showProgress NOTIFY changed)
+  Q_PROPERTY(Face face READ face NOTIFY changed)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
   // The path of the application whose uninstall sheet is open; null when none.
   Q_PROPERTY(QVariant chosen READ chosen NOTIFY chosenChanged)
@@ -44,10 +43,14 @@ class AppsViewModel : public QObject {
   Q_PROPERTY(quillbay::RecordListModel* tiles READ tilesList CONSTANT)
 
  public:
-  explicit AppsViewModel(QObject* parent = nullptr);
+  // Loading: only the progress indicator, while the first reading runs with nothing listed.
+  enum class Face { Loading, Tiles };
+  Q_ENUM(Face)
 
-  AppModel* model() const { return model_; }
-  void setModel(AppModel* model);
+  explicit AppsViewModel(QObject* parent = nullptr) : AppsViewModel(AppModel::forQml(), parent) {}
+  explicit AppsViewModel(AppModel& model, QObject* parent = nullptr);
+
+  Face face() const { return showProgress() ? Face::Loading : Face::Tiles; }
   QString query() const { return query_; }
   void setQuery(const QString& query);
   bool showApple() const { return showApple_; }
@@ -64,7 +67,6 @@ class AppsViewModel : public QObject {
   Q_INVOKABLE void choose(int row);
 
  signals:
-  void modelChanged();
   void queryChanged();
   void showAppleChanged();
   void changed();
@@ -73,10 +75,9 @@ class AppsViewModel : public QObject {
  private:
   void rebuild();
 
-  QPointer<AppModel> model_;
   QString query_;
   bool showApple_ = false;
-  bool anyFlatpak_ = false;  // some listed application is a Flatpak one
+  bool anyFlatpak_ = false;           // some listed application is a Flatpak one
   std::vector<std::size_t> visible_;  // indices into the model's apps
   std::vector<AppTileRow> tiles_;
   RecordList<AppTileRow> tilesList_;

@@ -2,9 +2,9 @@
 
 #include <QFileDialog>
 
+#include "Quillbay/base/qt_text.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
-#include "Quillbay/base/qt_text.h"
 #include "Quillbay/views/view_text.h"
 #include "core/platform/paths.h"
 #include "core/scan/item_labels.h"
@@ -64,26 +64,22 @@ void ProjectsViewModel::setFolderPicker(FolderPicker value) {
   picker() = value ? std::move(value) : FolderPicker(pickWithDialog);
 }
 
-ProjectsViewModel::ProjectsViewModel(QObject* parent)
-    : ProjectsViewModel(AppModel::forQml(), parent) {}
-
 ProjectsViewModel::ProjectsViewModel(AppModel& model, QObject* parent)
-    : QObject(parent),
-      model_(model),
+    : PageViewModel(model, parent),
       artifactsList_([this]() -> const std::vector<ArtifactRowData>& { return artifacts_; },
                      artifactRowRoles(), this),
       rootsList_([this]() -> const std::vector<RootRow>& { return roots_; }, rootRowRoles(), this) {
   auto update = [this] { rebuild(); };
-  connect(&model_.scan(), &ScanState::artifactsChanged, this, update);
-  connect(&model_.scan(), &ScanState::artifactPhaseChanged, this, update);
-  connect(&model_.clean(), &CleanState::artifactSelectionChanged, this, update);
-  connect(&model_.clean(), &CleanState::cleanPhaseChanged, this, update);
-  connect(&model_.settings(), &SettingsState::projectRootsChanged, this, update);
+  connect(&model.scan(), &ScanState::artifactsChanged, this, update);
+  connect(&model.scan(), &ScanState::artifactPhaseChanged, this, update);
+  connect(&model.clean(), &CleanState::artifactSelectionChanged, this, update);
+  connect(&model.clean(), &CleanState::cleanPhaseChanged, this, update);
+  connect(&model.settings(), &SettingsState::projectRootsChanged, this, update);
   rebuild();
 }
 
 Date ProjectsViewModel::now() const {
-  if (auto* services = model_.services()) return services->now();
+  if (auto* services = model().services()) return services->now();
   return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
 }
 
@@ -92,8 +88,8 @@ std::string ProjectsViewModel::home() const {
 }
 
 void ProjectsViewModel::rebuild() {
-  const auto& artifacts = model_.scan().artifacts();
-  const auto& selection = model_.clean().artifactSelection();
+  const auto& artifacts = model().scan().artifacts();
+  const auto& selection = model().clean().artifactSelection();
   Date at = now();
   auto shownHome = home();
   std::vector<ArtifactRowData> rows;
@@ -119,7 +115,7 @@ void ProjectsViewModel::rebuild() {
   }
   assignList(artifactsList_, artifacts_, std::move(rows));
   std::vector<RootRow> roots;
-  for (const auto& item : rootsMenuItems(model_.settings().projectRoots(), shownHome)) {
+  for (const auto& item : rootsMenuItems(model().settings().projectRoots(), shownHome)) {
     roots.push_back({qtText(item.path), item.text});
   }
   assignList(rootsList_, roots_, std::move(roots));
@@ -127,22 +123,22 @@ void ProjectsViewModel::rebuild() {
 }
 
 ProjectsPageState ProjectsViewModel::pageState() const {
-  return projectsPageState(model_.scan().artifacts(), scanRunning(),
-                           model_.settings().projectRoots(), platform::homeFolder().string());
+  return projectsPageState(model().scan().artifacts(), scanRunning(),
+                           model().settings().projectRoots(), platform::homeFolder().string());
 }
 
-QString ProjectsViewModel::state() const {
+ProjectsViewModel::Face ProjectsViewModel::face() const {
   switch (pageState()) {
     case ProjectsPageState::list:
-      return QStringLiteral("list");
+      return Face::List;
     case ProjectsPageState::scanning:
-      return QStringLiteral("scanning");
+      return Face::Scanning;
     case ProjectsPageState::privacyWall:
-      return QStringLiteral("privacyWall");
+      return Face::PrivacyWall;
     case ProjectsPageState::empty:
-      return QStringLiteral("empty");
+      return Face::Empty;
   }
-  return {};
+  return Face::List;
 }
 
 ProjectsEmptyState ProjectsViewModel::empty() const {
@@ -150,15 +146,15 @@ ProjectsEmptyState ProjectsViewModel::empty() const {
 }
 
 QString ProjectsViewModel::scanLabel() const {
-  return qtText(model_.scan().artifactPhase().label);
+  return qtText(model().scan().artifactPhase().label);
 }
 
 bool ProjectsViewModel::scanRunning() const {
-  return model_.scan().artifactPhase().isRunning();
+  return model().scan().artifactPhase().isRunning();
 }
 
 QString ProjectsViewModel::subtitle() const {
-  return projectsSubtitle(model_.scan().artifacts());
+  return projectsSubtitle(model().scan().artifacts());
 }
 
 void ProjectsViewModel::setSort(const QString& text) {
@@ -178,52 +174,52 @@ QStringList ProjectsViewModel::sorts() const {
 }
 
 double ProjectsViewModel::selectedBytes() const {
-  return static_cast<double>(model_.review().selectedArtifactBytes());
+  return static_cast<double>(model().review().selectedArtifactBytes());
 }
 
 QString ProjectsViewModel::selectedText() const {
-  return selectedFoldersText(model_.clean().artifactSelection().size());
+  return selectedFoldersText(model().clean().artifactSelection().size());
 }
 
 bool ProjectsViewModel::reviewEnabled() const {
-  return reviewArtifactsEnabled(model_.clean().artifactSelection().size(),
-                                model_.clean().cleanPhase().isRunning());
+  return reviewArtifactsEnabled(model().clean().artifactSelection().size(),
+                                model().clean().cleanPhase().isRunning());
 }
 
 void ProjectsViewModel::toggle(const QString& path) {
-  auto selection = model_.clean().artifactSelection();
+  auto selection = model().clean().artifactSelection();
   auto key = path.toStdString();
   if (!selection.erase(key)) selection.insert(key);
-  model_.clean().setArtifactSelection(std::move(selection));
+  model().clean().setArtifactSelection(std::move(selection));
 }
 
 void ProjectsViewModel::selectStale() {
-  model_.clean().setArtifactSelection(staleSelection(model_.scan().artifacts(), now()));
+  model().clean().setArtifactSelection(staleSelection(model().scan().artifacts(), now()));
 }
 
 void ProjectsViewModel::rescan() {
-  model_.scanArtifacts();
+  model().scanArtifacts();
 }
 
 void ProjectsViewModel::review() {
-  if (reviewEnabled()) model_.reviewArtifacts();
+  if (reviewEnabled()) model().reviewArtifacts();
 }
 
 void ProjectsViewModel::emptyActionTriggered() {
-  if (pageState() == ProjectsPageState::empty) model_.scanArtifacts();
+  if (pageState() == ProjectsPageState::empty) model().scanArtifacts();
 }
 
 void ProjectsViewModel::apply(const RootsEdit& edit) {
-  if (edit.store) model_.settings().setProjectRoots(edit.roots);
-  if (edit.rescan) model_.scanArtifacts();
+  if (edit.store) model().settings().setProjectRoots(edit.roots);
+  if (edit.rescan) model().scanArtifacts();
 }
 
 void ProjectsViewModel::removeRoot(const QString& path) {
-  apply(quillbay::removeRoot(model_.settings().projectRoots(), path.toStdString()));
+  apply(quillbay::removeRoot(model().settings().projectRoots(), path.toStdString()));
 }
 
 void ProjectsViewModel::addFolder() {
-  apply(addRoots(model_.settings().projectRoots(), picker()()));
+  apply(addRoots(model().settings().projectRoots(), picker()()));
 }
 
 }  // namespace quillbay

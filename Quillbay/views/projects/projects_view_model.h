@@ -15,11 +15,10 @@
 #include <vector>
 
 #include "Quillbay/base/record_list.h"
-#include "Quillbay/views/projects/projects_page.h"
+#include "Quillbay/views/page_view_model.h"
+#include "Quillbay/views/projects/projects_rules.h"
 
 namespace quillbay {
-
-class AppModel;
 
 // Asks the user for folders; nothing when cancelled.
 using FolderPicker = std::function<std::optional<std::vector<std::string>>()>;
@@ -50,11 +49,10 @@ struct RootRow {
   bool operator==(const RootRow&) const = default;
 };
 
-class ProjectsViewModel : public QObject {
+class ProjectsViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
-  // "list", "scanning", "privacyWall" or "empty".
-  Q_PROPERTY(QString state READ state NOTIFY changed)
+  Q_PROPERTY(Face face READ face NOTIFY changed)
   Q_PROPERTY(QString emptySymbol READ emptySymbol NOTIFY changed)
   Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY changed)
   Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY changed)
@@ -71,13 +69,18 @@ class ProjectsViewModel : public QObject {
   Q_PROPERTY(quillbay::RecordListModel* roots READ rootsList CONSTANT)
 
  public:
-  explicit ProjectsViewModel(QObject* parent = nullptr);
-  ProjectsViewModel(AppModel& model, QObject* parent);
+  // What the page shows (projectsPageState).
+  enum class Face { List, Scanning, PrivacyWall, Empty };
+  Q_ENUM(Face)
+
+  explicit ProjectsViewModel(QObject* parent = nullptr)
+      : ProjectsViewModel(AppModel::forQml(), parent) {}
+  explicit ProjectsViewModel(AppModel& model, QObject* parent = nullptr);
 
   // The picker every new page uses: a QFileDialog in directory mode, one folder per use.
   static void setFolderPicker(FolderPicker picker);
 
-  QString state() const;
+  Face face() const;
   QString emptySymbol() const { return empty().symbol; }
   QString emptyTitle() const { return empty().title; }
   QString emptyMessage() const { return empty().message; }
@@ -117,7 +120,6 @@ class ProjectsViewModel : public QObject {
   std::string home() const;
   Date now() const;
 
-  AppModel& model_;
   ProjectsSort sort_ = ProjectsSort::size;
   std::vector<ArtifactRowData> artifacts_;
   std::vector<RootRow> roots_;

@@ -6,67 +6,14 @@
 #include <chrono>
 #include <tuple>
 
+#include "Quillbay/base/qt_text.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
-#include "Quillbay/base/qt_text.h"
-#include "Quillbay/theme/palette.h"
-#include "Quillbay/views/protection/protection_page.h"
-#include "Quillbay/views/protection/protection_rows.h"
 #include "Quillbay/views/view_text.h"
 
 namespace quillbay {
 
 namespace {
-
-// The secondary style: paper at 0.6, as the page header's subtitle.
-QColor secondary() {
-  QColor color = Theme::paper();
-  color.setAlphaF(0.6f);
-  return color;
-}
-
-QColor statusColor(StatusTint tint) {
-  switch (tint) {
-    case StatusTint::mint:
-      return Theme::mint();
-    case StatusTint::amber:
-      return Theme::amber();
-    case StatusTint::secondary:
-      break;
-  }
-  return secondary();
-}
-
-QColor badgeColor(RiskTint tint) {
-  switch (tint) {
-    case RiskTint::mint:
-      return Theme::mint();
-    case RiskTint::rose:
-      return Theme::rose();
-    case RiskTint::amber:
-      return Theme::amber();
-    case RiskTint::secondary:
-      break;
-  }
-  return secondary();
-}
-
-// The icon tile's two gradient colours: amber for high, rose for medium, grey otherwise.
-std::pair<QColor, QColor> iconColors(Risk gradient) {
-  switch (gradient) {
-    case Risk::high:
-      return {Theme::amber(), QColor::fromRgbF(0.85f, 0.54f, 0.33f)};
-    case Risk::medium:
-      return {Theme::rose(), QColor::fromRgbF(0.79f, 0.47f, 0.56f)};
-    default:
-      break;
-  }
-  return {QColor::fromRgbF(0.62f, 0.68f, 0.70f), QColor::fromRgbF(0.38f, 0.44f, 0.46f)};
-}
-
-QString text(const std::optional<std::string>& value) {
-  return value ? qtText(*value) : QString();
-}
 
 const RecordRoles<PostureTileRow>& postureRoles() {
   static const RecordRoles<PostureTileRow> roles{
@@ -144,34 +91,8 @@ void replace(RecordList<Record>& list, std::vector<Record>& rows, std::vector<Re
 
 }  // namespace
 
-SecurityRowRecord securityRowRecord(const SecurityFinding& finding) {
-  const SecurityRowView view = securityRow(finding);
-  SecurityRowRecord row;
-  row.id = qtText(finding.id);
-  row.title = qtText(finding.title);
-  row.subtitle = qtText(finding.subtitle);
-  for (const auto& reason : finding.reasons) row.reasons.append(qtText(reason));
-  row.symbol = view.symbol;
-  std::tie(row.gradientStart, row.gradientEnd) = iconColors(view.gradient);
-  row.highlighted = view.highlighted;
-  row.badgeText = riskBadgeText(finding.risk);
-  row.badgeColor = badgeColor(riskBadgeTint(finding.risk));
-  row.showsReveal = view.showsReveal;
-  row.path = text(finding.path);
-  row.showsSettings = view.showsSettings;
-  row.settingsUrl = text(finding.settingsURL);
-  row.showsTrash = view.showsTrash;
-  return row;
-}
-
-PostureTileRow postureTileRow(const ProtectionScanner::PostureCheck& check) {
-  const PostureTileView view = postureTile(check);
-  return {qtText(check.id),       qtText(check.title), qtText(check.detail),   view.mark,
-          statusColor(view.tint), view.showsTurnOn,    text(check.settingsURL)};
-}
-
-ProtectionViewModel::ProtectionViewModel(QObject* parent)
-    : QObject(parent),
+ProtectionViewModel::ProtectionViewModel(AppModel& model, QObject* parent)
+    : PageViewModel(model, parent),
       postureList_(
           [this]() -> const auto& { return posture_; }, postureRoles(), this),
       flaggedList_(
@@ -185,48 +106,36 @@ ProtectionViewModel::ProtectionViewModel(QObject* parent)
       startupList_(
           [this]() -> const auto& { return startup_; }, startupRoles(), this) {
   trashAction = [this](const SecurityFinding& finding) {
-    if (model_) model_->trashSecurityItem(finding);
+    this->model().trashSecurityItem(finding);
   };
-  refresh();
-}
-
-void ProtectionViewModel::setModel(AppModel* model) {
-  if (model_ == model) return;
-  if (model_) disconnect(&model_->protection(), nullptr, this, nullptr);
-  model_ = model;
-  if (model_) {
-    ProtectionState* group = &model_->protection();
-    for (auto signal : {&ProtectionState::protectionPhaseChanged, &ProtectionState::securityChanged,
-                        &ProtectionState::postureChanged, &ProtectionState::healthChanged,
-                        &ProtectionState::startupRowsChanged}) {
-      connect(group, signal, this, &ProtectionViewModel::refresh);
-    }
+  ProtectionState* group = &model.protection();
+  for (auto signal : {&ProtectionState::protectionPhaseChanged, &ProtectionState::securityChanged,
+                      &ProtectionState::postureChanged, &ProtectionState::healthChanged,
+                      &ProtectionState::startupRowsChanged}) {
+    connect(group, signal, this, &ProtectionViewModel::refresh);
   }
   refresh();
-  emit modelChanged();
 }
 
 void ProtectionViewModel::refresh() {
-  static const std::vector<SecurityFinding> kNoFindings;
-  static const std::vector<ProtectionScanner::PostureCheck> kNoChecks;
-  const ProtectionState* group = model_ ? &model_->protection() : nullptr;
-  const auto& security = group ? group->security() : kNoFindings;
-  const auto& posture = group ? group->posture() : kNoChecks;
-  const Phase phase = group ? group->protectionPhase() : Phase::idle();
+  const ProtectionState& group = model().protection();
+  const auto& security = group.security();
+  const auto& posture = group.posture();
+  const Phase phase = group.protectionPhase();
 
   switch (protectionPageState(security, posture, phase)) {
     case ProtectionPageState::intro:
-      pageState_ = QStringLiteral("intro");
+      face_ = Face::Intro;
       break;
     case ProtectionPageState::checking:
-      pageState_ = QStringLiteral("checking");
+      face_ = Face::Checking;
       break;
     case ProtectionPageState::report:
-      pageState_ = QStringLiteral("report");
+      face_ = Face::Report;
       break;
   }
   const Date now =
-      model_ && model_->services() ? model_->services()->now() : std::chrono::system_clock::now();
+      model().services() ? model().services()->now() : std::chrono::system_clock::now();
   subtitle_ = protectionSubtitle(phase, now);
   checking_ = phase.isRunning();
 
@@ -248,7 +157,7 @@ void ProtectionViewModel::refresh() {
   for (const auto& finding : rest) rows.push_back(securityRowRecord(finding));
   replace(othersList_, others_, std::move(rows));
 
-  const std::optional<HealthReport> health = group ? group->health() : std::nullopt;
+  const std::optional<HealthReport> health = group.health();
   hasHealth_ = health.has_value();
   std::vector<HolderRow> holders;
   advice_.clear();
@@ -262,7 +171,7 @@ void ProtectionViewModel::refresh() {
   replace(healthTileList_, healthTiles_, health ? healthTiles(*health) : std::vector<HealthTile>{});
   replace(holderList_, holders_, std::move(holders));
 
-  startupSource_ = group ? group->startupRows() : std::vector<StartupImpact::Row>{};
+  startupSource_ = group.startupRows();
   startupSummary_ = quillbay::startupSummary(startupSource_);
   refreshStartup();
 
@@ -311,17 +220,12 @@ QString ProtectionViewModel::confirmMessage() const {
   return confirm_ ? trashConfirmation(*confirm_).message : QString();
 }
 
-QString ProtectionViewModel::confirmButton() const {
-  return trashConfirmation(SecurityFinding{}).confirmButton;
-}
-
 void ProtectionViewModel::check() {
-  if (model_) model_->scanProtection();
+  model().scanProtection();
 }
 
 void ProtectionViewModel::askToTrash(const QString& id) {
-  if (!model_) return;
-  for (const auto& finding : model_->protection().security()) {
+  for (const auto& finding : model().protection().security()) {
     if (qtText(finding.id) != id) continue;
     confirm_ = finding;
     emit confirmChanged();
@@ -346,40 +250,6 @@ void ProtectionViewModel::confirmTrash() {
 void ProtectionViewModel::openSettings(const QString& url) {
   if (!parsesAsUrl(url.toStdString()) || !opensOnThisSystem(url)) return;
   QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
-}
-
-QString ProtectionViewModel::introTitle() const {
-  return protectionIntroTitle();
-}
-QString ProtectionViewModel::introMessage() const {
-  return protectionIntroMessage();
-}
-QString ProtectionViewModel::checkingText() const {
-  return protectionCheckingText();
-}
-QString ProtectionViewModel::defencesTitle() const {
-  return quillbay::defencesTitle();
-}
-QString ProtectionViewModel::turnOnTitle() const {
-  return turnOnInSettingsTitle();
-}
-QString ProtectionViewModel::openInSettingsHelp() const {
-  return quillbay::openInSettingsHelp();
-}
-QString ProtectionViewModel::moveToTrashHelp() const {
-  return quillbay::moveToTrashHelp();
-}
-QString ProtectionViewModel::healthTitle() const {
-  return quillbay::healthTitle();
-}
-QString ProtectionViewModel::holdingMemoryTitle() const {
-  return quillbay::holdingMemoryTitle();
-}
-QString ProtectionViewModel::startupTitle() const {
-  return startupCardTitle();
-}
-QString ProtectionViewModel::showLaunchFileHelp() const {
-  return quillbay::showLaunchFileHelp();
 }
 
 }  // namespace quillbay

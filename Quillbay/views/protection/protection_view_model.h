@@ -1,6 +1,6 @@
-// The protection page's adapter: reads App.protection and hands the page its state, texts,
-// posture tiles, finding rows, health tiles and startup rows as the presenters compute them
-// (protection_page.h, protection_rows.h, health_card.h). It also keeps the page's two pieces
+// The protection page's adapter: reads App.protection and hands the page its face, texts,
+// posture tiles, finding rows, health tiles and startup rows as its rules compute them
+// (protection_rules.h). It also keeps the page's two pieces
 // of view state: the finding that waits for the move-to-Trash confirmation and whether the
 // startup card lists every row. Main thread only.
 #pragma once
@@ -9,7 +9,6 @@
 
 #include <QColor>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -17,67 +16,16 @@
 #include <vector>
 
 #include "Quillbay/base/record_list.h"
-#include "Quillbay/views/protection/health_card.h"
+#include "Quillbay/views/page_view_model.h"
+#include "Quillbay/views/protection/protection_rules.h"
 #include "core/protection/protection_types.h"
 
 namespace quillbay {
 
-class AppModel;
-
-// One posture tile as the page draws it.
-struct PostureTileRow {
-  QString id;
-  QString title;
-  QString detail;
-  QString mark;  // the status mark's symbol
-  QColor tint;   // the status mark's colour
-  bool showsTurnOn = false;
-  QString settingsUrl;
-};
-
-// One finding row as the page draws it.
-struct SecurityRowRecord {
-  QString id;
-  QString title;
-  QString subtitle;
-  QStringList reasons;
-  QString symbol;
-  QColor gradientStart;
-  QColor gradientEnd;
-  bool highlighted = false;
-  QString badgeText;
-  QColor badgeColor;
-  bool showsReveal = false;
-  QString path;
-  bool showsSettings = false;
-  QString settingsUrl;
-  bool showsTrash = false;
-};
-
-// One memory holder of the health card.
-struct HolderRow {
-  QString name;
-  QString bytes;
-  QString detail;
-  QString advice;  // the tooltip
-};
-
-// One line of the startup card.
-struct StartupRowRecord {
-  QString processName;
-  QString detail;
-  bool running = false;
-  QString usage;
-  QString plist;
-};
-
-class ProtectionViewModel : public QObject {
+class ProtectionViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(quillbay::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
-
-  // "intro", "checking" or "report".
-  Q_PROPERTY(QString pageState READ pageState NOTIFY changed)
+  Q_PROPERTY(Face face READ face NOTIFY changed)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
   Q_PROPERTY(bool checking READ checking NOTIFY changed)
   Q_PROPERTY(QString headlineTitle READ headlineTitle NOTIFY changed)
@@ -105,28 +53,17 @@ class ProtectionViewModel : public QObject {
   Q_PROPERTY(bool confirming READ confirming NOTIFY confirmChanged)
   Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY confirmChanged)
   Q_PROPERTY(QString confirmMessage READ confirmMessage NOTIFY confirmChanged)
-  Q_PROPERTY(QString confirmButton READ confirmButton CONSTANT)
-
-  // The fixed texts.
-  Q_PROPERTY(QString introTitle READ introTitle CONSTANT)
-  Q_PROPERTY(QString introMessage READ introMessage CONSTANT)
-  Q_PROPERTY(QString checkingText READ checkingText CONSTANT)
-  Q_PROPERTY(QString defencesTitle READ defencesTitle CONSTANT)
-  Q_PROPERTY(QString turnOnTitle READ turnOnTitle CONSTANT)
-  Q_PROPERTY(QString openInSettingsHelp READ openInSettingsHelp CONSTANT)
-  Q_PROPERTY(QString moveToTrashHelp READ moveToTrashHelp CONSTANT)
-  Q_PROPERTY(QString healthTitle READ healthTitle CONSTANT)
-  Q_PROPERTY(QString holdingMemoryTitle READ holdingMemoryTitle CONSTANT)
-  Q_PROPERTY(QString startupTitle READ startupTitle CONSTANT)
-  Q_PROPERTY(QString showLaunchFileHelp READ showLaunchFileHelp CONSTANT)
 
  public:
-  explicit ProtectionViewModel(QObject* parent = nullptr);
+  // What the page shows (protectionPageState).
+  enum class Face { Intro, Checking, Report };
+  Q_ENUM(Face)
 
-  AppModel* model() const { return model_; }
-  void setModel(AppModel* model);
+  explicit ProtectionViewModel(QObject* parent = nullptr)
+      : ProtectionViewModel(AppModel::forQml(), parent) {}
+  explicit ProtectionViewModel(AppModel& model, QObject* parent = nullptr);
 
-  QString pageState() const { return pageState_; }
+  Face face() const { return face_; }
   QString subtitle() const { return subtitle_; }
   bool checking() const { return checking_; }
   QString headlineTitle() const { return headline_.title; }
@@ -146,19 +83,6 @@ class ProtectionViewModel : public QObject {
   bool confirming() const { return confirm_.has_value(); }
   QString confirmTitle() const;
   QString confirmMessage() const;
-  QString confirmButton() const;
-
-  QString introTitle() const;
-  QString introMessage() const;
-  QString checkingText() const;
-  QString defencesTitle() const;
-  QString turnOnTitle() const;
-  QString openInSettingsHelp() const;
-  QString moveToTrashHelp() const;
-  QString healthTitle() const;
-  QString holdingMemoryTitle() const;
-  QString startupTitle() const;
-  QString showLaunchFileHelp() const;
 
   RecordListModel* postureList() { return &postureList_; }
   RecordListModel* flaggedList() { return &flaggedList_; }
@@ -183,7 +107,6 @@ class ProtectionViewModel : public QObject {
   std::function<void(const SecurityFinding&)> trashAction;
 
  signals:
-  void modelChanged();
   void changed();
   void confirmChanged();
 
@@ -191,8 +114,7 @@ class ProtectionViewModel : public QObject {
   void refresh();
   void refreshStartup();
 
-  QPointer<AppModel> model_;
-  QString pageState_ = QStringLiteral("intro");
+  Face face_ = Face::Intro;
   QString subtitle_;
   bool checking_ = false;
   struct {
@@ -222,9 +144,5 @@ class ProtectionViewModel : public QObject {
   RecordList<HolderRow> holderList_;
   RecordList<StartupRowRecord> startupList_;
 };
-
-// The rows the page draws for a list of findings and of posture checks.
-SecurityRowRecord securityRowRecord(const SecurityFinding& finding);
-PostureTileRow postureTileRow(const ProtectionScanner::PostureCheck& check);
 
 }  // namespace quillbay

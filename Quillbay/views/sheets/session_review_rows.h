@@ -95,7 +95,7 @@ struct SessionRowLook {
 
   bool operator==(const SessionRowLook&) const = default;
 };
-// A row's quit confirmation is stray_groups.h's quitTitle with commandPreview as message.
+// A row's quit confirmation is ai_rules.h's quitTitle with commandPreview as message.
 SessionRowLook sessionRowLook(const SessionReview::Row& row);
 
 // Fixed texts of the sheet.

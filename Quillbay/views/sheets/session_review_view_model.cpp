@@ -3,7 +3,7 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/base/qt_text.h"
-#include "Quillbay/views/ai/stray_groups.h"
+#include "Quillbay/views/ai/ai_rules.h"
 #include "Quillbay/views/view_text.h"
 
 namespace quillbay {

@@ -1,7 +1,7 @@
 #include "Quillbay/views/space/duplicates_view_model.h"
 
 #include "Quillbay/base/qt_text.h"
-#include "Quillbay/views/space/duplicates_list.h"
+#include "Quillbay/views/space/duplicates_rules.h"
 #include "core/platform/path_text.h"
 #include "core/scan/item_labels.h"
 
@@ -49,54 +49,45 @@ DuplicateCopies::DuplicateCopies(QObject* parent)
     : QObject(parent),
       list([this]() -> const std::vector<DuplicateCopyRow>& { return rows; }, copyRoles(), this) {}
 
-DuplicatesViewModel::DuplicatesViewModel(QObject* parent)
-    : QObject(parent),
+DuplicatesViewModel::DuplicatesViewModel(AppModel& model, QObject* parent)
+    : PageViewModel(model, parent),
       groupsList_([this]() -> const std::vector<DuplicateGroupRow>& { return groups_; },
-                  groupRoles(), this) {}
-
-void DuplicatesViewModel::setModel(AppModel* model) {
-  if (model == model_) return;
-  if (model_) disconnect(&model_->duplicates(), nullptr, this, nullptr);
-  model_ = model;
-  if (model_) {
-    auto& dups = model_->duplicates();
-    connect(&dups, &DuplicatesState::duplicatesChanged, this, &DuplicatesViewModel::rebuildGroups);
-    connect(&dups, &DuplicatesState::dupSelectionChanged, this, &DuplicatesViewModel::retick);
-    connect(&dups, &DuplicatesState::dupPhaseChanged, this, &DuplicatesViewModel::changed);
-  }
-  emit modelChanged();
+                  groupRoles(), this) {
+  auto& dups = model.duplicates();
+  connect(&dups, &DuplicatesState::duplicatesChanged, this, &DuplicatesViewModel::rebuildGroups);
+  connect(&dups, &DuplicatesState::dupSelectionChanged, this, &DuplicatesViewModel::retick);
+  connect(&dups, &DuplicatesState::dupPhaseChanged, this, &DuplicatesViewModel::changed);
   rebuildGroups();
 }
 
-QString DuplicatesViewModel::content() const {
-  if (!model_) return QStringLiteral("introduction");
-  switch (duplicatesContent(model_->duplicates().duplicates(), model_->duplicates().dupPhase())) {
+DuplicatesViewModel::Face DuplicatesViewModel::face() const {
+  switch (duplicatesContent(model().duplicates().duplicates(), model().duplicates().dupPhase())) {
     case DuplicatesContent::groups:
-      return QStringLiteral("groups");
+      return Face::Groups;
     case DuplicatesContent::searching:
-      return QStringLiteral("searching");
+      return Face::Searching;
     case DuplicatesContent::none:
-      return QStringLiteral("none");
+      return Face::None;
     case DuplicatesContent::introduction:
       break;
   }
-  return QStringLiteral("introduction");
+  return Face::Introduction;
 }
 
 QString DuplicatesViewModel::phaseLabel() const {
-  return model_ ? qtText(model_->duplicates().dupPhase().label) : QString();
+  return qtText(model().duplicates().dupPhase().label);
 }
 
 QString DuplicatesViewModel::summary() const {
-  return model_ ? duplicatesSummary(model_->duplicates().duplicates()) : QString();
+  return duplicatesSummary(model().duplicates().duplicates());
 }
 
 QString DuplicatesViewModel::trashTitle() const {
-  return trashDuplicatesTitle(model_ ? model_->selectedDuplicateBytes() : 0);
+  return trashDuplicatesTitle(model().selectedDuplicateBytes());
 }
 
 bool DuplicatesViewModel::trashEnabled() const {
-  return model_ && trashDuplicatesEnabled(model_->duplicates().dupSelection());
+  return trashDuplicatesEnabled(model().duplicates().dupSelection());
 }
 
 const std::vector<DuplicateCopyRow>& DuplicatesViewModel::copyRows(std::size_t group) const {
@@ -104,28 +95,27 @@ const std::vector<DuplicateCopyRow>& DuplicatesViewModel::copyRows(std::size_t g
 }
 
 void DuplicatesViewModel::findDuplicates() {
-  if (model_) model_->scanDuplicates();
+  model().scanDuplicates();
 }
 
 void DuplicatesViewModel::keepOldest(int group) {
-  if (!model_ || group < 0) return;
-  const auto& groups = model_->duplicates().duplicates();
+  if (group < 0) return;
+  const auto& groups = model().duplicates().duplicates();
   if (static_cast<std::size_t>(group) >= groups.size()) return;
-  model_->selectAllButFirst(groups[static_cast<std::size_t>(group)].files);
+  model().selectAllButFirst(groups[static_cast<std::size_t>(group)].files);
 }
 
 void DuplicatesViewModel::keepOldestOfEveryGroup() {
-  if (!model_) return;
-  const auto groups = model_->duplicates().duplicates();
-  for (const auto& group : groups) model_->selectAllButFirst(group.files);
+  const auto groups = model().duplicates().duplicates();
+  for (const auto& group : groups) model().selectAllButFirst(group.files);
 }
 
 void DuplicatesViewModel::toggle(const QString& path) {
-  if (model_) model_->duplicateWork().toggleCopy(path.toStdString());
+  model().duplicateWork().toggleCopy(path.toStdString());
 }
 
 void DuplicatesViewModel::moveToTrash() {
-  if (model_) model_->trashDuplicates();
+  model().trashDuplicates();
 }
 
 void DuplicatesViewModel::rebuildGroups() {
@@ -134,20 +124,18 @@ void DuplicatesViewModel::rebuildGroups() {
   // The old lists go once the views have let go of them.
   auto old = std::move(copies_);
   copies_.clear();
-  if (model_) {
-    const auto& all = model_->duplicates().duplicates();
-    const auto& selection = model_->duplicates().dupSelection();
-    const std::size_t shown = shownDuplicateGroupCount(all.size());
-    for (std::size_t i = 0; i < shown; ++i) {
-      const auto& group = all[i];
-      auto copies = std::make_unique<DuplicateCopies>(this);
-      copies->rows = copyRowsOf(group, selection);
-      groups_.push_back(
-          {qtText(group.id), qtText(group.displayName()), duplicateGroupCaption(group),
-           group.hasClones(), static_cast<double>(group.reclaimable()),
-           group.files.empty() ? QString() : qtText(group.files.front().path), &copies->list});
-      copies_.push_back(std::move(copies));
-    }
+  const auto& all = model().duplicates().duplicates();
+  const auto& selection = model().duplicates().dupSelection();
+  const std::size_t shown = shownDuplicateGroupCount(all.size());
+  for (std::size_t i = 0; i < shown; ++i) {
+    const auto& group = all[i];
+    auto copies = std::make_unique<DuplicateCopies>(this);
+    copies->rows = copyRowsOf(group, selection);
+    groups_.push_back({qtText(group.id), qtText(group.displayName()), duplicateGroupCaption(group),
+                       group.hasClones(), static_cast<double>(group.reclaimable()),
+                       group.files.empty() ? QString() : qtText(group.files.front().path),
+                       &copies->list});
+    copies_.push_back(std::move(copies));
   }
   groupsList_.endReplace();
   for (auto& copies : old) copies.release()->deleteLater();
@@ -155,9 +143,8 @@ void DuplicatesViewModel::rebuildGroups() {
 }
 
 void DuplicatesViewModel::retick() {
-  if (!model_) return;
-  const auto& all = model_->duplicates().duplicates();
-  const auto& selection = model_->duplicates().dupSelection();
+  const auto& all = model().duplicates().duplicates();
+  const auto& selection = model().duplicates().dupSelection();
   for (std::size_t i = 0; i < copies_.size() && i < all.size(); ++i) {
     assignList(copies_[i]->list, copies_[i]->rows, copyRowsOf(all[i], selection));
   }

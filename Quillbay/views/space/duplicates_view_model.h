@@ -7,12 +7,12 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <QObject>
-#include <QPointer>
 #include <memory>
 #include <vector>
 
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/base/record_list.h"
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
 
@@ -45,12 +45,10 @@ struct DuplicateGroupRow {
   bool operator==(const DuplicateGroupRow&) const = default;
 };
 
-class DuplicatesViewModel : public QObject {
+class DuplicatesViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(quillbay::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
-  // "groups", "searching", "none" or "introduction".
-  Q_PROPERTY(QString content READ content NOTIFY changed)
+  Q_PROPERTY(Face face READ face NOTIFY changed)
   Q_PROPERTY(QString phaseLabel READ phaseLabel NOTIFY changed)
   Q_PROPERTY(QString summary READ summary NOTIFY changed)
   Q_PROPERTY(QString trashTitle READ trashTitle NOTIFY changed)
@@ -58,11 +56,15 @@ class DuplicatesViewModel : public QObject {
   Q_PROPERTY(quillbay::RecordListModel* groups READ groupsList CONSTANT)
 
  public:
-  explicit DuplicatesViewModel(QObject* parent = nullptr);
+  // What the tab shows (duplicatesContent).
+  enum class Face { Introduction, Searching, None, Groups };
+  Q_ENUM(Face)
 
-  AppModel* model() const { return model_; }
-  void setModel(AppModel* model);
-  QString content() const;
+  explicit DuplicatesViewModel(QObject* parent = nullptr)
+      : DuplicatesViewModel(AppModel::forQml(), parent) {}
+  explicit DuplicatesViewModel(AppModel& model, QObject* parent = nullptr);
+
+  Face face() const;
   QString phaseLabel() const;
   QString summary() const;
   QString trashTitle() const;
@@ -78,14 +80,12 @@ class DuplicatesViewModel : public QObject {
   Q_INVOKABLE void moveToTrash();
 
  signals:
-  void modelChanged();
   void changed();
 
  private:
   void rebuildGroups();
   void retick();
 
-  QPointer<AppModel> model_;
   std::vector<std::unique_ptr<DuplicateCopies>> copies_;
   std::vector<DuplicateGroupRow> groups_;
   RecordList<DuplicateGroupRow> groupsList_;

@@ -1,9 +1,9 @@
 #include "Quillbay/views/space/large_files_view_model.h"
 
-#include "Quillbay/model/core_services.h"
 #include "Quillbay/base/qt_text.h"
-#include "Quillbay/views/space/large_files_list.h"
+#include "Quillbay/model/core_services.h"
 #include "Quillbay/views/relative_date.h"
+#include "Quillbay/views/space/large_files_rules.h"
 #include "core/platform/clock.h"
 #include "core/platform/paths.h"
 #include "core/scan/item_labels.h"
@@ -26,19 +26,11 @@ const RecordRoles<LargeFileRow>& fileRoles() {
 
 }  // namespace
 
-LargeFilesViewModel::LargeFilesViewModel(QObject* parent)
-    : QObject(parent),
+LargeFilesViewModel::LargeFilesViewModel(AppModel& model, QObject* parent)
+    : PageViewModel(model, parent),
       filesList_([this]() -> const std::vector<LargeFileRow>& { return rows_; }, fileRoles(),
-                 this) {}
-
-void LargeFilesViewModel::setModel(AppModel* model) {
-  if (model == model_) return;
-  if (model_) disconnect(&model_->scan(), nullptr, this, nullptr);
-  model_ = model;
-  if (model_) {
-    connect(&model_->scan(), &ScanState::deepChanged, this, &LargeFilesViewModel::refresh);
-  }
-  emit modelChanged();
+                 this) {
+  connect(&model.scan(), &ScanState::deepChanged, this, &LargeFilesViewModel::refresh);
   refresh();
 }
 
@@ -50,11 +42,11 @@ void LargeFilesViewModel::setHideAppManaged(bool value) {
 }
 
 void LargeFilesViewModel::moveToTrash(const QString& path) {
-  if (!model_ || !model_->scan().deep()) return;
+  if (!model().scan().deep()) return;
   const std::string wanted = path.toStdString();
-  for (const auto& file : shownLargeFiles(model_->scan().deep()->largeFiles, hideAppManaged_)) {
+  for (const auto& file : shownLargeFiles(model().scan().deep()->largeFiles, hideAppManaged_)) {
     if (file.path != wanted) continue;
-    if (largeFileTrashable(file)) model_->trashLargeFiles(file);
+    if (largeFileTrashable(file)) model().trashLargeFiles(file);
     return;
   }
 }
@@ -66,10 +58,10 @@ void LargeFilesViewModel::moveToTrashAt(int index) {
 
 void LargeFilesViewModel::refresh() {
   std::vector<LargeFileRow> rows;
-  if (model_ && model_->scan().deep()) {
+  if (model().scan().deep()) {
     const std::string home = displayHome().value_or(platform::homeFolder().string());
-    const Date now = model_->services() ? model_->services()->now() : platform::systemClock().now();
-    for (const auto& file : shownLargeFiles(model_->scan().deep()->largeFiles, hideAppManaged_)) {
+    const Date now = model().services() ? model().services()->now() : platform::systemClock().now();
+    for (const auto& file : shownLargeFiles(model().scan().deep()->largeFiles, hideAppManaged_)) {
       rows.push_back({qtText(file.path), qtText(file.name()), largeFileFolder(file, home),
                       relativeDate(file.modified, now), largeFileSize(file),
                       largeFileTrashable(file)});

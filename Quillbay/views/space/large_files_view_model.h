@@ -6,11 +6,11 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <QObject>
-#include <QPointer>
 #include <vector>
 
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/base/record_list.h"
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
 
@@ -25,19 +25,18 @@ struct LargeFileRow {
   bool operator==(const LargeFileRow&) const = default;
 };
 
-class LargeFilesViewModel : public QObject {
+class LargeFilesViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(quillbay::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
   Q_PROPERTY(
       bool hideAppManaged READ hideAppManaged WRITE setHideAppManaged NOTIFY hideAppManagedChanged)
   Q_PROPERTY(quillbay::RecordListModel* files READ filesList CONSTANT)
 
  public:
-  explicit LargeFilesViewModel(QObject* parent = nullptr);
+  explicit LargeFilesViewModel(QObject* parent = nullptr)
+      : LargeFilesViewModel(AppModel::forQml(), parent) {}
+  explicit LargeFilesViewModel(AppModel& model, QObject* parent = nullptr);
 
-  AppModel* model() const { return model_; }
-  void setModel(AppModel* model);
   bool hideAppManaged() const { return hideAppManaged_; }
   void setHideAppManaged(bool value);
   RecordListModel* filesList() { return &filesList_; }
@@ -49,13 +48,11 @@ class LargeFilesViewModel : public QObject {
   Q_INVOKABLE void moveToTrashAt(int index);
 
  signals:
-  void modelChanged();
   void hideAppManagedChanged();
 
  private:
   void refresh();
 
-  QPointer<AppModel> model_;
   bool hideAppManaged_ = true;
   std::vector<LargeFileRow> rows_;
   RecordList<LargeFileRow> filesList_;

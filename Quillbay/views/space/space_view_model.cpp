@@ -1,8 +1,8 @@
 #include "Quillbay/views/space/space_view_model.h"
 
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/base/qt_text.h"
-#include "Quillbay/views/space/space_page.h"
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/views/space/space_rules.h"
 #include "Quillbay/views/view_text.h"
 #include "core/platform/paths.h"
 #include "core/scan/item_labels.h"
@@ -31,45 +31,35 @@ const SpaceNode& emptyNode() {
 
 }  // namespace
 
-SpaceViewModel::SpaceViewModel(QObject* parent)
-    : QObject(parent),
+SpaceViewModel::SpaceViewModel(AppModel& model, QObject* parent)
+    : PageViewModel(model, parent),
       childrenList_([this]() -> const std::vector<SpaceChildRow>& { return children_; },
-                    childRoles(), this) {}
-
-void SpaceViewModel::setModel(AppModel* model) {
-  if (model == model_) return;
-  if (model_) disconnect(model_, nullptr, this, nullptr);
-  model_ = model;
-  if (model_) {
-    auto& scan = model_->scan();
-    connect(&scan, &ScanState::deepChanged, this, &SpaceViewModel::refresh);
-    connect(&scan, &ScanState::deepPhaseChanged, this, &SpaceViewModel::refresh);
-    connect(&scan, &ScanState::findingsChanged, this, &SpaceViewModel::refresh);
-    connect(&model_->navigation(), &NavigationState::spacePathChanged, this,
-            &SpaceViewModel::refresh);
-    connect(&model_->navigation(), &NavigationState::spaceTabChanged, this,
-            &SpaceViewModel::changed);
-  }
-  emit modelChanged();
+                    childRoles(), this) {
+  auto& scan = model.scan();
+  connect(&scan, &ScanState::deepChanged, this, &SpaceViewModel::refresh);
+  connect(&scan, &ScanState::deepPhaseChanged, this, &SpaceViewModel::refresh);
+  connect(&scan, &ScanState::findingsChanged, this, &SpaceViewModel::refresh);
+  connect(&model.navigation(), &NavigationState::spacePathChanged, this, &SpaceViewModel::refresh);
+  connect(&model.navigation(), &NavigationState::spaceTabChanged, this, &SpaceViewModel::changed);
   refresh();
 }
 
-QString SpaceViewModel::state() const {
-  if (model_ && model_->scan().deep()) return QStringLiteral("result");
-  return measuring() ? QStringLiteral("measuring") : QStringLiteral("empty");
+SpaceViewModel::Face SpaceViewModel::face() const {
+  if (model().scan().deep()) return Face::Result;
+  return measuring() ? Face::Measuring : Face::Empty;
 }
 
 bool SpaceViewModel::measuring() const {
-  return model_ && model_->scan().deepPhase().isRunning();
+  return model().scan().deepPhase().isRunning();
 }
 
 QString SpaceViewModel::phaseLabel() const {
-  return model_ ? qtText(model_->scan().deepPhase().label) : QString();
+  return qtText(model().scan().deepPhase().label);
 }
 
 QString SpaceViewModel::summary() const {
-  if (!model_ || !model_->scan().deep()) return {};
-  const auto& deep = *model_->scan().deep();
+  if (!model().scan().deep()) return {};
+  const auto& deep = *model().scan().deep();
   return spaceSummary(deep.files, deep.duration);
 }
 
@@ -79,31 +69,28 @@ QStringList SpaceViewModel::tabs() const {
 }
 
 QString SpaceViewModel::tab() const {
-  if (!model_) return spaceTabTitle(SpaceTab::map);
-  return spaceTabTitle(spaceTabFromText(qtText(model_->navigation().spaceTab())));
+  return spaceTabTitle(spaceTabFromText(qtText(model().navigation().spaceTab())));
 }
 
 void SpaceViewModel::setTab(const QString& title) {
-  if (model_)
-    model_->navigation().setSpaceTab(spaceTabTitle(spaceTabFromText(title)).toStdString());
+  model().navigation().setSpaceTab(spaceTabTitle(spaceTabFromText(title)).toStdString());
 }
 
 QStringList SpaceViewModel::breadcrumb() const {
   QStringList titles;
-  if (!model_) return titles;
-  for (const auto& path : model_->navigation().spacePath()) titles << breadcrumbTitle(path);
+  for (const auto& path : model().navigation().spacePath()) titles << breadcrumbTitle(path);
   return titles;
 }
 
 QString SpaceViewModel::shownPath() const {
-  if (!model_ || !model_->scan().deep()) return {};
-  return qtText(shownSpaceNode(model_->scan().deep()->root, model_->navigation().spacePath()).path);
+  if (!model().scan().deep()) return {};
+  return qtText(shownSpaceNode(model().scan().deep()->root, model().navigation().spacePath()).path);
 }
 
 double SpaceViewModel::shownBytes() const {
-  if (!model_ || !model_->scan().deep()) return 0;
+  if (!model().scan().deep()) return 0;
   return static_cast<double>(
-      shownSpaceNode(model_->scan().deep()->root, model_->navigation().spacePath()).bytes);
+      shownSpaceNode(model().scan().deep()->root, model().navigation().spacePath()).bytes);
 }
 
 void SpaceViewModel::attachChart(SunburstItem* chart) {
@@ -112,31 +99,30 @@ void SpaceViewModel::attachChart(SunburstItem* chart) {
 }
 
 void SpaceViewModel::goHome() {
-  if (model_) model_->navigation().setSpacePath({});
+  model().navigation().setSpacePath({});
 }
 
 void SpaceViewModel::openBreadcrumb(int k) {
-  if (!model_ || k < 0) return;
-  model_->navigation().setSpacePath(
-      breadcrumbTarget(model_->navigation().spacePath(), static_cast<std::size_t>(k)));
+  if (k < 0) return;
+  model().navigation().setSpacePath(
+      breadcrumbTarget(model().navigation().spacePath(), static_cast<std::size_t>(k)));
 }
 
 void SpaceViewModel::open(const QString& path, bool hasChildren) {
-  if (!model_) return;
   if (!hasChildren) {
     emit revealRequested(path);
     return;
   }
-  auto opened = model_->navigation().spacePath();
+  auto opened = model().navigation().spacePath();
   opened.push_back(path.toStdString());
-  model_->navigation().setSpacePath(std::move(opened));
+  model().navigation().setSpacePath(std::move(opened));
 }
 
 void SpaceViewModel::back() {
-  if (!model_ || model_->navigation().spacePath().empty()) return;
-  auto opened = model_->navigation().spacePath();
+  if (model().navigation().spacePath().empty()) return;
+  auto opened = model().navigation().spacePath();
   opened.pop_back();
-  model_->navigation().setSpacePath(std::move(opened));
+  model().navigation().setSpacePath(std::move(opened));
 }
 
 void SpaceViewModel::activateChild(int index) {
@@ -146,14 +132,14 @@ void SpaceViewModel::activateChild(int index) {
 }
 
 void SpaceViewModel::rescan() {
-  if (model_ && !measuring()) model_->scanDeep();
+  if (!measuring()) model().scanDeep();
 }
 
 void SpaceViewModel::refresh() {
   std::vector<SpaceChildRow> rows;
-  if (model_ && model_->scan().deep()) {
+  if (model().scan().deep()) {
     const SpaceNode& shown =
-        shownSpaceNode(model_->scan().deep()->root, model_->navigation().spacePath());
+        shownSpaceNode(model().scan().deep()->root, model().navigation().spacePath());
     int index = 0;
     for (const auto& child : shown.children) {
       SpaceChildRow row;
@@ -163,7 +149,7 @@ void SpaceViewModel::refresh() {
       row.fraction = childFraction(child.bytes, shown.bytes);
       row.color = sunburstColor(index++);
       row.chip =
-          childClearableChip(model_->review().reclaimableBytes(child.path)).value_or(QString());
+          childClearableChip(model().review().reclaimableBytes(child.path)).value_or(QString());
       row.hasChildren = !child.children.empty();
       rows.push_back(std::move(row));
     }
@@ -175,18 +161,18 @@ void SpaceViewModel::refresh() {
 
 void SpaceViewModel::updateChart() {
   if (!chart_) return;
-  if (!model_ || !model_->scan().deep()) {
+  if (!model().scan().deep()) {
     chart_->setNode(emptyNode());
     return;
   }
-  QPointer<AppModel> model = model_;
-  chart_->setCleanable([model](const std::string& path) -> std::int64_t {
-    return model ? model->review().reclaimableBytes(path) : 0;
+  AppModel* app = &model();
+  chart_->setCleanable([app](const std::string& path) -> std::int64_t {
+    return app->review().reclaimableBytes(path);
   });
-  const auto& root = model_->scan().deep()->root;
+  const auto& root = model().scan().deep()->root;
   chart_->setHome(qtText(displayHome().value_or(platform::homeFolder().string())));
-  chart_->setAtTopLevel(model_->navigation().spacePath().empty());
-  chart_->setNode(shownSpaceNode(root, model_->navigation().spacePath()));
+  chart_->setAtTopLevel(model().navigation().spacePath().empty());
+  chart_->setNode(shownSpaceNode(root, model().navigation().spacePath()));
 }
 
 }  // namespace quillbay

@@ -14,8 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/base/record_list.h"
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/views/page_view_model.h"
 #include "Quillbay/views/space/sunburst_item.h"
 
 namespace quillbay {
@@ -33,12 +34,10 @@ struct SpaceChildRow {
   bool operator==(const SpaceChildRow&) const = default;
 };
 
-class SpaceViewModel : public QObject {
+class SpaceViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(quillbay::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
-  // "empty" (no measurement), "measuring" (the first one runs) or "result".
-  Q_PROPERTY(QString state READ state NOTIFY changed)
+  Q_PROPERTY(Face face READ face NOTIFY changed)
   Q_PROPERTY(bool measuring READ measuring NOTIFY changed)
   Q_PROPERTY(QString phaseLabel READ phaseLabel NOTIFY changed)
   Q_PROPERTY(QString summary READ summary NOTIFY changed)
@@ -46,17 +45,18 @@ class SpaceViewModel : public QObject {
   // The selected tab's title; any stored text the tabs do not know reads "Map".
   Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY changed)
   Q_PROPERTY(QStringList breadcrumb READ breadcrumb NOTIFY changed)
-  Q_PROPERTY(QString shownPath READ shownPath NOTIFY changed)
   Q_PROPERTY(double shownBytes READ shownBytes NOTIFY changed)
   Q_PROPERTY(quillbay::RecordListModel* children READ childrenList CONSTANT)
 
  public:
-  explicit SpaceViewModel(QObject* parent = nullptr);
+  // Empty: no measurement; Measuring: the first one runs; Result: a measurement to show.
+  enum class Face { Empty, Measuring, Result };
+  Q_ENUM(Face)
 
-  AppModel* model() const { return model_; }
-  void setModel(AppModel* model);
+  explicit SpaceViewModel(QObject* parent = nullptr) : SpaceViewModel(AppModel::forQml(), parent) {}
+  explicit SpaceViewModel(AppModel& model, QObject* parent = nullptr);
 
-  QString state() const;
+  Face face() const;
   bool measuring() const;
   QString phaseLabel() const;
   QString summary() const;
@@ -83,7 +83,6 @@ class SpaceViewModel : public QObject {
   Q_INVOKABLE void rescan();
 
  signals:
-  void modelChanged();
   void changed();
   void revealRequested(const QString& path);
 
@@ -91,7 +90,6 @@ class SpaceViewModel : public QObject {
   void refresh();
   void updateChart();
 
-  QPointer<AppModel> model_;
   QPointer<SunburstItem> chart_;
   std::vector<SpaceChildRow> children_;
   RecordList<SpaceChildRow> childrenList_;

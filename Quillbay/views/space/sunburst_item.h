@@ -10,7 +10,7 @@
 #include <QString>
 #include <string>
 
-#include "Quillbay/views/space/sunburst_layout.h"
+#include "Quillbay/views/space/space_rules.h"
 #include "core/disk/deep_scan_types.h"
 
 namespace quillbay {

@@ -55,15 +55,15 @@ TEST_F(ProjectsViewModelTest, RemovingAFolderStoresTheRestWithoutAScan) {
 TEST_F(ProjectsViewModelTest, StatesFollowTheRootsAndTheScan) {
   ProjectsViewModel vm(*model, nullptr);
   model->settings().setProjectRoots({(home.home() / "Library/Mobile Documents/src").string()});
-  EXPECT_EQ(vm.state(), QStringLiteral("privacyWall"));
+  EXPECT_EQ(vm.face(), ProjectsViewModel::Face::PrivacyWall);
   EXPECT_EQ(vm.emptyTitle(), QStringLiteral("Your projects are behind a privacy wall"));
   model->settings().setProjectRoots({});
-  EXPECT_EQ(vm.state(), QStringLiteral("empty"));
+  EXPECT_EQ(vm.face(), ProjectsViewModel::Face::Empty);
   model->settings().setProjectRoots({(home.home() / "code").string()});
-  EXPECT_EQ(vm.state(), QStringLiteral("empty"));
+  EXPECT_EQ(vm.face(), ProjectsViewModel::Face::Empty);
   EXPECT_EQ(vm.emptyAction(), QStringLiteral("Scan projects"));
   vm.emptyActionTriggered();
-  EXPECT_EQ(vm.state(), QStringLiteral("scanning"));
+  EXPECT_EQ(vm.face(), ProjectsViewModel::Face::Scanning);
 }
 
 TEST_F(ModelFixture, SelectStaleReplacesTheTicksAndSortsByTouch) {

@@ -1,4 +1,4 @@
-// The protection page's adapter over a started model: which state it shows, the headline
+// The protection page's adapter over a started model: which face it shows, the headline
 // and lists it hands the page, the startup card's show-all, and the move-to-Trash
 // confirmation.
 #include "Quillbay/views/protection/protection_view_model.h"
@@ -45,39 +45,40 @@ QString role(RecordListModel* list, int row, const char* name) {
 class ProtectionViewModelTest : public ModelFixture {
  protected:
   ProtectionState& protection() { return model->protection(); }
-  ProtectionViewModel viewModel;
 };
 
-TEST_F(ProtectionViewModelTest, WithoutAModelTheIntroShows) {
-  EXPECT_EQ(viewModel.pageState(), "intro");
+TEST_F(ProtectionViewModelTest, BeforeAnyCheckTheIntroShows) {
+  AppModel unstarted;
+  ProtectionViewModel viewModel(unstarted);
+  EXPECT_EQ(viewModel.face(), ProtectionViewModel::Face::Intro);
   EXPECT_EQ(viewModel.headlineTitle(), "Nothing suspicious found.");
   EXPECT_EQ(viewModel.flaggedList()->count(), 0);
 }
 
 TEST_F(ProtectionViewModelTest, StateFollowsThePhaseUntilFindingsArrive) {
   start();
-  viewModel.setModel(model.get());
-  EXPECT_EQ(viewModel.pageState(), "intro");
+  ProtectionViewModel viewModel(*model);
+  EXPECT_EQ(viewModel.face(), ProtectionViewModel::Face::Intro);
   protection().setProtectionPhase(Phase::running(std::nullopt, "Checking"));
-  EXPECT_EQ(viewModel.pageState(), "checking");
+  EXPECT_EQ(viewModel.face(), ProtectionViewModel::Face::Checking);
   EXPECT_TRUE(viewModel.checking());
   EXPECT_EQ(viewModel.subtitle(), "Read-only — nothing changes unless you choose");
   // Health alone keeps the intro: only findings and posture checks make a report.
   protection().setProtectionPhase(Phase::done(services.now()));
   protection().setHealth(HealthReport{});
-  EXPECT_EQ(viewModel.pageState(), "intro");
+  EXPECT_EQ(viewModel.face(), ProtectionViewModel::Face::Intro);
   protection().setSecurity({finding("a", Risk::low, SecurityFinding::Kind::app)});
-  EXPECT_EQ(viewModel.pageState(), "report");
+  EXPECT_EQ(viewModel.face(), ProtectionViewModel::Face::Report);
   EXPECT_TRUE(viewModel.subtitle().startsWith("Checked "));
   EXPECT_TRUE(viewModel.subtitle().endsWith(" · read-only, nothing changed"));
   // A new check over an existing report keeps the report.
   protection().setProtectionPhase(Phase::running(std::nullopt, "Checking"));
-  EXPECT_EQ(viewModel.pageState(), "report");
+  EXPECT_EQ(viewModel.face(), ProtectionViewModel::Face::Report);
 }
 
 TEST_F(ProtectionViewModelTest, FindingsSplitIntoWorthALookAndEverythingElse) {
   start();
-  viewModel.setModel(model.get());
+  ProtectionViewModel viewModel(*model);
   protection().setSecurity({finding("high", Risk::high, SecurityFinding::Kind::startup),
                             finding("info", Risk::info, SecurityFinding::Kind::profile),
                             finding("medium", Risk::medium, SecurityFinding::Kind::extensionItem),
@@ -100,7 +101,7 @@ TEST_F(ProtectionViewModelTest, FindingsSplitIntoWorthALookAndEverythingElse) {
 
 TEST_F(ProtectionViewModelTest, RowsCarryTheirButtons) {
   start();
-  viewModel.setModel(model.get());
+  ProtectionViewModel viewModel(*model);
   SecurityFinding bare = finding("bare", Risk::info, SecurityFinding::Kind::posture);
   bare.path.reset();
   SecurityFinding linked = finding("linked", Risk::low, SecurityFinding::Kind::app);
@@ -123,7 +124,7 @@ TEST_F(ProtectionViewModelTest, RowsCarryTheirButtons) {
 
 TEST_F(ProtectionViewModelTest, ConfirmationAsksThenHandsTheFindingOver) {
   start();
-  viewModel.setModel(model.get());
+  ProtectionViewModel viewModel(*model);
   std::vector<std::string> trashed;
   viewModel.trashAction = [&](const SecurityFinding& f) { trashed.push_back(f.id); };
   protection().setSecurity({finding("agent", Risk::high, SecurityFinding::Kind::startup),
@@ -138,7 +139,6 @@ TEST_F(ProtectionViewModelTest, ConfirmationAsksThenHandsTheFindingOver) {
   EXPECT_EQ(viewModel.confirmMessage(),
             "It stops launching with your computer. You can put it back from the Trash and "
             "restart.");
-  EXPECT_EQ(viewModel.confirmButton(), "Move to Trash");
   viewModel.cancelTrash();
   EXPECT_FALSE(viewModel.confirming());
   EXPECT_TRUE(trashed.empty());
@@ -157,7 +157,7 @@ TEST_F(ProtectionViewModelTest, ConfirmationAsksThenHandsTheFindingOver) {
 
 TEST_F(ProtectionViewModelTest, StartupCardListsSixUntilAllAreAskedFor) {
   start();
-  viewModel.setModel(model.get());
+  ProtectionViewModel viewModel(*model);
   std::vector<StartupImpact::Row> rows;
   for (int i = 0; i < 6; ++i) rows.push_back(startupRow("item" + std::to_string(i), std::nullopt));
   protection().setStartupRows(rows);
@@ -180,12 +180,12 @@ TEST_F(ProtectionViewModelTest, StartupCardListsSixUntilAllAreAskedFor) {
 TEST_F(ProtectionViewModelTest, DemoCheckFillsEveryCard) {
   launchWith({"--demo"});
   start();
-  viewModel.setModel(model.get());
+  ProtectionViewModel viewModel(*model);
   viewModel.check();
   EXPECT_TRUE(viewModel.checking());
   scheduler.advance(5);
   EXPECT_FALSE(viewModel.checking());
-  ASSERT_EQ(viewModel.pageState(), "report");
+  ASSERT_EQ(viewModel.face(), ProtectionViewModel::Face::Report);
   EXPECT_EQ(viewModel.postureList()->count(), static_cast<int>(DemoData::posture().size()));
   EXPECT_TRUE(viewModel.hasHealth());
   EXPECT_GE(viewModel.healthTileList()->count(), 3);

@@ -47,6 +47,32 @@ class TestHooks : public QObject {
     }
     model_.apps().setApps(std::move(apps));
   }
+  // A protection report: one defence off with a settings link, one removable startup item
+  // worth a look with a path and a settings link, and one startup row.
+  Q_INVOKABLE void giveProtectionReport() {
+    quillbay::ProtectionScanner::PostureCheck check;
+    check.id = "firewall";
+    check.title = "Firewall";
+    check.ok = false;
+    check.detail = "Blocks incoming connections.";
+    check.settingsURL = "https://example.org/firewall";
+    model_.protection().setPosture({check});
+    quillbay::SecurityFinding finding;
+    finding.id = "agent";
+    finding.title = "Agent";
+    finding.subtitle = "User agent";
+    finding.risk = quillbay::Risk::medium;
+    finding.path = "/home/me/.config/autostart/agent.desktop";
+    finding.removable = true;
+    finding.settingsURL = "https://example.org/agent";
+    model_.protection().setSecurity({finding});
+    quillbay::StartupImpact::Row row;
+    row.item.plist = "/etc/xdg/autostart/agent.desktop";
+    row.item.label = "agent";
+    row.item.program = "/usr/bin/agent";
+    row.item.domain = "System agent";
+    model_.protection().setStartupRows({row});
+  }
   // Stored clean reports worth `bytes` in all (none for 0).
   Q_INVOKABLE void setClearedBytes(double bytes) {
     std::vector<quillbay::CleanReport> reports;
@@ -64,6 +90,9 @@ class TestHooks : public QObject {
     model_.scan().setFindings({});
     setScanRunning(false);
     model_.clean().setPendingSelections({});
+    model_.protection().setPosture({});
+    model_.protection().setSecurity({});
+    model_.protection().setStartupRows({});
   }
 
  private:

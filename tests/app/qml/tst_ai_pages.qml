@@ -55,6 +55,23 @@ TestCase {
         verify(!findChild(page, "tidyBar").visible)
     }
 
+    function childTitled(item, title) {
+        for (var i = 0; i < item.children.length; ++i) {
+            var child = item.children[i]
+            if (child.title === title) return child
+            var found = childTitled(child, title)
+            if (found) return found
+        }
+        return null
+    }
+
+    // The fixed texts live in the page: the header says what the sizes are.
+    function test_aiPageHeaderSaysWhatTheSizesAre() {
+        var page = createTemporaryObject(aiPage, this)
+        compare(childTitled(page, "AI workspace").subtitle,
+                "What AI tools and agents left on this computer — sizes are real disk usage")
+    }
+
     function childrenNamed(item, name, found) {
         for (var i = 0; i < item.children.length; ++i) {
             var child = item.children[i]

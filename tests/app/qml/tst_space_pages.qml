@@ -33,7 +33,6 @@ TestCase {
             property alias map: theMap
             SpaceViewModel {
                 id: vm
-                model: App
             }
             SpaceMap {
                 id: theMap

@@ -142,8 +142,7 @@ TEST_F(UninstallSheetModelTest, AFlatpakApplicationSaysFlatpakRemovesIt) {
   open();
   EXPECT_EQ(sheet.buttonTitle(), "Move to Trash");
   EXPECT_EQ(sheet.removalLine(), "");
-  AppsViewModel bundles;
-  bundles.setModel(model.get());
+  AppsViewModel bundles(*model);
   EXPECT_EQ(bundles.subtitle(),
             "Uninstall an app together with what it left in your home folder. Everything goes to "
             "the Trash.");
@@ -160,8 +159,7 @@ TEST_F(UninstallSheetModelTest, AFlatpakApplicationSaysFlatpakRemovesIt) {
   open();
   EXPECT_EQ(sheet.buttonTitle(), "Uninstall with Flatpak");
   // The page above the sheet says the same once a Flatpak application is listed.
-  AppsViewModel page;
-  page.setModel(model.get());
+  AppsViewModel page(*model);
   EXPECT_EQ(page.subtitle(),
             "Uninstall an app together with what it left in your home folder. Flatpak apps are "
             "removed with flatpak uninstall; what they left goes to the Trash.");

@@ -1,4 +1,4 @@
-#include "Quillbay/views/space/duplicates_list.h"
+#include "Quillbay/views/space/duplicates_rules.h"
 
 #include <gtest/gtest.h>
 

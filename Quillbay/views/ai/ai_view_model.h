@@ -1,8 +1,9 @@
-// The AI workspace page's adapter: the tallies, the By kind sections' rows (leftover findings,
-// stray processes one by one or in groups, local models, other model findings, worktrees) and
-// the By project block with its filter, all computed by the page's presenters from the model's
-// findings, strays, projects and ticks. It also starts the refreshes the page asks for and
-// answers the why buttons of its rows. Lives as long as the page; main thread only.
+// The AI workspace page's adapter: its face, the tallies, the By kind sections' rows (leftover
+// findings, stray processes one by one or in groups, local models, other model findings,
+// worktrees) and the By project block with its filter, all computed by the page's rules
+// (ai_rules.h) from the model's findings, strays, projects and ticks. It also starts the refreshes
+// the page asks for and answers the why buttons of its rows. Lives as long as the page; main thread
+// only.
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
@@ -16,80 +17,16 @@
 #include <vector>
 
 #include "Quillbay/base/record_list.h"
-#include "Quillbay/views/ai/ai_workspace.h"
+#include "Quillbay/views/ai/ai_rules.h"
 #include "Quillbay/views/components/why_source.h"
+#include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
 
-class AppModel;
-
-// One finding row (Agent leftovers, other model findings): the finding the cleanup page's
-// finding row draws. Only its identity, so a tick leaves the row (and its open items) in place.
-struct AIFindingRow {
-  QString recipe;
-
-  bool operator==(const AIFindingRow&) const = default;
-};
-
-// One line of the Still running section: a lone stray, a group's header, or a member of an
-// open group.
-struct AIStrayRow {
-  enum class Kind { single, header, member };
-  Kind kind = Kind::single;
-  QString key;  // the stray's id; the group's id for a header
-  QString title;
-  QString explanation;
-  QString chipKind;
-  QString symbol;
-  QString memoryText;
-  QString caption;  // the age, or "Hide"/"Show each" on a header
-  QString command;
-  QString quitTitle;
-  QString quitMessage;
-  QString accessibilityLabel;
-  QString accessibilityHint;
-  bool open = false;
-
-  bool operator==(const AIStrayRow&) const = default;
-};
-
-// One ModelRow: an item or kept item of the models or worktree finding.
-struct AIModelRow {
-  QString key;  // the why key
-  QString itemId;
-  QString label;
-  QString detail;
-  QString symbol;
-  QString sizeText;
-  QString dateLine;
-  QString path;  // "" without a url
-  bool kept = false;
-  bool checked = false;
-  bool enabled = false;
-
-  bool operator==(const AIModelRow&) const = default;
-};
-
-// One ProjectRow.
-struct AIProjectRow {
-  int index = 0;  // in the model's aiProjects
-  QString name;
-  QString symbol;
-  QString detail;
-  QString sizeText;
-  QString activity;
-  bool activityTertiary = false;
-  bool folderGone = false;
-  int checkState = 0;
-  QString help;
-
-  bool operator==(const AIProjectRow&) const = default;
-};
-
-class AIWorkspaceViewModel : public QObject, public WhySource {
+class AIWorkspaceViewModel : public quillbay::PageViewModel, public WhySource {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(bool showsEmptyState READ showsEmptyState NOTIFY changed)
+  Q_PROPERTY(Face face READ face NOTIFY changed)
   Q_PROPERTY(bool hasFindings READ hasFindings NOTIFY changed)
   Q_PROPERTY(bool scanRunning READ scanRunning NOTIFY changed)
   Q_PROPERTY(QString scanButtonText READ scanButtonText NOTIFY changed)
@@ -109,9 +46,16 @@ class AIWorkspaceViewModel : public QObject, public WhySource {
   Q_PROPERTY(quillbay::RecordListModel* projects READ projectsList CONSTANT)
 
  public:
-  explicit AIWorkspaceViewModel(QObject* parent = nullptr);
-  AIWorkspaceViewModel(AppModel& model, QObject* parent);
+  // Empty: only the empty state, with no findings, no strays and the leftovers scan idle;
+  // Sections: the tallies over the By kind sections or the By project block.
+  enum class Face { Empty, Sections };
+  Q_ENUM(Face)
 
+  explicit AIWorkspaceViewModel(QObject* parent = nullptr)
+      : AIWorkspaceViewModel(AppModel::forQml(), parent) {}
+  explicit AIWorkspaceViewModel(AppModel& model, QObject* parent = nullptr);
+
+  Face face() const { return showsEmptyState() ? Face::Empty : Face::Sections; }
   bool showsEmptyState() const;
   bool hasFindings() const;
   bool scanRunning() const;
@@ -151,7 +95,6 @@ class AIWorkspaceViewModel : public QObject, public WhySource {
   // The empty state's button: the leftovers scan alone.
   Q_INVOKABLE void scan();
   Q_INVOKABLE void toggleItem(const QString& itemId);
-  Q_INVOKABLE void toggleFinding(const QString& recipe);
   Q_INVOKABLE void toggleProject(int index);
   Q_INVOKABLE void toggleGroup(const QString& groupId);
   Q_INVOKABLE void quit(const QString& strayId);
@@ -170,7 +113,6 @@ class AIWorkspaceViewModel : public QObject, public WhySource {
   void noteFindings();
   Date now() const;
 
-  AppModel& model_;
   ProjectFilter filter_ = ProjectFilter::all;
   std::set<std::string> openGroups_;
   std::size_t fingerprint_ = 0;

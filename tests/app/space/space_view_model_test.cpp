@@ -1,11 +1,10 @@
-// The space, large-files and duplicates view models over a started model: the map's
-// navigation and stale paths, the tab and the app-managed switch.
+// The space view model over a started model: the map's navigation and stale paths, the tab
+// and the chart that follows the shown folder.
+#include "Quillbay/views/space/space_view_model.h"
+
 #include <gtest/gtest.h>
 
-#include "Quillbay/views/space/duplicates_view_model.h"
-#include "Quillbay/views/space/large_files_view_model.h"
-#include "Quillbay/views/space/space_view_model.h"
-#include "Quillbay/views/space/sunburst_layout.h"
+#include "Quillbay/views/space/space_rules.h"
 #include "tests/app/support/model_fixture.h"
 
 namespace quillbay::testing {
@@ -30,11 +29,10 @@ using SpaceViewModelTest = ModelFixture;
 
 TEST_F(SpaceViewModelTest, OpensFoldersAndAStalePathStopsAtTheDeepestThatExists) {
   auto& app = start();
-  SpaceViewModel space;
-  space.setModel(&app);
-  EXPECT_EQ(space.state(), "empty");
+  SpaceViewModel space(app);
+  EXPECT_EQ(space.face(), SpaceViewModel::Face::Empty);
   app.scan().setDeep(tree());
-  EXPECT_EQ(space.state(), "result");
+  EXPECT_EQ(space.face(), SpaceViewModel::Face::Result);
   ASSERT_EQ(space.childRows().size(), 3u);
   EXPECT_EQ(space.childRows()[0].name, "Library");
   EXPECT_TRUE(space.childRows()[0].hasChildren);
@@ -70,8 +68,7 @@ TEST_F(SpaceViewModelTest, OpensFoldersAndAStalePathStopsAtTheDeepestThatExists)
 
 TEST_F(SpaceViewModelTest, AnUnknownStoredTabReadsMap) {
   auto& app = start();
-  SpaceViewModel space;
-  space.setModel(&app);
+  SpaceViewModel space(app);
   app.navigation().setSpaceTab("Treemap");
   EXPECT_EQ(space.tab(), "Map");
   space.setTab("Duplicates");
@@ -81,8 +78,7 @@ TEST_F(SpaceViewModelTest, AnUnknownStoredTabReadsMap) {
 
 TEST_F(SpaceViewModelTest, TheChartFollowsTheShownFolder) {
   auto& app = start();
-  SpaceViewModel space;
-  space.setModel(&app);
+  SpaceViewModel space(app);
   app.scan().setDeep(tree());
   SunburstItem chart;
   chart.setSize(QSizeF(300, 300));
@@ -90,23 +86,6 @@ TEST_F(SpaceViewModelTest, TheChartFollowsTheShownFolder) {
   EXPECT_EQ(chart.nodePath(), "/h");
   space.open("/h/Library", true);
   EXPECT_EQ(chart.nodePath(), "/h/Library");
-}
-
-using LargeFilesViewModelTest = ModelFixture;
-
-TEST_F(LargeFilesViewModelTest, TheSwitchHidesAppManagedFilesWhichNeverGetTheTrash) {
-  auto& app = start();
-  DeepScanResult deep;
-  deep.largeFiles = {{"/h/Downloads/a.iso", 3000, {}, false},
-                     {"/h/.cache/blob.bin", 2000, {}, true}};
-  app.scan().setDeep(deep);
-  LargeFilesViewModel files;
-  files.setModel(&app);
-  ASSERT_EQ(files.rows().size(), 1u);
-  EXPECT_TRUE(files.rows()[0].trashable);
-  files.setHideAppManaged(false);
-  ASSERT_EQ(files.rows().size(), 2u);
-  EXPECT_FALSE(files.rows()[1].trashable);
 }
 
 }  // namespace

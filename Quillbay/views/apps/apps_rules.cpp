@@ -1,4 +1,4 @@
-#include "Quillbay/views/apps/apps_filter.h"
+#include "Quillbay/views/apps/apps_rules.h"
 
 #include <chrono>
 

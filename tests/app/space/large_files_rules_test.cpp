@@ -1,4 +1,4 @@
-#include "Quillbay/views/space/large_files_list.h"
+#include "Quillbay/views/space/large_files_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "Quillbay/views/space/large_files_list.h"
+#include "Quillbay/views/space/large_files_rules.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "Quillbay/base/qt_text.h"
 #include "core/platform/path_text.h"
-#include "core/vocabulary/byte_format.h"
 #include "core/scan/item_labels.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 

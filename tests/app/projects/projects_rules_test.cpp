@@ -1,4 +1,4 @@
-#include "Quillbay/views/projects/projects_page.h"
+#include "Quillbay/views/projects/projects_rules.h"
 
 #include <gtest/gtest.h>
 

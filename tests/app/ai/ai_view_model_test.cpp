@@ -1,11 +1,11 @@
 // The AI workspace's adapter over a model, the why button's state from press to answer, and
 // the model's holders, attributions and session reviews that the page and sheets ask for.
-#include "Quillbay/views/ai/ai_workspace_view_model.h"
+#include "Quillbay/views/ai/ai_view_model.h"
 
 #include <QSignalSpy>
 
-#include "Quillbay/views/overview/overview_view_model.h"
 #include "Quillbay/views/components/why_view_model.h"
+#include "Quillbay/views/overview/overview_view_model.h"
 #include "core/protection/demo_data.h"
 #include "tests/app/support/model_fixture.h"
 

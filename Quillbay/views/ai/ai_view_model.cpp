@@ -1,11 +1,9 @@
-#include "Quillbay/views/ai/ai_workspace_view_model.h"
+#include "Quillbay/views/ai/ai_view_model.h"
 
+#include "Quillbay/base/qt_text.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
-#include "Quillbay/base/qt_text.h"
-#include "Quillbay/views/ai/ai_rows.h"
 #include "Quillbay/views/cleanup/finding_row_rules.h"
-#include "Quillbay/views/ai/stray_groups.h"
 #include "Quillbay/views/view_text.h"
 #include "core/platform/paths.h"
 #include "core/scan/item_labels.h"
@@ -96,96 +94,10 @@ const RecordRoles<AIProjectRow>& projectRowRoles() {
   return roles;
 }
 
-QString itemKey(const std::string& recipe, const std::string& itemId) {
-  return QStringLiteral("item:") + qtText(recipe) + QLatin1Char('\n') + qtText(itemId);
-}
-
-AIFindingRow findingRow(const Finding& finding) {
-  return {qtText(finding.recipe.id)};
-}
-
-void addModelRows(const Finding& finding, const std::optional<QString>& symbolOverride,
-                  const QString& dateLabel, const std::set<std::string>& selected, Date now,
-                  std::vector<AIModelRow>& rows) {
-  for (const auto& entry : modelRows(finding)) {
-    const auto& item = entry.kept ? finding.kept[entry.index] : finding.items[entry.index];
-    AIModelRow row;
-    row.key = itemKey(finding.recipe.id, item.id);
-    row.itemId = qtText(item.id);
-    row.label = qtText(item.label);
-    row.detail = qtText(item.detail.value_or(""));
-    row.symbol = modelRowSymbol(item.detail, symbolOverride);
-    row.sizeText = bytesText(item.bytes);
-    row.dateLine = modelRowDateLine(dateLabel, item.modified, now).value_or(QString());
-    if (item.url) row.path = qtText(item.url->string());
-    row.kept = entry.kept;
-    row.checked = !entry.kept && selected.count(item.id) > 0;
-    row.enabled = !entry.kept && finding.isActionable();
-    rows.push_back(std::move(row));
-  }
-}
-
-AIStrayRow loneStrayRow(const StrayProcess& process, AIStrayRow::Kind kind, Date now) {
-  AIStrayRow row;
-  row.kind = kind;
-  row.key = qtText(process.id());
-  row.title = qtText(process.title());
-  row.explanation = qtText(process.explanation());
-  row.chipKind = strayChipKind(process.verdict);
-  row.symbol = straySymbol(process.kind);
-  row.memoryText = bytesText(process.memory);
-  row.caption = strayAgeText(process.started, now);
-  row.command = qtText(process.command);
-  row.quitTitle = quitTitle(process);
-  row.quitMessage = quitMessage(process);
-  row.accessibilityLabel = row.title;
-  return row;
-}
-
-AIStrayRow strayHeaderRow(const StrayGroup& group, bool open) {
-  const auto& first = group.processes.front();
-  AIStrayRow header;
-  header.kind = AIStrayRow::Kind::header;
-  header.key = qtText(group.id);
-  header.title = groupTitle(group);
-  header.explanation = qtText(first.explanation());
-  header.chipKind = strayChipKind(first.verdict);
-  header.symbol = QStringLiteral("square.stack");
-  header.memoryText = bytesText(group.memory);
-  header.caption = groupToggleText(open);
-  header.accessibilityLabel = groupAccessibilityLabel(group);
-  header.accessibilityHint = groupAccessibilityHint(open);
-  header.open = open;
-  return header;
-}
-
-// A lone process is one row; a group is its header and, while open, one row per member.
-std::vector<AIStrayRow> strayRowsOf(std::span<const StrayProcess> strays,
-                                    const std::set<std::string>& openGroups, Date now) {
-  std::vector<AIStrayRow> rows;
-  for (const auto& group : strayGroups(strays)) {
-    if (group.processes.size() == 1) {
-      rows.push_back(loneStrayRow(group.processes.front(), AIStrayRow::Kind::single, now));
-      continue;
-    }
-    const bool open = openGroups.count(group.id) > 0;
-    rows.push_back(strayHeaderRow(group, open));
-    if (!open) continue;
-    for (const auto& process : group.processes) {
-      rows.push_back(loneStrayRow(process, AIStrayRow::Kind::member, now));
-    }
-  }
-  return rows;
-}
-
 }  // namespace
 
-AIWorkspaceViewModel::AIWorkspaceViewModel(QObject* parent)
-    : AIWorkspaceViewModel(AppModel::forQml(), parent) {}
-
 AIWorkspaceViewModel::AIWorkspaceViewModel(AppModel& model, QObject* parent)
-    : QObject(parent),
-      model_(model),
+    : PageViewModel(model, parent),
       talliesList_([this]() -> const std::vector<Tally>& { return tallies_; }, tallyRoles(), this),
       leftoversList_([this]() -> const std::vector<AIFindingRow>& { return leftovers_; },
                      findingRowRoles(), this),
@@ -199,47 +111,47 @@ AIWorkspaceViewModel::AIWorkspaceViewModel(AppModel& model, QObject* parent)
                      modelRowRoles(), this),
       projectsList_([this]() -> const std::vector<AIProjectRow>& { return projects_; },
                     projectRowRoles(), this) {
-  fingerprint_ = model_.findingsFingerprint();
+  fingerprint_ = model.findingsFingerprint();
   auto update = [this] { rebuild(); };
-  connect(&model_.scan(), &ScanState::findingsChanged, this, [this] {
+  connect(&model.scan(), &ScanState::findingsChanged, this, [this] {
     noteFindings();
     rebuild();
   });
-  connect(&model_.scan(), &ScanState::scanPhaseChanged, this, update);
-  connect(&model_.sessions(), &SessionsState::straysChanged, this, update);
-  connect(&model_.sessions(), &SessionsState::strayMessageChanged, this, update);
-  connect(&model_.sessions(), &SessionsState::aiProjectsChanged, this, update);
-  connect(&model_.clean(), &CleanState::selectedChanged, this, update);
-  connect(&model_.navigation(), &NavigationState::aiByProjectChanged, this, [this] {
-    if (model_.navigation().aiByProject()) model_.refreshProjects();
+  connect(&model.scan(), &ScanState::scanPhaseChanged, this, update);
+  connect(&model.sessions(), &SessionsState::straysChanged, this, update);
+  connect(&model.sessions(), &SessionsState::strayMessageChanged, this, update);
+  connect(&model.sessions(), &SessionsState::aiProjectsChanged, this, update);
+  connect(&model.clean(), &CleanState::selectedChanged, this, update);
+  connect(&model.navigation(), &NavigationState::aiByProjectChanged, this, [this] {
+    if (this->model().navigation().aiByProject()) this->model().refreshProjects();
     rebuild();
   });
   rebuild();
 }
 
 Date AIWorkspaceViewModel::now() const {
-  if (auto* services = model_.services()) return services->now();
+  if (auto* services = model().services()) return services->now();
   return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
 }
 
 void AIWorkspaceViewModel::noteFindings() {
-  auto fingerprint = model_.findingsFingerprint();
+  auto fingerprint = model().findingsFingerprint();
   if (fingerprint == fingerprint_) return;
   fingerprint_ = fingerprint;
-  if (model_.navigation().aiByProject()) model_.refreshProjects();
+  if (model().navigation().aiByProject()) model().refreshProjects();
 }
 
 bool AIWorkspaceViewModel::showsEmptyState() const {
-  return quillbay::showsEmptyState(hasFindings(), !model_.sessions().strays().empty(),
+  return quillbay::showsEmptyState(hasFindings(), !model().sessions().strays().empty(),
                                    scanRunning());
 }
 
 bool AIWorkspaceViewModel::hasFindings() const {
-  return !model_.scan().findings().empty();
+  return !model().scan().findings().empty();
 }
 
 bool AIWorkspaceViewModel::scanRunning() const {
-  return model_.scan().scanPhase().isRunning();
+  return model().scan().scanPhase().isRunning();
 }
 
 QString AIWorkspaceViewModel::scanButtonText() const {
@@ -247,11 +159,11 @@ QString AIWorkspaceViewModel::scanButtonText() const {
 }
 
 bool AIWorkspaceViewModel::byProject() const {
-  return model_.navigation().aiByProject();
+  return model().navigation().aiByProject();
 }
 
 void AIWorkspaceViewModel::setByProject(bool value) {
-  model_.navigation().setAiByProject(value);
+  model().navigation().setAiByProject(value);
 }
 
 void AIWorkspaceViewModel::setProjectFilter(const QString& text) {
@@ -268,13 +180,13 @@ QStringList AIWorkspaceViewModel::projectFilters() const {
 }
 
 QString AIWorkspaceViewModel::strayMessage() const {
-  return qtText(model_.sessions().strayMessage().value_or(""));
+  return qtText(model().sessions().strayMessage().value_or(""));
 }
 
 void AIWorkspaceViewModel::rebuild() {
-  const auto& findings = model_.scan().findings();
-  const auto& strays = model_.sessions().strays();
-  const auto& selected = model_.clean().selected();
+  const auto& findings = model().scan().findings();
+  const auto& strays = model().sessions().strays();
+  const auto& selected = model().clean().selected();
   Date at = now();
 
   auto tallies = quillbay::tallies(findings, strays);
@@ -283,10 +195,10 @@ void AIWorkspaceViewModel::rebuild() {
 
   std::vector<AIFindingRow> leftovers;
   for (auto index : leftoverFindings(findings)) {
-    leftovers.push_back(findingRow(findings[index]));
+    leftovers.push_back(aiFindingRow(findings[index]));
   }
   assignList(leftoversList_, leftovers_, std::move(leftovers));
-  assignList(straysList_, strays_, strayRowsOf(strays, openGroups_, at));
+  assignList(straysList_, strays_, aiStrayRows(strays, openGroups_, at));
   rebuildModels(findings, selected, at);
   rebuildProjects(findings, at);
   emit changed();
@@ -296,13 +208,13 @@ void AIWorkspaceViewModel::rebuildModels(const std::vector<Finding>& findings,
                                          const std::set<std::string>& selected, Date at) {
   std::vector<AIModelRow> modelItems;
   if (auto index = localModelsFinding(findings)) {
-    addModelRows(findings[*index], std::nullopt, QStringLiteral("Downloaded"), selected, at,
-                 modelItems);
+    modelItems =
+        aiModelRows(findings[*index], std::nullopt, QStringLiteral("Downloaded"), selected, at);
   }
   assignList(modelItemsList_, modelItems_, std::move(modelItems));
   std::vector<AIFindingRow> otherModels;
   for (auto index : otherModelFindings(findings)) {
-    otherModels.push_back(findingRow(findings[index]));
+    otherModels.push_back(aiFindingRow(findings[index]));
   }
   assignList(modelFindingsList_, modelFindings_, std::move(otherModels));
   modelsShown_ = !modelFindings(findings).empty();
@@ -310,71 +222,50 @@ void AIWorkspaceViewModel::rebuildModels(const std::vector<Finding>& findings,
   std::vector<AIModelRow> worktrees;
   auto worktree = worktreeFinding(findings);
   if (worktree) {
-    addModelRows(findings[*worktree], QStringLiteral("arrow.triangle.branch"),
-                 QStringLiteral("Changed"), selected, at, worktrees);
+    worktrees = aiModelRows(findings[*worktree], QStringLiteral("arrow.triangle.branch"),
+                            QStringLiteral("Changed"), selected, at);
   }
   worktreeShown_ = worktree.has_value();
   assignList(worktreesList_, worktrees_, std::move(worktrees));
 }
 
 void AIWorkspaceViewModel::rebuildProjects(const std::vector<Finding>& findings, Date at) {
-  const auto& groups = model_.sessions().aiProjects();
+  const auto& groups = model().sessions().aiProjects();
   auto home = displayHome().value_or(platform::homeFolder().string());
   std::vector<AIProjectRow> projects;
   for (auto index : shownProjects(groups, filter_, at)) {
     const auto& group = groups[index];
-    AIProjectRow row;
-    row.index = static_cast<int>(index);
-    row.name = qtText(group.name);
-    row.symbol = projectRowSymbol(group);
-    row.detail = projectDetailLine(group, findings, home);
-    row.sizeText = bytesText(group.bytes);
-    if (auto line = projectActivityLine(group, at)) {
-      row.activity = line->text;
-      row.activityTertiary = line->tertiary;
-    }
-    row.folderGone = group.folderGone;
-    row.checkState = model_.review().selectionState(group);
-    row.help = projectItemsHelp(group);
-    projects.push_back(std::move(row));
+    projects.push_back(aiProjectRow(group, static_cast<int>(index), findings, home, at,
+                                    model().review().selectionState(group)));
   }
   assignList(projectsList_, projects_, std::move(projects));
 }
 
 void AIWorkspaceViewModel::pageShown() {
-  model_.refreshStrays();
+  model().refreshStrays();
 }
 
 void AIWorkspaceViewModel::sectionsShown() {
-  model_.refreshSessions();
+  model().refreshSessions();
 }
 
 void AIWorkspaceViewModel::rescan() {
-  model_.scanCleanup();
-  model_.refreshStrays();
+  model().scanCleanup();
+  model().refreshStrays();
 }
 
 void AIWorkspaceViewModel::scan() {
-  model_.scanCleanup();
+  model().scanCleanup();
 }
 
 void AIWorkspaceViewModel::toggleItem(const QString& itemId) {
-  model_.review().toggleItem(itemId.toStdString());
-}
-
-void AIWorkspaceViewModel::toggleFinding(const QString& recipe) {
-  for (const auto& finding : model_.scan().findings()) {
-    if (finding.recipe.id == recipe.toStdString()) {
-      model_.review().toggleFinding(finding);
-      return;
-    }
-  }
+  model().review().toggleItem(itemId.toStdString());
 }
 
 void AIWorkspaceViewModel::toggleProject(int index) {
-  const auto& groups = model_.sessions().aiProjects();
+  const auto& groups = model().sessions().aiProjects();
   if (index < 0 || static_cast<std::size_t>(index) >= groups.size()) return;
-  model_.review().toggleProject(groups[static_cast<std::size_t>(index)]);
+  model().review().toggleProject(groups[static_cast<std::size_t>(index)]);
 }
 
 void AIWorkspaceViewModel::toggleGroup(const QString& groupId) {
@@ -384,9 +275,9 @@ void AIWorkspaceViewModel::toggleGroup(const QString& groupId) {
 }
 
 void AIWorkspaceViewModel::quit(const QString& strayId) {
-  for (const auto& stray : model_.sessions().strays()) {
+  for (const auto& stray : model().sessions().strays()) {
     if (qtText(stray.id()) == strayId) {
-      model_.quit(stray);
+      model().quit(stray);
       return;
     }
   }
@@ -395,8 +286,8 @@ void AIWorkspaceViewModel::quit(const QString& strayId) {
 std::optional<Attribution> AIWorkspaceViewModel::whyAttribution(const QString& key) const {
   if (key.startsWith(QStringLiteral("stray:"))) {
     auto id = key.mid(6);
-    for (const auto& stray : model_.sessions().strays()) {
-      if (qtText(stray.id()) == id) return model_.attribution(stray);
+    for (const auto& stray : model().sessions().strays()) {
+      if (qtText(stray.id()) == id) return model().attribution(stray);
     }
     return std::nullopt;
   }
@@ -406,11 +297,11 @@ std::optional<Attribution> AIWorkspaceViewModel::whyAttribution(const QString& k
   if (cut < 0) return std::nullopt;
   auto recipe = rest.left(cut).toStdString();
   auto itemId = rest.mid(cut + 1).toStdString();
-  for (const auto& finding : model_.scan().findings()) {
+  for (const auto& finding : model().scan().findings()) {
     if (finding.recipe.id != recipe) continue;
     for (const auto* list : {&finding.items, &finding.kept}) {
       for (const auto& item : *list) {
-        if (item.id == itemId) return model_.attribution(item, recipe);
+        if (item.id == itemId) return model().attribution(item, recipe);
       }
     }
   }

@@ -1,14 +1,14 @@
-#include "Quillbay/views/projects/projects_page.h"
-#include "Quillbay/views/view_text.h"
+#include "Quillbay/views/projects/projects_rules.h"
 
 #include <algorithm>
 #include <limits>
 #include <numeric>
 
-#include "Quillbay/views/relative_date.h"
 #include "Quillbay/views/overview/overview_rules.h"
-#include "core/vocabulary/byte_format.h"
+#include "Quillbay/views/relative_date.h"
+#include "Quillbay/views/view_text.h"
 #include "core/scan/item_labels.h"
+#include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 QString label(ProjectsSort sort) {

@@ -1,8 +1,10 @@
-// The space map's sunburst as plain geometry: which children and grandchildren of a folder
-// get an arc and where, the four radii for a chart size, what a point hits, what a tap
+// The space page's rules: which tab a stored text means, which folder the map shows for a
+// stored path, the summary line, the breadcrumb's titles and the children list's bars and
+// chips; and the map's sunburst as plain geometry: which children and grandchildren of a
+// folder get an arc and where, the four radii for a chart size, what a point hits, what a tap
 // opens, the middle label and how the rings are painted. Angles are radians clockwise from
-// 12 o'clock; qtDegrees() is the one place they become QPainter's. Pure functions of
-// values (painting draws into the painter it is given); any thread.
+// 12 o'clock; qtDegrees() is the one place they become QPainter's. Pure functions of values
+// (painting draws into the painter it is given); any thread.
 #pragma once
 
 #include <QColor>
@@ -21,6 +23,30 @@
 class QPainter;
 
 namespace quillbay {
+
+enum class SpaceTab { map, files, dups };
+
+// "Map", "Largest files", "Duplicates": the segment title and the stored value.
+QString spaceTabTitle(SpaceTab tab);
+// The tab whose title is `text`; any other text means the map.
+SpaceTab spaceTabFromText(const QString& text);
+
+// Steps from `root` into the child with each path of `spacePath` in turn and stops at the
+// first path no child has: the deepest opened folder that still exists.
+const SpaceNode& shownSpaceNode(const SpaceNode& root, const std::vector<std::string>& spacePath);
+
+// "12,345 files measured in 8 s · real disk usage" (grouped in the current locale).
+QString spaceSummary(std::int64_t files, double durationSeconds);
+
+// The breadcrumb button of one opened path: its last component, verbatim.
+QString breadcrumbTitle(const std::string& path);
+// The first k + 1 paths: where the breadcrumb button at position k leads.
+std::vector<std::string> breadcrumbTarget(const std::vector<std::string>& spacePath, std::size_t k);
+
+// A child's bar: child bytes ÷ max(folder bytes, 1).
+double childFraction(std::int64_t childBytes, std::int64_t folderBytes);
+// "<size> clearable" from 268,435,456 bytes (2^28) up; none below.
+std::optional<QString> childClearableChip(std::int64_t clearableBytes);
 
 // Bytes that cleaning could free under a folder path.
 using CleanableBytes = std::function<std::int64_t(const std::string&)>;
@@ -88,8 +114,8 @@ long long sharePercent(std::int64_t part, std::int64_t total);
 // clockwise from the top) between the radii `inner` and `outer` around `center`: an arc's
 // name is drawn only where it stays on its own wedge, so a small chart drops the names of
 // the wedges grown too small for them.
-bool sunburstLabelFits(const QRectF& box, QPointF center, double inner, double outer,
-                       double start, double end);
+bool sunburstLabelFits(const QRectF& box, QPointF center, double inner, double outer, double start,
+                       double end);
 
 // "<name>, <size>": the chart's accessibility label.
 QString sunburstAccessibleName(const SpaceNode& node);
