@@ -8,6 +8,8 @@
 // and says what its page shows as a `face` of its own Q_ENUM Face. Main thread only.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 
 #include "Quillbay/model/app_model.h"
@@ -16,6 +18,8 @@ namespace quillbay {
 
 class PageViewModel : public QObject {
   Q_OBJECT
+  // Known to QML (and qmllint) only as the base of the page view models.
+  QML_ANONYMOUS
 
  public:
   explicit PageViewModel(AppModel& model, QObject* parent = nullptr)

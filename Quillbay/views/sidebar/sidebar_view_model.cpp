@@ -1,4 +1,4 @@
-#include "Quillbay/views/sidebar/sidebar_model.h"
+#include "Quillbay/views/sidebar/sidebar_view_model.h"
 
 #include <QColor>
 #include <QStringList>
@@ -82,6 +82,15 @@ void SidebarModel::refreshBadges() {
     auto row = index(static_cast<int>(section));
     emit dataChanged(row, row, {BadgeKindRole, BadgeTextRole});
   }
+}
+
+SidebarViewModel::SidebarViewModel(AppModel& model, QObject* parent)
+    : PageViewModel(model, parent), rows_(model) {
+  connect(&model.disk(), &DiskState::volumeChanged, this, &SidebarViewModel::meterChanged);
+}
+
+DiskMeterState SidebarViewModel::meter() const {
+  return diskMeterState(model().disk().volume()).value_or(DiskMeterState{});
 }
 
 }  // namespace quillbay
