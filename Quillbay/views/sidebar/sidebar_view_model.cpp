@@ -24,6 +24,8 @@ SidebarModel::SidebarModel(const AppModel& model, QObject* parent)
   connect(&model.duplicates(), &DuplicatesState::dupPhaseChanged, this, refresh);
   connect(&model.protection(), &ProtectionState::protectionPhaseChanged, this, refresh);
   connect(&model.protection(), &ProtectionState::securityChanged, this, refresh);
+  // A sidebar made later (a reopened main window) starts from the badges as they stand.
+  refreshBadges();
 }
 
 int SidebarModel::rowCount(const QModelIndex& parent) const {

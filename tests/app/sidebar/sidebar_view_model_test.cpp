@@ -66,6 +66,22 @@ TEST(SidebarModel, BadgeRowsChangeOnlyWhenTheirBadgeDoes) {
   EXPECT_EQ(rows.data(rows.index(2), SidebarModel::BadgeKindRole), SidebarModel::Spinner);
 }
 
+// The view model lives as long as its sidebar: one made after the model moved on (a main
+// window opened again) shows the badges and the meter as they stand.
+TEST(SidebarModel, ALaterSidebarStartsFromTheModelAsItStands) {
+  AppModel model;
+  model.protection().setSecurity({flagged(Risk::high)});
+  model.scan().setDeepPhase(Phase::running(std::nullopt, "Library"));
+  model.disk().setVolume(VolumeStatus{200, 1, 1, {}});
+  SidebarViewModel viewModel(model);
+  auto& rows = viewModel.rows();
+  EXPECT_EQ(rows.data(rows.index(3), SidebarModel::BadgeKindRole), SidebarModel::Count);
+  EXPECT_EQ(rows.data(rows.index(3), SidebarModel::BadgeTextRole), "1");
+  EXPECT_EQ(rows.data(rows.index(2), SidebarModel::BadgeKindRole), SidebarModel::Spinner);
+  EXPECT_EQ(rows.data(rows.index(0), SidebarModel::BadgeKindRole), SidebarModel::NoBadge);
+  EXPECT_TRUE(viewModel.meter().visible);
+}
+
 TEST(DiskMeter, InvisibleWithoutAReading) {
   EXPECT_EQ(diskMeterState(std::nullopt), std::nullopt);
   AppModel model;
