@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
 
   // An art export is a one-off developer run: it neither hands over to a running instance
   // nor opens links.
-  const bool exporting = quillbay::ArtExporter::directory().has_value();
+  const bool exporting = quillbay::ArtExporter::directory(options).has_value();
   quillbay::SingleInstance instance(quillbay::DataFolder::effective());
   auto messages = quillbay::handOffMessages(QApplication::arguments().mid(1));
   const auto intentMessage = quillbay::Intents::handOffMessage(arguments);

@@ -32,11 +32,11 @@ void AppDelegate::finishLaunching() {
   // The pill and the tray item load their QML in the main window's engine.
   if (QQmlEngine* engine = mainWindow ? qmlEngine(mainWindow) : nullptr) {
     IslandController::shared().attach(model_, *engine);
-    if (!ArtExporter::directory()) tray_ = std::make_unique<TrayItem>(model_, *engine);
+    if (!ArtExporter::directory(options_)) tray_ = std::make_unique<TrayItem>(model_, *engine);
   }
   // "--render-art <folder>": export the art and quit; nothing else of the launch runs.
-  if (ArtExporter::directory()) {
-    ArtExporter::run();
+  if (ArtExporter::directory(options_)) {
+    ArtExporter::run(options_);
     return;
   }
 

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "Quillbay/base/launch_options.h"
-#include "core/platform/launch_args.h"
 #include "tests/app/support/fake_core_services.h"
 
 namespace quillbay::testing {
@@ -27,7 +26,6 @@ class SlowHomeTest : public ::testing::Test {
  protected:
   void TearDown() override {
     unsetenv("QUILLBAY_SLOW_HOME_SECONDS");
-    platform::setLaunchArguments(std::vector<std::string>{"quillbay"});
   }
 };
 

@@ -12,7 +12,6 @@
 #include "Quillbay/base/launch_options.h"
 #include "Quillbay/model/app_model.h"
 #include "core/platform/atomic_file.h"
-#include "tests/support/scoped_launch_arguments.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
