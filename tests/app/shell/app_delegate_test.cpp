@@ -82,6 +82,23 @@ TEST(AppDelegate, AReopenBringsTheWindowForwardHoweverItIsShown) {
   }
 }
 
+// The hooks main() fills for the developer runs: the stall watch's first, the screenshot
+// harness's last; neither is required.
+TEST(AppDelegate, TheLaunchHooksRunFirstAndLast) {
+  testing::ManualScheduler clock;
+  AppModel model;
+  std::vector<std::string> calls;
+  {
+    AppDelegate delegate(model);
+    delegate.finishLaunching();  // no hooks: nothing to call
+  }
+  AppDelegate delegate(model);
+  delegate.launchStarting = [&] { calls.push_back("starting"); };
+  delegate.launchFinished = [&] { calls.push_back("finished"); };
+  delegate.finishLaunching();
+  EXPECT_EQ(calls, (std::vector<std::string>{"starting", "finished"}));
+}
+
 // A second launch can reach a hidden launch before that launch has put its window away:
 // the window it asked for stays.
 TEST(AppDelegate, AHiddenLaunchKeepsTheWindowALaterLaunchAskedFor) {
