@@ -10,6 +10,8 @@
 
 #include "Quillbay/harness/sheet_trace.h"
 #include "Quillbay/harness/slow_home.h"
+#include "Quillbay/harness/snapshot_runner.h"
+#include "Quillbay/harness/stall_watch.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/data_folder.h"
@@ -29,12 +31,13 @@ Q_IMPORT_QML_PLUGIN(QuillbayDevPlugin)
 
 int main(int argc, char** argv) {
   quillbay::platform::setLaunchArguments(argc, argv);
-  // The switches, read once; everything below reads them from launchOptions().
+  // The switches, read once and handed to what reads them; what cannot be handed them yet
+  // reads the installed copy (launchOptions()).
   const auto options = quillbay::LaunchOptions::parse(quillbay::platform::launchArguments());
   quillbay::LaunchOptions::install(options);
   // The core services the model runs on: the real ones, held back for a harness run that
   // asks for a slow home folder; a demo run only acts its removals out.
-  auto& services = quillbay::SlowHome::wrapIfAsked(quillbay::CoreServices::real());
+  auto& services = quillbay::SlowHome::wrapIfAsked(quillbay::CoreServices::real(), options);
   if (options.demo) {
     static quillbay::DemoCoreServices demoServices(services);
     quillbay::AppModel::useServices(demoServices);
@@ -72,17 +75,23 @@ int main(int argc, char** argv) {
 
   // An art export is a one-off developer run: it neither hands over to a running instance
   // nor opens links.
-  const bool exporting = quillbay::ArtExporter::directory().has_value();
+  const bool exporting = quillbay::ArtExporter::directory(options).has_value();
   quillbay::SingleInstance instance(quillbay::DataFolder::effective());
   auto messages = quillbay::handOffMessages(QApplication::arguments().mid(1));
   const auto intentMessage = quillbay::Intents::handOffMessage(arguments);
   if (intentMessage) messages << *intentMessage;
   if (!exporting && instance.handOffOrListen(messages)) return 0;
 
-  quillbay::QuillbayApp app;
+  quillbay::QuillbayApp app(options);
   if (!app.loadScenes()) return 1;
   // A scripted run reads the clean sheet's faces from the log.
   quillbay::SheetTrace sheetTrace;
+  // The developer runs around the launch sequence: the stall watch from its start, the
+  // screenshot harness once the windows are up.
+  app.delegate().launchStarting = [&options] { quillbay::StallWatch::start(options); };
+  app.delegate().launchFinished = [&app, &options] {
+    quillbay::SnapshotRunner::start(app.model(), options);
+  };
   QObject::connect(&instance, &quillbay::SingleInstance::messageReceived, &app.delegate(),
                    &quillbay::AppDelegate::handleMessage);
   QStringList links;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Quillbay/harness/step_runner.h"
+#include "Quillbay/base/step_runner.h"
 #include "core/clean/clean_plan.h"
 #include "core/sessions/attributor.h"
 

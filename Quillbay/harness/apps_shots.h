@@ -2,7 +2,7 @@
 // none are listed yet, and the script waits for the reading before its shot.
 #pragma once
 
-#include "Quillbay/harness/step_runner.h"
+#include "Quillbay/base/step_runner.h"
 
 namespace quillbay {
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "Quillbay/harness/step_runner.h"
+#include "Quillbay/base/step_runner.h"
 
 namespace quillbay {
 

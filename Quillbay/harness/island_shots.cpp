@@ -10,7 +10,6 @@
 
 #include "Quillbay/harness/snapshot_runner.h"
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/base/launch_options.h"
 #include "Quillbay/shell/island_controller.h"
 
 namespace quillbay::IslandShots {
@@ -102,8 +101,9 @@ QWindow* islandPanel() {
   return panel && panel->isVisible() ? panel : nullptr;
 }
 
-void addScanShots(StepRunner& script, AppModel& model, const std::filesystem::path& folder) {
-  if (launchOptions().filmstrip) {
+void addScanShots(StepRunner& script, AppModel& model, const std::filesystem::path& folder,
+                  bool filmstrip) {
+  if (filmstrip) {
     script.then([&model, folder](StepRunner::Done done) {
       if (!model.isBusy()) {
         done();
@@ -116,13 +116,14 @@ void addScanShots(StepRunner& script, AppModel& model, const std::filesystem::pa
       [folder](StepRunner::Done done) { islandShot("1b-island", folder, std::move(done)); });
 }
 
-void addRestingShots(StepRunner& script, AppModel& model, const std::filesystem::path& folder) {
+void addRestingShots(StepRunner& script, AppModel& model, const std::filesystem::path& folder,
+                     bool islandFilm) {
   script.act([&model] { model.pill().setIsland(IslandActivity::resting()); });
   script.wait(0.9);
   script.then([folder](StepRunner::Done done) {
     islandShot("9c-island-resting", folder, std::move(done));
   });
-  if (launchOptions().islandFilm) {
+  if (islandFilm) {
     script.then([folder](StepRunner::Done done) {
       // Only once the controller made its window; whether it shows is not asked.
       if (!IslandController::shared().panel()) {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "Quillbay/harness/step_runner.h"
+#include "Quillbay/base/step_runner.h"
 
 class QWindow;
 
@@ -21,11 +21,13 @@ QWindow* islandPanel();
 
 // With "--filmstrip" and a scan still running: frames f00/i00 … at most f13/i13, 3 s
 // apart, ending early when the scan has ended. Then "1b-island" when the pill shows.
-void addScanShots(StepRunner& script, AppModel& model, const std::filesystem::path& folder);
+void addScanShots(StepRunner& script, AppModel& model, const std::filesystem::path& folder,
+                  bool filmstrip);
 
 // The pill set resting, "9c-island-resting"; with "--island-film" ix00 … ix09 (opening
 // before ix00, closing before ix06, 0.25 s apart); then the tray panel "9b-menubar".
-void addRestingShots(StepRunner& script, AppModel& model, const std::filesystem::path& folder);
+void addRestingShots(StepRunner& script, AppModel& model, const std::filesystem::path& folder,
+                     bool islandFilm);
 
 }  // namespace IslandShots
 }  // namespace quillbay

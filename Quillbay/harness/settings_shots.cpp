@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "Quillbay/harness/step_runner.h"
+#include "Quillbay/base/step_runner.h"
 #include "Quillbay/views/settings/hook_tool_path.h"
 
 namespace quillbay::SettingsShots {

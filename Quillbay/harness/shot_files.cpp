@@ -6,7 +6,7 @@
 #include <memory>
 #include <system_error>
 
-#include "Quillbay/harness/step_runner.h"
+#include "Quillbay/base/step_runner.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/unique_fd.h"

@@ -59,8 +59,8 @@ class SlowServices final : public ForwardingCoreServices {
 
 }  // namespace
 
-std::optional<double> askedSeconds() {
-  if (!launchOptions().snapshots) return std::nullopt;
+std::optional<double> askedSeconds(const LaunchOptions& options) {
+  if (!options.snapshots) return std::nullopt;
   const char* text = std::getenv("QUILLBAY_SLOW_HOME_SECONDS");
   if (!text) return std::nullopt;
   std::string_view digits(text);
@@ -77,8 +77,8 @@ std::unique_ptr<CoreServices> slowed(CoreServices& services, double seconds) {
   return std::make_unique<SlowServices>(services, seconds);
 }
 
-CoreServices& wrapIfAsked(CoreServices& services) {
-  auto seconds = askedSeconds();
+CoreServices& wrapIfAsked(CoreServices& services, const LaunchOptions& options) {
+  auto seconds = askedSeconds(options);
   if (!seconds) return services;
   // Left alive at exit, like the model that calls it.
   static CoreServices* wrapper = slowed(services, *seconds).release();

@@ -12,17 +12,21 @@
 
 #include "Quillbay/model/core_services.h"
 
+namespace quillbay {
+struct LaunchOptions;
+}
+
 namespace quillbay::SlowHome {
 
 // The seconds asked for in a harness run: a number above 0 and at most 600. Nothing
 // without "--snapshots", without the variable, or for any other text.
-std::optional<double> askedSeconds();
+std::optional<double> askedSeconds(const LaunchOptions& options);
 
 // `services` slowed as above; `seconds` above 0.
 std::unique_ptr<CoreServices> slowed(CoreServices& services, double seconds);
 
 // `services` itself, or, when askedSeconds() gives a value, one slowed wrapper of it that
 // lives as long as the process.
-CoreServices& wrapIfAsked(CoreServices& services);
+CoreServices& wrapIfAsked(CoreServices& services, const LaunchOptions& options);
 
 }  // namespace quillbay::SlowHome

@@ -21,7 +21,7 @@
 #include "Quillbay/harness/shot_files.h"
 #include "Quillbay/harness/shot_texts.h"
 #include "Quillbay/harness/space_shots.h"
-#include "Quillbay/harness/step_runner.h"
+#include "Quillbay/base/step_runner.h"
 #include "Quillbay/harness/stop_test.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/base/launch_options.h"
@@ -108,23 +108,22 @@ void requestOrRender(QWindow* found, std::string shot, std::filesystem::path fol
 
 }  // namespace
 
-std::optional<std::filesystem::path> SnapshotRunner::directory() {
-  auto folder = launchOptions().snapshots;
-  if (!folder) return std::nullopt;
-  return std::filesystem::absolute(*folder);
+std::optional<std::filesystem::path> SnapshotRunner::directory(const LaunchOptions& options) {
+  if (!options.snapshots) return std::nullopt;
+  return std::filesystem::absolute(*options.snapshots);
 }
 
-void SnapshotRunner::start(AppModel& model) {
-  auto folder = directory();
+void SnapshotRunner::start(AppModel& model, const LaunchOptions& options) {
+  auto folder = directory(options);
   if (!folder) return;
   std::error_code ignored;
   std::filesystem::create_directories(*folder, ignored);
   auto quit = [] { QCoreApplication::quit(); };
-  if (launchOptions().stopTest) {
+  if (options.stopTest) {
     StopTest::run(model, *folder, quit);
     return;
   }
-  runScript(model, *folder, !launchOptions().noScan, quit);
+  runScript(model, *folder, options, quit);
 }
 
 namespace {
@@ -170,13 +169,14 @@ void addWelcomeShot(StepRunner& script, AppModel& model, const std::filesystem::
 }
 
 // The scan: one shot a second after it started, then the run waits for its end.
-void addScanPictures(StepRunner& script, AppModel& model, const std::filesystem::path& folder) {
+void addScanPictures(StepRunner& script, AppModel& model, const std::filesystem::path& folder,
+                     bool filmstrip) {
   script.act([&model] { model.startScan(); });
   script.wait(1);
   script.then([&model, folder](SnapshotRunner::Done done) {
     SnapshotRunner::capture(model, "1-scanning", folder, std::move(done));
   });
-  IslandShots::addScanShots(script, model, folder);
+  IslandShots::addScanShots(script, model, folder, filmstrip);
   script.then([&model](SnapshotRunner::Done done) {
     pollWhileThen([&model] { return model.isBusy(); }, 0.3, std::move(done));
   });
@@ -227,19 +227,19 @@ void addFrameRestore(StepRunner& script) {
 
 }  // namespace
 
-void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& folder, bool scan,
-                               Done finished) {
+void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& folder,
+                               const LaunchOptions& options, Done finished) {
   auto script = StepRunner::make();
   script->wait(1.2);
-  if (launchOptions().minSize) addShrink(*script);
+  if (options.minSize) addShrink(*script);
   addWelcomeShot(*script, model, folder);
   script->then([&model, folder](Done done) { capture(model, "0-home", folder, std::move(done)); });
-  if (scan) addScanPictures(*script, model, folder);
+  if (!options.noScan) addScanPictures(*script, model, folder, options.filmstrip);
   addPageTour(*script, model, folder);
   AIShots::addSessionAndPlanShots(*script, model, folder);
   SpaceShots::addDuplicates(*script, model, folder);
   addConfirmShot(*script, model, folder);
-  IslandShots::addRestingShots(*script, model, folder);
+  IslandShots::addRestingShots(*script, model, folder, options.islandFilm);
   AIShots::addWhyShots(*script, model, folder);
   script->then([folder](Done done) { SettingsShots::capture(folder, std::move(done)); });
   addFrameRestore(*script);

@@ -21,24 +21,25 @@ class QWindow;
 namespace quillbay {
 
 class AppModel;
+struct LaunchOptions;
 
 class SnapshotRunner {
  public:
   using Done = std::function<void()>;
 
-  // The folder after the first "--snapshots", made absolute; nothing when the switch is
-  // absent or last. Never touches the disk.
-  static std::optional<std::filesystem::path> directory();
+  // The folder of "--snapshots", made absolute; nothing without one. Never touches the
+  // disk.
+  static std::optional<std::filesystem::path> directory(const LaunchOptions& options);
 
   // Starts the script when directory() gives a folder (creating it; an error is ignored)
-  // and returns at once; the script ends by quitting the application. Does nothing
-  // otherwise.
-  static void start(AppModel& model);
+  // and returns at once; the script ends by quitting the application. "--stop-test" runs
+  // the stop test instead. Does nothing otherwise.
+  static void start(AppModel& model, const LaunchOptions& options);
 
-  // The shot script: home, the tour of every page, then `finished`. `scan` is false with
-  // "--no-scan".
-  static void runScript(AppModel& model, const std::filesystem::path& folder, bool scan,
-                        Done finished);
+  // The shot script: home, the scan (not with "--no-scan"), the tour of every page, then
+  // `finished`. "--min-size", "--filmstrip" and "--island-film" add their steps.
+  static void runScript(AppModel& model, const std::filesystem::path& folder,
+                        const LaunchOptions& options, Done finished);
 
   // The first top-level window, in the application's order, whose objectName is "main" or
   // whose title is "Quillbay", that is no panel, shows QML content and is taller than 200;

@@ -100,10 +100,9 @@ void StallMonitor::log(double delay, const std::string& context, Clock::time_poi
                      StallWatch::formatLine(secondsOf(sent - started), delay, context));
 }
 
-std::optional<std::filesystem::path> StallWatch::logPath() {
-  auto path = launchOptions().stallLog;
-  if (!path) return std::nullopt;
-  return std::filesystem::absolute(*path);
+std::optional<std::filesystem::path> StallWatch::logPath(const LaunchOptions& options) {
+  if (!options.stallLog) return std::nullopt;
+  return std::filesystem::absolute(*options.stallLog);
 }
 
 std::string StallWatch::context(const AppModel& model) {
@@ -119,8 +118,8 @@ std::string StallWatch::formatLine(double sinceStart, double delay, const std::s
   return numbers + context + "\n";
 }
 
-void StallWatch::start() {
-  auto path = logPath();
+void StallWatch::start(const LaunchOptions& options) {
+  auto path = logPath(options);
   if (!path) return;
   // Yama lets only ancestors trace us by default; the profiler is our child.
   ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);

@@ -17,6 +17,7 @@
 namespace quillbay {
 
 class AppModel;
+struct LaunchOptions;
 
 class StallMonitor {
  public:
@@ -63,11 +64,11 @@ class StallMonitor {
 
 class StallWatch {
  public:
-  // Starts the watch on its own thread when the arguments hold "--stall-log" followed by a
-  // path; does nothing otherwise. Call once, on the main thread.
-  static void start();
-  // The path after the first "--stall-log", made absolute; nothing when absent or last.
-  static std::optional<std::filesystem::path> logPath();
+  // Starts the watch on its own thread when the switches hold "--stall-log" with a path;
+  // does nothing otherwise. Call once, on the main thread.
+  static void start(const LaunchOptions& options);
+  // The path of "--stall-log", made absolute; nothing without one.
+  static std::optional<std::filesystem::path> logPath(const LaunchOptions& options);
   // The page on screen and whether a sheet is up: "<section> sheet=<true|false>".
   static std::string context(const AppModel& model);
   // One log line: "%.2f s  stall %.0f ms  %s\n" of the seconds since start, the delay in

@@ -4,7 +4,7 @@
 #include <memory>
 #include <sstream>
 
-#include "Quillbay/harness/step_runner.h"
+#include "Quillbay/base/step_runner.h"
 #include "Quillbay/model/app_model.h"
 #include "core/platform/atomic_file.h"
 #include "core/vocabulary/byte_format.h"

@@ -17,7 +17,7 @@ CoreServices* chosenServices = nullptr;
 
 }  // namespace
 
-AppModel::AppModel(QObject* parent) : QObject(parent), sidebar_(*this) {
+AppModel::AppModel(QObject* parent) : QObject(parent) {
   // isBusy reads phases of three groups; one signal covers them all.
   for (auto signal : {&ScanState::scanPhaseChanged, &ScanState::deepPhaseChanged,
                       &ScanState::artifactPhaseChanged}) {

@@ -39,7 +39,6 @@
 #include "Quillbay/model/sessions_work.h"
 #include "Quillbay/model/settings_state.h"
 #include "Quillbay/model/snapshot_work.h"
-#include "Quillbay/views/sidebar/sidebar_model.h"
 
 namespace quillbay {
 
@@ -61,8 +60,6 @@ class AppModel : public QObject {
   Q_PROPERTY(quillbay::AppsState* apps READ appsGroup CONSTANT)
   Q_PROPERTY(quillbay::PillState* pill READ pillGroup CONSTANT)
   Q_PROPERTY(quillbay::SettingsState* settings READ settingsGroup CONSTANT)
-  // The sidebar's rows, one per section, in order.
-  Q_PROPERTY(quillbay::SidebarModel* sidebar READ sidebarModel CONSTANT)
   // 0 to 1: the bytes of every stored clean report against 200 GB; the window's dawn.
   Q_PROPERTY(double clearedProgress READ clearedProgress NOTIFY clearedProgressChanged)
 
@@ -327,7 +324,6 @@ class AppModel : public QObject {
   AppsState* appsGroup() { return &apps_; }
   PillState* pillGroup() { return &pill_; }
   SettingsState* settingsGroup() { return &settings_; }
-  SidebarModel* sidebarModel() { return &sidebar_; }
 
   NavigationState navigation_;
   DiskState disk_;
@@ -343,7 +339,6 @@ class AppModel : public QObject {
 
   Pill pillOps_{pill_, settings_, scan_, clean_, protection_};
   DiskMonitor diskMonitor_{disk_, scan_, settings_, pillOps_, [this] { return isBusy(); }};
-  SidebarModel sidebar_;
 
   ScanRun scanRun_{*this};
   CleanReview cleanReview_{*this};

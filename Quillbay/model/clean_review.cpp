@@ -1,7 +1,7 @@
 #include "Quillbay/model/clean_review.h"
 
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/views/components/tidy_bar.h"
+#include "Quillbay/model/tick_totals.h"
 
 namespace quillbay {
 
@@ -81,36 +81,16 @@ int CleanReview::selectionState(const ProjectGroup& project) const {
 }
 
 std::int64_t CleanReview::selectedCount() const {
-  std::int64_t total = 0;
-  const auto& selected = model_.clean().selected();
-  for (const auto& finding : model_.scan().findings()) {
-    if (!finding.isActionable()) continue;
-    for (const auto& item : finding.items) {
-      if (selected.count(item.id)) total += item.bytes;
-    }
-  }
-  return total;
+  return selectedBytes(model_.scan().findings(), model_.clean().selected());
 }
 
 std::int64_t CleanReview::safeSelectedCount() const {
-  std::int64_t total = 0;
-  const auto& selected = model_.clean().selected();
-  for (const auto& finding : model_.scan().findings()) {
-    if (!finding.isActionable() || finding.recipe.safety != Safety::safe) continue;
-    for (const auto& item : finding.items) {
-      if (selected.count(item.id)) total += item.bytes;
-    }
-  }
-  return total;
+  return selectedBytes(model_.scan().findings(), model_.clean().selected(), true);
 }
 
 int CleanReview::selectedGroupCount() const {
-  int count = 0;
-  const auto& selected = model_.clean().selected();
-  for (const auto& finding : model_.scan().findings()) {
-    if (finding.isActionable() && stateOver(idsOf(finding), selected) != 0) ++count;
-  }
-  return count;
+  return static_cast<int>(
+      quillbay::selectedGroupCount(model_.scan().findings(), model_.clean().selected()));
 }
 
 std::int64_t CleanReview::selectedArtifactBytes() const {

@@ -46,8 +46,4 @@ std::int64_t DiskState::raiseLedgerGeneration() {
   return ledgerGeneration_;
 }
 
-DiskMeterState DiskState::meter() const {
-  return diskMeterState(volume_).value_or(DiskMeterState{});
-}
-
 }  // namespace quillbay

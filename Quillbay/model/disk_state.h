@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "Quillbay/base/scheduler.h"
-#include "Quillbay/views/sidebar/sidebar_state.h"
 #include "core/disk/disk_insights.h"
 #include "core/disk/disk_ledger.h"
 #include "core/disk/free_point.h"
@@ -24,8 +23,6 @@ class DiskState : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("a group of the App model")
-  // What the sidebar's disk meter draws, worked out from the reading.
-  Q_PROPERTY(quillbay::DiskMeterState meter READ meter NOTIFY volumeChanged)
 
  public:
   using QObject::QObject;
@@ -56,9 +53,6 @@ class DiskState : public QObject {
   bool monitorRunning() const { return monitor_ != 0; }
   Scheduler::Handle monitor() const { return monitor_; }
   void setMonitor(Scheduler::Handle timer) { monitor_ = timer; }
-
-  // The meter's numbers; not visible without a reading.
-  DiskMeterState meter() const;
 
  signals:
   void volumeChanged();

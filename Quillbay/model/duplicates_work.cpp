@@ -9,8 +9,8 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/base/async.h"
 #include "Quillbay/model/core_services.h"
+#include "Quillbay/model/duplicate_ticks.h"
 #include "Quillbay/base/scheduler.h"
-#include "Quillbay/views/space/duplicates_rules.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/duplicate_finder.h"
 #include "core/platform/path_text.h"
@@ -91,19 +91,13 @@ void DuplicatesWork::scanDuplicates() {
 }
 
 void DuplicatesWork::selectAllButFirst(const std::vector<DuplicateFile>& files) {
-  if (files.empty()) return;
   auto& state = model_.duplicates();
-  auto selection = state.dupSelection();
-  for (std::size_t i = 1; i < files.size(); ++i) selection.insert(files[i].path);
-  selection.erase(files.front().path);
-  state.setDupSelection(std::move(selection));
+  state.setDupSelection(keepOldest(files, state.dupSelection()));
 }
 
 void DuplicatesWork::toggleCopy(const std::string& path) {
   auto& state = model_.duplicates();
-  auto selection = state.dupSelection();
-  if (!selection.erase(path)) selection.insert(path);
-  state.setDupSelection(std::move(selection));
+  state.setDupSelection(toggledCopy(path, state.dupSelection()));
 }
 
 std::int64_t DuplicatesWork::selectedDuplicateBytes() const {

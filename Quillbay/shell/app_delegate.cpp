@@ -6,11 +6,8 @@
 #include <QQmlEngine>
 #include <QWindow>
 
-#include "Quillbay/harness/snapshot_runner.h"
-#include "Quillbay/harness/stall_watch.h"
-#include "Quillbay/model/app_model.h"
-#include "Quillbay/base/launch_options.h"
 #include "Quillbay/base/scheduler.h"
+#include "Quillbay/model/app_model.h"
 #include "Quillbay/shell/intents.h"
 #include "Quillbay/shell/island_controller.h"
 #include "Quillbay/shell/main_window.h"
@@ -20,16 +17,13 @@
 
 namespace quillbay {
 
-AppDelegate::AppDelegate(AppModel& model, QObject* parent) : QObject(parent), model_(model) {}
+AppDelegate::AppDelegate(AppModel& model, LaunchOptions options, QObject* parent)
+    : QObject(parent), model_(model), options_(std::move(options)) {}
 
 AppDelegate::~AppDelegate() = default;
 
-void AppDelegate::noteLoginLaunch() {
-  launchedAtLogin_ = launchOptions().launchedAtLogin;
-}
-
 void AppDelegate::finishLaunching() {
-  StallWatch::start();
+  if (launchStarting) launchStarting();
   model_.startIdleWatch();
   // Input of any of the application's windows counts; the filter passes every event on.
   qApp->installEventFilter(this);
@@ -38,28 +32,28 @@ void AppDelegate::finishLaunching() {
   // The pill and the tray item load their QML in the main window's engine.
   if (QQmlEngine* engine = mainWindow ? qmlEngine(mainWindow) : nullptr) {
     IslandController::shared().attach(model_, *engine);
-    if (!ArtExporter::directory()) tray_ = std::make_unique<TrayItem>(model_, *engine);
+    if (!ArtExporter::directory(options_)) tray_ = std::make_unique<TrayItem>(model_, *engine);
   }
   // "--render-art <folder>": export the art and quit; nothing else of the launch runs.
-  if (ArtExporter::directory()) {
-    ArtExporter::run();
+  if (ArtExporter::directory(options_)) {
+    ArtExporter::run(options_);
     return;
   }
 
   auto& scheduler = Scheduler::main();
-  if (launchOptions().front) {
+  if (options_.front) {
     // Brings the main window forward, showing it when it is hidden or minimised.
     scheduler.after(0.5, [this] { model_.showMainWindow(); });
   }
-  if (launchedAtLogin_ || launchOptions().startHidden) {
+  if (options_.launchedAtLogin || options_.startHidden) {
     scheduler.after(0.5, [this] {
       if (!windowAsked_) MainWindow::closeAll();
     });
   } else {
     scheduler.after(0.3, [this] { showMainWindowIfHidden(); });
   }
-  SnapshotRunner::start(model_);
-  TourRecorder::launch(model_);
+  if (launchFinished) launchFinished();
+  TourRecorder::launch(model_, options_);
 }
 
 void AppDelegate::showMainWindowIfHidden() {

@@ -6,7 +6,10 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
+
+#include "Quillbay/base/launch_options.h"
 
 class QWindow;
 
@@ -18,12 +21,17 @@ class TrayItem;
 class AppDelegate : public QObject {
   Q_OBJECT
  public:
-  explicit AppDelegate(AppModel& model, QObject* parent = nullptr);
+  // `options`: the launch's switches ("--front", "--start-hidden", "--launched-at-login").
+  explicit AppDelegate(AppModel& model, LaunchOptions options = {}, QObject* parent = nullptr);
   ~AppDelegate() override;
 
-  // "--launched-at-login" among the arguments: the autostart entry started this launch.
-  void noteLoginLaunch();
-  bool launchedAtLogin() const { return launchedAtLogin_; }
+  // "--launched-at-login" among the switches: the autostart entry started this launch.
+  bool launchedAtLogin() const { return options_.launchedAtLogin; }
+
+  // Developer runs hooked into the launch sequence by main(): `launchStarting` runs first
+  // (the stall watch), `launchFinished` last (the screenshot harness). Either may be empty.
+  std::function<void()> launchStarting;
+  std::function<void()> launchFinished;
 
   // The launch sequence; runs once, from the event loop's first turn.
   void finishLaunching();
@@ -47,7 +55,7 @@ class AppDelegate : public QObject {
   void showMainWindowIfHidden();
 
   AppModel& model_;
-  bool launchedAtLogin_ = false;
+  LaunchOptions options_;
   // A later launch, a link or a shortcut asked for the window: a hidden launch's own
   // closing, still pending, then leaves it open.
   bool windowAsked_ = false;

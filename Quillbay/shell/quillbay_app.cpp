@@ -21,12 +21,11 @@
 
 namespace quillbay {
 
-QuillbayApp::QuillbayApp()
+QuillbayApp::QuillbayApp(const LaunchOptions& options)
     : model_(AppModel::shared()),
-      delegate_(std::make_unique<AppDelegate>(model_)),
+      delegate_(std::make_unique<AppDelegate>(model_, options)),
       engine_(std::make_unique<QQmlApplicationEngine>()) {
   RegisteredDefaults::set(RegisteredDefaults::kStatusItemPositionKey, 420.0);
-  delegate_->noteLoginLaunch();
   model_.openWindowAction = [] { MainWindow::bringForward(); };
   model_.bringMainWindowForward = [] { return MainWindow::bringForward(); };
   Symbols::installFonts();

@@ -16,11 +16,13 @@ namespace quillbay {
 
 class AppDelegate;
 class AppModel;
+struct LaunchOptions;
 
 class QuillbayApp : public QObject {
   Q_OBJECT
  public:
-  QuillbayApp();
+  // `options`: the launch's switches, handed to the delegate.
+  explicit QuillbayApp(const LaunchOptions& options);
   ~QuillbayApp() override;
 
   AppModel& model() { return model_; }

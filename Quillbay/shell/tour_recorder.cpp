@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "Quillbay/harness/step_runner.h"
+#include "Quillbay/base/step_runner.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/base/launch_options.h"
 #include "Quillbay/model/page.h"
@@ -341,16 +341,15 @@ void start(AppModel& model, const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> directory() {
-  const auto options = launchOptions();
+std::optional<std::filesystem::path> directory(const LaunchOptions& options) {
   if (!options.demo) return std::nullopt;
   auto folder = options.tour;
   if (!folder) return std::nullopt;
   return std::filesystem::absolute(*folder);
 }
 
-void launch(AppModel& model) {
-  auto folder = directory();
+void launch(AppModel& model, const LaunchOptions& options) {
+  auto folder = directory(options);
   if (!folder) return;
   std::error_code ignored;
   std::filesystem::create_directories(*folder, ignored);

@@ -11,16 +11,16 @@
 namespace quillbay {
 
 class AppModel;
+struct LaunchOptions;
 
 namespace TourRecorder {
 
-// The folder after the first "--tour", made absolute; nothing without "--demo", without
-// "--tour" or when it is the last argument.
-std::optional<std::filesystem::path> directory();
+// The folder of "--tour", made absolute; nothing without "--demo" or without "--tour".
+std::optional<std::filesystem::path> directory(const LaunchOptions& options);
 
 // With a tour folder: creates it (an error is ignored) and starts the tour on the event
 // loop; otherwise does nothing.
-void launch(AppModel& model);
+void launch(AppModel& model, const LaunchOptions& options);
 
 }  // namespace TourRecorder
 }  // namespace quillbay

@@ -111,16 +111,16 @@ std::vector<Row> sheetRows() {
 
 }  // namespace
 
-std::optional<std::filesystem::path> directory() {
-  auto value = launchOptions().renderArt;
+std::optional<std::filesystem::path> directory(const LaunchOptions& options) {
+  const auto& value = options.renderArt;
   if (!value) return std::nullopt;
   std::error_code error;
   auto absolute = std::filesystem::absolute(*value, error);
   return error ? std::filesystem::path(*value) : absolute;
 }
 
-void run() {
-  auto folder = directory();
+void run(const LaunchOptions& options) {
+  auto folder = directory(options);
   if (!folder) return;
   exportTo(*folder);
   // Queued, so a caller still inside the launch step finishes it first.

@@ -13,18 +13,22 @@
 #include <functional>
 #include <optional>
 
+namespace quillbay {
+struct LaunchOptions;
+}
+
 namespace quillbay::ArtExporter {
 
 // A drawing painted into a frame.
 using Drawing = std::function<void(QPainter&, const QRectF&)>;
 
-// The folder after the first "--render-art" among the launch arguments, made absolute
-// against the working folder; nothing when the switch is absent or last.
-std::optional<std::filesystem::path> directory();
+// The folder of "--render-art", made absolute against the working folder; nothing
+// without one.
+std::optional<std::filesystem::path> directory(const LaunchOptions& options);
 
 // Exports into directory() and asks the application to quit (through the event loop, exit
 // code 0); with no folder it returns at once and does nothing.
-void run();
+void run(const LaunchOptions& options);
 
 // The export itself, without quitting: pip-sheet.png, icon-16.png … icon-1024.png and the
 // sound effects. The folder is created when missing; files of the same names are replaced.

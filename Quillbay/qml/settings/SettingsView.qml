@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import Quillbay 1.0
-import "../theme"
 
 // The settings form: 480 × 600 whatever its window offers, its sections scrolling inside.
 // Every toggle writes the model or the user defaults at once; the login item and the

@@ -5,7 +5,8 @@ import Quillbay 1.0
 // without one.
 Item {
     id: meter
-    readonly property var reading: App.disk.meter
+    // The sidebar view model's meter.
+    required property var reading
     readonly property color secondary: Qt.rgba(Theme.paper.r, Theme.paper.g, Theme.paper.b, 0.6)
 
     visible: reading.visible

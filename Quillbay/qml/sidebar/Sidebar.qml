@@ -5,7 +5,11 @@ import Quillbay 1.0
 Item {
     id: sidebar
     readonly property string currentSection: App.sidebarSectionOf(App.navigation.section)
-    readonly property int currentRow: App.sidebar.rowOf(currentSection)
+    readonly property int currentRow: viewModel.rows.rowOf(currentSection)
+
+    SidebarViewModel {
+        id: viewModel
+    }
 
     Row {
         id: header
@@ -60,7 +64,7 @@ Item {
             spacing: 2
 
             Repeater {
-                model: App.sidebar
+                model: viewModel.rows
                 SidebarItem {
                     objectName: "row-" + section
                     width: column.width
@@ -74,6 +78,7 @@ Item {
 
     DiskMeter {
         objectName: "diskMeter"
+        reading: viewModel.meter
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -16,19 +16,15 @@ TidyBarViewModel::TidyBarViewModel(AppModel& model, QObject* parent)
 }
 
 double TidyBarViewModel::selectedBytes() const {
-  return static_cast<double>(
-      quillbay::selectedBytes(model_.scan().findings(), model_.clean().selected()));
+  return static_cast<double>(model_.review().selectedCount());
 }
 
 QString TidyBarViewModel::groupsText() const {
-  return selectedGroupsText(
-      selectedGroupCount(model_.scan().findings(), model_.clean().selected()));
+  return selectedGroupsText(static_cast<std::size_t>(model_.review().selectedGroupCount()));
 }
 
 bool TidyBarViewModel::reviewEnabled() const {
-  return reviewTidyEnabled(
-      quillbay::selectedBytes(model_.scan().findings(), model_.clean().selected()),
-      model_.clean().cleanPhase());
+  return reviewTidyEnabled(model_.review().selectedCount(), model_.clean().cleanPhase());
 }
 
 void TidyBarViewModel::selectSafeOnly() {

@@ -6,7 +6,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "Quillbay/harness/snapshot_runner.h"
+#include "Quillbay/base/launch_options.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/views/sheets/claude_connect.h"
 #include "Quillbay/views/settings/hook_tool_path.h"
@@ -47,7 +47,7 @@ SessionSettingsModel::SessionSettingsModel(QObject* parent)
 }
 
 bool SessionSettingsModel::isDemoRun() {
-  return AppModel::isDemo() || SnapshotRunner::directory().has_value();
+  return AppModel::isDemo() || launchOptions().snapshots.has_value();
 }
 
 QString SessionSettingsModel::title() const {

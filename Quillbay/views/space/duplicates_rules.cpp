@@ -29,18 +29,6 @@ QString duplicatesSummary(const std::vector<DuplicateGroup>& groups) {
          qtText(ByteFormat::string(reclaimable)) + QStringLiteral(" in extra copies");
 }
 
-std::int64_t selectedDuplicateBytes(const std::vector<DuplicateGroup>& groups,
-                                    const std::set<std::string>& selection) {
-  std::int64_t bytes = 0;
-  for (const DuplicateGroup& group : groups) {
-    const auto ticked = std::count_if(
-        group.files.begin(), group.files.end(),
-        [&](const auto& file) { return !file.sharesBlocks && selection.contains(file.path); });
-    bytes += group.size * static_cast<std::int64_t>(ticked);
-  }
-  return bytes;
-}
-
 QString trashDuplicatesTitle(std::int64_t selectedBytes) {
   return QStringLiteral("Move ") + qtText(ByteFormat::string(selectedBytes)) +
          QStringLiteral(" to Trash");
@@ -48,26 +36,6 @@ QString trashDuplicatesTitle(std::int64_t selectedBytes) {
 
 bool trashDuplicatesEnabled(const std::set<std::string>& selection) {
   return !selection.empty();
-}
-
-std::set<std::string> keepOldest(const std::vector<DuplicateFile>& files,
-                                 std::set<std::string> selection) {
-  if (files.empty()) return selection;
-  for (std::size_t i = 1; i < files.size(); ++i) selection.insert(files[i].path);
-  selection.erase(files.front().path);
-  return selection;
-}
-
-std::set<std::string> keepOldestOfEveryGroup(const std::vector<DuplicateGroup>& groups,
-                                             std::set<std::string> selection) {
-  for (const DuplicateGroup& group : groups)
-    selection = keepOldest(group.files, std::move(selection));
-  return selection;
-}
-
-std::set<std::string> toggledCopy(const std::string& path, std::set<std::string> selection) {
-  if (!selection.erase(path)) selection.insert(path);
-  return selection;
 }
 
 QString duplicateGroupCaption(const DuplicateGroup& group) {

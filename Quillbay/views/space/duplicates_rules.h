@@ -1,6 +1,6 @@
 // The duplicates tab's rules: which state it shows, the summary and the trash button's
-// texts, the bytes the ticked copies would free, what "Keep oldest" ticks, how many groups
-// become rows and the captions of a group and of one copy. Pure functions of plain values
+// texts, how many groups become rows and the captions of a group and of one copy; the ticks
+// themselves are the model's (duplicate_ticks.h). Pure functions of plain values
 // (selections are sets of copy paths); any thread.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Quillbay/base/phase.h"
+#include "Quillbay/model/duplicate_ticks.h"
 #include "core/disk/duplicate_group.h"
 
 namespace quillbay {
@@ -31,22 +32,9 @@ std::size_t shownDuplicateGroupCount(std::size_t groupCount);
 // "3 groups · 20 MB in extra copies": every group counted and summed, "group" for exactly 1.
 QString duplicatesSummary(const std::vector<DuplicateGroup>& groups);
 
-// For each group, size × the ticked copies that are not clones.
-std::int64_t selectedDuplicateBytes(const std::vector<DuplicateGroup>& groups,
-                                    const std::set<std::string>& selection);
-
 // "Move 20 MB to Trash"; the button is enabled only while something is ticked.
 QString trashDuplicatesTitle(std::int64_t selectedBytes);
 bool trashDuplicatesEnabled(const std::set<std::string>& selection);
-
-// `selection` with every copy but the first ticked and the first (the oldest) unticked.
-std::set<std::string> keepOldest(const std::vector<DuplicateFile>& files,
-                                 std::set<std::string> selection);
-// keepOldest over every group in order, the groups beyond the shown 300 included.
-std::set<std::string> keepOldestOfEveryGroup(const std::vector<DuplicateGroup>& groups,
-                                             std::set<std::string> selection);
-// The tick box: untick a ticked copy, tick an unticked one.
-std::set<std::string> toggledCopy(const std::string& path, std::set<std::string> selection);
 
 // "3 copies of 10 MB", then " · some are clones sharing space" when a copy is a clone.
 QString duplicateGroupCaption(const DuplicateGroup& group);

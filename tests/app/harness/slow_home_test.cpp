@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "core/platform/launch_args.h"
+#include "Quillbay/base/launch_options.h"
 #include "tests/app/support/fake_core_services.h"
 
 namespace quillbay::testing {
@@ -26,7 +26,6 @@ class SlowHomeTest : public ::testing::Test {
  protected:
   void TearDown() override {
     unsetenv("QUILLBAY_SLOW_HOME_SECONDS");
-    platform::setLaunchArguments(std::vector<std::string>{"quillbay"});
   }
 };
 
@@ -46,22 +45,20 @@ TEST_F(SlowHomeTest, AskedOnlyInAHarnessRunWithAPlainNumber) {
     SCOPED_TRACE(std::string(c.value ? c.value : "(unset)") + (c.harness ? " harness" : ""));
     std::vector<std::string> args{"quillbay"};
     if (c.harness) args.insert(args.end(), {"--snapshots", "/tmp/shots", "--stop-test"});
-    platform::setLaunchArguments(args);
     if (c.value) {
       setenv("QUILLBAY_SLOW_HOME_SECONDS", c.value, 1);
     } else {
       unsetenv("QUILLBAY_SLOW_HOME_SECONDS");
     }
-    EXPECT_EQ(SlowHome::askedSeconds(), c.seconds);
+    EXPECT_EQ(SlowHome::askedSeconds(LaunchOptions::parse(args)), c.seconds);
   }
 }
 
 TEST_F(SlowHomeTest, OutsideAHarnessRunTheServicesAreTheSameObject) {
   ManualScheduler scheduler;
   FakeCoreServices fake(scheduler);
-  platform::setLaunchArguments(std::vector<std::string>{"quillbay"});
   setenv("QUILLBAY_SLOW_HOME_SECONDS", "8", 1);
-  EXPECT_EQ(&SlowHome::wrapIfAsked(fake), &fake);
+  EXPECT_EQ(&SlowHome::wrapIfAsked(fake, LaunchOptions::parse({"quillbay"})), &fake);
 }
 
 TEST_F(SlowHomeTest, APartGivesItsResultWhenItsTimeIsUp) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Quillbay/base/launch_options.h"
 #include "Quillbay/harness/shot_files.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/shell/quillbay_app.h"
@@ -47,8 +48,8 @@ TEST(SnapshotRunnerDirectory, FirstFolderAfterTheSwitchOnly) {
       {{"quillbay", "--snapshots", "rel"}, fs::current_path() / "rel"},
   };
   for (const auto& c : cases) {
-    test::ScopedLaunchArguments args(c.args);
-    EXPECT_EQ(SnapshotRunner::directory(), c.expected) << c.args.back();
+    EXPECT_EQ(SnapshotRunner::directory(LaunchOptions::parse(c.args)), c.expected)
+        << c.args.back();
   }
 }
 
@@ -56,6 +57,13 @@ TEST(SnapshotRunnerDirectory, FirstFolderAfterTheSwitchOnly) {
 class ShotTest : public ::testing::Test {
  protected:
   ShotTest() : folder_(home_.folder("shots")) {}
+
+  // The switches the test launched with; `scan` false as with "--no-scan".
+  static LaunchOptions launched(bool scan) {
+    auto options = LaunchOptions::parse(platform::launchArguments());
+    options.noScan = !scan;
+    return options;
+  }
 
   // A shown QML window that the harness takes for the main window.
   std::unique_ptr<QQuickWindow> mainWindow() {
@@ -200,7 +208,7 @@ TEST_F(ShotTest, ScriptTakesHomeThenEveryPageInOrderAndEnds) {
       {findingOf("review", Safety::review, true), findingOf("empty", Safety::safe, false),
        findingOf("first-safe", Safety::safe, true), findingOf("second-safe", Safety::safe, true)});
   FakeCapturer capturer(scheduler_, folder_, model_, *window);
-  SnapshotRunner::runScript(model_, folder_, true, [this] { done_ = true; });
+  SnapshotRunner::runScript(model_, folder_, launched(true), [this] { done_ = true; });
   scheduler_.advance(1.1);
   EXPECT_TRUE(capturer.shots.empty());  // the first shot waits 1.2 s
   scheduler_.advance(60);
@@ -243,7 +251,7 @@ TEST_F(ShotTest, TickedItemsAddTheConfirmationSheetAfterThePages) {
   model_.toggleItem(QString::fromStdString(model_.scan().findings()[1].items[0].id));
   ASSERT_EQ(model_.clean().selected().size(), 1u);
   FakeCapturer capturer(scheduler_, folder_, model_, *window);
-  SnapshotRunner::runScript(model_, folder_, false, [this] { done_ = true; });
+  SnapshotRunner::runScript(model_, folder_, launched(false), [this] { done_ = true; });
   scheduler_.advance(60);
   ASSERT_TRUE(done_);
 
@@ -263,7 +271,7 @@ TEST_F(ShotTest, NothingToTickNotesTheConfirmationAsMissed) {
   auto window = mainWindow();
   model_.scan().setFindings({findingOf("review", Safety::review, true)});
   FakeCapturer capturer(scheduler_, folder_, model_, *window);
-  SnapshotRunner::runScript(model_, folder_, false, [this] { done_ = true; });
+  SnapshotRunner::runScript(model_, folder_, launched(false), [this] { done_ = true; });
   scheduler_.advance(60);
   ASSERT_TRUE(done_);
   EXPECT_TRUE(model_.clean().selected().empty());
@@ -277,7 +285,7 @@ TEST_F(ShotTest, AShownWelcomeIsPhotographedFirstThenPutAway) {
   auto window = mainWindow();
   model_.navigation().setShowWelcome(true);
   FakeCapturer capturer(scheduler_, folder_, model_, *window);
-  SnapshotRunner::runScript(model_, folder_, false, [this] { done_ = true; });
+  SnapshotRunner::runScript(model_, folder_, launched(false), [this] { done_ = true; });
   scheduler_.advance(60);
   ASSERT_TRUE(done_);
   ASSERT_EQ(capturer.shots.size(), 13u);
@@ -294,7 +302,7 @@ TEST_F(ShotTest, MinSizeShrinksForTheRunThenRestoresAndSavesTheFrame) {
   window->setMinimumSize(QSize(1000, 680));
   window->setGeometry(30, 40, 1180, 780);
   FakeCapturer capturer(scheduler_, folder_, model_, *window);
-  SnapshotRunner::runScript(model_, folder_, false, [this] { done_ = true; });
+  SnapshotRunner::runScript(model_, folder_, launched(false), [this] { done_ = true; });
   scheduler_.advance(60);
   ASSERT_TRUE(done_);
   ASSERT_EQ(capturer.shots.size(), 12u);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Quillbay/base/launch_options.h"
 #include "Quillbay/model/app_model.h"
 #include "core/platform/atomic_file.h"
-#include "tests/support/scoped_launch_arguments.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -126,11 +126,11 @@ TEST(StallWatch, StartEmptiesAnExistingLogAndIgnoresASwitchWithoutPath) {
   FakeWatch watch(log);
   EXPECT_EQ(watch.log(), "");
 
-  test::ScopedLaunchArguments last({"quillbay", "--demo", "--stall-log"});
-  EXPECT_EQ(StallWatch::logPath(), std::nullopt);
-  StallWatch::start();  // nothing to start
-  test::ScopedLaunchArguments given({"quillbay", "--stall-log", "s.log", "--stall-log", "t"});
-  EXPECT_EQ(StallWatch::logPath(), fs::current_path() / "s.log");
+  const auto last = LaunchOptions::parse({"quillbay", "--demo", "--stall-log"});
+  EXPECT_EQ(StallWatch::logPath(last), std::nullopt);
+  StallWatch::start(last);  // nothing to start
+  const auto given = LaunchOptions::parse({"quillbay", "--stall-log", "s.log", "--stall-log", "t"});
+  EXPECT_EQ(StallWatch::logPath(given), fs::current_path() / "s.log");
 }
 
 TEST(StallWatch, ContextNamesThePageAndAnyOpenSheet) {

@@ -9,7 +9,6 @@
 
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/shell/main_window.h"
-#include "core/platform/launch_args.h"
 #include "tests/app/support/manual_scheduler.h"
 
 namespace quillbay {
@@ -53,12 +52,9 @@ TEST(AppDelegate, ALoginLaunchIsToldByItsSwitch) {
   for (bool atLogin : {false, true}) {
     std::vector<std::string> args{"quillbay"};
     if (atLogin) args.push_back("--launched-at-login");
-    platform::setLaunchArguments(args);
-    AppDelegate delegate(model);
-    delegate.noteLoginLaunch();
+    AppDelegate delegate(model, LaunchOptions::parse(args));
     EXPECT_EQ(delegate.launchedAtLogin(), atLogin);
   }
-  platform::setLaunchArguments(std::vector<std::string>{"quillbay"});
 }
 
 TEST(AppDelegate, AReopenBringsTheWindowForwardHoweverItIsShown) {
@@ -86,31 +82,45 @@ TEST(AppDelegate, AReopenBringsTheWindowForwardHoweverItIsShown) {
   }
 }
 
+// The hooks main() fills for the developer runs: the stall watch's first, the screenshot
+// harness's last; neither is required.
+TEST(AppDelegate, TheLaunchHooksRunFirstAndLast) {
+  testing::ManualScheduler clock;
+  AppModel model;
+  std::vector<std::string> calls;
+  {
+    AppDelegate delegate(model);
+    delegate.finishLaunching();  // no hooks: nothing to call
+  }
+  AppDelegate delegate(model);
+  delegate.launchStarting = [&] { calls.push_back("starting"); };
+  delegate.launchFinished = [&] { calls.push_back("finished"); };
+  delegate.finishLaunching();
+  EXPECT_EQ(calls, (std::vector<std::string>{"starting", "finished"}));
+}
+
 // A second launch can reach a hidden launch before that launch has put its window away:
 // the window it asked for stays.
 TEST(AppDelegate, AHiddenLaunchKeepsTheWindowALaterLaunchAskedFor) {
   for (bool asked : {false, true}) {
     testing::ManualScheduler clock;
-    platform::setLaunchArguments(std::vector<std::string>{"quillbay", "--start-hidden"});
     QWindow window;
     window.setObjectName("main");
     window.show();
     AppModel model;
     model.bringMainWindowForward = [] { return MainWindow::bringForward(); };
-    AppDelegate delegate(model);
+    AppDelegate delegate(model, LaunchOptions::parse({"quillbay", "--start-hidden"}));
     delegate.finishLaunching();
     if (asked) delegate.handleMessage("reopen");
     clock.advance(1);
     EXPECT_EQ(window.isVisible(), asked) << (asked ? "asked" : "not asked");
   }
-  platform::setLaunchArguments(std::vector<std::string>{"quillbay"});
 }
 
 // "--front" brings the main window forward however it was put away: a minimised window
 // comes back, shown and raised.
 TEST(AppDelegate, FrontBringsBackAWindowPutAway) {
   testing::ManualScheduler clock;
-  platform::setLaunchArguments(std::vector<std::string>{"quillbay", "--front"});
   QWindow window;
   window.setObjectName("main");
   window.showMinimized();
@@ -120,13 +130,12 @@ TEST(AppDelegate, FrontBringsBackAWindowPutAway) {
     ++broughtForward;
     return MainWindow::bringForward();
   };
-  AppDelegate delegate(model);
+  AppDelegate delegate(model, LaunchOptions::parse({"quillbay", "--front"}));
   delegate.finishLaunching();
   clock.advance(1);
   EXPECT_EQ(broughtForward, 1);
   EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(window.windowStates() & Qt::WindowMinimized);
-  platform::setLaunchArguments(std::vector<std::string>{"quillbay"});
 }
 
 }  // namespace

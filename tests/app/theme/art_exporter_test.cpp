@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Quillbay/base/launch_options.h"
 #include "Quillbay/theme/palette.h"
-#include "tests/support/scoped_launch_arguments.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -62,8 +62,7 @@ TEST(ArtExporter, FolderIsTheArgumentAfterTheFirstSwitch) {
       {{"quillbay"}, std::nullopt},
   };
   for (const auto& c : cases) {
-    test::ScopedLaunchArguments args(c.args);
-    EXPECT_EQ(ArtExporter::directory(), c.folder) << c.args.back();
+    EXPECT_EQ(ArtExporter::directory(LaunchOptions::parse(c.args)), c.folder) << c.args.back();
   }
 }
 

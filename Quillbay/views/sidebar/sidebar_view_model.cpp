@@ -1,4 +1,4 @@
-#include "Quillbay/views/sidebar/sidebar_model.h"
+#include "Quillbay/views/sidebar/sidebar_view_model.h"
 
 #include <QColor>
 #include <QStringList>
@@ -24,6 +24,8 @@ SidebarModel::SidebarModel(const AppModel& model, QObject* parent)
   connect(&model.duplicates(), &DuplicatesState::dupPhaseChanged, this, refresh);
   connect(&model.protection(), &ProtectionState::protectionPhaseChanged, this, refresh);
   connect(&model.protection(), &ProtectionState::securityChanged, this, refresh);
+  // A sidebar made later (a reopened main window) starts from the badges as they stand.
+  refreshBadges();
 }
 
 int SidebarModel::rowCount(const QModelIndex& parent) const {
@@ -82,6 +84,15 @@ void SidebarModel::refreshBadges() {
     auto row = index(static_cast<int>(section));
     emit dataChanged(row, row, {BadgeKindRole, BadgeTextRole});
   }
+}
+
+SidebarViewModel::SidebarViewModel(AppModel& model, QObject* parent)
+    : PageViewModel(model, parent), rows_(model) {
+  connect(&model.disk(), &DiskState::volumeChanged, this, &SidebarViewModel::meterChanged);
+}
+
+DiskMeterState SidebarViewModel::meter() const {
+  return diskMeterState(model().disk().volume()).value_or(DiskMeterState{});
 }
 
 }  // namespace quillbay

@@ -1,4 +1,4 @@
-#include "Quillbay/views/sidebar/sidebar_state.h"
+#include "Quillbay/views/sidebar/sidebar_rules.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-// What the sidebar's rows and its disk meter show, worked out from the model so the QML
-// only draws: the trailing badge of each section row and the meter's numbers and colour.
-// Pure functions; main thread (they read the model).
+// The sidebar's rules: what its rows and its disk meter show, worked out from the model so
+// the QML only draws: the trailing badge of each section row and the meter's numbers and
+// colour. Pure functions; main thread (the badges read the model).
 #pragma once
 
 #include <QtQml/qqmlregistration.h>

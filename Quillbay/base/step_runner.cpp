@@ -1,4 +1,4 @@
-#include "Quillbay/harness/step_runner.h"
+#include "Quillbay/base/step_runner.h"
 
 #include <utility>
 
