@@ -1,7 +1,7 @@
 #include "Quillbay/model/clean_review.h"
 
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/views/components/tidy_bar.h"
+#include "Quillbay/views/components/tidy_bar_rules.h"
 
 namespace quillbay {
 

@@ -23,7 +23,7 @@ Item {
     Keys.onReturnPressed: if (sheetModel.addEnabled) sheet.added()
     Keys.onEnterPressed: if (sheetModel.addEnabled) sheet.added()
 
-    ConnectSheetModel {
+    ConnectSheetViewModel {
         id: sheetModel
         cli: sheet.cli
         stable: sheet.stable

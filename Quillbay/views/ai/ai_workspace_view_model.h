@@ -17,7 +17,7 @@
 
 #include "Quillbay/base/record_list.h"
 #include "Quillbay/views/ai/ai_workspace.h"
-#include "Quillbay/views/components/why_source.h"
+#include "Quillbay/views/components/why_rules.h"
 
 namespace quillbay {
 

@@ -1,42 +1,39 @@
 #include "Quillbay/views/components/tidy_bar_view_model.h"
 
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/views/components/tidy_bar.h"
+#include "Quillbay/views/components/tidy_bar_rules.h"
 
 namespace quillbay {
 
-TidyBarViewModel::TidyBarViewModel(QObject* parent)
-    : TidyBarViewModel(AppModel::forQml(), parent) {}
-
 TidyBarViewModel::TidyBarViewModel(AppModel& model, QObject* parent)
-    : QObject(parent), model_(model) {
-  connect(&model_.scan(), &ScanState::findingsChanged, this, &TidyBarViewModel::changed);
-  connect(&model_.clean(), &CleanState::selectedChanged, this, &TidyBarViewModel::changed);
-  connect(&model_.clean(), &CleanState::cleanPhaseChanged, this, &TidyBarViewModel::changed);
+    : PageViewModel(model, parent) {
+  connect(&model.scan(), &ScanState::findingsChanged, this, &TidyBarViewModel::changed);
+  connect(&model.clean(), &CleanState::selectedChanged, this, &TidyBarViewModel::changed);
+  connect(&model.clean(), &CleanState::cleanPhaseChanged, this, &TidyBarViewModel::changed);
 }
 
 double TidyBarViewModel::selectedBytes() const {
   return static_cast<double>(
-      quillbay::selectedBytes(model_.scan().findings(), model_.clean().selected()));
+      quillbay::selectedBytes(model().scan().findings(), model().clean().selected()));
 }
 
 QString TidyBarViewModel::groupsText() const {
   return selectedGroupsText(
-      selectedGroupCount(model_.scan().findings(), model_.clean().selected()));
+      selectedGroupCount(model().scan().findings(), model().clean().selected()));
 }
 
 bool TidyBarViewModel::reviewEnabled() const {
   return reviewTidyEnabled(
-      quillbay::selectedBytes(model_.scan().findings(), model_.clean().selected()),
-      model_.clean().cleanPhase());
+      quillbay::selectedBytes(model().scan().findings(), model().clean().selected()),
+      model().clean().cleanPhase());
 }
 
 void TidyBarViewModel::selectSafeOnly() {
-  model_.review().selectSafeOnly();
+  model().review().selectSafeOnly();
 }
 
 void TidyBarViewModel::reviewTidy() {
-  if (reviewEnabled()) model_.reviewTidySelection();
+  if (reviewEnabled()) model().reviewTidySelection();
 }
 
 }  // namespace quillbay

@@ -13,11 +13,10 @@
 #include <QString>
 #include <QStringList>
 
-#include "Quillbay/views/components/why_popover.h"
+#include "Quillbay/views/components/why_rules.h"
+#include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
-
-class AppModel;
 
 class WhyPopoverModel : public QObject {
   Q_OBJECT
@@ -62,7 +61,7 @@ class WhyPopoverModel : public QObject {
   WhyPopoverContent content_;
 };
 
-class WhyButtonModel : public QObject {
+class WhyButtonModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
   // The list adapter whose row this is (a WhySource) and the row's key there.
@@ -77,8 +76,8 @@ class WhyButtonModel : public QObject {
   Q_PROPERTY(quillbay::WhyPopoverModel* popover READ popover CONSTANT)
 
  public:
-  explicit WhyButtonModel(QObject* parent = nullptr);
-  WhyButtonModel(AppModel& model, QObject* parent);
+  explicit WhyButtonModel(QObject* parent = nullptr) : WhyButtonModel(AppModel::forQml(), parent) {}
+  explicit WhyButtonModel(AppModel& model, QObject* parent = nullptr);
 
   QObject* source() const { return source_; }
   void setSource(QObject* value);
@@ -108,7 +107,6 @@ class WhyButtonModel : public QObject {
   std::optional<Attribution> attribution() const;
   void show();
 
-  AppModel& model_;
   QPointer<QObject> source_;
   QString key_;
   QString recipe_;

@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "Quillbay/base/record_list.h"
-#include "Quillbay/views/sheets/plan_review.h"
-#include "Quillbay/views/components/why_source.h"
+#include "Quillbay/views/components/why_rules.h"
+#include "Quillbay/views/page_view_model.h"
+#include "Quillbay/views/sheets/plan_review_rules.h"
 
 namespace quillbay {
-
-class AppModel;
 
 struct PlanItemRow {
   QString id;
@@ -38,7 +37,7 @@ struct PlanLeftAloneRow {
   bool operator==(const PlanLeftAloneRow&) const = default;
 };
 
-class PlanReviewViewModel : public QObject, public WhySource {
+class PlanReviewViewModel : public quillbay::PageViewModel, public WhySource {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -50,8 +49,9 @@ class PlanReviewViewModel : public QObject, public WhySource {
   Q_PROPERTY(quillbay::RecordListModel* leftAlone READ leftAloneList CONSTANT)
 
  public:
-  explicit PlanReviewViewModel(QObject* parent = nullptr);
-  PlanReviewViewModel(AppModel& model, QObject* parent);
+  explicit PlanReviewViewModel(QObject* parent = nullptr)
+      : PlanReviewViewModel(AppModel::forQml(), parent) {}
+  explicit PlanReviewViewModel(AppModel& model, QObject* parent = nullptr);
 
   bool loading() const;
   QString loadingText() const;
@@ -78,7 +78,6 @@ class PlanReviewViewModel : public QObject, public WhySource {
   void rebuild();
   Date now() const;
 
-  AppModel& model_;
   std::vector<PlanItemRow> items_;
   std::vector<PlanLeftAloneRow> leftAlone_;
   RecordList<PlanItemRow> itemsList_;

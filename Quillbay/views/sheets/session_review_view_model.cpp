@@ -1,8 +1,8 @@
 #include "Quillbay/views/sheets/session_review_view_model.h"
 
+#include "Quillbay/base/qt_text.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
-#include "Quillbay/base/qt_text.h"
 #include "Quillbay/views/ai/stray_groups.h"
 #include "Quillbay/views/view_text.h"
 
@@ -47,32 +47,28 @@ const RecordRoles<SessionDetailRow>& detailRoles() {
 
 }  // namespace
 
-SessionReviewViewModel::SessionReviewViewModel(QObject* parent)
-    : SessionReviewViewModel(AppModel::forQml(), parent) {}
-
 SessionReviewViewModel::SessionReviewViewModel(AppModel& model, QObject* parent)
-    : QObject(parent),
-      model_(model),
+    : PageViewModel(model, parent),
       cardsList_([this]() -> const std::vector<SessionCardRow>& { return cards_; }, cardRoles(),
                  this),
       rowsList_([this]() -> const std::vector<SessionDetailRow>& { return rows_; }, detailRoles(),
                 this) {
   auto update = [this] { reload(); };
-  connect(&model_.scan(), &ScanState::findingsChanged, this, update);
-  connect(&model_.sessions(), &SessionsState::straysChanged, this, update);
-  connect(&model_.sessions(), &SessionsState::sessionsChanged, this, update);
-  connect(&model_.sessions(), &SessionsState::liveProcessesChanged, this, update);
-  connect(&model_.sessions(), &SessionsState::projectIndexChanged, this, update);
+  connect(&model.scan(), &ScanState::findingsChanged, this, update);
+  connect(&model.sessions(), &SessionsState::straysChanged, this, update);
+  connect(&model.sessions(), &SessionsState::sessionsChanged, this, update);
+  connect(&model.sessions(), &SessionsState::liveProcessesChanged, this, update);
+  connect(&model.sessions(), &SessionsState::projectIndexChanged, this, update);
   reload();
 }
 
 Date SessionReviewViewModel::now() const {
-  if (auto* services = model_.services()) return services->now();
+  if (auto* services = model().services()) return services->now();
   return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
 }
 
 void SessionReviewViewModel::reload() {
-  reviews_ = model_.sessionReviews();
+  reviews_ = model().sessionReviews();
   rebuild();
 }
 
@@ -206,11 +202,11 @@ void SessionReviewViewModel::setTicked(const QStringList& value) {
 }
 
 void SessionReviewViewModel::focusOnAppear() {
-  reviews_ = model_.sessionReviews();
+  reviews_ = model().sessionReviews();
   // Each showing is a new sheet: nothing chosen, nothing ticked.
-  auto outcome = quillbay::focusOnAppear(reviews_, model_.sessions().sessionReviewFocus(), {});
+  auto outcome = quillbay::focusOnAppear(reviews_, model().sessions().sessionReviewFocus(), {});
   choice_ = std::move(outcome.choice);
-  if (outcome.clearFocus) model_.sessions().setSessionReviewFocus(std::nullopt);
+  if (outcome.clearFocus) model().sessions().setSessionReviewFocus(std::nullopt);
   rebuild();
 }
 
@@ -236,16 +232,16 @@ void SessionReviewViewModel::tidy() {
   const auto* review = current();
   if (!review || !quillbay::tidyEnabled(*review, choice_.ticked)) return;
   auto ids = tidyIDs(*review, choice_.ticked);
-  model_.tidySession(std::set<std::string>(ids.begin(), ids.end()));
+  model().tidySession(std::set<std::string>(ids.begin(), ids.end()));
 }
 
 void SessionReviewViewModel::quit(const QString& rowId) {
   const auto* entry = row(rowId);
-  if (entry && entry->process) model_.quit(*entry->process);
+  if (entry && entry->process) model().quit(*entry->process);
 }
 
 void SessionReviewViewModel::done() {
-  model_.sessions().setShowSessionReview(false);
+  model().sessions().setShowSessionReview(false);
 }
 
 std::optional<Attribution> SessionReviewViewModel::whyAttribution(const QString& key) const {
@@ -254,10 +250,10 @@ std::optional<Attribution> SessionReviewViewModel::whyAttribution(const QString&
   const auto* entry = row(key.mid(cut + 1));
   if (!entry) return std::nullopt;
   if (key.startsWith(QStringLiteral("item:")) && entry->item && entry->recipe) {
-    return model_.attribution(*entry->item, *entry->recipe);
+    return model().attribution(*entry->item, *entry->recipe);
   }
   if (key.startsWith(QStringLiteral("process:")) && entry->process) {
-    return model_.attribution(*entry->process);
+    return model().attribution(*entry->process);
   }
   return std::nullopt;
 }

@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "Quillbay/base/record_list.h"
-#include "Quillbay/views/sheets/session_review_rows.h"
-#include "Quillbay/views/components/why_source.h"
+#include "Quillbay/views/components/why_rules.h"
+#include "Quillbay/views/page_view_model.h"
+#include "Quillbay/views/sheets/session_review_rules.h"
 
 namespace quillbay {
-
-class AppModel;
 
 struct SessionCardRow {
   QString id;
@@ -53,7 +52,7 @@ struct SessionDetailRow {
   bool operator==(const SessionDetailRow&) const = default;
 };
 
-class SessionReviewViewModel : public QObject, public WhySource {
+class SessionReviewViewModel : public quillbay::PageViewModel, public WhySource {
   Q_OBJECT
   QML_ELEMENT
   // The sheet's own choice: the chosen session's id (null for none) and the ticked row ids.
@@ -72,8 +71,9 @@ class SessionReviewViewModel : public QObject, public WhySource {
   Q_PROPERTY(quillbay::RecordListModel* rows READ rowsList CONSTANT)
 
  public:
-  explicit SessionReviewViewModel(QObject* parent = nullptr);
-  SessionReviewViewModel(AppModel& model, QObject* parent);
+  explicit SessionReviewViewModel(QObject* parent = nullptr)
+      : SessionReviewViewModel(AppModel::forQml(), parent) {}
+  explicit SessionReviewViewModel(AppModel& model, QObject* parent = nullptr);
 
   QVariant chosen() const;
   void setChosen(const QVariant& value);
@@ -118,7 +118,6 @@ class SessionReviewViewModel : public QObject, public WhySource {
   const SessionReview::Row* row(const QString& rowId) const;
   Date now() const;
 
-  AppModel& model_;
   std::vector<SessionReview> reviews_;
   SessionChoice choice_;
   std::vector<SessionCardRow> cards_;

@@ -4,8 +4,8 @@
 
 #include <QSignalSpy>
 
-#include "Quillbay/views/components/ledger_layout.h"
-#include "Quillbay/views/components/ledger_strip_model.h"
+#include "Quillbay/views/components/ledger_strip_rules.h"
+#include "Quillbay/views/components/ledger_strip_view_model.h"
 #include "Quillbay/views/mnemonic_text.h"
 #include "Quillbay/views/view_text.h"
 #include "Quillbay/views/welcome/welcome_view_model.h"
@@ -193,7 +193,7 @@ TEST_F(OverviewViewModelTest, WelcomeWithoutAccessUnderNoFda) {
 
 TEST_F(OverviewViewModelTest, LedgerStripFollowsTheDiskGroupAndThePointer) {
   ASSERT_TRUE(testing::waitFor([&] { return model->disk().ledger().has_value(); }));
-  LedgerStripModel strip;
+  LedgerStripViewModel strip;
   strip.setDisk(&model->disk());
   strip.setStripWidth(600);
   ASSERT_TRUE(strip.hasLedger());

@@ -55,6 +55,17 @@ TestCase {
                                           "Low space alert", "About", "Safety"])
     }
 
+    function test_fixedTextsNameTheComputer() {
+        var form = createTemporaryObject(formComponent, this)
+        compare(findChild(form, "loginToggle").text, "Open Quillbay at login")
+        compare(findChild(form, "loginCaption").text,
+                "Starts quietly in the tray — no window, no scan until you ask.")
+        compare(findChild(form, "aboutPromise").text,
+                "Works entirely on your computer — no network, no account, no analytics. Nothing "
+                + "about your files ever leaves it.")
+        compare(findChild(form, "recordedTitle").text, "Recorded sessions")
+    }
+
     function test_sliderLabelFollowsTheSetting() {
         var form = createTemporaryObject(formComponent, this)
         compare(findChild(form, "lowSpaceLabel").text, "Warn below 30 GB")

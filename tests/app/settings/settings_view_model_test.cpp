@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "Quillbay/views/sheets/connect_sheet_model.h"
-#include "Quillbay/views/settings/session_settings_model.h"
+#include "Quillbay/views/settings/session_settings_view_model.h"
+#include "Quillbay/views/sheets/connect_sheet_view_model.h"
 #include "core/platform/launch_args.h"
 #include "core/sessions/claude_hooks.h"
 #include "tests/support/temp_home.h"
@@ -103,7 +103,7 @@ TEST_F(SettingsViewModelTest, ConnectingTwiceKeepsOneHookPerEventAndTheOtherKeys
   home.file("~/.claude/settings.json",
             R"({"model": "opus", "hooks": {"SessionStart": [{"hooks": [{"type": "command",
                "command": "echo hi"}]}]}})");
-  SessionSettingsModel section;
+  SessionSettingsViewModel section;
   section.setToolPath("/opt/quillbay/bin/quillbay-cli", true);
   EXPECT_FALSE(section.connected());
   EXPECT_EQ(section.button(), "Connect Claude Code…");
@@ -153,7 +153,7 @@ TEST_F(SettingsViewModelTest, UnreadableSettingsAreReportedAndLeftAlone) {
     } else {
       caseHome.file("~/.claude/settings.json", c.contents);
     }
-    SessionSettingsModel section;
+    SessionSettingsViewModel section;
     section.setToolPath("/usr/bin/quillbay-cli", true);
     section.connectClaude();
     EXPECT_FALSE(section.connected());
@@ -171,7 +171,7 @@ TEST_F(SettingsViewModelTest, UnreadableSettingsAreReportedAndLeftAlone) {
 }
 
 TEST_F(SettingsViewModelTest, AToolThatMayMoveIsNeverHookedUp) {
-  SessionSettingsModel section;
+  SessionSettingsViewModel section;
   section.setToolPath("/tmp/quillbay/quillbay-cli", false);
   section.connectClaude();
   EXPECT_FALSE(fs::exists(home.home() / ".claude"));
@@ -186,9 +186,9 @@ TEST_F(SettingsViewModelTest, DemoAndHarnessRunsNeverTouchClaudeSettings) {
   for (const Case& c : {Case{{"--demo"}, true}, Case{{"--snapshots", "/tmp/shots"}, false}}) {
     SCOPED_TRACE(c.args.front());
     launchWith(c.args);
-    SessionSettingsModel section;
+    SessionSettingsViewModel section;
     section.setToolPath("/usr/bin/quillbay-cli", true);
-    EXPECT_TRUE(SessionSettingsModel::isDemoRun());
+    EXPECT_TRUE(SessionSettingsViewModel::isDemoRun());
     EXPECT_EQ(section.connected(), c.connected);
     EXPECT_FALSE(section.buttonEnabled());
     section.connectClaude();
@@ -199,15 +199,15 @@ TEST_F(SettingsViewModelTest, DemoAndHarnessRunsNeverTouchClaudeSettings) {
 }
 
 TEST_F(SettingsViewModelTest, RecordedSessionsAreCounted) {
-  SessionSettingsModel empty;
+  SessionSettingsViewModel empty;
   EXPECT_EQ(empty.recorded(), 0);
   launchWith({"--demo"});
-  SessionSettingsModel demo;
+  SessionSettingsViewModel demo;
   EXPECT_GT(demo.recorded(), 0);
 }
 
 TEST_F(SettingsViewModelTest, ConnectSheetPreviewsBothHooksForItsTool) {
-  ConnectSheetModel sheet;
+  ConnectSheetViewModel sheet;
   sheet.setCli("/usr/lib/quillbay/quillbay-cli");
   sheet.setStable(true);
   auto* hooks = sheet.hookList();

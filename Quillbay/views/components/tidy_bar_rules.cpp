@@ -1,0 +1,56 @@
+#include "Quillbay/views/components/tidy_bar_rules.h"
+
+#include <limits>
+
+namespace quillbay {
+
+std::int64_t selectedBytes(std::span<const Finding> findings,
+                           const std::set<std::string>& selected) {
+  std::int64_t total = 0;
+  for (const Finding& finding : findings) {
+    if (!finding.isActionable()) continue;
+    for (const FindingItem& item : finding.items) {
+      if (!selected.contains(item.id)) continue;
+      if (__builtin_add_overflow(total, item.bytes, &total)) {
+        total = item.bytes > 0 ? std::numeric_limits<std::int64_t>::max()
+                               : std::numeric_limits<std::int64_t>::min();
+      }
+    }
+  }
+  return total;
+}
+
+std::size_t selectedGroupCount(std::span<const Finding> findings,
+                               const std::set<std::string>& selected) {
+  std::size_t groups = 0;
+  for (const Finding& finding : findings) {
+    if (!finding.isActionable()) continue;
+    for (const FindingItem& item : finding.items) {
+      if (selected.contains(item.id)) {
+        ++groups;
+        break;
+      }
+    }
+  }
+  return groups;
+}
+
+QString selectedGroupsText(std::size_t groups) {
+  return QStringLiteral("selected in ") + QString::number(groups) +
+         (groups == 1 ? QStringLiteral(" group") : QStringLiteral(" groups"));
+}
+
+bool reviewTidyEnabled(std::int64_t selectedBytes, const Phase& cleanPhase) {
+  return selectedBytes != 0 && !cleanPhase.isRunning();
+}
+
+std::set<std::string> safeOnlySelection(std::span<const Finding> findings) {
+  std::set<std::string> ids;
+  for (const Finding& finding : findings) {
+    if (finding.recipe.safety != Safety::safe || !finding.isActionable()) continue;
+    for (const FindingItem& item : finding.items) ids.insert(item.id);
+  }
+  return ids;
+}
+
+}  // namespace quillbay
