@@ -3,6 +3,7 @@
 #include <chrono>
 #include <limits>
 
+#include "Quillbay/base/qt_text.h"
 #include "Quillbay/views/relative_date.h"
 #include "Quillbay/views/view_text.h"
 #include "core/platform/path_text.h"
@@ -92,14 +93,32 @@ QString planLoadingText(const std::optional<std::string>& loading) {
          QStringLiteral(" against your computer right now…");
 }
 
-QString planSheetTitle() {
-  return QStringLiteral("An agent's cleanup plan");
+std::vector<PlanItemRow> planItemRows(const CleanPlan::Reconciled& reconciled,
+                                      const std::set<std::string>& ticked,
+                                      const std::function<QString(const PlanRow&)>& attribution) {
+  const auto safety = recipeSafety(reconciled);
+  std::vector<PlanItemRow> rows;
+  for (const auto& entry : planRows(reconciled)) {
+    PlanItemRow row;
+    row.id = qtText(entry.item.id);
+    row.label = qtText(entry.item.label);
+    row.chipKind = planChipKind(safety, entry.recipe);
+    row.attribution = attribution(entry);
+    row.sizeText = bytesText(entry.item.bytes);
+    if (entry.item.url) row.path = qtText(entry.item.url->string());
+    row.ticked = ticked.contains(entry.item.id);
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
-QString planSheetSubtitle() {
-  return QStringLiteral(
-      "Your coding agent asked Quillbay what its work left behind. Nothing is removed unless you "
-      "approve it here — untick anything you want to keep.");
+std::vector<PlanLeftAloneRow> planLeftAloneRows(const CleanPlan& plan,
+                                                const CleanPlan::Reconciled& reconciled) {
+  std::vector<PlanLeftAloneRow> rows;
+  for (const auto& entry : leftAloneRows(plan, reconciled)) {
+    rows.push_back({qtText(entry.id), entry.label, entry.reason});
+  }
+  return rows;
 }
 
 }  // namespace quillbay

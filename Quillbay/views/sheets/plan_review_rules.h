@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -50,6 +51,36 @@ struct LeftAloneRow {
 std::vector<LeftAloneRow> leftAloneRows(const CleanPlan& plan,
                                         const CleanPlan::Reconciled& reconciled);
 
+// The rows the sheet lists: the planned items with their chip, attribution, size and tick,
+// and the items set aside.
+struct PlanItemRow {
+  QString id;
+  QString label;
+  QString chipKind;
+  QString attribution;
+  QString sizeText;
+  QString path;
+  bool ticked = false;
+
+  bool operator==(const PlanItemRow&) const = default;
+};
+
+struct PlanLeftAloneRow {
+  QString id;
+  QString label;
+  QString reason;
+
+  bool operator==(const PlanLeftAloneRow&) const = default;
+};
+
+// One row per plan row, in order; `attribution` gives a row's one-line attribution.
+std::vector<PlanItemRow> planItemRows(const CleanPlan::Reconciled& reconciled,
+                                      const std::set<std::string>& ticked,
+                                      const std::function<QString(const PlanRow&)>& attribution);
+// leftAloneRows as the sheet lists them.
+std::vector<PlanLeftAloneRow> planLeftAloneRows(const CleanPlan& plan,
+                                                const CleanPlan::Reconciled& reconciled);
+
 // The bytes of the plan rows whose ids are ticked (other ticked ids add nothing), held at the
 // 64-bit limit. The footer shows it only above 0.
 std::int64_t planTotal(const CleanPlan::Reconciled& reconciled,
@@ -63,9 +94,5 @@ QString planAgeText(Date created, Date now);
 QString planSectionTitle(const CleanPlan& plan, Date now);
 // "Checking plan <id> against your computer right now…"; the id empty when none is loading.
 QString planLoadingText(const std::optional<std::string>& loading);
-
-// Fixed texts of the sheet.
-QString planSheetTitle();
-QString planSheetSubtitle();
 
 }  // namespace quillbay

@@ -56,21 +56,10 @@ void PlanReviewViewModel::rebuild() {
   std::vector<PlanItemRow> items;
   std::vector<PlanLeftAloneRow> leftAlone;
   if (review) {
-    auto safety = recipeSafety(review->reconciled);
-    for (const auto& entry : planRows(review->reconciled)) {
-      PlanItemRow row;
-      row.id = qtText(entry.item.id);
-      row.label = qtText(entry.item.label);
-      row.chipKind = planChipKind(safety, entry.recipe);
-      row.attribution = qtText(model().attribution(entry.item, entry.recipe).summary(now()));
-      row.sizeText = bytesText(entry.item.bytes);
-      if (entry.item.url) row.path = qtText(entry.item.url->string());
-      row.ticked = review->ticked.count(entry.item.id) > 0;
-      items.push_back(std::move(row));
-    }
-    for (const auto& entry : quillbay::leftAloneRows(review->plan, review->reconciled)) {
-      leftAlone.push_back({qtText(entry.id), entry.label, entry.reason});
-    }
+    items = planItemRows(review->reconciled, review->ticked, [&](const PlanRow& row) {
+      return qtText(model().attribution(row.item, row.recipe).summary(now()));
+    });
+    leftAlone = planLeftAloneRows(review->plan, review->reconciled);
   }
   assignList(itemsList_, items_, std::move(items));
   assignList(leftAloneList_, leftAlone_, std::move(leftAlone));

@@ -17,26 +17,6 @@
 
 namespace quillbay {
 
-struct PlanItemRow {
-  QString id;
-  QString label;
-  QString chipKind;
-  QString attribution;
-  QString sizeText;
-  QString path;
-  bool ticked = false;
-
-  bool operator==(const PlanItemRow&) const = default;
-};
-
-struct PlanLeftAloneRow {
-  QString id;
-  QString label;
-  QString reason;
-
-  bool operator==(const PlanLeftAloneRow&) const = default;
-};
-
 class PlanReviewViewModel : public quillbay::PageViewModel, public WhySource {
   Q_OBJECT
   QML_ELEMENT

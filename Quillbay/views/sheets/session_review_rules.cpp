@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "Quillbay/base/qt_text.h"
+#include "Quillbay/views/ai/stray_groups.h"
 #include "Quillbay/views/date_text.h"
 #include "Quillbay/views/relative_date.h"
 #include "Quillbay/views/view_text.h"
@@ -177,22 +179,50 @@ SessionRowLook sessionRowLook(const SessionReview::Row& row) {
   return look;
 }
 
-QString sessionSheetTitle() {
-  return QStringLiteral("Recent coding sessions");
+std::vector<SessionCardRow> sessionCardRows(std::span<const SessionReview> reviews,
+                                            const std::optional<std::string>& shownId, Date now) {
+  std::vector<SessionCardRow> cards;
+  for (const auto& review : reviews) {
+    SessionCardRow card;
+    card.id = qtText(review.id());
+    card.projectName = qtText(review.session.projectName());
+    card.running = review.session.isRunning();
+    card.toolLine = cardToolLine(review.session, now);
+    card.summary = cardSummary(review);
+    card.selected = shownId && *shownId == review.id();
+    cards.push_back(std::move(card));
+  }
+  return cards;
 }
 
-QString sessionSheetSubtitle() {
-  return QStringLiteral(
-      "What each session left behind, tied to it by evidence — not by guesswork.");
-}
-
-QString noSessionsTitle() {
-  return QStringLiteral("No recent sessions to review");
-}
-
-QString noSessionsMessage() {
-  return QStringLiteral(
-      "When a coding agent finishes and leaves something behind, it shows up here.");
+std::vector<SessionDetailRow> sessionDetailRows(const SessionReview& review,
+                                                const std::set<std::string>& ticked) {
+  std::vector<SessionDetailRow> rows;
+  for (const auto& entry : review.rows) {
+    auto look = sessionRowLook(entry);
+    SessionDetailRow row;
+    row.id = qtText(entry.id);
+    row.label = qtText(entry.label);
+    row.reason = qtText(entry.reason);
+    row.tickable = look.tickable;
+    row.ticked = ticked.contains(entry.id);
+    row.markSymbol = look.markSymbol;
+    row.chipKind = look.chipKind;
+    row.chipText = look.chipText;
+    row.tileSymbol = look.tileSymbol;
+    row.opacity = look.opacity;
+    row.bytesText = look.bytesText.value_or(QString());
+    row.bytesPrimary = look.bytesPrimary;
+    row.itemWhy = look.itemWhy;
+    row.processWhy = look.processWhy;
+    if (entry.item && entry.item->url) row.path = qtText(entry.item->url->string());
+    if (entry.process) {
+      row.quitTitle = quitTitle(*entry.process);
+      row.quitMessage = commandPreview(entry.process->command);
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 }  // namespace quillbay

@@ -1,8 +1,8 @@
 // The session review sheet: which review shows, the choice and ticks when a session is picked
 // or the sheet opens, the footer's total and whether "Review & tidy" can hand anything over,
-// the texts of a session card and header, and the look of one row. "Review & tidy" hands over
-// only the ticked removable rows of the review shown. Pure functions of plain values; any
-// thread.
+// the texts of a session card and header, the look of one row and the rows the sheet lists. "Review
+// & tidy" hands over only the ticked removable rows of the review shown. Pure functions of plain
+// values; any thread.
 #pragma once
 
 #include <QString>
@@ -98,10 +98,45 @@ struct SessionRowLook {
 // A row's quit confirmation is stray_groups.h's quitTitle with commandPreview as message.
 SessionRowLook sessionRowLook(const SessionReview::Row& row);
 
-// Fixed texts of the sheet.
-QString sessionSheetTitle();
-QString sessionSheetSubtitle();
-QString noSessionsTitle();
-QString noSessionsMessage();
+// The rows the sheet lists: one card per session, and the shown session's rows.
+struct SessionCardRow {
+  QString id;
+  QString projectName;
+  bool running = false;
+  QString toolLine;
+  QString summary;
+  bool selected = false;
+
+  bool operator==(const SessionCardRow&) const = default;
+};
+
+struct SessionDetailRow {
+  QString id;
+  QString label;
+  QString reason;
+  bool tickable = false;
+  bool ticked = false;
+  QString markSymbol;
+  QString chipKind;
+  QString chipText;
+  QString tileSymbol;
+  double opacity = 1;
+  QString bytesText;  // "" below 1 byte
+  bool bytesPrimary = false;
+  bool itemWhy = false;
+  bool processWhy = false;
+  QString path;
+  QString quitTitle;
+  QString quitMessage;
+
+  bool operator==(const SessionDetailRow&) const = default;
+};
+
+// One card per review, in order; the card of the review whose id is `shownId` is selected.
+std::vector<SessionCardRow> sessionCardRows(std::span<const SessionReview> reviews,
+                                            const std::optional<std::string>& shownId, Date now);
+// The review's rows with their look; a row is ticked when its id is in `ticked`.
+std::vector<SessionDetailRow> sessionDetailRows(const SessionReview& review,
+                                                const std::set<std::string>& ticked);
 
 }  // namespace quillbay

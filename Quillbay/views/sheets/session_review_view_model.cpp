@@ -88,49 +88,11 @@ const SessionReview::Row* SessionReviewViewModel::row(const QString& rowId) cons
 }
 
 void SessionReviewViewModel::rebuild() {
-  Date at = now();
   const auto* shown = current();
-  std::vector<SessionCardRow> cards;
-  for (const auto& review : reviews_) {
-    SessionCardRow card;
-    card.id = qtText(review.id());
-    card.projectName = qtText(review.session.projectName());
-    card.running = review.session.isRunning();
-    card.toolLine = cardToolLine(review.session, at);
-    card.summary = cardSummary(review);
-    card.selected = shown && shown->id() == review.id();
-    cards.push_back(std::move(card));
-  }
-  assignList(cardsList_, cards_, std::move(cards));
-
-  std::vector<SessionDetailRow> rows;
-  if (shown) {
-    for (const auto& entry : shown->rows) {
-      auto look = sessionRowLook(entry);
-      SessionDetailRow row;
-      row.id = qtText(entry.id);
-      row.label = qtText(entry.label);
-      row.reason = qtText(entry.reason);
-      row.tickable = look.tickable;
-      row.ticked = choice_.ticked.count(entry.id) > 0;
-      row.markSymbol = look.markSymbol;
-      row.chipKind = look.chipKind;
-      row.chipText = look.chipText;
-      row.tileSymbol = look.tileSymbol;
-      row.opacity = look.opacity;
-      row.bytesText = look.bytesText.value_or(QString());
-      row.bytesPrimary = look.bytesPrimary;
-      row.itemWhy = look.itemWhy;
-      row.processWhy = look.processWhy;
-      if (entry.item && entry.item->url) row.path = qtText(entry.item->url->string());
-      if (entry.process) {
-        row.quitTitle = quitTitle(*entry.process);
-        row.quitMessage = commandPreview(entry.process->command);
-      }
-      rows.push_back(std::move(row));
-    }
-  }
-  assignList(rowsList_, rows_, std::move(rows));
+  assignList(cardsList_, cards_,
+             sessionCardRows(reviews_, shown ? std::optional(shown->id()) : std::nullopt, now()));
+  assignList(rowsList_, rows_,
+             shown ? sessionDetailRows(*shown, choice_.ticked) : std::vector<SessionDetailRow>{});
   emit changed();
 }
 

@@ -19,39 +19,6 @@
 
 namespace quillbay {
 
-struct SessionCardRow {
-  QString id;
-  QString projectName;
-  bool running = false;
-  QString toolLine;
-  QString summary;
-  bool selected = false;
-
-  bool operator==(const SessionCardRow&) const = default;
-};
-
-struct SessionDetailRow {
-  QString id;
-  QString label;
-  QString reason;
-  bool tickable = false;
-  bool ticked = false;
-  QString markSymbol;
-  QString chipKind;
-  QString chipText;
-  QString tileSymbol;
-  double opacity = 1;
-  QString bytesText;  // "" below 1 byte
-  bool bytesPrimary = false;
-  bool itemWhy = false;
-  bool processWhy = false;
-  QString path;
-  QString quitTitle;
-  QString quitMessage;
-
-  bool operator==(const SessionDetailRow&) const = default;
-};
-
 class SessionReviewViewModel : public quillbay::PageViewModel, public WhySource {
   Q_OBJECT
   QML_ELEMENT

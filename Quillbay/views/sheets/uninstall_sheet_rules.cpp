@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "Quillbay/views/view_text.h"
+
 namespace quillbay {
 namespace {
 
@@ -79,6 +81,17 @@ std::optional<QString> uninstallFailureLine(const InstalledApp& app,
   // The order is left open: the application's own failure matters most, then a stable pick.
   if (auto own = failures.find(app.url.string()); own != failures.end()) return text(own->second);
   return text(failures.begin()->second);
+}
+
+std::vector<LeftoverRow> leftoverRows(std::span<const FindingItem> leftovers,
+                                      const std::set<std::string>& picked) {
+  std::vector<LeftoverRow> rows;
+  for (const FindingItem& item : leftovers) {
+    rows.push_back({QString::fromStdString(item.id), QString::fromStdString(item.label),
+                    QString::fromStdString(item.detail.value_or(std::string())),
+                    bytesText(item.bytes), picked.contains(item.id)});
+  }
+  return rows;
 }
 
 }  // namespace quillbay

@@ -60,4 +60,18 @@ std::optional<QString> flatpakRemovalLine(const InstalledApp& app, bool flatpak)
 std::optional<QString> uninstallFailureLine(const InstalledApp& app,
                                             const std::map<std::string, std::string>& failures);
 
+// One leftover as the sheet lists it: its size in words, ticked when its id is picked.
+struct LeftoverRow {
+  QString id;
+  QString label;
+  QString detail;
+  QString size;
+  bool picked = false;
+
+  bool operator==(const LeftoverRow&) const = default;
+};
+
+std::vector<LeftoverRow> leftoverRows(std::span<const FindingItem> leftovers,
+                                      const std::set<std::string>& picked);
+
 }  // namespace quillbay

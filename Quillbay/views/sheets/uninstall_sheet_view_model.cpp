@@ -156,13 +156,7 @@ void UninstallSheetViewModel::moveToTrash() {
 }
 
 void UninstallSheetViewModel::rebuildRows() {
-  std::vector<LeftoverRow> rows;
-  for (const FindingItem& item : leftovers_) {
-    rows.push_back({QString::fromStdString(item.id), QString::fromStdString(item.label),
-                    QString::fromStdString(item.detail.value_or(std::string())),
-                    bytesText(item.bytes), picked_.contains(item.id)});
-  }
-  assignList(leftoversList_, rows_, std::move(rows));
+  assignList(leftoversList_, rows_, leftoverRows(leftovers_, picked_));
   checkRunning();
   emit changed();
 }

@@ -19,19 +19,10 @@
 #include "Quillbay/base/record_list.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/views/page_view_model.h"
+#include "Quillbay/views/sheets/uninstall_sheet_rules.h"
 #include "Quillbay/views/view_text.h"
 
 namespace quillbay {
-
-struct LeftoverRow {
-  QString id;
-  QString label;
-  QString detail;
-  QString size;
-  bool picked = false;
-
-  bool operator==(const LeftoverRow&) const = default;
-};
 
 class UninstallSheetViewModel : public quillbay::PageViewModel {
   Q_OBJECT

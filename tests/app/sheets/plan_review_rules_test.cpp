@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "Quillbay/views/view_text.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -46,6 +47,34 @@ TEST(PlanReview, RowsFollowTheSelectionsAndStartWithSafeOnesTicked) {
   EXPECT_EQ(planChipKind(safety, "ai.caches").toStdString(), "safe");
   EXPECT_EQ(planChipKind(safety, "ai.transcripts").toStdString(), "checkFirst");
   EXPECT_EQ(planChipKind(safety, "ai.unknown").toStdString(), "checkFirst");
+}
+
+TEST(PlanReview, ItemRowsCarryChipAttributionSizePathAndTick) {
+  const CleanPlan::Reconciled r = reconciled();
+  const auto attribution = [](const PlanRow& row) {
+    return QString::fromStdString("made by " + row.recipe);
+  };
+  struct Case {
+    const char* behaviour;
+    Ids ticked;
+    std::vector<bool> rowTicks;
+  } cases[] = {
+      {"the safe rows ticked", {"/c/1", "/c/2"}, {true, true, false}},
+      {"nothing ticked", {}, {false, false, false}},
+      {"a tick that names no row", {"/gone"}, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    const auto rows = planItemRows(r, c.ticked, attribution);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (PlanItemRow{"/c/1", "label of /c/1", "safe", "made by ai.caches",
+                                    bytesText(3000), "/c/1", c.rowTicks[0]}));
+    EXPECT_EQ(rows[1], (PlanItemRow{"/c/2", "label of /c/2", "safe", "made by ai.caches",
+                                    bytesText(2000), "/c/2", c.rowTicks[1]}));
+    EXPECT_EQ(rows[2], (PlanItemRow{"/t/1", "label of /t/1", "checkFirst", "made by ai.transcripts",
+                                    bytesText(500), "/t/1", c.rowTicks[2]}));
+  }
+  EXPECT_TRUE(planItemRows({}, {"/c/1"}, attribution).empty());
 }
 
 TEST(PlanReview, TotalCountsTickedRowsAndTheButtonAnyTick) {

@@ -233,5 +233,72 @@ TEST(SessionRow, SizeAndWhyButtonsFollowWhatTheRowHolds) {
   EXPECT_FALSE(sessionRowLook(itemWithoutRecipe).processWhy);
 }
 
+TEST(SessionRows, OneCardPerReviewOnlyTheShownOneSelected) {
+  struct Case {
+    const char* behaviour;
+    std::optional<std::string> shown;
+    std::vector<bool> selected;
+  } cases[] = {
+      {"the shown review", "claude-code:b", {false, true}},
+      {"nothing shown", std::nullopt, {false, false}},
+      {"a review that is gone", "claude-code:gone", {false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    const auto cards = sessionCardRows(kReviews, c.shown, kNow);
+    ASSERT_EQ(cards.size(), 2u);
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+      EXPECT_EQ(cards[i].id.toStdString(), kReviews[i].id());
+      EXPECT_EQ(cards[i].projectName.toStdString(), kReviews[i].session.projectName());
+      EXPECT_FALSE(cards[i].running);
+      EXPECT_EQ(cards[i].summary, cardSummary(kReviews[i]));
+      EXPECT_EQ(cards[i].selected, c.selected[i]);
+    }
+  }
+  EXPECT_TRUE(sessionCardRows({}, "claude-code:a", kNow).empty());
+}
+
+TEST(SessionRows, DetailRowsTakeTheirLookTheirTickAndWhatTheyHold) {
+  SessionReview::Row item = row("i", Decision::remove);
+  item.item =
+      FindingItem::make("i", std::filesystem::path("/home/u/.cache/x"), "x", std::nullopt, 1000);
+  item.recipe = "ai.scratch";
+  SessionReview::Row process = row("p", Decision::quit, 0);
+  process.process = StrayProcess{};
+  process.process->kind = StrayProcess::Kind::testBrowser;
+  process.process->command = "chrome --headless";
+  struct Case {
+    const char* behaviour;
+    SessionReview::Row row;
+    Ids ticked;
+    bool isTicked;
+    const char* path;
+    const char* quitTitle;
+    const char* quitMessage;
+  } cases[] = {
+      {"a ticked row to remove", row("a", Decision::remove), {"a"}, true, "", "", ""},
+      {"an unticked row to remove", row("a", Decision::remove), {"b"}, false, "", "", ""},
+      {"an item with its path", item, {}, false, "/home/u/.cache/x", "", ""},
+      {"a process to quit", process, {}, false, "", "Quit Headless Chrome?", "chrome --headless"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    const auto rows = sessionDetailRows(review("s", {c.row}), c.ticked);
+    ASSERT_EQ(rows.size(), 1u);
+    const SessionDetailRow& r = rows[0];
+    const SessionRowLook look = sessionRowLook(c.row);
+    EXPECT_EQ(r.id.toStdString(), c.row.id);
+    EXPECT_EQ(r.ticked, c.isTicked);
+    EXPECT_EQ(r.tickable, look.tickable);
+    EXPECT_EQ(r.chipText, look.chipText);
+    EXPECT_EQ(r.bytesText, look.bytesText.value_or(QString()));
+    EXPECT_EQ(r.itemWhy, look.itemWhy);
+    EXPECT_EQ(r.processWhy, look.processWhy);
+    EXPECT_EQ(r.path.toStdString(), c.path);
+    EXPECT_EQ(r.quitTitle.toStdString(), c.quitTitle);
+    EXPECT_EQ(r.quitMessage.toStdString(), c.quitMessage);
+  }
+}
+
 }  // namespace
 }  // namespace quillbay

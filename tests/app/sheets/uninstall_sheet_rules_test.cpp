@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Quillbay/views/view_text.h"
+
 namespace quillbay {
 namespace {
 
@@ -70,6 +72,29 @@ TEST(UninstallSheet, FailureLineAppFirstElseSmallestPath) {
   for (const auto& c : cases) {
     EXPECT_EQ(uninstallFailureLine(figma(), c.failures), c.line) << c.behaviour;
   }
+}
+
+TEST(UninstallSheet, LeftoverRowsInListOrderTickedWhenPicked) {
+  const auto items = leftovers();
+  struct Case {
+    const char* behaviour;
+    std::set<std::string> picked;
+    std::vector<bool> ticked;
+  } cases[] = {
+      {"every leftover picked", initialPicks(items), {true, true}},
+      {"the first unpicked", {items[1].id}, {false, true}},
+      {"nothing picked", {}, {false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    const auto rows = leftoverRows(items, c.picked);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (LeftoverRow{QString::fromStdString(items[0].id), "Caches › Figma",
+                                    "~/Library/Caches/Figma", bytesText(300), c.ticked[0]}));
+    EXPECT_EQ(rows[1], (LeftoverRow{QString::fromStdString(items[1].id), "Prefs › figma.plist",
+                                    "~/Library/Prefs/figma.plist", bytesText(20), c.ticked[1]}));
+  }
+  EXPECT_TRUE(leftoverRows({}, {}).empty());
 }
 
 }  // namespace
