@@ -27,18 +27,18 @@ QStringList WhyPopoverModel::evidence() const {
   return list;
 }
 
-QString WhyPopoverModel::inUse() const {
+WhyPopoverModel::InUse WhyPopoverModel::inUse() const {
   switch (content_.inUse) {
     case WhyPopoverContent::InUse::none:
-      return QStringLiteral("none");
+      return Absent;
     case WhyPopoverContent::InUse::checking:
-      return QStringLiteral("checking");
+      return Checking;
     case WhyPopoverContent::InUse::unused:
-      return QStringLiteral("unused");
+      return Unused;
     case WhyPopoverContent::InUse::held:
-      return QStringLiteral("held");
+      break;
   }
-  return {};
+  return Held;
 }
 
 QStringList WhyPopoverModel::holderLines() const {

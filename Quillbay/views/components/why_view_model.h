@@ -29,13 +29,16 @@ class WhyPopoverModel : public QObject {
   Q_PROPERTY(QString project READ project NOTIFY changed)
   Q_PROPERTY(QStringList evidence READ evidence NOTIFY changed)
   Q_PROPERTY(bool showsDivider READ showsDivider NOTIFY changed)
-  // "none", "checking", "unused" or "held".
-  Q_PROPERTY(QString inUse READ inUse NOTIFY changed)
+  Q_PROPERTY(InUse inUse READ inUse NOTIFY changed)
   Q_PROPERTY(QString inUseText READ inUseText NOTIFY changed)
   Q_PROPERTY(QString inUseSymbol READ inUseSymbol NOTIFY changed)
   Q_PROPERTY(QStringList holderLines READ holderLines NOTIFY changed)
 
  public:
+  // The in-use section: absent without a path, the lookup running, or its answer.
+  enum InUse { Absent, Checking, Unused, Held };
+  Q_ENUM(InUse)
+
   using QObject::QObject;
 
   const WhyPopoverContent& content() const { return content_; }
@@ -49,7 +52,7 @@ class WhyPopoverModel : public QObject {
   QString project() const { return content_.project.value_or(QString()); }
   QStringList evidence() const;
   bool showsDivider() const { return content_.showsDivider; }
-  QString inUse() const;
+  InUse inUse() const;
   QString inUseText() const { return content_.inUseText; }
   QString inUseSymbol() const { return content_.inUseSymbol; }
   QStringList holderLines() const;
