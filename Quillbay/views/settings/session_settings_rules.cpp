@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "Quillbay/base/qt_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/user_dirs.h"
 
@@ -51,6 +52,33 @@ bool isStableToolPath(const std::string& path, const std::string& home,
     if (component.string().starts_with(".mount_")) return false;
   }
   return !insideBuildTree(normal);
+}
+
+bool sessionsConnected(bool demoOrHarnessRun, bool isDemo, bool hooksInstalled) {
+  return demoOrHarnessRun ? isDemo : hooksInstalled;
+}
+
+SessionSectionView sessionSection(bool connected, bool demoOrHarnessRun) {
+  if (connected) {
+    return {true,
+            QStringLiteral(
+                "Claude Code is connected — it tells Quillbay when a session starts and ends."),
+            QStringLiteral("Disconnect Claude Code"), !demoOrHarnessRun, QString()};
+  }
+  return {false, QString(), QStringLiteral("Connect Claude Code…"), !demoOrHarnessRun,
+          QStringLiteral("Optional. Claude Code then tells Quillbay when each session starts and "
+                         "ends, so session review can show which processes and temporary folders "
+                         "belonged to it. Other tools are read from their own session files.")};
+}
+
+QString connectOutcome(const std::optional<std::string>& error) {
+  if (error) return qtText(*error);
+  return QStringLiteral("Connected. New Claude Code sessions are recorded from now on.");
+}
+
+QString disconnectOutcome(const std::optional<std::string>& error) {
+  if (error) return qtText(*error);
+  return QStringLiteral("Removed Quillbay's two hooks. A backup of your settings is next to them.");
 }
 
 }  // namespace quillbay

@@ -9,7 +9,6 @@
 #include "Quillbay/base/launch_options.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/views/settings/session_settings_rules.h"
-#include "Quillbay/views/sheets/connect_sheet_rules.h"
 #include "core/platform/paths.h"
 #include "core/protection/demo_data.h"
 #include "core/sessions/claude_hooks.h"

@@ -19,10 +19,6 @@ class ConnectSheetViewModel : public QObject {
   QML_ELEMENT
   Q_PROPERTY(QString cli READ cli WRITE setCli NOTIFY changed)
   Q_PROPERTY(bool stable READ stable WRITE setStable NOTIFY changed)
-  Q_PROPERTY(QString title READ title NOTIFY changed)
-  Q_PROPERTY(QString intro READ intro NOTIFY changed)
-  Q_PROPERTY(QString storageNote READ storageNote NOTIFY changed)
-  Q_PROPERTY(QString privacyNote READ privacyNote NOTIFY changed)
   Q_PROPERTY(bool showsWarning READ showsWarning NOTIFY changed)
   Q_PROPERTY(QString warning READ warning NOTIFY changed)
   Q_PROPERTY(bool addEnabled READ addEnabled NOTIFY changed)
@@ -36,10 +32,6 @@ class ConnectSheetViewModel : public QObject {
   void setCli(const QString& cli);
   bool stable() const { return stable_; }
   void setStable(bool stable);
-  QString title() const { return view_.title; }
-  QString intro() const { return view_.introMarkdown; }
-  QString storageNote() const { return view_.storageNote; }
-  QString privacyNote() const { return view_.privacyNote; }
   bool showsWarning() const { return view_.showsWarning; }
   QString warning() const { return view_.warning; }
   bool addEnabled() const { return view_.addEnabled; }

@@ -1,5 +1,5 @@
-// The pill's and the tray panel's QML adapters over a started model: what they show
-// follows the model, and their actions reach it.
+// The pill's view model over a started model: what it shows follows the model, and its
+// actions reach it; with the tray panel's, both refresh every minute only while shown.
 #include "Quillbay/views/pill/pill_view_model.h"
 
 #include <QSignalSpy>
@@ -67,25 +67,6 @@ TEST_F(ModelFixture, IslandAdapterTapAndDismiss) {
   EXPECT_EQ(expanded.count(), 1) << "an equal value is silent";
   island.trigger(static_cast<int>(IslandButton::Action::dismiss));
   EXPECT_EQ(model.pill().island().kind, IslandActivity::Kind::hidden);
-}
-
-TEST_F(ModelFixture, PanelAdapterRowsActivityAndTidyTitle) {
-  auto& model = start();
-  model.scan().setFindings({});
-  TrayViewModel panel(model, nullptr);
-  EXPECT_EQ(panel.tidyTitle(), "Scan & tidy safe items");
-  EXPECT_FALSE(panel.busy());
-  for (int i = 0; i < 7; ++i) model.log()->add(ActivityEntry::Kind::info, "line");
-  EXPECT_EQ(panel.activityCount(), 5) << "the five newest";
-  model.disk().setVolume(std::nullopt);
-  EXPECT_FALSE(panel.hasVolume());
-  EXPECT_EQ(panel.totalLine(), "");
-  model.disk().setVolume(volumeOf(500'000'000'000, 200'000'000'000));
-  EXPECT_TRUE(panel.hasVolume());
-  EXPECT_EQ(panel.totalLine(), "free of 500 GB");
-  model.startScan();
-  EXPECT_TRUE(panel.busy());
-  EXPECT_FALSE(panel.foxEyesClosed()) << "eyes open while a scan runs";
 }
 
 // Relative times go stale while nothing in the model changes: on screen, the pill and the

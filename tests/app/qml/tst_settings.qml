@@ -126,6 +126,23 @@ TestCase {
         verify(!findChild(sheet, "unstableWarning").visible)
     }
 
+    function test_sheetFixedTexts() {
+        var sheet = openSheet(true)
+        compare(findChild(sheet, "sheetTitle").text, "Connect Claude Code")
+        compare(sheet.Accessible.name, "Connect Claude Code")
+        compare(findChild(sheet, "introText").text,
+                "Quillbay will add these two hooks to **~/.claude/settings.json**. Everything else in "
+                + "the file stays; a dated backup is saved next to it first. Disconnect removes exactly "
+                + "these entries.")
+        compare(findChild(sheet, "storageNote").text,
+                "Each is added as { \"hooks\": [{ \"type\": \"command\", \"command\": … }] } to that "
+                + "event's list.")
+        compare(findChild(sheet, "privacyNote").text,
+                "The hooks run silently and never change what Claude Code does. They record the "
+                + "session id, folder, times, and which processes and temporary folders it used — on "
+                + "this computer only.")
+    }
+
     function test_returnAddsOnlyWhenStable_data() {
         return [{ tag: "stable", stable: true, added: 1 }, { tag: "may move", stable: false, added: 0 }]
     }

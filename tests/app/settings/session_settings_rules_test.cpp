@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "Quillbay/views/sheets/connect_sheet_rules.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay {
@@ -74,41 +73,6 @@ TEST(HookToolPath, ABuildTreeIsNotStable) {
   EXPECT_FALSE(
       isStableToolPath("/home/ada/.local/src/build/bin/quillbay-cli", home, insideFakeTree));
   EXPECT_TRUE(isStableToolPath("/home/ada/.local/bin/quillbay-cli", home, insideFakeTree));
-}
-
-TEST(ConnectSheet, PreviewsBothHookCommands) {
-  const std::vector<HookPreviewRow> rows = hookPreviewRows("/usr/bin/quillbay-cli");
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].title.toStdString(), "hooks › SessionStart runs");
-  EXPECT_EQ(rows[0].command.toStdString(),
-            "\"/usr/bin/quillbay-cli\" session start --tool claude-code");
-  EXPECT_EQ(rows[1].title.toStdString(), "hooks › SessionEnd runs");
-  EXPECT_EQ(rows[1].command.toStdString(),
-            "\"/usr/bin/quillbay-cli\" session end --tool claude-code");
-}
-
-TEST(ConnectSheet, UnstablePlaceWarnsAndDisablesAdd) {
-  const ConnectSheetView stable = connectSheet(true);
-  EXPECT_FALSE(stable.showsWarning);
-  EXPECT_TRUE(stable.addEnabled);
-  const ConnectSheetView unstable = connectSheet(false);
-  EXPECT_TRUE(unstable.showsWarning);
-  EXPECT_FALSE(unstable.addEnabled);
-  EXPECT_EQ(unstable.warning.toStdString(),
-            "Install Quillbay first (cmake --install build) — the hooks point at this copy of "
-            "quillbay-cli, which may move.");
-  EXPECT_EQ(stable.title.toStdString(), "Connect Claude Code");
-  EXPECT_EQ(stable.introMarkdown.toStdString(),
-            "Quillbay will add these two hooks to **~/.claude/settings.json**. Everything else in "
-            "the file stays; a dated backup is saved next to it first. Disconnect removes exactly "
-            "these entries.");
-  EXPECT_EQ(stable.storageNote.toStdString(),
-            "Each is added as { \"hooks\": [{ \"type\": \"command\", \"command\": … }] } to that "
-            "event's list.");
-  EXPECT_EQ(stable.privacyNote.toStdString(),
-            "The hooks run silently and never change what Claude Code does. They record the "
-            "session id, folder, times, and which processes and temporary folders it used — on "
-            "this computer only.");
 }
 
 TEST(SessionSection, ConnectedStateAndButtons) {

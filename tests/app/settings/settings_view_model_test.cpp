@@ -13,7 +13,6 @@
 #include <string>
 
 #include "Quillbay/views/settings/session_settings_view_model.h"
-#include "Quillbay/views/sheets/connect_sheet_view_model.h"
 #include "core/platform/launch_args.h"
 #include "core/sessions/claude_hooks.h"
 #include "tests/support/temp_home.h"
@@ -204,28 +203,6 @@ TEST_F(SettingsViewModelTest, RecordedSessionsAreCounted) {
   launchWith({"--demo"});
   SessionSettingsViewModel demo;
   EXPECT_GT(demo.recorded(), 0);
-}
-
-TEST_F(SettingsViewModelTest, ConnectSheetPreviewsBothHooksForItsTool) {
-  ConnectSheetViewModel sheet;
-  sheet.setCli("/usr/lib/quillbay/quillbay-cli");
-  sheet.setStable(true);
-  auto* hooks = sheet.hookList();
-  ASSERT_EQ(hooks->count(), 2);
-  const auto roles = hooks->roleNames();
-  auto text = [&](int row, const char* name) {
-    return hooks->data(hooks->index(row), roles.key(name)).toString();
-  };
-  EXPECT_EQ(text(0, "title"), "hooks › SessionStart runs");
-  EXPECT_EQ(text(0, "command"),
-            "\"/usr/lib/quillbay/quillbay-cli\" session start --tool claude-code");
-  EXPECT_EQ(text(1, "title"), "hooks › SessionEnd runs");
-  EXPECT_TRUE(sheet.addEnabled());
-  EXPECT_FALSE(sheet.showsWarning());
-
-  sheet.setStable(false);
-  EXPECT_FALSE(sheet.addEnabled());
-  EXPECT_TRUE(sheet.showsWarning());
 }
 
 }  // namespace
