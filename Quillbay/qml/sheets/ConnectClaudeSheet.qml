@@ -129,7 +129,8 @@ Item {
             visible: sheetModel.showsWarning
             width: body.width
             symbol: "exclamationmark.triangle"
-            text: sheetModel.warning
+            text: "Install Quillbay first (cmake --install build) — the hooks point at this copy of "
+                  + "quillbay-cli, which may move."
             color: Theme.amber
             fontSize: Theme.textSize("caption")
         }

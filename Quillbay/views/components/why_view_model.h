@@ -1,4 +1,4 @@
-// The why button's adapter and the popover content it shows. WhyPopoverModel holds what one
+// The why button's view model and the popover content it shows. WhyPopoverModel holds what one
 // popover draws (the harness fills one directly); WhyButtonModel is the button's state: on a
 // press it takes the attribution from its row's source (or, for a row that names a finding
 // item, from the model), opens, and asks the model for the processes that hold the path,

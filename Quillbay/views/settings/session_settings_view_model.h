@@ -1,6 +1,6 @@
-// The adapter of the settings form's "Coding sessions" section: whether Claude Code's hooks
+// The view model of the settings form's "Coding sessions" section: whether Claude Code's hooks
 // are installed, connecting and disconnecting them with the outcome in one line, and how
-// many sessions were recorded (claude_connect.h). Demo and harness runs never read or write
+// many sessions were recorded (session_settings_rules.h). Demo and harness runs never read or write
 // Claude Code's settings file. Reads and writes on the main thread, as the section asks.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The settings form's adapter: the login item's toggle and the line under it, the low-space
+// The settings form's view model: the login item's toggle and the line under it, the low-space
 // slider's range and label and the version line. The other toggles bind App.settings and
 // Sound directly. Main thread only.
 #pragma once

@@ -1,6 +1,6 @@
 // The clean sheet as QML reads it: the face the clean phase asks for; the confirmation's
-// action cards and totals (clean_actions); the cleaning face's percentage and label; the
-// result's headline, figures, summary and failure list (clean_result). Follows the clean
+// action cards and totals (clean_sheet_rules); the cleaning face's percentage and label; the
+// result's headline, figures, summary and failure list (clean_sheet_rules). Follows the clean
 // group. Main thread only.
 #pragma once
 

@@ -19,10 +19,7 @@ std::vector<HookPreviewRow> hookPreviewRows(const std::string& cliPath) {
 }
 
 ConnectSheetView connectSheet(bool stable) {
-  return {!stable,
-          QStringLiteral("Install Quillbay first (cmake --install build) — the hooks point at "
-                         "this copy of quillbay-cli, which may move."),
-          stable};
+  return {!stable, stable};
 }
 
 }  // namespace quillbay

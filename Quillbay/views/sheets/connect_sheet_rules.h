@@ -19,7 +19,6 @@ std::vector<HookPreviewRow> hookPreviewRows(const std::string& cliPath);
 
 struct ConnectSheetView {
   bool showsWarning = false;  // the tool's place may move
-  QString warning;
   bool addEnabled = false;  // "Add hooks"
 
   bool operator==(const ConnectSheetView&) const = default;

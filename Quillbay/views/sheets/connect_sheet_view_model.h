@@ -1,4 +1,4 @@
-// The adapter of the sheet that connects Claude Code: its texts, the two hook commands it
+// The view model of the sheet that connects Claude Code: the two hook commands it
 // previews for the tool path it is given, the warning and whether "Add hooks" is enabled.
 // Main thread only.
 #pragma once
@@ -20,7 +20,6 @@ class ConnectSheetViewModel : public QObject {
   Q_PROPERTY(QString cli READ cli WRITE setCli NOTIFY changed)
   Q_PROPERTY(bool stable READ stable WRITE setStable NOTIFY changed)
   Q_PROPERTY(bool showsWarning READ showsWarning NOTIFY changed)
-  Q_PROPERTY(QString warning READ warning NOTIFY changed)
   Q_PROPERTY(bool addEnabled READ addEnabled NOTIFY changed)
   // Roles "title" and "command", SessionStart first.
   Q_PROPERTY(quillbay::RecordListModel* hooks READ hookList CONSTANT)
@@ -33,7 +32,6 @@ class ConnectSheetViewModel : public QObject {
   bool stable() const { return stable_; }
   void setStable(bool stable);
   bool showsWarning() const { return view_.showsWarning; }
-  QString warning() const { return view_.warning; }
   bool addEnabled() const { return view_.addEnabled; }
   RecordListModel* hookList() { return &hookList_; }
 

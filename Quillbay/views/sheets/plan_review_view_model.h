@@ -1,4 +1,4 @@
-// The plan review sheet's adapter: the loading line while the plan is checked, then the
+// The plan review sheet's view model: the loading line while the plan is checked, then the
 // section title, the plan rows with their ticks, the rows left alone, the footer's total and
 // the two endings (decline, approve). The ticks live in the model's review; toggling stores
 // the whole review back. Lives as long as the sheet; main thread only.

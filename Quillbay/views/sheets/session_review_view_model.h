@@ -1,4 +1,4 @@
-// The session review sheet's adapter: the session cards, the chosen session's header, rows
+// The session review sheet's view model: the session cards, the chosen session's header, rows
 // and footer, the sheet's own choice and ticks, and the calls out (tidy, quit). The reviews
 // are built again by the model whenever the sessions, findings, strays or live processes
 // change. Lives as long as the sheet; main thread only.

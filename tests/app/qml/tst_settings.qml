@@ -141,6 +141,9 @@ TestCase {
                 "The hooks run silently and never change what Claude Code does. They record the "
                 + "session id, folder, times, and which processes and temporary folders it used — on "
                 + "this computer only.")
+        compare(findChild(sheet, "unstableWarning").text,
+                "Install Quillbay first (cmake --install build) — the hooks point at this copy of "
+                + "quillbay-cli, which may move.")
     }
 
     function test_returnAddsOnlyWhenStable_data() {

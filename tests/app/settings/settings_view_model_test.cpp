@@ -1,4 +1,4 @@
-// The settings form's adapters on a temporary home: the login item's autostart entry, the
+// The settings form's view models on a temporary home: the login item's autostart entry, the
 // "Coding sessions" section connecting and disconnecting Claude Code, and the connect
 // sheet's preview.
 #include "Quillbay/views/settings/settings_view_model.h"

@@ -23,9 +23,6 @@ TEST(ConnectSheet, UnstablePlaceWarnsAndDisablesAdd) {
   const ConnectSheetView unstable = connectSheet(false);
   EXPECT_TRUE(unstable.showsWarning);
   EXPECT_FALSE(unstable.addEnabled);
-  EXPECT_EQ(unstable.warning.toStdString(),
-            "Install Quillbay first (cmake --install build) — the hooks point at this copy of "
-            "quillbay-cli, which may move.");
 }
 
 }  // namespace
