@@ -20,7 +20,7 @@ constexpr double kPi = std::numbers::pi;
 // 212 × 212 gives r = 100 around (106, 106): r0 34, r1 66, r2 69, r3 100.
 const QSizeF kChart(212, 212);
 
-SpaceNode folder(std::string path, std::int64_t bytes, std::vector<SpaceNode> children = {}) {
+SpaceNode chartFolder(std::string path, std::int64_t bytes, std::vector<SpaceNode> children = {}) {
   return {std::move(path), bytes, std::move(children)};
 }
 
@@ -50,11 +50,11 @@ TEST(SunburstArcs, ChildrenAboveTheCutOffsGetArcs) {
       {"grandchild just above 0.006 rad", 954'930, 2, true},
   };
   for (const auto& c : cases) {
-    SpaceNode node = folder("/h", 1'000'000'000);
+    SpaceNode node = chartFolder("/h", 1'000'000'000);
     if (c.ring == 1) {
-      node.children = {folder("/h/x", c.bytes)};
+      node.children = {chartFolder("/h/x", c.bytes)};
     } else {
-      node.children = {folder("/h/big", 500'000'000, {folder("/h/big/x", c.bytes)})};
+      node.children = {chartFolder("/h/big", 500'000'000, {chartFolder("/h/big/x", c.bytes)})};
     }
     const auto arcs = SunburstLayout::layOut(node);
     const bool found = std::any_of(arcs.begin(), arcs.end(),
@@ -64,10 +64,10 @@ TEST(SunburstArcs, ChildrenAboveTheCutOffsGetArcs) {
 }
 
 TEST(SunburstArcs, SkippedArcsStillMoveTheAngleOnAndUseTheirColour) {
-  const SpaceNode node =
-      folder("/h", 1000,
-             {folder("/h/a", 500, {folder("/h/a/tiny", 0), folder("/h/a/g", 250)}),
-              folder("/h/none", 0), folder("/h/b", 250)});
+  const SpaceNode node = chartFolder(
+      "/h", 1000,
+      {chartFolder("/h/a", 500, {chartFolder("/h/a/tiny", 0), chartFolder("/h/a/g", 250)}),
+       chartFolder("/h/none", 0), chartFolder("/h/b", 250)});
   const auto arcs = SunburstLayout::layOut(node);
   ASSERT_EQ(paths(arcs), (std::vector<std::string>{"/h/a", "/h/a/g", "/h/b"}));
   EXPECT_DOUBLE_EQ(arcs[0].start, 0);
@@ -82,11 +82,11 @@ TEST(SunburstArcs, SkippedArcsStillMoveTheAngleOnAndUseTheirColour) {
   EXPECT_DOUBLE_EQ(arcs[2].end, 1.5 * kPi);
   EXPECT_EQ(sunburstColor(arcs[2].colorIndex), sunburstColor(10));
 
-  const SpaceNode carried =
-      folder("/h", 1'000'000'000,
-             {folder("/h/tiny", 600'000),
-              folder("/h/next", 500'000'000,
-                     {folder("/h/next/small", 900'000), folder("/h/next/g", 250'000'000)})});
+  const SpaceNode carried = chartFolder(
+      "/h", 1'000'000'000,
+      {chartFolder("/h/tiny", 600'000), chartFolder("/h/next", 500'000'000,
+                                                    {chartFolder("/h/next/small", 900'000),
+                                                     chartFolder("/h/next/g", 250'000'000)})});
   const auto moved = SunburstLayout::layOut(carried);
   ASSERT_EQ(paths(moved), (std::vector<std::string>{"/h/next", "/h/next/g"}));
   const double tiny = 600'000.0 / 1e9 * 2 * kPi;
@@ -97,11 +97,11 @@ TEST(SunburstArcs, SkippedArcsStillMoveTheAngleOnAndUseTheirColour) {
 
 TEST(SunburstArcs, AFolderOfZeroOrOneByteDividesByOne) {
   for (std::int64_t total : {0, 1}) {
-    const auto arcs = SunburstLayout::layOut(folder("/h", total, {folder("/h/a", 1)}));
+    const auto arcs = SunburstLayout::layOut(chartFolder("/h", total, {chartFolder("/h/a", 1)}));
     ASSERT_EQ(arcs.size(), 1u) << total;
     EXPECT_DOUBLE_EQ(arcs[0].end, 2 * kPi) << total;
   }
-  EXPECT_TRUE(SunburstLayout::layOut(folder("/h", 10)).empty());
+  EXPECT_TRUE(SunburstLayout::layOut(chartFolder("/h", 10)).empty());
 }
 
 TEST(SunburstRings, RadiiFollowTheSmallerSide) {
@@ -115,9 +115,10 @@ TEST(SunburstRings, RadiiFollowTheSmallerSide) {
 
 SunburstLayout threeChildren() {
   return SunburstLayout::of(
-      folder("/h", 1000,
-             {folder("/h/a", 500, {folder("/h/a/g", 500, {folder("/h/a/g/x", 100)})}),
-              folder("/h/b", 250), folder("/h/c", 250)}),
+      chartFolder(
+          "/h", 1000,
+          {chartFolder("/h/a", 500, {chartFolder("/h/a/g", 500, {chartFolder("/h/a/g/x", 100)})}),
+           chartFolder("/h/b", 250), chartFolder("/h/c", 250)}),
       kChart);
 }
 
@@ -207,7 +208,7 @@ TEST(SunburstCenterLabel, ShareRoundingAndCaptions) {
   EXPECT_EQ(unknown.title.toStdString(), "Home");
   EXPECT_TRUE(unknown.caption.isEmpty());
 
-  EXPECT_EQ(sunburstAccessibleName(folder("/home/me", 2'000'000)).toStdString(),
+  EXPECT_EQ(sunburstAccessibleName(chartFolder("/home/me", 2'000'000)).toStdString(),
             "me, " + ByteFormat::string(2'000'000));
 }
 
@@ -319,9 +320,10 @@ TEST(SunburstItem, TapsAndHoverGoThroughTheLayout) {
   SunburstItem item;
   item.setSize(kChart);
   item.setHome("/h");
-  item.setNode(folder("/h", 1000,
-                      {folder("/h/a", 500, {folder("/h/a/g", 500, {folder("/h/a/g/x", 100)})}),
-                       folder("/h/b", 250), folder("/h/c", 250)}));
+  item.setNode(chartFolder(
+      "/h", 1000,
+      {chartFolder("/h/a", 500, {chartFolder("/h/a/g", 500, {chartFolder("/h/a/g/x", 100)})}),
+       chartFolder("/h/b", 250), chartFolder("/h/c", 250)}));
   EXPECT_EQ(item.accessibleName().toStdString(), "h, " + ByteFormat::string(1000));
   EXPECT_DOUBLE_EQ(item.innerRadius(), 34);
   EXPECT_EQ(item.pathAt(at(85, 1).x(), at(85, 1).y()).toStdString(), "/h/a/g");
