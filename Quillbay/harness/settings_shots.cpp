@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Quillbay/base/step_runner.h"
-#include "Quillbay/views/settings/hook_tool_path.h"
+#include "Quillbay/views/settings/session_settings_rules.h"
 
 namespace quillbay::SettingsShots {
 

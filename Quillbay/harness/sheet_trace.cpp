@@ -40,7 +40,11 @@ SheetTrace::SheetTrace() {
 void SheetTrace::log() {
   if (!sheet_) return;
   auto* view = sheet_->property("view").value<CleanSheetViewModel*>();
-  const QString face = view ? view->face() : QString();
+  // The face's name as the scripted tests read it: "confirmation", "cleaning", "result".
+  const QString face = view ? QString::fromLatin1(QMetaEnum::fromType<CleanSheetViewModel::Face>()
+                                                      .valueToKey(view->face()))
+                                  .toLower()
+                            : QString();
   qCInfo(sheetLog).noquote() << QStringLiteral("clean sheet %1: %2")
                                     .arg(face, ShotTexts::collect(sheet_->contentItem())
                                                    .join(QStringLiteral(" | ")));

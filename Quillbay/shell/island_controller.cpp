@@ -9,7 +9,7 @@
 #include "Quillbay/base/scheduler.h"
 #include "Quillbay/shell/desktop_window.h"
 #include "Quillbay/shell/pill_window.h"
-#include "Quillbay/views/pill/island_view_model.h"
+#include "Quillbay/views/pill/pill_view_model.h"
 
 namespace quillbay {
 namespace {
@@ -60,8 +60,8 @@ IslandController::~IslandController() = default;
 void IslandController::attach(AppModel& model, QQmlEngine& engine) {
   model_ = &model;
   engine_ = &engine;
-  island_ = std::make_unique<IslandViewModel>(model);
-  connect(island_.get(), &IslandViewModel::toggleRequested, this, [this] { hover_.toggle(); });
+  island_ = std::make_unique<PillViewModel>(model);
+  connect(island_.get(), &PillViewModel::toggleRequested, this, [this] { hover_.toggle(); });
   connect(&model.pill(), &PillState::islandChanged, this, [this] { update(); });
   connect(&model.settings(), &SettingsState::islandEnabledChanged, this, [this] { update(); });
   auto remeasure = [this] {

@@ -12,8 +12,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "Quillbay/views/pill/island_geometry.h"
-#include "Quillbay/views/pill/island_hover.h"
+#include "Quillbay/views/pill/pill_rules.h"
 
 class QQmlEngine;
 class QQuickView;
@@ -22,7 +21,7 @@ class QWindow;
 namespace quillbay {
 
 class AppModel;
-class IslandViewModel;
+class PillViewModel;
 
 class IslandController : public QObject {
   Q_OBJECT
@@ -57,7 +56,7 @@ class IslandController : public QObject {
   QQmlEngine* engine_ = nullptr;
   IslandGeometry geometry_;
   IslandHover hover_;
-  std::unique_ptr<IslandViewModel> island_;
+  std::unique_ptr<PillViewModel> island_;
   std::unique_ptr<QQuickView> window_;
   QTimer pointer_;
   QPointF lastPointer_{-1e9, -1e9};

@@ -6,11 +6,11 @@
 #include <QUrl>
 
 #include "Quillbay/shell/desktop_window.h"
-#include "Quillbay/views/pill/island_view_model.h"
+#include "Quillbay/views/pill/pill_view_model.h"
 
 namespace quillbay::PillWindow {
 
-std::unique_ptr<QQuickView> make(QQmlEngine& engine, IslandViewModel& island) {
+std::unique_ptr<QQuickView> make(QQmlEngine& engine, PillViewModel& island) {
   auto window = std::make_unique<QQuickView>(&engine, nullptr);
   window->setObjectName(QStringLiteral("pill"));
   window->setTitle(QStringLiteral("Quillbay Pill"));

@@ -13,12 +13,12 @@ class QRegion;
 
 namespace quillbay {
 
-class IslandViewModel;
+class PillViewModel;
 
 namespace PillWindow {
 
 // The window, hidden, its root given `island`; nothing when the QML does not load.
-std::unique_ptr<QQuickView> make(QQmlEngine& engine, IslandViewModel& island);
+std::unique_ptr<QQuickView> make(QQmlEngine& engine, PillViewModel& island);
 
 // Only `rect` (window coordinates) takes clicks and is drawn; an empty one takes none.
 void setMask(QQuickView& window, const QRectF& rect);

@@ -22,7 +22,7 @@
 #include "Quillbay/shell/main_window.h"
 #include "Quillbay/shell/quillbay_app.h"
 #include "Quillbay/shell/tray_item.h"
-#include "Quillbay/views/pill/tour_geometry.h"
+#include "Quillbay/views/pill/pill_rules.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/clock.h"
 #include "core/protection/demo_data.h"

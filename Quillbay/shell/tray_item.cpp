@@ -12,8 +12,7 @@
 #include "Quillbay/shell/desktop_window.h"
 #include "Quillbay/theme/art_exporter.h"
 #include "Quillbay/theme/fox_drawings.h"
-#include "Quillbay/views/tray/menu_bar_label.h"
-#include "Quillbay/views/tray/tray_panel_placement.h"
+#include "Quillbay/views/tray/tray_rules.h"
 
 namespace quillbay {
 namespace {

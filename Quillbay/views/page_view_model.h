@@ -5,7 +5,9 @@
 // A derived view model declares both constructors:
 //   explicit XViewModel(QObject* parent = nullptr) : XViewModel(AppModel::forQml(), parent) {}
 //   explicit XViewModel(AppModel& model, QObject* parent = nullptr);
-// and says what its page shows as a `face` of its own Q_ENUM Face. Main thread only.
+// and says what its page shows as a `face` of its own Q_ENUM Face. It names its base in full,
+// `public quillbay::PageViewModel`: QML's type registration finds a base only by its full
+// name, and qmllint would not know the view model for an object otherwise. Main thread only.
 #pragma once
 
 #include <QtQml/qqmlregistration.h>

@@ -14,14 +14,14 @@ Surface {
 
     signal detailsRequested()
 
-    readonly property LedgerStripModel ledger: ledgerModel
+    readonly property LedgerStripViewModel ledger: ledgerModel
     readonly property real contentWidth: width - 44
 
     corner: 22
     tint: Theme.accent
     implicitHeight: column.implicitHeight + 28
 
-    LedgerStripModel {
+    LedgerStripViewModel {
         id: ledgerModel
         disk: strip.disk
         stripWidth: strip.contentWidth

@@ -97,7 +97,7 @@ Item {
         }
         Row {
             objectName: "checkingRow"
-            visible: popover.content.inUse === "checking"
+            visible: popover.content.inUse === WhyPopoverModel.Checking
             spacing: 8
             BusyIndicator {
                 width: 16
@@ -114,19 +114,20 @@ Item {
         }
         Row {
             objectName: "inUseLabel"
-            visible: popover.content.inUse === "unused" || popover.content.inUse === "held"
+            visible: popover.content.inUse === WhyPopoverModel.Unused
+                     || popover.content.inUse === WhyPopoverModel.Held
             spacing: 6
             Symbol {
                 name: popover.content.inUseSymbol
                 size: 13
-                color: popover.content.inUse === "held" ? Theme.amber : Theme.alpha(Theme.paper, 0.6)
+                color: popover.content.inUse === WhyPopoverModel.Held ? Theme.amber : Theme.alpha(Theme.paper, 0.6)
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
                 text: popover.content.inUseText
-                color: popover.content.inUse === "held" ? Theme.amber : Theme.alpha(Theme.paper, 0.6)
+                color: popover.content.inUse === WhyPopoverModel.Held ? Theme.amber : Theme.alpha(Theme.paper, 0.6)
                 font.pixelSize: Theme.textSize("callout")
-                font.weight: popover.content.inUse === "held" ? Font.DemiBold : Font.Normal
+                font.weight: popover.content.inUse === WhyPopoverModel.Held ? Font.DemiBold : Font.Normal
             }
         }
         Repeater {

@@ -8,11 +8,11 @@ import Quillbay 1.0
 // window's top-right corner.
 Item {
     id: root
-    required property IslandViewModel island
+    required property PillViewModel island
 
     readonly property bool expanded: island.expanded
     readonly property var spring: Motion.spring(island.springResponse, 0.86)
-    readonly property bool working: island.kind === IslandViewModel.Working
+    readonly property bool working: island.face === PillViewModel.Working
 
     implicitWidth: island.expandedWidth
     implicitHeight: island.expandedHeight
@@ -75,13 +75,13 @@ Item {
                 }
                 FoxFace {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: !root.working && root.island.kind !== IslandViewModel.Hidden
-                    width: root.island.kind === IslandViewModel.Resting ? 19 : 22
+                    visible: !root.working && root.island.face !== PillViewModel.Hidden
+                    width: root.island.face === PillViewModel.Resting ? 19 : 22
                     height: width
-                    eyesClosed: root.island.kind !== IslandViewModel.Alert
-                    happy: root.island.kind === IslandViewModel.Finished
+                    eyesClosed: root.island.face !== PillViewModel.Alert
+                    happy: root.island.face === PillViewModel.Finished
                     Rectangle {
-                        visible: root.island.kind === IslandViewModel.Alert
+                        visible: root.island.face === PillViewModel.Alert
                         width: 6
                         height: 6
                         radius: 3
@@ -97,11 +97,11 @@ Item {
                 horizontalAlignment: Text.AlignRight
                 text: root.island.trailingText
                 maximumLineCount: 1
-                font.pixelSize: root.island.trailingTone === IslandViewModel.ToneResting ? 11 : 12
+                font.pixelSize: root.island.trailingTone === PillViewModel.ToneResting ? 11 : 12
                 font.weight: Font.DemiBold
-                color: root.island.trailingTone === IslandViewModel.ToneMint ? Theme.mint
-                     : root.island.trailingTone === IslandViewModel.ToneAmber ? Theme.amber
-                     : root.island.trailingTone === IslandViewModel.ToneResting ? Qt.rgba(1, 1, 1, 0.85)
+                color: root.island.trailingTone === PillViewModel.ToneMint ? Theme.mint
+                     : root.island.trailingTone === PillViewModel.ToneAmber ? Theme.amber
+                     : root.island.trailingTone === PillViewModel.ToneResting ? Qt.rgba(1, 1, 1, 0.85)
                      : Qt.rgba(1, 1, 1, 0.9)
             }
         }
@@ -218,7 +218,7 @@ Item {
                         required property string title
                         required property bool primary
                         required property int act
-                        visible: act !== IslandViewModel.Dismiss
+                        visible: act !== PillViewModel.Dismiss
                         prominent: primary
                         text: title
                         onClicked: root.island.trigger(act)
@@ -239,7 +239,7 @@ Item {
             activeFocusOnTab: true
             Accessible.role: Accessible.Button
             Accessible.name: "Dismiss"
-            onClicked: root.island.trigger(IslandViewModel.Dismiss)
+            onClicked: root.island.trigger(PillViewModel.Dismiss)
             contentItem: Symbol {
                 name: "xmark"
                 size: 11

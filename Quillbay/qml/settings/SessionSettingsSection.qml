@@ -7,9 +7,9 @@ import Quillbay 1.0
 // sessions were recorded. Re-read each time the form comes on screen.
 SettingsSection {
     id: section
-    title: sessions.title
+    title: "Coding sessions"
 
-    readonly property SessionSettingsModel sessions: SessionSettingsModel {}
+    readonly property SessionSettingsViewModel sessions: SessionSettingsViewModel {}
 
     IconLabel {
         objectName: "connectedLabel"
@@ -40,9 +40,11 @@ SettingsSection {
         width: parent ? parent.width : 0
         height: recordedValue.implicitHeight
         Accessible.role: Accessible.StaticText
-        Accessible.name: section.sessions.recordedTitle + ": " + section.sessions.recorded
+        Accessible.name: recordedTitle.text + ": " + section.sessions.recorded
         Text {
-            text: section.sessions.recordedTitle
+            id: recordedTitle
+            objectName: "recordedTitle"
+            text: "Recorded sessions"
             color: Theme.paper
             font.pixelSize: Theme.textSize("body")
         }
@@ -59,7 +61,7 @@ SettingsSection {
     Window {
         id: sheetWindow
         objectName: "connectSheetWindow"
-        title: section.sessions.title
+        title: section.title
         flags: Qt.Dialog
         modality: Qt.WindowModal
         transientParent: section.Window.window

@@ -61,7 +61,7 @@ Item {
                 width: sections.width
                 SettingsToggle {
                     objectName: "loginToggle"
-                    text: viewModel.loginToggleTitle
+                    text: "Open Quillbay at login"
                     checked: viewModel.loginItem
                     onToggled: viewModel.setLoginItem(checked)
                 }
@@ -71,7 +71,10 @@ Item {
                     text: viewModel.loginError
                     color: Theme.amber
                 }
-                Caption { text: viewModel.loginCaption }
+                Caption {
+                    objectName: "loginCaption"
+                    text: "Starts quietly in the tray — no window, no scan until you ask."
+                }
             }
 
             SettingsSection {
@@ -186,7 +189,12 @@ Item {
                         font.pixelSize: Theme.textSize("callout")
                     }
                 }
-                IconLabel { symbol: "network.slash"; text: viewModel.aboutPromise }
+                IconLabel {
+                    objectName: "aboutPromise"
+                    symbol: "network.slash"
+                    text: "Works entirely on your computer — no network, no account, no analytics. "
+                          + "Nothing about your files ever leaves it."
+                }
             }
 
             SettingsSection {

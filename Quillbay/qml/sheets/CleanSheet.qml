@@ -29,7 +29,7 @@ SheetWindow {
         Loader {
             id: confirm
             objectName: "confirmFace"
-            active: cleanView.face === "confirmation"
+            active: cleanView.face === CleanSheetViewModel.Confirmation
             sourceComponent: ConfirmFace {
                 sheet: cleanView
                 onCancelled: sheetWindow.close()
@@ -39,13 +39,13 @@ SheetWindow {
         Loader {
             id: cleaning
             objectName: "cleaningFace"
-            active: cleanView.face === "cleaning"
+            active: cleanView.face === CleanSheetViewModel.Cleaning
             sourceComponent: CleaningFace { sheet: cleanView }
         }
         Loader {
             id: result
             objectName: "resultFace"
-            active: cleanView.face === "result"
+            active: cleanView.face === CleanSheetViewModel.Result
             sourceComponent: ResultFace {
                 sheet: cleanView
                 onDone: sheetWindow.close()
@@ -57,7 +57,7 @@ SheetWindow {
     Shortcut {
         sequences: ["Return", "Enter"]
         enabled: sheetWindow.visible && !cleanView.running
-        onActivated: cleanView.face === "confirmation" ? cleanView.clean() : sheetWindow.close()
+        onActivated: cleanView.face === CleanSheetViewModel.Confirmation ? cleanView.clean() : sheetWindow.close()
     }
     Shortcut {
         sequence: "Escape"

@@ -17,13 +17,13 @@ Item {
     implicitHeight: body.implicitHeight + 48
     focus: true
     Accessible.role: Accessible.Dialog
-    Accessible.name: sheetModel.title
+    Accessible.name: sheetTitle.text
 
     Keys.onEscapePressed: sheet.cancelled()
     Keys.onReturnPressed: if (sheetModel.addEnabled) sheet.added()
     Keys.onEnterPressed: if (sheetModel.addEnabled) sheet.added()
 
-    ConnectSheetModel {
+    ConnectSheetViewModel {
         id: sheetModel
         cli: sheet.cli
         stable: sheet.stable
@@ -42,15 +42,19 @@ Item {
         spacing: 14
 
         Text {
+            id: sheetTitle
             objectName: "sheetTitle"
-            text: sheetModel.title
+            text: "Connect Claude Code"
             color: Theme.paper
             font.pixelSize: Theme.textSize("title2")
             font.weight: Font.DemiBold
         }
         Text {
+            objectName: "introText"
             width: body.width
-            text: sheetModel.intro
+            text: "Quillbay will add these two hooks to **~/.claude/settings.json**. Everything else in "
+                  + "the file stays; a dated backup is saved next to it first. Disconnect removes "
+                  + "exactly these entries."
             textFormat: Text.MarkdownText
             color: Theme.paper
             font.pixelSize: Theme.textSize("body")
@@ -103,8 +107,10 @@ Item {
                     }
                 }
                 Text {
+                    objectName: "storageNote"
                     width: preview.width
-                    text: sheetModel.storageNote
+                    text: "Each is added as { \"hooks\": [{ \"type\": \"command\", \"command\": … }] } "
+                          + "to that event's list."
                     color: Theme.alpha(Theme.paper, 0.4)
                     font.pixelSize: Theme.textSize("caption2")
                     wrapMode: Text.WordWrap
@@ -112,15 +118,19 @@ Item {
             }
         }
         Caption {
+            objectName: "privacyNote"
             width: body.width
-            text: sheetModel.privacyNote
+            text: "The hooks run silently and never change what Claude Code does. They record the "
+                  + "session id, folder, times, and which processes and temporary folders it used — "
+                  + "on this computer only."
         }
         IconLabel {
             objectName: "unstableWarning"
             visible: sheetModel.showsWarning
             width: body.width
             symbol: "exclamationmark.triangle"
-            text: sheetModel.warning
+            text: "Install Quillbay first (cmake --install build) — the hooks point at this copy of "
+                  + "quillbay-cli, which may move."
             color: Theme.amber
             fontSize: Theme.textSize("caption")
         }

@@ -14,9 +14,8 @@ SheetWindow {
 
     readonly property color secondary: Theme.alpha(Theme.paper, 0.6)
 
-    UninstallSheetModel {
+    UninstallSheetViewModel {
         id: view
-        model: App
         onFinished: sheet.dismissed()
     }
 
@@ -109,7 +108,7 @@ SheetWindow {
         // Leftovers.
         Item {
             objectName: "leftoversLoading"
-            visible: view.leftoverBlock === "loading"
+            visible: view.face === UninstallSheetViewModel.Loading
             width: parent.width
             height: 120
             Column {
@@ -117,12 +116,13 @@ SheetWindow {
                 spacing: 10
                 BusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    running: view.leftoverBlock === "loading"
+                    running: view.face === UninstallSheetViewModel.Loading
                     width: 32
                     height: 32
                 }
                 Text {
-                    text: view.loadingText
+                    objectName: "leftoversLoadingText"
+                    text: "Looking for leftovers…"
                     color: sheet.secondary
                     font.pixelSize: Theme.textSize("callout")
                 }
@@ -130,16 +130,16 @@ SheetWindow {
         }
         Text {
             objectName: "noLeftovers"
-            visible: view.leftoverBlock === "none"
+            visible: view.face === UninstallSheetViewModel.NoLeftovers
             width: parent.width
             height: 60
             verticalAlignment: Text.AlignVCenter
-            text: view.noLeftoversText
+            text: "No leftovers found in your Library."
             color: sheet.secondary
             font.pixelSize: Theme.textSize("body")
         }
         Column {
-            visible: view.leftoverBlock === "list"
+            visible: view.face === UninstallSheetViewModel.List
             width: parent.width
             spacing: 6
             Text {

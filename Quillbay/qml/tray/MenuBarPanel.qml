@@ -12,7 +12,7 @@ Item {
     // Emitted when an action ran and the panel should close.
     signal finished()
 
-    StatusPanelViewModel {
+    TrayViewModel {
         id: panel
         shown: root.Window.visibility !== Window.Hidden
         onDone: root.finished()

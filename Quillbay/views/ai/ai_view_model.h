@@ -18,7 +18,7 @@
 
 #include "Quillbay/base/record_list.h"
 #include "Quillbay/views/ai/ai_rules.h"
-#include "Quillbay/views/components/why_source.h"
+#include "Quillbay/views/components/why_rules.h"
 #include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "Quillbay/theme/palette.h"
-#include "Quillbay/views/components/free_space_card.h"
+#include "Quillbay/views/components/free_space_card_rules.h"
 
 namespace quillbay {
 namespace {

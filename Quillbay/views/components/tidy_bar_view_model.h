@@ -1,5 +1,5 @@
 // The tidy bar as QML reads it: the ticked bytes, "selected in N group(s)", whether
-// "Review & tidy" is enabled, and its two actions, computed by the tidy_bar presenter over
+// "Review & tidy" is enabled, and its two actions, computed by the tidy bar's rules over
 // the model's findings, ticks and clean phase. Main thread only.
 #pragma once
 
@@ -8,11 +8,11 @@
 #include <QObject>
 #include <QString>
 
+#include "Quillbay/views/page_view_model.h"
+
 namespace quillbay {
 
-class AppModel;
-
-class TidyBarViewModel : public QObject {
+class TidyBarViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(double selectedBytes READ selectedBytes NOTIFY changed)
@@ -20,8 +20,9 @@ class TidyBarViewModel : public QObject {
   Q_PROPERTY(bool reviewEnabled READ reviewEnabled NOTIFY changed)
 
  public:
-  explicit TidyBarViewModel(QObject* parent = nullptr);
-  TidyBarViewModel(AppModel& model, QObject* parent = nullptr);
+  explicit TidyBarViewModel(QObject* parent = nullptr)
+      : TidyBarViewModel(AppModel::forQml(), parent) {}
+  explicit TidyBarViewModel(AppModel& model, QObject* parent = nullptr);
 
   double selectedBytes() const;
   QString groupsText() const;
@@ -35,9 +36,6 @@ class TidyBarViewModel : public QObject {
 
  signals:
   void changed();
-
- private:
-  AppModel& model_;
 };
 
 }  // namespace quillbay

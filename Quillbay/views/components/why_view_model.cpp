@@ -2,7 +2,7 @@
 
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
-#include "Quillbay/views/components/why_source.h"
+#include "Quillbay/views/components/why_rules.h"
 
 namespace quillbay {
 
@@ -27,18 +27,18 @@ QStringList WhyPopoverModel::evidence() const {
   return list;
 }
 
-QString WhyPopoverModel::inUse() const {
+WhyPopoverModel::InUse WhyPopoverModel::inUse() const {
   switch (content_.inUse) {
     case WhyPopoverContent::InUse::none:
-      return QStringLiteral("none");
+      return Absent;
     case WhyPopoverContent::InUse::checking:
-      return QStringLiteral("checking");
+      return Checking;
     case WhyPopoverContent::InUse::unused:
-      return QStringLiteral("unused");
+      return Unused;
     case WhyPopoverContent::InUse::held:
-      return QStringLiteral("held");
+      break;
   }
-  return {};
+  return Held;
 }
 
 QStringList WhyPopoverModel::holderLines() const {
@@ -47,9 +47,7 @@ QStringList WhyPopoverModel::holderLines() const {
   return list;
 }
 
-WhyButtonModel::WhyButtonModel(QObject* parent) : WhyButtonModel(AppModel::forQml(), parent) {}
-
-WhyButtonModel::WhyButtonModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {}
+WhyButtonModel::WhyButtonModel(AppModel& model, QObject* parent) : PageViewModel(model, parent) {}
 
 void WhyButtonModel::setSource(QObject* value) {
   if (source_ == value) return;
@@ -87,11 +85,11 @@ std::optional<Attribution> WhyButtonModel::attribution() const {
   }
   auto recipe = recipe_.toStdString();
   auto itemId = itemId_.toStdString();
-  for (const auto& finding : model_.scan().findings()) {
+  for (const auto& finding : model().scan().findings()) {
     if (finding.recipe.id != recipe) continue;
     for (const auto* list : {&finding.items, &finding.kept}) {
       for (const auto& item : *list) {
-        if (item.id == itemId) return model_.attribution(item, recipe);
+        if (item.id == itemId) return model().attribution(item, recipe);
       }
     }
   }
@@ -106,9 +104,10 @@ bool WhyButtonModel::reveal() {
   show();
   emit openChanged();
   if (ticket) {
-    model_.holders(path_.toStdString(), this, [this, ticket = *ticket](std::vector<Holder> answer) {
-      if (state_.answer(ticket, std::move(answer))) show();
-    });
+    model().holders(path_.toStdString(), this,
+                    [this, ticket = *ticket](std::vector<Holder> answer) {
+                      if (state_.answer(ticket, std::move(answer))) show();
+                    });
   }
   return true;
 }
@@ -123,7 +122,7 @@ void WhyButtonModel::show() {
   if (!state_.shown) return;
   std::optional<std::string> path;
   if (!path_.isEmpty()) path = path_.toStdString();
-  popover_.setContent(whyPopover(*state_.shown, path, state_.holders, nowOf(model_)));
+  popover_.setContent(whyPopover(*state_.shown, path, state_.holders, nowOf(model())));
 }
 
 }  // namespace quillbay

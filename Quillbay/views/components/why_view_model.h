@@ -1,4 +1,4 @@
-// The why button's adapter and the popover content it shows. WhyPopoverModel holds what one
+// The why button's view model and the popover content it shows. WhyPopoverModel holds what one
 // popover draws (the harness fills one directly); WhyButtonModel is the button's state: on a
 // press it takes the attribution from its row's source (or, for a row that names a finding
 // item, from the model), opens, and asks the model for the processes that hold the path,
@@ -13,11 +13,10 @@
 #include <QString>
 #include <QStringList>
 
-#include "Quillbay/views/components/why_popover.h"
+#include "Quillbay/views/components/why_rules.h"
+#include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
-
-class AppModel;
 
 class WhyPopoverModel : public QObject {
   Q_OBJECT
@@ -30,13 +29,16 @@ class WhyPopoverModel : public QObject {
   Q_PROPERTY(QString project READ project NOTIFY changed)
   Q_PROPERTY(QStringList evidence READ evidence NOTIFY changed)
   Q_PROPERTY(bool showsDivider READ showsDivider NOTIFY changed)
-  // "none", "checking", "unused" or "held".
-  Q_PROPERTY(QString inUse READ inUse NOTIFY changed)
+  Q_PROPERTY(InUse inUse READ inUse NOTIFY changed)
   Q_PROPERTY(QString inUseText READ inUseText NOTIFY changed)
   Q_PROPERTY(QString inUseSymbol READ inUseSymbol NOTIFY changed)
   Q_PROPERTY(QStringList holderLines READ holderLines NOTIFY changed)
 
  public:
+  // The in-use section: absent without a path, the lookup running, or its answer.
+  enum InUse { Absent, Checking, Unused, Held };
+  Q_ENUM(InUse)
+
   using QObject::QObject;
 
   const WhyPopoverContent& content() const { return content_; }
@@ -50,7 +52,7 @@ class WhyPopoverModel : public QObject {
   QString project() const { return content_.project.value_or(QString()); }
   QStringList evidence() const;
   bool showsDivider() const { return content_.showsDivider; }
-  QString inUse() const;
+  InUse inUse() const;
   QString inUseText() const { return content_.inUseText; }
   QString inUseSymbol() const { return content_.inUseSymbol; }
   QStringList holderLines() const;
@@ -62,7 +64,7 @@ class WhyPopoverModel : public QObject {
   WhyPopoverContent content_;
 };
 
-class WhyButtonModel : public QObject {
+class WhyButtonModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
   // The list adapter whose row this is (a WhySource) and the row's key there.
@@ -77,8 +79,8 @@ class WhyButtonModel : public QObject {
   Q_PROPERTY(quillbay::WhyPopoverModel* popover READ popover CONSTANT)
 
  public:
-  explicit WhyButtonModel(QObject* parent = nullptr);
-  WhyButtonModel(AppModel& model, QObject* parent);
+  explicit WhyButtonModel(QObject* parent = nullptr) : WhyButtonModel(AppModel::forQml(), parent) {}
+  explicit WhyButtonModel(AppModel& model, QObject* parent = nullptr);
 
   QObject* source() const { return source_; }
   void setSource(QObject* value);
@@ -108,7 +110,6 @@ class WhyButtonModel : public QObject {
   std::optional<Attribution> attribution() const;
   void show();
 
-  AppModel& model_;
   QPointer<QObject> source_;
   QString key_;
   QString recipe_;

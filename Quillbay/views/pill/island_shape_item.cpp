@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "Quillbay/views/pill/island_shape.h"
+#include "Quillbay/views/pill/pill_rules.h"
 
 namespace quillbay {
 

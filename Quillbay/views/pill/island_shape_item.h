@@ -1,5 +1,5 @@
 // The pill's outline as a painted QML item ("IslandShapeItem"): the ear-and-body path of
-// island_shape.h filled in one colour. Main thread only.
+// pill_rules.h filled in one colour. Main thread only.
 #pragma once
 
 #include <QtQml/qqmlregistration.h>

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "Quillbay/desktop/login_item.h"
-#include "Quillbay/views/settings/settings_texts.h"
+#include "Quillbay/views/settings/settings_rules.h"
 
 namespace quillbay {
 
@@ -21,15 +21,6 @@ double SettingsViewModel::lowSpaceStep() const {
 }
 QString SettingsViewModel::versionText() const {
   return buildVersionText();
-}
-QString SettingsViewModel::loginToggleTitle() const {
-  return quillbay::loginToggleTitle();
-}
-QString SettingsViewModel::loginCaption() const {
-  return quillbay::loginCaption();
-}
-QString SettingsViewModel::aboutPromise() const {
-  return quillbay::aboutPromise();
 }
 
 void SettingsViewModel::refreshLoginItem() {

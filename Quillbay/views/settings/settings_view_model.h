@@ -1,4 +1,4 @@
-// The settings form's adapter: the login item's toggle and the line under it, the low-space
+// The settings form's view model: the login item's toggle and the line under it, the low-space
 // slider's range and label and the version line. The other toggles bind App.settings and
 // Sound directly. Main thread only.
 #pragma once
@@ -19,9 +19,6 @@ class SettingsViewModel : public QObject {
   Q_PROPERTY(double lowSpaceMaximum READ lowSpaceMaximum CONSTANT)
   Q_PROPERTY(double lowSpaceStep READ lowSpaceStep CONSTANT)
   Q_PROPERTY(QString versionText READ versionText CONSTANT)
-  Q_PROPERTY(QString loginToggleTitle READ loginToggleTitle CONSTANT)
-  Q_PROPERTY(QString loginCaption READ loginCaption CONSTANT)
-  Q_PROPERTY(QString aboutPromise READ aboutPromise CONSTANT)
 
  public:
   explicit SettingsViewModel(QObject* parent = nullptr);
@@ -34,9 +31,6 @@ class SettingsViewModel : public QObject {
   double lowSpaceMaximum() const;
   double lowSpaceStep() const;
   QString versionText() const;
-  QString loginToggleTitle() const;
-  QString loginCaption() const;
-  QString aboutPromise() const;
 
   // Reads whether the autostart entry is enabled; the line under the toggle stays.
   Q_INVOKABLE void refreshLoginItem();

@@ -1,7 +1,7 @@
 #include "Quillbay/views/sheets/clean_sheet_view_model.h"
 
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/base/qt_text.h"
+#include "Quillbay/model/app_model.h"
 #include "Quillbay/views/view_text.h"
 
 namespace quillbay {
@@ -41,19 +41,15 @@ const RecordRoles<FailureLine>& failureRoles() {
 
 }  // namespace
 
-CleanSheetViewModel::CleanSheetViewModel(QObject* parent)
-    : CleanSheetViewModel(AppModel::forQml(), parent) {}
-
 CleanSheetViewModel::CleanSheetViewModel(AppModel& model, QObject* parent)
-    : QObject(parent),
-      model_(model),
+    : PageViewModel(model, parent),
       actionsList_([this]() -> const std::vector<CleanAction>& { return actions_; }, actionRoles(),
                    this),
       figuresList_([this]() -> const std::vector<ResultFigure>& { return figures_; }, figureRoles(),
                    this),
       failuresList_([this]() -> const std::vector<FailureLine>& { return failures_; },
                     failureRoles(), this) {
-  CleanState& clean = model_.clean();
+  CleanState& clean = model.clean();
   connect(&clean, &CleanState::cleanPhaseChanged, this, &CleanSheetViewModel::phaseChanged);
   connect(&clean, &CleanState::pendingSelectionsChanged, this,
           &CleanSheetViewModel::refreshActions);
@@ -63,20 +59,20 @@ CleanSheetViewModel::CleanSheetViewModel(AppModel& model, QObject* parent)
   refreshReport();
 }
 
-QString CleanSheetViewModel::face() const {
-  switch (cleanSheetFace(model_.clean().cleanPhase())) {
+CleanSheetViewModel::Face CleanSheetViewModel::face() const {
+  switch (cleanSheetFace(model().clean().cleanPhase())) {
     case CleanSheetFace::cleaning:
-      return QStringLiteral("cleaning");
+      return Cleaning;
     case CleanSheetFace::result:
-      return QStringLiteral("result");
+      return Result;
     case CleanSheetFace::confirmation:
       break;
   }
-  return QStringLiteral("confirmation");
+  return Confirmation;
 }
 
 bool CleanSheetViewModel::running() const {
-  return model_.clean().cleanPhase().isRunning();
+  return model().clean().cleanPhase().isRunning();
 }
 
 double CleanSheetViewModel::totalBytes() const {
@@ -92,57 +88,57 @@ QString CleanSheetViewModel::trashText() const {
 }
 
 bool CleanSheetViewModel::hasProgress() const {
-  return model_.clean().cleanPhase().progress.has_value();
+  return model().clean().cleanPhase().progress.has_value();
 }
 
 double CleanSheetViewModel::progress() const {
-  return model_.clean().cleanPhase().progress.value_or(0);
+  return model().clean().cleanPhase().progress.value_or(0);
 }
 
 QString CleanSheetViewModel::percentText() const {
-  return cleanPercentText(model_.clean().cleanPhase().progress);
+  return cleanPercentText(model().clean().cleanPhase().progress);
 }
 
 QString CleanSheetViewModel::label() const {
-  return qtText(model_.clean().cleanPhase().label);
+  return qtText(model().clean().cleanPhase().label);
 }
 
 bool CleanSheetViewModel::hasReport() const {
-  return model_.clean().lastReport().has_value();
+  return model().clean().lastReport().has_value();
 }
 
 double CleanSheetViewModel::estimated() const {
-  const auto& report = model_.clean().lastReport();
+  const auto& report = model().clean().lastReport();
   return report ? static_cast<double>(report->estimated) : 0;
 }
 
 QString CleanSheetViewModel::foxMood() const {
-  const auto& report = model_.clean().lastReport();
+  const auto& report = model().clean().lastReport();
   return report ? resultFoxMood(*report) : QStringLiteral("happy");
 }
 
 QString CleanSheetViewModel::summary() const {
-  const auto& report = model_.clean().lastReport();
+  const auto& report = model().clean().lastReport();
   return report ? qtText(report->summary().value_or("")) : QString();
 }
 
 QString CleanSheetViewModel::failureTitle() const {
-  const auto& report = model_.clean().lastReport();
+  const auto& report = model().clean().lastReport();
   return report ? quillbay::failureTitle(*report).value_or(QString()) : QString();
 }
 
 void CleanSheetViewModel::clean() {
-  model_.startClean();
+  model().startClean();
 }
 
 void CleanSheetViewModel::refreshActions() {
   assignList(actionsList_, actions_,
-             cleanActions(model_.clean().pendingSelections(), model_.clean().pendingArtifacts()));
+             cleanActions(model().clean().pendingSelections(), model().clean().pendingArtifacts()));
   emit actionsChanged();
 }
 
 void CleanSheetViewModel::refreshReport() {
-  const auto& report = model_.clean().lastReport();
+  const auto& report = model().clean().lastReport();
   assignList(figuresList_, figures_, report ? resultFigures(*report) : std::vector<ResultFigure>{});
   assignList(failuresList_, failures_, report ? failureLines(*report) : std::vector<FailureLine>{});
   emit reportChanged();

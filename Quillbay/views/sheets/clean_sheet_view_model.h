@@ -1,6 +1,6 @@
 // The clean sheet as QML reads it: the face the clean phase asks for; the confirmation's
-// action cards and totals (clean_actions); the cleaning face's percentage and label; the
-// result's headline, figures, summary and failure list (clean_result). Follows the clean
+// action cards and totals (clean_sheet_rules); the cleaning face's percentage and label; the
+// result's headline, figures, summary and failure list (clean_sheet_rules). Follows the clean
 // group. Main thread only.
 #pragma once
 
@@ -11,18 +11,16 @@
 #include <vector>
 
 #include "Quillbay/base/record_list.h"
-#include "Quillbay/views/sheets/clean_actions.h"
-#include "Quillbay/views/sheets/clean_result.h"
+#include "Quillbay/views/page_view_model.h"
+#include "Quillbay/views/sheets/clean_sheet_rules.h"
 
 namespace quillbay {
 
-class AppModel;
-
-class CleanSheetViewModel : public QObject {
+class CleanSheetViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
   // "confirmation", "cleaning" or "result".
-  Q_PROPERTY(QString face READ face NOTIFY phaseChanged)
+  Q_PROPERTY(Face face READ face NOTIFY phaseChanged)
   Q_PROPERTY(bool running READ running NOTIFY phaseChanged)
   // The confirmation.
   Q_PROPERTY(double totalBytes READ totalBytes NOTIFY actionsChanged)
@@ -48,10 +46,15 @@ class CleanSheetViewModel : public QObject {
   Q_PROPERTY(quillbay::RecordListModel* failures READ failuresList CONSTANT)
 
  public:
-  explicit CleanSheetViewModel(QObject* parent = nullptr);
-  CleanSheetViewModel(AppModel& model, QObject* parent = nullptr);
+  // The face the clean phase asks for.
+  enum Face { Confirmation, Cleaning, Result };
+  Q_ENUM(Face)
 
-  QString face() const;
+  explicit CleanSheetViewModel(QObject* parent = nullptr)
+      : CleanSheetViewModel(AppModel::forQml(), parent) {}
+  explicit CleanSheetViewModel(AppModel& model, QObject* parent = nullptr);
+
+  Face face() const;
   bool running() const;
   double totalBytes() const;
   QString confirmTitle() const;
@@ -84,7 +87,6 @@ class CleanSheetViewModel : public QObject {
   void refreshActions();
   void refreshReport();
 
-  AppModel& model_;
   std::vector<CleanAction> actions_;
   std::vector<ResultFigure> figures_;
   std::vector<FailureLine> failures_;

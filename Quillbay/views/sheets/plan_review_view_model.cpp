@@ -1,8 +1,8 @@
 #include "Quillbay/views/sheets/plan_review_view_model.h"
 
+#include "Quillbay/base/qt_text.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
-#include "Quillbay/base/qt_text.h"
 #include "Quillbay/views/view_text.h"
 
 namespace quillbay {
@@ -33,48 +33,33 @@ const RecordRoles<PlanLeftAloneRow>& leftAloneRoles() {
 
 }  // namespace
 
-PlanReviewViewModel::PlanReviewViewModel(QObject* parent)
-    : PlanReviewViewModel(AppModel::forQml(), parent) {}
-
 PlanReviewViewModel::PlanReviewViewModel(AppModel& model, QObject* parent)
-    : QObject(parent),
-      model_(model),
+    : PageViewModel(model, parent),
       itemsList_([this]() -> const std::vector<PlanItemRow>& { return items_; }, itemRoles(), this),
       leftAloneList_([this]() -> const std::vector<PlanLeftAloneRow>& { return leftAlone_; },
                      leftAloneRoles(), this) {
   auto update = [this] { rebuild(); };
-  connect(&model_.plans(), &PlansState::planReviewChanged, this, update);
-  connect(&model_.plans(), &PlansState::planLoadingChanged, this, update);
-  connect(&model_.sessions(), &SessionsState::sessionsChanged, this, update);
-  connect(&model_.sessions(), &SessionsState::projectIndexChanged, this, update);
+  connect(&model.plans(), &PlansState::planReviewChanged, this, update);
+  connect(&model.plans(), &PlansState::planLoadingChanged, this, update);
+  connect(&model.sessions(), &SessionsState::sessionsChanged, this, update);
+  connect(&model.sessions(), &SessionsState::projectIndexChanged, this, update);
   rebuild();
 }
 
 Date PlanReviewViewModel::now() const {
-  if (auto* services = model_.services()) return services->now();
+  if (auto* services = model().services()) return services->now();
   return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
 }
 
 void PlanReviewViewModel::rebuild() {
-  const auto& review = model_.plans().planReview();
+  const auto& review = model().plans().planReview();
   std::vector<PlanItemRow> items;
   std::vector<PlanLeftAloneRow> leftAlone;
   if (review) {
-    auto safety = recipeSafety(review->reconciled);
-    for (const auto& entry : planRows(review->reconciled)) {
-      PlanItemRow row;
-      row.id = qtText(entry.item.id);
-      row.label = qtText(entry.item.label);
-      row.chipKind = planChipKind(safety, entry.recipe);
-      row.attribution = qtText(model_.attribution(entry.item, entry.recipe).summary(now()));
-      row.sizeText = bytesText(entry.item.bytes);
-      if (entry.item.url) row.path = qtText(entry.item.url->string());
-      row.ticked = review->ticked.count(entry.item.id) > 0;
-      items.push_back(std::move(row));
-    }
-    for (const auto& entry : quillbay::leftAloneRows(review->plan, review->reconciled)) {
-      leftAlone.push_back({qtText(entry.id), entry.label, entry.reason});
-    }
+    items = planItemRows(review->reconciled, review->ticked, [&](const PlanRow& row) {
+      return qtText(model().attribution(row.item, row.recipe).summary(now()));
+    });
+    leftAlone = planLeftAloneRows(review->plan, review->reconciled);
   }
   assignList(itemsList_, items_, std::move(items));
   assignList(leftAloneList_, leftAlone_, std::move(leftAlone));
@@ -82,49 +67,49 @@ void PlanReviewViewModel::rebuild() {
 }
 
 bool PlanReviewViewModel::loading() const {
-  return !model_.plans().planReview().has_value();
+  return !model().plans().planReview().has_value();
 }
 
 QString PlanReviewViewModel::loadingText() const {
-  return planLoadingText(model_.plans().planLoading());
+  return planLoadingText(model().plans().planLoading());
 }
 
 QString PlanReviewViewModel::sectionTitle() const {
-  const auto& review = model_.plans().planReview();
+  const auto& review = model().plans().planReview();
   return review ? planSectionTitle(review->plan, now()) : QString();
 }
 
 double PlanReviewViewModel::total() const {
-  const auto& review = model_.plans().planReview();
+  const auto& review = model().plans().planReview();
   return review ? static_cast<double>(planTotal(review->reconciled, review->ticked)) : 0;
 }
 
 bool PlanReviewViewModel::approveEnabled() const {
-  const auto& review = model_.plans().planReview();
+  const auto& review = model().plans().planReview();
   return review && planApproveEnabled(review->ticked);
 }
 
 void PlanReviewViewModel::toggle(const QString& itemId) {
-  auto review = model_.plans().planReview();
+  auto review = model().plans().planReview();
   if (!review) return;
   review->ticked = togglePlanTick(std::move(review->ticked), itemId.toStdString());
-  model_.plans().setPlanReview(std::move(review));
+  model().plans().setPlanReview(std::move(review));
 }
 
 void PlanReviewViewModel::decline() {
-  if (model_.plans().planReview()) model_.declinePlan();
+  if (model().plans().planReview()) model().declinePlan();
 }
 
 void PlanReviewViewModel::approve() {
-  if (approveEnabled()) model_.approvePlan();
+  if (approveEnabled()) model().approvePlan();
 }
 
 std::optional<Attribution> PlanReviewViewModel::whyAttribution(const QString& key) const {
-  const auto& review = model_.plans().planReview();
+  const auto& review = model().plans().planReview();
   if (!review) return std::nullopt;
   auto id = key.toStdString();
   for (const auto& entry : planRows(review->reconciled)) {
-    if (entry.item.id == id) return model_.attribution(entry.item, entry.recipe);
+    if (entry.item.id == id) return model().attribution(entry.item, entry.recipe);
   }
   return std::nullopt;
 }

@@ -1,4 +1,4 @@
-// The plan review sheet's adapter: the loading line while the plan is checked, then the
+// The plan review sheet's view model: the loading line while the plan is checked, then the
 // section title, the plan rows with their ticks, the rows left alone, the footer's total and
 // the two endings (decline, approve). The ticks live in the model's review; toggling stores
 // the whole review back. Lives as long as the sheet; main thread only.
@@ -11,34 +11,13 @@
 #include <vector>
 
 #include "Quillbay/base/record_list.h"
-#include "Quillbay/views/sheets/plan_review.h"
-#include "Quillbay/views/components/why_source.h"
+#include "Quillbay/views/components/why_rules.h"
+#include "Quillbay/views/page_view_model.h"
+#include "Quillbay/views/sheets/plan_review_rules.h"
 
 namespace quillbay {
 
-class AppModel;
-
-struct PlanItemRow {
-  QString id;
-  QString label;
-  QString chipKind;
-  QString attribution;
-  QString sizeText;
-  QString path;
-  bool ticked = false;
-
-  bool operator==(const PlanItemRow&) const = default;
-};
-
-struct PlanLeftAloneRow {
-  QString id;
-  QString label;
-  QString reason;
-
-  bool operator==(const PlanLeftAloneRow&) const = default;
-};
-
-class PlanReviewViewModel : public QObject, public WhySource {
+class PlanReviewViewModel : public quillbay::PageViewModel, public WhySource {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -50,8 +29,9 @@ class PlanReviewViewModel : public QObject, public WhySource {
   Q_PROPERTY(quillbay::RecordListModel* leftAlone READ leftAloneList CONSTANT)
 
  public:
-  explicit PlanReviewViewModel(QObject* parent = nullptr);
-  PlanReviewViewModel(AppModel& model, QObject* parent);
+  explicit PlanReviewViewModel(QObject* parent = nullptr)
+      : PlanReviewViewModel(AppModel::forQml(), parent) {}
+  explicit PlanReviewViewModel(AppModel& model, QObject* parent = nullptr);
 
   bool loading() const;
   QString loadingText() const;
@@ -78,7 +58,6 @@ class PlanReviewViewModel : public QObject, public WhySource {
   void rebuild();
   Date now() const;
 
-  AppModel& model_;
   std::vector<PlanItemRow> items_;
   std::vector<PlanLeftAloneRow> leftAlone_;
   RecordList<PlanItemRow> itemsList_;

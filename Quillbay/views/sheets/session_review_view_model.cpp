@@ -1,5 +1,6 @@
 #include "Quillbay/views/sheets/session_review_view_model.h"
 
+#include "Quillbay/base/qt_text.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/base/qt_text.h"
@@ -47,32 +48,28 @@ const RecordRoles<SessionDetailRow>& detailRoles() {
 
 }  // namespace
 
-SessionReviewViewModel::SessionReviewViewModel(QObject* parent)
-    : SessionReviewViewModel(AppModel::forQml(), parent) {}
-
 SessionReviewViewModel::SessionReviewViewModel(AppModel& model, QObject* parent)
-    : QObject(parent),
-      model_(model),
+    : PageViewModel(model, parent),
       cardsList_([this]() -> const std::vector<SessionCardRow>& { return cards_; }, cardRoles(),
                  this),
       rowsList_([this]() -> const std::vector<SessionDetailRow>& { return rows_; }, detailRoles(),
                 this) {
   auto update = [this] { reload(); };
-  connect(&model_.scan(), &ScanState::findingsChanged, this, update);
-  connect(&model_.sessions(), &SessionsState::straysChanged, this, update);
-  connect(&model_.sessions(), &SessionsState::sessionsChanged, this, update);
-  connect(&model_.sessions(), &SessionsState::liveProcessesChanged, this, update);
-  connect(&model_.sessions(), &SessionsState::projectIndexChanged, this, update);
+  connect(&model.scan(), &ScanState::findingsChanged, this, update);
+  connect(&model.sessions(), &SessionsState::straysChanged, this, update);
+  connect(&model.sessions(), &SessionsState::sessionsChanged, this, update);
+  connect(&model.sessions(), &SessionsState::liveProcessesChanged, this, update);
+  connect(&model.sessions(), &SessionsState::projectIndexChanged, this, update);
   reload();
 }
 
 Date SessionReviewViewModel::now() const {
-  if (auto* services = model_.services()) return services->now();
+  if (auto* services = model().services()) return services->now();
   return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
 }
 
 void SessionReviewViewModel::reload() {
-  reviews_ = model_.sessionReviews();
+  reviews_ = model().sessionReviews();
   rebuild();
 }
 
@@ -92,49 +89,11 @@ const SessionReview::Row* SessionReviewViewModel::row(const QString& rowId) cons
 }
 
 void SessionReviewViewModel::rebuild() {
-  Date at = now();
   const auto* shown = current();
-  std::vector<SessionCardRow> cards;
-  for (const auto& review : reviews_) {
-    SessionCardRow card;
-    card.id = qtText(review.id());
-    card.projectName = qtText(review.session.projectName());
-    card.running = review.session.isRunning();
-    card.toolLine = cardToolLine(review.session, at);
-    card.summary = cardSummary(review);
-    card.selected = shown && shown->id() == review.id();
-    cards.push_back(std::move(card));
-  }
-  assignList(cardsList_, cards_, std::move(cards));
-
-  std::vector<SessionDetailRow> rows;
-  if (shown) {
-    for (const auto& entry : shown->rows) {
-      auto look = sessionRowLook(entry);
-      SessionDetailRow row;
-      row.id = qtText(entry.id);
-      row.label = qtText(entry.label);
-      row.reason = qtText(entry.reason);
-      row.tickable = look.tickable;
-      row.ticked = choice_.ticked.count(entry.id) > 0;
-      row.markSymbol = look.markSymbol;
-      row.chipKind = look.chipKind;
-      row.chipText = look.chipText;
-      row.tileSymbol = look.tileSymbol;
-      row.opacity = look.opacity;
-      row.bytesText = look.bytesText.value_or(QString());
-      row.bytesPrimary = look.bytesPrimary;
-      row.itemWhy = look.itemWhy;
-      row.processWhy = look.processWhy;
-      if (entry.item && entry.item->url) row.path = qtText(entry.item->url->string());
-      if (entry.process) {
-        row.quitTitle = quitTitle(*entry.process);
-        row.quitMessage = commandPreview(entry.process->command);
-      }
-      rows.push_back(std::move(row));
-    }
-  }
-  assignList(rowsList_, rows_, std::move(rows));
+  assignList(cardsList_, cards_,
+             sessionCardRows(reviews_, shown ? std::optional(shown->id()) : std::nullopt, now()));
+  assignList(rowsList_, rows_,
+             shown ? sessionDetailRows(*shown, choice_.ticked) : std::vector<SessionDetailRow>{});
   emit changed();
 }
 
@@ -206,11 +165,11 @@ void SessionReviewViewModel::setTicked(const QStringList& value) {
 }
 
 void SessionReviewViewModel::focusOnAppear() {
-  reviews_ = model_.sessionReviews();
+  reviews_ = model().sessionReviews();
   // Each showing is a new sheet: nothing chosen, nothing ticked.
-  auto outcome = quillbay::focusOnAppear(reviews_, model_.sessions().sessionReviewFocus(), {});
+  auto outcome = quillbay::focusOnAppear(reviews_, model().sessions().sessionReviewFocus(), {});
   choice_ = std::move(outcome.choice);
-  if (outcome.clearFocus) model_.sessions().setSessionReviewFocus(std::nullopt);
+  if (outcome.clearFocus) model().sessions().setSessionReviewFocus(std::nullopt);
   rebuild();
 }
 
@@ -236,16 +195,16 @@ void SessionReviewViewModel::tidy() {
   const auto* review = current();
   if (!review || !quillbay::tidyEnabled(*review, choice_.ticked)) return;
   auto ids = tidyIDs(*review, choice_.ticked);
-  model_.tidySession(std::set<std::string>(ids.begin(), ids.end()));
+  model().tidySession(std::set<std::string>(ids.begin(), ids.end()));
 }
 
 void SessionReviewViewModel::quit(const QString& rowId) {
   const auto* entry = row(rowId);
-  if (entry && entry->process) model_.quit(*entry->process);
+  if (entry && entry->process) model().quit(*entry->process);
 }
 
 void SessionReviewViewModel::done() {
-  model_.sessions().setShowSessionReview(false);
+  model().sessions().setShowSessionReview(false);
 }
 
 std::optional<Attribution> SessionReviewViewModel::whyAttribution(const QString& key) const {
@@ -254,10 +213,10 @@ std::optional<Attribution> SessionReviewViewModel::whyAttribution(const QString&
   const auto* entry = row(key.mid(cut + 1));
   if (!entry) return std::nullopt;
   if (key.startsWith(QStringLiteral("item:")) && entry->item && entry->recipe) {
-    return model_.attribution(*entry->item, *entry->recipe);
+    return model().attribution(*entry->item, *entry->recipe);
   }
   if (key.startsWith(QStringLiteral("process:")) && entry->process) {
-    return model_.attribution(*entry->process);
+    return model().attribution(*entry->process);
   }
   return std::nullopt;
 }

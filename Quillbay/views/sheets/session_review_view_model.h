@@ -1,4 +1,4 @@
-// The session review sheet's adapter: the session cards, the chosen session's header, rows
+// The session review sheet's view model: the session cards, the chosen session's header, rows
 // and footer, the sheet's own choice and ticks, and the calls out (tidy, quit). The reviews
 // are built again by the model whenever the sessions, findings, strays or live processes
 // change. Lives as long as the sheet; main thread only.
@@ -13,47 +13,13 @@
 #include <vector>
 
 #include "Quillbay/base/record_list.h"
-#include "Quillbay/views/sheets/session_review_rows.h"
-#include "Quillbay/views/components/why_source.h"
+#include "Quillbay/views/components/why_rules.h"
+#include "Quillbay/views/page_view_model.h"
+#include "Quillbay/views/sheets/session_review_rules.h"
 
 namespace quillbay {
 
-class AppModel;
-
-struct SessionCardRow {
-  QString id;
-  QString projectName;
-  bool running = false;
-  QString toolLine;
-  QString summary;
-  bool selected = false;
-
-  bool operator==(const SessionCardRow&) const = default;
-};
-
-struct SessionDetailRow {
-  QString id;
-  QString label;
-  QString reason;
-  bool tickable = false;
-  bool ticked = false;
-  QString markSymbol;
-  QString chipKind;
-  QString chipText;
-  QString tileSymbol;
-  double opacity = 1;
-  QString bytesText;  // "" below 1 byte
-  bool bytesPrimary = false;
-  bool itemWhy = false;
-  bool processWhy = false;
-  QString path;
-  QString quitTitle;
-  QString quitMessage;
-
-  bool operator==(const SessionDetailRow&) const = default;
-};
-
-class SessionReviewViewModel : public QObject, public WhySource {
+class SessionReviewViewModel : public quillbay::PageViewModel, public WhySource {
   Q_OBJECT
   QML_ELEMENT
   // The sheet's own choice: the chosen session's id (null for none) and the ticked row ids.
@@ -72,8 +38,9 @@ class SessionReviewViewModel : public QObject, public WhySource {
   Q_PROPERTY(quillbay::RecordListModel* rows READ rowsList CONSTANT)
 
  public:
-  explicit SessionReviewViewModel(QObject* parent = nullptr);
-  SessionReviewViewModel(AppModel& model, QObject* parent);
+  explicit SessionReviewViewModel(QObject* parent = nullptr)
+      : SessionReviewViewModel(AppModel::forQml(), parent) {}
+  explicit SessionReviewViewModel(AppModel& model, QObject* parent = nullptr);
 
   QVariant chosen() const;
   void setChosen(const QVariant& value);
@@ -118,7 +85,6 @@ class SessionReviewViewModel : public QObject, public WhySource {
   const SessionReview::Row* row(const QString& rowId) const;
   Date now() const;
 
-  AppModel& model_;
   std::vector<SessionReview> reviews_;
   SessionChoice choice_;
   std::vector<SessionCardRow> cards_;

@@ -159,7 +159,7 @@ TEST_F(ModelFixture, WhyButtonWithoutPathLooksNothingUp) {
   ASSERT_TRUE(button.reveal());
   EXPECT_TRUE(button.open());
   EXPECT_FALSE(button.popover()->showsDivider());
-  EXPECT_EQ(button.popover()->inUse(), QStringLiteral("none"));
+  EXPECT_EQ(button.popover()->inUse(), WhyPopoverModel::Absent);
   button.setItemId(QStringLiteral("gone"));
   button.close();
   EXPECT_FALSE(button.reveal()) << "a row that is gone opens nothing";
@@ -177,15 +177,15 @@ TEST_F(ModelFixture, WhyButtonReopeningChecksAgainAndKeepsOnlyTheLatestAnswer) {
   button.setItemId(QStringLiteral("x"));
   button.setPath(QStringLiteral("/Users/demo/x"));
   ASSERT_TRUE(button.reveal());
-  EXPECT_EQ(button.popover()->inUse(), QStringLiteral("checking"));
+  EXPECT_EQ(button.popover()->inUse(), WhyPopoverModel::Checking);
   button.close();
   ASSERT_TRUE(button.reveal()) << "a second opening before the first answer";
-  ASSERT_TRUE(waitFor([&] { return button.popover()->inUse() != QStringLiteral("checking"); }));
-  EXPECT_EQ(button.popover()->inUse(), QStringLiteral("held"));
+  ASSERT_TRUE(waitFor([&] { return button.popover()->inUse() != WhyPopoverModel::Checking; }));
+  EXPECT_EQ(button.popover()->inUse(), WhyPopoverModel::Held);
   EXPECT_EQ(button.popover()->holderLines().size(), 1);
   button.close();
   ASSERT_TRUE(button.reveal());
-  EXPECT_EQ(button.popover()->inUse(), QStringLiteral("checking"))
+  EXPECT_EQ(button.popover()->inUse(), WhyPopoverModel::Checking)
       << "reopening checks again, whatever the last answer was";
 }
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "Quillbay/views/settings/settings_texts.h"
+#include "Quillbay/views/settings/settings_rules.h"
 #include "core/platform/atomic_file.h"
 #include "core/protection/protection_scanner.h"
 #include "tests/support/temp_home.h"

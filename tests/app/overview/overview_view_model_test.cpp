@@ -5,8 +5,8 @@
 #include <QSignalSpy>
 #include <memory>
 
-#include "Quillbay/views/components/ledger_layout.h"
-#include "Quillbay/views/components/ledger_strip_model.h"
+#include "Quillbay/views/components/ledger_strip_rules.h"
+#include "Quillbay/views/components/ledger_strip_view_model.h"
 #include "Quillbay/views/mnemonic_text.h"
 #include "Quillbay/views/view_text.h"
 #include "tests/app/support/finding_builders.h"
@@ -157,7 +157,7 @@ TEST_F(OverviewViewModelTest, AccessBannerShowsOnlyWithoutAccess) {
 
 TEST_F(OverviewViewModelTest, LedgerStripFollowsTheDiskGroupAndThePointer) {
   ASSERT_TRUE(testing::waitFor([&] { return model->disk().ledger().has_value(); }));
-  LedgerStripModel strip;
+  LedgerStripViewModel strip;
   strip.setDisk(&model->disk());
   strip.setStripWidth(600);
   ASSERT_TRUE(strip.hasLedger());

@@ -44,7 +44,7 @@ TestCase {
 
     function test_closingBeforeACleanGivesUpThePlanOnce(data) {
         var sheet = openSheet()
-        compare(sheet.view.face, "confirmation")
+        compare(sheet.view.face, CleanSheetViewModel.Confirmation)
         verify(sheet.closable)
         data.how(sheet)
         tryVerify(function() { return !sheet.visible })

@@ -91,6 +91,12 @@ TestCase {
         compare(page.query, "vl")
     }
 
+    function test_sheetNamesItsLeftoverStates() {
+        var sheet = createTemporaryObject(sheetComponent, this)
+        compare(findChild(sheet.contentItem, "leftoversLoadingText").text, "Looking for leftovers…")
+        compare(findChild(sheet.contentItem, "noLeftovers").text, "No leftovers found in your Library.")
+    }
+
     function test_sheetCancelCloses_data() {
         return [
             { tag: "Cancel", how: function(sheet) { mouseClick(findChild(sheet.contentItem, "cancelButton")) } },

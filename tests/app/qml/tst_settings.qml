@@ -55,6 +55,17 @@ TestCase {
                                           "Low space alert", "About", "Safety"])
     }
 
+    function test_fixedTextsNameTheComputer() {
+        var form = createTemporaryObject(formComponent, this)
+        compare(findChild(form, "loginToggle").text, "Open Quillbay at login")
+        compare(findChild(form, "loginCaption").text,
+                "Starts quietly in the tray — no window, no scan until you ask.")
+        compare(findChild(form, "aboutPromise").text,
+                "Works entirely on your computer — no network, no account, no analytics. Nothing "
+                + "about your files ever leaves it.")
+        compare(findChild(form, "recordedTitle").text, "Recorded sessions")
+    }
+
     function test_sliderLabelFollowsTheSetting() {
         var form = createTemporaryObject(formComponent, this)
         compare(findChild(form, "lowSpaceLabel").text, "Warn below 30 GB")
@@ -113,6 +124,26 @@ TestCase {
         compare(commands, ["\"/usr/lib/quillbay/quillbay-cli\" session start --tool claude-code",
                            "\"/usr/lib/quillbay/quillbay-cli\" session end --tool claude-code"])
         verify(!findChild(sheet, "unstableWarning").visible)
+    }
+
+    function test_sheetFixedTexts() {
+        var sheet = openSheet(true)
+        compare(findChild(sheet, "sheetTitle").text, "Connect Claude Code")
+        compare(sheet.Accessible.name, "Connect Claude Code")
+        compare(findChild(sheet, "introText").text,
+                "Quillbay will add these two hooks to **~/.claude/settings.json**. Everything else in "
+                + "the file stays; a dated backup is saved next to it first. Disconnect removes exactly "
+                + "these entries.")
+        compare(findChild(sheet, "storageNote").text,
+                "Each is added as { \"hooks\": [{ \"type\": \"command\", \"command\": … }] } to that "
+                + "event's list.")
+        compare(findChild(sheet, "privacyNote").text,
+                "The hooks run silently and never change what Claude Code does. They record the "
+                + "session id, folder, times, and which processes and temporary folders it used — on "
+                + "this computer only.")
+        compare(findChild(sheet, "unstableWarning").text,
+                "Install Quillbay first (cmake --install build) — the hooks point at this copy of "
+                + "quillbay-cli, which may move.")
     }
 
     function test_returnAddsOnlyWhenStable_data() {

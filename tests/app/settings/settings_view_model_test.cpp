@@ -1,4 +1,4 @@
-// The settings form's adapters on a temporary home: the login item's autostart entry, the
+// The settings form's view models on a temporary home: the login item's autostart entry, the
 // "Coding sessions" section connecting and disconnecting Claude Code, and the connect
 // sheet's preview.
 #include "Quillbay/views/settings/settings_view_model.h"
@@ -12,8 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "Quillbay/views/sheets/connect_sheet_model.h"
-#include "Quillbay/views/settings/session_settings_model.h"
+#include "Quillbay/views/settings/session_settings_view_model.h"
 #include "core/platform/launch_args.h"
 #include "core/sessions/claude_hooks.h"
 #include "tests/support/temp_home.h"
@@ -103,7 +102,7 @@ TEST_F(SettingsViewModelTest, ConnectingTwiceKeepsOneHookPerEventAndTheOtherKeys
   home.file("~/.claude/settings.json",
             R"({"model": "opus", "hooks": {"SessionStart": [{"hooks": [{"type": "command",
                "command": "echo hi"}]}]}})");
-  SessionSettingsModel section;
+  SessionSettingsViewModel section;
   section.setToolPath("/opt/quillbay/bin/quillbay-cli", true);
   EXPECT_FALSE(section.connected());
   EXPECT_EQ(section.button(), "Connect Claude Code…");
@@ -153,7 +152,7 @@ TEST_F(SettingsViewModelTest, UnreadableSettingsAreReportedAndLeftAlone) {
     } else {
       caseHome.file("~/.claude/settings.json", c.contents);
     }
-    SessionSettingsModel section;
+    SessionSettingsViewModel section;
     section.setToolPath("/usr/bin/quillbay-cli", true);
     section.connectClaude();
     EXPECT_FALSE(section.connected());
@@ -171,7 +170,7 @@ TEST_F(SettingsViewModelTest, UnreadableSettingsAreReportedAndLeftAlone) {
 }
 
 TEST_F(SettingsViewModelTest, AToolThatMayMoveIsNeverHookedUp) {
-  SessionSettingsModel section;
+  SessionSettingsViewModel section;
   section.setToolPath("/tmp/quillbay/quillbay-cli", false);
   section.connectClaude();
   EXPECT_FALSE(fs::exists(home.home() / ".claude"));
@@ -186,9 +185,9 @@ TEST_F(SettingsViewModelTest, DemoAndHarnessRunsNeverTouchClaudeSettings) {
   for (const Case& c : {Case{{"--demo"}, true}, Case{{"--snapshots", "/tmp/shots"}, false}}) {
     SCOPED_TRACE(c.args.front());
     launchWith(c.args);
-    SessionSettingsModel section;
+    SessionSettingsViewModel section;
     section.setToolPath("/usr/bin/quillbay-cli", true);
-    EXPECT_TRUE(SessionSettingsModel::isDemoRun());
+    EXPECT_TRUE(SessionSettingsViewModel::isDemoRun());
     EXPECT_EQ(section.connected(), c.connected);
     EXPECT_FALSE(section.buttonEnabled());
     section.connectClaude();
@@ -199,33 +198,11 @@ TEST_F(SettingsViewModelTest, DemoAndHarnessRunsNeverTouchClaudeSettings) {
 }
 
 TEST_F(SettingsViewModelTest, RecordedSessionsAreCounted) {
-  SessionSettingsModel empty;
+  SessionSettingsViewModel empty;
   EXPECT_EQ(empty.recorded(), 0);
   launchWith({"--demo"});
-  SessionSettingsModel demo;
+  SessionSettingsViewModel demo;
   EXPECT_GT(demo.recorded(), 0);
-}
-
-TEST_F(SettingsViewModelTest, ConnectSheetPreviewsBothHooksForItsTool) {
-  ConnectSheetModel sheet;
-  sheet.setCli("/usr/lib/quillbay/quillbay-cli");
-  sheet.setStable(true);
-  auto* hooks = sheet.hookList();
-  ASSERT_EQ(hooks->count(), 2);
-  const auto roles = hooks->roleNames();
-  auto text = [&](int row, const char* name) {
-    return hooks->data(hooks->index(row), roles.key(name)).toString();
-  };
-  EXPECT_EQ(text(0, "title"), "hooks › SessionStart runs");
-  EXPECT_EQ(text(0, "command"),
-            "\"/usr/lib/quillbay/quillbay-cli\" session start --tool claude-code");
-  EXPECT_EQ(text(1, "title"), "hooks › SessionEnd runs");
-  EXPECT_TRUE(sheet.addEnabled());
-  EXPECT_FALSE(sheet.showsWarning());
-
-  sheet.setStable(false);
-  EXPECT_FALSE(sheet.addEnabled());
-  EXPECT_TRUE(sheet.showsWarning());
 }
 
 }  // namespace

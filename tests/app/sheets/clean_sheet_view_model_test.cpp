@@ -21,17 +21,18 @@ TEST_F(CleanSheetViewModelTest, TheFaceFollowsTheCleanPhase) {
   QSignalSpy phase(&sheet, &CleanSheetViewModel::phaseChanged);
   struct Case {
     Phase phase;
-    const char* face;
+    CleanSheetViewModel::Face face;
     bool running;
     const char* percent;
     const char* label;
   };
   const Case cases[] = {
-      {Phase::idle(), "confirmation", false, "", ""},
-      {Phase::running(0.423, "Measuring what was freed"), "cleaning", true, "42%",
-       "Measuring what was freed"},
-      {Phase::running(std::nullopt, "Starting"), "cleaning", true, "", "Starting"},
-      {Phase::done(services.now()), "result", false, "", ""},
+      {Phase::idle(), CleanSheetViewModel::Confirmation, false, "", ""},
+      {Phase::running(0.423, "Measuring what was freed"), CleanSheetViewModel::Cleaning, true,
+       "42%", "Measuring what was freed"},
+      {Phase::running(std::nullopt, "Starting"), CleanSheetViewModel::Cleaning, true, "",
+       "Starting"},
+      {Phase::done(services.now()), CleanSheetViewModel::Result, false, "", ""},
   };
   for (const auto& c : cases) {
     model->clean().setCleanPhase(c.phase);

@@ -133,10 +133,10 @@ TEST(SunburstArcs, ChildrenAboveTheCutOffsGetArcs) {
 }
 
 TEST(SunburstArcs, SkippedArcsStillMoveTheAngleOnAndUseTheirColour) {
-  const SpaceNode node =
-      folder("/h", 1000,
-             {folder("/h/a", 500, {folder("/h/a/tiny", 0), folder("/h/a/g", 250)}),
-              folder("/h/none", 0), folder("/h/b", 250)});
+  const SpaceNode node = folder(
+      "/h", 1000,
+      {folder("/h/a", 500, {folder("/h/a/tiny", 0), folder("/h/a/g", 250)}),
+       folder("/h/none", 0), folder("/h/b", 250)});
   const auto arcs = SunburstLayout::layOut(node);
   ASSERT_EQ(paths(arcs), (std::vector<std::string>{"/h/a", "/h/a/g", "/h/b"}));
   EXPECT_DOUBLE_EQ(arcs[0].start, 0);
@@ -151,11 +151,11 @@ TEST(SunburstArcs, SkippedArcsStillMoveTheAngleOnAndUseTheirColour) {
   EXPECT_DOUBLE_EQ(arcs[2].end, 1.5 * kPi);
   EXPECT_EQ(sunburstColor(arcs[2].colorIndex), sunburstColor(10));
 
-  const SpaceNode carried =
-      folder("/h", 1'000'000'000,
-             {folder("/h/tiny", 600'000),
-              folder("/h/next", 500'000'000,
-                     {folder("/h/next/small", 900'000), folder("/h/next/g", 250'000'000)})});
+  const SpaceNode carried = folder(
+      "/h", 1'000'000'000,
+      {folder("/h/tiny", 600'000), folder("/h/next", 500'000'000,
+                                                    {folder("/h/next/small", 900'000),
+                                                     folder("/h/next/g", 250'000'000)})});
   const auto moved = SunburstLayout::layOut(carried);
   ASSERT_EQ(paths(moved), (std::vector<std::string>{"/h/next", "/h/next/g"}));
   const double tiny = 600'000.0 / 1e9 * 2 * kPi;
@@ -184,9 +184,10 @@ TEST(SunburstRings, RadiiFollowTheSmallerSide) {
 
 SunburstLayout threeChildren() {
   return SunburstLayout::of(
-      folder("/h", 1000,
-             {folder("/h/a", 500, {folder("/h/a/g", 500, {folder("/h/a/g/x", 100)})}),
-              folder("/h/b", 250), folder("/h/c", 250)}),
+      folder(
+          "/h", 1000,
+          {folder("/h/a", 500, {folder("/h/a/g", 500, {folder("/h/a/g/x", 100)})}),
+           folder("/h/b", 250), folder("/h/c", 250)}),
       kChart);
 }
 
@@ -388,9 +389,10 @@ TEST(SunburstItem, TapsAndHoverGoThroughTheLayout) {
   SunburstItem item;
   item.setSize(kChart);
   item.setHome("/h");
-  item.setNode(folder("/h", 1000,
-                      {folder("/h/a", 500, {folder("/h/a/g", 500, {folder("/h/a/g/x", 100)})}),
-                       folder("/h/b", 250), folder("/h/c", 250)}));
+  item.setNode(folder(
+      "/h", 1000,
+      {folder("/h/a", 500, {folder("/h/a/g", 500, {folder("/h/a/g/x", 100)})}),
+       folder("/h/b", 250), folder("/h/c", 250)}));
   EXPECT_EQ(item.accessibleName().toStdString(), "h, " + ByteFormat::string(1000));
   EXPECT_DOUBLE_EQ(item.innerRadius(), 34);
   EXPECT_EQ(item.pathAt(at(85, 1).x(), at(85, 1).y()).toStdString(), "/h/a/g");

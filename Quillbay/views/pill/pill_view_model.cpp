@@ -1,0 +1,152 @@
+#include "Quillbay/views/pill/pill_view_model.h"
+
+#include <QLocale>
+
+#include "Quillbay/base/launch_options.h"
+#include "Quillbay/model/activity_log.h"
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/views/date_text.h"
+#include "Quillbay/views/history/history_rules.h"
+#include "core/platform/clock.h"
+
+namespace quillbay {
+namespace {
+
+RecordRoles<IslandButton> buttonRoles() {
+  return {{"title", [](const IslandButton& b) { return QVariant(b.title); }},
+          {"primary", [](const IslandButton& b) { return QVariant(b.primary); }},
+          {"act", [](const IslandButton& b) { return QVariant(static_cast<int>(b.action)); }}};
+}
+
+}  // namespace
+
+PillViewModel::PillViewModel(AppModel& model, QObject* parent)
+    : PageViewModel(model, parent),
+      buttonList_([this]() -> const std::vector<IslandButton>& { return buttons_; }, buttonRoles(),
+                  this) {
+  auto again = [this] { refresh(); };
+  connect(&model.pill(), &PillState::islandChanged, this, again);
+  connect(&model.disk(), &DiskState::volumeChanged, this, again);
+  connect(&model.scan(), &ScanState::findingsChanged, this, again);
+  connect(&model.scan(), &ScanState::scanPhaseChanged, this, again);
+  if (ActivityLog* log = model.log()) connect(log, &ActivityLog::entriesChanged, this, again);
+  refresh();
+}
+
+void PillViewModel::refresh() {
+  IslandViewState next{model().pill().island(), model().disk().volume(), model().scan().safeBytes(),
+                       !model().scan().findings().empty(), model().scan().scanPhase()};
+  auto nextButtons = islandButtons(next);
+  state_ = std::move(next);
+  if (nextButtons != buttons_) {
+    buttonList_.beginReplace();
+    buttons_ = std::move(nextButtons);
+    buttonList_.endReplace();
+  }
+  emit changed();
+}
+
+double PillViewModel::contentWidth() const {
+  return islandContentWidth(state_.activity.kind);
+}
+
+double PillViewModel::collapsedWidth() const {
+  return islandCollapsedSize(geometry_, state_.activity.kind).width();
+}
+
+double PillViewModel::expandedWidth() const {
+  return islandExpandedSize(geometry_).width();
+}
+
+double PillViewModel::expandedHeight() const {
+  return islandExpandedSize(geometry_).height();
+}
+
+QString PillViewModel::trailingText() const {
+  return islandTrailingText(state_.activity, state_.volume);
+}
+
+PillViewModel::Tone PillViewModel::trailingTone() const {
+  return static_cast<Tone>(islandTrailingTone(state_.activity.kind));
+}
+
+QString PillViewModel::headline() const {
+  return islandHeadline(state_);
+}
+
+QString PillViewModel::headerBytes() const {
+  return islandHeaderBytes(state_.activity);
+}
+
+QString PillViewModel::restingLine() const {
+  return islandRestingLine(state_, platform::systemClock().now());
+}
+
+QVariant PillViewModel::ringFraction() const {
+  auto fraction = islandRingFraction(state_.activity);
+  return fraction ? QVariant(*fraction) : QVariant();
+}
+
+double PillViewModel::progressValue() const {
+  return islandProgressBar(state_.activity).value;
+}
+
+double PillViewModel::progressOpacity() const {
+  return islandProgressBar(state_.activity).opacity;
+}
+
+int PillViewModel::recentCount() const {
+  const ActivityLog* log = model().log();
+  return islandRecentCount(state_.activity, log ? static_cast<int>(log->entries().size()) : 0);
+}
+
+RecordListModel* PillViewModel::entries() const {
+  ActivityLog* log = model().log();
+  return log ? log->entriesList() : nullptr;
+}
+
+double PillViewModel::springResponse() {
+  return launchOptions().slowmo ? 1.5 : 0.32;
+}
+
+void PillViewModel::setGeometry(const IslandGeometry& geometry) {
+  if (geometry == geometry_) return;
+  geometry_ = geometry;
+  emit geometryChanged();
+  emit changed();
+}
+
+void PillViewModel::setExpanded(bool expanded) {
+  if (expanded == expanded_) return;
+  expanded_ = expanded;
+  emit expandedChanged();
+}
+
+void PillViewModel::trigger(int action) {
+  switch (static_cast<IslandButton::Action>(action)) {
+    case IslandButton::Action::tidy:
+      // The same steps as the Tidy Safe Items command; nothing while something runs.
+      model().quickClean();
+      break;
+    case IslandButton::Action::scan:
+      model().startScan();
+      break;
+    case IslandButton::Action::open:
+      model().showMainWindow(Page::overview);
+      model().snoozeIsland();
+      break;
+    case IslandButton::Action::dismiss:
+      model().snoozeIsland();
+      break;
+  }
+}
+
+QString PillViewModel::entrySymbol(int kind) const {
+  return activitySymbol(static_cast<ActivityEntry::Kind>(kind));
+}
+
+QString PillViewModel::entryTime(const QDateTime& date) const {
+  return timeText(date.toLocalTime().time());
+}
+
+}  // namespace quillbay

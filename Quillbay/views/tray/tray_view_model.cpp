@@ -1,0 +1,130 @@
+#include "Quillbay/views/tray/tray_view_model.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QWindow>
+#include <algorithm>
+
+#include "Quillbay/model/activity_log.h"
+#include "Quillbay/model/app_model.h"
+#include "Quillbay/views/date_text.h"
+#include "Quillbay/views/history/history_rules.h"
+#include "core/platform/clock.h"
+
+namespace quillbay {
+namespace {
+
+RecordRoles<StatusRow> rowRoles() {
+  return {{"text", [](const StatusRow& r) { return QVariant(r.text); }},
+          {"symbol", [](const StatusRow& r) { return QVariant(r.symbol); }},
+          {"amber", [](const StatusRow& r) { return QVariant(r.amber); }}};
+}
+
+}  // namespace
+
+TrayViewModel::TrayViewModel(AppModel& model, QObject* parent)
+    : PageViewModel(model, parent),
+      rowList_([this]() -> const std::vector<StatusRow>& { return rows_; }, rowRoles(), this) {
+  auto again = [this] { refresh(); };
+  connect(&model.disk(), &DiskState::volumeChanged, this, again);
+  connect(&model.disk(), &DiskState::forecastChanged, this, again);
+  connect(&model.scan(), &ScanState::findingsChanged, this, again);
+  connect(&model.clean(), &CleanState::lastReportChanged, this, again);
+  connect(&model.protection(), &ProtectionState::securityChanged, this, again);
+  connect(&model, &AppModel::busyChanged, this, again);
+  if (ActivityLog* log = model.log()) connect(log, &ActivityLog::entriesChanged, this, again);
+  refresh();
+}
+
+void TrayViewModel::refresh() {
+  StatusPanelState next;
+  next.volume = model().disk().volume();
+  next.forecast = model().disk().forecast();
+  next.safeBytes = model().scan().safeBytes();
+  if (const auto& report = model().clean().lastReport()) {
+    next.lastReport = PanelClean{report->date, report->verified};
+  }
+  next.flaggedSecurity = static_cast<int>(model().protection().flaggedSecurity().size());
+  next.hasFindings = !model().scan().findings().empty();
+  next.busy = model().isBusy();
+  auto nextRows = statusRows(next, platform::systemClock().now());
+  state_ = std::move(next);
+  if (nextRows != rows_) {
+    rowList_.beginReplace();
+    rows_ = std::move(nextRows);
+    rowList_.endReplace();
+  }
+  emit changed();
+}
+
+void TrayViewModel::setShown(bool shown) {
+  if (shown == minutes_.active()) return;
+  minutes_.setActive(shown);
+  emit shownChanged();
+}
+
+double TrayViewModel::totalBytes() const {
+  return state_.volume ? static_cast<double>(state_.volume->total) : 0;
+}
+
+double TrayViewModel::freeBytes() const {
+  return state_.volume ? static_cast<double>(state_.volume->free) : 0;
+}
+
+double TrayViewModel::importantBytes() const {
+  return state_.volume ? static_cast<double>(state_.volume->availableForImportant) : 0;
+}
+
+bool TrayViewModel::foxHappy() const {
+  return panelFoxHappy(state_, platform::systemClock().now());
+}
+
+int TrayViewModel::activityCount() const {
+  const ActivityLog* log = model().log();
+  return log ? std::min(kPanelActivityRows, static_cast<int>(log->entries().size())) : 0;
+}
+
+RecordListModel* TrayViewModel::entries() const {
+  ActivityLog* log = model().log();
+  return log ? log->entriesList() : nullptr;
+}
+
+void TrayViewModel::tidy() {
+  if (model().isBusy()) return;
+  emit done();
+  model().quickClean();
+}
+
+void TrayViewModel::openMainWindow() {
+  emit done();
+  model().showMainWindow();
+}
+
+void TrayViewModel::openSettings() {
+  emit done();
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->title() != QLatin1String("Quillbay Settings")) continue;
+    // The window centres itself on the main window before it shows.
+    QMetaObject::invokeMethod(window, "open");
+    return;
+  }
+}
+
+void TrayViewModel::quit() {
+  QCoreApplication::quit();
+}
+
+QString TrayViewModel::entrySymbol(int kind) const {
+  return activitySymbol(static_cast<ActivityEntry::Kind>(kind));
+}
+
+bool TrayViewModel::entryIsWarning(int kind) const {
+  return activityIsWarning(static_cast<ActivityEntry::Kind>(kind));
+}
+
+QString TrayViewModel::entryTime(const QDateTime& date) const {
+  return timeText(date.toLocalTime().time());
+}
+
+}  // namespace quillbay
