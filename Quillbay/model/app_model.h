@@ -20,6 +20,7 @@
 #include "Quillbay/model/clean_review.h"
 #include "Quillbay/model/clean_run.h"
 #include "Quillbay/model/clean_state.h"
+#include "Quillbay/model/core_services.h"
 #include "Quillbay/model/disk_monitor.h"
 #include "Quillbay/model/disk_state.h"
 #include "Quillbay/model/duplicates_state.h"
@@ -44,7 +45,6 @@
 namespace quillbay {
 
 class ActivityLog;
-class CoreServices;
 class HistoryStore;
 class ISoundFX;
 
@@ -106,12 +106,13 @@ class AppModel : public QObject {
 
   // --- start-up ---------------------------------------------------------------------
   // Brings a fresh model to its first usable state: settings, volume reading, welcome,
-  // the stores on the chosen data folder, stored history, demo data, disk state and
+  // the stores on the chosen data folder, stored history, the services' sample, disk state and
   // ledger, the pill's rest state and the 60-second disk monitor. Runs once; the services
   // and the sound player must outlive the model.
   void start(CoreServices& services, ISoundFX& sound);
-  // Whether the first-run welcome shows, from the launch arguments and the user defaults.
-  static bool shouldShowWelcome();
+  // Whether the first-run welcome shows, from the launch arguments and the user defaults;
+  // over the services' sample (the demo's) only when asked for.
+  static bool shouldShowWelcome(bool sample);
   // showWelcome = false.
   Q_INVOKABLE void dismissWelcome();
 
@@ -260,10 +261,6 @@ class AppModel : public QObject {
   // --- demo mode ----------------------------------------------------------------------
   // "--demo" among the launch arguments.
   static bool isDemo();
-  // The demo's private folder (DataFolder::demoFolder).
-  static std::filesystem::path demoFolder();
-  // Fills the model from the demo data set.
-  void loadDemoData();
   // Logs and flashes the note of a removal demo mode only pretended.
   void logDemo(const std::string& what);
 
@@ -316,6 +313,9 @@ class AppModel : public QObject {
   void clearedProgressChanged();
 
  private:
+  // The start values of the services' sample: shown home, volume, forecast, reports, ledger.
+  void showSample(CoreServices::Sample sample);
+
   NavigationState* navigationGroup() { return &navigation_; }
   DiskState* diskGroup() { return &disk_; }
   ScanState* scanGroup() { return &scan_; }

@@ -4,6 +4,7 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/async.h"
 #include "Quillbay/model/core_services.h"
+#include "Quillbay/model/service_work.h"
 #include "Quillbay/model/sound_fx.h"
 #include "core/clean/plan_recheck.h"
 #include "core/disk/history_store.h"
@@ -13,7 +14,6 @@ namespace quillbay {
 
 namespace {
 
-constexpr double kDemoCleanSeconds = 1.8;
 constexpr double kClearedScale = 200'000'000'000.0;
 
 struct CleanReportStep {
@@ -24,7 +24,7 @@ struct CleanReportStep {
 // What a clean's work hands back: the report, the selections it really cleaned and, for an
 // approved plan, the last check against the disk.
 struct CleanOutcome {
-  CleanReport report;
+  CoreServices::CleanRemoval removal;
   std::vector<CleanSelection> cleaned;
   std::optional<PlanRecheck> recheck;
 };
@@ -43,16 +43,11 @@ std::string plural(std::size_t count, const std::string& word) {
 
 }  // namespace
 
-CleanRun::~CleanRun() {
-  if (demoTimer_) Scheduler::main().cancel(demoTimer_);
-}
-
 void CleanRun::clean() {
   auto& clean = model_.clean();
   if (clean.cleanPhase().isRunning()) return;
   auto selections = clean.pendingSelections();
   auto artifacts = clean.pendingArtifacts();
-  if (AppModel::isDemo()) return demoClean(std::move(selections), std::move(artifacts));
   // What is about to be cleaned never counts as kept: a plan's items need no tick.
   auto keep = untickedPaths();
   for (const auto& selection : selections) {
@@ -66,8 +61,8 @@ void CleanRun::clean() {
   clean.setCleanPhase(Phase::running(0.0, "Starting"));
   model_.refreshIsland();
   auto* services = model_.services();
-  Async::runWithProgress<CleanReportStep>(
-      &model_,
+  ServiceWork::run<CleanReportStep>(
+      &model_, services->actedPause(CoreServices::Work::clean),
       [services, selections, artifacts, keep,
        check](const std::function<void(CleanReportStep)>& report) {
         auto progress = [&report](const std::string& label, double fraction) {
@@ -76,7 +71,7 @@ void CleanRun::clean() {
         CleanOutcome outcome;
         outcome.cleaned = selections;
         if (!artifacts.empty()) {
-          outcome.report = services->removeArtifacts(artifacts, progress);
+          outcome.removal = services->removeArtifacts(artifacts, progress);
         } else if (check) {
           PlanRecheck recheck = recheckPlan(check->plan, services->rescanRecipes(check->recipes),
                                             check->approved);
@@ -87,11 +82,11 @@ void CleanRun::clean() {
               if (item.url) planKeep.erase(item.url->string());
             }
           }
-          outcome.report = services->cleanSelections(recheck.selections, planKeep, progress);
+          outcome.removal = services->cleanSelections(recheck.selections, planKeep, progress);
           outcome.cleaned = recheck.selections;
           outcome.recheck = std::move(recheck);
         } else {
-          outcome.report = services->cleanSelections(selections, keep, progress);
+          outcome.removal = services->cleanSelections(selections, keep, progress);
         }
         return outcome;
       },
@@ -101,7 +96,7 @@ void CleanRun::clean() {
       },
       [this, artifacts](CleanOutcome outcome) {
         if (outcome.recheck) model_.notePlanRecheck(*outcome.recheck);
-        finishClean(outcome.report, outcome.cleaned, artifacts);
+        finishClean(outcome.removal, outcome.cleaned, artifacts);
       });
 }
 
@@ -116,10 +111,15 @@ std::set<std::string> CleanRun::untickedPaths() const {
   return keep;
 }
 
-void CleanRun::finishClean(const CleanReport& report, const std::vector<CleanSelection>& selections,
+void CleanRun::finishClean(const CoreServices::CleanRemoval& removal,
+                           const std::vector<CleanSelection>& selections,
                            const std::vector<Artifact>& artifacts) {
+  const auto& report = removal.outcome;
   auto& clean = model_.clean();
-  if (auto* store = model_.store()) store->appendCleanupReport(report);
+  // A clean only acted out leaves the history store as it was.
+  if (auto* store = model_.store(); store && !removal.simulated) {
+    store->appendCleanupReport(report);
+  }
   auto reports = clean.reports();
   reports.insert(reports.begin(), report);
   clean.setReports(std::move(reports));
@@ -152,6 +152,12 @@ void CleanRun::finishClean(const CleanReport& report, const std::vector<CleanSel
   for (const auto& path : cleanedFolders) ticked.erase(path);
   clean.setArtifactSelectionAlways(std::move(ticked));
 
+  if (removal.simulated) {
+    play(model_, ISoundFX::CleanDone{});
+    log(model_, ActivityEntry::Kind::clean, *removal.simulated + " (nothing on disk changed)");
+    model_.flash(IslandActivity::finished("Cleared", report.estimated, true), 6);
+    return;
+  }
   play(model_, report.estimated > kBigClean ? ISoundFX::Effect{ISoundFX::BigCleanDone{}}
                                             : ISoundFX::Effect{ISoundFX::CleanDone{}});
   std::string line = "Cleaned " + plural(report.lines.size(), "group") + " \u2014 " +
@@ -190,69 +196,6 @@ double CleanRun::clearedProgress() const {
   for (const auto& report : model_.clean().reports())
     total += static_cast<double>(report.estimated);
   return std::min(total / kClearedScale, 1.0);
-}
-
-void CleanRun::demoClean(std::vector<CleanSelection> selections, std::vector<Artifact> artifacts) {
-  std::int64_t estimated = 0, trashBytes = 0;
-  for (const auto& selection : selections) {
-    for (const auto& item : selection.items) {
-      estimated += item.bytes;
-      if (selection.recipe.method == RemovalMethod::trash) trashBytes += item.bytes;
-    }
-  }
-  for (const auto& artifact : artifacts) estimated += artifact.bytes;
-  model_.clean().setCleanPhase(Phase::running(0.5, "Demo \u2014 pretending to clean"));
-  if (demoTimer_) Scheduler::main().cancel(demoTimer_);
-  demoTimer_ = Scheduler::main().after(kDemoCleanSeconds, [this, selections, artifacts, estimated,
-                                                           trashBytes] {
-    demoTimer_ = 0;
-    auto now = model_.services()->now();
-    CleanReport report;
-    report.date = now;
-    for (const auto& selection : selections) {
-      CleanReport::Line line{selection.recipe.title, 0, static_cast<int>(selection.items.size()),
-                             0};
-      for (const auto& item : selection.items) line.estimated += item.bytes;
-      report.lines.push_back(std::move(line));
-    }
-    report.estimated = estimated;
-    report.verified = static_cast<std::int64_t>(static_cast<double>(estimated - trashBytes) * 0.96);
-    report.movedToTrash = trashBytes;
-    report.duration = kDemoCleanSeconds;
-    auto& clean = model_.clean();
-    auto reports = clean.reports();
-    reports.insert(reports.begin(), report);
-    clean.setReports(std::move(reports));
-    clean.setLastReport(report);
-    clean.setCleanPhase(Phase::done(now));
-    model_.writeCleanedReceipt(report);
-
-    std::set<std::string> gone;
-    for (const auto& selection : selections) {
-      for (const auto& item : selection.items) gone.insert(item.id);
-    }
-    std::vector<Finding> rebuilt;
-    for (const auto& finding : model_.scan().findings()) {
-      std::vector<FindingItem> items;
-      for (const auto& item : finding.items) {
-        if (!gone.count(item.id)) items.push_back(item);
-      }
-      if (items.empty() && finding.kept.empty()) continue;
-      rebuilt.emplace_back(finding.recipe, std::move(items), std::vector<RunningGuard>{},
-                           std::nullopt, std::nullopt, finding.kept);
-    }
-    model_.scan().setFindings(std::move(rebuilt));
-    auto left = model_.scan().artifacts();
-    std::erase_if(left, [&](const Artifact& artifact) {
-      return std::any_of(artifacts.begin(), artifacts.end(),
-                         [&](const Artifact& pending) { return pending.path == artifact.path; });
-    });
-    model_.scan().setArtifacts(std::move(left));
-    play(model_, ISoundFX::CleanDone{});
-    log(model_, ActivityEntry::Kind::clean,
-        "Demo clean \u2014 " + ByteFormat::string(estimated) + " (nothing on disk changed)");
-    model_.flash(IslandActivity::finished("Cleared", estimated, true), 6);
-  });
 }
 
 }  // namespace quillbay

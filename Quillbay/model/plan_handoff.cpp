@@ -7,6 +7,7 @@
 #include "Quillbay/model/async.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/data_folder.h"
+#include "Quillbay/model/service_work.h"
 #include "core/platform/file_name.h"
 #include "core/scan/catalog.h"
 #include "core/sessions/plan_receipt.h"
@@ -118,14 +119,10 @@ void PlanHandoff::reviewPlan(CleanPlan plan) {
     model_.plans().setPlanReview(PlanReview{plan, std::move(reconciled), std::move(ticked)});
     model_.plans().setPlanLoading(std::nullopt);
   };
-  if (AppModel::isDemo()) {
-    auto findings = model_.scan().findings();
-    Scheduler::main().after(0, [land, findings] { land(findings); });
-    return;
-  }
   auto* services = model_.services();
-  Async::run(
-      &model_, [services, recipes] { return services->rescanRecipes(recipes); }, land);
+  ServiceWork::run(
+      &model_, services->actedPause(CoreServices::Work::rescan),
+      [services, recipes] { return services->rescanRecipes(recipes); }, land);
 }
 
 void PlanHandoff::declineReplaced(const std::string& newId) {

@@ -39,7 +39,7 @@ std::function<bool()> readOf(const std::shared_ptr<StopFlag>& flag) {
 void ScanRun::scanCleanup() {
   auto& scan = model_.scan();
   if (scan.scanPhase().isRunning()) return;
-  if (AppModel::isDemo()) return demoCleanup();
+  if (auto acted = model_.services()->actedScan()) return actCleanup(std::move(*acted));
   scan.setScanPhase(Phase::running(0.0, "Looking for caches"));
   model_.refreshIsland();
   auto flag = scan.stopFlag();
@@ -85,7 +85,7 @@ void ScanRun::scanCleanup() {
 void ScanRun::scanArtifacts() {
   auto& scan = model_.scan();
   if (scan.artifactPhase().isRunning()) return;
-  if (AppModel::isDemo()) return demoArtifacts();
+  if (auto acted = model_.services()->actedScan()) return actArtifacts(std::move(*acted));
   scan.setArtifactPhase(Phase::running(std::nullopt, "Looking through your projects"));
   auto roots = model_.settings().projectRoots();
   auto flag = scan.stopFlag();
@@ -122,7 +122,7 @@ void ScanRun::scanArtifacts() {
 void ScanRun::scanDeep() {
   auto& scan = model_.scan();
   if (scan.deepPhase().isRunning()) return;
-  if (AppModel::isDemo()) return demoDeep();
+  if (auto acted = model_.services()->actedScan()) return actDeep(std::move(*acted));
   scan.setDeepPhase(Phase::running(0.0, "Measuring your home folder"));
   scan.setDeepFraction(0);
   auto expected = std::max<std::int64_t>(expectedHomeBytes(), 1);
@@ -204,7 +204,7 @@ void ScanRun::measureLedgerInputs() {
 void ScanRun::scanProtection() {
   auto& protection = model_.protection();
   if (protection.protectionPhase().isRunning()) return;
-  if (AppModel::isDemo()) return demoProtection();
+  if (auto acted = model_.services()->actedScan()) return actProtection(std::move(*acted));
   protection.setProtectionPhase(
       Phase::running(std::nullopt, "Checking startup items, extensions and apps"));
   auto flag = model_.scan().stopFlag();

@@ -8,17 +8,12 @@
 #include "Quillbay/model/sound_fx.h"
 #include "core/disk/history_store.h"
 #include "core/platform/paths.h"
-#include "core/protection/demo_data.h"
 #include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 
 namespace {
 
-constexpr double kDemoCleanupPause = 1.6;
-constexpr double kDemoArtifactsPause = 2.2;
-constexpr double kDemoDeepPause = 3.0;
-constexpr double kDemoProtectionPause = 2.6;
 constexpr std::int64_t kUnknownHomeBytes = 425'000'000'000;
 
 void play(AppModel& model, const ISoundFX::Effect& effect) {
@@ -152,15 +147,14 @@ std::int64_t ScanRun::expectedHomeBytes() const {
   return static_cast<std::int64_t>(0.85 * used);
 }
 
-// --- demo branches --------------------------------------------------------------------
+// --- acted parts -----------------------------------------------------------------------
 
-void ScanRun::demoCleanup() {
+void ScanRun::actCleanup(CoreServices::ActedScan acted) {
   auto& scan = model_.scan();
   scan.setScanPhase(Phase::running(std::nullopt, "Looking for caches"));
   model_.refreshIsland();
-  finishDemoPart([&scan](Phase phase) { scan.setScanPhase(std::move(phase)); }, kDemoCleanupPause,
-                 [this] {
-                   auto findings = DemoData::findings();
+  finishDemoPart([&scan](Phase phase) { scan.setScanPhase(std::move(phase)); }, acted.cleanupPause,
+                 [this, findings = std::move(acted.findings)]() mutable {
                    std::set<std::string> ticked;
                    for (const auto& finding : findings) {
                      if (finding.recipe.safety != Safety::safe) continue;
@@ -171,14 +165,13 @@ void ScanRun::demoCleanup() {
                  });
 }
 
-void ScanRun::demoArtifacts() {
+void ScanRun::actArtifacts(CoreServices::ActedScan acted) {
   auto& scan = model_.scan();
   scan.setArtifactPhase(Phase::running(std::nullopt, "Looking through your projects"));
   model_.refreshIsland();
   finishDemoPart([&scan](Phase phase) { scan.setArtifactPhase(std::move(phase)); },
-                 kDemoArtifactsPause,
-                 [this] {
-                   auto artifacts = DemoData::artifacts();
+                 acted.artifactsPause,
+                 [this, artifacts = std::move(acted.artifacts)]() mutable {
                    auto now = model_.services()->now();
                    std::set<std::string> ticked;
                    for (const auto& artifact : artifacts) {
@@ -192,37 +185,36 @@ void ScanRun::demoArtifacts() {
                  });
 }
 
-void ScanRun::demoDeep() {
+void ScanRun::actDeep(CoreServices::ActedScan acted) {
   auto& scan = model_.scan();
-  scan.setDeepPhase(Phase::running(std::nullopt, "2,184,331 files \u00b7 Library"));
+  scan.setDeepPhase(Phase::running(std::nullopt, acted.deepLabel));
   model_.refreshIsland();
-  finishDemoPart([&scan](Phase phase) { scan.setDeepPhase(std::move(phase)); }, kDemoDeepPause,
-                 [this] {
-                   auto tree = DemoData::spaceTree();
-                   auto snapshot = tree.snapshot;
-                   model_.scan().setDeep(std::move(tree));
-                   model_.scan().setGrew(DemoData::growthEntries());
+  auto pause = acted.deepPause;
+  finishDemoPart([&scan](Phase phase) { scan.setDeepPhase(std::move(phase)); }, pause,
+                 [this, acted = std::move(acted)]() mutable {
+                   auto snapshot = acted.tree.snapshot;
+                   model_.scan().setDeep(std::move(acted.tree));
+                   model_.scan().setGrew(std::move(acted.grew));
                    model_.scan().setGrowthBaseline(std::move(snapshot));
-                   model_.disk().setLedger(DemoData::ledger());
-                   model_.disk().setInsights(DemoData::insights());
+                   model_.disk().setLedger(std::move(acted.ledger));
+                   model_.disk().setInsights(std::move(acted.insights));
                  });
 }
 
-void ScanRun::demoProtection() {
+void ScanRun::actProtection(CoreServices::ActedScan acted) {
   auto& protection = model_.protection();
   protection.setProtectionPhase(
       Phase::running(std::nullopt, "Checking startup items, extensions and apps"));
   model_.refreshIsland();
+  auto pause = acted.protectionPause;
   finishDemoPart([&protection](Phase phase) { protection.setProtectionPhase(std::move(phase)); },
-                 kDemoProtectionPause,
-                 [this] {
+                 pause, [this, acted = std::move(acted)]() mutable {
                    auto& protection = model_.protection();
-                   protection.setSecurity(DemoData::securityFindings());
-                   protection.setPosture(DemoData::posture());
-                   protection.setHealth(DemoData::health());
-                   protection.setStartupRows(DemoData::startupItems());
-                   if (model_.apps().apps().empty())
-                     model_.apps().setApps(DemoData::installedApps());
+                   protection.setSecurity(std::move(acted.security));
+                   protection.setPosture(std::move(acted.posture));
+                   protection.setHealth(std::move(acted.health));
+                   protection.setStartupRows(std::move(acted.startupRows));
+                   if (model_.apps().apps().empty()) model_.apps().setApps(std::move(acted.apps));
                  });
 }
 

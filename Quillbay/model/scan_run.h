@@ -1,13 +1,15 @@
 // The scan run: its four parts (leftovers and caches, project build output, the home-folder
 // measurement, the protection checks) started together or alone, their progress hops and
-// landings, the one stop flag of a run, the demo landing and the summary once every part
-// is done. The parts' core work runs on the app's pool through CoreServices; everything
-// else on the main thread.
+// landings, the one stop flag of a run and the summary once every part is done. The parts'
+// core work runs on the app's pool through CoreServices; services that act the scan out
+// (the demo's) hand each part its results to land after a pause. Everything else on the
+// main thread.
 #pragma once
 
 #include <functional>
 #include <vector>
 
+#include "Quillbay/model/core_services.h"
 #include "Quillbay/model/phase.h"
 #include "Quillbay/model/scheduler.h"
 #include "core/disk/deep_scan_types.h"
@@ -35,8 +37,9 @@ class ScanRun {
   // The landing step of every part: a landed note while others run, else the summary
   // (once per run) and "Ready to clear".
   void finishScanIfDone();
-  // Demo mode: after `seconds`, stores the demo results through `apply`, sets the phase
-  // through `setPhase` to done and lands.
+  // An acted part's landing (also the demo's duplicate search): after `seconds`, stores the
+  // results through `apply`, sets the phase through `setPhase` to done and lands, whether
+  // the scan was stopped meanwhile or not.
   void finishDemoPart(std::function<void(Phase)> setPhase, double seconds,
                       std::function<void()> apply);
 
@@ -45,10 +48,10 @@ class ScanRun {
 
  private:
   void writeSummary(long long seconds);
-  void demoCleanup();
-  void demoArtifacts();
-  void demoDeep();
-  void demoProtection();
+  void actCleanup(CoreServices::ActedScan acted);
+  void actArtifacts(CoreServices::ActedScan acted);
+  void actDeep(CoreServices::ActedScan acted);
+  void actProtection(CoreServices::ActedScan acted);
   void landDeep(DeepScanResult result);
   void measureLedgerInputs();
 

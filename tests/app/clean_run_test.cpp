@@ -204,7 +204,7 @@ TEST_F(ModelFixture, BuildFolderCleanStepsThroughEachFolder) {
   const CleanReport report = CoreServices::real().removeArtifacts(
       artifacts, [&](const std::string& label, double fraction) {
         steps.emplace_back(label, fraction);
-      });
+      }).outcome;
   const std::string kind = artifacts.front().kind.title;
   EXPECT_EQ(steps, (std::vector<std::pair<std::string, double>>{
                        {kind + " \u00b7 p1", 0},
