@@ -151,7 +151,7 @@ class AppModel : public QObject {
     if (started()) scanRun_.scanProtection();
   }
   Q_INVOKABLE void stopScan() { scanRun_.stopScan(); }
-  void finishScanIfDone() { scanRun_.finishScanIfDone(); }
+  ScanRun& scanRun() { return scanRun_; }
   // Demo mode: a part's landing after `seconds` (scan_run.h), also the duplicate search's.
   void finishDemoPart(std::function<void(Phase)> setPhase, double seconds,
                       std::function<void()> apply) {
@@ -227,7 +227,7 @@ class AppModel : public QObject {
   Q_INVOKABLE void startClean() {
     if (started()) cleanRun_.clean();
   }
-  std::set<std::string> untickedPaths() const { return cleanRun_.untickedPaths(); }
+  CleanRun& cleanRun() { return cleanRun_; }
   double clearedProgress() const { return cleanRun_.clearedProgress(); }
 
   // --- agent plans (plan_handoff.h) ---------------------------------------------------
@@ -235,11 +235,7 @@ class AppModel : public QObject {
   Q_INVOKABLE void declinePlan() { planHandoff_.declinePlan(); }
   // The clean sheet was dismissed.
   Q_INVOKABLE void cancelActivePlan() { planHandoff_.cancelActivePlan(); }
-  void writeCleanedReceipt(const CleanReport& report) { planHandoff_.writeCleanedReceipt(report); }
-  std::optional<PlanHandoff::CleanCheck> planCleanCheck() const {
-    return planHandoff_.cleanCheck();
-  }
-  void notePlanRecheck(const PlanRecheck& recheck) { planHandoff_.noteRecheck(recheck); }
+  PlanHandoff& planHandoff() { return planHandoff_; }
   void dropActivePlanBeforeReview() { planHandoff_.dropActivePlanBeforeReview(); }
 
   // --- the installed applications and uninstalling (apps_work.h) ----------------------
@@ -345,10 +341,25 @@ class AppModel : public QObject {
   DiskMonitor diskMonitor_{disk_, scan_, settings_, pillOps_, [this] { return isBusy(); }};
   SidebarModel sidebar_;
 
-  ScanRun scanRun_{*this};
-  CleanReview cleanReview_{*this};
-  CleanRun cleanRun_{*this};
-  PlanHandoff planHandoff_{*this};
+  ScanRun scanRun_{scan_,
+                   clean_,
+                   protection_,
+                   duplicates_,
+                   disk_,
+                   apps_,
+                   navigation_,
+                   settings_,
+                   pill_,
+                   pillOps_,
+                   diskMonitor_,
+                   services_,
+                   {[this] { refreshSessions(); }, [this] { refreshStrays(); },
+                    [this] { refreshInsights(); }}};
+  CleanReview cleanReview_{clean_,        scan_, protection_, planHandoff_, scanRun_,
+                           [this](Page page) { showMainWindow(page); }};
+  CleanRun cleanRun_{clean_, scan_, planHandoff_, pillOps_, diskMonitor_, services_};
+  PlanHandoff planHandoff_{plans_,   clean_,    cleanReview_, pillOps_,
+                           services_, [this](Page page) { showMainWindow(page); }};
   SessionsWork sessionsWork_{*this};
   SessionsLookup sessionsLookup_{*this};
   SnapshotWork snapshotWork_{*this};

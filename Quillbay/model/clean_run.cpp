@@ -1,9 +1,14 @@
 #include "Quillbay/model/clean_run.h"
 
 #include "Quillbay/model/activity_log.h"
-#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/clean_state.h"
+#include "Quillbay/model/disk_monitor.h"
+#include "Quillbay/model/pill.h"
+#include "Quillbay/model/plan_handoff.h"
+#include "Quillbay/model/scan_state.h"
 #include "Quillbay/model/async.h"
 #include "Quillbay/model/core_services.h"
+#include "Quillbay/model/model_services.h"
 #include "Quillbay/model/service_work.h"
 #include "Quillbay/model/sound_fx.h"
 #include "core/clean/plan_recheck.h"
@@ -29,12 +34,12 @@ struct CleanOutcome {
   std::optional<PlanRecheck> recheck;
 };
 
-void log(AppModel& model, ActivityEntry::Kind kind, std::string text) {
-  if (model.log()) model.log()->add(kind, std::move(text));
+void log(const ModelServices& services, ActivityEntry::Kind kind, std::string text) {
+  if (services.log) services.log->add(kind, std::move(text));
 }
 
-void play(AppModel& model, const ISoundFX::Effect& effect) {
-  if (model.sound()) model.sound()->play(effect);
+void play(const ModelServices& services, const ISoundFX::Effect& effect) {
+  if (services.sound) services.sound->play(effect);
 }
 
 std::string plural(std::size_t count, const std::string& word) {
@@ -44,7 +49,7 @@ std::string plural(std::size_t count, const std::string& word) {
 }  // namespace
 
 void CleanRun::clean() {
-  auto& clean = model_.clean();
+  auto& clean = clean_;
   if (clean.cleanPhase().isRunning()) return;
   auto selections = clean.pendingSelections();
   auto artifacts = clean.pendingArtifacts();
@@ -57,12 +62,12 @@ void CleanRun::clean() {
   }
   // An approved plan is held against the disk once more right before removing: only what
   // was reviewed and is still as planned goes.
-  auto check = model_.planCleanCheck();
+  auto check = plan_.cleanCheck();
   clean.setCleanPhase(Phase::running(0.0, "Starting"));
-  model_.refreshIsland();
-  auto* services = model_.services();
+  pill_.refreshIsland();
+  auto* services = services_.core;
   ServiceWork::run<CleanReportStep>(
-      &model_, services->actedPause(CoreServices::Work::clean),
+      &clean_, services->actedPause(CoreServices::Work::clean),
       [services, selections, artifacts, keep,
        check](const std::function<void(CleanReportStep)>& report) {
         auto progress = [&report](const std::string& label, double fraction) {
@@ -91,19 +96,19 @@ void CleanRun::clean() {
         return outcome;
       },
       [this](const CleanReportStep& step) {
-        model_.clean().setCleanPhase(Phase::running(step.fraction, step.label));
-        model_.refreshIsland();
+        clean_.setCleanPhase(Phase::running(step.fraction, step.label));
+        pill_.refreshIsland();
       },
       [this, artifacts](CleanOutcome outcome) {
-        if (outcome.recheck) model_.notePlanRecheck(*outcome.recheck);
+        if (outcome.recheck) plan_.noteRecheck(*outcome.recheck);
         finishClean(outcome.removal, outcome.cleaned, artifacts);
       });
 }
 
 std::set<std::string> CleanRun::untickedPaths() const {
   std::set<std::string> keep;
-  const auto& selected = model_.clean().selected();
-  for (const auto& finding : model_.scan().findings()) {
+  const auto& selected = clean_.selected();
+  for (const auto& finding : scan_.findings()) {
     for (const auto& item : finding.items) {
       if (item.url && !selected.count(item.id)) keep.insert(item.url->string());
     }
@@ -115,19 +120,19 @@ void CleanRun::finishClean(const CoreServices::CleanRemoval& removal,
                            const std::vector<CleanSelection>& selections,
                            const std::vector<Artifact>& artifacts) {
   const auto& report = removal.outcome;
-  auto& clean = model_.clean();
+  auto& clean = clean_;
   // A clean only acted out leaves the history store as it was.
-  if (auto* store = model_.store(); store && !removal.simulated) {
+  if (auto* store = services_.store; store && !removal.simulated) {
     store->appendCleanupReport(report);
   }
   auto reports = clean.reports();
   reports.insert(reports.begin(), report);
   clean.setReports(std::move(reports));
   clean.setLastReport(report);
-  model_.writeCleanedReceipt(report);
-  clean.setCleanPhase(Phase::done(model_.services()->now()));
-  model_.refreshDisk();
-  model_.refreshLedger();
+  plan_.writeCleanedReceipt(report);
+  clean.setCleanPhase(Phase::done(services_.core->now()));
+  monitor_.refreshDisk();
+  monitor_.refreshLedger();
 
   std::set<std::string> cleaned;
   for (const auto& selection : selections) {
@@ -144,21 +149,21 @@ void CleanRun::finishClean(const CoreServices::CleanRemoval& removal,
   for (const auto& artifact : artifacts) {
     if (!report.failures.count(artifact.path)) cleanedFolders.insert(artifact.path);
   }
-  auto left = model_.scan().artifacts();
+  auto left = scan_.artifacts();
   std::erase_if(left,
                 [&](const Artifact& artifact) { return cleanedFolders.count(artifact.path) > 0; });
-  model_.scan().setArtifactsAlways(std::move(left));
+  scan_.setArtifactsAlways(std::move(left));
   auto ticked = clean.artifactSelection();
   for (const auto& path : cleanedFolders) ticked.erase(path);
   clean.setArtifactSelectionAlways(std::move(ticked));
 
   if (removal.simulated) {
-    play(model_, ISoundFX::CleanDone{});
-    log(model_, ActivityEntry::Kind::clean, *removal.simulated + " (nothing on disk changed)");
-    model_.flash(IslandActivity::finished("Cleared", report.estimated, true), 6);
+    play(services_, ISoundFX::CleanDone{});
+    log(services_, ActivityEntry::Kind::clean, *removal.simulated + " (nothing on disk changed)");
+    pill_.flash(IslandActivity::finished("Cleared", report.estimated, true), 6);
     return;
   }
-  play(model_, report.estimated > kBigClean ? ISoundFX::Effect{ISoundFX::BigCleanDone{}}
+  play(services_, report.estimated > kBigClean ? ISoundFX::Effect{ISoundFX::BigCleanDone{}}
                                             : ISoundFX::Effect{ISoundFX::CleanDone{}});
   std::string line = "Cleaned " + plural(report.lines.size(), "group") + " \u2014 " +
                      ByteFormat::string(report.estimated) + " cleared";
@@ -166,18 +171,18 @@ void CleanRun::finishClean(const CoreServices::CleanRemoval& removal,
     line += " (" + ByteFormat::string(report.movedToTrash) + " in the Trash)";
   }
   line += "; free space " + ByteFormat::signedString(report.verified);
-  log(model_, ActivityEntry::Kind::clean, line);
+  log(services_, ActivityEntry::Kind::clean, line);
   auto skipped = report.failures.size() + report.refused.size();
   if (skipped > 0) {
-    log(model_, ActivityEntry::Kind::warning,
+    log(services_, ActivityEntry::Kind::warning,
         plural(skipped, "item") + " skipped \u2014 open History for reasons");
   }
-  model_.flash(IslandActivity::finished("Cleared", report.estimated, true), 6);
+  pill_.flash(IslandActivity::finished("Cleared", report.estimated, true), 6);
 }
 
 void CleanRun::dropCleanedItems(const std::set<std::string>& ids) {
   std::vector<Finding> rebuilt;
-  for (const auto& finding : model_.scan().findings()) {
+  for (const auto& finding : scan_.findings()) {
     std::vector<FindingItem> items;
     for (const auto& item : finding.items) {
       if (!ids.count(item.id)) items.push_back(item);
@@ -188,12 +193,12 @@ void CleanRun::dropCleanedItems(const std::set<std::string>& ids) {
       rebuilt.push_back(std::move(next));
     }
   }
-  model_.scan().setFindings(std::move(rebuilt));
+  scan_.setFindings(std::move(rebuilt));
 }
 
 double CleanRun::clearedProgress() const {
   double total = 0;
-  for (const auto& report : model_.clean().reports())
+  for (const auto& report : clean_.reports())
     total += static_cast<double>(report.estimated);
   return std::min(total / kClearedScale, 1.0);
 }

@@ -16,11 +16,24 @@
 
 namespace quillbay {
 
-class AppModel;
+class CleanState;
+class DiskMonitor;
+class Pill;
+class PlanHandoff;
+class ScanState;
+struct ModelServices;
 
 class CleanRun {
  public:
-  explicit CleanRun(AppModel& model) : model_(model) {}
+  // The groups and operations must outlive the run.
+  CleanRun(CleanState& clean, ScanState& scan, PlanHandoff& plan, Pill& pill,
+           DiskMonitor& monitor, const ModelServices& services)
+      : clean_(clean),
+        scan_(scan),
+        plan_(plan),
+        pill_(pill),
+        monitor_(monitor),
+        services_(services) {}
   CleanRun(const CleanRun&) = delete;
   CleanRun& operator=(const CleanRun&) = delete;
 
@@ -42,7 +55,12 @@ class CleanRun {
                    const std::vector<CleanSelection>& selections,
                    const std::vector<Artifact>& artifacts);
 
-  AppModel& model_;
+  CleanState& clean_;
+  ScanState& scan_;
+  PlanHandoff& plan_;
+  Pill& pill_;
+  DiskMonitor& monitor_;
+  const ModelServices& services_;
 };
 
 }  // namespace quillbay

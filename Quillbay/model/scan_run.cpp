@@ -3,8 +3,20 @@
 #include <cmath>
 
 #include "Quillbay/model/activity_log.h"
-#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/apps_state.h"
+#include "Quillbay/model/clean_state.h"
+#include "Quillbay/model/disk_monitor.h"
+#include "Quillbay/model/disk_state.h"
+#include "Quillbay/model/duplicates_state.h"
+#include "Quillbay/model/navigation_state.h"
+#include "Quillbay/model/pill.h"
+#include "Quillbay/model/pill_state.h"
+#include "Quillbay/model/protection_state.h"
+#include "Quillbay/model/scan_progress.h"
+#include "Quillbay/model/scan_state.h"
+#include "Quillbay/model/settings_state.h"
 #include "Quillbay/model/core_services.h"
+#include "Quillbay/model/model_services.h"
 #include "Quillbay/model/sound_fx.h"
 #include "core/disk/history_store.h"
 #include "core/platform/paths.h"
@@ -16,12 +28,12 @@ namespace {
 
 constexpr std::int64_t kUnknownHomeBytes = 425'000'000'000;
 
-void play(AppModel& model, const ISoundFX::Effect& effect) {
-  if (model.sound()) model.sound()->play(effect);
+void play(const ModelServices& services, const ISoundFX::Effect& effect) {
+  if (services.sound) services.sound->play(effect);
 }
 
-void log(AppModel& model, ActivityEntry::Kind kind, std::string text) {
-  if (model.log()) model.log()->add(kind, std::move(text));
+void log(const ModelServices& services, ActivityEntry::Kind kind, std::string text) {
+  if (services.log) services.log->add(kind, std::move(text));
 }
 
 }  // namespace
@@ -31,14 +43,14 @@ ScanRun::~ScanRun() {
 }
 
 void ScanRun::startScan() {
-  if (model_.isBusy()) return;
-  auto& scan = model_.scan();
+  if (!services_.started() || isBusy(scan_, clean_, protection_)) return;
+  auto& scan = scan_;
   scan.setSmartProgressFloor(0);
   scan.setLandedParts(0);
   scan.setScanAnnounced(false);
-  scan.setScanStarted(model_.services()->now());
-  log(model_, ActivityEntry::Kind::scan, "Scan started");
-  play(model_, ISoundFX::ScanStart{});
+  scan.setScanStarted(services_.core->now());
+  log(services_, ActivityEntry::Kind::scan, "Scan started");
+  play(services_, ISoundFX::ScanStart{});
   scanCleanup();
   scanArtifacts();
   scanDeep();
@@ -46,53 +58,53 @@ void ScanRun::startScan() {
 }
 
 void ScanRun::stopScan() {
-  auto& scan = model_.scan();
+  auto& scan = scan_;
   scan.stopFlag()->set();
   scan.setStopFlag(std::make_shared<StopFlag>());
-  log(model_, ActivityEntry::Kind::info, "Scan stopped");
+  log(services_, ActivityEntry::Kind::info, "Scan stopped");
   if (scan.scanPhase().isRunning()) scan.setScanPhase(Phase::idle());
   if (scan.artifactPhase().isRunning()) scan.setArtifactPhase(Phase::idle());
   if (scan.deepPhase().isRunning()) scan.setDeepPhase(Phase::idle());
-  auto& protection = model_.protection();
+  auto& protection = protection_;
   if (protection.protectionPhase().isRunning()) protection.setProtectionPhase(Phase::idle());
-  auto& duplicates = model_.duplicates();
+  auto& duplicates = duplicates_;
   if (duplicates.dupPhase().isRunning()) duplicates.setDupPhase(Phase::idle());
   scan.setScanAnnounced(true);
-  bool rests = model_.settings().islandResting() && !model_.pill().islandSnoozed();
-  model_.pill().setIsland(rests ? IslandActivity::resting() : IslandActivity::hidden());
+  bool rests = settings_.islandResting() && !pillState_.islandSnoozed();
+  pillState_.setIsland(rests ? IslandActivity::resting() : IslandActivity::hidden());
 }
 
 void ScanRun::finishScanIfDone() {
-  auto& scan = model_.scan();
+  auto& scan = scan_;
   bool running = scan.scanPhase().isRunning() || scan.artifactPhase().isRunning() ||
-                 scan.deepPhase().isRunning() || model_.clean().cleanPhase().isRunning() ||
-                 model_.protection().protectionPhase().isRunning();
+                 scan.deepPhase().isRunning() || clean_.cleanPhase().isRunning() ||
+                 protection_.protectionPhase().isRunning();
   if (running) {
     if (!scan.scanAnnounced()) {
-      play(model_, ISoundFX::Landed{2 * scan.landedParts()});
+      play(services_, ISoundFX::Landed{2 * scan.landedParts()});
       scan.setLandedParts(scan.landedParts() + 1);
     }
-    model_.refreshIsland();
+    pill_.refreshIsland();
     return;
   }
-  model_.refreshSessions();
+  hooks_.refreshSessions();
   if (!scan.scanAnnounced()) {
     scan.setScanAnnounced(true);
-    play(model_, ISoundFX::ScanDone{});
+    play(services_, ISoundFX::ScanDone{});
     double elapsed =
-        std::chrono::duration<double>(model_.services()->now() - scan.scanStarted()).count();
+        std::chrono::duration<double>(services_.core->now() - scan.scanStarted()).count();
     writeSummary(std::llround(elapsed));
   }
   std::int64_t bytes = scan.safeBytes();
-  const auto& ticked = model_.clean().artifactSelection();
+  const auto& ticked = clean_.artifactSelection();
   for (const auto& artifact : scan.artifacts()) {
     if (ticked.count(artifact.path)) bytes += artifact.bytes;
   }
-  model_.flash(IslandActivity::finished("Ready to clear", bytes, false), 6);
+  pill_.flash(IslandActivity::finished("Ready to clear", bytes, false), 6);
 }
 
 void ScanRun::writeSummary(long long seconds) {
-  const auto& scan = model_.scan();
+  const auto& scan = scan_;
   std::string line = "Scan finished in " + std::to_string(seconds) + " s \u2014 " +
                      ByteFormat::string(scan.safeBytes()) + " safe to clear, " +
                      ByteFormat::string(scan.reviewBytes()) + " to check first";
@@ -101,21 +113,21 @@ void ScanRun::writeSummary(long long seconds) {
     for (const auto& artifact : scan.artifacts()) output += artifact.bytes;
     line += ", " + ByteFormat::string(output) + " project output";
   }
-  log(model_, ActivityEntry::Kind::scan, line);
+  log(services_, ActivityEntry::Kind::scan, line);
   if (!scan.grew().empty()) {
     const auto& first = scan.grew().front();
-    log(model_, ActivityEntry::Kind::info,
+    log(services_, ActivityEntry::Kind::info,
         std::string(first.name()) + " grew " + ByteFormat::signedString(first.delta()) +
             " since the last scan");
   }
-  const auto& protection = model_.protection();
+  const auto& protection = protection_;
   auto flagged = protection.flaggedSecurity();
   if (!flagged.empty()) {
-    log(model_, ActivityEntry::Kind::protect,
+    log(services_, ActivityEntry::Kind::protect,
         "Protection: " + std::to_string(flagged.size()) + " item" +
             (flagged.size() == 1 ? "" : "s") + " worth a look");
   } else if (!protection.security().empty()) {
-    log(model_, ActivityEntry::Kind::protect,
+    log(services_, ActivityEntry::Kind::protect,
         "Protection: nothing suspicious in " + std::to_string(protection.security().size()) +
             " checks");
   }
@@ -127,20 +139,20 @@ void ScanRun::finishDemoPart(std::function<void(Phase)> setPhase, double seconds
   *handle = Scheduler::main().after(seconds, [this, setPhase, apply, handle] {
     std::erase(demoTimers_, *handle);
     apply();
-    setPhase(Phase::done(model_.services()->now()));
+    setPhase(Phase::done(services_.core->now()));
     finishScanIfDone();
   });
   demoTimers_.push_back(*handle);
 }
 
 std::int64_t ScanRun::expectedHomeBytes() const {
-  if (auto* store = model_.store()) {
+  if (auto* store = services_.store) {
     if (auto snapshot = store->latestSnapshot()) {
       auto found = snapshot->sizes.find(platform::homeFolder().string());
       if (found != snapshot->sizes.end()) return found->second;
     }
   }
-  const auto& volume = model_.disk().volume();
+  const auto& volume = disk_.volume();
   if (!volume) return kUnknownHomeBytes;
   double used = static_cast<double>(volume->total - volume->free);
   if (used < 1) used = 0;
@@ -150,9 +162,9 @@ std::int64_t ScanRun::expectedHomeBytes() const {
 // --- acted parts -----------------------------------------------------------------------
 
 void ScanRun::actCleanup(CoreServices::ActedScan acted) {
-  auto& scan = model_.scan();
+  auto& scan = scan_;
   scan.setScanPhase(Phase::running(std::nullopt, "Looking for caches"));
-  model_.refreshIsland();
+  pill_.refreshIsland();
   finishDemoPart([&scan](Phase phase) { scan.setScanPhase(std::move(phase)); }, acted.cleanupPause,
                  [this, findings = std::move(acted.findings)]() mutable {
                    std::set<std::string> ticked;
@@ -160,19 +172,19 @@ void ScanRun::actCleanup(CoreServices::ActedScan acted) {
                      if (finding.recipe.safety != Safety::safe) continue;
                      for (const auto& item : finding.items) ticked.insert(item.id);
                    }
-                   model_.scan().setFindings(std::move(findings));
-                   model_.clean().setSelected(std::move(ticked));
+                   scan_.setFindings(std::move(findings));
+                   clean_.setSelected(std::move(ticked));
                  });
 }
 
 void ScanRun::actArtifacts(CoreServices::ActedScan acted) {
-  auto& scan = model_.scan();
+  auto& scan = scan_;
   scan.setArtifactPhase(Phase::running(std::nullopt, "Looking through your projects"));
-  model_.refreshIsland();
+  pill_.refreshIsland();
   finishDemoPart([&scan](Phase phase) { scan.setArtifactPhase(std::move(phase)); },
                  acted.artifactsPause,
                  [this, artifacts = std::move(acted.artifacts)]() mutable {
-                   auto now = model_.services()->now();
+                   auto now = services_.core->now();
                    std::set<std::string> ticked;
                    for (const auto& artifact : artifacts) {
                      if (!artifact.projectTouched ||
@@ -180,41 +192,41 @@ void ScanRun::actArtifacts(CoreServices::ActedScan acted) {
                        ticked.insert(artifact.path);
                      }
                    }
-                   model_.scan().setArtifacts(std::move(artifacts));
-                   model_.clean().setArtifactSelection(std::move(ticked));
+                   scan_.setArtifacts(std::move(artifacts));
+                   clean_.setArtifactSelection(std::move(ticked));
                  });
 }
 
 void ScanRun::actDeep(CoreServices::ActedScan acted) {
-  auto& scan = model_.scan();
+  auto& scan = scan_;
   scan.setDeepPhase(Phase::running(std::nullopt, acted.deepLabel));
-  model_.refreshIsland();
+  pill_.refreshIsland();
   auto pause = acted.deepPause;
   finishDemoPart([&scan](Phase phase) { scan.setDeepPhase(std::move(phase)); }, pause,
                  [this, acted = std::move(acted)]() mutable {
                    auto snapshot = acted.tree.snapshot;
-                   model_.scan().setDeep(std::move(acted.tree));
-                   model_.scan().setGrew(std::move(acted.grew));
-                   model_.scan().setGrowthBaseline(std::move(snapshot));
-                   model_.disk().setLedger(std::move(acted.ledger));
-                   model_.disk().setInsights(std::move(acted.insights));
+                   scan_.setDeep(std::move(acted.tree));
+                   scan_.setGrew(std::move(acted.grew));
+                   scan_.setGrowthBaseline(std::move(snapshot));
+                   disk_.setLedger(std::move(acted.ledger));
+                   disk_.setInsights(std::move(acted.insights));
                  });
 }
 
 void ScanRun::actProtection(CoreServices::ActedScan acted) {
-  auto& protection = model_.protection();
+  auto& protection = protection_;
   protection.setProtectionPhase(
       Phase::running(std::nullopt, "Checking startup items, extensions and apps"));
-  model_.refreshIsland();
+  pill_.refreshIsland();
   auto pause = acted.protectionPause;
   finishDemoPart([&protection](Phase phase) { protection.setProtectionPhase(std::move(phase)); },
                  pause, [this, acted = std::move(acted)]() mutable {
-                   auto& protection = model_.protection();
+                   auto& protection = protection_;
                    protection.setSecurity(std::move(acted.security));
                    protection.setPosture(std::move(acted.posture));
                    protection.setHealth(std::move(acted.health));
                    protection.setStartupRows(std::move(acted.startupRows));
-                   if (model_.apps().apps().empty()) model_.apps().setApps(std::move(acted.apps));
+                   if (apps_.apps().empty()) apps_.setApps(std::move(acted.apps));
                  });
 }
 

@@ -16,18 +16,53 @@
 
 namespace quillbay {
 
-class AppModel;
+class AppsState;
+class CleanState;
+class DiskMonitor;
+class DiskState;
+class DuplicatesState;
+class NavigationState;
+class Pill;
+class PillState;
+class ProtectionState;
+class ScanState;
+class SettingsState;
+struct ModelServices;
 
 class ScanRun {
  public:
-  explicit ScanRun(AppModel& model) : model_(model) {}
+  // What a landing refreshes beyond the scan's own groups.
+  struct Hooks {
+    std::function<void()> refreshSessions;
+    std::function<void()> refreshStrays;
+    std::function<void()> refreshInsights;
+  };
+  // The groups and operations must outlive the run; the parts do nothing before the
+  // services have started.
+  ScanRun(ScanState& scan, CleanState& clean, ProtectionState& protection,
+          DuplicatesState& duplicates, DiskState& disk, AppsState& apps,
+          NavigationState& navigation, const SettingsState& settings, PillState& pillState,
+          Pill& pill, DiskMonitor& monitor, const ModelServices& services, Hooks hooks)
+      : scan_(scan),
+        clean_(clean),
+        protection_(protection),
+        duplicates_(duplicates),
+        disk_(disk),
+        apps_(apps),
+        navigation_(navigation),
+        settings_(settings),
+        pillState_(pillState),
+        pill_(pill),
+        monitor_(monitor),
+        services_(services),
+        hooks_(std::move(hooks)) {}
   ~ScanRun();
   ScanRun(const ScanRun&) = delete;
   ScanRun& operator=(const ScanRun&) = delete;
 
   // All four parts, unless something runs.
   void startScan();
-  // Each part alone, unless its phase runs.
+  // Each part alone, unless its phase runs. Nothing happens before the services started.
   void scanCleanup();
   void scanArtifacts();
   void scanDeep();
@@ -55,7 +90,19 @@ class ScanRun {
   void landDeep(DeepScanResult result);
   void measureLedgerInputs();
 
-  AppModel& model_;
+  ScanState& scan_;
+  CleanState& clean_;
+  ProtectionState& protection_;
+  DuplicatesState& duplicates_;
+  DiskState& disk_;
+  AppsState& apps_;
+  NavigationState& navigation_;
+  const SettingsState& settings_;
+  PillState& pillState_;
+  Pill& pill_;
+  DiskMonitor& monitor_;
+  const ModelServices& services_;
+  Hooks hooks_;
   std::vector<Scheduler::Handle> demoTimers_;
 };
 
