@@ -114,7 +114,7 @@ class AppModel : public QObject {
   // over the services' sample (the demo's) only when asked for.
   static bool shouldShowWelcome(bool sample);
   // showWelcome = false.
-  Q_INVOKABLE void dismissWelcome();
+  void dismissWelcome();
 
   // --- disk monitor (disk_monitor.h) --------------------------------------------------
   void refreshDisk() { diskMonitor_.refreshDisk(); }
@@ -150,7 +150,7 @@ class AppModel : public QObject {
   void scanProtection() {
     if (started()) scanRun_.scanProtection();
   }
-  Q_INVOKABLE void stopScan() { scanRun_.stopScan(); }
+  void stopScan() { scanRun_.stopScan(); }
   ScanRun& scanRun() { return scanRun_; }
   // Demo mode: a part's landing after `seconds` (scan_run.h), also the duplicate search's.
   void finishDemoPart(std::function<void(Phase)> setPhase, double seconds,
@@ -216,23 +216,23 @@ class AppModel : public QObject {
   // --- ticks and reviews (clean_review.h) --------------------------------------------
   CleanReview& review() { return cleanReview_; }
   const CleanReview& review() const { return cleanReview_; }
-  Q_INVOKABLE void toggleItem(const QString& id) { cleanReview_.toggleItem(id.toStdString()); }
-  Q_INVOKABLE void reviewTidySelection() { cleanReview_.reviewTidySelection(); }
-  Q_INVOKABLE void reviewSafeSelection() { cleanReview_.reviewSafeSelection(); }
-  Q_INVOKABLE void reviewArtifacts() { cleanReview_.reviewArtifacts(); }
+  void toggleItem(const QString& id) { cleanReview_.toggleItem(id.toStdString()); }
+  void reviewTidySelection() { cleanReview_.reviewTidySelection(); }
+  void reviewSafeSelection() { cleanReview_.reviewSafeSelection(); }
+  void reviewArtifacts() { cleanReview_.reviewArtifacts(); }
 
   // --- the clean (clean_run.h) ---------------------------------------------------------
   // The clean sheet's confirmation.
   // (Named apart from clean(), the group accessor.)
-  Q_INVOKABLE void startClean() {
+  void startClean() {
     if (started()) cleanRun_.clean();
   }
   CleanRun& cleanRun() { return cleanRun_; }
   double clearedProgress() const { return cleanRun_.clearedProgress(); }
 
   // --- agent plans (plan_handoff.h) ---------------------------------------------------
-  Q_INVOKABLE void approvePlan() { planHandoff_.approvePlan(); }
-  Q_INVOKABLE void declinePlan() { planHandoff_.declinePlan(); }
+  void approvePlan() { planHandoff_.approvePlan(); }
+  void declinePlan() { planHandoff_.declinePlan(); }
   // The clean sheet was dismissed.
   Q_INVOKABLE void cancelActivePlan() { planHandoff_.cancelActivePlan(); }
   PlanHandoff& planHandoff() { return planHandoff_; }
@@ -298,7 +298,7 @@ class AppModel : public QObject {
   // Reviews the safe items, scanning the leftovers first (the "Tidy Safe Items" command).
   Q_INVOKABLE void quickClean() { cleanReview_.quickClean(); }
   // A link handed to the application ("quillbay://plan/<id>"): loads that plan's review.
-  Q_INVOKABLE void openPlanLink(const QString& link) {
+  void openPlanLink(const QString& link) {
     if (started()) planHandoff_.openPlan(link);
   }
 

@@ -145,7 +145,7 @@ std::int64_t CleanReview::reclaimableBytes(const std::string& folder) const {
 }
 
 std::vector<CleanSelection> CleanReview::pendingOf(const std::set<std::string>& ids,
-                                                 bool safeOnly) const {
+                                                   bool safeOnly) const {
   std::vector<CleanSelection> pending;
   for (const auto& finding : scan_.findings()) {
     if (!finding.isActionable()) continue;

@@ -1,14 +1,14 @@
 #include "Quillbay/model/clean_run.h"
 
 #include "Quillbay/model/activity_log.h"
+#include "Quillbay/model/async.h"
 #include "Quillbay/model/clean_state.h"
+#include "Quillbay/model/core_services.h"
 #include "Quillbay/model/disk_monitor.h"
+#include "Quillbay/model/model_services.h"
 #include "Quillbay/model/pill.h"
 #include "Quillbay/model/plan_handoff.h"
 #include "Quillbay/model/scan_state.h"
-#include "Quillbay/model/async.h"
-#include "Quillbay/model/core_services.h"
-#include "Quillbay/model/model_services.h"
 #include "Quillbay/model/service_work.h"
 #include "Quillbay/model/sound_fx.h"
 #include "core/clean/plan_recheck.h"
@@ -78,8 +78,8 @@ void CleanRun::clean() {
         if (!artifacts.empty()) {
           outcome.removal = services->removeArtifacts(artifacts, progress);
         } else if (check) {
-          PlanRecheck recheck = recheckPlan(check->plan, services->rescanRecipes(check->recipes),
-                                            check->approved);
+          PlanRecheck recheck =
+              recheckPlan(check->plan, services->rescanRecipes(check->recipes), check->approved);
           auto planKeep = keep;
           planKeep.insert(recheck.keep.begin(), recheck.keep.end());
           for (const auto& selection : recheck.selections) {
@@ -164,7 +164,7 @@ void CleanRun::finishClean(const CoreServices::CleanRemoval& removal,
     return;
   }
   play(services_, report.estimated > kBigClean ? ISoundFX::Effect{ISoundFX::BigCleanDone{}}
-                                            : ISoundFX::Effect{ISoundFX::CleanDone{}});
+                                               : ISoundFX::Effect{ISoundFX::CleanDone{}});
   std::string line = "Cleaned " + plural(report.lines.size(), "group") + " \u2014 " +
                      ByteFormat::string(report.estimated) + " cleared";
   if (report.movedToTrash > 0) {
@@ -198,8 +198,7 @@ void CleanRun::dropCleanedItems(const std::set<std::string>& ids) {
 
 double CleanRun::clearedProgress() const {
   double total = 0;
-  for (const auto& report : clean_.reports())
-    total += static_cast<double>(report.estimated);
+  for (const auto& report : clean_.reports()) total += static_cast<double>(report.estimated);
   return std::min(total / kClearedScale, 1.0);
 }
 

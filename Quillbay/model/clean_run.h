@@ -26,8 +26,8 @@ struct ModelServices;
 class CleanRun {
  public:
   // The groups and operations must outlive the run.
-  CleanRun(CleanState& clean, ScanState& scan, PlanHandoff& plan, Pill& pill,
-           DiskMonitor& monitor, const ModelServices& services)
+  CleanRun(CleanState& clean, ScanState& scan, PlanHandoff& plan, Pill& pill, DiskMonitor& monitor,
+           const ModelServices& services)
       : clean_(clean),
         scan_(scan),
         plan_(plan),

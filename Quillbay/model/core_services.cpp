@@ -77,7 +77,7 @@ class RealCoreServices final : public CoreServices {
     return {cleaner.clean(selections, progress), std::nullopt};
   }
   CleanRemoval removeArtifacts(const std::vector<Artifact>& artifacts,
-                              const CleanProgress& progress) override {
+                               const CleanProgress& progress) override {
     auto start = now();
     auto home = platform::homeFolder();
     auto volume = VolumeStatus::read(home);

@@ -3,14 +3,14 @@
 #include <QByteArray>
 #include <QRegularExpression>
 
+#include "Quillbay/model/async.h"
 #include "Quillbay/model/clean_review.h"
 #include "Quillbay/model/clean_state.h"
+#include "Quillbay/model/core_services.h"
+#include "Quillbay/model/data_folder.h"
+#include "Quillbay/model/model_services.h"
 #include "Quillbay/model/pill.h"
 #include "Quillbay/model/plans_state.h"
-#include "Quillbay/model/async.h"
-#include "Quillbay/model/core_services.h"
-#include "Quillbay/model/model_services.h"
-#include "Quillbay/model/data_folder.h"
 #include "Quillbay/model/service_work.h"
 #include "core/platform/file_name.h"
 #include "core/scan/catalog.h"
@@ -92,9 +92,9 @@ std::string PlanHandoff::shownName(const QString& segment) {
 
 void PlanHandoff::showNotFound(const std::string& name) {
   pill_.flash(IslandActivity::alert(
-                   "Plan not found",
-                   "Plan " + name + " is gone or more than a day old \u2014 ask for a new one."),
-               kAlertSeconds);
+                  "Plan not found",
+                  "Plan " + name + " is gone or more than a day old \u2014 ask for a new one."),
+              kAlertSeconds);
 }
 
 std::vector<Recipe> PlanHandoff::recipesOf(const CleanPlan& plan) {

@@ -5,9 +5,11 @@
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/apps_state.h"
 #include "Quillbay/model/clean_state.h"
+#include "Quillbay/model/core_services.h"
 #include "Quillbay/model/disk_monitor.h"
 #include "Quillbay/model/disk_state.h"
 #include "Quillbay/model/duplicates_state.h"
+#include "Quillbay/model/model_services.h"
 #include "Quillbay/model/navigation_state.h"
 #include "Quillbay/model/pill.h"
 #include "Quillbay/model/pill_state.h"
@@ -15,8 +17,6 @@
 #include "Quillbay/model/scan_progress.h"
 #include "Quillbay/model/scan_state.h"
 #include "Quillbay/model/settings_state.h"
-#include "Quillbay/model/core_services.h"
-#include "Quillbay/model/model_services.h"
 #include "Quillbay/model/sound_fx.h"
 #include "core/disk/history_store.h"
 #include "core/platform/paths.h"
@@ -220,7 +220,8 @@ void ScanRun::actProtection(CoreServices::ActedScan acted) {
   pill_.refreshIsland();
   auto pause = acted.protectionPause;
   finishDemoPart([&protection](Phase phase) { protection.setProtectionPhase(std::move(phase)); },
-                 pause, [this, acted = std::move(acted)]() mutable {
+                 pause,
+                 [this, acted = std::move(acted)]() mutable {
                    auto& protection = protection_;
                    protection.setSecurity(std::move(acted.security));
                    protection.setPosture(std::move(acted.posture));
