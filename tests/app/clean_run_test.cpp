@@ -147,6 +147,42 @@ TEST_F(ModelFixture, DemoCleanPretends) {
   EXPECT_EQ(sound.names().back(), "cleanDone");
 }
 
+// A clean the services only act out takes the same road: it runs nothing on the pool,
+// lands after their pause on the main thread's clock (not before, and not once the clean's
+// owner is gone), tells the log so and leaves the history store as it was.
+TEST_F(OperationsFixture, ActedCleanLandsAfterItsPauseAndStoresNothing) {
+  DemoCoreServices demo(core);
+  services.core = &demo;
+  scan.setFindings({findingOf("cache", {{"/d/c", 3'000'000'000}})});
+  review.toggleItem("/d/c");
+  review.reviewTidySelection();
+  cleanRun.clean();
+  EXPECT_EQ(clean.cleanPhase().label, "Demo \u2014 pretending to clean");
+  scheduler.advance(1.7);
+  EXPECT_TRUE(clean.cleanPhase().isRunning());
+  scheduler.advance(0.1);
+  EXPECT_EQ(clean.cleanPhase().kind, Phase::Kind::done);
+  EXPECT_EQ(core.cleaned.calls(), 0) << "the wrapped services are never asked";
+  ASSERT_FALSE(log.entries().empty());
+  EXPECT_EQ(log.entries()[0].text, "Demo clean \u2014 3 GB (nothing on disk changed)");
+  EXPECT_EQ(log.entries()[0].kind, ActivityEntry::Kind::clean);
+  EXPECT_TRUE(store.cleanupReports().empty());
+  EXPECT_EQ(clean.reports().size(), 1u);
+
+  // A second acted clean whose owner goes before it lands: nothing lands.
+  scan.setFindings({findingOf("more", {{"/d/m", 1'000}})});
+  review.toggleItem("/d/m");
+  review.reviewTidySelection();
+  {
+    CleanState gone;
+    gone.setPendingSelections(clean.pendingSelections());
+    CleanRun run(gone, scan, plan, pill, monitor, services);
+    run.clean();
+  }
+  scheduler.advance(1.8);
+  EXPECT_EQ(clean.reports().size(), 1u);
+}
+
 // The real cleaner on a fixture home: an old installer goes to the home Trash and the
 // history store gains one report.
 TEST_F(ModelFixture, RealCleanPutsTheItemInTheTrash) {
