@@ -1,8 +1,9 @@
 // The model's groups and its scan, review, clean and plan operations built as AppModel
 // builds them, without AppModel: a temporary home, a manual clock, the scripted core
 // services, a history store and an activity log in the home's data folder and a recording
-// sound player in one ModelServices. The refreshes the scan asks of other operations and
-// the pages the operations bring forward are counted, not run.
+// sound player in one ModelServices. The refreshes the scan asks of other operations are
+// counted, not run; a page brought forward is recorded and becomes the navigation's
+// section, as it does in a model without a window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -90,11 +91,15 @@ class OperationsFixture : public ::testing::Test {
                   services,
                   {[this] { ++sessionRefreshes; }, [this] { ++strayRefreshes; },
                    [this] { ++insightRefreshes; }}};
-  CleanReview review{clean, scan,    protection,
-                     plan,  scanRun, [this](Page page) { shownPages.push_back(page); }};
+  CleanReview review{clean, scan, protection, plan, scanRun, [this](Page page) { show(page); }};
   CleanRun cleanRun{clean, scan, plan, pill, monitor, services};
-  PlanHandoff plan{plans, clean,    review,
-                   pill,  services, [this](Page page) { shownPages.push_back(page); }};
+  PlanHandoff plan{plans, clean, review, pill, services, [this](Page page) { show(page); }};
+
+ private:
+  void show(Page page) {
+    shownPages.push_back(page);
+    navigation.setSection(page);
+  }
 };
 
 }  // namespace quillbay::testing
