@@ -27,6 +27,7 @@
 #include "Quillbay/model/plan_handoff.h"
 #include "Quillbay/model/plans_state.h"
 #include "Quillbay/model/protection_state.h"
+#include "Quillbay/model/scan_progress.h"
 #include "Quillbay/model/scan_run.h"
 #include "Quillbay/model/scan_state.h"
 #include "Quillbay/model/settings_state.h"
