@@ -20,6 +20,7 @@
 #include "Quillbay/model/clean_review.h"
 #include "Quillbay/model/clean_run.h"
 #include "Quillbay/model/clean_state.h"
+#include "Quillbay/model/core_services.h"
 #include "Quillbay/model/disk_monitor.h"
 #include "Quillbay/model/disk_state.h"
 #include "Quillbay/model/duplicates_state.h"
@@ -43,7 +44,6 @@
 namespace quillbay {
 
 class ActivityLog;
-class CoreServices;
 class HistoryStore;
 class ISoundFX;
 
@@ -103,14 +103,15 @@ class AppModel : public QObject {
 
   // --- start-up ---------------------------------------------------------------------
   // Brings a fresh model to its first usable state: settings, volume reading, welcome,
-  // the stores on the chosen data folder, stored history, demo data, disk state and
+  // the stores on the chosen data folder, stored history, the services' sample, disk state and
   // ledger, the pill's rest state and the 60-second disk monitor. Runs once; the services
   // and the sound player must outlive the model.
   void start(CoreServices& services, ISoundFX& sound);
-  // Whether the first-run welcome shows, from the launch arguments and the user defaults.
-  static bool shouldShowWelcome();
+  // Whether the first-run welcome shows, from the launch arguments and the user defaults;
+  // over the services' sample (the demo's) only when asked for.
+  static bool shouldShowWelcome(bool sample);
   // showWelcome = false.
-  Q_INVOKABLE void dismissWelcome();
+  void dismissWelcome();
 
   // --- disk monitor (disk_monitor.h) --------------------------------------------------
   void refreshDisk() { diskMonitor_.refreshDisk(); }
@@ -146,8 +147,8 @@ class AppModel : public QObject {
   void scanProtection() {
     if (started()) scanRun_.scanProtection();
   }
-  Q_INVOKABLE void stopScan() { scanRun_.stopScan(); }
-  void finishScanIfDone() { scanRun_.finishScanIfDone(); }
+  void stopScan() { scanRun_.stopScan(); }
+  ScanRun& scanRun() { return scanRun_; }
   // Demo mode: a part's landing after `seconds` (scan_run.h), also the duplicate search's.
   void finishDemoPart(std::function<void(Phase)> setPhase, double seconds,
                       std::function<void()> apply) {
@@ -212,30 +213,26 @@ class AppModel : public QObject {
   // --- ticks and reviews (clean_review.h) --------------------------------------------
   CleanReview& review() { return cleanReview_; }
   const CleanReview& review() const { return cleanReview_; }
-  Q_INVOKABLE void toggleItem(const QString& id) { cleanReview_.toggleItem(id.toStdString()); }
-  Q_INVOKABLE void reviewTidySelection() { cleanReview_.reviewTidySelection(); }
-  Q_INVOKABLE void reviewSafeSelection() { cleanReview_.reviewSafeSelection(); }
-  Q_INVOKABLE void reviewArtifacts() { cleanReview_.reviewArtifacts(); }
+  void toggleItem(const QString& id) { cleanReview_.toggleItem(id.toStdString()); }
+  void reviewTidySelection() { cleanReview_.reviewTidySelection(); }
+  void reviewSafeSelection() { cleanReview_.reviewSafeSelection(); }
+  void reviewArtifacts() { cleanReview_.reviewArtifacts(); }
 
   // --- the clean (clean_run.h) ---------------------------------------------------------
   // The clean sheet's confirmation.
   // (Named apart from clean(), the group accessor.)
-  Q_INVOKABLE void startClean() {
+  void startClean() {
     if (started()) cleanRun_.clean();
   }
-  std::set<std::string> untickedPaths() const { return cleanRun_.untickedPaths(); }
+  CleanRun& cleanRun() { return cleanRun_; }
   double clearedProgress() const { return cleanRun_.clearedProgress(); }
 
   // --- agent plans (plan_handoff.h) ---------------------------------------------------
-  Q_INVOKABLE void approvePlan() { planHandoff_.approvePlan(); }
-  Q_INVOKABLE void declinePlan() { planHandoff_.declinePlan(); }
+  void approvePlan() { planHandoff_.approvePlan(); }
+  void declinePlan() { planHandoff_.declinePlan(); }
   // The clean sheet was dismissed.
   Q_INVOKABLE void cancelActivePlan() { planHandoff_.cancelActivePlan(); }
-  void writeCleanedReceipt(const CleanReport& report) { planHandoff_.writeCleanedReceipt(report); }
-  std::optional<PlanHandoff::CleanCheck> planCleanCheck() const {
-    return planHandoff_.cleanCheck();
-  }
-  void notePlanRecheck(const PlanRecheck& recheck) { planHandoff_.noteRecheck(recheck); }
+  PlanHandoff& planHandoff() { return planHandoff_; }
   void dropActivePlanBeforeReview() { planHandoff_.dropActivePlanBeforeReview(); }
 
   // --- the installed applications and uninstalling (apps_work.h) ----------------------
@@ -257,10 +254,6 @@ class AppModel : public QObject {
   // --- demo mode ----------------------------------------------------------------------
   // "--demo" among the launch arguments.
   static bool isDemo();
-  // The demo's private folder (DataFolder::demoFolder).
-  static std::filesystem::path demoFolder();
-  // Fills the model from the demo data set.
-  void loadDemoData();
   // Logs and flashes the note of a removal demo mode only pretended.
   void logDemo(const std::string& what);
 
@@ -302,7 +295,7 @@ class AppModel : public QObject {
   // Reviews the safe items, scanning the leftovers first (the "Tidy Safe Items" command).
   Q_INVOKABLE void quickClean() { cleanReview_.quickClean(); }
   // A link handed to the application ("quillbay://plan/<id>"): loads that plan's review.
-  Q_INVOKABLE void openPlanLink(const QString& link) {
+  void openPlanLink(const QString& link) {
     if (started()) planHandoff_.openPlan(link);
   }
 
@@ -313,6 +306,9 @@ class AppModel : public QObject {
   void clearedProgressChanged();
 
  private:
+  // The start values of the services' sample: shown home, volume, forecast, reports, ledger.
+  void showSample(CoreServices::Sample sample);
+
   NavigationState* navigationGroup() { return &navigation_; }
   DiskState* diskGroup() { return &disk_; }
   ScanState* scanGroup() { return &scan_; }
@@ -340,10 +336,25 @@ class AppModel : public QObject {
   Pill pillOps_{pill_, settings_, scan_, clean_, protection_};
   DiskMonitor diskMonitor_{disk_, scan_, settings_, pillOps_, [this] { return isBusy(); }};
 
-  ScanRun scanRun_{*this};
-  CleanReview cleanReview_{*this};
-  CleanRun cleanRun_{*this};
-  PlanHandoff planHandoff_{*this};
+  ScanRun scanRun_{scan_,
+                   clean_,
+                   protection_,
+                   duplicates_,
+                   disk_,
+                   apps_,
+                   navigation_,
+                   settings_,
+                   pill_,
+                   pillOps_,
+                   diskMonitor_,
+                   services_,
+                   {[this] { refreshSessions(); }, [this] { refreshStrays(); },
+                    [this] { refreshInsights(); }}};
+  CleanReview cleanReview_{clean_,        scan_, protection_, planHandoff_, scanRun_,
+                           [this](Page page) { showMainWindow(page); }};
+  CleanRun cleanRun_{clean_, scan_, planHandoff_, pillOps_, diskMonitor_, services_};
+  PlanHandoff planHandoff_{plans_,   clean_,    cleanReview_, pillOps_,
+                           services_, [this](Page page) { showMainWindow(page); }};
   SessionsWork sessionsWork_{*this};
   SessionsLookup sessionsLookup_{*this};
   SnapshotWork snapshotWork_{*this};

@@ -1,4 +1,5 @@
-// The model's start-up in its fixed order, the welcome and demo mode.
+// The model's start-up in its fixed order, the welcome, a sample's start values and demo mode's
+// note.
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
@@ -8,7 +9,6 @@
 #include "core/clean/trash_log.h"
 #include "core/disk/history_store.h"
 #include "core/platform/defaults.h"
-#include "core/protection/demo_data.h"
 #include "core/scan/access.h"
 #include "core/scan/item_labels.h"
 
@@ -30,7 +30,8 @@ void AppModel::start(CoreServices& services, ISoundFX& sound) {
   // Start values that come from outside: the volume, the settings and the welcome.
   disk_.setVolume(services.readVolume());
   settings_.load();
-  navigation_.setShowWelcome(shouldShowWelcome());
+  auto sample = services.sample();
+  navigation_.setShowWelcome(shouldShowWelcome(sample.has_value()));
   pill_.setIsland(IslandActivity::hidden());
   pill_.setLastInput(Scheduler::main().now());
 
@@ -57,7 +58,7 @@ void AppModel::start(CoreServices& services, ISoundFX& sound) {
   clean_.setLastReport(reports.empty() ? std::nullopt : std::optional(reports.front()));
   scan_.setGrowthBaseline(std::move(snapshot));
   disk_.setFreeHistory(store_->freeSpaceHistory());
-  if (isDemo()) loadDemoData();
+  if (sample) showSample(std::move(*sample));
   refreshDisk();
   refreshLedger();
   // A low-space alert raised by the first reading keeps its 8 s and then rests by itself.
@@ -65,11 +66,11 @@ void AppModel::start(CoreServices& services, ISoundFX& sound) {
   diskMonitor_.startMonitor();
 }
 
-bool AppModel::shouldShowWelcome() {
+bool AppModel::shouldShowWelcome(bool sample) {
   if (launchOptions().welcome) return true;
   if (snapshotsFolderGiven()) return false;
   if (Access::noPrompts()) return false;
-  if (isDemo()) return false;
+  if (sample) return false;
   auto welcomed = RegisteredDefaults::lookup(platform::DefaultsStore::standard(), "welcomed");
   return !(welcomed && welcomed->is_boolean() && welcomed->get<bool>());
 }
@@ -84,17 +85,13 @@ bool AppModel::isDemo() {
   return launchOptions().demo;
 }
 
-std::filesystem::path AppModel::demoFolder() {
-  return DataFolder::demoFolder();
-}
-
-void AppModel::loadDemoData() {
-  setDisplayHome(std::string(DemoData::home));
-  disk_.setVolume(DemoData::volume());
-  disk_.setForecast(DemoData::forecast());
-  clean_.setReports(DemoData::cleanupReports());
+void AppModel::showSample(CoreServices::Sample sample) {
+  setDisplayHome(std::move(sample.home));
+  disk_.setVolume(std::move(sample.volume));
+  disk_.setForecast(std::move(sample.forecast));
+  clean_.setReports(std::move(sample.reports));
   clean_.setLastReport(std::nullopt);
-  disk_.setLedger(DemoData::ledger());
+  disk_.setLedger(std::move(sample.ledger));
 }
 
 void AppModel::logDemo(const std::string& what) {

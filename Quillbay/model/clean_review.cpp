@@ -1,6 +1,11 @@
 #include "Quillbay/model/clean_review.h"
 
-#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/clean_state.h"
+#include "Quillbay/model/plan_handoff.h"
+#include "Quillbay/model/protection_state.h"
+#include "Quillbay/model/scan_progress.h"
+#include "Quillbay/model/scan_run.h"
+#include "Quillbay/model/scan_state.h"
 #include "Quillbay/model/tick_totals.h"
 
 namespace quillbay {
@@ -37,31 +42,31 @@ CleanReview::~CleanReview() {
 }
 
 void CleanReview::toggleItem(const std::string& id) {
-  auto selected = model_.clean().selected();
+  auto selected = clean_.selected();
   if (!selected.erase(id)) selected.insert(id);
-  model_.clean().setSelected(std::move(selected));
+  clean_.setSelected(std::move(selected));
 }
 
 void CleanReview::toggleFinding(const Finding& finding) {
   bool allTicked = selectionState(finding) == 1;
   for (const auto& item : finding.items) {
-    auto selected = model_.clean().selected();
+    auto selected = clean_.selected();
     if (allTicked) {
       selected.erase(item.id);
     } else {
       selected.insert(item.id);
     }
-    model_.clean().setSelected(std::move(selected));
+    clean_.setSelected(std::move(selected));
   }
 }
 
 void CleanReview::selectSafeOnly() {
-  model_.clean().setSelected(safeOnlySelection(model_.scan().findings()));
+  clean_.setSelected(safeOnlySelection(scan_.findings()));
 }
 
 void CleanReview::toggleProject(const ProjectGroup& project) {
   bool allTicked = selectionState(project) == 1;
-  auto selected = model_.clean().selected();
+  auto selected = clean_.selected();
   for (const auto& id : project.itemIDs) {
     if (allTicked) {
       selected.erase(id);
@@ -69,34 +74,34 @@ void CleanReview::toggleProject(const ProjectGroup& project) {
       selected.insert(id);
     }
   }
-  model_.clean().setSelected(std::move(selected));
+  clean_.setSelected(std::move(selected));
 }
 
 int CleanReview::selectionState(const Finding& finding) const {
-  return stateOver(idsOf(finding), model_.clean().selected());
+  return stateOver(idsOf(finding), clean_.selected());
 }
 
 int CleanReview::selectionState(const ProjectGroup& project) const {
-  return stateOver(project.itemIDs, model_.clean().selected());
+  return stateOver(project.itemIDs, clean_.selected());
 }
 
 std::int64_t CleanReview::selectedCount() const {
-  return selectedBytes(model_.scan().findings(), model_.clean().selected());
+  return selectedBytes(scan_.findings(), clean_.selected());
 }
 
 std::int64_t CleanReview::safeSelectedCount() const {
-  return selectedBytes(model_.scan().findings(), model_.clean().selected(), true);
+  return selectedBytes(scan_.findings(), clean_.selected(), true);
 }
 
 int CleanReview::selectedGroupCount() const {
   return static_cast<int>(
-      quillbay::selectedGroupCount(model_.scan().findings(), model_.clean().selected()));
+      quillbay::selectedGroupCount(scan_.findings(), clean_.selected()));
 }
 
 std::int64_t CleanReview::selectedArtifactBytes() const {
   std::int64_t total = 0;
-  const auto& ticked = model_.clean().artifactSelection();
-  for (const auto& artifact : model_.scan().artifacts()) {
+  const auto& ticked = clean_.artifactSelection();
+  for (const auto& artifact : scan_.artifacts()) {
     if (ticked.count(artifact.path)) total += artifact.bytes;
   }
   return total;
@@ -105,7 +110,7 @@ std::int64_t CleanReview::selectedArtifactBytes() const {
 std::int64_t CleanReview::reclaimableBytes(const std::string& folder) const {
   std::string prefix = folder + "/";
   std::int64_t total = 0;
-  for (const auto& finding : model_.scan().findings()) {
+  for (const auto& finding : scan_.findings()) {
     if (!finding.isActionable()) continue;
     for (const auto& item : finding.items) {
       if (!item.url) continue;
@@ -113,16 +118,16 @@ std::int64_t CleanReview::reclaimableBytes(const std::string& folder) const {
       if (path == folder || path.starts_with(prefix)) total += item.bytes;
     }
   }
-  for (const auto& artifact : model_.scan().artifacts()) {
+  for (const auto& artifact : scan_.artifacts()) {
     if (artifact.path.starts_with(prefix)) total += artifact.bytes;
   }
   return total;
 }
 
 std::vector<CleanSelection> CleanReview::pendingOf(const std::set<std::string>& ids,
-                                                 bool safeOnly) const {
+                                                   bool safeOnly) const {
   std::vector<CleanSelection> pending;
-  for (const auto& finding : model_.scan().findings()) {
+  for (const auto& finding : scan_.findings()) {
     if (!finding.isActionable()) continue;
     if (safeOnly && finding.recipe.safety != Safety::safe) continue;
     CleanSelection selection{finding.recipe, {}};
@@ -135,8 +140,8 @@ std::vector<CleanSelection> CleanReview::pendingOf(const std::set<std::string>& 
 }
 
 void CleanReview::review(bool safeOnly) {
-  model_.dropActivePlanBeforeReview();
-  auto& clean = model_.clean();
+  plan_.dropActivePlanBeforeReview();
+  auto& clean = clean_;
   clean.setPendingArtifacts({});
   auto pending = pendingOf(clean.selected(), safeOnly);
   bool any = !pending.empty();
@@ -145,11 +150,11 @@ void CleanReview::review(bool safeOnly) {
 }
 
 void CleanReview::reviewArtifacts() {
-  model_.dropActivePlanBeforeReview();
-  auto& clean = model_.clean();
+  plan_.dropActivePlanBeforeReview();
+  auto& clean = clean_;
   clean.setPendingSelections({});
   std::vector<Artifact> pending;
-  for (const auto& artifact : model_.scan().artifacts()) {
+  for (const auto& artifact : scan_.artifacts()) {
     if (clean.artifactSelection().count(artifact.path)) pending.push_back(artifact);
   }
   bool any = !pending.empty();
@@ -160,25 +165,25 @@ void CleanReview::reviewArtifacts() {
 void CleanReview::openSheet(bool afterSheet) {
   if (sheetTimer_) Scheduler::main().cancel(sheetTimer_);
   sheetTimer_ = 0;
-  model_.clean().setCleanPhase(Phase::idle());
-  if (!afterSheet) return model_.clean().setShowCleanSheet(true);
+  clean_.setCleanPhase(Phase::idle());
+  if (!afterSheet) return clean_.setShowCleanSheet(true);
   sheetTimer_ = Scheduler::main().after(kCleanSheetDelay, [this] {
     sheetTimer_ = 0;
-    model_.clean().setShowCleanSheet(true);
+    clean_.setShowCleanSheet(true);
   });
 }
 
 void CleanReview::quickClean() {
-  if (model_.isBusy()) return;
-  model_.showMainWindow(Page::overview);
-  if (!model_.scan().findings().empty()) return reviewSafeSelection();
-  model_.scanCleanup();
+  if (isBusy(scan_, clean_, protection_)) return;
+  showPage_(Page::overview);
+  if (!scan_.findings().empty()) return reviewSafeSelection();
+  scanRun_.scanCleanup();
   reviewWhenScanDone();
 }
 
 void CleanReview::reviewWhenScanDone() {
   waiting_ = 0;
-  if (!model_.scan().scanPhase().isRunning()) return reviewSafeSelection();
+  if (!scan_.scanPhase().isRunning()) return reviewSafeSelection();
   waiting_ = Scheduler::main().after(kScanWatchSeconds, [this] { reviewWhenScanDone(); });
 }
 

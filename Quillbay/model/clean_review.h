@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Quillbay/model/page.h"
 #include "Quillbay/base/scheduler.h"
 #include "core/clean/clean_selection.h"
 #include "core/vocabulary/recipe.h"
@@ -15,11 +17,24 @@
 
 namespace quillbay {
 
-class AppModel;
+class CleanState;
+class PlanHandoff;
+class ProtectionState;
+class ScanRun;
+class ScanState;
 
 class CleanReview {
  public:
-  explicit CleanReview(AppModel& model) : model_(model) {}
+  // The groups and operations must outlive the review; `showPage` brings the main window
+  // forward on a page.
+  CleanReview(CleanState& clean, const ScanState& scan, const ProtectionState& protection,
+              PlanHandoff& plan, ScanRun& scanRun, std::function<void(Page)> showPage)
+      : clean_(clean),
+        scan_(scan),
+        protection_(protection),
+        plan_(plan),
+        scanRun_(scanRun),
+        showPage_(std::move(showPage)) {}
   ~CleanReview();
   CleanReview(const CleanReview&) = delete;
   CleanReview& operator=(const CleanReview&) = delete;
@@ -58,7 +73,12 @@ class CleanReview {
   void review(bool safeOnly);
   void reviewWhenScanDone();
 
-  AppModel& model_;
+  CleanState& clean_;
+  const ScanState& scan_;
+  const ProtectionState& protection_;
+  PlanHandoff& plan_;
+  ScanRun& scanRun_;
+  std::function<void(Page)> showPage_;
   Scheduler::Handle waiting_ = 0;
   Scheduler::Handle sheetTimer_ = 0;
 };

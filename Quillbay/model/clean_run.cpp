@@ -1,9 +1,15 @@
 #include "Quillbay/model/clean_run.h"
 
 #include "Quillbay/model/activity_log.h"
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/base/async.h"
+#include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/core_services.h"
+#include "Quillbay/model/disk_monitor.h"
+#include "Quillbay/model/model_services.h"
+#include "Quillbay/model/pill.h"
+#include "Quillbay/model/plan_handoff.h"
+#include "Quillbay/model/scan_state.h"
+#include "Quillbay/model/service_work.h"
 #include "Quillbay/theme/sound_fx.h"
 #include "core/clean/plan_recheck.h"
 #include "core/disk/history_store.h"
@@ -13,7 +19,6 @@ namespace quillbay {
 
 namespace {
 
-constexpr double kDemoCleanSeconds = 1.8;
 constexpr double kClearedScale = 200'000'000'000.0;
 
 struct CleanReportStep {
@@ -24,17 +29,17 @@ struct CleanReportStep {
 // What a clean's work hands back: the report, the selections it really cleaned and, for an
 // approved plan, the last check against the disk.
 struct CleanOutcome {
-  CleanReport report;
+  CoreServices::CleanRemoval removal;
   std::vector<CleanSelection> cleaned;
   std::optional<PlanRecheck> recheck;
 };
 
-void log(AppModel& model, ActivityEntry::Kind kind, std::string text) {
-  if (model.log()) model.log()->add(kind, std::move(text));
+void log(const ModelServices& services, ActivityEntry::Kind kind, std::string text) {
+  if (services.log) services.log->add(kind, std::move(text));
 }
 
-void play(AppModel& model, const ISoundFX::Effect& effect) {
-  if (model.sound()) model.sound()->play(effect);
+void play(const ModelServices& services, const ISoundFX::Effect& effect) {
+  if (services.sound) services.sound->play(effect);
 }
 
 std::string plural(std::size_t count, const std::string& word) {
@@ -43,16 +48,11 @@ std::string plural(std::size_t count, const std::string& word) {
 
 }  // namespace
 
-CleanRun::~CleanRun() {
-  if (demoTimer_) Scheduler::main().cancel(demoTimer_);
-}
-
 void CleanRun::clean() {
-  auto& clean = model_.clean();
+  auto& clean = clean_;
   if (clean.cleanPhase().isRunning()) return;
   auto selections = clean.pendingSelections();
   auto artifacts = clean.pendingArtifacts();
-  if (AppModel::isDemo()) return demoClean(std::move(selections), std::move(artifacts));
   // What is about to be cleaned never counts as kept: a plan's items need no tick.
   auto keep = untickedPaths();
   for (const auto& selection : selections) {
@@ -62,12 +62,12 @@ void CleanRun::clean() {
   }
   // An approved plan is held against the disk once more right before removing: only what
   // was reviewed and is still as planned goes.
-  auto check = model_.planCleanCheck();
+  auto check = plan_.cleanCheck();
   clean.setCleanPhase(Phase::running(0.0, "Starting"));
-  model_.refreshIsland();
-  auto* services = model_.services();
-  Async::runWithProgress<CleanReportStep>(
-      &model_,
+  pill_.refreshIsland();
+  auto* services = services_.core;
+  ServiceWork::run<CleanReportStep>(
+      &clean_, services->actedPause(CoreServices::Work::clean),
       [services, selections, artifacts, keep,
        check](const std::function<void(CleanReportStep)>& report) {
         auto progress = [&report](const std::string& label, double fraction) {
@@ -76,10 +76,10 @@ void CleanRun::clean() {
         CleanOutcome outcome;
         outcome.cleaned = selections;
         if (!artifacts.empty()) {
-          outcome.report = services->removeArtifacts(artifacts, progress);
+          outcome.removal = services->removeArtifacts(artifacts, progress);
         } else if (check) {
-          PlanRecheck recheck = recheckPlan(check->plan, services->rescanRecipes(check->recipes),
-                                            check->approved);
+          PlanRecheck recheck =
+              recheckPlan(check->plan, services->rescanRecipes(check->recipes), check->approved);
           auto planKeep = keep;
           planKeep.insert(recheck.keep.begin(), recheck.keep.end());
           for (const auto& selection : recheck.selections) {
@@ -87,28 +87,28 @@ void CleanRun::clean() {
               if (item.url) planKeep.erase(item.url->string());
             }
           }
-          outcome.report = services->cleanSelections(recheck.selections, planKeep, progress);
+          outcome.removal = services->cleanSelections(recheck.selections, planKeep, progress);
           outcome.cleaned = recheck.selections;
           outcome.recheck = std::move(recheck);
         } else {
-          outcome.report = services->cleanSelections(selections, keep, progress);
+          outcome.removal = services->cleanSelections(selections, keep, progress);
         }
         return outcome;
       },
       [this](const CleanReportStep& step) {
-        model_.clean().setCleanPhase(Phase::running(step.fraction, step.label));
-        model_.refreshIsland();
+        clean_.setCleanPhase(Phase::running(step.fraction, step.label));
+        pill_.refreshIsland();
       },
       [this, artifacts](CleanOutcome outcome) {
-        if (outcome.recheck) model_.notePlanRecheck(*outcome.recheck);
-        finishClean(outcome.report, outcome.cleaned, artifacts);
+        if (outcome.recheck) plan_.noteRecheck(*outcome.recheck);
+        finishClean(outcome.removal, outcome.cleaned, artifacts);
       });
 }
 
 std::set<std::string> CleanRun::untickedPaths() const {
   std::set<std::string> keep;
-  const auto& selected = model_.clean().selected();
-  for (const auto& finding : model_.scan().findings()) {
+  const auto& selected = clean_.selected();
+  for (const auto& finding : scan_.findings()) {
     for (const auto& item : finding.items) {
       if (item.url && !selected.count(item.id)) keep.insert(item.url->string());
     }
@@ -116,18 +116,23 @@ std::set<std::string> CleanRun::untickedPaths() const {
   return keep;
 }
 
-void CleanRun::finishClean(const CleanReport& report, const std::vector<CleanSelection>& selections,
+void CleanRun::finishClean(const CoreServices::CleanRemoval& removal,
+                           const std::vector<CleanSelection>& selections,
                            const std::vector<Artifact>& artifacts) {
-  auto& clean = model_.clean();
-  if (auto* store = model_.store()) store->appendCleanupReport(report);
+  const auto& report = removal.outcome;
+  auto& clean = clean_;
+  // A clean only acted out leaves the history store as it was.
+  if (auto* store = services_.store; store && !removal.simulated) {
+    store->appendCleanupReport(report);
+  }
   auto reports = clean.reports();
   reports.insert(reports.begin(), report);
   clean.setReports(std::move(reports));
   clean.setLastReport(report);
-  model_.writeCleanedReceipt(report);
-  clean.setCleanPhase(Phase::done(model_.services()->now()));
-  model_.refreshDisk();
-  model_.refreshLedger();
+  plan_.writeCleanedReceipt(report);
+  clean.setCleanPhase(Phase::done(services_.core->now()));
+  monitor_.refreshDisk();
+  monitor_.refreshLedger();
 
   std::set<std::string> cleaned;
   for (const auto& selection : selections) {
@@ -144,34 +149,40 @@ void CleanRun::finishClean(const CleanReport& report, const std::vector<CleanSel
   for (const auto& artifact : artifacts) {
     if (!report.failures.count(artifact.path)) cleanedFolders.insert(artifact.path);
   }
-  auto left = model_.scan().artifacts();
+  auto left = scan_.artifacts();
   std::erase_if(left,
                 [&](const Artifact& artifact) { return cleanedFolders.count(artifact.path) > 0; });
-  model_.scan().setArtifactsAlways(std::move(left));
+  scan_.setArtifactsAlways(std::move(left));
   auto ticked = clean.artifactSelection();
   for (const auto& path : cleanedFolders) ticked.erase(path);
   clean.setArtifactSelectionAlways(std::move(ticked));
 
-  play(model_, report.estimated > kBigClean ? ISoundFX::Effect{ISoundFX::BigCleanDone{}}
-                                            : ISoundFX::Effect{ISoundFX::CleanDone{}});
+  if (removal.simulated) {
+    play(services_, ISoundFX::CleanDone{});
+    log(services_, ActivityEntry::Kind::clean, *removal.simulated + " (nothing on disk changed)");
+    pill_.flash(IslandActivity::finished("Cleared", report.estimated, true), 6);
+    return;
+  }
+  play(services_, report.estimated > kBigClean ? ISoundFX::Effect{ISoundFX::BigCleanDone{}}
+                                               : ISoundFX::Effect{ISoundFX::CleanDone{}});
   std::string line = "Cleaned " + plural(report.lines.size(), "group") + " \u2014 " +
                      ByteFormat::string(report.estimated) + " cleared";
   if (report.movedToTrash > 0) {
     line += " (" + ByteFormat::string(report.movedToTrash) + " in the Trash)";
   }
   line += "; free space " + ByteFormat::signedString(report.verified);
-  log(model_, ActivityEntry::Kind::clean, line);
+  log(services_, ActivityEntry::Kind::clean, line);
   auto skipped = report.failures.size() + report.refused.size();
   if (skipped > 0) {
-    log(model_, ActivityEntry::Kind::warning,
+    log(services_, ActivityEntry::Kind::warning,
         plural(skipped, "item") + " skipped \u2014 open History for reasons");
   }
-  model_.flash(IslandActivity::finished("Cleared", report.estimated, true), 6);
+  pill_.flash(IslandActivity::finished("Cleared", report.estimated, true), 6);
 }
 
 void CleanRun::dropCleanedItems(const std::set<std::string>& ids) {
   std::vector<Finding> rebuilt;
-  for (const auto& finding : model_.scan().findings()) {
+  for (const auto& finding : scan_.findings()) {
     std::vector<FindingItem> items;
     for (const auto& item : finding.items) {
       if (!ids.count(item.id)) items.push_back(item);
@@ -182,77 +193,13 @@ void CleanRun::dropCleanedItems(const std::set<std::string>& ids) {
       rebuilt.push_back(std::move(next));
     }
   }
-  model_.scan().setFindings(std::move(rebuilt));
+  scan_.setFindings(std::move(rebuilt));
 }
 
 double CleanRun::clearedProgress() const {
   double total = 0;
-  for (const auto& report : model_.clean().reports())
-    total += static_cast<double>(report.estimated);
+  for (const auto& report : clean_.reports()) total += static_cast<double>(report.estimated);
   return std::min(total / kClearedScale, 1.0);
-}
-
-void CleanRun::demoClean(std::vector<CleanSelection> selections, std::vector<Artifact> artifacts) {
-  std::int64_t estimated = 0, trashBytes = 0;
-  for (const auto& selection : selections) {
-    for (const auto& item : selection.items) {
-      estimated += item.bytes;
-      if (selection.recipe.method == RemovalMethod::trash) trashBytes += item.bytes;
-    }
-  }
-  for (const auto& artifact : artifacts) estimated += artifact.bytes;
-  model_.clean().setCleanPhase(Phase::running(0.5, "Demo \u2014 pretending to clean"));
-  if (demoTimer_) Scheduler::main().cancel(demoTimer_);
-  demoTimer_ = Scheduler::main().after(kDemoCleanSeconds, [this, selections, artifacts, estimated,
-                                                           trashBytes] {
-    demoTimer_ = 0;
-    auto now = model_.services()->now();
-    CleanReport report;
-    report.date = now;
-    for (const auto& selection : selections) {
-      CleanReport::Line line{selection.recipe.title, 0, static_cast<int>(selection.items.size()),
-                             0};
-      for (const auto& item : selection.items) line.estimated += item.bytes;
-      report.lines.push_back(std::move(line));
-    }
-    report.estimated = estimated;
-    report.verified = static_cast<std::int64_t>(static_cast<double>(estimated - trashBytes) * 0.96);
-    report.movedToTrash = trashBytes;
-    report.duration = kDemoCleanSeconds;
-    auto& clean = model_.clean();
-    auto reports = clean.reports();
-    reports.insert(reports.begin(), report);
-    clean.setReports(std::move(reports));
-    clean.setLastReport(report);
-    clean.setCleanPhase(Phase::done(now));
-    model_.writeCleanedReceipt(report);
-
-    std::set<std::string> gone;
-    for (const auto& selection : selections) {
-      for (const auto& item : selection.items) gone.insert(item.id);
-    }
-    std::vector<Finding> rebuilt;
-    for (const auto& finding : model_.scan().findings()) {
-      std::vector<FindingItem> items;
-      for (const auto& item : finding.items) {
-        if (!gone.count(item.id)) items.push_back(item);
-      }
-      if (items.empty() && finding.kept.empty()) continue;
-      rebuilt.emplace_back(finding.recipe, std::move(items), std::vector<RunningGuard>{},
-                           std::nullopt, std::nullopt, finding.kept);
-    }
-    model_.scan().setFindings(std::move(rebuilt));
-    auto left = model_.scan().artifacts();
-    std::erase_if(left, [&](const Artifact& artifact) {
-      return std::any_of(artifacts.begin(), artifacts.end(),
-                         [&](const Artifact& pending) { return pending.path == artifact.path; });
-    });
-    model_.scan().setArtifacts(std::move(left));
-    play(model_, ISoundFX::CleanDone{});
-    log(model_, ActivityEntry::Kind::clean,
-        "Demo clean \u2014 " + ByteFormat::string(estimated) + " (nothing on disk changed)");
-    model_.flash(IslandActivity::finished("Cleared", estimated, true), 6);
-  });
 }
 
 }  // namespace quillbay

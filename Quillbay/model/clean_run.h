@@ -1,13 +1,15 @@
 // The clean of the reviewed lists: the cleaner or the build-folder removal on the pool,
 // progress into the clean phase and the pill, and the finish that stores the report,
 // takes what was cleaned out of the findings and ticks, plays a sound, writes the log and
-// shows "Cleared". In demo mode it pretends. Main thread, except the core work.
+// shows "Cleared". Services that act the clean out (the demo's) change nothing on disk: the
+// finish tells so and stores no report. Main thread, except the core work.
 #pragma once
 
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Quillbay/model/core_services.h"
 #include "Quillbay/base/scheduler.h"
 #include "core/clean/clean_report.h"
 #include "core/clean/clean_selection.h"
@@ -15,12 +17,24 @@
 
 namespace quillbay {
 
-class AppModel;
+class CleanState;
+class DiskMonitor;
+class Pill;
+class PlanHandoff;
+class ScanState;
+struct ModelServices;
 
 class CleanRun {
  public:
-  explicit CleanRun(AppModel& model) : model_(model) {}
-  ~CleanRun();
+  // The groups and operations must outlive the run.
+  CleanRun(CleanState& clean, ScanState& scan, PlanHandoff& plan, Pill& pill, DiskMonitor& monitor,
+           const ModelServices& services)
+      : clean_(clean),
+        scan_(scan),
+        plan_(plan),
+        pill_(pill),
+        monitor_(monitor),
+        services_(services) {}
   CleanRun(const CleanRun&) = delete;
   CleanRun& operator=(const CleanRun&) = delete;
 
@@ -38,12 +52,16 @@ class CleanRun {
   static constexpr std::int64_t kBigClean = 5'000'000'000;
 
  private:
-  void finishClean(const CleanReport& report, const std::vector<CleanSelection>& selections,
+  void finishClean(const CoreServices::CleanRemoval& removal,
+                   const std::vector<CleanSelection>& selections,
                    const std::vector<Artifact>& artifacts);
-  void demoClean(std::vector<CleanSelection> selections, std::vector<Artifact> artifacts);
 
-  AppModel& model_;
-  Scheduler::Handle demoTimer_ = 0;
+  CleanState& clean_;
+  ScanState& scan_;
+  PlanHandoff& plan_;
+  Pill& pill_;
+  DiskMonitor& monitor_;
+  const ModelServices& services_;
 };
 
 }  // namespace quillbay

@@ -68,16 +68,16 @@ class RealCoreServices final : public CoreServices {
     Scanner scanner(Providers::scanContext(now()), recipes);
     return scanner.scan({}, [] { return false; });
   }
-  CleanReport cleanSelections(const std::vector<CleanSelection>& selections,
-                              const std::set<std::string>& keep,
-                              const CleanProgress& progress) override {
+  CleanRemoval cleanSelections(const std::vector<CleanSelection>& selections,
+                               const std::set<std::string>& keep,
+                               const CleanProgress& progress) override {
     auto context = Providers::scanContext(now());
     Cleaner cleaner(SafetyGuard(context.home), std::move(context), keep,
                     [] { return ScanContext::currentRunningBundleIDs(); });
-    return cleaner.clean(selections, progress);
+    return {cleaner.clean(selections, progress), std::nullopt};
   }
-  CleanReport removeArtifacts(const std::vector<Artifact>& artifacts,
-                              const CleanProgress& progress) override {
+  CleanRemoval removeArtifacts(const std::vector<Artifact>& artifacts,
+                               const CleanProgress& progress) override {
     auto start = now();
     auto home = platform::homeFolder();
     auto volume = VolumeStatus::read(home);
@@ -104,7 +104,7 @@ class RealCoreServices final : public CoreServices {
     report.verified = Cleaner::settledFreeSpace(startFree) - startFree;
     report.duration = std::chrono::duration<double>(now() - start).count();
     report.snapshotsPresent = Cleaner::snapshotsPresent();
-    return report;
+    return {std::move(report), std::nullopt};
   }
   DuplicatesRemoval trashDuplicates(const std::vector<DuplicateGroup>& duplicates,
                                     const std::set<std::string>& selection) override {

@@ -17,7 +17,10 @@
 #include "core/clean/clean_selection.h"
 #include "core/disk/deep_scan_types.h"
 #include "core/disk/duplicate_removal.h"
+#include "core/disk/disk_insights.h"
 #include "core/disk/disk_ledger.h"
+#include "core/disk/growth.h"
+#include "core/disk/space_forecast.h"
 #include "core/platform/dates.h"
 #include "core/platform/volume_status.h"
 #include "core/protection/health_report.h"
@@ -53,6 +56,18 @@ class CoreServices {
   // The current time for dates the model stores and compares.
   virtual Date now() = 0;
 
+  // Services that only act their work out (the demo's) show a fixed sample instead of what
+  // the disk says: the home folder the texts name, a volume, forecast and ledger that every
+  // refresh keeps, and the stored clean reports. Real services have none.
+  struct Sample {
+    std::string home;
+    VolumeStatus volume;
+    SpaceForecast forecast;
+    DiskLedger ledger;
+    std::vector<CleanReport> reports;
+  };
+  virtual std::optional<Sample> sample() { return std::nullopt; }
+
   // The four scan parts' core work; each runs off the main thread, reports progress from
   // worker threads and ends early when `isCancelled` says so.
   // All recipes of the catalogue over the home folder, now.
@@ -78,16 +93,46 @@ class CoreServices {
   // The given recipes scanned afresh, without progress and never stopped (a plan's rescan).
   virtual std::vector<Finding> rescanRecipes(const std::vector<Recipe>& recipes) = 0;
 
-  // The clean's core work, off the main thread; progress from that thread.
+  // A scan acted out: each part shows its running label for its pause (seconds on the main
+  // thread's clock) and then lands with these results, stopped or not. Real services have
+  // none: their parts run the core's work above.
+  struct ActedScan {
+    double cleanupPause = 0, artifactsPause = 0, deepPause = 0, protectionPause = 0;
+    // The home measurement's running label.
+    std::string deepLabel;
+    std::vector<Finding> findings;
+    std::vector<Artifact> artifacts;
+    DeepScanResult tree;
+    std::vector<GrowthEntry> grew;
+    std::optional<DiskLedger> ledger;
+    DiskInsights insights;
+    std::vector<SecurityFinding> security;
+    std::vector<ProtectionScanner::PostureCheck> posture;
+    HealthReport health;
+    std::vector<StartupImpact::Row> startupRows;
+    std::vector<InstalledApp> apps;
+  };
+  virtual std::optional<ActedScan> actedScan() { return std::nullopt; }
+
+  // Work the model hands the services through ServiceWork (service_work.h).
+  enum class Work { clean, rescan };
+  // Services that act `work` out want it run at once on the main thread and landed after
+  // this many seconds of the main thread's clock; nothing for work that really runs, on the
+  // application's pool.
+  virtual std::optional<double> actedPause(Work) { return std::nullopt; }
+
+  // The clean's core work, off the main thread; progress from that thread. Acted out, the
+  // report says what would have been cleaned and `simulated` names the clean for the log.
   using CleanProgress = std::function<void(const std::string& label, double fraction)>;
+  using CleanRemoval = RemovalResult<CleanReport>;
   // The selections through the cleaner (safety guard and context for the home folder,
   // now), leaving the `keep` paths in place.
-  virtual CleanReport cleanSelections(const std::vector<CleanSelection>& selections,
-                                      const std::set<std::string>& keep,
-                                      const CleanProgress& progress) = 0;
+  virtual CleanRemoval cleanSelections(const std::vector<CleanSelection>& selections,
+                                       const std::set<std::string>& keep,
+                                       const CleanProgress& progress) = 0;
   // Build-output folders re-checked and deleted one by one, then the settled free space.
-  virtual CleanReport removeArtifacts(const std::vector<Artifact>& artifacts,
-                                      const CleanProgress& progress) = 0;
+  virtual CleanRemoval removeArtifacts(const std::vector<Artifact>& artifacts,
+                                       const CleanProgress& progress) = 0;
 
   // Removals, off the main thread.
   using DuplicatesRemoval = RemovalResult<DuplicateRemoval::Outcome>;
@@ -135,6 +180,7 @@ class ForwardingCoreServices : public CoreServices {
     return inner_.measureShared(isCancelled);
   }
   Date now() override { return inner_.now(); }
+  std::optional<Sample> sample() override { return inner_.sample(); }
   std::vector<Finding> scanRecipes(const std::function<void(const std::string&, double)>& progress,
                                    const IsCancelled& isCancelled) override {
     return inner_.scanRecipes(progress, isCancelled);
@@ -157,13 +203,15 @@ class ForwardingCoreServices : public CoreServices {
   std::vector<Finding> rescanRecipes(const std::vector<Recipe>& recipes) override {
     return inner_.rescanRecipes(recipes);
   }
-  CleanReport cleanSelections(const std::vector<CleanSelection>& selections,
-                              const std::set<std::string>& keep,
-                              const CleanProgress& progress) override {
+  std::optional<ActedScan> actedScan() override { return inner_.actedScan(); }
+  std::optional<double> actedPause(Work work) override { return inner_.actedPause(work); }
+  CleanRemoval cleanSelections(const std::vector<CleanSelection>& selections,
+                               const std::set<std::string>& keep,
+                               const CleanProgress& progress) override {
     return inner_.cleanSelections(selections, keep, progress);
   }
-  CleanReport removeArtifacts(const std::vector<Artifact>& artifacts,
-                              const CleanProgress& progress) override {
+  CleanRemoval removeArtifacts(const std::vector<Artifact>& artifacts,
+                               const CleanProgress& progress) override {
     return inner_.removeArtifacts(artifacts, progress);
   }
   DuplicatesRemoval trashDuplicates(const std::vector<DuplicateGroup>& duplicates,

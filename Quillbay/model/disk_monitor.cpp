@@ -3,7 +3,6 @@
 #include <QPointer>
 
 #include "Quillbay/model/activity_log.h"
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/base/async.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/disk_state.h"
@@ -14,7 +13,6 @@
 #include "Quillbay/model/settings_state.h"
 #include "core/disk/history_store.h"
 #include "core/platform/defaults.h"
-#include "core/protection/demo_data.h"
 #include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
@@ -50,12 +48,13 @@ void DiskMonitor::attach(CoreServices& services, HistoryStore& store, ActivityLo
 }
 
 void DiskMonitor::refreshDisk() {
-  if (AppModel::isDemo()) {
-    disk_.setVolume(DemoData::volume());
-    disk_.setForecast(DemoData::forecast());
+  if (!services_) return;
+  // A sample's disk stays as it is: nothing is recorded and no alert is raised.
+  if (auto sample = services_->sample()) {
+    disk_.setVolume(std::move(sample->volume));
+    disk_.setForecast(std::move(sample->forecast));
     return;
   }
-  if (!services_) return;
   auto reading = services_->readVolume();
   if (!reading) return;
   disk_.setVolume(*reading);
@@ -96,11 +95,12 @@ void DiskMonitor::refreshDisk() {
 }
 
 void DiskMonitor::refreshLedger() {
-  if (AppModel::isDemo()) {
-    disk_.setLedger(DemoData::ledger());
+  if (!services_) return;
+  if (auto sample = services_->sample()) {
+    disk_.setLedger(std::move(sample->ledger));
     return;
   }
-  if (!disk_.volume() || !services_) return;
+  if (!disk_.volume()) return;
   const ScanState* scan = &scan_;
   auto homeBytes = [scan]() -> std::optional<std::int64_t> {
     if (scan->deep()) return scan->deep()->root.bytes;

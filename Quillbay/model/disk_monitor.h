@@ -30,10 +30,12 @@ class DiskMonitor {
   void attach(CoreServices& services, HistoryStore& store, ActivityLog* log);
 
   // Reads the volume, records a timeline point (at most one per 1800 s), renews the
-  // forecast and raises the low-space and forecast alerts. A failed reading changes nothing.
+  // forecast and raises the low-space and forecast alerts. A failed reading changes nothing;
+  // services with a sample (the demo's) set its volume and forecast and nothing more.
   void refreshDisk();
   // Rebuilds the ledger from the inputs at hand and starts a fresh volume-group reading
-  // off the main thread whose result rebuilds it again, unless a newer refresh started.
+  // off the main thread whose result rebuilds it again, unless a newer refresh started; a
+  // sample's ledger instead.
   void refreshLedger();
   // Schedules refreshDisk() every 60 s, each one turn of the loop after its tick.
   void startMonitor();

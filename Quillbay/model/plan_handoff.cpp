@@ -3,10 +3,15 @@
 #include <QByteArray>
 #include <QRegularExpression>
 
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/base/async.h"
+#include "Quillbay/model/clean_review.h"
+#include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/data_folder.h"
+#include "Quillbay/model/model_services.h"
+#include "Quillbay/model/pill.h"
+#include "Quillbay/model/plans_state.h"
+#include "Quillbay/model/service_work.h"
 #include "core/platform/file_name.h"
 #include "core/scan/catalog.h"
 #include "core/sessions/plan_receipt.h"
@@ -50,12 +55,12 @@ std::filesystem::path PlanHandoff::receiptsFolder() {
 void PlanHandoff::openPlan(const QString& link) {
   auto segment = planSegmentOf(link);
   if (!segment) return;
-  model_.showMainWindow(Page::ai);
+  showPage_(Page::ai);
   auto id = planIdOf(link);
   if (!id) return showNotFound(shownName(*segment));
   // The file is read off the main thread: whatever sits at its name, the window stays live.
   auto load = [id = *id, folder = plansFolder(),
-               now = model_.services()->now()]() -> std::optional<CleanPlan> {
+               now = services_.core->now()]() -> std::optional<CleanPlan> {
     try {
       auto plan = CleanPlan::load(id, folder, now);
       if (plan.id == id) return plan;
@@ -63,7 +68,7 @@ void PlanHandoff::openPlan(const QString& link) {
     }
     return std::nullopt;
   };
-  Async::run(&model_, std::move(load), [this, id = *id](std::optional<CleanPlan> plan) {
+  Async::run(&plans_, std::move(load), [this, id = *id](std::optional<CleanPlan> plan) {
     if (!plan) return showNotFound(id);
     reviewPlan(std::move(*plan));
   });
@@ -86,10 +91,10 @@ std::string PlanHandoff::shownName(const QString& segment) {
 }
 
 void PlanHandoff::showNotFound(const std::string& name) {
-  model_.flash(IslandActivity::alert(
-                   "Plan not found",
-                   "Plan " + name + " is gone or more than a day old \u2014 ask for a new one."),
-               kAlertSeconds);
+  pill_.flash(IslandActivity::alert(
+                  "Plan not found",
+                  "Plan " + name + " is gone or more than a day old \u2014 ask for a new one."),
+              kAlertSeconds);
 }
 
 std::vector<Recipe> PlanHandoff::recipesOf(const CleanPlan& plan) {
@@ -103,7 +108,7 @@ std::vector<Recipe> PlanHandoff::recipesOf(const CleanPlan& plan) {
 }
 
 void PlanHandoff::reviewPlan(CleanPlan plan) {
-  auto& plans = model_.plans();
+  auto& plans = plans_;
   plans.setPlanLoading(plan.id);
   plans.setShowPlanReview(true);
   auto recipes = recipesOf(plan);
@@ -115,21 +120,17 @@ void PlanHandoff::reviewPlan(CleanPlan plan) {
       for (const auto& item : selection.items) ticked.insert(item.id);
     }
     declineReplaced(plan.id);
-    model_.plans().setPlanReview(PlanReview{plan, std::move(reconciled), std::move(ticked)});
-    model_.plans().setPlanLoading(std::nullopt);
+    plans_.setPlanReview(PlanReview{plan, std::move(reconciled), std::move(ticked)});
+    plans_.setPlanLoading(std::nullopt);
   };
-  if (AppModel::isDemo()) {
-    auto findings = model_.scan().findings();
-    Scheduler::main().after(0, [land, findings] { land(findings); });
-    return;
-  }
-  auto* services = model_.services();
-  Async::run(
-      &model_, [services, recipes] { return services->rescanRecipes(recipes); }, land);
+  auto* services = services_.core;
+  ServiceWork::run(
+      &plans_, services->actedPause(CoreServices::Work::rescan),
+      [services, recipes] { return services->rescanRecipes(recipes); }, land);
 }
 
 void PlanHandoff::declineReplaced(const std::string& newId) {
-  auto& plans = model_.plans();
+  auto& plans = plans_;
   // An approved plan waiting for its clean is declined as a review of other lists declines
   // it; one whose clean runs keeps its review until its receipt is written.
   if (plans.activePlan() && plans.activePlan()->id != newId) cancelActivePlan();
@@ -140,7 +141,7 @@ void PlanHandoff::declineReplaced(const std::string& newId) {
 }
 
 void PlanHandoff::approvePlan() {
-  auto& plans = model_.plans();
+  auto& plans = plans_;
   if (!plans.planReview()) return;
   const auto& review = *plans.planReview();
   std::vector<CleanSelection> chosen;
@@ -161,24 +162,24 @@ void PlanHandoff::approvePlan() {
   if (chosen.empty()) return declinePlan();
   plans.setActivePlan(ActivePlan{review.plan.id, std::move(unticked), review.reconciled.skipped,
                                  review.plan, std::move(approved), std::nullopt});
-  auto& clean = model_.clean();
+  auto& clean = clean_;
   clean.setPendingArtifacts({});
   clean.setPendingSelections(std::move(chosen));
   plans.setShowPlanReview(false);
-  model_.review().openSheet(true);
+  review_.openSheet(true);
 }
 
 void PlanHandoff::declinePlan() {
-  auto& plans = model_.plans();
+  auto& plans = plans_;
   if (plans.planReview()) saveDeclined(plans.planReview()->plan.id);
   plans.setPlanReview(std::nullopt);
   plans.setShowPlanReview(false);
 }
 
 void PlanHandoff::cancelActivePlan() {
-  auto& plans = model_.plans();
+  auto& plans = plans_;
   if (!plans.activePlan()) return;
-  if (model_.clean().cleanPhase().isRunning()) return;
+  if (clean_.cleanPhase().isRunning()) return;
   auto id = plans.activePlan()->id;
   plans.setActivePlan(std::nullopt);
   saveDeclined(id);
@@ -190,13 +191,13 @@ void PlanHandoff::dropActivePlanBeforeReview() {
 }
 
 std::optional<PlanHandoff::CleanCheck> PlanHandoff::cleanCheck() const {
-  const auto& active = model_.plans().activePlan();
+  const auto& active = plans_.activePlan();
   if (!active) return std::nullopt;
   return CleanCheck{active->plan, active->approved, recipesOf(active->plan)};
 }
 
 void PlanHandoff::noteRecheck(const PlanRecheck& recheck) {
-  auto& plans = model_.plans();
+  auto& plans = plans_;
   if (!plans.activePlan()) return;
   auto active = *plans.activePlan();
   active.skipped.insert(recheck.skipped.begin(), recheck.skipped.end());
@@ -205,21 +206,21 @@ void PlanHandoff::noteRecheck(const PlanRecheck& recheck) {
 }
 
 void PlanHandoff::writeCleanedReceipt(const CleanReport& report) {
-  auto& plans = model_.plans();
+  auto& plans = plans_;
   if (!plans.activePlan()) return;
   auto active = *plans.activePlan();
   plans.setActivePlan(std::nullopt);
   auto failures = report.failures;
   failures.insert(report.refused.begin(), report.refused.end());  // a failure's text stays
   std::int64_t items = 0;
-  for (const auto& selection : model_.clean().pendingSelections()) {
+  for (const auto& selection : clean_.pendingSelections()) {
     items += static_cast<std::int64_t>(selection.items.size());
   }
   items = active.taken.value_or(items);
   PlanReceipt receipt;
   receipt.plan = active.id;
   receipt.status = PlanReceipt::Status::cleaned;
-  receipt.date = model_.services()->now();
+  receipt.date = services_.core->now();
   receipt.approved = std::max<std::int64_t>(items - static_cast<std::int64_t>(failures.size()), 0);
   receipt.unticked = active.unticked;
   receipt.skipped = active.skipped;
@@ -238,7 +239,7 @@ void PlanHandoff::saveDeclined(const std::string& id) {
   PlanReceipt receipt;
   receipt.plan = id;
   receipt.status = PlanReceipt::Status::declined;
-  receipt.date = model_.services()->now();
+  receipt.date = services_.core->now();
   try {
     receipt.save(receiptsFolder());
   } catch (...) {

@@ -7,11 +7,13 @@
 
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Quillbay/model/page.h"
 #include "Quillbay/base/scheduler.h"
 #include "core/clean/clean_plan.h"
 #include "core/clean/clean_report.h"
@@ -20,11 +22,24 @@
 
 namespace quillbay {
 
-class AppModel;
+class CleanReview;
+class CleanState;
+class Pill;
+class PlansState;
+struct ModelServices;
 
 class PlanHandoff {
  public:
-  explicit PlanHandoff(AppModel& model) : model_(model) {}
+  // The groups and operations must outlive the hand-off; `showPage` brings the main window
+  // forward on a page.
+  PlanHandoff(PlansState& plans, CleanState& clean, CleanReview& review, Pill& pill,
+              const ModelServices& services, std::function<void(Page)> showPage)
+      : plans_(plans),
+        clean_(clean),
+        review_(review),
+        pill_(pill),
+        services_(services),
+        showPage_(std::move(showPage)) {}
   PlanHandoff(const PlanHandoff&) = delete;
   PlanHandoff& operator=(const PlanHandoff&) = delete;
 
@@ -72,7 +87,12 @@ class PlanHandoff {
   static std::string shownName(const QString& segment);
   static std::vector<Recipe> recipesOf(const CleanPlan& plan);
 
-  AppModel& model_;
+  PlansState& plans_;
+  CleanState& clean_;
+  CleanReview& review_;
+  Pill& pill_;
+  const ModelServices& services_;
+  std::function<void(Page)> showPage_;
 };
 
 }  // namespace quillbay

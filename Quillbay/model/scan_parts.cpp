@@ -2,10 +2,22 @@
 // hops and what it stores when it lands.
 #include <QLocale>
 
-#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/apps_state.h"
 #include "Quillbay/base/async.h"
+#include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/core_services.h"
+#include "Quillbay/model/disk_monitor.h"
+#include "Quillbay/model/disk_state.h"
+#include "Quillbay/model/duplicates_state.h"
+#include "Quillbay/model/model_services.h"
+#include "Quillbay/model/navigation_state.h"
+#include "Quillbay/model/pill.h"
+#include "Quillbay/model/pill_state.h"
+#include "Quillbay/model/protection_state.h"
+#include "Quillbay/model/scan_progress.h"
 #include "Quillbay/model/scan_run.h"
+#include "Quillbay/model/scan_state.h"
+#include "Quillbay/model/settings_state.h"
 #include "core/disk/growth.h"
 #include "core/disk/history_store.h"
 #include "core/scan/item_labels.h"
@@ -37,15 +49,15 @@ std::function<bool()> readOf(const std::shared_ptr<StopFlag>& flag) {
 }  // namespace
 
 void ScanRun::scanCleanup() {
-  auto& scan = model_.scan();
-  if (scan.scanPhase().isRunning()) return;
-  if (AppModel::isDemo()) return demoCleanup();
+  auto& scan = scan_;
+  if (!services_.started() || scan.scanPhase().isRunning()) return;
+  if (auto acted = services_.core->actedScan()) return actCleanup(std::move(*acted));
   scan.setScanPhase(Phase::running(0.0, "Looking for caches"));
-  model_.refreshIsland();
+  pill_.refreshIsland();
   auto flag = scan.stopFlag();
-  auto* services = model_.services();
+  auto* services = services_.core;
   Async::runWithProgress<RecipeReport>(
-      &model_,
+      &scan_,
       [services, flag](const std::function<void(RecipeReport)>& report) {
         return services->scanRecipes(
             [report](const std::string& title, double fraction) {
@@ -55,11 +67,11 @@ void ScanRun::scanCleanup() {
       },
       [this, flag](const RecipeReport& report) {
         if (flag->isSet()) return;
-        auto& scan = model_.scan();
+        auto& scan = scan_;
         if (scan.scanPhase().isRunning()) {
           scan.setScanPhase(Phase::running(report.fraction, report.title));
         }
-        model_.refreshIsland();
+        pill_.refreshIsland();
       },
       [this, flag](std::vector<Finding> found) {
         if (flag->isSet()) return;
@@ -73,64 +85,64 @@ void ScanRun::scanCleanup() {
             kept.push_back(std::move(finding));
           }
         }
-        auto& scan = model_.scan();
+        auto& scan = scan_;
         scan.setFindings(std::move(kept));
-        model_.clean().setSelected(std::move(ticked));
-        scan.setScanPhase(Phase::done(model_.services()->now()));
-        model_.refreshStrays();
+        clean_.setSelected(std::move(ticked));
+        scan.setScanPhase(Phase::done(services_.core->now()));
+        hooks_.refreshStrays();
         finishScanIfDone();
       });
 }
 
 void ScanRun::scanArtifacts() {
-  auto& scan = model_.scan();
-  if (scan.artifactPhase().isRunning()) return;
-  if (AppModel::isDemo()) return demoArtifacts();
+  auto& scan = scan_;
+  if (!services_.started() || scan.artifactPhase().isRunning()) return;
+  if (auto acted = services_.core->actedScan()) return actArtifacts(std::move(*acted));
   scan.setArtifactPhase(Phase::running(std::nullopt, "Looking through your projects"));
-  auto roots = model_.settings().projectRoots();
+  auto roots = settings_.projectRoots();
   auto flag = scan.stopFlag();
-  auto* services = model_.services();
+  auto* services = services_.core;
   Async::runWithProgress<std::string>(
-      &model_,
+      &scan_,
       [services, flag, roots](const std::function<void(std::string)>& report) {
         return services->scanArtifacts(
             roots, [report](const std::string& folder) { report(folder); }, readOf(flag));
       },
       [this, flag](const std::string& folder) {
         if (flag->isSet()) return;
-        auto& scan = model_.scan();
+        auto& scan = scan_;
         if (scan.artifactPhase().isRunning()) {
           scan.setArtifactPhase(Phase::running(std::nullopt, tildePathForDisplay(folder)));
         }
       },
       [this, flag](std::vector<Artifact> found) {
         if (flag->isSet()) return;
-        auto now = model_.services()->now();
+        auto now = services_.core->now();
         std::set<std::string> ticked;
         for (const auto& artifact : found) {
           bool untouched = !artifact.projectTouched || now - *artifact.projectTouched > kUntouched;
           if (artifact.kind.safety == Safety::safe && untouched) ticked.insert(artifact.path);
         }
-        auto& scan = model_.scan();
+        auto& scan = scan_;
         scan.setArtifacts(std::move(found));
-        model_.clean().setArtifactSelection(std::move(ticked));
+        clean_.setArtifactSelection(std::move(ticked));
         scan.setArtifactPhase(Phase::done(now));
         finishScanIfDone();
       });
 }
 
 void ScanRun::scanDeep() {
-  auto& scan = model_.scan();
-  if (scan.deepPhase().isRunning()) return;
-  if (AppModel::isDemo()) return demoDeep();
+  auto& scan = scan_;
+  if (!services_.started() || scan.deepPhase().isRunning()) return;
+  if (auto acted = services_.core->actedScan()) return actDeep(std::move(*acted));
   scan.setDeepPhase(Phase::running(0.0, "Measuring your home folder"));
   scan.setDeepFraction(0);
   auto expected = std::max<std::int64_t>(expectedHomeBytes(), 1);
-  model_.refreshIsland();
+  pill_.refreshIsland();
   auto flag = scan.stopFlag();
-  auto* services = model_.services();
+  auto* services = services_.core;
   Async::runWithProgress<DeepReport>(
-      &model_,
+      &scan_,
       [services, flag](const std::function<void(DeepReport)>& report) {
         return services->scanDeep(
             [report](std::int64_t files, std::int64_t bytes, const std::string& label) {
@@ -140,7 +152,7 @@ void ScanRun::scanDeep() {
       },
       [this, flag, expected](const DeepReport& report) {
         if (flag->isSet()) return;
-        auto& scan = model_.scan();
+        auto& scan = scan_;
         if (!scan.deepPhase().isRunning()) return;
         double fraction = std::min(
             static_cast<double>(report.bytes) / static_cast<double>(expected), kDeepFractionCap);
@@ -149,7 +161,7 @@ void ScanRun::scanDeep() {
         scan.setDeepPhase(Phase::running(
             fraction, QLocale().toString(static_cast<qlonglong>(report.files)).toStdString() +
                           " files \u00b7 " + report.label));
-        if (!(before == scan.deepPhase())) model_.refreshIsland();
+        if (!(before == scan.deepPhase())) pill_.refreshIsland();
       },
       [this, flag](DeepScanResult result) {
         if (flag->isSet()) return;
@@ -158,30 +170,30 @@ void ScanRun::scanDeep() {
 }
 
 void ScanRun::landDeep(DeepScanResult result) {
-  auto& scan = model_.scan();
-  auto* store = model_.store();
+  auto& scan = scan_;
+  auto* store = services_.store;
   std::optional<SizeSnapshot> baseline = store ? store->latestSnapshot() : std::nullopt;
   if (store) store->save(result.snapshot);
   auto snapshot = result.snapshot;
   scan.setDeep(std::move(result));
-  model_.navigation().setSpacePath({});
+  navigation_.setSpacePath({});
   if (baseline) {
     auto lists = Growth::compare(*baseline, snapshot, kGrowthMinDelta, kGrowthLimit);
     scan.setGrowthBaseline(std::move(baseline));
     scan.setGrew(std::move(lists.grew));
     scan.setShrank(std::move(lists.shrank));
   }
-  scan.setDeepPhase(Phase::done(model_.services()->now()));
+  scan.setDeepPhase(Phase::done(services_.core->now()));
   finishScanIfDone();
-  model_.refreshLedger();
+  monitor_.refreshLedger();
   measureLedgerInputs();
 }
 
 void ScanRun::measureLedgerInputs() {
-  auto flag = model_.scan().stopFlag();
-  auto* services = model_.services();
+  auto flag = scan_.stopFlag();
+  auto* services = services_.core;
   Async::run(
-      &model_,
+      &scan_,
       [services, flag] {
         auto read = readOf(flag);
         // The two measurements run side by side: one on another pool thread, one here.
@@ -194,60 +206,60 @@ void ScanRun::measureLedgerInputs() {
       },
       [this, flag](std::pair<std::int64_t, std::int64_t> bytes) {
         if (flag->isSet()) return;
-        model_.disk().setAppsFolderBytes(bytes.first);
-        model_.disk().setSharedBytes(bytes.second);
-        model_.refreshLedger();
-        model_.refreshInsights();
+        disk_.setAppsFolderBytes(bytes.first);
+        disk_.setSharedBytes(bytes.second);
+        monitor_.refreshLedger();
+        hooks_.refreshInsights();
       });
 }
 
 void ScanRun::scanProtection() {
-  auto& protection = model_.protection();
-  if (protection.protectionPhase().isRunning()) return;
-  if (AppModel::isDemo()) return demoProtection();
+  auto& protection = protection_;
+  if (!services_.started() || protection.protectionPhase().isRunning()) return;
+  if (auto acted = services_.core->actedScan()) return actProtection(std::move(*acted));
   protection.setProtectionPhase(
       Phase::running(std::nullopt, "Checking startup items, extensions and apps"));
-  auto flag = model_.scan().stopFlag();
-  auto* services = model_.services();
+  auto flag = scan_.stopFlag();
+  auto* services = services_.core;
   // Each step awaits the one before; the flag is read only after the first two.
   auto startupStep = [this, services] {
     Async::run(
-        &model_, [services] { return services->startupRows(); },
+        &scan_, [services] { return services->startupRows(); },
         [this](std::vector<StartupImpact::Row> rows) {
-          model_.protection().setStartupRows(std::move(rows));
-          model_.protection().setProtectionPhase(Phase::done(model_.services()->now()));
+          protection_.setStartupRows(std::move(rows));
+          protection_.setProtectionPhase(Phase::done(services_.core->now()));
           finishScanIfDone();
         });
   };
   auto healthStep = [this, services, startupStep] {
     Async::run(
-        &model_, [services] { return services->health(); },
+        &scan_, [services] { return services->health(); },
         [this, startupStep](HealthReport report) {
-          model_.protection().setHealth(std::move(report));
+          protection_.setHealth(std::move(report));
           startupStep();
         });
   };
   auto securityStep = [this, services, flag, healthStep] {
-    auto apps = model_.apps().apps();
+    auto apps = apps_.apps();
     Async::run(
-        &model_, [services, apps] { return services->scanSecurity(apps); },
+        &scan_, [services, apps] { return services->scanSecurity(apps); },
         [this, flag, healthStep](auto found) {
           if (flag->isSet()) return;
-          model_.protection().setSecurity(std::move(found.first));
-          model_.protection().setPosture(std::move(found.second));
+          protection_.setSecurity(std::move(found.first));
+          protection_.setPosture(std::move(found.second));
           healthStep();
         });
   };
-  if (!model_.apps().apps().empty()) {
+  if (!apps_.apps().empty()) {
     if (flag->isSet()) return;
     securityStep();
     return;
   }
   Async::run(
-      &model_, [services] { return services->installedApps(); },
+      &scan_, [services] { return services->installedApps(); },
       [this, flag, securityStep](std::vector<InstalledApp> apps) {
         if (flag->isSet()) return;
-        if (model_.apps().apps().empty()) model_.apps().setApps(std::move(apps));
+        if (apps_.apps().empty()) apps_.setApps(std::move(apps));
         securityStep();
       });
 }

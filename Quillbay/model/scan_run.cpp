@@ -3,30 +3,37 @@
 #include <cmath>
 
 #include "Quillbay/model/activity_log.h"
-#include "Quillbay/model/app_model.h"
+#include "Quillbay/model/apps_state.h"
+#include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/core_services.h"
+#include "Quillbay/model/disk_monitor.h"
+#include "Quillbay/model/disk_state.h"
+#include "Quillbay/model/duplicates_state.h"
+#include "Quillbay/model/model_services.h"
+#include "Quillbay/model/navigation_state.h"
+#include "Quillbay/model/pill.h"
+#include "Quillbay/model/pill_state.h"
+#include "Quillbay/model/protection_state.h"
+#include "Quillbay/model/scan_progress.h"
+#include "Quillbay/model/scan_state.h"
+#include "Quillbay/model/settings_state.h"
 #include "Quillbay/theme/sound_fx.h"
 #include "core/disk/history_store.h"
 #include "core/platform/paths.h"
-#include "core/protection/demo_data.h"
 #include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 
 namespace {
 
-constexpr double kDemoCleanupPause = 1.6;
-constexpr double kDemoArtifactsPause = 2.2;
-constexpr double kDemoDeepPause = 3.0;
-constexpr double kDemoProtectionPause = 2.6;
 constexpr std::int64_t kUnknownHomeBytes = 425'000'000'000;
 
-void play(AppModel& model, const ISoundFX::Effect& effect) {
-  if (model.sound()) model.sound()->play(effect);
+void play(const ModelServices& services, const ISoundFX::Effect& effect) {
+  if (services.sound) services.sound->play(effect);
 }
 
-void log(AppModel& model, ActivityEntry::Kind kind, std::string text) {
-  if (model.log()) model.log()->add(kind, std::move(text));
+void log(const ModelServices& services, ActivityEntry::Kind kind, std::string text) {
+  if (services.log) services.log->add(kind, std::move(text));
 }
 
 }  // namespace
@@ -36,14 +43,14 @@ ScanRun::~ScanRun() {
 }
 
 void ScanRun::startScan() {
-  if (model_.isBusy()) return;
-  auto& scan = model_.scan();
+  if (!services_.started() || isBusy(scan_, clean_, protection_)) return;
+  auto& scan = scan_;
   scan.setSmartProgressFloor(0);
   scan.setLandedParts(0);
   scan.setScanAnnounced(false);
-  scan.setScanStarted(model_.services()->now());
-  log(model_, ActivityEntry::Kind::scan, "Scan started");
-  play(model_, ISoundFX::ScanStart{});
+  scan.setScanStarted(services_.core->now());
+  log(services_, ActivityEntry::Kind::scan, "Scan started");
+  play(services_, ISoundFX::ScanStart{});
   scanCleanup();
   scanArtifacts();
   scanDeep();
@@ -51,53 +58,53 @@ void ScanRun::startScan() {
 }
 
 void ScanRun::stopScan() {
-  auto& scan = model_.scan();
+  auto& scan = scan_;
   scan.stopFlag()->set();
   scan.setStopFlag(std::make_shared<StopFlag>());
-  log(model_, ActivityEntry::Kind::info, "Scan stopped");
+  log(services_, ActivityEntry::Kind::info, "Scan stopped");
   if (scan.scanPhase().isRunning()) scan.setScanPhase(Phase::idle());
   if (scan.artifactPhase().isRunning()) scan.setArtifactPhase(Phase::idle());
   if (scan.deepPhase().isRunning()) scan.setDeepPhase(Phase::idle());
-  auto& protection = model_.protection();
+  auto& protection = protection_;
   if (protection.protectionPhase().isRunning()) protection.setProtectionPhase(Phase::idle());
-  auto& duplicates = model_.duplicates();
+  auto& duplicates = duplicates_;
   if (duplicates.dupPhase().isRunning()) duplicates.setDupPhase(Phase::idle());
   scan.setScanAnnounced(true);
-  bool rests = model_.settings().islandResting() && !model_.pill().islandSnoozed();
-  model_.pill().setIsland(rests ? IslandActivity::resting() : IslandActivity::hidden());
+  bool rests = settings_.islandResting() && !pillState_.islandSnoozed();
+  pillState_.setIsland(rests ? IslandActivity::resting() : IslandActivity::hidden());
 }
 
 void ScanRun::finishScanIfDone() {
-  auto& scan = model_.scan();
+  auto& scan = scan_;
   bool running = scan.scanPhase().isRunning() || scan.artifactPhase().isRunning() ||
-                 scan.deepPhase().isRunning() || model_.clean().cleanPhase().isRunning() ||
-                 model_.protection().protectionPhase().isRunning();
+                 scan.deepPhase().isRunning() || clean_.cleanPhase().isRunning() ||
+                 protection_.protectionPhase().isRunning();
   if (running) {
     if (!scan.scanAnnounced()) {
-      play(model_, ISoundFX::Landed{2 * scan.landedParts()});
+      play(services_, ISoundFX::Landed{2 * scan.landedParts()});
       scan.setLandedParts(scan.landedParts() + 1);
     }
-    model_.refreshIsland();
+    pill_.refreshIsland();
     return;
   }
-  model_.refreshSessions();
+  hooks_.refreshSessions();
   if (!scan.scanAnnounced()) {
     scan.setScanAnnounced(true);
-    play(model_, ISoundFX::ScanDone{});
+    play(services_, ISoundFX::ScanDone{});
     double elapsed =
-        std::chrono::duration<double>(model_.services()->now() - scan.scanStarted()).count();
+        std::chrono::duration<double>(services_.core->now() - scan.scanStarted()).count();
     writeSummary(std::llround(elapsed));
   }
   std::int64_t bytes = scan.safeBytes();
-  const auto& ticked = model_.clean().artifactSelection();
+  const auto& ticked = clean_.artifactSelection();
   for (const auto& artifact : scan.artifacts()) {
     if (ticked.count(artifact.path)) bytes += artifact.bytes;
   }
-  model_.flash(IslandActivity::finished("Ready to clear", bytes, false), 6);
+  pill_.flash(IslandActivity::finished("Ready to clear", bytes, false), 6);
 }
 
 void ScanRun::writeSummary(long long seconds) {
-  const auto& scan = model_.scan();
+  const auto& scan = scan_;
   std::string line = "Scan finished in " + std::to_string(seconds) + " s \u2014 " +
                      ByteFormat::string(scan.safeBytes()) + " safe to clear, " +
                      ByteFormat::string(scan.reviewBytes()) + " to check first";
@@ -106,21 +113,21 @@ void ScanRun::writeSummary(long long seconds) {
     for (const auto& artifact : scan.artifacts()) output += artifact.bytes;
     line += ", " + ByteFormat::string(output) + " project output";
   }
-  log(model_, ActivityEntry::Kind::scan, line);
+  log(services_, ActivityEntry::Kind::scan, line);
   if (!scan.grew().empty()) {
     const auto& first = scan.grew().front();
-    log(model_, ActivityEntry::Kind::info,
+    log(services_, ActivityEntry::Kind::info,
         std::string(first.name()) + " grew " + ByteFormat::signedString(first.delta()) +
             " since the last scan");
   }
-  const auto& protection = model_.protection();
+  const auto& protection = protection_;
   auto flagged = protection.flaggedSecurity();
   if (!flagged.empty()) {
-    log(model_, ActivityEntry::Kind::protect,
+    log(services_, ActivityEntry::Kind::protect,
         "Protection: " + std::to_string(flagged.size()) + " item" +
             (flagged.size() == 1 ? "" : "s") + " worth a look");
   } else if (!protection.security().empty()) {
-    log(model_, ActivityEntry::Kind::protect,
+    log(services_, ActivityEntry::Kind::protect,
         "Protection: nothing suspicious in " + std::to_string(protection.security().size()) +
             " checks");
   }
@@ -132,54 +139,52 @@ void ScanRun::finishDemoPart(std::function<void(Phase)> setPhase, double seconds
   *handle = Scheduler::main().after(seconds, [this, setPhase, apply, handle] {
     std::erase(demoTimers_, *handle);
     apply();
-    setPhase(Phase::done(model_.services()->now()));
+    setPhase(Phase::done(services_.core->now()));
     finishScanIfDone();
   });
   demoTimers_.push_back(*handle);
 }
 
 std::int64_t ScanRun::expectedHomeBytes() const {
-  if (auto* store = model_.store()) {
+  if (auto* store = services_.store) {
     if (auto snapshot = store->latestSnapshot()) {
       auto found = snapshot->sizes.find(platform::homeFolder().string());
       if (found != snapshot->sizes.end()) return found->second;
     }
   }
-  const auto& volume = model_.disk().volume();
+  const auto& volume = disk_.volume();
   if (!volume) return kUnknownHomeBytes;
   double used = static_cast<double>(volume->total - volume->free);
   if (used < 1) used = 0;
   return static_cast<std::int64_t>(0.85 * used);
 }
 
-// --- demo branches --------------------------------------------------------------------
+// --- acted parts -----------------------------------------------------------------------
 
-void ScanRun::demoCleanup() {
-  auto& scan = model_.scan();
+void ScanRun::actCleanup(CoreServices::ActedScan acted) {
+  auto& scan = scan_;
   scan.setScanPhase(Phase::running(std::nullopt, "Looking for caches"));
-  model_.refreshIsland();
-  finishDemoPart([&scan](Phase phase) { scan.setScanPhase(std::move(phase)); }, kDemoCleanupPause,
-                 [this] {
-                   auto findings = DemoData::findings();
+  pill_.refreshIsland();
+  finishDemoPart([&scan](Phase phase) { scan.setScanPhase(std::move(phase)); }, acted.cleanupPause,
+                 [this, findings = std::move(acted.findings)]() mutable {
                    std::set<std::string> ticked;
                    for (const auto& finding : findings) {
                      if (finding.recipe.safety != Safety::safe) continue;
                      for (const auto& item : finding.items) ticked.insert(item.id);
                    }
-                   model_.scan().setFindings(std::move(findings));
-                   model_.clean().setSelected(std::move(ticked));
+                   scan_.setFindings(std::move(findings));
+                   clean_.setSelected(std::move(ticked));
                  });
 }
 
-void ScanRun::demoArtifacts() {
-  auto& scan = model_.scan();
+void ScanRun::actArtifacts(CoreServices::ActedScan acted) {
+  auto& scan = scan_;
   scan.setArtifactPhase(Phase::running(std::nullopt, "Looking through your projects"));
-  model_.refreshIsland();
+  pill_.refreshIsland();
   finishDemoPart([&scan](Phase phase) { scan.setArtifactPhase(std::move(phase)); },
-                 kDemoArtifactsPause,
-                 [this] {
-                   auto artifacts = DemoData::artifacts();
-                   auto now = model_.services()->now();
+                 acted.artifactsPause,
+                 [this, artifacts = std::move(acted.artifacts)]() mutable {
+                   auto now = services_.core->now();
                    std::set<std::string> ticked;
                    for (const auto& artifact : artifacts) {
                      if (!artifact.projectTouched ||
@@ -187,42 +192,42 @@ void ScanRun::demoArtifacts() {
                        ticked.insert(artifact.path);
                      }
                    }
-                   model_.scan().setArtifacts(std::move(artifacts));
-                   model_.clean().setArtifactSelection(std::move(ticked));
+                   scan_.setArtifacts(std::move(artifacts));
+                   clean_.setArtifactSelection(std::move(ticked));
                  });
 }
 
-void ScanRun::demoDeep() {
-  auto& scan = model_.scan();
-  scan.setDeepPhase(Phase::running(std::nullopt, "2,184,331 files \u00b7 Library"));
-  model_.refreshIsland();
-  finishDemoPart([&scan](Phase phase) { scan.setDeepPhase(std::move(phase)); }, kDemoDeepPause,
-                 [this] {
-                   auto tree = DemoData::spaceTree();
-                   auto snapshot = tree.snapshot;
-                   model_.scan().setDeep(std::move(tree));
-                   model_.scan().setGrew(DemoData::growthEntries());
-                   model_.scan().setGrowthBaseline(std::move(snapshot));
-                   model_.disk().setLedger(DemoData::ledger());
-                   model_.disk().setInsights(DemoData::insights());
+void ScanRun::actDeep(CoreServices::ActedScan acted) {
+  auto& scan = scan_;
+  scan.setDeepPhase(Phase::running(std::nullopt, acted.deepLabel));
+  pill_.refreshIsland();
+  auto pause = acted.deepPause;
+  finishDemoPart([&scan](Phase phase) { scan.setDeepPhase(std::move(phase)); }, pause,
+                 [this, acted = std::move(acted)]() mutable {
+                   auto snapshot = acted.tree.snapshot;
+                   scan_.setDeep(std::move(acted.tree));
+                   scan_.setGrew(std::move(acted.grew));
+                   scan_.setGrowthBaseline(std::move(snapshot));
+                   disk_.setLedger(std::move(acted.ledger));
+                   disk_.setInsights(std::move(acted.insights));
                  });
 }
 
-void ScanRun::demoProtection() {
-  auto& protection = model_.protection();
+void ScanRun::actProtection(CoreServices::ActedScan acted) {
+  auto& protection = protection_;
   protection.setProtectionPhase(
       Phase::running(std::nullopt, "Checking startup items, extensions and apps"));
-  model_.refreshIsland();
+  pill_.refreshIsland();
+  auto pause = acted.protectionPause;
   finishDemoPart([&protection](Phase phase) { protection.setProtectionPhase(std::move(phase)); },
-                 kDemoProtectionPause,
-                 [this] {
-                   auto& protection = model_.protection();
-                   protection.setSecurity(DemoData::securityFindings());
-                   protection.setPosture(DemoData::posture());
-                   protection.setHealth(DemoData::health());
-                   protection.setStartupRows(DemoData::startupItems());
-                   if (model_.apps().apps().empty())
-                     model_.apps().setApps(DemoData::installedApps());
+                 pause,
+                 [this, acted = std::move(acted)]() mutable {
+                   auto& protection = protection_;
+                   protection.setSecurity(std::move(acted.security));
+                   protection.setPosture(std::move(acted.posture));
+                   protection.setHealth(std::move(acted.health));
+                   protection.setStartupRows(std::move(acted.startupRows));
+                   if (apps_.apps().empty()) apps_.setApps(std::move(acted.apps));
                  });
 }
 

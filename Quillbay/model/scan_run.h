@@ -1,31 +1,68 @@
 // The scan run: its four parts (leftovers and caches, project build output, the home-folder
 // measurement, the protection checks) started together or alone, their progress hops and
-// landings, the one stop flag of a run, the demo landing and the summary once every part
-// is done. The parts' core work runs on the app's pool through CoreServices; everything
-// else on the main thread.
+// landings, the one stop flag of a run and the summary once every part is done. The parts'
+// core work runs on the app's pool through CoreServices; services that act the scan out
+// (the demo's) hand each part its results to land after a pause. Everything else on the
+// main thread.
 #pragma once
 
 #include <functional>
 #include <vector>
 
+#include "Quillbay/model/core_services.h"
 #include "Quillbay/base/phase.h"
 #include "Quillbay/base/scheduler.h"
 #include "core/disk/deep_scan_types.h"
 
 namespace quillbay {
 
-class AppModel;
+class AppsState;
+class CleanState;
+class DiskMonitor;
+class DiskState;
+class DuplicatesState;
+class NavigationState;
+class Pill;
+class PillState;
+class ProtectionState;
+class ScanState;
+class SettingsState;
+struct ModelServices;
 
 class ScanRun {
  public:
-  explicit ScanRun(AppModel& model) : model_(model) {}
+  // What a landing refreshes beyond the scan's own groups.
+  struct Hooks {
+    std::function<void()> refreshSessions;
+    std::function<void()> refreshStrays;
+    std::function<void()> refreshInsights;
+  };
+  // The groups and operations must outlive the run; the parts do nothing before the
+  // services have started.
+  ScanRun(ScanState& scan, CleanState& clean, ProtectionState& protection,
+          DuplicatesState& duplicates, DiskState& disk, AppsState& apps,
+          NavigationState& navigation, const SettingsState& settings, PillState& pillState,
+          Pill& pill, DiskMonitor& monitor, const ModelServices& services, Hooks hooks)
+      : scan_(scan),
+        clean_(clean),
+        protection_(protection),
+        duplicates_(duplicates),
+        disk_(disk),
+        apps_(apps),
+        navigation_(navigation),
+        settings_(settings),
+        pillState_(pillState),
+        pill_(pill),
+        monitor_(monitor),
+        services_(services),
+        hooks_(std::move(hooks)) {}
   ~ScanRun();
   ScanRun(const ScanRun&) = delete;
   ScanRun& operator=(const ScanRun&) = delete;
 
   // All four parts, unless something runs.
   void startScan();
-  // Each part alone, unless its phase runs.
+  // Each part alone, unless its phase runs. Nothing happens before the services started.
   void scanCleanup();
   void scanArtifacts();
   void scanDeep();
@@ -35,8 +72,9 @@ class ScanRun {
   // The landing step of every part: a landed note while others run, else the summary
   // (once per run) and "Ready to clear".
   void finishScanIfDone();
-  // Demo mode: after `seconds`, stores the demo results through `apply`, sets the phase
-  // through `setPhase` to done and lands.
+  // An acted part's landing (also the demo's duplicate search): after `seconds`, stores the
+  // results through `apply`, sets the phase through `setPhase` to done and lands, whether
+  // the scan was stopped meanwhile or not.
   void finishDemoPart(std::function<void(Phase)> setPhase, double seconds,
                       std::function<void()> apply);
 
@@ -45,14 +83,26 @@ class ScanRun {
 
  private:
   void writeSummary(long long seconds);
-  void demoCleanup();
-  void demoArtifacts();
-  void demoDeep();
-  void demoProtection();
+  void actCleanup(CoreServices::ActedScan acted);
+  void actArtifacts(CoreServices::ActedScan acted);
+  void actDeep(CoreServices::ActedScan acted);
+  void actProtection(CoreServices::ActedScan acted);
   void landDeep(DeepScanResult result);
   void measureLedgerInputs();
 
-  AppModel& model_;
+  ScanState& scan_;
+  CleanState& clean_;
+  ProtectionState& protection_;
+  DuplicatesState& duplicates_;
+  DiskState& disk_;
+  AppsState& apps_;
+  NavigationState& navigation_;
+  const SettingsState& settings_;
+  PillState& pillState_;
+  Pill& pill_;
+  DiskMonitor& monitor_;
+  const ModelServices& services_;
+  Hooks hooks_;
   std::vector<Scheduler::Handle> demoTimers_;
 };
 

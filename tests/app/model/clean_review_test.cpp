@@ -2,7 +2,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "tests/app/support/model_fixture.h"
+#include "tests/app/support/operations_fixture.h"
 
 namespace quillbay::testing {
 namespace {
@@ -22,21 +22,18 @@ Finding findingAt(const std::string& id, Safety safety,
   return Finding(recipe, std::move(made), std::move(blockedBy));
 }
 
-class CleanReviewTest : public ModelFixture {
+class CleanReviewTest : public OperationsFixture {
  protected:
   void SetUp() override {
-    start();
-    model->scan().setFindings(
-        {findingAt("safe", Safety::safe, {{"/h/cache", 100}, {"/h/cache/sub", 50}}),
-         findingAt("review", Safety::review, {{"/h/review", 30}}),
-         findingAt("blocked", Safety::safe, {{"/h/blocked", 7}},
-                   {RunningGuard::forProcess("code", "Code")})});
+    scan.setFindings({findingAt("safe", Safety::safe, {{"/h/cache", 100}, {"/h/cache/sub", 50}}),
+                      findingAt("review", Safety::review, {{"/h/review", 30}}),
+                      findingAt("blocked", Safety::safe, {{"/h/blocked", 7}},
+                                {RunningGuard::forProcess("code", "Code")})});
   }
 };
 
 TEST_F(CleanReviewTest, TogglesAndStates) {
-  auto& review = model->review();
-  const auto& safe = model->scan().findings()[0];
+  const auto& safe = scan.findings()[0];
   EXPECT_EQ(review.selectionState(safe), 0);
   review.toggleItem("/h/cache");
   EXPECT_EQ(review.selectionState(safe), 2);
@@ -48,23 +45,22 @@ TEST_F(CleanReviewTest, TogglesAndStates) {
 }
 
 TEST_F(CleanReviewTest, BlockedTicksCountNowhere) {
-  auto& review = model->review();
   for (auto id : {"/h/cache", "/h/review", "/h/blocked"}) review.toggleItem(id);
   EXPECT_EQ(review.selectedCount(), 130);
   EXPECT_EQ(review.safeSelectedCount(), 100);
   EXPECT_EQ(review.selectedGroupCount(), 2);
   review.reviewTidySelection();
-  ASSERT_EQ(model->clean().pendingSelections().size(), 2u);
-  EXPECT_TRUE(model->clean().showCleanSheet());
+  ASSERT_EQ(clean.pendingSelections().size(), 2u);
+  EXPECT_TRUE(clean.showCleanSheet());
 }
 
 TEST_F(CleanReviewTest, SafeReviewWithOnlyReviewTicksOpensNothing) {
-  model->review().toggleItem("/h/review");
-  model->review().reviewSafeSelection();
-  EXPECT_TRUE(model->clean().pendingSelections().empty());
-  EXPECT_FALSE(model->clean().showCleanSheet());
-  model->review().reviewTidySelection();
-  EXPECT_EQ(model->clean().pendingSelections().size(), 1u);
+  review.toggleItem("/h/review");
+  review.reviewSafeSelection();
+  EXPECT_TRUE(clean.pendingSelections().empty());
+  EXPECT_FALSE(clean.showCleanSheet());
+  review.reviewTidySelection();
+  EXPECT_EQ(clean.pendingSelections().size(), 1u);
 }
 
 TEST_F(CleanReviewTest, ReclaimableCountsTheFolderAndInsideNotSiblings) {
@@ -73,34 +69,34 @@ TEST_F(CleanReviewTest, ReclaimableCountsTheFolderAndInsideNotSiblings) {
   inside.bytes = 1000;
   at.path = "/h/cache";
   at.bytes = 5000;
-  model->scan().setArtifacts({inside, at});
-  EXPECT_EQ(model->review().reclaimableBytes("/h/cache"), 1150);
-  EXPECT_EQ(model->review().reclaimableBytes("/h/cach"), 0);
+  scan.setArtifacts({inside, at});
+  EXPECT_EQ(review.reclaimableBytes("/h/cache"), 1150);
+  EXPECT_EQ(review.reclaimableBytes("/h/cach"), 0);
 }
 
 TEST_F(CleanReviewTest, QuickCleanScansLeftoversThenReviewsWithinAFifthOfASecond) {
-  model->scan().setFindings({});
-  services.recipes.set({{findingAt("fresh", Safety::safe, {{"/h/fresh", 9}})}});
-  services.recipes.hold();
-  model->quickClean();
-  EXPECT_TRUE(model->scan().scanPhase().isRunning());
-  EXPECT_FALSE(model->scan().deepPhase().isRunning()) << "only the leftovers part";
-  services.recipes.release();
+  scan.setFindings({});
+  core.recipes.set({{findingAt("fresh", Safety::safe, {{"/h/fresh", 9}})}});
+  core.recipes.hold();
+  review.quickClean();
+  EXPECT_TRUE(scan.scanPhase().isRunning());
+  EXPECT_FALSE(scan.deepPhase().isRunning()) << "only the leftovers part";
+  core.recipes.release();
   QElapsedTimer timer;
   timer.start();
-  while (model->scan().scanPhase().isRunning() && timer.elapsed() < 10'000) {
+  while (scan.scanPhase().isRunning() && timer.elapsed() < 10'000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
-  EXPECT_FALSE(model->clean().showCleanSheet());
+  EXPECT_FALSE(clean.showCleanSheet());
   scheduler.advance(0.2);
-  ASSERT_EQ(model->clean().pendingSelections().size(), 1u);
-  EXPECT_TRUE(model->clean().showCleanSheet());
+  ASSERT_EQ(clean.pendingSelections().size(), 1u);
+  EXPECT_TRUE(clean.showCleanSheet());
 }
 
 TEST_F(CleanReviewTest, QuickCleanWithFindingsNeverScans) {
-  model->quickClean();
-  EXPECT_FALSE(model->scan().scanPhase().isRunning());
-  EXPECT_EQ(services.recipes.calls(), 0);
+  review.quickClean();
+  EXPECT_FALSE(scan.scanPhase().isRunning());
+  EXPECT_EQ(core.recipes.calls(), 0);
 }
 
 }  // namespace

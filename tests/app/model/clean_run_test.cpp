@@ -8,11 +8,12 @@
 #include "Quillbay/model/core_services.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/history_store.h"
+#include "core/platform/shell.h"
 #include "core/scan/catalog.h"
 #include "core/scan/scanner.h"
-#include "core/platform/shell.h"
 #include "core/sessions/artifact_scanner.h"
 #include "tests/app/support/model_fixture.h"
+#include "tests/app/support/operations_fixture.h"
 #include "tests/support/file_dates.h"
 
 namespace quillbay::testing {
@@ -34,24 +35,23 @@ Finding findingOf(const std::string& id, std::vector<std::pair<std::string, std:
   return Finding(recipe, std::move(made));
 }
 
-class CleanRunTest : public ModelFixture {
+class CleanRunTest : public OperationsFixture {
  protected:
   void SetUp() override {
-    start();
-    model->scan().setFindings({findingOf("one", {{"/h/a", 10}, {"/h/b", 20}, {"/h/u", 5}}),
-                               findingOf("two", {{"/h/c", 30}})});
-    for (auto id : {"/h/a", "/h/b", "/h/c"}) model->review().toggleItem(id);
-    model->reviewTidySelection();
+    scan.setFindings({findingOf("one", {{"/h/a", 10}, {"/h/b", 20}, {"/h/u", 5}}),
+                      findingOf("two", {{"/h/c", 30}})});
+    for (auto id : {"/h/a", "/h/b", "/h/c"}) review.toggleItem(id);
+    review.reviewTidySelection();
   }
   std::vector<std::string> logTexts() {
     std::vector<std::string> texts;
-    for (const auto& entry : model->log()->entries()) texts.push_back(entry.text);
+    for (const auto& entry : log.entries()) texts.push_back(entry.text);
     return texts;  // newest first
   }
   void cleanWith(CleanReport report) {
-    services.cleaned.set({report});
-    model->startClean();
-    ASSERT_TRUE(waitFor([&] { return model->clean().cleanPhase().kind == Phase::Kind::done; }));
+    core.cleaned.set({report});
+    cleanRun.clean();
+    ASSERT_TRUE(waitFor([&] { return clean.cleanPhase().kind == Phase::Kind::done; }));
   }
 };
 
@@ -64,9 +64,9 @@ TEST_F(CleanRunTest, FailuresAndRefusalsStayTickedCleanedIdsLeave) {
   report.failures = {{"/h/b", "busy"}};
   report.refused = {{"/h/c", "changed"}};
   cleanWith(report);
-  EXPECT_EQ(services.lastKeep(), std::set<std::string>{"/h/u"}) << "the keep set is the unticked";
-  EXPECT_EQ(model->clean().selected(), (std::set<std::string>{"/h/b", "/h/c"}));
-  const auto& findings = model->scan().findings();
+  EXPECT_EQ(core.lastKeep(), std::set<std::string>{"/h/u"}) << "the keep set is the unticked";
+  EXPECT_EQ(clean.selected(), (std::set<std::string>{"/h/b", "/h/c"}));
+  const auto& findings = scan.findings();
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].items.size(), 2u);  // b and u
   EXPECT_EQ(findings[1].items.size(), 1u);
@@ -75,9 +75,9 @@ TEST_F(CleanRunTest, FailuresAndRefusalsStayTickedCleanedIdsLeave) {
   EXPECT_EQ(texts[0], "2 items skipped \u2014 open History for reasons");
   EXPECT_EQ(texts[1], "Cleaned 2 groups \u2014 6 GB cleared (1 GB in the Trash); free space +0 KB");
   EXPECT_EQ(sound.names().back(), "bigCleanDone");
-  EXPECT_EQ(model->clean().reports().size(), 1u);
-  ASSERT_TRUE(model->clean().lastReport());
-  EXPECT_EQ(model->pill().island(), IslandActivity::finished("Cleared", 6'000'000'000, true));
+  EXPECT_EQ(clean.reports().size(), 1u);
+  ASSERT_TRUE(clean.lastReport());
+  EXPECT_EQ(pillState.island(), IslandActivity::finished("Cleared", 6'000'000'000, true));
 }
 
 struct SoundCase {
@@ -98,8 +98,8 @@ TEST_P(CleanSoundTest, BigSoundOnlyAboveFiveGigabytes) {
   EXPECT_EQ(texts[0].rfind("Cleaned 1 group \u2014 ", 0), 0u) << texts[0];
   EXPECT_EQ(texts[0].find("Trash"), std::string::npos);
   EXPECT_NE(texts[0].find("; free space +2 GB"), std::string::npos) << texts[0];
-  EXPECT_TRUE(model->clean().selected().empty());
-  EXPECT_EQ(model->scan().findings().size(), 1u) << "the emptied finding left";
+  EXPECT_TRUE(clean.selected().empty());
+  EXPECT_EQ(scan.findings().size(), 1u) << "the emptied finding left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, CleanSoundTest,
@@ -107,24 +107,24 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, CleanSoundTest,
                                            SoundCase{5'000'000'001, "bigCleanDone"}));
 
 TEST_F(CleanRunTest, CleanWhileOneRunsStartsNothing) {
-  services.cleaned.hold();
-  model->startClean();
-  model->startClean();
-  services.cleaned.release();
-  ASSERT_TRUE(waitFor([&] { return !model->clean().cleanPhase().isRunning(); }));
+  core.cleaned.hold();
+  cleanRun.clean();
+  cleanRun.clean();
+  core.cleaned.release();
+  ASSERT_TRUE(waitFor([&] { return !clean.cleanPhase().isRunning(); }));
   Async::pool().waitForDone();
-  EXPECT_EQ(services.cleaned.calls(), 1);
-  EXPECT_EQ(model->clean().reports().size(), 1u);
+  EXPECT_EQ(core.cleaned.calls(), 1);
+  EXPECT_EQ(clean.reports().size(), 1u);
 }
 
 TEST_F(CleanRunTest, ClearedProgressScalesToTwoHundredGigabytes) {
-  EXPECT_EQ(model->clearedProgress(), 0);
+  EXPECT_EQ(cleanRun.clearedProgress(), 0);
   CleanReport half;
   half.estimated = 100'000'000'000;
-  model->clean().setReports({half});
-  EXPECT_DOUBLE_EQ(model->clearedProgress(), 0.5);
-  model->clean().setReports({half, half, half});
-  EXPECT_EQ(model->clearedProgress(), 1);
+  clean.setReports({half});
+  EXPECT_DOUBLE_EQ(cleanRun.clearedProgress(), 0.5);
+  clean.setReports({half, half, half});
+  EXPECT_EQ(cleanRun.clearedProgress(), 1);
 }
 
 TEST_F(ModelFixture, DemoCleanPretends) {
@@ -145,6 +145,42 @@ TEST_F(ModelFixture, DemoCleanPretends) {
   EXPECT_EQ(report.duration, 1.8);
   EXPECT_TRUE(model->scan().findings().empty());
   EXPECT_EQ(sound.names().back(), "cleanDone");
+}
+
+// A clean the services only act out takes the same road: it runs nothing on the pool,
+// lands after their pause on the main thread's clock (not before, and not once the clean's
+// owner is gone), tells the log so and leaves the history store as it was.
+TEST_F(OperationsFixture, ActedCleanLandsAfterItsPauseAndStoresNothing) {
+  DemoCoreServices demo(core);
+  services.core = &demo;
+  scan.setFindings({findingOf("cache", {{"/d/c", 3'000'000'000}})});
+  review.toggleItem("/d/c");
+  review.reviewTidySelection();
+  cleanRun.clean();
+  EXPECT_EQ(clean.cleanPhase().label, "Demo \u2014 pretending to clean");
+  scheduler.advance(1.7);
+  EXPECT_TRUE(clean.cleanPhase().isRunning());
+  scheduler.advance(0.1);
+  EXPECT_EQ(clean.cleanPhase().kind, Phase::Kind::done);
+  EXPECT_EQ(core.cleaned.calls(), 0) << "the wrapped services are never asked";
+  ASSERT_FALSE(log.entries().empty());
+  EXPECT_EQ(log.entries()[0].text, "Demo clean \u2014 3 GB (nothing on disk changed)");
+  EXPECT_EQ(log.entries()[0].kind, ActivityEntry::Kind::clean);
+  EXPECT_TRUE(store.cleanupReports().empty());
+  EXPECT_EQ(clean.reports().size(), 1u);
+
+  // A second acted clean whose owner goes before it lands: nothing lands.
+  scan.setFindings({findingOf("more", {{"/d/m", 1'000}})});
+  review.toggleItem("/d/m");
+  review.reviewTidySelection();
+  {
+    CleanState gone;
+    gone.setPendingSelections(clean.pendingSelections());
+    CleanRun run(gone, scan, plan, pill, monitor, services);
+    run.clean();
+  }
+  scheduler.advance(1.8);
+  EXPECT_EQ(clean.reports().size(), 1u);
 }
 
 // The real cleaner on a fixture home: an old installer goes to the home Trash and the
@@ -201,17 +237,17 @@ TEST_F(ModelFixture, BuildFolderCleanStepsThroughEachFolder) {
   const auto artifacts = nodeProjects(home);
   ASSERT_EQ(artifacts.size(), 4u);
   std::vector<std::pair<std::string, double>> steps;
-  const CleanReport report = CoreServices::real().removeArtifacts(
-      artifacts, [&](const std::string& label, double fraction) {
-        steps.emplace_back(label, fraction);
-      });
+  const CleanReport report =
+      CoreServices::real()
+          .removeArtifacts(artifacts, [&](const std::string& label,
+                                          double fraction) { steps.emplace_back(label, fraction); })
+          .outcome;
   const std::string kind = artifacts.front().kind.title;
-  EXPECT_EQ(steps, (std::vector<std::pair<std::string, double>>{
-                       {kind + " \u00b7 p1", 0},
-                       {kind + " \u00b7 p2", 0.25},
-                       {kind + " \u00b7 p3", 0.5},
-                       {kind + " \u00b7 p4", 0.75},
-                       {"Measuring what was freed", 1}}));
+  EXPECT_EQ(steps, (std::vector<std::pair<std::string, double>>{{kind + " \u00b7 p1", 0},
+                                                                {kind + " \u00b7 p2", 0.25},
+                                                                {kind + " \u00b7 p3", 0.5},
+                                                                {kind + " \u00b7 p4", 0.75},
+                                                                {"Measuring what was freed", 1}}));
   std::vector<std::string> titles;
   for (const auto& line : report.lines) titles.push_back(line.title);
   EXPECT_EQ(titles, (std::vector<std::string>{"p1 \u00b7 " + kind, "p2 \u00b7 " + kind,

@@ -15,6 +15,7 @@
 #include "core/scan/catalog.h"
 #include "core/sessions/plan_receipt.h"
 #include "tests/app/support/model_fixture.h"
+#include "tests/app/support/operations_fixture.h"
 
 namespace quillbay::testing {
 namespace {
@@ -58,36 +59,34 @@ TEST(PlanLinks, OnlyTheQuillbayPlanFormWithAPlanId) {
   }
 }
 
-class PlanHandoffTest : public ModelFixture {
+class PlanHandoffTest : public OperationsFixture {
  protected:
-  void SetUp() override { start(); }
-
   // A plan of one safe and one review finding, saved now (or `age` ago).
   std::string savePlan(std::chrono::seconds age = std::chrono::seconds(0)) {
     safe = findingOf(catalogRecipe(Safety::safe), {"/h/s1", "/h/s2"});
-    review = findingOf(catalogRecipe(Safety::review), {"/h/r1"});
-    CleanPlan plan("0a1b2c3d", services.now() - age, {safe, review});
-    plan.save(PlanHandoff::plansFolder(), services.now() - age);
-    services.rescanned.set({{safe, review}});
-    return plan.id;
+    checkFirst = findingOf(catalogRecipe(Safety::review), {"/h/r1"});
+    CleanPlan saved("0a1b2c3d", core.now() - age, {safe, checkFirst});
+    saved.save(PlanHandoff::plansFolder(), core.now() - age);
+    core.rescanned.set({{safe, checkFirst}});
+    return saved.id;
   }
   void openReview() {
-    model->openPlanLink("quillbay://plan/" + QString::fromStdString(savePlan()));
-    ASSERT_TRUE(waitFor([&] { return model->plans().planReview().has_value(); }));
+    plan.openPlan("quillbay://plan/" + QString::fromStdString(savePlan()));
+    ASSERT_TRUE(waitFor([&] { return plans.planReview().has_value(); }));
   }
   std::optional<PlanReceipt> receipt() {
     return PlanReceipt::load("0a1b2c3d", PlanHandoff::receiptsFolder());
   }
 
-  Finding safe, review;
+  Finding safe, checkFirst;
 };
 
 TEST_F(PlanHandoffTest, AnOtherLinkChangesNothing) {
-  model->openPlanLink("quillbay://plan/");
-  model->openPlanLink("quillbay://plan");
-  model->openPlanLink("quillbay://other/0a1b2c3d");
-  EXPECT_NE(model->navigation().section(), Page::ai);
-  EXPECT_NE(model->pill().island().title, "Plan not found");
+  plan.openPlan("quillbay://plan/");
+  plan.openPlan("quillbay://plan");
+  plan.openPlan("quillbay://other/0a1b2c3d");
+  EXPECT_NE(navigation.section(), Page::ai);
+  EXPECT_NE(pillState.island().title, "Plan not found");
 }
 
 // A plan link whose segment is no plan id names no plan: the AI page comes forward with the
@@ -104,44 +103,44 @@ TEST_F(PlanHandoffTest, APlanLinkWithoutAPlanIdIsNotFound) {
            {"quillbay://plan/0123456789012345678901234567890123456789xyz",
             "0123456789012345678901234567890123456789\u2026"},
        }) {
-    model->navigation().setSection(Page::overview);
-    model->openPlanLink(QString::fromUtf8(c.link));
-    EXPECT_EQ(model->navigation().section(), Page::ai) << c.link;
-    EXPECT_EQ(model->pill().island().detail,
+    navigation.setSection(Page::overview);
+    plan.openPlan(QString::fromUtf8(c.link));
+    EXPECT_EQ(navigation.section(), Page::ai) << c.link;
+    EXPECT_EQ(pillState.island().detail,
               IslandActivity::alert("Plan not found",
                                     std::string("Plan ") + c.shown +
                                         " is gone or more than a day old \u2014 ask for a new one.")
                   .detail)
         << c.link;
-    EXPECT_EQ(model->pill().island().title, "Plan not found");
-    EXPECT_FALSE(model->plans().showPlanReview());
+    EXPECT_EQ(pillState.island().title, "Plan not found");
+    EXPECT_FALSE(plans.showPlanReview());
   }
   EXPECT_FALSE(std::filesystem::exists(PlanHandoff::receiptsFolder()));
 }
 
 TEST_F(PlanHandoffTest, TwoDayOldPlanIsNotFoundAndWritesNoReceipt) {
   auto id = savePlan(std::chrono::hours(48));
-  model->openPlanLink("quillbay://plan/" + QString::fromStdString(id));
-  EXPECT_EQ(model->navigation().section(), Page::ai);
-  ASSERT_TRUE(waitFor([&] { return model->pill().island().title == "Plan not found"; }));
-  EXPECT_EQ(model->pill().island(),
+  plan.openPlan("quillbay://plan/" + QString::fromStdString(id));
+  EXPECT_EQ(navigation.section(), Page::ai);
+  ASSERT_TRUE(waitFor([&] { return pillState.island().title == "Plan not found"; }));
+  EXPECT_EQ(pillState.island(),
             IslandActivity::alert("Plan not found",
                                   "Plan 0a1b2c3d is gone or more than a day old "
                                   "\u2014 ask for a new one."));
-  EXPECT_FALSE(model->plans().showPlanReview());
+  EXPECT_FALSE(plans.showPlanReview());
   EXPECT_FALSE(receipt());
 }
 
 TEST_F(PlanHandoffTest, ReviewTicksSafeItemsOnly) {
   openReview();
-  EXPECT_TRUE(model->plans().showPlanReview());
-  EXPECT_FALSE(model->plans().planLoading());
-  EXPECT_EQ(model->plans().planReview()->ticked, (std::set<std::string>{"/h/s1", "/h/s2"}));
+  EXPECT_TRUE(plans.showPlanReview());
+  EXPECT_FALSE(plans.planLoading());
+  EXPECT_EQ(plans.planReview()->ticked, (std::set<std::string>{"/h/s1", "/h/s2"}));
 }
 
 TEST_F(PlanHandoffTest, DeclineWritesADeclinedReceipt) {
   openReview();
-  model->declinePlan();
+  plan.declinePlan();
   auto saved = receipt();
   ASSERT_TRUE(saved);
   PlanReceipt expected;
@@ -149,22 +148,22 @@ TEST_F(PlanHandoffTest, DeclineWritesADeclinedReceipt) {
   expected.status = PlanReceipt::Status::declined;
   expected.date = saved->date;
   EXPECT_EQ(*saved, expected);
-  EXPECT_FALSE(model->plans().planReview());
-  EXPECT_FALSE(model->plans().showPlanReview());
+  EXPECT_FALSE(plans.planReview());
+  EXPECT_FALSE(plans.showPlanReview());
 }
 
 TEST_F(PlanHandoffTest, ApproveThenCleanWritesTheCleanedReceipt) {
   openReview();
-  auto review = *model->plans().planReview();
+  auto review = *plans.planReview();
   review.ticked.erase("/h/s2");
   review.ticked.insert("/h/r1");
-  model->plans().setPlanReview(review);
-  model->approvePlan();
-  EXPECT_FALSE(model->plans().showPlanReview());
-  EXPECT_FALSE(model->clean().showCleanSheet());
+  plans.setPlanReview(review);
+  plan.approvePlan();
+  EXPECT_FALSE(plans.showPlanReview());
+  EXPECT_FALSE(clean.showCleanSheet());
   scheduler.advance(0.35);
-  EXPECT_TRUE(model->clean().showCleanSheet());
-  ASSERT_EQ(model->clean().pendingSelections().size(), 2u);
+  EXPECT_TRUE(clean.showCleanSheet());
+  ASSERT_EQ(clean.pendingSelections().size(), 2u);
 
   CleanReport report;
   report.estimated = 1500;
@@ -172,10 +171,10 @@ TEST_F(PlanHandoffTest, ApproveThenCleanWritesTheCleanedReceipt) {
   report.verified = -20;
   report.failures = {{"/h/r1", "busy"}};
   report.refused = {{"/h/r1", "changed"}, {"/h/s1", "moved"}};
-  services.cleaned.set({report});
-  model->startClean();
-  ASSERT_TRUE(waitFor([&] { return model->clean().cleanPhase().kind == Phase::Kind::done; }));
-  EXPECT_EQ(services.lastKeep().count("/h/r1"), 0u) << "pending items are never kept";
+  core.cleaned.set({report});
+  cleanRun.clean();
+  ASSERT_TRUE(waitFor([&] { return clean.cleanPhase().kind == Phase::Kind::done; }));
+  EXPECT_EQ(core.lastKeep().count("/h/r1"), 0u) << "pending items are never kept";
   auto saved = receipt();
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->status, PlanReceipt::Status::cleaned);
@@ -187,30 +186,30 @@ TEST_F(PlanHandoffTest, ApproveThenCleanWritesTheCleanedReceipt) {
   EXPECT_EQ(saved->freeSpaceChange, -20);
   EXPECT_EQ(saved->failures,
             (std::map<std::string, std::string>{{"/h/r1", "busy"}, {"/h/s1", "moved"}}));
-  EXPECT_FALSE(model->plans().activePlan());
-  EXPECT_FALSE(model->plans().planReview());
+  EXPECT_FALSE(plans.activePlan());
+  EXPECT_FALSE(plans.planReview());
 }
 
 // 48 MB written into a planned folder after the review: the clean holds the plan against
 // the disk again and leaves that folder alone, and the receipt names it.
 TEST_F(PlanHandoffTest, AFolderThatGrewAfterTheReviewIsLeftAlone) {
   openReview();
-  model->approvePlan();
+  plan.approvePlan();
   scheduler.advance(0.35);
   Finding grown = findingOf(catalogRecipe(Safety::safe), {"/h/s1", "/h/s2"});
   grown.items[0].bytes = 48'000'000;
-  services.rescanned.set({{safe, review}, {grown, review}});
+  core.rescanned.set({{safe, checkFirst}, {grown, checkFirst}});
   CleanReport report;
   report.estimated = 1000;
-  services.cleaned.set({report});
-  model->startClean();
-  ASSERT_TRUE(waitFor([&] { return model->clean().cleanPhase().kind == Phase::Kind::done; }));
+  core.cleaned.set({report});
+  cleanRun.clean();
+  ASSERT_TRUE(waitFor([&] { return clean.cleanPhase().kind == Phase::Kind::done; }));
 
-  auto cleaned = services.lastSelections();
+  auto cleaned = core.lastSelections();
   ASSERT_EQ(cleaned.size(), 1u);
   ASSERT_EQ(cleaned[0].items.size(), 1u);
   EXPECT_EQ(cleaned[0].items[0].id, "/h/s2");
-  EXPECT_EQ(services.lastKeep().count("/h/s1"), 1u) << "what was set aside stays in place";
+  EXPECT_EQ(core.lastKeep().count("/h/s1"), 1u) << "what was set aside stays in place";
   auto saved = receipt();
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->status, PlanReceipt::Status::cleaned);
@@ -240,10 +239,10 @@ TEST_F(PlanHandoffTest, ThePlanIsReadOffTheMainThread) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
-  model->openPlanLink("quillbay://plan/0a1b2c3d");
-  EXPECT_EQ(model->navigation().section(), Page::ai);
-  EXPECT_NE(model->pill().island().title, "Plan not found") << "answered before the read";
-  EXPECT_TRUE(waitFor([&] { return model->pill().island().title == "Plan not found"; }));
+  plan.openPlan("quillbay://plan/0a1b2c3d");
+  EXPECT_EQ(navigation.section(), Page::ai);
+  EXPECT_NE(pillState.island().title, "Plan not found") << "answered before the read";
+  EXPECT_TRUE(waitFor([&] { return pillState.island().title == "Plan not found"; }));
   stop = true;
   writer.join();
 }
@@ -252,12 +251,11 @@ TEST_F(PlanHandoffTest, ThePlanIsReadOffTheMainThread) {
 // declined receipt instead of waiting on it.
 TEST_F(PlanHandoffTest, AReviewReplacedByAnotherPlanIsDeclined) {
   openReview();
-  CleanPlan second("1b2c3d4e", services.now(), {safe});
-  second.save(PlanHandoff::plansFolder(), services.now());
-  model->openPlanLink("quillbay://plan/1b2c3d4e");
-  ASSERT_TRUE(waitFor([&] {
-    return model->plans().planReview() && model->plans().planReview()->plan.id == "1b2c3d4e";
-  }));
+  CleanPlan second("1b2c3d4e", core.now(), {safe});
+  second.save(PlanHandoff::plansFolder(), core.now());
+  plan.openPlan("quillbay://plan/1b2c3d4e");
+  ASSERT_TRUE(
+      waitFor([&] { return plans.planReview() && plans.planReview()->plan.id == "1b2c3d4e"; }));
   auto saved = receipt();
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->status, PlanReceipt::Status::declined);
@@ -266,8 +264,8 @@ TEST_F(PlanHandoffTest, AReviewReplacedByAnotherPlanIsDeclined) {
 
 TEST_F(PlanHandoffTest, ClosedCleanSheetDeclinesOnce) {
   openReview();
-  model->approvePlan();
-  model->cancelActivePlan();
+  plan.approvePlan();
+  plan.cancelActivePlan();
   auto saved = receipt();
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->status, PlanReceipt::Status::declined);
@@ -276,17 +274,17 @@ TEST_F(PlanHandoffTest, ClosedCleanSheetDeclinesOnce) {
   EXPECT_TRUE(saved->skipped.empty());
   EXPECT_TRUE(saved->failures.empty());
   std::filesystem::remove(PlanHandoff::receiptsFolder() / "0a1b2c3d.json");
-  model->cancelActivePlan();
+  plan.cancelActivePlan();
   EXPECT_FALSE(receipt()) << "a second close writes nothing";
 }
 
 TEST_F(PlanHandoffTest, ReviewReplacingAnApprovedPlansListsDeclinesIt) {
   openReview();
-  model->approvePlan();
-  model->scan().setFindings({findingOf(catalogRecipe(Safety::safe), {"/h/other"})});
-  model->review().toggleItem("/h/other");
-  model->reviewTidySelection();
-  EXPECT_FALSE(model->plans().activePlan());
+  plan.approvePlan();
+  scan.setFindings({findingOf(catalogRecipe(Safety::safe), {"/h/other"})});
+  review.toggleItem("/h/other");
+  review.reviewTidySelection();
+  EXPECT_FALSE(plans.activePlan());
   auto saved = receipt();
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->status, PlanReceipt::Status::declined);

@@ -10,6 +10,7 @@
 #include "core/scan/item_labels.h"
 #include "core/vocabulary/byte_format.h"
 #include "tests/app/support/model_fixture.h"
+#include "tests/app/support/operations_fixture.h"
 
 namespace quillbay::testing {
 namespace {
@@ -36,50 +37,57 @@ Artifact artifactOf(const std::string& path, Safety safety, std::optional<Date> 
   return artifact;
 }
 
-class ScanRunTest : public ModelFixture {
+class ScanRunTest : public OperationsFixture {
  protected:
+  // What the model's start-up gives the scan: the volume, the run's start and the pill at
+  // rest.
+  void start() {
+    disk.setVolume(core.readVolume());
+    scan.setScanStarted(core.now());
+    pillState.setIsland(pill.restState());
+  }
   void holdAll() {
-    services.recipes.hold();
-    services.artifacts.hold();
-    services.deep.hold();
-    services.security.hold();
+    core.recipes.hold();
+    core.artifacts.hold();
+    core.deep.hold();
+    core.security.hold();
   }
   void release(Part part) {
     switch (part) {
       case Part::recipes:
-        return services.recipes.release();
+        return core.recipes.release();
       case Part::artifacts:
-        return services.artifacts.release();
+        return core.artifacts.release();
       case Part::deep:
-        return services.deep.release();
+        return core.deep.release();
       case Part::security:
-        return services.security.release();
+        return core.security.release();
     }
   }
   bool landed(Part part) {
     auto done = [](const Phase& phase) { return phase.kind == Phase::Kind::done; };
     switch (part) {
       case Part::recipes:
-        return done(model->scan().scanPhase());
+        return done(scan.scanPhase());
       case Part::artifacts:
-        return done(model->scan().artifactPhase());
+        return done(scan.artifactPhase());
       case Part::deep:
-        return done(model->scan().deepPhase());
+        return done(scan.deepPhase());
       case Part::security:
-        return done(model->protection().protectionPhase());
+        return done(protection.protectionPhase());
     }
     return false;
   }
   std::vector<std::string> logTexts() {
     std::vector<std::string> texts;
-    for (const auto& entry : model->log()->entries()) texts.push_back(entry.text);
+    for (const auto& entry : log.entries()) texts.push_back(entry.text);
     std::reverse(texts.begin(), texts.end());  // oldest first
     return texts;
   }
   // Runs a whole scan that takes `seconds`, its parts landing in `order`.
   void runScan(const std::array<Part, 4>& order, double seconds) {
     holdAll();
-    model->startScan();
+    scanRun.startScan();
     scheduler.advance(seconds);
     for (Part part : order) {
       release(part);
@@ -92,23 +100,22 @@ class LandingOrderTest : public ScanRunTest,
                          public ::testing::WithParamInterface<std::array<Part, 4>> {};
 
 TEST_P(LandingOrderTest, NotesOneScanDoneAndSummary) {
-  services.recipes.set({{findingOf("safe", Safety::safe, 2'000'000'000),
-                         findingOf("review", Safety::review, 500'000'000)}});
-  services.artifacts.set(
-      {{artifactOf("/p/node_modules", Safety::safe, std::nullopt, 300'000'000)}});
+  core.recipes.set({{findingOf("safe", Safety::safe, 2'000'000'000),
+                     findingOf("review", Safety::review, 500'000'000)}});
+  core.artifacts.set({{artifactOf("/p/node_modules", Safety::safe, std::nullopt, 300'000'000)}});
   start();
   runScan(GetParam(), 41.5);
   EXPECT_EQ(sound.names(),
             (std::vector<std::string>{"scanStart", "landed0", "landed2", "landed4", "scanDone"}));
-  EXPECT_EQ(model->scan().landedParts(), 3);
-  EXPECT_TRUE(model->scan().scanAnnounced());
+  EXPECT_EQ(scan.landedParts(), 3);
+  EXPECT_TRUE(scan.scanAnnounced());
   auto texts = logTexts();
   ASSERT_GE(texts.size(), 2u);
   EXPECT_EQ(texts[texts.size() - 2], "Scan started");
   EXPECT_EQ(texts.back(),
             "Scan finished in 42 s \u2014 2 GB safe to clear, 500 MB to check first, 300 MB "
             "project output");
-  const auto& island = model->pill().island();
+  const auto& island = pillState.island();
   EXPECT_EQ(island.kind, IslandActivity::Kind::finished);
   EXPECT_EQ(island.title, "Ready to clear");
   EXPECT_EQ(island.bytes, 2'300'000'000);
@@ -141,70 +148,68 @@ TEST_F(ScanRunTest, ShortScanSaysZeroSecondsAndTwoPhrasesWithoutOutput) {
 TEST_F(ScanRunTest, StartWhileBusyDoesNothing) {
   start();
   holdAll();
-  model->startScan();
-  model->startScan();
+  scanRun.startScan();
+  scanRun.startScan();
   EXPECT_EQ(sound.names(), std::vector<std::string>{"scanStart"});
   for (Part part : {Part::recipes, Part::artifacts, Part::deep, Part::security}) release(part);
-  ASSERT_TRUE(waitFor([&] { return !model->isBusy(); }));
+  ASSERT_TRUE(waitFor([&] { return !isBusy(scan, clean, protection); }));
 }
 
 TEST_F(ScanRunTest, StopThenRestartDropsTheOldRunsResults) {
-  services.recipes.set(
+  core.recipes.set(
       {{findingOf("old", Safety::safe, 1000)}, {findingOf("new", Safety::safe, 2000)}});
-  services.artifacts.set({{artifactOf("/old", Safety::safe, std::nullopt)},
-                          {artifactOf("/new", Safety::safe, std::nullopt)}});
+  core.artifacts.set({{artifactOf("/old", Safety::safe, std::nullopt)},
+                      {artifactOf("/new", Safety::safe, std::nullopt)}});
   start();
   holdAll();
-  model->startScan();
+  scanRun.startScan();
   // The old run's calls take their scripted turns before the new run's.
   ASSERT_TRUE(waitFor([&] {
-    return services.recipes.calls() == 1 && services.artifacts.calls() == 1 &&
-           services.deep.calls() == 1;
+    return core.recipes.calls() == 1 && core.artifacts.calls() == 1 && core.deep.calls() == 1;
   }));
-  model->stopScan();
-  EXPECT_EQ(model->scan().scanPhase().kind, Phase::Kind::idle);
-  EXPECT_EQ(model->scan().deepPhase().kind, Phase::Kind::idle);
+  scanRun.stopScan();
+  EXPECT_EQ(scan.scanPhase().kind, Phase::Kind::idle);
+  EXPECT_EQ(scan.deepPhase().kind, Phase::Kind::idle);
   EXPECT_EQ(logTexts().back(), "Scan stopped");
-  model->startScan();
+  scanRun.startScan();
   for (int run = 0; run < 2; ++run) {
     for (Part part : {Part::recipes, Part::artifacts, Part::deep, Part::security}) release(part);
   }
-  ASSERT_TRUE(waitFor([&] { return !model->isBusy(); }));
+  ASSERT_TRUE(waitFor([&] { return !isBusy(scan, clean, protection); }));
   Async::pool().waitForDone();
   QCoreApplication::processEvents();
-  ASSERT_EQ(model->scan().findings().size(), 1u);
-  EXPECT_EQ(model->scan().findings()[0].recipe.id, "new");
-  ASSERT_EQ(model->scan().artifacts().size(), 1u);
-  EXPECT_EQ(model->scan().artifacts()[0].path, "/new");
-  EXPECT_EQ(model->clean().selected(), std::set<std::string>{"new-item"});
+  ASSERT_EQ(scan.findings().size(), 1u);
+  EXPECT_EQ(scan.findings()[0].recipe.id, "new");
+  ASSERT_EQ(scan.artifacts().size(), 1u);
+  EXPECT_EQ(scan.artifacts()[0].path, "/new");
+  EXPECT_EQ(clean.selected(), std::set<std::string>{"new-item"});
   auto names = sound.names();
   EXPECT_EQ(std::count(names.begin(), names.end(), "scanDone"), 1);
 }
 
 TEST_F(ScanRunTest, StopWithNothingRunningStillLogsAndRests) {
   start();
-  model->stopScan();
+  scanRun.stopScan();
   EXPECT_EQ(logTexts().back(), "Scan stopped");
-  EXPECT_EQ(model->pill().island().kind, IslandActivity::Kind::resting);
+  EXPECT_EQ(pillState.island().kind, IslandActivity::Kind::resting);
 }
 
 TEST_F(ScanRunTest, LandingTicksSafeItemsAndUntouchedBuildFolders) {
-  auto now = services.now();
+  auto now = core.now();
   auto days = [&](int count) { return now - std::chrono::hours(24 * count); };
-  services.recipes.set(
+  core.recipes.set(
       {{findingOf("safe", Safety::safe, 100), findingOf("review", Safety::review, 100),
         findingOf("blocked", Safety::safe, 100, {RunningGuard::forProcess("code", "Code")})}});
-  services.artifacts.set({{artifactOf("/old-safe", Safety::safe, days(31)),
-                           artifactOf("/recent-safe", Safety::safe, days(29)),
-                           artifactOf("/unknown-safe", Safety::safe, std::nullopt),
-                           artifactOf("/old-review", Safety::review, days(365))}});
+  core.artifacts.set({{artifactOf("/old-safe", Safety::safe, days(31)),
+                       artifactOf("/recent-safe", Safety::safe, days(29)),
+                       artifactOf("/unknown-safe", Safety::safe, std::nullopt),
+                       artifactOf("/old-review", Safety::review, days(365))}});
   start();
   runScan({Part::recipes, Part::artifacts, Part::deep, Part::security}, 1);
-  EXPECT_EQ(model->clean().selected(), std::set<std::string>{"safe-item"});
-  EXPECT_EQ(model->scan().safeBytes(), 100);
-  EXPECT_EQ(model->clean().artifactSelection(),
-            (std::set<std::string>{"/old-safe", "/unknown-safe"}));
-  EXPECT_EQ(model->scan().artifacts().size(), 4u);
+  EXPECT_EQ(clean.selected(), std::set<std::string>{"safe-item"});
+  EXPECT_EQ(scan.safeBytes(), 100);
+  EXPECT_EQ(clean.artifactSelection(), (std::set<std::string>{"/old-safe", "/unknown-safe"}));
+  EXPECT_EQ(scan.artifacts().size(), 4u);
 }
 
 TEST_F(ScanRunTest, GrowthKeepsChangesOfHalfAGibibyteAtMostTwelve) {
@@ -212,9 +217,9 @@ TEST_F(ScanRunTest, GrowthKeepsChangesOfHalfAGibibyteAtMostTwelve) {
   auto root = home.home().string();
   DeepScanResult first;
   first.snapshot.root = root;
-  first.snapshot.date = services.now();
+  first.snapshot.date = core.now();
   DeepScanResult second = first;
-  second.snapshot.date = services.now() + std::chrono::hours(1);
+  second.snapshot.date = core.now() + std::chrono::hours(1);
   for (int index = 0; index < 14; ++index) {
     auto folder = root + "/grows" + std::to_string(index);
     first.snapshot.sizes[folder] = 1'000;
@@ -222,16 +227,16 @@ TEST_F(ScanRunTest, GrowthKeepsChangesOfHalfAGibibyteAtMostTwelve) {
   }
   first.snapshot.sizes[root + "/small"] = 1'000;
   second.snapshot.sizes[root + "/small"] = 1'000 + kHalfGiB - 1;
-  services.deep.set({first, second});
+  core.deep.set({first, second});
   start();
   runScan({Part::recipes, Part::artifacts, Part::deep, Part::security}, 1);
-  EXPECT_TRUE(model->scan().grew().empty()) << "the first measurement has no baseline";
+  EXPECT_TRUE(scan.grew().empty()) << "the first measurement has no baseline";
   runScan({Part::recipes, Part::artifacts, Part::deep, Part::security}, 1);
-  const auto& grew = model->scan().grew();
+  const auto& grew = scan.grew();
   ASSERT_EQ(grew.size(), 12u);
   for (const auto& entry : grew) EXPECT_GE(entry.delta(), kHalfGiB);
-  ASSERT_TRUE(model->scan().growthBaseline());
-  EXPECT_EQ(model->scan().growthBaseline()->date, first.snapshot.date);
+  ASSERT_TRUE(scan.growthBaseline());
+  EXPECT_EQ(scan.growthBaseline()->date, first.snapshot.date);
 }
 
 // The summary's second and third lines: the folder that grew most, and the protection line
@@ -241,19 +246,19 @@ TEST_F(ScanRunTest, SummaryNamesWhatGrewMostAndTheProtectionOutcome) {
   const auto root = home.home().string();
   DeepScanResult first;
   first.snapshot.root = root;
-  first.snapshot.date = services.now();
+  first.snapshot.date = core.now();
   first.snapshot.sizes[root + "/Videos"] = kGiB;
   first.snapshot.sizes[root + "/Music"] = kGiB;
   DeepScanResult second = first;
-  second.snapshot.date = services.now() + std::chrono::hours(1);
+  second.snapshot.date = core.now() + std::chrono::hours(1);
   second.snapshot.sizes[root + "/Videos"] = 4 * kGiB;
   second.snapshot.sizes[root + "/Music"] = 2 * kGiB;
-  services.deep.set({first, second});
+  core.deep.set({first, second});
   SecurityFinding quiet, risky;
   quiet.id = "quiet";
   risky.id = "risky";
   risky.risk = Risk::high;
-  services.security.set({{quiet, quiet}, {quiet, risky}});
+  core.security.set({{quiet, quiet}, {quiet, risky}});
   start();
 
   runScan({Part::recipes, Part::artifacts, Part::deep, Part::security}, 1);
@@ -279,18 +284,17 @@ TEST_F(ScanRunTest, HomeFolderProgressShowsFilesAndAFractionOfTheExpectedSize) {
     double fraction;
   } cases[] = {{2'000'000, 1'000'000.0 / 1'700'000.0}, {1'000'000, 0.97}};
   for (const Case& c : cases) {
-    services.setFree(FakeCoreServices::kTotal - c.used);
+    core.setFree(FakeCoreServices::kTotal - c.used);
     start();
-    services.deep.hold();
-    model->scanDeep();
-    ASSERT_TRUE(waitFor([&] { return model->scan().deepFraction() > 0; }));
-    EXPECT_DOUBLE_EQ(*model->scan().deepPhase().progress, c.fraction);
-    EXPECT_DOUBLE_EQ(model->scan().deepFraction(), c.fraction);
-    EXPECT_EQ(model->scan().deepPhase().label, "8,192 files \u00b7 Library");
-    services.deep.release();
+    core.deep.hold();
+    scanRun.scanDeep();
+    ASSERT_TRUE(waitFor([&] { return scan.deepFraction() > 0; }));
+    EXPECT_DOUBLE_EQ(*scan.deepPhase().progress, c.fraction);
+    EXPECT_DOUBLE_EQ(scan.deepFraction(), c.fraction);
+    EXPECT_EQ(scan.deepPhase().label, "8,192 files \u00b7 Library");
+    core.deep.release();
     ASSERT_TRUE(waitFor([&] { return landed(Part::deep); }));
     Async::pool().waitForDone();
-    model.reset();
   }
 }
 
@@ -300,39 +304,50 @@ TEST_F(ScanRunTest, ProtectionPartStopsOnlyBeforeItsHealthStep) {
   SecurityFinding before, after;
   before.id = "before";
   after.id = "after";
-  services.security.set({{before}, {after}});
+  core.security.set({{before}, {after}});
   start();
   runScan({Part::recipes, Part::artifacts, Part::deep, Part::security}, 1);
-  ASSERT_EQ(model->protection().security(), std::vector<SecurityFinding>{before});
+  ASSERT_EQ(protection.security(), std::vector<SecurityFinding>{before});
 
-  services.security.hold();
-  model->scanProtection();
-  ASSERT_TRUE(waitFor([&] { return services.security.calls() == 2; }));
-  model->stopScan();
-  services.security.release();
+  core.security.hold();
+  scanRun.scanProtection();
+  ASSERT_TRUE(waitFor([&] { return core.security.calls() == 2; }));
+  scanRun.stopScan();
+  core.security.release();
   Async::pool().waitForDone();
   QCoreApplication::processEvents();
-  EXPECT_EQ(model->protection().security(), std::vector<SecurityFinding>{before});
-  EXPECT_EQ(model->protection().protectionPhase().kind, Phase::Kind::idle);
-  EXPECT_EQ(services.healthReports.calls(), 1);
+  EXPECT_EQ(protection.security(), std::vector<SecurityFinding>{before});
+  EXPECT_EQ(protection.protectionPhase().kind, Phase::Kind::idle);
+  EXPECT_EQ(core.healthReports.calls(), 1);
 
   // A held script lets call n through after its n-th release: the security step's third
   // call needs one more, and the health report's second call two.
-  services.security.release();
-  services.healthReports.hold();
-  model->scanProtection();
-  ASSERT_TRUE(waitFor([&] { return services.healthReports.calls() == 2; }));
-  model->stopScan();
+  core.security.release();
+  core.healthReports.hold();
+  scanRun.scanProtection();
+  ASSERT_TRUE(waitFor([&] { return core.healthReports.calls() == 2; }));
+  scanRun.stopScan();
   const auto lines = logTexts().size();
-  services.healthReports.release();
-  services.healthReports.release();
+  core.healthReports.release();
+  core.healthReports.release();
   ASSERT_TRUE(waitFor([&] { return landed(Part::security); }));
-  EXPECT_EQ(model->protection().security(), std::vector<SecurityFinding>{after});
-  EXPECT_EQ(model->pill().island().title, "Ready to clear");
+  EXPECT_EQ(protection.security(), std::vector<SecurityFinding>{after});
+  EXPECT_EQ(pillState.island().title, "Ready to clear");
   EXPECT_EQ(logTexts().size(), lines) << "no summary after a stop";
 }
 
-TEST_F(ScanRunTest, DemoPartsLandAfterTheirPauses) {
+// The demo's scan through the model as main() composes it.
+class DemoScanTest : public ModelFixture {
+ protected:
+  std::vector<std::string> logTexts() {
+    std::vector<std::string> texts;
+    for (const auto& entry : model->log()->entries()) texts.push_back(entry.text);
+    std::reverse(texts.begin(), texts.end());  // oldest first
+    return texts;
+  }
+};
+
+TEST_F(DemoScanTest, DemoPartsLandAfterTheirPauses) {
   launchWith({"--demo"});
   start();
   model->startScan();
@@ -355,7 +370,7 @@ TEST_F(ScanRunTest, DemoPartsLandAfterTheirPauses) {
 
 // The demo's duplicate search lands as a demo scan part does: after its pause even when the
 // scan was stopped meanwhile, with the landing step's "Ready to clear".
-TEST_F(ScanRunTest, DemoDuplicateSearchLandsLikeAScanPart) {
+TEST_F(DemoScanTest, DemoDuplicateSearchLandsLikeAScanPart) {
   launchWith({"--demo"});
   start();
   model->scanDuplicates();

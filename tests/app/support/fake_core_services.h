@@ -116,21 +116,21 @@ class FakeCoreServices final : public CoreServices {
   std::vector<Finding> rescanRecipes(const std::vector<Recipe>&) override {
     return rescanned.take();
   }
-  CleanReport cleanSelections(const std::vector<CleanSelection>& selections,
-                              const std::set<std::string>& keep,
-                              const CleanProgress& progress) override {
+  CleanRemoval cleanSelections(const std::vector<CleanSelection>& selections,
+                               const std::set<std::string>& keep,
+                               const CleanProgress& progress) override {
     {
       std::lock_guard guard(rootsLock_);
       lastKeep_ = keep;
       lastSelections_ = selections;
     }
     progress("Cleaning", 0.5);
-    return cleaned.take();
+    return {cleaned.take(), std::nullopt};
   }
-  CleanReport removeArtifacts(const std::vector<Artifact>&,
-                              const CleanProgress& progress) override {
+  CleanRemoval removeArtifacts(const std::vector<Artifact>&,
+                               const CleanProgress& progress) override {
     progress("Measuring what was freed", 1);
-    return cleaned.take();
+    return {cleaned.take(), std::nullopt};
   }
   // The removals move for real, through the real services on the test's home, and count
   // their calls.

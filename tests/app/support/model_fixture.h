@@ -1,6 +1,7 @@
 // A started AppModel on a temporary home: its own HOME, XDG folders and TMPDIR, launch
 // arguments of the test's choice, a manual clock and scripted core services. The launch
-// arguments and the shown home are put back afterwards; the process-wide trash log that a
+// arguments and the shown home are put back afterwards; as main() does, a "--demo" launch
+// runs on the demo's services over the scripted ones; the process-wide trash log that a
 // chosen data folder installs is left on that (removed) folder, like the one the first
 // use of TrashLog::shared() builds under whatever home a test had. Tests that use the
 // trash log install their own. Sounds are recorded, not played.
@@ -17,6 +18,8 @@
 
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/base/async.h"
+#include "Quillbay/model/demo_core_services.h"
+#include "Quillbay/base/launch_options.h"
 #include "core/platform/launch_args.h"
 #include "core/scan/item_labels.h"
 #include "tests/app/support/fake_core_services.h"
@@ -53,7 +56,7 @@ class ModelFixture : public ::testing::Test {
     platform::setLaunchArguments(std::move(args));
   }
 
-  AppModel& start() { return startOn(services); }
+  AppModel& start() { return launchOptions().demo ? startOn(demoServices) : startOn(services); }
   // Started on other services, which must outlive the model (a demo's over `services`).
   AppModel& startOn(CoreServices& chosen) {
     model = std::make_unique<AppModel>();
@@ -67,6 +70,7 @@ class ModelFixture : public ::testing::Test {
   test::TempHome home;
   ManualScheduler scheduler;
   FakeCoreServices services{scheduler};
+  DemoCoreServices demoServices{services};
   RecordingSoundFX sound;
   std::unique_ptr<AppModel> model;
 };

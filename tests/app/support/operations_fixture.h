@@ -1,0 +1,106 @@
+// The model's groups and its scan, review, clean and plan operations built as AppModel
+// builds them, without AppModel: a temporary home, a manual clock, the scripted core
+// services, a history store and an activity log in the home's data folder and a recording
+// sound player in one ModelServices. The refreshes the scan asks of other operations are
+// counted, not run; a page brought forward is recorded and becomes the navigation's
+// section, as it does in a model without a window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Quillbay/model/activity_log.h"
+#include "Quillbay/model/apps_state.h"
+#include "Quillbay/base/async.h"
+#include "Quillbay/model/clean_review.h"
+#include "Quillbay/model/clean_run.h"
+#include "Quillbay/model/clean_state.h"
+#include "Quillbay/model/disk_monitor.h"
+#include "Quillbay/model/disk_state.h"
+#include "Quillbay/model/duplicates_state.h"
+#include "Quillbay/model/model_services.h"
+#include "Quillbay/model/navigation_state.h"
+#include "Quillbay/model/pill.h"
+#include "Quillbay/model/pill_state.h"
+#include "Quillbay/model/plan_handoff.h"
+#include "Quillbay/model/plans_state.h"
+#include "Quillbay/model/protection_state.h"
+#include "Quillbay/model/scan_progress.h"
+#include "Quillbay/model/scan_run.h"
+#include "Quillbay/model/scan_state.h"
+#include "Quillbay/model/settings_state.h"
+#include "core/disk/history_store.h"
+#include "tests/app/support/fake_core_services.h"
+#include "tests/app/support/manual_scheduler.h"
+#include "tests/app/support/recording_sound_fx.h"
+#include "tests/support/temp_home.h"
+
+namespace quillbay::testing {
+
+class OperationsFixture : public ::testing::Test {
+ protected:
+  OperationsFixture() {
+    services.core = &core;
+    services.store = &store;
+    services.log = &log;
+    services.sound = &sound;
+    monitor.attach(core, store, &log);
+    scan.setStopFlag(std::make_shared<StopFlag>());
+  }
+  ~OperationsFixture() override {
+    Async::pool().waitForDone();  // the services must outlive work already started
+  }
+
+  test::TempHome home;
+  ManualScheduler scheduler;
+  FakeCoreServices core{scheduler};
+  RecordingSoundFX sound;
+  HistoryStore store{home.home() / ".local/share/Quillbay"};
+  ActivityLog log{home.home() / ".local/share/Quillbay"};
+  ModelServices services;
+
+  NavigationState navigation;
+  DiskState disk;
+  ScanState scan;
+  CleanState clean;
+  DuplicatesState duplicates;
+  PlansState plans;
+  ProtectionState protection;
+  AppsState apps;
+  PillState pillState;
+  SettingsState settings{pillState};
+
+  Pill pill{pillState, settings, scan, clean, protection};
+  DiskMonitor monitor{disk, scan, settings, pill, [this] { return scan.scanPhase().isRunning(); }};
+
+  int sessionRefreshes = 0, strayRefreshes = 0, insightRefreshes = 0;
+  std::vector<Page> shownPages;
+
+  ScanRun scanRun{scan,
+                  clean,
+                  protection,
+                  duplicates,
+                  disk,
+                  apps,
+                  navigation,
+                  settings,
+                  pillState,
+                  pill,
+                  monitor,
+                  services,
+                  {[this] { ++sessionRefreshes; }, [this] { ++strayRefreshes; },
+                   [this] { ++insightRefreshes; }}};
+  CleanReview review{clean, scan, protection, plan, scanRun, [this](Page page) { show(page); }};
+  CleanRun cleanRun{clean, scan, plan, pill, monitor, services};
+  PlanHandoff plan{plans, clean, review, pill, services, [this](Page page) { show(page); }};
+
+ private:
+  void show(Page page) {
+    shownPages.push_back(page);
+    navigation.setSection(page);
+  }
+};
+
+}  // namespace quillbay::testing
