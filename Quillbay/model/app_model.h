@@ -123,7 +123,7 @@ class AppModel : public QObject {
     pillOps_.flash(std::move(activity), seconds);
   }
   // The pill's dismiss action.
-  Q_INVOKABLE void snoozeIsland() { pillOps_.snooze(); }
+  void snoozeIsland() { pillOps_.snooze(); }
   void refreshIsland() { pillOps_.refreshIsland(); }
   void noteUserInput() { pillOps_.noteUserInput(); }
   void startIdleWatch() { pillOps_.startIdleWatch(); }
@@ -149,29 +149,24 @@ class AppModel : public QObject {
   }
   void stopScan() { scanRun_.stopScan(); }
   ScanRun& scanRun() { return scanRun_; }
-  // Demo mode: a part's landing after `seconds` (scan_run.h), also the duplicate search's.
-  void finishDemoPart(std::function<void(Phase)> setPhase, double seconds,
-                      std::function<void()> apply) {
-    scanRun_.finishDemoPart(std::move(setPhase), seconds, std::move(apply));
-  }
   // --- disk insights and snapshot removal (snapshot_work.h) ---------------------------
-  Q_INVOKABLE void refreshInsights() {
+  void refreshInsights() {
     if (started()) snapshotWork_.refreshInsights();
   }
-  Q_INVOKABLE void removeSnapshots() {
+  void removeSnapshots() {
     if (started()) snapshotWork_.removeSnapshots();
   }
   SnapshotWork& snapshots() { return snapshotWork_; }
 
   // --- duplicates and single removals (duplicates_work.h) -----------------------------
-  Q_INVOKABLE void scanDuplicates() {
+  void scanDuplicates() {
     if (started()) duplicatesWork_.scanDuplicates();
   }
   void selectAllButFirst(const std::vector<DuplicateFile>& files) {
     duplicatesWork_.selectAllButFirst(files);
   }
   std::int64_t selectedDuplicateBytes() const { return duplicatesWork_.selectedDuplicateBytes(); }
-  Q_INVOKABLE void trashDuplicates() {
+  void trashDuplicates() {
     if (started()) duplicatesWork_.trashDuplicates();
   }
   void trashLargeFiles(const LargeFile& file) {
@@ -183,13 +178,13 @@ class AppModel : public QObject {
   DuplicatesWork& duplicateWork() { return duplicatesWork_; }
 
   // --- sessions and strays (sessions_work.h) ------------------------------------------
-  Q_INVOKABLE void refreshStrays() {
+  void refreshStrays() {
     if (started()) sessionsWork_.refreshStrays();
   }
-  Q_INVOKABLE void refreshSessions() {
+  void refreshSessions() {
     if (started()) sessionsWork_.refreshSessions();
   }
-  Q_INVOKABLE void refreshProjects() {
+  void refreshProjects() {
     if (started()) sessionsWork_.refreshProjects();
   }
   void quit(const StrayProcess& stray) {
@@ -237,7 +232,7 @@ class AppModel : public QObject {
 
   // --- the installed applications and uninstalling (apps_work.h) ----------------------
   // Reads the installed applications unless a reading runs (the apps page while empty).
-  Q_INVOKABLE void scanApps() {
+  void scanApps() {
     if (started()) appsWork_.scanApps();
   }
   AppsWork& appsWork() { return appsWork_; }
@@ -249,13 +244,10 @@ class AppModel : public QObject {
   void refreshRestorable() {
     if (started()) putBack_.refreshRestorable();
   }
-  PutBack& putBackWork() { return putBack_; }
 
   // --- demo mode ----------------------------------------------------------------------
   // "--demo" among the launch arguments.
   static bool isDemo();
-  // Logs and flashes the note of a removal demo mode only pretended.
-  void logDemo(const std::string& what);
 
   // Plain: the stores on the chosen data folder (set by start()).
   HistoryStore* store() const { return services_.store; }
@@ -336,6 +328,8 @@ class AppModel : public QObject {
   Pill pillOps_{pill_, settings_, scan_, clean_, protection_};
   DiskMonitor diskMonitor_{disk_, scan_, settings_, pillOps_, [this] { return isBusy(); }};
 
+  // The operations take the groups and other operations they use, and the services, which
+  // start() fills in.
   ScanRun scanRun_{scan_,
                    clean_,
                    protection_,
@@ -355,12 +349,13 @@ class AppModel : public QObject {
   CleanRun cleanRun_{clean_, scan_, planHandoff_, pillOps_, diskMonitor_, services_};
   PlanHandoff planHandoff_{plans_,   clean_,    cleanReview_, pillOps_,
                            services_, [this](Page page) { showMainWindow(page); }};
-  SessionsWork sessionsWork_{*this};
-  SessionsLookup sessionsLookup_{*this};
-  SnapshotWork snapshotWork_{*this};
-  DuplicatesWork duplicatesWork_{*this};
-  AppsWork appsWork_{*this};
-  PutBack putBack_{*this};
+  SessionsWork sessionsWork_{sessions_, scan_, clean_, cleanReview_, planHandoff_, services_};
+  SessionsLookup sessionsLookup_{sessions_, scan_, services_};
+  SnapshotWork snapshotWork_{disk_, pillOps_, diskMonitor_, services_};
+  DuplicatesWork duplicatesWork_{duplicates_,  scan_,    protection_, pillOps_,
+                                 diskMonitor_, scanRun_, services_};
+  AppsWork appsWork_{apps_, pillOps_, diskMonitor_, services_};
+  PutBack putBack_{duplicates_, clean_, pillOps_, diskMonitor_, services_};
 
   ModelServices services_;
   std::unique_ptr<HistoryStore> store_;

@@ -94,11 +94,4 @@ void AppModel::showSample(CoreServices::Sample sample) {
   disk_.setLedger(std::move(sample.ledger));
 }
 
-void AppModel::logDemo(const std::string& what) {
-  if (log_) {
-    log_->add(ActivityEntry::Kind::info, "Demo mode \u2014 " + what + " (nothing on disk changed)");
-  }
-  flash(IslandActivity::alert("Demo mode", what + " \u2014 nothing on disk changed"), 4);
-}
-
 }  // namespace quillbay

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <system_error>
 
+#include "Quillbay/model/acted_out.h"
 #include "Quillbay/model/activity_log.h"
-#include "Quillbay/model/app_model.h"
-#include "Quillbay/model/app_processes.h"
+#include "Quillbay/model/apps_state.h"
 #include "Quillbay/base/async.h"
+#include "Quillbay/model/app_processes.h"
 #include "Quillbay/model/core_services.h"
-#include "core/clean/uninstaller.h"
+#include "Quillbay/model/disk_monitor.h"
+#include "Quillbay/model/model_services.h"
+#include "Quillbay/model/pill.h"
 #include "core/platform/flatpak.h"
 #include "core/platform/paths.h"
-#include "core/protection/demo_data.h"
-#include "core/scan/app_leftovers.h"
-#include "core/scan/safety_guard.h"
 #include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
@@ -27,68 +27,47 @@ bool existsAt(const std::filesystem::path& path) {
 
 }  // namespace
 
-AppsWork::AppsWork(AppModel& model)
-    : uninstaller([](const InstalledApp& app, const std::vector<FindingItem>& picked) {
-        SafetyGuard guard(platform::homeFolder().string());
-        return AppInventory::uninstall(app, picked, guard);
-      }),
-      leftoverSearch([](const InstalledApp& app) {
-        return AppInventory::leftovers(app, platform::homeFolder());
-      }),
-      isRunning([](const InstalledApp& app) { return AppInventory::isRunning(app); }),
-      quitter([](const InstalledApp& app) { askApplicationToQuit(app); }),
-      model_(model) {}
-
 AppsWork::~AppsWork() {
   for (Scheduler::Handle handle : timers_) Scheduler::main().cancel(handle);
 }
 
 void AppsWork::eraseApp(const std::filesystem::path& url) {
-  auto left = model_.apps().apps();
+  auto left = apps_.apps();
   std::erase_if(left, [&](const InstalledApp& entry) { return entry.url == url; });
-  model_.apps().setApps(std::move(left));
+  apps_.setApps(std::move(left));
 }
 
 void AppsWork::scanApps() {
-  auto& apps = model_.apps();
-  if (AppModel::isDemo()) {
-    apps.setApps(DemoData::installedApps());
-    apps.setAppsPhase(Phase::done(model_.services()->now()));
-    return;
-  }
-  if (apps.appsPhase().isRunning()) return;
-  apps.setAppsPhase(Phase::running(std::nullopt, "Reading Applications"));
-  auto* services = model_.services();
+  if (!services_.started() || apps_.appsPhase().isRunning()) return;
+  apps_.setAppsPhase(Phase::running(std::nullopt, "Reading Applications"));
+  auto* services = services_.core;
   Async::run(
-      &model_, [services] { return services->installedApps(); },
+      &apps_, [services] { return services->installedApps(); },
       [this](std::vector<InstalledApp> found) {
-        model_.apps().setApps(std::move(found));
-        model_.apps().setAppsPhase(Phase::done(model_.services()->now()));
+        apps_.setApps(std::move(found));
+        apps_.setAppsPhase(Phase::done(services_.core->now()));
       });
 }
 
 void AppsWork::findLeftovers(const InstalledApp& app, QObject* receiver,
                              std::function<void(std::vector<FindingItem>)> found) {
-  if (!model_.started()) return;
-  if (AppModel::isDemo()) {
-    Async::run(
-        receiver, [] { return std::vector<FindingItem>{}; }, std::move(found));
-    return;
-  }
+  if (!services_.started()) return;
   Async::run(
-      receiver, [search = leftoverSearch, app] { return search(app); }, std::move(found));
+      receiver, [services = services_.core, app] { return services->appLeftovers(app); },
+      std::move(found));
 }
 
 void AppsWork::checkRunning(const InstalledApp& app, QObject* receiver,
                             std::function<void(bool)> answer) {
-  if (!model_.started() || AppModel::isDemo()) return;
+  if (!services_.started()) return;
   Async::run(
-      receiver, [check = isRunning, app] { return check(app); }, std::move(answer));
+      receiver, [services = services_.core, app] { return services->isAppRunning(app); },
+      std::move(answer));
 }
 
 void AppsWork::moveToTrash(const InstalledApp& app, std::vector<FindingItem> picked,
                            QObject* receiver, std::function<void(Failures)> done) {
-  if (!model_.started()) return;
+  if (!services_.started()) return;
   QPointer<QObject> guard(receiver);
   auto afterPause = [this, app, picked = std::move(picked), guard, done = std::move(done)] {
     Scheduler::Handle handle = Scheduler::main().after(
@@ -96,15 +75,11 @@ void AppsWork::moveToTrash(const InstalledApp& app, std::vector<FindingItem> pic
         [this, app, picked, guard, done] { uninstall(app, picked, guard.data(), done); });
     timers_.push_back(handle);
   };
-  if (AppModel::isDemo()) {
-    afterPause();
-    return;
-  }
   // The pause starts once the quit requests went out.
   Async::run(
-      &model_,
-      [quit = quitter, app] {
-        quit(app);
+      &apps_,
+      [services = services_.core, app] {
+        services->askAppToQuit(app);
         return true;
       },
       [afterPause](bool) { afterPause(); });
@@ -112,22 +87,23 @@ void AppsWork::moveToTrash(const InstalledApp& app, std::vector<FindingItem> pic
 
 void AppsWork::uninstall(const InstalledApp& app, std::vector<FindingItem> picked,
                          QObject* receiver, std::function<void(Failures)> done) {
-  if (!model_.started()) return;
+  if (!services_.started()) return;
   QPointer<QObject> guard(receiver);
   auto tell = [guard, done](Failures failures) {
     if (guard && done) done(std::move(failures));
   };
-  if (AppModel::isDemo()) {
-    eraseApp(app.url);
-    model_.logDemo("Uninstalled " + app.name);
-    tell({});
-    return;
-  }
   Async::run(
-      &model_, [move = uninstaller, app, picked] { return move(app, picked); },
-      [this, app, picked, tell](Failures failures) {
-        report(app, picked, failures);
-        tell(std::move(failures));
+      &apps_,
+      [services = services_.core, app, picked] { return services->uninstallApp(app, picked); },
+      [this, app, picked, tell](const CoreServices::AppRemoval& removal) {
+        if (removal.simulated) {
+          eraseApp(app.url);
+          tellActedOut(services_.log, pill_, *removal.simulated);
+          tell({});
+          return;
+        }
+        report(app, picked, removal.outcome);
+        tell(removal.outcome);
       });
 }
 
@@ -138,7 +114,7 @@ void AppsWork::report(const InstalledApp& app, const std::vector<FindingItem>& p
   const bool appGone = own == failures.end() && !existsAt(app.url);
   // Only a bundle that is really gone leaves the list.
   if (appGone) eraseApp(app.url);
-  model_.refreshDisk();
+  monitor_.refreshDisk();
 
   // flatpak uninstalls its applications for good: only their data goes to the Trash.
   const bool flatpak = platform::flatpakInstallationOf(app.url, platform::homeFolder()).has_value();
@@ -150,7 +126,7 @@ void AppsWork::report(const InstalledApp& app, const std::vector<FindingItem>& p
     ++moved;
     total += item.bytes;
   }
-  ActivityLog* log = model_.log();
+  ActivityLog* log = services_.log;
   if (appGone && moved == picked.size()) {
     if (log && flatpak) {
       log->add(ActivityEntry::Kind::trash, "Uninstalled " + app.name + " with Flatpak (" +
@@ -160,7 +136,7 @@ void AppsWork::report(const InstalledApp& app, const std::vector<FindingItem>& p
       log->add(ActivityEntry::Kind::trash,
                "Uninstalled " + app.name + " (" + ByteFormat::string(total) + " to the Trash)");
     }
-    model_.flash(IslandActivity::finished(
+    pill_.flash(IslandActivity::finished(
                      (flatpak ? "Uninstalled " : "Moved ") + app.name + (flatpak ? "" : " to Trash"),
                      total, false),
                  5);
@@ -172,7 +148,7 @@ void AppsWork::report(const InstalledApp& app, const std::vector<FindingItem>& p
                         : "Moved " + app.name + " to the Trash; ") +
                    std::to_string(stayed) + " leftover" + (stayed == 1 ? "" : "s") + " stayed");
     }
-    model_.flash(
+    pill_.flash(
         IslandActivity::alert(
             app.name + (flatpak ? " is uninstalled" : " is in the Trash"),
             std::to_string(stayed) + " leftover item(s) couldn't be moved \u2014 see History"),
@@ -183,7 +159,7 @@ void AppsWork::report(const InstalledApp& app, const std::vector<FindingItem>& p
       log->add(ActivityEntry::Kind::warning, "Couldn't uninstall " + app.name + ": " +
                                                  (known ? own->second : "it's still in place"));
     }
-    model_.flash(IslandActivity::alert(app.name + " wasn't uninstalled",
+    pill_.flash(IslandActivity::alert(app.name + " wasn't uninstalled",
                                        known ? own->second : "It's still in Applications"),
                  7);
   }

@@ -3,7 +3,7 @@
 // bundle and the picked leftovers to the Trash, reported in the activity log and on the
 // pill). The uninstall belongs to the model, not to the sheet that asked for it: a sheet
 // closed meanwhile is simply not told. Main thread; the reads and moves run on the app's
-// pool through seams that tests replace. Nothing reaches the core before the model started.
+// pool through the core services. Nothing reaches the core before the model started.
 #pragma once
 
 #include <QObject>
@@ -19,61 +19,57 @@
 
 namespace quillbay {
 
-class AppModel;
+class AppsState;
+class DiskMonitor;
+class Pill;
+struct ModelServices;
 
 class AppsWork {
  public:
   using Failures = std::map<std::string, std::string>;  // path to reason
-  using Uninstaller =
-      std::function<Failures(const InstalledApp& app, const std::vector<FindingItem>& picked)>;
-  using LeftoverSearch = std::function<std::vector<FindingItem>(const InstalledApp& app)>;
-  using AppCheck = std::function<bool(const InstalledApp& app)>;
-  using Quitter = std::function<void(const InstalledApp& app)>;
-
   // How long the running copies get to quit before anything moves.
   static constexpr double kQuitPause = 0.8;
 
-  explicit AppsWork(AppModel& model);
+  // `monitor` reads the disk again after an uninstall.
+  AppsWork(AppsState& apps, Pill& pill, DiskMonitor& monitor, const ModelServices& services)
+      : apps_(apps), pill_(pill), monitor_(monitor), services_(services) {}
   ~AppsWork();
   AppsWork(const AppsWork&) = delete;
   AppsWork& operator=(const AppsWork&) = delete;
 
-  // Reads the installed applications into `apps` unless a reading runs; demo mode fills
-  // the demo applications at once.
+  // Reads the installed applications into `apps` unless a reading runs.
   void scanApps();
 
   // The application's leftovers in the user's Library, largest first, handed to `found` on
-  // the main thread while `receiver` lives; demo mode finds none.
+  // the main thread while `receiver` lives.
   void findLeftovers(const InstalledApp& app, QObject* receiver,
                      std::function<void(std::vector<FindingItem>)> found);
   // Whether one of the user's running applications is this one, told to `answer` on the
-  // main thread while `receiver` lives; never in demo mode.
+  // main thread while `receiver` lives.
   void checkRunning(const InstalledApp& app, QObject* receiver, std::function<void(bool)> answer);
 
-  // The sheet's "Move to Trash": asks the application's processes to quit (not in demo
-  // mode), waits kQuitPause, then uninstall(). `done` gets the failures on the main thread,
+  // The sheet's "Move to Trash": asks the application's processes to quit, waits
+  // kQuitPause, then uninstall(). `done` gets the failures on the main thread,
   // only while `receiver` still lives; the rest runs to its end either way.
   void moveToTrash(const InstalledApp& app, std::vector<FindingItem> picked, QObject* receiver,
                    std::function<void(Failures)> done);
 
   // Moves the application and the picked leftovers to the Trash and reports the outcome:
   // one activity line and one pill. The application leaves `apps` only when its bundle is
-  // gone. Demo mode only drops it from the list and logs the demo notice.
+  // gone. A removal the services only acted out drops it from the list and logs the demo
+  // notice.
   void uninstall(const InstalledApp& app, std::vector<FindingItem> picked, QObject* receiver,
                  std::function<void(Failures)> done);
-
-  // The seams, real by default.
-  Uninstaller uninstaller;
-  LeftoverSearch leftoverSearch;
-  AppCheck isRunning;
-  Quitter quitter;
 
  private:
   void eraseApp(const std::filesystem::path& url);
   void report(const InstalledApp& app, const std::vector<FindingItem>& picked,
               const Failures& failures);
 
-  AppModel& model_;
+  AppsState& apps_;
+  Pill& pill_;
+  DiskMonitor& monitor_;
+  const ModelServices& services_;
   std::vector<Scheduler::Handle> timers_;
 };
 

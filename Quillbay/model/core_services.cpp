@@ -3,27 +3,37 @@
 #include <exception>
 #include <filesystem>
 
+#include "Quillbay/model/app_processes.h"
 #include "core/clean/cleaner.h"
+#include "core/clean/uninstaller.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/deep_scanner.h"
 #include "core/disk/duplicate_removal.h"
 #include "core/platform/clock.h"
 #include "core/platform/paths.h"
+#include "core/platform/proc.h"
+#include "core/platform/running_apps.h"
 #include "core/platform/shell.h"
 #include "core/platform/system_error.h"
 #include "core/protection/posture_checks.h"
 #include "core/protection/protection_scanner.h"
 #include "core/protection/user_units.h"
 #include "core/providers/providers.h"
+#include "core/scan/app_leftovers.h"
 #include "core/scan/catalog.h"
+#include "core/scan/safety_guard.h"
 #include "core/scan/scanner.h"
 #include "core/sessions/artifact_scanner.h"
+#include "core/sessions/session_inference.h"
+#include "core/sessions/session_recorder.h"
+#include "core/sessions/session_store.h"
 
 namespace quillbay {
 
 namespace {
 
 constexpr double kUnitStopTimeout = 10;
+constexpr std::size_t kTranscriptLimit = 60;
 
 class RealCoreServices final : public CoreServices {
  public:
@@ -59,6 +69,10 @@ class RealCoreServices final : public CoreServices {
   std::vector<InstalledApp> installedApps() override {
     return AppInventory::installedApps(platform::homeFolder(), true);
   }
+  std::vector<FindingItem> appLeftovers(const InstalledApp& app) override {
+    return AppInventory::leftovers(app, platform::homeFolder());
+  }
+  bool isAppRunning(const InstalledApp& app) override { return AppInventory::isRunning(app); }
   std::pair<std::vector<SecurityFinding>, std::vector<ProtectionScanner::PostureCheck>>
   scanSecurity(const std::vector<InstalledApp>& apps) override {
     auto findings = ProtectionScanner::scan(platform::homeFolder().string(), apps);
@@ -135,6 +149,57 @@ class RealCoreServices final : public CoreServices {
   HealthReport health() override { return HealthReport::current(); }
   std::vector<StartupImpact::Row> startupRows() override {
     return StartupImpact::measure(ProtectionScanner::startupItems(platform::homeFolder().string()));
+  }
+  DiskInsights diskInsights() override {
+    return DiskInsights::gather(platform::homeFolder().string());
+  }
+
+  std::vector<StrayProcess> strayProcesses(Date now) override {
+    return StrayProcesses::find(now);
+  }
+  SessionsReading readSessions(const std::vector<Finding>&, Date now) override {
+    SessionsReading reading;
+    auto home = platform::homeFolder().string();
+    auto inferred = SessionInference::claudeSessions(home, now, kTranscriptLimit);
+    auto codex = SessionInference::codexSessions(home, now, kTranscriptLimit);
+    inferred.insert(inferred.end(), codex.begin(), codex.end());
+    reading.sessions = SessionInference::merge(SessionStore::all(), std::move(inferred));
+    bool recordedRunning = std::any_of(
+        reading.sessions.begin(), reading.sessions.end(), [](const SessionRecord& session) {
+          return session.isRunning() && session.source == SessionRecord::Source::recorded;
+        });
+    if (recordedRunning) reading.live = SessionRecorder::liveProcesses();
+    reading.index = ProjectAttribution::Index::build(home);
+    return reading;
+  }
+  std::vector<ProjectGroup> projectGroups(const std::vector<Finding>& findings) override {
+    return ProjectAttribution::groups(findings, platform::homeFolder().string());
+  }
+  std::vector<Attributor::Holder> holders(const std::string& path,
+                                          const std::vector<StrayProcess>&) override {
+    return Attributor::liveAgents(path);
+  }
+  StrayQuit quitStray(const StrayProcess& stray) override {
+    return {StrayProcesses::quit(stray), std::nullopt};
+  }
+  void askAppToQuit(const InstalledApp& app) override { askApplicationToQuit(app); }
+  AppQuit quitApplication(const std::string& id) override {
+    return {platform::quitApplication(id, platform::processReader()), std::nullopt};
+  }
+  AppRemoval uninstallApp(const InstalledApp& app,
+                          const std::vector<FindingItem>& picked) override {
+    SafetyGuard guard(platform::homeFolder().string());
+    return {AppInventory::uninstall(app, picked, guard), std::nullopt};
+  }
+  SnapshotsRemoval removeSnapshots(const std::vector<DiskInsights::LocalSnapshot>& snapshots,
+                                   const SnapshotRemover::Runner& run,
+                                   const SnapshotRemover::Escalate& escalate) override {
+    return {SnapshotRemover::remove(snapshots, run, escalate), std::nullopt};
+  }
+  std::vector<TrashLog::Record> restorable() override { return TrashLog::shared()->restorable(); }
+  PutBackResult putBack(const TrashLog::Record& record) override {
+    TrashLog::shared()->putBack(record);
+    return {true, std::nullopt};
   }
 };
 

@@ -1,12 +1,15 @@
-// The core's slow or system-bound reads that the model calls, as one seam: the volume
-// reading of the home folder, the ledger's volume-group reading and folder measurements,
-// and the clock. The real
-// one calls the core; tests script a fake (tests/app/support/fake_core_services.h).
+// The core's slow or system-bound reads and every removal that the model calls, as one seam:
+// the volume reading of the home folder, the ledger's volume-group reading and folder
+// measurements, the clock, the scan parts, the AI workspace's and the apps page's reads, and
+// the moves to the Trash, put-backs, quits and snapshot removals. The real one calls the core;
+// the demo's acts the removals out (demo_core_services.h); tests script a fake
+// (tests/app/support/fake_core_services.h).
 // readVolume and now run on the main thread; readAPFS and the measurements run off it and
 // must be thread-safe.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,10 +18,12 @@
 
 #include "core/clean/clean_report.h"
 #include "core/clean/clean_selection.h"
+#include "core/clean/trash_log.h"
 #include "core/disk/deep_scan_types.h"
 #include "core/disk/duplicate_removal.h"
 #include "core/disk/disk_insights.h"
 #include "core/disk/disk_ledger.h"
+#include "core/disk/snapshot_remover.h"
 #include "core/disk/growth.h"
 #include "core/disk/space_forecast.h"
 #include "core/platform/dates.h"
@@ -27,9 +32,14 @@
 #include "core/protection/protection_types.h"
 #include "core/protection/startup_impact.h"
 #include "core/scan/installed_apps.h"
+#include "core/scan/stray_processes.h"
 #include "core/vocabulary/cancellation.h"
 #include "core/vocabulary/recipe.h"
 #include "core/sessions/artifact_kinds.h"
+#include "core/sessions/live_agents.h"
+#include "core/sessions/project_attribution.h"
+#include "core/sessions/project_groups.h"
+#include "core/sessions/session_record.h"
 
 namespace quillbay {
 
@@ -84,11 +94,34 @@ class CoreServices {
   virtual DeepScanResult scanDeep(const DeepProgress& progress, const IsCancelled& isCancelled) = 0;
   // The installed applications with their sizes.
   virtual std::vector<InstalledApp> installedApps() = 0;
+  // An application's leftovers in the user's folders, largest first.
+  virtual std::vector<FindingItem> appLeftovers(const InstalledApp& app) = 0;
+  // Whether one of the user's running applications is this one.
+  virtual bool isAppRunning(const InstalledApp& app) = 0;
   // The security findings over those applications, and the posture checks.
   virtual std::pair<std::vector<SecurityFinding>, std::vector<ProtectionScanner::PostureCheck>>
   scanSecurity(const std::vector<InstalledApp>& apps) = 0;
   virtual HealthReport health() = 0;
   virtual std::vector<StartupImpact::Row> startupRows() = 0;
+  // The whole disk's hidden space: local snapshots, virtual machine disks, backups.
+  virtual DiskInsights diskInsights() = 0;
+
+  // The AI workspace's reads, off the main thread.
+  // The user's stray agent processes at `now`.
+  virtual std::vector<StrayProcess> strayProcesses(Date now) = 0;
+  // The recorded and inferred sessions at `now`, the project index (from `findings` where
+  // there is no home folder to read) and the live processes of the running recorded ones.
+  struct SessionsReading {
+    std::vector<SessionRecord> sessions;
+    ProjectAttribution::Index index;
+    std::vector<SessionRecord::Proc> live;
+  };
+  virtual SessionsReading readSessions(const std::vector<Finding>& findings, Date now) = 0;
+  // The findings grouped by the project they belong to.
+  virtual std::vector<ProjectGroup> projectGroups(const std::vector<Finding>& findings) = 0;
+  // The processes that hold `path` right now; `strays` are the ones the model lists.
+  virtual std::vector<Attributor::Holder> holders(const std::string& path,
+                                                  const std::vector<StrayProcess>& strays) = 0;
 
   // The given recipes scanned afresh, without progress and never stopped (a plan's rescan).
   virtual std::vector<Finding> rescanRecipes(const std::vector<Recipe>& recipes) = 0;
@@ -154,6 +187,33 @@ class CoreServices {
   // does, the move follows), an autostart entry is just moved. Refused without a path.
   virtual FileRemoval trashSecurityItem(const SecurityFinding& finding) = 0;
 
+  // Asks a stray process to quit (SIGTERM, only to the user's own process whose start still
+  // matches).
+  using StrayQuit = RemovalResult<StrayProcesses::QuitResult>;
+  virtual StrayQuit quitStray(const StrayProcess& stray) = 0;
+  // Asks an application's processes to quit; returns at once.
+  virtual void askAppToQuit(const InstalledApp& app) = 0;
+  // Asks the running application with this id to quit: how many processes were asked. Main
+  // thread.
+  using AppQuit = RemovalResult<int>;
+  virtual AppQuit quitApplication(const std::string& id) = 0;
+  // The application and the picked leftovers moved to the Trash through the safety guard of
+  // the home folder: the paths that stayed, with the reason.
+  using AppRemoval = RemovalResult<std::map<std::string, std::string>>;
+  virtual AppRemoval uninstallApp(const InstalledApp& app,
+                                  const std::vector<FindingItem>& picked) = 0;
+  // The local snapshots deleted through `run`, the permission failures retried once through
+  // `escalate`.
+  using SnapshotsRemoval = RemovalResult<SnapshotRemover::Outcome>;
+  virtual SnapshotsRemoval removeSnapshots(
+      const std::vector<DiskInsights::LocalSnapshot>& snapshots, const SnapshotRemover::Runner& run,
+      const SnapshotRemover::Escalate& escalate) = 0;
+  // The trash log's records whose items can still be put back, and putting one back (the
+  // log's checks and one move, on the calling thread; throws what TrashLog::putBack throws).
+  virtual std::vector<TrashLog::Record> restorable() = 0;
+  using PutBackResult = RemovalResult<bool>;
+  virtual PutBackResult putBack(const TrashLog::Record& record) = 0;
+
   // Whether moving `path` to the Trash through the shared trash log worked; the reason
   // when it did not. No guard: callers judge the path first.
   static std::optional<std::string> moveToTrash(const std::string& path);
@@ -194,12 +254,28 @@ class ForwardingCoreServices : public CoreServices {
     return inner_.scanDeep(progress, isCancelled);
   }
   std::vector<InstalledApp> installedApps() override { return inner_.installedApps(); }
+  std::vector<FindingItem> appLeftovers(const InstalledApp& app) override {
+    return inner_.appLeftovers(app);
+  }
+  bool isAppRunning(const InstalledApp& app) override { return inner_.isAppRunning(app); }
   std::pair<std::vector<SecurityFinding>, std::vector<ProtectionScanner::PostureCheck>>
   scanSecurity(const std::vector<InstalledApp>& apps) override {
     return inner_.scanSecurity(apps);
   }
   HealthReport health() override { return inner_.health(); }
   std::vector<StartupImpact::Row> startupRows() override { return inner_.startupRows(); }
+  DiskInsights diskInsights() override { return inner_.diskInsights(); }
+  std::vector<StrayProcess> strayProcesses(Date now) override { return inner_.strayProcesses(now); }
+  SessionsReading readSessions(const std::vector<Finding>& findings, Date now) override {
+    return inner_.readSessions(findings, now);
+  }
+  std::vector<ProjectGroup> projectGroups(const std::vector<Finding>& findings) override {
+    return inner_.projectGroups(findings);
+  }
+  std::vector<Attributor::Holder> holders(const std::string& path,
+                                          const std::vector<StrayProcess>& strays) override {
+    return inner_.holders(path, strays);
+  }
   std::vector<Finding> rescanRecipes(const std::vector<Recipe>& recipes) override {
     return inner_.rescanRecipes(recipes);
   }
@@ -224,6 +300,20 @@ class ForwardingCoreServices : public CoreServices {
   FileRemoval trashSecurityItem(const SecurityFinding& finding) override {
     return inner_.trashSecurityItem(finding);
   }
+  StrayQuit quitStray(const StrayProcess& stray) override { return inner_.quitStray(stray); }
+  void askAppToQuit(const InstalledApp& app) override { inner_.askAppToQuit(app); }
+  AppQuit quitApplication(const std::string& id) override { return inner_.quitApplication(id); }
+  AppRemoval uninstallApp(const InstalledApp& app,
+                          const std::vector<FindingItem>& picked) override {
+    return inner_.uninstallApp(app, picked);
+  }
+  SnapshotsRemoval removeSnapshots(const std::vector<DiskInsights::LocalSnapshot>& snapshots,
+                                   const SnapshotRemover::Runner& run,
+                                   const SnapshotRemover::Escalate& escalate) override {
+    return inner_.removeSnapshots(snapshots, run, escalate);
+  }
+  std::vector<TrashLog::Record> restorable() override { return inner_.restorable(); }
+  PutBackResult putBack(const TrashLog::Record& record) override { return inner_.putBack(record); }
 
  protected:
   CoreServices& inner_;

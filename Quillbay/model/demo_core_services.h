@@ -1,14 +1,18 @@
 // The core services of a demo run ("--demo"), over the demo data set: the run shows the
-// demo's sample, its scan and a plan's rescan answer with the demo's results, and every
-// clean and removal is only acted out: nothing on disk changes, and the result says what
-// would have been done, for the model's "Demo mode" line. The other reads go to the wrapped
-// services. Thread-safe as far as the wrapped services are.
+// demo's sample, its scan and a plan's rescan answer with the demo's results, the demo data
+// answers the other reads it has an answer for (the wrapped services the rest), and every clean
+// and removal is only acted out: nothing on disk changes, and the result says what would have
+// been done, for the model's "Demo mode" line. A stray asked to quit stays gone from later
+// listings. Thread-safe as far as the wrapped services are.
 #pragma once
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "Quillbay/model/core_services.h"
+#include "Quillbay/model/sessions_lookup.h"
 #include "core/platform/path_text.h"
 #include "core/protection/demo_data.h"
 #include "core/vocabulary/byte_format.h"
@@ -85,6 +89,28 @@ class DemoCoreServices final : public ForwardingCoreServices {
     return finished(std::move(report), 0);
   }
 
+  std::vector<InstalledApp> installedApps() override { return DemoData::installedApps(); }
+  std::vector<FindingItem> appLeftovers(const InstalledApp&) override { return {}; }
+  bool isAppRunning(const InstalledApp&) override { return false; }
+  DiskInsights diskInsights() override { return DemoData::insights(); }
+
+  std::vector<StrayProcess> strayProcesses(Date) override {
+    auto strays = DemoData::strayProcesses();
+    std::lock_guard guard(lock_);
+    std::erase_if(strays, [this](const StrayProcess& stray) { return quit_.contains(stray.id()); });
+    return strays;
+  }
+  SessionsReading readSessions(const std::vector<Finding>& findings, Date) override {
+    return {DemoData::sessions(), ProjectAttribution::Index(findings), DemoData::liveProcesses()};
+  }
+  std::vector<ProjectGroup> projectGroups(const std::vector<Finding>& findings) override {
+    return ProjectAttribution::groups(findings);
+  }
+  std::vector<Attributor::Holder> holders(const std::string& path,
+                                          const std::vector<StrayProcess>& strays) override {
+    return SessionsLookup::demoHolders(path, strays, DemoData::liveProcesses());
+  }
+
   DuplicatesRemoval trashDuplicates(const std::vector<DuplicateGroup>&,
                                     const std::set<std::string>&) override {
     return {{}, "Moved duplicates to the Trash"};
@@ -94,6 +120,25 @@ class DemoCoreServices final : public ForwardingCoreServices {
   }
   FileRemoval trashSecurityItem(const SecurityFinding& finding) override {
     return {{}, "Moved " + finding.title + " to the Trash"};
+  }
+  StrayQuit quitStray(const StrayProcess& stray) override {
+    std::lock_guard guard(lock_);
+    quit_.insert(stray.id());
+    return {StrayProcesses::Asked{}, "Demo mode \u2014 nothing was quit."};
+  }
+  void askAppToQuit(const InstalledApp&) override {}
+  AppQuit quitApplication(const std::string& id) override { return {0, "Asked " + id + " to quit"}; }
+  AppRemoval uninstallApp(const InstalledApp& app, const std::vector<FindingItem>&) override {
+    return {{}, "Uninstalled " + app.name};
+  }
+  SnapshotsRemoval removeSnapshots(const std::vector<DiskInsights::LocalSnapshot>&,
+                                   const SnapshotRemover::Runner&,
+                                   const SnapshotRemover::Escalate&) override {
+    return {{}, "Removed Time Machine snapshots"};
+  }
+  std::vector<TrashLog::Record> restorable() override { return DemoData::trashEntries(); }
+  PutBackResult putBack(const TrashLog::Record& record) override {
+    return {false, "Put back " + record.label};
   }
 
  private:
@@ -112,6 +157,8 @@ class DemoCoreServices final : public ForwardingCoreServices {
     std::string told = "Demo clean \u2014 " + ByteFormat::string(report.estimated);
     return {std::move(report), std::move(told)};
   }
+  std::mutex lock_;
+  std::set<std::string> quit_;  // ids of the strays asked to quit
 };
 
 }  // namespace quillbay

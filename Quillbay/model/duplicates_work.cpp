@@ -5,12 +5,20 @@
 #include <memory>
 #include <set>
 
+#include "Quillbay/model/acted_out.h"
 #include "Quillbay/model/activity_log.h"
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/base/async.h"
 #include "Quillbay/model/core_services.h"
-#include "Quillbay/model/duplicate_ticks.h"
+#include "Quillbay/model/disk_monitor.h"
+#include "Quillbay/model/duplicates_state.h"
+#include "Quillbay/base/launch_options.h"
+#include "Quillbay/model/model_services.h"
+#include "Quillbay/model/pill.h"
+#include "Quillbay/model/protection_state.h"
+#include "Quillbay/model/scan_run.h"
+#include "Quillbay/model/scan_state.h"
 #include "Quillbay/base/scheduler.h"
+#include "Quillbay/model/duplicate_ticks.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/duplicate_finder.h"
 #include "core/platform/path_text.h"
@@ -28,8 +36,8 @@ namespace {
 constexpr std::int64_t kMinDuplicateSize = 1'048'576;
 constexpr double kDemoSearchPause = 1.5;
 
-void log(AppModel& model, ActivityEntry::Kind kind, const std::string& text) {
-  if (auto* activity = model.log()) activity->add(kind, text);
+void log(ActivityLog* activity, ActivityEntry::Kind kind, const std::string& text) {
+  if (activity) activity->add(kind, text);
 }
 
 std::string plural(std::size_t count, const std::string& one, const std::string& many) {
@@ -45,19 +53,19 @@ struct DuplicatesWork::Removal {
 DuplicatesWork::~DuplicatesWork() = default;
 
 void DuplicatesWork::scanDuplicates() {
-  auto& state = model_.duplicates();
+  if (!services_.started()) return;
+  auto& state = duplicates_;
   if (state.dupPhase().isRunning()) return;
   state.setDupPhase(Phase::running(std::nullopt, "Comparing files byte by byte"));
-  auto flag = model_.scan().stopFlag();
-  if (AppModel::isDemo()) {
-    model_.refreshIsland();
+  auto flag = scan_.stopFlag();
+  if (launchOptions().demo) {
+    pill_.refreshIsland();
     // Lands like a demo scan part: whatever a stop did meanwhile, and with the landing step.
-    model_.finishDemoPart(
-        [this](Phase phase) { model_.duplicates().setDupPhase(std::move(phase)); },
-        kDemoSearchPause, [this] {
-          auto& dups = model_.duplicates();
-          dups.setDuplicates(DemoData::duplicates());
-          dups.setDupSelection({});
+    scanRun_.finishDemoPart(
+        [this](Phase phase) { duplicates_.setDupPhase(std::move(phase)); }, kDemoSearchPause,
+        [this] {
+          duplicates_.setDuplicates(DemoData::duplicates());
+          duplicates_.setDupSelection({});
         });
     return;
   }
@@ -71,42 +79,43 @@ void DuplicatesWork::scanDuplicates() {
             [flag] { return flag->isSet(); });
       },
       [this, flag](const std::string& folder) {
-        auto& dups = model_.duplicates();
+        auto& dups = duplicates_;
         if (flag->isSet() || !dups.dupPhase().isRunning()) return;
         dups.setDupPhase(Phase::running(std::nullopt, tildePathForDisplay(folder)));
       },
       [this, flag](std::vector<DuplicateGroup> groups) {
         if (flag->isSet()) return;
-        auto& dups = model_.duplicates();
+        auto& dups = duplicates_;
         std::int64_t extra = 0;
         for (const auto& group : groups) extra += group.reclaimable();
         const auto count = groups.size();
         dups.setDuplicates(std::move(groups));
         dups.setDupSelection({});
-        dups.setDupPhase(Phase::done(model_.services()->now()));
-        log(model_, ActivityEntry::Kind::duplicates,
+        dups.setDupPhase(Phase::done(services_.core->now()));
+        log(services_.log, ActivityEntry::Kind::duplicates,
             "Duplicates: " + plural(count, " group", " groups") + ", " + ByteFormat::string(extra) +
                 " in extra copies");
       });
 }
 
 void DuplicatesWork::selectAllButFirst(const std::vector<DuplicateFile>& files) {
-  auto& state = model_.duplicates();
+  auto& state = duplicates_;
   state.setDupSelection(keepOldest(files, state.dupSelection()));
 }
 
 void DuplicatesWork::toggleCopy(const std::string& path) {
-  auto& state = model_.duplicates();
+  auto& state = duplicates_;
   state.setDupSelection(toggledCopy(path, state.dupSelection()));
 }
 
 std::int64_t DuplicatesWork::selectedDuplicateBytes() const {
-  const auto& state = model_.duplicates();
+  const auto& state = duplicates_;
   return quillbay::selectedDuplicateBytes(state.duplicates(), state.dupSelection());
 }
 
 void DuplicatesWork::trashDuplicates() {
-  const auto& state = model_.duplicates();
+  if (!services_.started()) return;
+  const auto& state = duplicates_;
   std::vector<DuplicateGroup> chosen;
   for (const auto& group : state.duplicates()) {
     bool ticked = std::any_of(group.files.begin(), group.files.end(), [&](const auto& file) {
@@ -116,18 +125,20 @@ void DuplicatesWork::trashDuplicates() {
   }
   if (chosen.empty()) return;
   Async::run(
-      &model_.duplicates(),
-      [services = model_.services(), chosen, selection = state.dupSelection()] {
+      &duplicates_,
+      [services = services_.core, chosen, selection = state.dupSelection()] {
         return Removal{services->trashDuplicates(chosen, selection)};
       },
       [this](Removal removal) { finishDuplicates(removal); });
 }
 
 void DuplicatesWork::finishDuplicates(const Removal& removal) {
-  if (removal.result.simulated) return model_.logDemo(*removal.result.simulated);
+  if (removal.result.simulated) {
+    return tellActedOut(services_.log, pill_, *removal.result.simulated);
+  }
   const auto& outcome = removal.result.outcome;
-  for (const auto& note : outcome.notes) log(model_, ActivityEntry::Kind::warning, note);
-  auto& state = model_.duplicates();
+  for (const auto& note : outcome.notes) log(services_.log, ActivityEntry::Kind::warning, note);
+  auto& state = duplicates_;
   const std::set<std::string> moved(outcome.moved.begin(), outcome.moved.end());
   std::vector<DuplicateGroup> groups;
   for (auto group : state.duplicates()) {
@@ -139,17 +150,17 @@ void DuplicatesWork::finishDuplicates(const Removal& removal) {
   for (const auto& path : moved) selection.erase(path);
   if (!outcome.notes.empty()) selection.clear();
   state.setDupSelection(std::move(selection));
-  model_.refreshDisk();
+  monitor_.refreshDisk();
 
   if (!moved.empty()) {
-    log(model_, ActivityEntry::Kind::trash,
+    log(services_.log, ActivityEntry::Kind::trash,
         "Moved " + plural(moved.size(), " duplicate copy", " duplicate copies") + " (" +
             ByteFormat::string(outcome.freed) + ") to the Trash");
   }
   // Each failed move gets its line in History, which the alert points to.
   for (const auto& path : outcome.failed) {
     const auto reason = outcome.reasons.find(path);
-    log(model_, ActivityEntry::Kind::warning,
+    log(services_.log, ActivityEntry::Kind::warning,
         "Couldn't move " + std::string(platform::lastComponent(path)) + " to the Trash: " +
             (reason == outcome.reasons.end() ? std::string("unknown reason") : reason->second));
   }
@@ -165,41 +176,42 @@ void DuplicatesWork::finishDuplicates(const Removal& removal) {
                                                 : reason->second) +
                " \u2014 see History";
     }
-    model_.flash(IslandActivity::alert(plural(alone, " item", " items") + " left alone", detail),
+    pill_.flash(IslandActivity::alert(plural(alone, " item", " items") + " left alone", detail),
                  7);
   } else if (!moved.empty()) {
-    model_.flash(IslandActivity::finished("In the Trash", outcome.freed, false), 5);
+    pill_.flash(IslandActivity::finished("In the Trash", outcome.freed, false), 5);
   }
 }
 
 void DuplicatesWork::trashLargeFile(const LargeFile& file) {
+  if (!services_.started()) return;
   auto dropFromList = [this, path = file.path] {
-    auto deep = model_.scan().deep();
+    auto deep = scan_.deep();
     if (!deep) return;
     std::erase_if(deep->largeFiles, [&](const LargeFile& entry) { return entry.path == path; });
-    model_.scan().setDeep(std::move(deep));
+    scan_.setDeep(std::move(deep));
   };
   const std::string name(platform::lastComponent(file.path));
   Async::run(
-      &model_.scan(), [services = model_.services(), file] { return services->trashLargeFile(file); },
+      &scan_, [services = services_.core, file] { return services->trashLargeFile(file); },
       [this, file, name, dropFromList](const CoreServices::FileRemoval& removal) {
         if (removal.simulated) {
           dropFromList();
-          return model_.logDemo(*removal.simulated);
+          return tellActedOut(services_.log, pill_, *removal.simulated);
         }
         if (removal.outcome.refused) return;
         const auto& failure = removal.outcome.failure;
         if (failure) {
-          log(model_, ActivityEntry::Kind::warning,
+          log(services_.log, ActivityEntry::Kind::warning,
               "Couldn't move " + name + " to the Trash: " + *failure);
-          model_.flash(IslandActivity::alert("Couldn't move " + name, *failure), 6);
+          pill_.flash(IslandActivity::alert("Couldn't move " + name, *failure), 6);
           return;
         }
         dropFromList();
-        model_.refreshDisk();
-        log(model_, ActivityEntry::Kind::trash,
+        monitor_.refreshDisk();
+        log(services_.log, ActivityEntry::Kind::trash,
             "Moved " + name + " (" + ByteFormat::string(file.bytes) + ") to the Trash");
-        model_.flash(IslandActivity::finished("In the Trash", file.bytes, false), 4);
+        pill_.flash(IslandActivity::finished("In the Trash", file.bytes, false), 4);
       });
 }
 
@@ -208,10 +220,11 @@ std::optional<std::string> DuplicatesWork::userUnitToStop(const std::string& pat
 }
 
 void DuplicatesWork::trashSecurityItem(const SecurityFinding& finding) {
+  if (!services_.started()) return;
   auto dropFinding = [this, id = finding.id] {
-    auto security = model_.protection().security();
+    auto security = protection_.security();
     std::erase_if(security, [&](const SecurityFinding& entry) { return entry.id == id; });
-    model_.protection().setSecurity(std::move(security));
+    protection_.setSecurity(std::move(security));
   };
   std::string notStopped;
   if (finding.path && finding.kind == SecurityFinding::Kind::startup &&
@@ -220,24 +233,24 @@ void DuplicatesWork::trashSecurityItem(const SecurityFinding& finding) {
     notStopped = "; nothing was stopped: its name is not a service name";
   }
   Async::run(
-      &model_.protection(),
-      [services = model_.services(), finding] { return services->trashSecurityItem(finding); },
+      &protection_,
+      [services = services_.core, finding] { return services->trashSecurityItem(finding); },
       [this, title = finding.title, dropFinding,
        notStopped](const CoreServices::FileRemoval& removal) {
         if (removal.simulated) {
           dropFinding();
-          return model_.logDemo(*removal.simulated);
+          return tellActedOut(services_.log, pill_, *removal.simulated);
         }
         if (removal.outcome.refused) return;
         const auto& failure = removal.outcome.failure;
         if (failure) {
-          log(model_, ActivityEntry::Kind::warning,
+          log(services_.log, ActivityEntry::Kind::warning,
               "Couldn't move \u201c" + title + "\u201d to the Trash: " + *failure);
-          model_.flash(IslandActivity::alert("Couldn't move " + title, *failure), 6);
+          pill_.flash(IslandActivity::alert("Couldn't move " + title, *failure), 6);
           return;
         }
         dropFinding();
-        log(model_, ActivityEntry::Kind::trash,
+        log(services_.log, ActivityEntry::Kind::trash,
             "Moved \u201c" + title + "\u201d to the Trash" + notStopped);
       });
 }

@@ -16,11 +16,28 @@
 
 namespace quillbay {
 
-class AppModel;
+class DiskMonitor;
+class DuplicatesState;
+class Pill;
+class ProtectionState;
+class ScanRun;
+class ScanState;
+struct ModelServices;
 
 class DuplicatesWork {
  public:
-  explicit DuplicatesWork(AppModel& model) : model_(model) {}
+  // `scanRun` lands the demo's search as a demo scan part; `monitor` reads the disk again
+  // after a move.
+  DuplicatesWork(DuplicatesState& duplicates, ScanState& scan, ProtectionState& protection,
+                 Pill& pill, DiskMonitor& monitor, ScanRun& scanRun,
+                 const ModelServices& services)
+      : duplicates_(duplicates),
+        scan_(scan),
+        protection_(protection),
+        pill_(pill),
+        monitor_(monitor),
+        scanRun_(scanRun),
+        services_(services) {}
   ~DuplicatesWork();
   DuplicatesWork(const DuplicatesWork&) = delete;
   DuplicatesWork& operator=(const DuplicatesWork&) = delete;
@@ -52,7 +69,13 @@ class DuplicatesWork {
   struct Removal;
   void finishDuplicates(const Removal& removal);
 
-  AppModel& model_;
+  DuplicatesState& duplicates_;
+  ScanState& scan_;
+  ProtectionState& protection_;
+  Pill& pill_;
+  DiskMonitor& monitor_;
+  ScanRun& scanRun_;
+  const ModelServices& services_;
 };
 
 }  // namespace quillbay

@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Quillbay/model/acted_out.h"
 #include "Quillbay/model/activity_log.h"
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/base/async.h"
+#include "Quillbay/model/clean_state.h"
+#include "Quillbay/model/disk_monitor.h"
+#include "Quillbay/model/duplicates_state.h"
+#include "Quillbay/model/model_services.h"
+#include "Quillbay/model/pill.h"
 #include "Quillbay/theme/sound_fx.h"
 #include "Quillbay/desktop/reveal.h"
 #include "core/disk/history_store.h"
 #include "core/platform/system_error.h"
-#include "core/protection/demo_data.h"
+#include "Quillbay/model/core_services.h"
 
 namespace quillbay {
 namespace {
@@ -37,40 +42,46 @@ std::optional<CleanReport> reportWithoutPutBack(const CleanReport& report,
 }
 
 void PutBack::dropFromReports(const TrashLog::Record& record) {
-  auto& clean = model_.clean();
+  auto& clean = clean_;
   auto reports = clean.reports();
   for (auto& report : reports) {
     auto amended = reportWithoutPutBack(report, record);
     if (!amended) continue;
     if (clean.lastReport() && clean.lastReport()->date == report.date) clean.setLastReport(*amended);
-    if (auto* store = model_.store()) store->replaceCleanupReport(*amended);
+    if (auto* store = services_.store) store->replaceCleanupReport(*amended);
     report = std::move(*amended);
     clean.setReports(std::move(reports));
     return;
   }
 }
 
-PutBack::PutBack(AppModel& model)
+PutBack::PutBack(DuplicatesState& duplicates, CleanState& clean, Pill& pill,
+                 DiskMonitor& monitor, const ModelServices& services)
     : reveal([](const std::filesystem::path& path) {
         revealInFileManager(QString::fromStdString(path.string()));
       }),
-      model_(model) {}
+      duplicates_(duplicates),
+      clean_(clean),
+      pill_(pill),
+      monitor_(monitor),
+      services_(services) {}
 
 void PutBack::putBack(const TrashLog::Record& record) {
-  auto& group = model_.duplicates();
-  if (AppModel::isDemo()) {
-    group.setRestorable(without(group.restorable(), record.id));
-    model_.logDemo("Put back " + record.label);
-    return;
-  }
+  if (!services_.started()) return;
+  auto& group = duplicates_;
   // A second press on a row that already went back would only report it gone.
   if (!putBackIds_.insert(record.id).second) return;
-  ActivityLog* log = model_.log();
+  ActivityLog* log = services_.log;
   try {
-    TrashLog::shared()->putBack(record);
+    auto result = services_.core->putBack(record);
+    if (result.simulated) {
+      group.setRestorable(without(group.restorable(), record.id));
+      tellActedOut(log, pill_, *result.simulated);
+      return;
+    }
     dropFromReports(record);
     if (log) log->add(ActivityEntry::Kind::info, "Put back " + record.label);
-    if (model_.sound()) model_.sound()->play(ISoundFX::Tick{});
+    if (services_.sound) services_.sound->play(ISoundFX::Tick{});
     group.setRestorable(without(group.restorable(), record.id));
   } catch (const std::exception& error) {
     putBackIds_.erase(record.id);
@@ -84,33 +95,27 @@ void PutBack::putBack(const TrashLog::Record& record) {
     if (log) {
       log->add(ActivityEntry::Kind::warning, "Couldn't put back " + record.label + ": " + detail);
     }
-    model_.flash(IslandActivity::alert("Couldn't put back " + record.label, detail), 6);
+    pill_.flash(IslandActivity::alert("Couldn't put back " + record.label, detail), 6);
     if (refused && refused->which() == TrashLog::PutBackError::Case::notTheSameItem && reveal) {
       reveal(record.inTrash);
     }
   }
   refreshRestorable();
-  model_.refreshDisk();
+  monitor_.refreshDisk();
 }
 
 void PutBack::refreshRestorable() {
+  if (!services_.started()) return;
+  auto* services = services_.core;
   Async::run(
-      &model_, [] { return TrashLog::shared()->restorable(); },
+      &duplicates_, [services] { return services->restorable(); },
       [this](std::vector<TrashLog::Record> records) {
         // A read that began before a put-back must not bring its row back.
         std::erase_if(records, [this](const TrashLog::Record& entry) {
           return putBackIds_.contains(entry.id);
         });
-        model_.duplicates().setRestorable(std::move(records));
+        duplicates_.setRestorable(std::move(records));
       });
-}
-
-void PutBack::historyShown() {
-  if (AppModel::isDemo()) {
-    model_.duplicates().setRestorable(DemoData::trashEntries());
-    return;
-  }
-  refreshRestorable();
 }
 
 }  // namespace quillbay

@@ -1,6 +1,6 @@
 // Putting an item back from the Trash and the list of what still can be: the history
-// page's "Put back" and its appearance. A put-back is the trash log's checks and one move,
-// done on the main thread; the list is read off it. A press on a record already put back
+// page's "Put back" and its appearance. A put-back is the trash log's checks and one move
+// through the core services, done on the main thread; the list is read off it. A press on a record already put back
 // is ignored, and a success drops the record from the list at once. Main thread only.
 #pragma once
 
@@ -15,7 +15,11 @@
 
 namespace quillbay {
 
-class AppModel;
+class CleanState;
+class DiskMonitor;
+class DuplicatesState;
+class Pill;
+struct ModelServices;
 
 // The clean report that moved `record`'s item to the Trash, without that item: when the
 // record was made while the clean ran (from its start to its end, a second's grace for the
@@ -27,7 +31,10 @@ std::optional<CleanReport> reportWithoutPutBack(const CleanReport& report,
 
 class PutBack {
  public:
-  explicit PutBack(AppModel& model);
+  // `duplicates` holds the restorable list, `clean` the clean reports; `monitor` reads the
+  // disk again after a put-back.
+  PutBack(DuplicatesState& duplicates, CleanState& clean, Pill& pill, DiskMonitor& monitor,
+          const ModelServices& services);
   PutBack(const PutBack&) = delete;
   PutBack& operator=(const PutBack&) = delete;
 
@@ -35,15 +42,12 @@ class PutBack {
   // it: an info line and the tick sound, or a warning line and a 6 s alert (the file
   // manager shows the Trash copy when it is not the item that was moved). A clean report
   // that counted the item no longer does, in the model and in the history store alike.
-  // Then the list and the disk are refreshed. Demo mode only drops the record and logs the
-  // demo notice.
+  // Then the list and the disk are refreshed. A put-back the services only acted out just
+  // drops the record and logs the demo notice.
   void putBack(const TrashLog::Record& record);
 
   // Reads the restorable records off the main thread into `restorable`.
   void refreshRestorable();
-
-  // The history page appeared: the demo entries in demo mode, else a fresh read.
-  void historyShown();
 
   // Shows a path in the file manager without opening it (reveal.h); tests record instead.
   std::function<void(const std::filesystem::path&)> reveal;
@@ -52,7 +56,11 @@ class PutBack {
   // The clean report that counted the record's item is amended (reportWithoutPutBack).
   void dropFromReports(const TrashLog::Record& record);
 
-  AppModel& model_;
+  DuplicatesState& duplicates_;
+  CleanState& clean_;
+  Pill& pill_;
+  DiskMonitor& monitor_;
+  const ModelServices& services_;
   std::set<std::string> putBackIds_;  // ids of the records put back by this model
 };
 

@@ -1,14 +1,15 @@
 #include "Quillbay/model/sessions_lookup.h"
 
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/base/async.h"
 #include "Quillbay/model/core_services.h"
-#include "core/protection/demo_data.h"
+#include "Quillbay/model/model_services.h"
+#include "Quillbay/model/scan_state.h"
+#include "Quillbay/model/sessions_state.h"
 
 namespace quillbay {
 
 Attribution SessionsLookup::attribution(const FindingItem& item, const std::string& recipe) const {
-  const auto& sessions = model_.sessions();
+  const auto& sessions = sessions_;
   auto found = Attributor::attribute(item, recipe, sessions.projectIndex());
   // An unresolved "~" folder names no folder a session could have worked in.
   if (found.project && found.project->starts_with("~")) found.project.reset();
@@ -19,25 +20,25 @@ Attribution SessionsLookup::attribution(const FindingItem& item, const std::stri
   input.project = found.project;
   input.projectWhy = found.why;
   input.sessions = sessions.sessions();
-  if (model_.services()) input.now = model_.services()->now();
+  if (services_.core) input.now = services_.core->now();
   return Attributor::attribute(input);
 }
 
 Attribution SessionsLookup::attribution(const StrayProcess& stray) const {
-  const auto& sessions = model_.sessions();
+  const auto& sessions = sessions_;
   Attributor::Input input;
   input.source = "strays";
   input.sessions = sessions.sessions();
   input.process = Attributor::ProcessStart{stray.pid, stray.started};
-  if (model_.services()) input.now = model_.services()->now();
+  if (services_.core) input.now = services_.core->now();
   return Attributor::attribute(input);
 }
 
 std::vector<SessionReview> SessionsLookup::sessionReviews() const {
-  const auto& sessions = model_.sessions();
-  Date now = model_.services() ? model_.services()->now() : Date(std::chrono::system_clock::now());
+  const auto& sessions = sessions_;
+  Date now = services_.core ? services_.core->now() : Date(std::chrono::system_clock::now());
   return SessionReviewBuilder::build(
-      sessions.sessions(), model_.scan().findings(), sessions.strays(),
+      sessions.sessions(), scan_.findings(), sessions.strays(),
       [this](const FindingItem& item, const std::string& recipe) {
         return attribution(item, recipe);
       },
@@ -66,20 +67,14 @@ std::vector<Attributor::Holder> SessionsLookup::demoHolders(
 
 void SessionsLookup::holders(const std::string& path, QObject* context,
                              std::function<void(std::vector<Attributor::Holder>)> done) const {
-  if (AppModel::isDemo()) {
-    auto found = demoHolders(path, model_.sessions().strays(), DemoData::liveProcesses());
-    // Answered on the next turn of the loop, as the real lookup is.
-    QPointer<QObject> guard(context);
-    QMetaObject::invokeMethod(
-        Async::mainReceiver(),
-        [guard, done = std::move(done), found = std::move(found)]() mutable {
-          if (guard) done(std::move(found));
-        },
-        Qt::QueuedConnection);
-    return;
-  }
+  auto* services = services_.core;
+  if (!services) return;
   Async::run(
-      context, [path] { return Attributor::liveAgents(path); }, std::move(done));
+      context,
+      [services, path, strays = sessions_.strays()] {
+        return services->holders(path, strays);
+      },
+      std::move(done));
 }
 
 }  // namespace quillbay

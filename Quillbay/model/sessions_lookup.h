@@ -17,14 +17,18 @@
 
 namespace quillbay {
 
-class AppModel;
+class ScanState;
+class SessionsState;
+struct ModelServices;
 
 class SessionsLookup {
  public:
   // Sessions that ended longer ago than this are not reviewed.
   static constexpr double kReviewWindowDays = 7.0;
 
-  explicit SessionsLookup(AppModel& model) : model_(model) {}
+  SessionsLookup(const SessionsState& sessions, const ScanState& scan,
+                 const ModelServices& services)
+      : sessions_(sessions), scan_(scan), services_(services) {}
 
   // The item's project (a "~" folder dropped, its sentence kept) and session.
   Attribution attribution(const FindingItem& item, const std::string& recipe) const;
@@ -33,18 +37,20 @@ class SessionsLookup {
   // The reviews of the sessions running or ended within the window, as the core orders them.
   std::vector<SessionReview> sessionReviews() const;
 
-  // The processes that hold `path`, handed to `done` on the main thread while `context`
-  // lives. Demo mode answers from the demo strays and agent processes whose command lines name
-  // the path; otherwise the user's processes are read on the app's pool.
+  // The processes that hold `path`, read through the core services on the app's pool and
+  // handed to `done` on the main thread while `context` lives; nothing before the start.
   void holders(const std::string& path, QObject* context,
                std::function<void(std::vector<Attributor::Holder>)> done) const;
-  // The demo answer alone.
+  // The demo's answer: the listed strays and the demo agent processes whose command lines
+  // name the path.
   static std::vector<Attributor::Holder> demoHolders(std::string path,
                                                      const std::vector<StrayProcess>& strays,
                                                      const std::vector<SessionRecord::Proc>& live);
 
  private:
-  AppModel& model_;
+  const SessionsState& sessions_;
+  const ScanState& scan_;
+  const ModelServices& services_;
 };
 
 }  // namespace quillbay

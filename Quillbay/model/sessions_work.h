@@ -1,7 +1,8 @@
 // The AI workspace's data: stray processes and asking one to quit, the recorded and
 // inferred sessions with their live processes and the project index, the findings grouped
 // by project, and tidying a session review through the clean sheet. Main thread; the
-// listings and the signal run on the app's pool.
+// listings and the signal run on the app's pool through the core services, and nothing reaches
+// them before the model started.
 #pragma once
 
 #include <cstddef>
@@ -13,11 +14,24 @@
 
 namespace quillbay {
 
-class AppModel;
+class CleanReview;
+class CleanState;
+class PlanHandoff;
+class ScanState;
+class SessionsState;
+struct ModelServices;
 
 class SessionsWork {
  public:
-  explicit SessionsWork(AppModel& model) : model_(model) {}
+  // `review` opens the clean sheet for a tidy; `plans` drops an active plan before it.
+  SessionsWork(SessionsState& sessions, const ScanState& scan, CleanState& clean,
+               CleanReview& review, PlanHandoff& plans, const ModelServices& services)
+      : sessions_(sessions),
+        scan_(scan),
+        clean_(clean),
+        review_(review),
+        plans_(plans),
+        services_(services) {}
   ~SessionsWork();
   SessionsWork(const SessionsWork&) = delete;
   SessionsWork& operator=(const SessionsWork&) = delete;
@@ -39,7 +53,12 @@ class SessionsWork {
                                  const std::string& title);
 
  private:
-  AppModel& model_;
+  SessionsState& sessions_;
+  const ScanState& scan_;
+  CleanState& clean_;
+  CleanReview& review_;
+  PlanHandoff& plans_;
+  const ModelServices& services_;
   Scheduler::Handle refreshTimer_ = 0;
   int projectsGeneration_ = 0;
 };

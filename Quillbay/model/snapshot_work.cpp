@@ -1,11 +1,14 @@
 #include "Quillbay/model/snapshot_work.h"
 
+#include "Quillbay/model/acted_out.h"
 #include "Quillbay/model/activity_log.h"
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/base/async.h"
 #include "Quillbay/model/core_services.h"
+#include "Quillbay/model/disk_monitor.h"
+#include "Quillbay/model/disk_state.h"
+#include "Quillbay/model/model_services.h"
+#include "Quillbay/model/pill.h"
 #include "core/clean/cleaner.h"
-#include "core/platform/paths.h"
 #include "core/vocabulary/byte_format.h"
 #include "core/platform/shell.h"
 
@@ -21,7 +24,8 @@ std::string counted(int count, const std::string& word) {
 
 }  // namespace
 
-SnapshotWork::SnapshotWork(AppModel& model)
+SnapshotWork::SnapshotWork(DiskState& disk, Pill& pill, DiskMonitor& monitor,
+                           const ModelServices& services)
     : run([](const SnapshotRemover::Arguments& arguments) {
         return Shell::run("/usr/bin/tmutil", arguments, kToolTimeout);
       }),
@@ -29,53 +33,63 @@ SnapshotWork::SnapshotWork(AppModel& model)
         return SnapshotRemover::Escalation{false, std::nullopt};
       }),
       settledFreeSpace([](std::int64_t fallback) { return Cleaner::settledFreeSpace(fallback); }),
-      model_(model) {}
+      disk_(disk),
+      pill_(pill),
+      monitor_(monitor),
+      services_(services) {}
 
 void SnapshotWork::refreshInsights() {
+  if (!services_.started()) return;
+  auto* services = services_.core;
   Async::run(
-      &model_, [] { return DiskInsights::gather(platform::homeFolder().string()); },
-      [this](DiskInsights insights) { model_.disk().setInsights(std::move(insights)); });
+      &disk_, [services] { return services->diskInsights(); },
+      [this](DiskInsights insights) { disk_.setInsights(std::move(insights)); });
 }
 
 void SnapshotWork::removeSnapshots() {
-  if (AppModel::isDemo()) return model_.logDemo("Removed Time Machine snapshots");
-  if (removing_) return;
-  const auto& insights = model_.disk().insights();
+  if (removing_ || !services_.started()) return;
+  const auto& insights = disk_.insights();
   if (!insights) return;
   auto snapshots = insights->timeMachineSnapshots();
   if (snapshots.empty()) return;
   removing_ = true;
-  auto volume = model_.services()->readVolume();
+  auto* services = services_.core;
+  auto volume = services->readVolume();
   std::int64_t before = volume ? volume->free : 0;
   Async::run(
-      &model_,
-      [snapshots, before, run = run, escalate = escalate, settle = settledFreeSpace] {
-        auto outcome = SnapshotRemover::remove(snapshots, run, escalate);
-        return std::make_pair(outcome, settle(before) - before);
+      &disk_,
+      [services, snapshots, before, run = run, escalate = escalate, settle = settledFreeSpace] {
+        auto removal = services->removeSnapshots(snapshots, run, escalate);
+        // Only a removal that happened waits for the free space to settle.
+        std::int64_t change = removal.simulated ? 0 : settle(before) - before;
+        return std::make_pair(std::move(removal), change);
       },
-      [this](std::pair<SnapshotRemover::Outcome, std::int64_t> result) {
+      [this](std::pair<CoreServices::SnapshotsRemoval, std::int64_t> result) {
         removing_ = false;
-        finish(result.first, result.second);
+        if (result.first.simulated) {
+          return tellActedOut(services_.log, pill_, *result.first.simulated);
+        }
+        finish(result.first.outcome, result.second);
       });
 }
 
 void SnapshotWork::finish(const SnapshotRemover::Outcome& outcome, std::int64_t change) {
-  auto* log = model_.log();
+  auto* log = services_.log;
   if (outcome.removed > 0) {
     if (log) {
       log->add(ActivityEntry::Kind::clean,
                "Removed " + counted(outcome.removed, "Time Machine snapshot") +
                    " \u2014 free space changed by " + ByteFormat::signedString(change));
     }
-    model_.flash(
+    pill_.flash(
         IslandActivity::finished("Snapshots removed", std::max<std::int64_t>(change, 0), true), 6);
   }
   if (outcome.failed > 0 && log) {
     log->add(ActivityEntry::Kind::warning, counted(outcome.failed, "snapshot") + " stayed: " +
                                                outcome.message.value_or("the system refused"));
   }
-  model_.refreshDisk();
-  model_.refreshLedger();
+  monitor_.refreshDisk();
+  monitor_.refreshLedger();
   refreshInsights();
 }
 

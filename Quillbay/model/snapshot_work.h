@@ -1,7 +1,7 @@
 // The whole-disk page's hidden-space insights and the removal of the local snapshots they
-// list: the gathering and the removal run on the app's pool, the outcome goes to the
-// activity log and the pill. One removal at a time: a second asked while one runs is
-// ignored. Main thread.
+// list: the gathering and the removal run on the app's pool through the core services, the
+// outcome goes to the activity log and the pill. One removal at a time: a second asked while
+// one runs is ignored; nothing runs before the model started. Main thread.
 #pragma once
 
 #include <functional>
@@ -11,11 +11,15 @@
 
 namespace quillbay {
 
-class AppModel;
+class DiskMonitor;
+class DiskState;
+class Pill;
+struct ModelServices;
 
 class SnapshotWork {
  public:
-  explicit SnapshotWork(AppModel& model);
+  // `monitor` reads the disk again after a removal.
+  SnapshotWork(DiskState& disk, Pill& pill, DiskMonitor& monitor, const ModelServices& services);
 
   void refreshInsights();
   void removeSnapshots();
@@ -32,7 +36,10 @@ class SnapshotWork {
  private:
   void finish(const SnapshotRemover::Outcome& outcome, std::int64_t change);
 
-  AppModel& model_;
+  DiskState& disk_;
+  Pill& pill_;
+  DiskMonitor& monitor_;
+  const ModelServices& services_;
   bool removing_ = false;
 };
 

@@ -242,7 +242,7 @@ void addSpaceAndClean(const Script& script, const TourPointer& tour) {
   script->act([tour, &model] {
     tour->mark("clean");
     // Only demo data is ever cleaned by the tour.
-    if (AppModel::isDemo()) model.startClean();
+    if (launchOptions().demo) model.startClean();
   });
   script->wait(paced(0.5));
   script->then([&model](StepRunner::Done done) {

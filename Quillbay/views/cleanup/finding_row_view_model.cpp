@@ -6,6 +6,7 @@
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/base/qt_text.h"
 #include "Quillbay/base/scheduler.h"
+#include "Quillbay/views/cleanup/finding_row_rules.h"
 #include "core/platform/proc.h"
 #include "core/platform/running_apps.h"
 
@@ -228,8 +229,9 @@ void FindingRowViewModel::toggleItem(const QString& itemId) {
 }
 
 void FindingRowViewModel::quitApp(const QString& bundleID) {
-  if (AppModel::isDemo()) return;
-  platform::quitApplication(bundleID.toStdString(), platform::processReader());
+  auto* services = model().services();
+  // Nothing to rescan after a quit the services only acted out.
+  if (!services || services->quitApplication(bundleID.toStdString()).simulated) return;
   QPointer<AppModel> app(&model());
   Scheduler::main().after(kRescanAfterQuit, [app] {
     if (app) app->scanCleanup();

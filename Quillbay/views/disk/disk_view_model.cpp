@@ -1,7 +1,6 @@
 #include "Quillbay/views/disk/disk_view_model.h"
 
 #include "core/platform/shell.h"
-#include "core/protection/demo_data.h"
 
 namespace quillbay {
 
@@ -73,10 +72,6 @@ void DiskViewModel::refresh() {
 }
 
 void DiskViewModel::loadInsights() {
-  if (AppModel::isDemo()) {
-    model().disk().setInsights(DemoData::insights());
-    return;
-  }
   model().refreshInsights();
 }
 

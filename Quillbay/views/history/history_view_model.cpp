@@ -85,7 +85,7 @@ HistoryViewModel::HistoryViewModel(AppModel& model, QObject* parent)
 }
 
 void HistoryViewModel::appeared() {
-  if (model().started()) model().putBackWork().historyShown();
+  model().refreshRestorable();
 }
 
 void HistoryViewModel::putBack(const QString& id) {

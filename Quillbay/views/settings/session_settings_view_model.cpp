@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "Quillbay/base/launch_options.h"
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/views/settings/session_settings_rules.h"
 #include "core/platform/paths.h"
 #include "core/protection/demo_data.h"
@@ -46,7 +45,7 @@ SessionSettingsViewModel::SessionSettingsViewModel(QObject* parent)
 }
 
 bool SessionSettingsViewModel::isDemoRun() {
-  return AppModel::isDemo() || launchOptions().snapshots.has_value();
+  return launchOptions().demo || launchOptions().snapshots.has_value();
 }
 
 QString SessionSettingsViewModel::label() const {
@@ -75,7 +74,7 @@ void SessionSettingsViewModel::setConfirming(bool value) {
 
 void SessionSettingsViewModel::refresh() {
   const bool demoRun = isDemoRun();
-  const bool demo = AppModel::isDemo();
+  const bool demo = launchOptions().demo;
   connected_ = sessionsConnected(demoRun, demo, !demoRun && ClaudeHooks::isInstalled(home_));
   if (demo) {
     const auto sessions = DemoData::sessions();

@@ -114,8 +114,7 @@ TEST_F(ModelFixture, AStrayAttributionNamesNoProject) {
 }
 
 TEST_F(ModelFixture, DemoSessionReviewsListTheRecentSessions) {
-  launchWith({"--demo"});
-  start();
+  startDemo();
   model->refreshStrays();
   model->refreshSessions();
   ASSERT_TRUE(waitFor([&] { return !model->sessions().sessions().empty(); }));
@@ -129,8 +128,7 @@ TEST_F(ModelFixture, DemoSessionReviewsListTheRecentSessions) {
 // The overview's third row is the sessions row once there are reviews, in place of the AI
 // workspace row, and it follows the sessions as they arrive.
 TEST_F(ModelFixture, TheOverviewShowsTheSessionsRowOnceThereAreReviews) {
-  launchWith({"--demo"});
-  start();
+  startDemo();
   OverviewViewModel overview(*model);
   auto ids = [&] {
     std::vector<SummaryRow::Id> found;
@@ -166,8 +164,7 @@ TEST_F(ModelFixture, WhyButtonWithoutPathLooksNothingUp) {
 }
 
 TEST_F(ModelFixture, WhyButtonReopeningChecksAgainAndKeepsOnlyTheLatestAnswer) {
-  launchWith({"--demo"});
-  start();
+  startDemo();
   Recipe recipe = recipeOf("ai.scratch", RecipeCategory::ai, Safety::safe);
   auto item = FindingItem::make("x", std::filesystem::path("/Users/demo/x"), "x", std::nullopt, 1);
   model->scan().setFindings({Finding(recipe, {item})});

@@ -150,7 +150,9 @@ TEST(LoginItem, TheDesktopLaunchesExactlyThatProgram) {
   const fs::path folder = temp.folder("a b/q\"$x`y\\z'w;&|<>\ttab\nline");
   const fs::path program = folder / "prog";
   const fs::path marker = temp.path("launched");
+  // Written aside and moved in, so the wait below never sees a file the shell has only opened.
   std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" << marker.string()
+                         << ".part' && mv '" << marker.string() << ".part' '" << marker.string()
                          << "'\n";
   fs::permissions(program, fs::perms::owner_all);
   const LoginItem item = LoginItem::forUser(program.string());

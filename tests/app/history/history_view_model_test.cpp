@@ -12,10 +12,10 @@ namespace {
 class HistoryViewModelTest : public ModelFixture {};
 
 TEST_F(HistoryViewModelTest, DemoTrashRowsTotalAndPutBack) {
-  launchWith({"--demo"});
-  start();
+  startDemo();
   HistoryViewModel view(*model);
   view.appeared();
+  ASSERT_TRUE(waitFor([&] { return !view.trash().empty(); }));
   ASSERT_EQ(view.trash().size(), 2u);
   EXPECT_EQ(view.trash()[0].label, "Figma-124.dmg");
   EXPECT_EQ(view.trash()[0].size, "405 MB");

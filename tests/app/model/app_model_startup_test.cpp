@@ -305,9 +305,8 @@ TEST_F(ModelFixture, StartsWithTheFreshRunStateAndTheMonitorScheduled) {
 // --- demo mode ----------------------------------------------------------------------------
 
 TEST_F(ModelFixture, DemoLoadsTheDemoSetAndKeepsItsFilesInTheDemoFolder) {
-  launchWith({"--demo"});
   services.setFree(5'000'000'000);  // a real reading would raise the low-space alert
-  auto& model = start();
+  auto& model = startDemo();
   EXPECT_EQ(model.disk().volume(), DemoData::volume());
   EXPECT_EQ(model.disk().forecast(), DemoData::forecast());
   EXPECT_EQ(model.disk().ledger(), DemoData::ledger());
@@ -321,7 +320,12 @@ TEST_F(ModelFixture, DemoLoadsTheDemoSetAndKeepsItsFilesInTheDemoFolder) {
   EXPECT_TRUE(model.disk().freeHistory().empty());
   EXPECT_EQ(model.pill().island(), IslandActivity::resting());
 
-  model.logDemo("Removed Time Machine snapshots");
+  // A removal is only acted out, with its demo line and alert.
+  DiskInsights insights;
+  insights.snapshots.emplace_back("com.apple.TimeMachine.2025-03-01-101530.local");
+  model.disk().setInsights(insights);
+  model.snapshots().removeSnapshots();
+  ASSERT_TRUE(testing::waitFor([&] { return !model.snapshots().removing(); }));
   ASSERT_EQ(model.log()->entries().size(), 1u);
   EXPECT_EQ(model.log()->entries()[0].kind, ActivityEntry::Kind::info);
   EXPECT_EQ(model.log()->entries()[0].text,

@@ -9,18 +9,19 @@
 
 #include "Quillbay/model/activity_log.h"
 #include "core/vocabulary/byte_format.h"
-#include "tests/app/support/model_fixture.h"
+#include "Quillbay/model/apps_work.h"
+#include "Quillbay/model/demo_core_services.h"
+#include "tests/app/support/operation_fixture.h"
 #include "tests/support/flatpak_fixtures.h"
 
 namespace quillbay::testing {
 namespace {
 
-class AppsWorkTest : public ModelFixture {
+class AppsWorkTest : public OperationFixture {
  protected:
   void SetUp() override {
-    start();
-    auto& work = model->appsWork();
-    work.uninstaller = [this](const InstalledApp& app, const std::vector<FindingItem>& picked) {
+    services.uninstaller = [this](const InstalledApp& app,
+                                  const std::vector<FindingItem>& picked) {
       ++uninstalls;
       std::map<std::string, std::string> failures = refusals;
       if (!failures.contains(app.url.string()) && moveBundle) std::filesystem::remove_all(app.url);
@@ -30,7 +31,7 @@ class AppsWorkTest : public ModelFixture {
       }
       return failures;
     };
-    work.quitter = [this](const InstalledApp&) {
+    services.quitter = [this](const InstalledApp&) {
       if (uninstalls.load() == 0) ++quitsBeforeMove;
     };
   }
@@ -63,27 +64,28 @@ class AppsWorkTest : public ModelFixture {
                                                std::vector<FindingItem> picked) {
     std::optional<std::map<std::string, std::string>> result;
     QObject receiver;
-    model->appsWork().uninstall(app, std::move(picked), &receiver,
+    work.uninstall(app, std::move(picked), &receiver,
                                 [&](auto failures) { result = std::move(failures); });
     EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
     return result.value_or(std::map<std::string, std::string>{});
   }
-  void list(std::vector<InstalledApp> apps) {
-    listed = std::move(apps);
+  void list(std::vector<InstalledApp> installed) {
+    listed = std::move(installed);
     services.installed.set({listed});
-    model->scanApps();
-    ASSERT_TRUE(waitFor([&] { return !model->apps().appsPhase().isRunning(); }));
+    work.scanApps();
+    ASSERT_TRUE(waitFor([&] { return !apps.appsPhase().isRunning(); }));
   }
-  ActivityEntry lastLine() { return model->log()->entries().front(); }
+  ActivityEntry lastLine() { return log.entries().front(); }
   // Whether the pill shows `activity` just before `seconds` and no longer just after.
   void expectFlashFor(const IslandActivity& activity, double seconds) {
-    EXPECT_EQ(model->pill().island(), activity);
+    EXPECT_EQ(pillState.island(), activity);
     scheduler.advance(seconds - 0.1);
-    EXPECT_EQ(model->pill().island(), activity);
+    EXPECT_EQ(pillState.island(), activity);
     scheduler.advance(0.2);
-    EXPECT_NE(model->pill().island(), activity);
+    EXPECT_NE(pillState.island(), activity);
   }
 
+  AppsWork work{apps, pill, monitor, started};
   std::atomic<int> uninstalls = 0;
   std::atomic<int> quitsBeforeMove = 0;
   bool moveBundle = true;
@@ -95,15 +97,15 @@ TEST_F(AppsWorkTest, ReadingRunsOnceAtATimeAndLandsDone) {
   InstalledApp app = makeApp(400'000'000);
   services.installed.hold();
   services.installed.set({{app}});
-  model->scanApps();
-  EXPECT_TRUE(model->apps().appsPhase().isRunning());
-  EXPECT_EQ(model->apps().appsPhase().label, "Reading Applications");
-  model->scanApps();
+  work.scanApps();
+  EXPECT_TRUE(apps.appsPhase().isRunning());
+  EXPECT_EQ(apps.appsPhase().label, "Reading Applications");
+  work.scanApps();
   services.installed.release();
-  ASSERT_TRUE(waitFor([&] { return !model->apps().appsPhase().isRunning(); }));
+  ASSERT_TRUE(waitFor([&] { return !apps.appsPhase().isRunning(); }));
   EXPECT_EQ(services.installed.calls(), 1);
-  EXPECT_EQ(model->apps().apps(), std::vector<InstalledApp>{app});
-  EXPECT_EQ(model->apps().appsPhase().kind, Phase::Kind::done);
+  EXPECT_EQ(apps.apps(), std::vector<InstalledApp>{app});
+  EXPECT_EQ(apps.appsPhase().kind, Phase::Kind::done);
 }
 
 TEST_F(AppsWorkTest, EverythingMovedLogsTheTotalAndFlashesFiveSeconds) {
@@ -112,7 +114,7 @@ TEST_F(AppsWorkTest, EverythingMovedLogsTheTotalAndFlashesFiveSeconds) {
   auto a = leftover("Library/Caches/com.figma.Desktop", 1'000'000);
   auto b = leftover("Library/Preferences/com.figma.Desktop.plist", 1'000'000);
   EXPECT_TRUE(uninstall(app, {a, b}).empty());
-  EXPECT_TRUE(model->apps().apps().empty());
+  EXPECT_TRUE(apps.apps().empty());
   EXPECT_EQ(lastLine().kind, ActivityEntry::Kind::trash);
   EXPECT_EQ(lastLine().text,
             "Uninstalled Figma (" + ByteFormat::string(2'000'000) + " to the Trash)");
@@ -173,9 +175,33 @@ TEST_F(AppsWorkTest, OutcomeLinesAndAlerts) {
     EXPECT_EQ(failures, refusals);
     EXPECT_EQ(lastLine().kind, ActivityEntry::Kind::warning);
     EXPECT_EQ(lastLine().text, c.line);
-    EXPECT_EQ(!model->apps().apps().empty(), c.stillListed);
+    EXPECT_EQ(!apps.apps().empty(), c.stillListed);
     expectFlashFor(c.pill, 7);
   }
+}
+
+// The demo's services act the uninstall out: the application leaves the list with the demo
+// line and alert, nothing is asked to quit and nothing moves.
+TEST_F(AppsWorkTest, TheDemoDropsTheApplicationAndMovesNothing) {
+  InstalledApp app = makeApp(100);
+  list({app});
+  DemoCoreServices demo(services);
+  started.core = &demo;
+  bool told = false;
+  QObject receiver;
+  work.moveToTrash(app, {}, &receiver, [&](auto failures) { told = failures.empty(); });
+  Async::pool().waitForDone();
+  QCoreApplication::processEvents();
+  scheduler.advance(AppsWork::kQuitPause);
+  ASSERT_TRUE(waitFor([&] { return told; }));
+  EXPECT_TRUE(apps.apps().empty());
+  EXPECT_EQ(lastLine().kind, ActivityEntry::Kind::info);
+  EXPECT_EQ(lastLine().text, "Demo mode \u2014 Uninstalled Figma (nothing on disk changed)");
+  EXPECT_EQ(pillState.island(),
+            IslandActivity::alert("Demo mode", "Uninstalled Figma \u2014 nothing on disk changed"));
+  EXPECT_EQ(quitsBeforeMove.load(), 0);
+  EXPECT_EQ(uninstalls.load(), 0);
+  EXPECT_TRUE(std::filesystem::exists(app.url));
 }
 
 TEST_F(AppsWorkTest, MoveAsksToQuitThenWaitsBeforeMoving) {
@@ -183,7 +209,7 @@ TEST_F(AppsWorkTest, MoveAsksToQuitThenWaitsBeforeMoving) {
   list({app});
   bool told = false;
   QObject receiver;
-  model->appsWork().moveToTrash(app, {}, &receiver, [&](auto) { told = true; });
+  work.moveToTrash(app, {}, &receiver, [&](auto) { told = true; });
   ASSERT_TRUE(waitFor([&] { return quitsBeforeMove == 1; }));
   Async::pool().waitForDone();
   QCoreApplication::processEvents();
@@ -200,13 +226,13 @@ TEST_F(AppsWorkTest, ASheetGoneBeforeTheEndIsNotToldButTheMoveFinishes) {
   list({app});
   bool told = false;
   auto receiver = std::make_unique<QObject>();
-  model->appsWork().moveToTrash(app, {}, receiver.get(), [&](auto) { told = true; });
+  work.moveToTrash(app, {}, receiver.get(), [&](auto) { told = true; });
   ASSERT_TRUE(waitFor([&] { return quitsBeforeMove == 1; }));
   Async::pool().waitForDone();
   QCoreApplication::processEvents();
   receiver.reset();
   scheduler.advance(0.9);
-  ASSERT_TRUE(waitFor([&] { return model->apps().apps().empty(); }));
+  ASSERT_TRUE(waitFor([&] { return apps.apps().empty(); }));
   QCoreApplication::processEvents();
   EXPECT_FALSE(told);
   EXPECT_EQ(lastLine().text.rfind("Uninstalled Figma", 0), 0u);

@@ -163,9 +163,8 @@ TEST_F(DuplicatesWorkTest, TheDemoMovesNothingAndSaysSo) {
   auto first = home.file("~/Documents/song.flac", content);
   auto second = home.file("~/Downloads/song.flac", content);
   test::setModificationDate(first, test::daysAgo(30));
-  DemoCoreServices demo(services);
   TrashLog::setShared(std::make_shared<TrashLog>(dataFolder()));
-  auto& app = startOn(demo);
+  auto& app = startOn(demoServices);
   app.scanDuplicates();
   ASSERT_TRUE(waitFor([&] { return app.duplicates().dupPhase().kind == Phase::Kind::done; }));
   ASSERT_EQ(app.duplicates().duplicates().size(), 1u);
@@ -217,9 +216,8 @@ TEST_F(DuplicatesWorkTest, ALargeFileMovesWithItsLineAndLeavesTheList) {
 // nothing: the wrapped services are never asked.
 TEST_F(DuplicatesWorkTest, TheDemoDropsALargeFileFromTheListAndMovesNothing) {
   auto big = home.file("~/Downloads/disk image.iso", std::string(300'000, 'i'));
-  DemoCoreServices demo(services);
   TrashLog::setShared(std::make_shared<TrashLog>(dataFolder()));
-  auto& app = startOn(demo);
+  auto& app = startOn(demoServices);
   DeepScanResult deep;
   deep.largeFiles = {{big.string(), 307'200, {}, false}};
   app.scan().setDeep(deep);
@@ -291,9 +289,8 @@ TEST_F(DuplicatesWorkTest, StartupItemsStopTheirUserServiceFirst) {
 // The demo drops a protection finding as a move would, stops nothing and moves nothing.
 TEST_F(DuplicatesWorkTest, TheDemoDropsASecurityItemAndStopsOrMovesNothing) {
   auto file = home.file("~/.config/systemd/user/sync.service", "[Unit]\n");
-  DemoCoreServices demo(services);
   TrashLog::setShared(std::make_shared<TrashLog>(dataFolder()));
-  auto& app = startOn(demo);
+  auto& app = startOn(demoServices);
   SecurityFinding finding;
   finding.id = "sync";
   finding.kind = SecurityFinding::Kind::startup;

@@ -10,17 +10,16 @@
 #include "Quillbay/model/put_back.h"
 #include "core/disk/history_store.h"
 #include "core/clean/trash_log.h"
-#include "tests/app/support/model_fixture.h"
+#include "tests/app/support/operation_fixture.h"
 
 namespace quillbay::testing {
 namespace {
 
-class PutBackTest : public ModelFixture {
+class PutBackTest : public OperationFixture {
  protected:
   void SetUp() override {
-    start();
     TrashLog::setShared(std::make_shared<TrashLog>(home.home() / "trash-log"));
-    model->putBackWork().reveal = [this](const std::filesystem::path& path) {
+    work.reveal = [this](const std::filesystem::path& path) {
       revealed.push_back(path);
     };
   }
@@ -31,10 +30,10 @@ class PutBackTest : public ModelFixture {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path) << "contents of " << name;
     TrashLog::shared()->trash(path);
-    model->refreshRestorable();
+    work.refreshRestorable();
     const TrashLog::Record* found = nullptr;
     EXPECT_TRUE(waitFor([&] {
-      for (const auto& record : model->duplicates().restorable()) {
+      for (const auto& record : duplicates.restorable()) {
         if (record.original == path.string()) found = &record;
       }
       return found != nullptr;
@@ -43,7 +42,7 @@ class PutBackTest : public ModelFixture {
   }
   std::vector<std::string> restorableIds() {
     std::vector<std::string> ids;
-    for (const auto& record : model->duplicates().restorable()) ids.push_back(record.id);
+    for (const auto& record : duplicates.restorable()) ids.push_back(record.id);
     return ids;
   }
   // Waits for the refresh a put-back starts.
@@ -53,27 +52,28 @@ class PutBackTest : public ModelFixture {
     QCoreApplication::processEvents();
   }
 
+  PutBack work{duplicates, clean, pill, monitor, started};
   std::vector<std::filesystem::path> revealed;
 };
 
 TEST_F(PutBackTest, SuccessMovesBackLogsTicksAndDropsTheRow) {
   auto record = trashed("Figma-124.dmg");
-  model->putBack(record);
+  work.putBack(record);
   EXPECT_TRUE(std::filesystem::exists(record.original));
   EXPECT_FALSE(std::filesystem::exists(record.inTrash));
-  EXPECT_TRUE(model->duplicates().restorable().empty());  // at once, before the refresh
-  EXPECT_EQ(model->log()->entries().front().kind, ActivityEntry::Kind::info);
-  EXPECT_EQ(model->log()->entries().front().text, "Put back Figma-124.dmg");
+  EXPECT_TRUE(duplicates.restorable().empty());  // at once, before the refresh
+  EXPECT_EQ(log.entries().front().kind, ActivityEntry::Kind::info);
+  EXPECT_EQ(log.entries().front().text, "Put back Figma-124.dmg");
   EXPECT_EQ(sound.names(), std::vector<std::string>{"tick"});
   EXPECT_TRUE(revealed.empty());
 
   // A second press on the same row changes nothing and says nothing.
-  const auto lines = model->log()->entries().size();
-  model->putBack(record);
+  const auto lines = log.entries().size();
+  work.putBack(record);
   settle();
-  EXPECT_EQ(model->log()->entries().size(), lines);
+  EXPECT_EQ(log.entries().size(), lines);
   EXPECT_EQ(sound.names().size(), 1u);
-  EXPECT_TRUE(model->duplicates().restorable().empty());
+  EXPECT_TRUE(duplicates.restorable().empty());
 }
 
 // An item put back is no longer cleared: the clean that moved it counts it no more, in the
@@ -90,22 +90,22 @@ TEST_F(PutBackTest, PutBackTakesTheItemOutOfTheCleanThatMovedIt) {
   during.verified = record.bytes + 500;
   earlier = during;
   earlier.date = record.date - std::chrono::hours(2);
-  model->store()->appendCleanupReport(earlier);
-  model->store()->appendCleanupReport(during);
-  model->clean().setReports({during, earlier});
-  model->clean().setLastReport(during);
+  store.appendCleanupReport(earlier);
+  store.appendCleanupReport(during);
+  clean.setReports({during, earlier});
+  clean.setLastReport(during);
 
-  model->putBack(record);
+  work.putBack(record);
   ASSERT_TRUE(std::filesystem::exists(record.original));
-  const CleanReport& last = *model->clean().lastReport();
+  const CleanReport& last = *clean.lastReport();
   EXPECT_EQ(last.estimated, 1000);
   EXPECT_EQ(last.movedToTrash, 0);
   EXPECT_EQ(last.verified, 500);
-  ASSERT_EQ(model->clean().reports().size(), 2u);
-  EXPECT_EQ(model->clean().reports()[0].estimated, 1000);
-  EXPECT_EQ(model->clean().reports()[1].estimated, earlier.estimated);
-  EXPECT_EQ(model->clean().reports()[1].date, earlier.date);
-  const auto stored = model->store()->cleanupReports();
+  ASSERT_EQ(clean.reports().size(), 2u);
+  EXPECT_EQ(clean.reports()[0].estimated, 1000);
+  EXPECT_EQ(clean.reports()[1].estimated, earlier.estimated);
+  EXPECT_EQ(clean.reports()[1].date, earlier.date);
+  const auto stored = store.cleanupReports();
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(stored[0].estimated, earlier.estimated);
   EXPECT_EQ(stored[1].estimated, 1000);
@@ -184,16 +184,16 @@ TEST_F(PutBackTest, RefusalsGiveTheirTextsAndKeepTheRowUnlessGone) {
         std::filesystem::rename(record.inTrash + ".new", record.inTrash);
         break;
     }
-    model->putBack(record);
-    const auto& line = model->log()->entries().front();
+    work.putBack(record);
+    const auto& line = log.entries().front();
     EXPECT_EQ(line.kind, ActivityEntry::Kind::warning);
     EXPECT_EQ(line.text, "Couldn't put back " + record.label + ": " + c.text);
     const auto alert = IslandActivity::alert("Couldn't put back " + record.label, c.text);
-    EXPECT_EQ(model->pill().island(), alert);
+    EXPECT_EQ(pillState.island(), alert);
     scheduler.advance(5.9);
-    EXPECT_EQ(model->pill().island(), alert);
+    EXPECT_EQ(pillState.island(), alert);
     scheduler.advance(0.2);
-    EXPECT_NE(model->pill().island(), alert);
+    EXPECT_NE(pillState.island(), alert);
     EXPECT_EQ(revealed, c.reveals ? std::vector<std::filesystem::path>{record.inTrash}
                                   : std::vector<std::filesystem::path>{});
     settle();

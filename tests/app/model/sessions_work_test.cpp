@@ -85,14 +85,21 @@ TEST_F(QuitTest, ReusedPidGetsNothing) {
 }
 
 TEST_F(ModelFixture, DemoQuitRemovesTheStrayAndNeverRefills) {
-  launchWith({"--demo"});
-  start();
+  startDemo();
+  // The services answer on the pool; this lets every answer land.
+  auto settle = [] {
+    Async::pool().waitForDone();
+    QCoreApplication::processEvents();
+  };
   model->refreshStrays();
+  settle();
   ASSERT_FALSE(model->sessions().strays().empty());
   for (auto stray : std::vector<StrayProcess>(model->sessions().strays())) model->quit(stray);
+  settle();
   EXPECT_TRUE(model->sessions().strays().empty());
   EXPECT_EQ(model->sessions().strayMessage(), "Demo mode \u2014 nothing was quit.");
   model->refreshStrays();
+  settle();
   EXPECT_TRUE(model->sessions().strays().empty());
 }
 

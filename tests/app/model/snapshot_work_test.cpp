@@ -1,20 +1,19 @@
-// Snapshot removal in the model on a scripted tool: the log lines and the pill, a second
+// Snapshot removal on a scripted tool: the log lines and the pill, a second
 // removal while one runs, update snapshots only, and an escalation that runs nothing.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <atomic>
 
 #include "Quillbay/model/activity_log.h"
-#include "tests/app/support/model_fixture.h"
+#include "Quillbay/model/snapshot_work.h"
+#include "tests/app/support/operation_fixture.h"
 
 namespace quillbay::testing {
 namespace {
 
-class SnapshotWorkTest : public ModelFixture {
+class SnapshotWorkTest : public OperationFixture {
  protected:
   void SetUp() override {
-    start();
-    auto& work = model->snapshots();
     work.run = [this](const SnapshotRemover::Arguments& arguments) {
       ++runs;
       Shell::Output output;
@@ -32,22 +31,23 @@ class SnapshotWorkTest : public ModelFixture {
   void listSnapshots(std::vector<std::string> names) {
     DiskInsights insights;
     for (const auto& name : names) insights.snapshots.emplace_back(name);
-    model->disk().setInsights(insights);
+    disk.setInsights(insights);
   }
   std::vector<std::string> logTexts() {
     std::vector<std::string> texts;
-    for (const auto& entry : model->log()->entries()) texts.push_back(entry.text);
+    for (const auto& entry : log.entries()) texts.push_back(entry.text);
     return texts;
   }
   void removeAndWait() {
-    model->removeSnapshots();
+    work.removeSnapshots();
     QElapsedTimer timer;
     timer.start();
-    while (model->snapshots().removing() && timer.elapsed() < 10'000) {
+    while (work.removing() && timer.elapsed() < 10'000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
   }
 
+  SnapshotWork work{disk, pill, monitor, started};
   std::atomic<int> runs = 0;
   std::atomic<int> escalations = 0;
   bool refuse = false;
@@ -62,20 +62,20 @@ TEST_F(SnapshotWorkTest, ThreeRemovedLogAndFlash) {
   EXPECT_EQ(runs, 3);
   EXPECT_EQ(logTexts().front(),
             "Removed 3 Time Machine snapshots \u2014 free space changed by +12 GB");
-  EXPECT_EQ(model->pill().island(),
+  EXPECT_EQ(pillState.island(),
             IslandActivity::finished("Snapshots removed", 12'000'000'000, true));
 }
 
 TEST_F(SnapshotWorkTest, SecondRemovalWhileOneRunsIsIgnored) {
   listSnapshots({"com.apple.TimeMachine.2025-03-01-101530.local"});
   change = -5'000'000;
-  model->removeSnapshots();
-  model->removeSnapshots();
+  work.removeSnapshots();
+  work.removeSnapshots();
   removeAndWait();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(logTexts().front(),
             "Removed 1 Time Machine snapshot \u2014 free space changed by \u22125 MB");
-  EXPECT_EQ(model->pill().island().bytes, 0);
+  EXPECT_EQ(pillState.island().bytes, 0);
 }
 
 TEST_F(SnapshotWorkTest, RefusedSnapshotsStayWithTheSystemsWord) {
@@ -92,9 +92,9 @@ TEST_F(SnapshotWorkTest, UpdateSnapshotsAloneDoNothing) {
   EXPECT_EQ(runs, 0);
 }
 
-TEST_F(ModelFixture, RealEscalationRunsNothingAndFails) {
-  start();
-  auto result = model->snapshots().escalate({{"deletelocalsnapshots", "x"}});
+TEST_F(OperationFixture, RealEscalationRunsNothingAndFails) {
+  SnapshotWork work(disk, pill, monitor, started);
+  auto result = work.escalate({{"deletelocalsnapshots", "x"}});
   EXPECT_FALSE(result.success);
 }
 

@@ -13,8 +13,7 @@ namespace {
 class SessionSheetTest : public ModelFixture {
  protected:
   void SetUp() override {
-    launchWith({"--demo"});
-    start();
+    startDemo();
     model->scan().setFindings(DemoData::findings());
     model->refreshStrays();
     model->refreshSessions();

@@ -31,7 +31,7 @@ class UninstallSheetViewModelTest : public ModelFixture {
       item.bytes = bytes;
       found.push_back(item);
     }
-    auto& work = model->appsWork();
+    auto& work = services;  // the application calls go to the scripted services
     work.leftoverSearch = [this](const InstalledApp&) { return found; };
     work.isRunning = [this](const InstalledApp&) { return running.load(); };
     work.quitter = [](const InstalledApp&) {};

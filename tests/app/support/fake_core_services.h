@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -147,6 +149,51 @@ class FakeCoreServices final : public CoreServices {
     ++fileRemovals;
     return CoreServices::real().trashSecurityItem(finding);
   }
+  // The other reads and removals are the real ones, on the test's home.
+  std::vector<FindingItem> appLeftovers(const InstalledApp& app) override {
+    return leftoverSearch ? leftoverSearch(app) : CoreServices::real().appLeftovers(app);
+  }
+  bool isAppRunning(const InstalledApp& app) override {
+    return isRunning ? isRunning(app) : CoreServices::real().isAppRunning(app);
+  }
+  DiskInsights diskInsights() override { return CoreServices::real().diskInsights(); }
+  std::vector<StrayProcess> strayProcesses(Date now) override {
+    return CoreServices::real().strayProcesses(now);
+  }
+  SessionsReading readSessions(const std::vector<Finding>& findings, Date now) override {
+    return CoreServices::real().readSessions(findings, now);
+  }
+  std::vector<ProjectGroup> projectGroups(const std::vector<Finding>& findings) override {
+    return CoreServices::real().projectGroups(findings);
+  }
+  std::vector<Attributor::Holder> holders(const std::string& path,
+                                          const std::vector<StrayProcess>& strays) override {
+    return CoreServices::real().holders(path, strays);
+  }
+  StrayQuit quitStray(const StrayProcess& stray) override {
+    return CoreServices::real().quitStray(stray);
+  }
+  void askAppToQuit(const InstalledApp& app) override {
+    quitter ? quitter(app) : CoreServices::real().askAppToQuit(app);
+  }
+  AppQuit quitApplication(const std::string& id) override {
+    return CoreServices::real().quitApplication(id);
+  }
+  AppRemoval uninstallApp(const InstalledApp& app,
+                          const std::vector<FindingItem>& picked) override {
+    if (uninstaller) return {uninstaller(app, picked), std::nullopt};
+    return CoreServices::real().uninstallApp(app, picked);
+  }
+  SnapshotsRemoval removeSnapshots(const std::vector<DiskInsights::LocalSnapshot>& snapshots,
+                                   const SnapshotRemover::Runner& run,
+                                   const SnapshotRemover::Escalate& escalate) override {
+    return CoreServices::real().removeSnapshots(snapshots, run, escalate);
+  }
+  std::vector<TrashLog::Record> restorable() override { return CoreServices::real().restorable(); }
+  PutBackResult putBack(const TrashLog::Record& record) override {
+    return CoreServices::real().putBack(record);
+  }
+
   std::set<std::string> lastKeep() {
     std::lock_guard guard(rootsLock_);
     return lastKeep_;
@@ -160,6 +207,15 @@ class FakeCoreServices final : public CoreServices {
     std::lock_guard guard(rootsLock_);
     return lastRoots_;
   }
+
+  // The application calls a test scripts; the real ones while unset. Called off the main
+  // thread: set them before the model works.
+  std::function<std::map<std::string, std::string>(const InstalledApp&,
+                                                   const std::vector<FindingItem>&)>
+      uninstaller;
+  std::function<std::vector<FindingItem>(const InstalledApp&)> leftoverSearch;
+  std::function<bool(const InstalledApp&)> isRunning;
+  std::function<void(const InstalledApp&)> quitter;
 
   Script<std::vector<Finding>> recipes;
   Script<std::vector<Artifact>> artifacts;

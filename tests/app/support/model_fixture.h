@@ -64,6 +64,12 @@ class ModelFixture : public ::testing::Test {
     return *model;
   }
 
+  // A demo run: "--demo" among the launch arguments and the demo's services over `services`.
+  AppModel& startDemo() {
+    launchWith({"--demo"});
+    return startOn(demoServices);
+  }
+
   // The default data folder of this home.
   std::filesystem::path dataFolder() const { return home.home() / ".local/share/Quillbay"; }
 
