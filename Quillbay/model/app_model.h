@@ -245,10 +245,6 @@ class AppModel : public QObject {
     if (started()) putBack_.refreshRestorable();
   }
 
-  // --- demo mode ----------------------------------------------------------------------
-  // "--demo" among the launch arguments.
-  static bool isDemo();
-
   // Plain: the stores on the chosen data folder (set by start()).
   HistoryStore* store() const { return services_.store; }
   ActivityLog* log() const { return services_.log; }

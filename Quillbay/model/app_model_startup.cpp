@@ -81,10 +81,6 @@ void AppModel::dismissWelcome() {
 
 // --- demo mode ------------------------------------------------------------------------
 
-bool AppModel::isDemo() {
-  return launchOptions().demo;
-}
-
 void AppModel::showSample(CoreServices::Sample sample) {
   setDisplayHome(std::move(sample.home));
   disk_.setVolume(std::move(sample.volume));

@@ -20,6 +20,7 @@
 #include "core/clean/clean_selection.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/deep_scan_types.h"
+#include "core/disk/duplicate_finder.h"
 #include "core/disk/duplicate_removal.h"
 #include "core/disk/disk_insights.h"
 #include "core/disk/disk_ledger.h"
@@ -146,6 +147,14 @@ class CoreServices {
     std::vector<InstalledApp> apps;
   };
   virtual std::optional<ActedScan> actedScan() { return std::nullopt; }
+
+  // The duplicate search acted out: its running label shows for `pause` seconds, then these
+  // groups land. Real services have none: the search reads the disk.
+  struct ActedDuplicates {
+    double pause = 0;
+    std::vector<DuplicateGroup> groups;
+  };
+  virtual std::optional<ActedDuplicates> actedDuplicates() { return std::nullopt; }
 
   // Work the model hands the services through ServiceWork (service_work.h).
   enum class Work { clean, rescan };
@@ -280,6 +289,7 @@ class ForwardingCoreServices : public CoreServices {
     return inner_.rescanRecipes(recipes);
   }
   std::optional<ActedScan> actedScan() override { return inner_.actedScan(); }
+  std::optional<ActedDuplicates> actedDuplicates() override { return inner_.actedDuplicates(); }
   std::optional<double> actedPause(Work work) override { return inner_.actedPause(work); }
   CleanRemoval cleanSelections(const std::vector<CleanSelection>& selections,
                                const std::set<std::string>& keep,

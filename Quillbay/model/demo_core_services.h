@@ -49,6 +49,10 @@ class DemoCoreServices final : public ForwardingCoreServices {
     return scan;
   }
 
+  std::optional<ActedDuplicates> actedDuplicates() override {
+    return ActedDuplicates{1.5, DemoData::duplicates()};
+  }
+
   // The demo's findings of those recipes, as its scan found them.
   std::vector<Finding> rescanRecipes(const std::vector<Recipe>& recipes) override {
     auto findings = DemoData::findings();

@@ -11,7 +11,6 @@
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/disk_monitor.h"
 #include "Quillbay/model/duplicates_state.h"
-#include "Quillbay/base/launch_options.h"
 #include "Quillbay/model/model_services.h"
 #include "Quillbay/model/pill.h"
 #include "Quillbay/model/protection_state.h"
@@ -24,7 +23,6 @@
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/platform/system_error.h"
-#include "core/protection/demo_data.h"
 #include "core/protection/user_units.h"
 #include "core/scan/item_labels.h"
 #include "core/vocabulary/byte_format.h"
@@ -34,7 +32,6 @@ namespace quillbay {
 namespace {
 
 constexpr std::int64_t kMinDuplicateSize = 1'048'576;
-constexpr double kDemoSearchPause = 1.5;
 
 void log(ActivityLog* activity, ActivityEntry::Kind kind, const std::string& text) {
   if (activity) activity->add(kind, text);
@@ -58,13 +55,13 @@ void DuplicatesWork::scanDuplicates() {
   if (state.dupPhase().isRunning()) return;
   state.setDupPhase(Phase::running(std::nullopt, "Comparing files byte by byte"));
   auto flag = scan_.stopFlag();
-  if (launchOptions().demo) {
+  if (auto acted = services_.core->actedDuplicates()) {
     pill_.refreshIsland();
-    // Lands like a demo scan part: whatever a stop did meanwhile, and with the landing step.
-    scanRun_.finishDemoPart(
-        [this](Phase phase) { duplicates_.setDupPhase(std::move(phase)); }, kDemoSearchPause,
-        [this] {
-          duplicates_.setDuplicates(DemoData::duplicates());
+    // Lands like an acted scan part: whatever a stop did meanwhile, and with the landing step.
+    scanRun_.finishActedPart(
+        [this](Phase phase) { duplicates_.setDupPhase(std::move(phase)); }, acted->pause,
+        [this, groups = std::move(acted->groups)]() mutable {
+          duplicates_.setDuplicates(std::move(groups));
           duplicates_.setDupSelection({});
         });
     return;

@@ -39,7 +39,7 @@ void log(const ModelServices& services, ActivityEntry::Kind kind, std::string te
 }  // namespace
 
 ScanRun::~ScanRun() {
-  for (auto handle : demoTimers_) Scheduler::main().cancel(handle);
+  for (auto handle : actedTimers_) Scheduler::main().cancel(handle);
 }
 
 void ScanRun::startScan() {
@@ -133,16 +133,16 @@ void ScanRun::writeSummary(long long seconds) {
   }
 }
 
-void ScanRun::finishDemoPart(std::function<void(Phase)> setPhase, double seconds,
+void ScanRun::finishActedPart(std::function<void(Phase)> setPhase, double seconds,
                              std::function<void()> apply) {
   auto handle = std::make_shared<Scheduler::Handle>(0);
   *handle = Scheduler::main().after(seconds, [this, setPhase, apply, handle] {
-    std::erase(demoTimers_, *handle);
+    std::erase(actedTimers_, *handle);
     apply();
     setPhase(Phase::done(services_.core->now()));
     finishScanIfDone();
   });
-  demoTimers_.push_back(*handle);
+  actedTimers_.push_back(*handle);
 }
 
 std::int64_t ScanRun::expectedHomeBytes() const {
@@ -165,7 +165,7 @@ void ScanRun::actCleanup(CoreServices::ActedScan acted) {
   auto& scan = scan_;
   scan.setScanPhase(Phase::running(std::nullopt, "Looking for caches"));
   pill_.refreshIsland();
-  finishDemoPart([&scan](Phase phase) { scan.setScanPhase(std::move(phase)); }, acted.cleanupPause,
+  finishActedPart([&scan](Phase phase) { scan.setScanPhase(std::move(phase)); }, acted.cleanupPause,
                  [this, findings = std::move(acted.findings)]() mutable {
                    std::set<std::string> ticked;
                    for (const auto& finding : findings) {
@@ -181,7 +181,7 @@ void ScanRun::actArtifacts(CoreServices::ActedScan acted) {
   auto& scan = scan_;
   scan.setArtifactPhase(Phase::running(std::nullopt, "Looking through your projects"));
   pill_.refreshIsland();
-  finishDemoPart([&scan](Phase phase) { scan.setArtifactPhase(std::move(phase)); },
+  finishActedPart([&scan](Phase phase) { scan.setArtifactPhase(std::move(phase)); },
                  acted.artifactsPause,
                  [this, artifacts = std::move(acted.artifacts)]() mutable {
                    auto now = services_.core->now();
@@ -202,7 +202,7 @@ void ScanRun::actDeep(CoreServices::ActedScan acted) {
   scan.setDeepPhase(Phase::running(std::nullopt, acted.deepLabel));
   pill_.refreshIsland();
   auto pause = acted.deepPause;
-  finishDemoPart([&scan](Phase phase) { scan.setDeepPhase(std::move(phase)); }, pause,
+  finishActedPart([&scan](Phase phase) { scan.setDeepPhase(std::move(phase)); }, pause,
                  [this, acted = std::move(acted)]() mutable {
                    auto snapshot = acted.tree.snapshot;
                    scan_.setDeep(std::move(acted.tree));
@@ -219,7 +219,7 @@ void ScanRun::actProtection(CoreServices::ActedScan acted) {
       Phase::running(std::nullopt, "Checking startup items, extensions and apps"));
   pill_.refreshIsland();
   auto pause = acted.protectionPause;
-  finishDemoPart([&protection](Phase phase) { protection.setProtectionPhase(std::move(phase)); },
+  finishActedPart([&protection](Phase phase) { protection.setProtectionPhase(std::move(phase)); },
                  pause,
                  [this, acted = std::move(acted)]() mutable {
                    auto& protection = protection_;

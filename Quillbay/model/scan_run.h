@@ -72,10 +72,10 @@ class ScanRun {
   // The landing step of every part: a landed note while others run, else the summary
   // (once per run) and "Ready to clear".
   void finishScanIfDone();
-  // An acted part's landing (also the demo's duplicate search): after `seconds`, stores the
+  // An acted part's landing (also an acted duplicate search): after `seconds`, stores the
   // results through `apply`, sets the phase through `setPhase` to done and lands, whether
   // the scan was stopped meanwhile or not.
-  void finishDemoPart(std::function<void(Phase)> setPhase, double seconds,
+  void finishActedPart(std::function<void(Phase)> setPhase, double seconds,
                       std::function<void()> apply);
 
   // The size the home-folder part expects to measure (for its fraction).
@@ -103,7 +103,7 @@ class ScanRun {
   DiskMonitor& monitor_;
   const ModelServices& services_;
   Hooks hooks_;
-  std::vector<Scheduler::Handle> demoTimers_;
+  std::vector<Scheduler::Handle> actedTimers_;
 };
 
 }  // namespace quillbay

@@ -10,6 +10,7 @@
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/demo_core_services.h"
 #include "core/clean/trash_log.h"
+#include "core/protection/demo_data.h"
 #include "core/platform/paths.h"
 #include "core/platform/seam.h"
 #include "core/platform/shell.h"
@@ -156,18 +157,21 @@ TEST_F(DuplicatesWorkTest, EveryCopyTickedMovesNoneAndClearsTheTicks) {
   EXPECT_EQ(app.duplicates().duplicates().size(), 1u);
 }
 
-// The demo acts the removal out: its line and alert, the copy left where it was, the
-// wrapped services never asked to move anything.
+// The demo acts the search and the removal out: its groups land after the search's pause
+// without a look at the disk, the removal gets its line and alert, the copies on disk stay
+// where they were and the wrapped services are never asked to move anything.
 TEST_F(DuplicatesWorkTest, TheDemoMovesNothingAndSaysSo) {
   const std::string content = test::patterned(kCopySize, 13);
   auto first = home.file("~/Documents/song.flac", content);
   auto second = home.file("~/Downloads/song.flac", content);
-  test::setModificationDate(first, test::daysAgo(30));
   TrashLog::setShared(std::make_shared<TrashLog>(dataFolder()));
   auto& app = startOn(demoServices);
   app.scanDuplicates();
-  ASSERT_TRUE(waitFor([&] { return app.duplicates().dupPhase().kind == Phase::Kind::done; }));
-  ASSERT_EQ(app.duplicates().duplicates().size(), 1u);
+  scheduler.advance(1.4);
+  EXPECT_TRUE(app.duplicates().dupPhase().isRunning());
+  scheduler.advance(0.1);
+  ASSERT_EQ(app.duplicates().dupPhase().kind, Phase::Kind::done);
+  ASSERT_EQ(app.duplicates().duplicates(), DemoData::duplicates());
   app.selectAllButFirst(app.duplicates().duplicates().front().files);
 
   app.trashDuplicates();
@@ -178,6 +182,7 @@ TEST_F(DuplicatesWorkTest, TheDemoMovesNothingAndSaysSo) {
   EXPECT_TRUE(
       logged("Demo mode \u2014 Moved duplicates to the Trash (nothing on disk changed)"));
   EXPECT_EQ(services.duplicateRemovals, 0);
+  EXPECT_EQ(fs::file_size(first), kCopySize);
   EXPECT_EQ(fs::file_size(second), kCopySize);
   EXPECT_FALSE(inTrashLog(second));
 }
