@@ -98,8 +98,8 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             active: vm.face === SpaceViewModel.Result
-            sourceComponent: vm.tab === "Largest files" ? filesTab
-                             : vm.tab === "Duplicates" ? dupsTab : mapTab
+            sourceComponent: vm.tabShown === SpaceViewModel.Files ? filesTab
+                             : vm.tabShown === SpaceViewModel.Duplicates ? dupsTab : mapTab
         }
     }
 

@@ -72,6 +72,18 @@ QString SpaceViewModel::tab() const {
   return spaceTabTitle(spaceTabFromText(qtText(model().navigation().spaceTab())));
 }
 
+SpaceViewModel::Tab SpaceViewModel::tabShown() const {
+  switch (spaceTabFromText(qtText(model().navigation().spaceTab()))) {
+    case SpaceTab::files:
+      return Tab::Files;
+    case SpaceTab::dups:
+      return Tab::Duplicates;
+    case SpaceTab::map:
+      break;
+  }
+  return Tab::Map;
+}
+
 void SpaceViewModel::setTab(const QString& title) {
   model().navigation().setSpaceTab(spaceTabTitle(spaceTabFromText(title)).toStdString());
 }

@@ -44,6 +44,8 @@ class SpaceViewModel : public quillbay::PageViewModel {
   Q_PROPERTY(QStringList tabs READ tabs CONSTANT)
   // The selected tab's title; any stored text the tabs do not know reads "Map".
   Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY changed)
+  // The same tab, for the page to pick its content by.
+  Q_PROPERTY(Tab tabShown READ tabShown NOTIFY changed)
   Q_PROPERTY(QStringList breadcrumb READ breadcrumb NOTIFY changed)
   Q_PROPERTY(double shownBytes READ shownBytes NOTIFY changed)
   Q_PROPERTY(quillbay::RecordListModel* children READ childrenList CONSTANT)
@@ -52,6 +54,8 @@ class SpaceViewModel : public quillbay::PageViewModel {
   // Empty: no measurement; Measuring: the first one runs; Result: a measurement to show.
   enum class Face { Empty, Measuring, Result };
   Q_ENUM(Face)
+  enum class Tab { Map, Files, Duplicates };
+  Q_ENUM(Tab)
 
   explicit SpaceViewModel(QObject* parent = nullptr) : SpaceViewModel(AppModel::forQml(), parent) {}
   explicit SpaceViewModel(AppModel& model, QObject* parent = nullptr);
@@ -63,6 +67,7 @@ class SpaceViewModel : public quillbay::PageViewModel {
   QStringList tabs() const;
   QString tab() const;
   void setTab(const QString& title);
+  Tab tabShown() const;
   QStringList breadcrumb() const;
   QString shownPath() const;
   double shownBytes() const;

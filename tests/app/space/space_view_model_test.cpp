@@ -71,9 +71,13 @@ TEST_F(SpaceViewModelTest, AnUnknownStoredTabReadsMap) {
   SpaceViewModel space(app);
   app.navigation().setSpaceTab("Treemap");
   EXPECT_EQ(space.tab(), "Map");
+  EXPECT_EQ(space.tabShown(), SpaceViewModel::Tab::Map);
   space.setTab("Duplicates");
   EXPECT_EQ(app.navigation().spaceTab(), "Duplicates");
   EXPECT_EQ(space.tab(), "Duplicates");
+  EXPECT_EQ(space.tabShown(), SpaceViewModel::Tab::Duplicates);
+  space.setTab("Largest files");
+  EXPECT_EQ(space.tabShown(), SpaceViewModel::Tab::Files);
 }
 
 TEST_F(SpaceViewModelTest, TheChartFollowsTheShownFolder) {
