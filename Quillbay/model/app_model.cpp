@@ -35,6 +35,29 @@ AppModel::AppModel(QObject* parent) : QObject(parent) {
   connect(&plans_, &PlansState::showPlanReviewChanged, this, pickSheet);
   connect(&sessions_, &SessionsState::showSessionReviewChanged, this, pickSheet);
   connect(&apps_, &AppsState::chosenChanged, this, pickSheet);
+  // However the clean sheet closes, an agent plan it was showing is given up.
+  connect(&clean_, &CleanState::showCleanSheetChanged, this, [this] {
+    if (!clean_.showCleanSheet()) cancelActivePlan();
+  });
+}
+
+void AppModel::dismissSheet(NavigationState::Sheet sheet) {
+  switch (sheet) {
+    case NavigationState::Sheet::Clean:
+      clean_.setShowCleanSheet(false);
+      break;
+    case NavigationState::Sheet::PlanReview:
+      plans_.setShowPlanReview(false);
+      break;
+    case NavigationState::Sheet::SessionReview:
+      sessions_.setShowSessionReview(false);
+      break;
+    case NavigationState::Sheet::Uninstall:
+      apps_.setChosen(std::nullopt);
+      break;
+    case NavigationState::Sheet::None:
+      break;
+  }
 }
 
 AppModel::~AppModel() = default;

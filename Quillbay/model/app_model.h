@@ -222,11 +222,16 @@ class AppModel : public QObject {
   CleanRun& cleanRun() { return cleanRun_; }
   double clearedProgress() const { return cleanRun_.clearedProgress(); }
 
+  // --- sheets ----------------------------------------------------------------------------
+  // The sheet the user closed (its Cancel or Done, the window's close, Escape) no longer
+  // asks to show; closing the clean sheet gives up an agent plan it was showing.
+  Q_INVOKABLE void dismissSheet(quillbay::NavigationState::Sheet sheet);
+
   // --- agent plans (plan_handoff.h) ---------------------------------------------------
   void approvePlan() { planHandoff_.approvePlan(); }
   void declinePlan() { planHandoff_.declinePlan(); }
-  // The clean sheet was dismissed.
-  Q_INVOKABLE void cancelActivePlan() { planHandoff_.cancelActivePlan(); }
+  // The clean sheet was dismissed (the model calls it whenever that sheet closes).
+  void cancelActivePlan() { planHandoff_.cancelActivePlan(); }
   PlanHandoff& planHandoff() { return planHandoff_; }
   void dropActivePlanBeforeReview() { planHandoff_.dropActivePlanBeforeReview(); }
 

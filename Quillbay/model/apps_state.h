@@ -31,8 +31,6 @@ class AppsState : public QObject {
   const std::optional<InstalledApp>& chosen() const { return chosen_; }
   void setChosen(std::optional<InstalledApp> value);
   bool showUninstallSheet() const { return chosen_.has_value(); }
-  // The sheet closed, by its own buttons or by the window manager.
-  Q_INVOKABLE void closeUninstallSheet() { setChosen(std::nullopt); }
 
  signals:
   void appsPhaseChanged();

@@ -194,7 +194,7 @@ Item {
         objectName: "cleanSheet"
         host: root.Window.window
         visible: root.attachedSheet === cleanSheet
-        onDismissed: App.clean.showCleanSheet = false
+        onDismissed: App.dismissSheet(NavigationState.Clean)
     }
 
     PlanReviewSheet {
@@ -202,7 +202,7 @@ Item {
         objectName: "planReviewSheet"
         host: root.Window.window
         visible: root.attachedSheet === planReviewSheet
-        onDismissed: App.plans.showPlanReview = false
+        onDismissed: App.dismissSheet(NavigationState.PlanReview)
     }
 
     SessionReviewSheet {
@@ -210,17 +210,7 @@ Item {
         objectName: "sessionReviewSheet"
         host: root.Window.window
         visible: root.attachedSheet === sessionReviewSheet
-        onDismissed: App.sessions.showSessionReview = false
-    }
-
-    // However the clean sheet closes, an agent plan it was showing is given up.
-    signal cleanSheetClosed()
-    onCleanSheetClosed: App.cancelActivePlan()
-    Connections {
-        target: App.clean
-        function onShowCleanSheetChanged() {
-            if (!App.clean.showCleanSheet) root.cleanSheetClosed()
-        }
+        onDismissed: App.dismissSheet(NavigationState.SessionReview)
     }
 
     UninstallSheet {
@@ -228,14 +218,9 @@ Item {
         objectName: "uninstallSheet"
         host: root.Window.window
         visible: root.attachedSheet === uninstallSheet
-        onDismissed: App.apps.closeUninstallSheet()
+        onDismissed: App.dismissSheet(NavigationState.Uninstall)
     }
 
     // Every showing of the session review starts with no row chosen and none ticked.
-    Connections {
-        target: App.sessions
-        function onShowSessionReviewChanged() {
-            if (App.sessions.showSessionReview) sessionReviewSheet.reset()
-        }
-    }
+    onSheetChanged: if (sheet === NavigationState.SessionReview) sessionReviewSheet.reset()
 }

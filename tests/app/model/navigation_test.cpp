@@ -99,9 +99,30 @@ TEST(SheetRule, FollowsWhatTheGroupsAskFor) {
   app.name = "Notes";
   model.apps().setChosen(app);
   EXPECT_EQ(model.navigation().sheet(), Sheet::Uninstall);
-  model.apps().closeUninstallSheet();
+  model.apps().setChosen(std::nullopt);
   EXPECT_EQ(model.navigation().sheet(), Sheet::None);
   EXPECT_EQ(changed.count(), 8);
+}
+
+// Closing a sheet takes back its own request only: the sheet it covered shows again.
+TEST(SheetRule, DismissingASheetTakesBackItsRequest) {
+  using Sheet = NavigationState::Sheet;
+  AppModel model;
+  model.clean().setShowCleanSheet(true);
+  model.plans().setShowPlanReview(true);
+  model.sessions().setShowSessionReview(true);
+  InstalledApp app;
+  app.name = "Notes";
+  model.apps().setChosen(app);
+  const Sheet order[] = {Sheet::SessionReview, Sheet::PlanReview, Sheet::Clean, Sheet::Uninstall};
+  for (std::size_t i = 0; i < std::size(order); ++i) {
+    ASSERT_EQ(model.navigation().sheet(), order[i]);
+    model.dismissSheet(Sheet::None);
+    EXPECT_EQ(model.navigation().sheet(), order[i]) << "dismissing none changes nothing";
+    model.dismissSheet(order[i]);
+  }
+  EXPECT_EQ(model.navigation().sheet(), Sheet::None);
+  EXPECT_FALSE(model.apps().chosen());
 }
 
 TEST(ShowMainWindow, BringsAnExistingWindowForwardElseOpensOne) {

@@ -290,6 +290,29 @@ TEST_F(PlanHandoffTest, ReviewReplacingAnApprovedPlansListsDeclinesIt) {
   EXPECT_EQ(saved->status, PlanReceipt::Status::declined);
 }
 
+// However the clean sheet of an approved plan closes, the plan is given up: its agent gets
+// the declined receipt.
+TEST_F(ModelFixture, ClosingTheCleanSheetGivesUpTheApprovedPlan) {
+  auto& app = start();
+  const Finding safe = findingOf(catalogRecipe(Safety::safe), {"/h/s1"});
+  CleanPlan saved("0a1b2c3d", services.now(), {safe});
+  saved.save(PlanHandoff::plansFolder(), services.now());
+  services.rescanned.set({{safe}});
+  app.planHandoff().openPlan("quillbay://plan/0a1b2c3d");
+  ASSERT_TRUE(waitFor([&] { return app.plans().planReview().has_value(); }));
+  app.approvePlan();
+  scheduler.advance(0.35);
+  ASSERT_EQ(app.navigation().sheet(), NavigationState::Sheet::Clean);
+  ASSERT_TRUE(app.plans().activePlan());
+
+  app.dismissSheet(NavigationState::Sheet::Clean);
+  EXPECT_EQ(app.navigation().sheet(), NavigationState::Sheet::None);
+  EXPECT_FALSE(app.plans().activePlan());
+  auto receipt = PlanReceipt::load("0a1b2c3d", PlanHandoff::receiptsFolder());
+  ASSERT_TRUE(receipt);
+  EXPECT_EQ(receipt->status, PlanReceipt::Status::declined);
+}
+
 TEST_F(ModelFixture, DemoPlansLiveInTheRunsFolder) {
   launchWith({"--demo"});
   EXPECT_EQ(PlanHandoff::plansFolder(), DataFolder::demoFolder() / "plans");

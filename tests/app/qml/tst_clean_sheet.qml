@@ -17,10 +17,6 @@ TestCase {
         }
     }
 
-    property int cancels: 0
-
-    function init() { cancels = 0 }
-
     function cleanup() {
         App.clean.showCleanSheet = false
         App.navigation.section = "overview"
@@ -28,28 +24,27 @@ TestCase {
 
     function openSheet() {
         var root = createTemporaryObject(rootComponent, this)
-        root.cleanSheetClosed.connect(function() { cancels += 1 })
         App.clean.showCleanSheet = true
         var sheet = findChild(root, "cleanSheet")
         tryVerify(function() { return sheet.visible })
         return sheet
     }
 
-    function test_closingBeforeACleanGivesUpThePlanOnce_data() {
+    function test_closingBeforeACleanTakesBackTheSheet_data() {
         return [
             { tag: "Cancel", how: function(sheet) { findChild(sheet.contentItem, "cancelButton").clicked() } },
             { tag: "window closed", how: function(sheet) { sheet.close() } },
         ]
     }
 
-    function test_closingBeforeACleanGivesUpThePlanOnce(data) {
+    function test_closingBeforeACleanTakesBackTheSheet(data) {
         var sheet = openSheet()
         compare(sheet.view.face, CleanSheetViewModel.Confirmation)
         verify(sheet.closable)
         data.how(sheet)
         tryVerify(function() { return !sheet.visible })
         compare(App.clean.showCleanSheet, false)
-        compare(cancels, 1)
+        compare(App.navigation.sheet, NavigationState.None)
     }
 
     function test_theConfirmationShowsItsTitleAndButtons() {
