@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
   auto& services = quillbay::SlowHome::wrapIfAsked(quillbay::CoreServices::real(), options);
   if (options.demo) {
     static quillbay::DemoCoreServices demoServices(services);
-    quillbay::AppModel::useServices(demoServices);
+    quillbay::AppModel::useServices(demoServices, options);
   } else {
-    quillbay::AppModel::useServices(services);
+    quillbay::AppModel::useServices(services, options);
   }
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);

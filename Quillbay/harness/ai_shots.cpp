@@ -11,7 +11,6 @@
 
 #include "Quillbay/harness/snapshot_runner.h"
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/base/launch_options.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/page.h"
 #include "Quillbay/model/plan_handoff.h"
@@ -153,7 +152,7 @@ void addSessionAndPlanShots(StepRunner& script, AppModel& model,
     done();
   });
   script.then([&model, folder](Done done) {
-    if (!launchOptions().demo) {
+    if (!model.modelServices().launch.demo) {
       done();
       return;
     }
@@ -176,7 +175,7 @@ void addSessionAndPlanShots(StepRunner& script, AppModel& model,
 
 void addWhyShots(StepRunner& script, AppModel& model, const std::filesystem::path& folder) {
   script.then([&model, folder](Done done) {
-    if (!launchOptions().demo) {
+    if (!model.modelServices().launch.demo) {
       done();
       return;
     }

@@ -14,6 +14,7 @@ namespace {
 
 AppModel* qmlInstance = nullptr;
 CoreServices* chosenServices = nullptr;
+std::optional<LaunchOptions> chosenLaunch;
 
 }  // namespace
 
@@ -66,14 +67,16 @@ AppModel& AppModel::shared() {
   static AppModel* model = [] {
     AppSupport::migrateIfNeeded();
     auto* made = new AppModel();  // lives as long as the process
-    made->start(chosenServices ? *chosenServices : CoreServices::real(), SoundFX::shared());
+    made->start(chosenServices ? *chosenServices : CoreServices::real(), SoundFX::shared(),
+                chosenLaunch ? *chosenLaunch : launchOptions());
     return made;
   }();
   return *model;
 }
 
-void AppModel::useServices(CoreServices& services) {
+void AppModel::useServices(CoreServices& services, const LaunchOptions& launch) {
   chosenServices = &services;
+  chosenLaunch = launch;
 }
 
 AppModel& AppModel::forQml() {

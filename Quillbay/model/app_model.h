@@ -69,9 +69,10 @@ class AppModel : public QObject {
 
   // The process's model, made on first use (the application structure uses it first).
   static AppModel& shared();
-  // The core services shared() starts its model with; main() chooses them once, before the
-  // first call to shared(). Without a choice, the real ones.
-  static void useServices(CoreServices& services);
+  // The core services and launch switches shared() starts its model with; main() chooses
+  // them once, before the first call to shared(). Without a choice, the real services and
+  // the process's launch arguments.
+  static void useServices(CoreServices& services, const LaunchOptions& launch);
   // QML's "App" (views/qml_singletons.h): shared(), or the model a test chose with
   // useInQml().
   static AppModel& forQml();
@@ -104,12 +105,13 @@ class AppModel : public QObject {
   // --- start-up ---------------------------------------------------------------------
   // Brings a fresh model to its first usable state: settings, volume reading, welcome,
   // the stores on the chosen data folder, stored history, the services' sample, disk state and
-  // ledger, the pill's rest state and the 60-second disk monitor. Runs once; the services
-  // and the sound player must outlive the model.
-  void start(CoreServices& services, ISoundFX& sound);
-  // Whether the first-run welcome shows, from the launch arguments and the user defaults;
+  // ledger, the pill's rest state and the 60-second disk monitor, for a run launched with
+  // `launch` (a test's own launch arguments when not given). Runs once; the services and the
+  // sound player must outlive the model.
+  void start(CoreServices& services, ISoundFX& sound, LaunchOptions launch = launchOptions());
+  // Whether the first-run welcome shows, from the launch switches and the user defaults;
   // over the services' sample (the demo's) only when asked for.
-  static bool shouldShowWelcome(bool sample);
+  bool shouldShowWelcome(bool sample) const;
   // showWelcome = false.
   void dismissWelcome();
 

@@ -4,7 +4,6 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/data_folder.h"
-#include "Quillbay/base/launch_options.h"
 #include "Quillbay/model/registered_defaults.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/history_store.h"
@@ -16,13 +15,10 @@ namespace quillbay {
 
 namespace {
 
-bool snapshotsFolderGiven() {
-  return launchOptions().snapshots.has_value();
-}
-
 }  // namespace
 
-void AppModel::start(CoreServices& services, ISoundFX& sound) {
+void AppModel::start(CoreServices& services, ISoundFX& sound, LaunchOptions launch) {
+  services_.launch = std::move(launch);
   services_.sound = &sound;
   services_.core = &services;
   auto defaults = platform::DefaultsStore::standard();
@@ -40,7 +36,8 @@ void AppModel::start(CoreServices& services, ISoundFX& sound) {
   log_ = std::make_unique<ActivityLog>(folder);
   services_.store = store_.get();
   services_.log = log_.get();
-  diskMonitor_.attach(services, *store_, log_.get());
+  // The screenshot harness wants no forecast alert over its pictures.
+  diskMonitor_.attach(services, *store_, log_.get(), !services_.launch.snapshots);
 
   scan_.setScanStarted(services.now());
   scan_.setStopFlag(std::make_shared<StopFlag>());
@@ -51,7 +48,7 @@ void AppModel::start(CoreServices& services, ISoundFX& sound) {
   clean_.setReports(std::vector<CleanReport>(stored.rbegin(), stored.rend()));
   const auto& reports = clean_.reports();
   auto snapshot = store_->latestSnapshot();
-  if ((!reports.empty() || snapshot) && !snapshotsFolderGiven()) {
+  if ((!reports.empty() || snapshot) && !services_.launch.snapshots) {
     defaults.set("welcomed", true);
     navigation_.setShowWelcome(false);
   }
@@ -66,9 +63,9 @@ void AppModel::start(CoreServices& services, ISoundFX& sound) {
   diskMonitor_.startMonitor();
 }
 
-bool AppModel::shouldShowWelcome(bool sample) {
-  if (launchOptions().welcome) return true;
-  if (snapshotsFolderGiven()) return false;
+bool AppModel::shouldShowWelcome(bool sample) const {
+  if (services_.launch.welcome) return true;
+  if (services_.launch.snapshots) return false;
   if (Access::noPrompts()) return false;
   if (sample) return false;
   auto welcomed = RegisteredDefaults::lookup(platform::DefaultsStore::standard(), "welcomed");

@@ -6,7 +6,6 @@
 #include "Quillbay/base/async.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/disk_state.h"
-#include "Quillbay/base/launch_options.h"
 #include "Quillbay/model/pill.h"
 #include "Quillbay/model/scan_state.h"
 #include "Quillbay/base/scheduler.h"
@@ -41,8 +40,10 @@ DiskMonitor::~DiskMonitor() {
   Scheduler::main().cancel(disk_.monitor());
 }
 
-void DiskMonitor::attach(CoreServices& services, HistoryStore& store, ActivityLog* log) {
+void DiskMonitor::attach(CoreServices& services, HistoryStore& store, ActivityLog* log,
+                         bool forecastAlerts) {
   services_ = &services;
+  forecastAlerts_ = forecastAlerts;
   store_ = &store;
   log_ = log;
 }
@@ -79,7 +80,7 @@ void DiskMonitor::refreshDisk() {
                   kAlertSeconds);
       return;
     }
-  } else if (!busy_() && !launchOptions().snapshots && forecast &&
+  } else if (!busy_() && forecastAlerts_ && forecast &&
              forecast->shouldAlert(lastAlert, now, kForecastWindowDays)) {
     if (auto runway = forecast->runwayText()) {
       platform::DefaultsStore::standard().set(kForecastAlertKey, toIso8601(now));

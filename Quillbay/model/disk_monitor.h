@@ -26,8 +26,10 @@ class DiskMonitor {
   DiskMonitor(const DiskMonitor&) = delete;
   DiskMonitor& operator=(const DiskMonitor&) = delete;
 
-  // The services and stores the refreshes use; they must outlive the monitor.
-  void attach(CoreServices& services, HistoryStore& store, ActivityLog* log);
+  // The services and stores the refreshes use; they must outlive the monitor. Without
+  // `forecastAlerts`, the forecast never raises its alert (the low-space one still does).
+  void attach(CoreServices& services, HistoryStore& store, ActivityLog* log,
+              bool forecastAlerts = true);
 
   // Reads the volume, records a timeline point (at most one per 1800 s), renews the
   // forecast and raises the low-space and forecast alerts. A failed reading changes nothing;
@@ -49,6 +51,7 @@ class DiskMonitor {
   CoreServices* services_ = nullptr;
   HistoryStore* store_ = nullptr;
   ActivityLog* log_ = nullptr;
+  bool forecastAlerts_ = true;
   std::function<void()> schedule_;
 };
 

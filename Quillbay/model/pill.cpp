@@ -1,7 +1,6 @@
 #include "Quillbay/model/pill.h"
 
 #include "Quillbay/model/clean_state.h"
-#include "Quillbay/base/launch_options.h"
 #include "Quillbay/model/pill_state.h"
 #include "Quillbay/model/protection_state.h"
 #include "Quillbay/model/scan_progress.h"
@@ -80,7 +79,6 @@ void Pill::noteUserInput() {
 
 void Pill::startIdleWatch() {
   if (idleTimer_ != 0) return;
-  if (const auto options = launchOptions(); options.snapshots || options.tour) return;
   idleTick_ = [this] {
     idleTimer_ = Scheduler::main().after(kIdleTickSeconds, [this] {
       idleTick_();

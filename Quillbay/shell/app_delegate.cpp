@@ -24,7 +24,8 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::finishLaunching() {
   if (launchStarting) launchStarting();
-  model_.startIdleWatch();
+  // Scripted runs (the screenshot harness, the tour) keep the island from going idle.
+  if (!options_.snapshots && !options_.tour) model_.startIdleWatch();
   // Input of any of the application's windows counts; the filter passes every event on.
   qApp->installEventFilter(this);
   QWindow* mainWindow = MainWindow::find();

@@ -242,7 +242,7 @@ void addSpaceAndClean(const Script& script, const TourPointer& tour) {
   script->act([tour, &model] {
     tour->mark("clean");
     // Only demo data is ever cleaned by the tour.
-    if (launchOptions().demo) model.startClean();
+    if (model.modelServices().launch.demo) model.startClean();
   });
   script->wait(paced(0.5));
   script->then([&model](StepRunner::Done done) {

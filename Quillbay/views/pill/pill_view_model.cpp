@@ -2,7 +2,6 @@
 
 #include <QLocale>
 
-#include "Quillbay/base/launch_options.h"
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/views/date_text.h"
@@ -105,8 +104,8 @@ RecordListModel* PillViewModel::entries() const {
   return log ? log->entriesList() : nullptr;
 }
 
-double PillViewModel::springResponse() {
-  return launchOptions().slowmo ? 1.5 : 0.32;
+double PillViewModel::springResponse() const {
+  return model().modelServices().launch.slowmo ? 1.5 : 0.32;
 }
 
 void PillViewModel::setGeometry(const IslandGeometry& geometry) {

@@ -76,7 +76,7 @@ class PillViewModel : public quillbay::PageViewModel {
   int recentCount() const;
   RecordListModel* entries() const;
   RecordListModel* buttons() { return &buttonList_; }
-  static double springResponse();
+  double springResponse() const;
 
   // Set by the controller.
   void setGeometry(const IslandGeometry& geometry);

@@ -172,24 +172,12 @@ TEST_F(ModelFixture, IdleAtTheFirstTickAfterFifteenSecondsWithoutInput) {
   EXPECT_TRUE(model.pill().idleStill());
 }
 
-TEST_F(ModelFixture, IdleWatchRunsOneTimerAndNoneInCaptureOrTourRuns) {
+TEST_F(ModelFixture, IdleWatchRunsOneTimer) {
   start();
   std::size_t before = scheduler.pendingCount();
   model->startIdleWatch();
   model->startIdleWatch();
   EXPECT_EQ(scheduler.pendingCount(), before + 1);
-  model.reset();
-
-  for (const char* flag : {"--snapshots", "--tour"}) {
-    launchWith({flag, (home.root() / "out").string()});
-    auto& captured = start();
-    std::size_t pending = scheduler.pendingCount();
-    captured.startIdleWatch();
-    EXPECT_EQ(scheduler.pendingCount(), pending) << flag;
-    scheduler.advance(60);
-    EXPECT_FALSE(captured.pill().idleStill()) << flag;
-    model.reset();
-  }
 }
 
 // --- scan progress --------------------------------------------------------------------------

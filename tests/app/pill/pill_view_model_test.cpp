@@ -48,10 +48,15 @@ TEST_F(ModelFixture, IslandAdapterFollowsThePillAndTheDisk) {
   EXPECT_EQ(island.trailingText(), "45%");
   EXPECT_EQ(island.collapsedWidth(), 152);
   EXPECT_TRUE(titles(*island.buttons()).empty()) << "the progress bar stands there";
-  EXPECT_DOUBLE_EQ(PillViewModel::springResponse(), 0.32);
-  launchWith({"--slowmo"});
-  EXPECT_DOUBLE_EQ(PillViewModel::springResponse(), 1.5);
+  EXPECT_DOUBLE_EQ(island.springResponse(), 0.32);
   EXPECT_DOUBLE_EQ(island.progressOpacity(), 1.0);
+}
+
+// "--slowmo" reaches the pill through the launch switches the model started with.
+TEST_F(ModelFixture, IslandSpringSlowsDownWhenAsked) {
+  launchWith({"--slowmo"});
+  PillViewModel island(start());
+  EXPECT_DOUBLE_EQ(island.springResponse(), 1.5);
 }
 
 TEST_F(ModelFixture, IslandAdapterTapAndDismiss) {

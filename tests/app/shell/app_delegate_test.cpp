@@ -99,6 +99,27 @@ TEST(AppDelegate, TheLaunchHooksRunFirstAndLast) {
   EXPECT_EQ(calls, (std::vector<std::string>{"starting", "finished"}));
 }
 
+// The launch starts the island's idle watch, except in the scripted runs (the screenshot
+// harness, the tour), whose pictures want the island as the script leaves it.
+TEST(AppDelegate, ScriptedRunsKeepTheIslandAwake) {
+  struct Case {
+    std::vector<std::string> args;
+    bool goesIdle;
+  } cases[] = {
+      {{"quillbay"}, true},
+      {{"quillbay", "--snapshots", "/nonexistent/out"}, false},
+      {{"quillbay", "--tour", "/nonexistent/out"}, false},
+  };
+  for (const auto& c : cases) {
+    testing::ManualScheduler clock;
+    AppModel model;
+    AppDelegate delegate(model, LaunchOptions::parse(c.args));
+    delegate.finishLaunching();
+    clock.advance(60);
+    EXPECT_EQ(model.pill().idleStill(), c.goesIdle) << c.args.back();
+  }
+}
+
 // A second launch can reach a hidden launch before that launch has put its window away:
 // the window it asked for stays.
 TEST(AppDelegate, AHiddenLaunchKeepsTheWindowALaterLaunchAskedFor) {
