@@ -17,14 +17,14 @@ constexpr double kScanWatchSeconds = 0.2;
 constexpr double kCleanSheetDelay = 0.35;
 
 template <class Ids>
-int stateOver(const Ids& ids, const std::set<std::string>& selected) {
+TickState stateOver(const Ids& ids, const std::set<std::string>& selected) {
   std::size_t ticked = 0, all = 0;
   for (const auto& id : ids) {
     ++all;
     if (selected.count(id)) ++ticked;
   }
-  if (ticked == 0) return 0;
-  return ticked == all ? 1 : 2;
+  if (ticked == 0) return TickState::none;
+  return ticked == all ? TickState::all : TickState::some;
 }
 
 std::vector<std::string> idsOf(const Finding& finding) {
@@ -48,7 +48,7 @@ void CleanReview::toggleItem(const std::string& id) {
 }
 
 void CleanReview::toggleFinding(const Finding& finding) {
-  bool allTicked = selectionState(finding) == 1;
+  bool allTicked = selectionState(finding) == TickState::all;
   for (const auto& item : finding.items) {
     auto selected = clean_.selected();
     if (allTicked) {
@@ -65,7 +65,7 @@ void CleanReview::selectSafeOnly() {
 }
 
 void CleanReview::toggleProject(const ProjectGroup& project) {
-  bool allTicked = selectionState(project) == 1;
+  bool allTicked = selectionState(project) == TickState::all;
   auto selected = clean_.selected();
   for (const auto& id : project.itemIDs) {
     if (allTicked) {
@@ -77,11 +77,11 @@ void CleanReview::toggleProject(const ProjectGroup& project) {
   clean_.setSelected(std::move(selected));
 }
 
-int CleanReview::selectionState(const Finding& finding) const {
+TickState CleanReview::selectionState(const Finding& finding) const {
   return stateOver(idsOf(finding), clean_.selected());
 }
 
-int CleanReview::selectionState(const ProjectGroup& project) const {
+TickState CleanReview::selectionState(const ProjectGroup& project) const {
   return stateOver(project.itemIDs, clean_.selected());
 }
 

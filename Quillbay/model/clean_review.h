@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Quillbay/model/page.h"
+#include "Quillbay/model/tick_totals.h"
 #include "Quillbay/base/scheduler.h"
 #include "core/clean/clean_selection.h"
 #include "core/vocabulary/recipe.h"
@@ -45,9 +46,9 @@ class CleanReview {
   // Replaces the ticks with every item of the actionable safe findings (the tidy bar's
   // "Select safe only"); build-folder and duplicate ticks stay.
   void selectSafeOnly();
-  // 0 none ticked, 1 all ticked, 2 some.
-  int selectionState(const Finding& finding) const;
-  int selectionState(const ProjectGroup& project) const;
+  // None ticked (also without items), all or only some.
+  TickState selectionState(const Finding& finding) const;
+  TickState selectionState(const ProjectGroup& project) const;
   // Bytes of the ticked items of actionable findings (only safe ones for the second).
   std::int64_t selectedCount() const;
   std::int64_t safeSelectedCount() const;

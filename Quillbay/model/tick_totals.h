@@ -14,6 +14,9 @@
 
 namespace quillbay {
 
+// How many of a group's items are ticked.
+enum class TickState { none, some, all };
+
 // Sum of the ticked items' bytes over actionable findings (only the safe ones for
 // `safeOnly`); held at the 64-bit limit.
 std::int64_t selectedBytes(std::span<const Finding> findings,

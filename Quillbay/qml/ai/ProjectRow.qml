@@ -32,7 +32,8 @@ ListRow {
 
     leading: CheckCircle {
         anchors.verticalCenter: parent.verticalCenter
-        selected: row.checkState === 2 ? null : row.checkState === 1
+        selected: row.checkState === AIWorkspaceViewModel.SomeTicked ? null
+                                  : row.checkState === AIWorkspaceViewModel.AllTicked
         tint: Theme.amber
         label: row.name
         action: function () { row.toggle(row.index) }

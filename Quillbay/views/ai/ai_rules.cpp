@@ -487,7 +487,7 @@ std::vector<AIStrayRow> aiStrayRows(std::span<const StrayProcess> strays,
 }
 
 AIProjectRow aiProjectRow(const ProjectGroup& group, int index, std::span<const Finding> findings,
-                          std::string_view home, Date now, int checkState) {
+                          std::string_view home, Date now, TickState checkState) {
   AIProjectRow row;
   row.index = index;
   row.name = qtText(group.name);

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Quillbay/model/tick_totals.h"
 #include "core/platform/dates.h"
 #include "core/scan/stray_processes.h"
 #include "core/sessions/project_groups.h"
@@ -242,7 +243,7 @@ struct AIProjectRow {
   QString activity;
   bool activityTertiary = false;
   bool folderGone = false;
-  int checkState = 0;
+  TickState checkState = TickState::none;
   QString help;
 
   bool operator==(const AIProjectRow&) const = default;
@@ -262,9 +263,9 @@ std::vector<AIModelRow> aiModelRows(const Finding& finding,
 // (its id in `openGroups`), one row per member.
 std::vector<AIStrayRow> aiStrayRows(std::span<const StrayProcess> strays,
                                     const std::set<std::string>& openGroups, Date now);
-// The ProjectRow of the group at `index` in the model's list; checkState is the review's
-// selection state of the group (0 none, 1 some, 2 all).
+// The ProjectRow of the group at `index` in the model's list; checkState is how many of the
+// group's items the review has ticked.
 AIProjectRow aiProjectRow(const ProjectGroup& group, int index, std::span<const Finding> findings,
-                          std::string_view home, Date now, int checkState);
+                          std::string_view home, Date now, TickState checkState);
 
 }  // namespace quillbay

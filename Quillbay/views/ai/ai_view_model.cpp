@@ -88,7 +88,14 @@ const RecordRoles<AIProjectRow>& projectRowRoles() {
       {"activity", [](const AIProjectRow& r) { return QVariant(r.activity); }},
       {"activityTertiary", [](const AIProjectRow& r) { return QVariant(r.activityTertiary); }},
       {"folderGone", [](const AIProjectRow& r) { return QVariant(r.folderGone); }},
-      {"checkState", [](const AIProjectRow& r) { return QVariant(r.checkState); }},
+      {"checkState",
+       [](const AIProjectRow& r) {
+         using Ticks = AIWorkspaceViewModel::ProjectTicks;
+         const Ticks ticks = r.checkState == TickState::all    ? Ticks::AllTicked
+                             : r.checkState == TickState::some ? Ticks::SomeTicked
+                                                               : Ticks::NoneTicked;
+         return QVariant::fromValue(static_cast<int>(ticks));
+       }},
       {"help", [](const AIProjectRow& r) { return QVariant(r.help); }},
   };
   return roles;

@@ -50,6 +50,9 @@ class AIWorkspaceViewModel : public quillbay::PageViewModel, public WhySource {
   // Sections: the tallies over the By kind sections or the By project block.
   enum class Face { Empty, Sections };
   Q_ENUM(Face)
+  // A project row's ticks: none, only some, or every item.
+  enum class ProjectTicks { NoneTicked, SomeTicked, AllTicked };
+  Q_ENUM(ProjectTicks)
 
   explicit AIWorkspaceViewModel(QObject* parent = nullptr)
       : AIWorkspaceViewModel(AppModel::forQml(), parent) {}

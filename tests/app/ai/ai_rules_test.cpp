@@ -611,8 +611,9 @@ TEST(AIRows, AProjectRowCarriesItsGroupsTextsAndTick) {
   struct Case {
     const char* behaviour;
     ProjectGroup group;
-    int checkState;
-  } cases[] = {{"a live folder, partly ticked", live, 1}, {"a gone folder, all ticked", gone, 2}};
+    TickState checkState;
+  } cases[] = {{"a live folder, partly ticked", live, TickState::some},
+               {"a gone folder, all ticked", gone, TickState::all}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.behaviour);
     const auto row = aiProjectRow(c.group, 3, findings, "/home/me", kNow, c.checkState);

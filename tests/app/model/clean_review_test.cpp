@@ -34,14 +34,14 @@ class CleanReviewTest : public OperationsFixture {
 
 TEST_F(CleanReviewTest, TogglesAndStates) {
   const auto& safe = scan.findings()[0];
-  EXPECT_EQ(review.selectionState(safe), 0);
+  EXPECT_EQ(review.selectionState(safe), TickState::none);
   review.toggleItem("/h/cache");
-  EXPECT_EQ(review.selectionState(safe), 2);
+  EXPECT_EQ(review.selectionState(safe), TickState::some);
   review.toggleFinding(safe);
-  EXPECT_EQ(review.selectionState(safe), 1);
+  EXPECT_EQ(review.selectionState(safe), TickState::all);
   review.toggleFinding(safe);
-  EXPECT_EQ(review.selectionState(safe), 0);
-  EXPECT_EQ(review.selectionState(Finding{}), 0);
+  EXPECT_EQ(review.selectionState(safe), TickState::none);
+  EXPECT_EQ(review.selectionState(Finding{}), TickState::none);
 }
 
 TEST_F(CleanReviewTest, BlockedTicksCountNowhere) {
