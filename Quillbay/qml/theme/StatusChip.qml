@@ -1,8 +1,9 @@
 import QtQuick
 import Quillbay 1.0
 
-// A tiny capital label in a tinted capsule. kind: "safe", "checkFirst", "keep" or "stray";
-// override (a text, possibly empty) replaces the kind's text; null or undefined keeps it.
+// A tiny capital label in a tinted capsule. kind: "safe", "checkFirst", "keep", "stray", and
+// the session review's "canGo" and "inProgress"; override (a text, possibly empty) replaces
+// the kind's text; null or undefined keeps it.
 Item {
     id: chip
     property string kind: "safe"
@@ -11,12 +12,14 @@ Item {
     // The safety badge shares the look without the contrast changes.
     property bool followsContrast: true
 
-    readonly property color chipColor: kind === "checkFirst" ? Theme.caution
+    readonly property color chipColor: kind === "checkFirst" || kind === "inProgress" ? Theme.caution
                                        : kind === "keep" ? Theme.alpha(Theme.paper, 0.7)
                                        : Theme.accent
     readonly property string kindText: kind === "checkFirst" ? "CHECK FIRST"
                                        : kind === "keep" ? "KEEP"
-                                       : kind === "stray" ? "LIKELY STRAY" : "SAFE"
+                                       : kind === "stray" ? "LIKELY STRAY"
+                                       : kind === "canGo" ? "CAN GO"
+                                       : kind === "inProgress" ? "IN PROGRESS" : "SAFE"
     readonly property string shownText: override === null || override === undefined ? kindText
                                                                                      : override
     readonly property bool strong: followsContrast && increaseContrast

@@ -151,23 +151,19 @@ SessionRowLook sessionRowLook(const SessionReview::Row& row) {
   switch (row.decision) {
     case Decision::remove:
       look.tickable = true;
-      look.chipKind = QStringLiteral("safe");
-      look.chipText = QStringLiteral("CAN GO");
+      look.chipKind = QStringLiteral("canGo");
       break;
     case Decision::keep:
       look.markSymbol = QStringLiteral("lock.fill");
       look.chipKind = QStringLiteral("keep");
-      look.chipText = QStringLiteral("KEEP");
       break;
     case Decision::quit:
       look.markSymbol = QStringLiteral("bolt.fill");
       look.chipKind = QStringLiteral("stray");
-      look.chipText = QStringLiteral("LIKELY STRAY");
       break;
     case Decision::inProgress:
       look.markSymbol = QStringLiteral("clock");
-      look.chipKind = QStringLiteral("checkFirst");
-      look.chipText = QStringLiteral("IN PROGRESS");
+      look.chipKind = QStringLiteral("inProgress");
       look.opacity = 0.8;
       break;
   }
@@ -208,7 +204,6 @@ std::vector<SessionDetailRow> sessionDetailRows(const SessionReview& review,
     row.ticked = ticked.contains(entry.id);
     row.markSymbol = look.markSymbol;
     row.chipKind = look.chipKind;
-    row.chipText = look.chipText;
     row.tileSymbol = look.tileSymbol;
     row.opacity = look.opacity;
     row.bytesText = look.bytesText.value_or(QString());

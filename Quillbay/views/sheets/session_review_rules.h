@@ -84,8 +84,7 @@ std::optional<QString> inferredNote(const SessionRecord& session);
 struct SessionRowLook {
   bool tickable = false;  // a tick circle; otherwise markSymbol
   QString markSymbol;
-  QString chipKind;  // StatusChip kind
-  QString chipText;
+  QString chipKind;  // StatusChip kind, which gives the chip its text
   QString tileSymbol;
   double opacity = 1;
   std::optional<QString> bytesText;  // from 1 byte on
@@ -118,7 +117,6 @@ struct SessionDetailRow {
   bool ticked = false;
   QString markSymbol;
   QString chipKind;
-  QString chipText;
   QString tileSymbol;
   double opacity = 1;
   QString bytesText;  // "" below 1 byte

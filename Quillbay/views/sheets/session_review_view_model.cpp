@@ -32,7 +32,6 @@ const RecordRoles<SessionDetailRow>& detailRoles() {
       {"ticked", [](const SessionDetailRow& r) { return QVariant(r.ticked); }},
       {"markSymbol", [](const SessionDetailRow& r) { return QVariant(r.markSymbol); }},
       {"chipKind", [](const SessionDetailRow& r) { return QVariant(r.chipKind); }},
-      {"chipText", [](const SessionDetailRow& r) { return QVariant(r.chipText); }},
       {"tileSymbol", [](const SessionDetailRow& r) { return QVariant(r.tileSymbol); }},
       {"rowOpacity", [](const SessionDetailRow& r) { return QVariant(r.opacity); }},
       {"bytesText", [](const SessionDetailRow& r) { return QVariant(r.bytesText); }},

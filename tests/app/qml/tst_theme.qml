@@ -86,6 +86,8 @@ TestCase {
             { tag: "checkFirst", kind: "checkFirst", override: null, text: "CHECK FIRST", color: Theme.caution },
             { tag: "keep", kind: "keep", override: null, text: "KEEP", color: Theme.alpha(Theme.paper, 0.7) },
             { tag: "stray", kind: "stray", override: null, text: "LIKELY STRAY", color: Theme.accent },
+            { tag: "canGo", kind: "canGo", override: null, text: "CAN GO", color: Theme.accent },
+            { tag: "inProgress", kind: "inProgress", override: null, text: "IN PROGRESS", color: Theme.caution },
             { tag: "override", kind: "checkFirst", override: "OLD", text: "OLD", color: Theme.caution },
             { tag: "empty override", kind: "safe", override: "", text: "", color: Theme.accent },
         ]

@@ -183,20 +183,18 @@ TEST(SessionRow, LookByDecisionAndKind) {
     bool tickable;
     const char* mark;
     const char* chipKind;
-    const char* chipText;
     double opacity;
   } cases[] = {
-      {Decision::remove, true, "", "safe", "CAN GO", 1},
-      {Decision::keep, false, "lock.fill", "keep", "KEEP", 1},
-      {Decision::quit, false, "bolt.fill", "stray", "LIKELY STRAY", 1},
-      {Decision::inProgress, false, "clock", "checkFirst", "IN PROGRESS", 0.8},
+      {Decision::remove, true, "", "canGo", 1},
+      {Decision::keep, false, "lock.fill", "keep", 1},
+      {Decision::quit, false, "bolt.fill", "stray", 1},
+      {Decision::inProgress, false, "clock", "inProgress", 0.8},
   };
   for (const Case& c : cases) {
     const SessionRowLook look = sessionRowLook(row("r", c.decision));
     EXPECT_EQ(look.tickable, c.tickable);
     EXPECT_EQ(look.markSymbol.toStdString(), c.mark);
     EXPECT_EQ(look.chipKind.toStdString(), c.chipKind);
-    EXPECT_EQ(look.chipText.toStdString(), c.chipText);
     EXPECT_EQ(look.opacity, c.opacity);
     EXPECT_EQ(look.bytesPrimary, c.decision == Decision::remove);
   }
@@ -290,7 +288,7 @@ TEST(SessionRows, DetailRowsTakeTheirLookTheirTickAndWhatTheyHold) {
     EXPECT_EQ(r.id.toStdString(), c.row.id);
     EXPECT_EQ(r.ticked, c.isTicked);
     EXPECT_EQ(r.tickable, look.tickable);
-    EXPECT_EQ(r.chipText, look.chipText);
+    EXPECT_EQ(r.chipKind, look.chipKind);
     EXPECT_EQ(r.bytesText, look.bytesText.value_or(QString()));
     EXPECT_EQ(r.itemWhy, look.itemWhy);
     EXPECT_EQ(r.processWhy, look.processWhy);

@@ -12,7 +12,6 @@ Surface {
     required property bool ticked
     required property string markSymbol
     required property string chipKind
-    required property string chipText
     required property string tileSymbol
     required property real rowOpacity
     required property string bytesText
@@ -83,7 +82,6 @@ Surface {
                 StatusChip {
                     id: chip
                     kind: row.chipKind
-                    override: row.chipText
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
