@@ -16,6 +16,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/platform/anchored_path.h"
 #include "core/platform/file_lock.h"
 
 namespace quillbay {
@@ -28,6 +29,20 @@ constexpr int kAnswerTimeoutMs = 10000;
 // What one connection may send before "end": a launch sends a few short lines.
 constexpr qint64 kMaxHandOff = 8 * 1024;
 constexpr int kConnectionMs = 5000;  // how long a connection may stay open
+
+// Removes what stands at the socket's path through the checked, descriptor-relative path: a
+// stale socket or whatever else holds the name (a link goes as itself), never a folder, and,
+// when `expected` is given, only that very file. A failure leaves everything as it was.
+void removeSocketFile(const std::string& path, std::optional<platform::FileIdentity> expected) {
+  try {
+    const platform::AnchoredPath entry(path);
+    const auto status = entry.status();
+    if (!status || S_ISDIR(status->st_mode)) return;
+    if (expected && platform::identityOf(*status) != *expected) return;
+    entry.removeEntry();
+  } catch (const std::filesystem::filesystem_error&) {
+  }
+}
 constexpr int kMaxConnections = 8;   // open at once; more are closed as they come
 constexpr int kAcceptPauseMs = 250;  // after a failed accept
 constexpr int kBacklog = 64;         // connections the kernel holds until they are accepted
@@ -79,11 +94,7 @@ SingleInstance::~SingleInstance() {
   notifier_.reset();
   if (listener_ < 0) return;
   // The socket file goes only while it is still the one this instance bound.
-  struct stat bound {}, named {};
-  const std::string path = socketPath_.toStdString();
-  if (::fstat(listener_, &bound) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-      bound.st_ino == named.st_ino && bound.st_dev == named.st_dev)
-    ::unlink(path.c_str());
+  if (boundSocket_) removeSocketFile(socketPath_.toStdString(), boundSocket_);
   ::close(listener_);
 }
 
@@ -114,7 +125,7 @@ bool SingleInstance::listen() {
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
-  ::unlink(path.c_str());  // a stale socket: no instance holds the running lock
+  removeSocketFile(path, std::nullopt);  // a stale socket: no instance holds the running lock
   // Only this user may connect: the socket is made private before it listens.
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, kBacklog) != 0) {
@@ -122,6 +133,9 @@ bool SingleInstance::listen() {
     return false;
   }
   listener_ = fd;
+  // The file bind() made, as it is now: the one the destructor may remove.
+  struct stat made {};
+  if (::lstat(path.c_str(), &made) == 0) boundSocket_ = platform::identityOf(made);
   notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
   return true;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/platform/anchored_path.h"
 #include "core/platform/file_lock.h"
 
 class QSocketNotifier;
@@ -56,6 +57,8 @@ class SingleInstance : public QObject {
   QString socketPath_;
   std::optional<platform::FileLock> running_;  // held while this instance listens
   int listener_ = -1;
+  // The socket file this instance bound (device and inode), while it listens.
+  std::optional<platform::FileIdentity> boundSocket_;
   std::unique_ptr<QSocketNotifier> notifier_;
   int connections_ = 0;  // open connections of later launches
 };

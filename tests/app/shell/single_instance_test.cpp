@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -126,6 +127,29 @@ TEST(SingleInstance, OtherDataFoldersAndStaleSocketsDoNotCount) {
   QLocalSocket probe;
   probe.connectToServer(next.socketPath());
   EXPECT_TRUE(probe.waitForConnected(2000));
+}
+
+// The instance removes its socket file when it ends, but not one that took its place.
+TEST(SingleInstance, TheSocketGoesWithItsInstanceOnly) {
+  QTemporaryDir runtime;
+  QString path;
+  {
+    SingleInstance instance("/data/a", runtime.path());
+    ASSERT_FALSE(instance.handOffOrListen({}));
+    path = instance.socketPath();
+    EXPECT_TRUE(QFileInfo::exists(path));
+  }
+  EXPECT_FALSE(QFileInfo::exists(path));
+
+  QString replaced;
+  {
+    SingleInstance instance("/data/b", runtime.path());
+    ASSERT_FALSE(instance.handOffOrListen({}));
+    replaced = instance.socketPath();
+    ASSERT_TRUE(QFile::remove(replaced));
+    std::ofstream(replaced.toStdString()) << "someone else's";
+  }
+  EXPECT_TRUE(QFileInfo::exists(replaced));
 }
 
 TEST(SingleInstance, TheSocketIsTheUsersOnly) {
