@@ -11,25 +11,9 @@
 namespace quillbay {
 namespace {
 
-using test::findingOf;
-using test::recipeOf;
-
 class CleanupViewModelTest : public testing::ModelFixture {
  protected:
-  // An AI finding, two developer ones (the smaller first in the model), a review one, an
-  // unmeasured one and one blocked by an application.
-  void fill() {
-    model->scan().setFindings({
-        findingOf(recipeOf("small", RecipeCategory::developer), {10}),
-        findingOf(recipeOf("agent", RecipeCategory::ai), {300, 5}),
-        findingOf(recipeOf("big", RecipeCategory::developer), {900}),
-        findingOf(recipeOf("check", RecipeCategory::files, Safety::review), {40}),
-        findingOf(recipeOf("gone", RecipeCategory::apps, Safety::review), {}, {},
-                  "Could not read the folder"),
-        findingOf(recipeOf("held", RecipeCategory::apps), {70},
-                  {RunningGuard::forBundleID("org.example.Editor", "Editor")}),
-    });
-  }
+  void fill() { model->scan().setFindings(test::cleanupPageFindings()); }
 
   static std::vector<std::string> lines(const CleanupViewModel& view) {
     std::vector<std::string> out;

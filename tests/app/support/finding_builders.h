@@ -44,4 +44,19 @@ inline Finding findingOf(Recipe recipe, std::vector<std::int64_t> sizes = {},
                  std::move(unavailableReason));
 }
 
+// The cleanup page's findings: an AI finding, two developer ones (the smaller first), a
+// review one, an unmeasured one and one blocked by an application.
+inline std::vector<Finding> cleanupPageFindings() {
+  return {
+      findingOf(recipeOf("small", RecipeCategory::developer), {10}),
+      findingOf(recipeOf("agent", RecipeCategory::ai), {300, 5}),
+      findingOf(recipeOf("big", RecipeCategory::developer), {900}),
+      findingOf(recipeOf("check", RecipeCategory::files, Safety::review), {40}),
+      findingOf(recipeOf("gone", RecipeCategory::apps, Safety::review), {}, {},
+                "Could not read the folder"),
+      findingOf(recipeOf("held", RecipeCategory::apps), {70},
+                {RunningGuard::forBundleID("org.example.Editor", "Editor")}),
+  };
+}
+
 }  // namespace quillbay::test
