@@ -11,16 +11,17 @@
 #include "core/vocabulary/byte_format.h"
 #include "Quillbay/model/apps_work.h"
 #include "Quillbay/model/demo_core_services.h"
-#include "tests/app/support/operation_fixture.h"
+#include "tests/app/support/model_fixture.h"
+#include "tests/app/support/operations_fixture.h"
 #include "tests/support/flatpak_fixtures.h"
 
 namespace quillbay::testing {
 namespace {
 
-class AppsWorkTest : public OperationFixture {
+class AppsWorkTest : public OperationsFixture {
  protected:
   void SetUp() override {
-    services.uninstaller = [this](const InstalledApp& app,
+    core.uninstaller = [this](const InstalledApp& app,
                                   const std::vector<FindingItem>& picked) {
       ++uninstalls;
       std::map<std::string, std::string> failures = refusals;
@@ -31,7 +32,7 @@ class AppsWorkTest : public OperationFixture {
       }
       return failures;
     };
-    services.quitter = [this](const InstalledApp&) {
+    core.quitter = [this](const InstalledApp&) {
       if (uninstalls.load() == 0) ++quitsBeforeMove;
     };
   }
@@ -71,7 +72,7 @@ class AppsWorkTest : public OperationFixture {
   }
   void list(std::vector<InstalledApp> installed) {
     listed = std::move(installed);
-    services.installed.set({listed});
+    core.installed.set({listed});
     work.scanApps();
     ASSERT_TRUE(waitFor([&] { return !apps.appsPhase().isRunning(); }));
   }
@@ -85,7 +86,7 @@ class AppsWorkTest : public OperationFixture {
     EXPECT_NE(pillState.island(), activity);
   }
 
-  AppsWork work{apps, pill, monitor, started};
+  AppsWork work{apps, pill, monitor, services};
   std::atomic<int> uninstalls = 0;
   std::atomic<int> quitsBeforeMove = 0;
   bool moveBundle = true;
@@ -95,15 +96,15 @@ class AppsWorkTest : public OperationFixture {
 
 TEST_F(AppsWorkTest, ReadingRunsOnceAtATimeAndLandsDone) {
   InstalledApp app = makeApp(400'000'000);
-  services.installed.hold();
-  services.installed.set({{app}});
+  core.installed.hold();
+  core.installed.set({{app}});
   work.scanApps();
   EXPECT_TRUE(apps.appsPhase().isRunning());
   EXPECT_EQ(apps.appsPhase().label, "Reading Applications");
   work.scanApps();
-  services.installed.release();
+  core.installed.release();
   ASSERT_TRUE(waitFor([&] { return !apps.appsPhase().isRunning(); }));
-  EXPECT_EQ(services.installed.calls(), 1);
+  EXPECT_EQ(core.installed.calls(), 1);
   EXPECT_EQ(apps.apps(), std::vector<InstalledApp>{app});
   EXPECT_EQ(apps.appsPhase().kind, Phase::Kind::done);
 }
@@ -185,8 +186,8 @@ TEST_F(AppsWorkTest, OutcomeLinesAndAlerts) {
 TEST_F(AppsWorkTest, TheDemoDropsTheApplicationAndMovesNothing) {
   InstalledApp app = makeApp(100);
   list({app});
-  DemoCoreServices demo(services);
-  started.core = &demo;
+  DemoCoreServices demo(core);
+  services.core = &demo;
   bool told = false;
   QObject receiver;
   work.moveToTrash(app, {}, &receiver, [&](auto failures) { told = failures.empty(); });

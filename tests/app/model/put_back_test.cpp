@@ -10,12 +10,13 @@
 #include "Quillbay/model/put_back.h"
 #include "core/disk/history_store.h"
 #include "core/clean/trash_log.h"
-#include "tests/app/support/operation_fixture.h"
+#include "tests/app/support/model_fixture.h"
+#include "tests/app/support/operations_fixture.h"
 
 namespace quillbay::testing {
 namespace {
 
-class PutBackTest : public OperationFixture {
+class PutBackTest : public OperationsFixture {
  protected:
   void SetUp() override {
     TrashLog::setShared(std::make_shared<TrashLog>(home.home() / "trash-log"));
@@ -52,7 +53,7 @@ class PutBackTest : public OperationFixture {
     QCoreApplication::processEvents();
   }
 
-  PutBack work{duplicates, clean, pill, monitor, started};
+  PutBack work{duplicates, clean, pill, monitor, services};
   std::vector<std::filesystem::path> revealed;
 };
 

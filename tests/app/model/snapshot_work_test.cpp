@@ -6,12 +6,12 @@
 
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/snapshot_work.h"
-#include "tests/app/support/operation_fixture.h"
+#include "tests/app/support/operations_fixture.h"
 
 namespace quillbay::testing {
 namespace {
 
-class SnapshotWorkTest : public OperationFixture {
+class SnapshotWorkTest : public OperationsFixture {
  protected:
   void SetUp() override {
     work.run = [this](const SnapshotRemover::Arguments& arguments) {
@@ -47,7 +47,7 @@ class SnapshotWorkTest : public OperationFixture {
     }
   }
 
-  SnapshotWork work{disk, pill, monitor, started};
+  SnapshotWork work{disk, pill, monitor, services};
   std::atomic<int> runs = 0;
   std::atomic<int> escalations = 0;
   bool refuse = false;
@@ -92,8 +92,8 @@ TEST_F(SnapshotWorkTest, UpdateSnapshotsAloneDoNothing) {
   EXPECT_EQ(runs, 0);
 }
 
-TEST_F(OperationFixture, RealEscalationRunsNothingAndFails) {
-  SnapshotWork work(disk, pill, monitor, started);
+TEST_F(OperationsFixture, RealEscalationRunsNothingAndFails) {
+  SnapshotWork work(disk, pill, monitor, services);
   auto result = work.escalate({{"deletelocalsnapshots", "x"}});
   EXPECT_FALSE(result.success);
 }

@@ -1,13 +1,16 @@
-// The model's groups and its scan, review, clean and plan operations built as AppModel
-// builds them, without AppModel: a temporary home, a manual clock, the scripted core
-// services, a history store and an activity log in the home's data folder and a recording
-// sound player in one ModelServices. The refreshes the scan asks of other operations are
-// counted, not run; a page brought forward is recorded and becomes the navigation's
-// section, as it does in a model without a window.
+// What AppModel hands its operations, without the AppModel: the groups, the pill, the disk
+// monitor and the started services (scripted core services on a manual clock, a history
+// store and an activity log in the data folder of a temporary home, a recording sound player
+// in one ModelServices), and the scan, review, clean and plan operations built as AppModel
+// builds them. A test builds any other operation it checks from these, as the model does.
+// The refreshes the scan asks of other operations are counted, not run; a page brought
+// forward is recorded and becomes the navigation's section, as it does in a model without a
+// window. The trash log is the test's to install.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -30,6 +33,7 @@
 #include "Quillbay/model/scan_progress.h"
 #include "Quillbay/model/scan_run.h"
 #include "Quillbay/model/scan_state.h"
+#include "Quillbay/model/sessions_state.h"
 #include "Quillbay/model/settings_state.h"
 #include "core/disk/history_store.h"
 #include "tests/app/support/fake_core_services.h"
@@ -53,12 +57,15 @@ class OperationsFixture : public ::testing::Test {
     Async::pool().waitForDone();  // the services must outlive work already started
   }
 
+  // The data folder of this home.
+  std::filesystem::path dataFolder() const { return home.home() / ".local/share/Quillbay"; }
+
   test::TempHome home;
   ManualScheduler scheduler;
   FakeCoreServices core{scheduler};
   RecordingSoundFX sound;
-  HistoryStore store{home.home() / ".local/share/Quillbay"};
-  ActivityLog log{home.home() / ".local/share/Quillbay"};
+  HistoryStore store{dataFolder()};
+  ActivityLog log{dataFolder()};
   ModelServices services;
 
   NavigationState navigation;
@@ -69,6 +76,7 @@ class OperationsFixture : public ::testing::Test {
   PlansState plans;
   ProtectionState protection;
   AppsState apps;
+  SessionsState sessions;
   PillState pillState;
   SettingsState settings{pillState};
 
