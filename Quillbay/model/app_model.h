@@ -198,6 +198,10 @@ class AppModel : public QObject {
   Attribution attribution(const FindingItem& item, const std::string& recipe) const {
     return sessionsLookup_.attribution(item, recipe);
   }
+  std::optional<Attribution> attribution(const std::string& recipe,
+                                         const std::string& itemId) const {
+    return sessionsLookup_.attribution(recipe, itemId);
+  }
   Attribution attribution(const StrayProcess& stray) const {
     return sessionsLookup_.attribution(stray);
   }

@@ -24,6 +24,19 @@ Attribution SessionsLookup::attribution(const FindingItem& item, const std::stri
   return Attributor::attribute(input);
 }
 
+std::optional<Attribution> SessionsLookup::attribution(const std::string& recipe,
+                                                       const std::string& itemId) const {
+  for (const auto& finding : scan_.findings()) {
+    if (finding.recipe.id != recipe) continue;
+    for (const auto* list : {&finding.items, &finding.kept}) {
+      for (const auto& item : *list) {
+        if (item.id == itemId) return attribution(item, recipe);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 Attribution SessionsLookup::attribution(const StrayProcess& stray) const {
   const auto& sessions = sessions_;
   Attributor::Input input;

@@ -32,6 +32,10 @@ class SessionsLookup {
 
   // The item's project (a "~" folder dropped, its sentence kept) and session.
   Attribution attribution(const FindingItem& item, const std::string& recipe) const;
+  // The same for the item `itemId` (listed or kept) of the scan's finding of `recipe`;
+  // nothing when the scan holds no such item.
+  std::optional<Attribution> attribution(const std::string& recipe,
+                                         const std::string& itemId) const;
   // The stray's session, by its pid and start time.
   Attribution attribution(const StrayProcess& stray) const;
   // The reviews of the sessions running or ended within the window, as the core orders them.

@@ -302,17 +302,7 @@ std::optional<Attribution> AIWorkspaceViewModel::whyAttribution(const QString& k
   auto rest = key.mid(5);
   auto cut = rest.indexOf(QLatin1Char('\n'));
   if (cut < 0) return std::nullopt;
-  auto recipe = rest.left(cut).toStdString();
-  auto itemId = rest.mid(cut + 1).toStdString();
-  for (const auto& finding : model().scan().findings()) {
-    if (finding.recipe.id != recipe) continue;
-    for (const auto* list : {&finding.items, &finding.kept}) {
-      for (const auto& item : *list) {
-        if (item.id == itemId) return model().attribution(item, recipe);
-      }
-    }
-  }
-  return std::nullopt;
+  return model().attribution(rest.left(cut).toStdString(), rest.mid(cut + 1).toStdString());
 }
 
 }  // namespace quillbay

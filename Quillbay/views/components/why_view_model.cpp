@@ -83,17 +83,7 @@ std::optional<Attribution> WhyButtonModel::attribution() const {
   if (auto* source = dynamic_cast<const WhySource*>(source_.data())) {
     return source->whyAttribution(key_);
   }
-  auto recipe = recipe_.toStdString();
-  auto itemId = itemId_.toStdString();
-  for (const auto& finding : model().scan().findings()) {
-    if (finding.recipe.id != recipe) continue;
-    for (const auto* list : {&finding.items, &finding.kept}) {
-      for (const auto& item : *list) {
-        if (item.id == itemId) return model().attribution(item, recipe);
-      }
-    }
-  }
-  return std::nullopt;
+  return model().attribution(recipe_.toStdString(), itemId_.toStdString());
 }
 
 bool WhyButtonModel::reveal() {
