@@ -55,6 +55,17 @@ class DuplicatesWorkTest : public ModelFixture {
   }
 };
 
+// A removable startup item "Sync agent" at `file`.
+SecurityFinding syncAgent(std::string id, const fs::path& file) {
+  SecurityFinding finding;
+  finding.id = std::move(id);
+  finding.kind = SecurityFinding::Kind::startup;
+  finding.title = "Sync agent";
+  finding.path = file.string();
+  finding.removable = true;
+  return finding;
+}
+
 TEST_F(DuplicatesWorkTest, CopiesGoToTheTrashAndARefusedCopyIsLeftOutQuietly) {
   const std::string content = test::patterned(kCopySize, 7);
   auto oldest = home.file("~/Documents/report.bin", content);
@@ -271,12 +282,7 @@ TEST_F(DuplicatesWorkTest, StartupItemsStopTheirUserServiceFirst) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     auto file = home.file(c.file, "[Unit]\n");
-    SecurityFinding finding;
-    finding.id = c.file;
-    finding.kind = SecurityFinding::Kind::startup;
-    finding.title = "Sync agent";
-    finding.path = file.string();
-    finding.removable = true;
+    const SecurityFinding finding = syncAgent(c.file, file);
     app.protection().setSecurity({finding});
     test::FakeRunner runner;
     {
@@ -296,12 +302,7 @@ TEST_F(DuplicatesWorkTest, TheDemoDropsASecurityItemAndStopsOrMovesNothing) {
   auto file = home.file("~/.config/systemd/user/sync.service", "[Unit]\n");
   TrashLog::setShared(std::make_shared<TrashLog>(dataFolder()));
   auto& app = startOn(demoServices);
-  SecurityFinding finding;
-  finding.id = "sync";
-  finding.kind = SecurityFinding::Kind::startup;
-  finding.title = "Sync agent";
-  finding.path = file.string();
-  finding.removable = true;
+  const SecurityFinding finding = syncAgent("sync", file);
   app.protection().setSecurity({finding});
   test::FakeRunner runner;
   {
