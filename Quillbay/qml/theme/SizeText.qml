@@ -2,7 +2,8 @@ import QtQuick
 import Quillbay 1.0
 
 // A byte count as a large number with a small unit on the same baseline; the digits roll
-// when the count changes.
+// when the shown count changes (a reading that leaves the digits as they were, as the free
+// space's minute readings mostly do, starts no animation and draws nothing).
 Item {
     id: sizeText
     property double bytes: 0
@@ -18,10 +19,12 @@ Item {
     implicitWidth: number.implicitWidth + size * 0.1 + unit.implicitWidth
     implicitHeight: number.implicitHeight
 
+    readonly property string shown: prefix + parts.number + " " + parts.unit
+
     // Only a change after creation rolls; the first value simply shows.
     property bool settled: false
     Component.onCompleted: settled = true
-    onBytesChanged: if (settled) rollAnimation.restart()
+    onShownChanged: if (settled) rollAnimation.restart()
 
     NumberAnimation {
         id: rollAnimation

@@ -117,6 +117,15 @@ TestCase {
         compare(findChild(text, "sizeNumber").text, "+0")
     }
 
+    function test_sizeTextRollsOnlyWhenItsDigitsChange() {
+        var text = createTemporaryObject(sizeText, this, { bytes: 83080000000 })
+        compare(text.roll, 0)
+        text.bytes = 83080004096  // still "83.08 GB"
+        compare(text.roll, 0)
+        text.bytes = 83070000000
+        verify(text.roll > 0)
+    }
+
     function test_proportionBarKeepsASliver() {
         var item = createTemporaryObject(bar, this, { fraction: 0 })
         compare(findChild(item, "fill").width, 3)
