@@ -9,11 +9,16 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/platform/dates.h"
 
 namespace quillbay {
+
+// Why an item that is no longer what the preview showed is left alone.
+inline constexpr std::string_view kChangedSincePreview =
+    "Changed since the preview — run a new preview";
 
 struct CleanReport {
   // One recipe's share of a clean, identified by the recipe's title.
