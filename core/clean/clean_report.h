@@ -33,7 +33,9 @@ struct CleanReport {
 
   Date date{};  // when the clean started
   std::vector<Line> lines;
-  std::int64_t estimated = 0;     // scan sizes of everything removed, trashed or already gone
+  // Scan sizes of everything removed, trashed or already gone, plus what left the disk of an
+  // item whose removal stopped part-way (measured as it went).
+  std::int64_t estimated = 0;
   std::int64_t verified = 0;      // free bytes after settling minus before; may be negative
   std::int64_t movedToTrash = 0;  // scan sizes of the items moved to the Trash
   std::map<std::string, std::string> failures;  // item key -> why the removal failed
