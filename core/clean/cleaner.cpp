@@ -413,7 +413,7 @@ ItemOutcome Cleaner::Pass::cleanItem(const FindingItem& item, const Recipe& reci
 
   if (joinsTrash) {
     ItemOutcome queued = ItemOutcome::of(Kind::queued);
-    queued.entry = identity;
+    queued.entry = item.entry ? item.entry : identity;
     queued.bytes = linkBytes;
     return queued;
   }
@@ -424,7 +424,9 @@ ItemOutcome Cleaner::Pass::cleanItem(const FindingItem& item, const Recipe& reci
   }
   // What a deletion frees is counted as it goes, so a removal stopped part-way still tells.
   Removal::Outcome done;
-  const Removal::Judged judged{identity, item.entry ? scannedNewestSecond(item) : std::nullopt};
+  // The scan's entry also holds when the look above could not read one.
+  const Removal::Judged judged{item.entry ? item.entry : identity,
+                               item.entry ? scannedNewestSecond(item) : std::nullopt};
   try {
     Removal::removeJudged(url, recipe.method, cleaner_.keep_, judged, done);
   } catch (const std::exception& error) {
