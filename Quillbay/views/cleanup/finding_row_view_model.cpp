@@ -96,6 +96,11 @@ void FindingItemsModel::ticksChanged() {
   emit dataChanged(index(0), index(count() - 1), {TickedRole});
 }
 
+void FindingItemsModel::agesChanged() {
+  if (items_.empty()) return;
+  emit dataChanged(index(0), index(count() - 1), {AgeRole});
+}
+
 // --- FindingRowViewModel ------------------------------------------------------------------
 
 FindingRowViewModel::FindingRowViewModel(AppModel& model, QObject* parent)
@@ -112,6 +117,7 @@ FindingRowViewModel::FindingRowViewModel(AppModel& model, QObject* parent)
   });
   connect(&model.navigation(), &NavigationState::expandedChanged, this,
           &FindingRowViewModel::expandedChanged);
+  minutes_.setActive(true, false);
 }
 
 void FindingRowViewModel::setFindingId(const QString& id) {

@@ -15,6 +15,7 @@
 
 #include "Quillbay/base/record_list.h"
 #include "Quillbay/views/cleanup/finding_row_rules.h"
+#include "Quillbay/views/minute_refresh.h"
 #include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
@@ -47,6 +48,8 @@ class FindingItemsModel : public QAbstractListModel {
 
   void setItems(std::vector<FindingItem> items);
   void ticksChanged();
+  // The items' ages ("3 days ago") read against a new now.
+  void agesChanged();
 
  signals:
   void countChanged();
@@ -139,6 +142,8 @@ class FindingRowViewModel : public quillbay::PageViewModel {
   RecordList<Explainer> explainersList_;
   RecordList<QuitButton> quitButtonsList_;
   FindingItemsModel items_;
+  // Its relative times follow the clock while the page is shown.
+  MinuteRefresh minutes_{[this] { items_.agesChanged(); }};
 };
 
 }  // namespace quillbay
