@@ -10,7 +10,9 @@
 #include <QAbstractListModel>
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Quillbay/base/record_list.h"
@@ -59,6 +61,40 @@ class FindingItemsModel : public QAbstractListModel {
   std::vector<FindingItem> items_;
 };
 
+// The row's finding as the model holds it: never a copy (a finding may hold 100,000 items),
+// looked up again by id whenever the model's findings were replaced.
+class FindingRef {
+ public:
+  explicit FindingRef(const ScanState& scan) : scan_(scan) {}
+  void point(std::string id) {
+    id_ = std::move(id);
+    version_.reset();
+  }
+  explicit operator bool() const { return get() != nullptr; }
+  const Finding* operator->() const { return get(); }
+  const Finding& operator*() const { return *get(); }
+
+ private:
+  const Finding* get() const {
+    if (version_ != scan_.findingsVersion()) {
+      version_ = scan_.findingsVersion();
+      at_ = nullptr;
+      for (const Finding& finding : scan_.findings()) {
+        if (finding.id() == id_) {
+          at_ = &finding;
+          break;
+        }
+      }
+    }
+    return at_;
+  }
+
+  const ScanState& scan_;
+  std::string id_;
+  mutable std::optional<std::uint64_t> version_;
+  mutable const Finding* at_ = nullptr;
+};
+
 class FindingRowViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
@@ -96,7 +132,7 @@ class FindingRowViewModel : public quillbay::PageViewModel {
   QString findingId() const { return findingId_; }
   void setFindingId(const QString& id);
   // The model holds a finding of that id.
-  bool found() const { return finding_.has_value(); }
+  bool found() const { return static_cast<bool>(finding_); }
   QString title() const;
   QString symbol() const;
   QString category() const;
@@ -136,7 +172,7 @@ class FindingRowViewModel : public quillbay::PageViewModel {
   void refresh();
 
   QString findingId_;
-  std::optional<Finding> finding_;
+  FindingRef finding_{model().scan()};
   std::vector<Explainer> explainers_;
   std::vector<QuitButton> quitButtons_;
   RecordList<Explainer> explainersList_;
