@@ -122,10 +122,11 @@ int main(int argc, char** argv) {
 
   std::printf("tick scale: a Trash of %zu items, a cache of %zu files, %d rounds\n", trashCount,
               cacheCount, rounds);
+  std::vector<Finding> findings;
+  findings.push_back(bigFinding("trash", "/home/bench/.local/share/Trash/files", trashCount));
+  findings.push_back(bigFinding("cache", "/home/bench/.cache/thumbnails", cacheCount));
   auto loaded = [&] {
-    model.scan().setFindings({bigFinding("trash", "/home/bench/.local/share/Trash/files",
-                                         trashCount),
-                              bigFinding("cache", "/home/bench/.cache/thumbnails", cacheCount)});
+    model.scan().setFindings(std::move(findings));
     trashRow.setFindingId("trash");
     cacheRow.setFindingId("cache");
   };
