@@ -41,6 +41,8 @@ class RecordListModel : public QAbstractListModel {
   void endRemove();
   void beginInsert(int row) { beginInsertRows({}, row, row); }
   void endInsert();
+  // After rows `first` to `last` took new values in place: views keep their rows.
+  void rowsChanged(int first, int last) { emit dataChanged(index(first), index(last)); }
 
  signals:
   void countChanged();
@@ -96,13 +98,22 @@ bool isSubsequence(const std::vector<T>& part, const std::vector<T>& whole) {
   return at == part.size();
 }
 
-// Stores `value` in a list field by the observed rule, the list's views rebuilding around a
-// change; true when the field's observers are to be told.
+// Stores `value` in a list field by the observed rule; true when the field's observers are
+// to be told. As many records as before are told as the rows that changed (a minute's new
+// "ago" keeps the views, their scroll and focus); any other change rebuilds the views.
 template <class T>
 bool assignList(RecordListModel& list, std::vector<T>& field, std::vector<T>&& value) {
   if (field == value) {
     field = std::move(value);
     return false;
+  }
+  if (field.size() == value.size()) {
+    std::size_t first = 0, last = value.size() - 1;
+    while (field[first] == value[first]) ++first;
+    while (field[last] == value[last]) --last;
+    field = std::move(value);
+    list.rowsChanged(static_cast<int>(first), static_cast<int>(last));
+    return true;
   }
   list.beginReplace();
   field = std::move(value);
@@ -112,12 +123,11 @@ bool assignList(RecordListModel& list, std::vector<T>& field, std::vector<T>&& v
 
 // As assignList, but a change that only drops records, or only adds them, the others kept
 // equal and in order, is told row by row, so a view can animate the rows that leave or
-// enter; any other change rebuilds the list's views.
+// enter; as many records as before are told in place; any other change rebuilds the views.
 template <class T>
 bool assignListByRow(RecordListModel& list, std::vector<T>& field, std::vector<T>&& value) {
-  if (field == value) {
-    field = std::move(value);
-    return false;
+  if (field == value || field.size() == value.size()) {
+    return assignList(list, field, std::move(value));
   }
   if (value.size() < field.size() && isSubsequence(value, field)) {
     // From the end, so the rows still to check keep their places.

@@ -362,7 +362,7 @@ class AppModel : public QObject {
   DuplicatesWork duplicatesWork_{duplicates_,  scan_,    protection_, pillOps_,
                                  diskMonitor_, scanRun_, services_};
   AppsWork appsWork_{apps_, pillOps_, diskMonitor_, services_};
-  PutBack putBack_{duplicates_, clean_, pillOps_, diskMonitor_, services_};
+  PutBack putBack_{duplicates_, clean_, scan_, pillOps_, diskMonitor_, services_};
 
   ModelServices services_;
   std::unique_ptr<HistoryStore> store_;

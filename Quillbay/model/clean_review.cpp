@@ -1,5 +1,7 @@
 #include "Quillbay/model/clean_review.h"
 
+#include <algorithm>
+
 #include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/plan_handoff.h"
 #include "Quillbay/model/protection_state.h"
@@ -42,22 +44,12 @@ CleanReview::~CleanReview() {
 }
 
 void CleanReview::toggleItem(const std::string& id) {
-  auto selected = clean_.selected();
-  if (!selected.erase(id)) selected.insert(id);
-  clean_.setSelected(std::move(selected));
+  clean_.setTicked(std::span(&id, 1), !clean_.selected().contains(id));
 }
 
 void CleanReview::toggleFinding(const Finding& finding) {
   bool allTicked = selectionState(finding) == TickState::all;
-  for (const auto& item : finding.items) {
-    auto selected = clean_.selected();
-    if (allTicked) {
-      selected.erase(item.id);
-    } else {
-      selected.insert(item.id);
-    }
-    clean_.setSelected(std::move(selected));
-  }
+  clean_.setTicked(idsOf(finding), !allTicked);
 }
 
 void CleanReview::selectSafeOnly() {
@@ -66,18 +58,15 @@ void CleanReview::selectSafeOnly() {
 
 void CleanReview::toggleProject(const ProjectGroup& project) {
   bool allTicked = selectionState(project) == TickState::all;
-  auto selected = clean_.selected();
-  for (const auto& id : project.itemIDs) {
-    if (allTicked) {
-      selected.erase(id);
-    } else {
-      selected.insert(id);
-    }
-  }
-  clean_.setSelected(std::move(selected));
+  clean_.setTicked(project.itemIDs, !allTicked);
 }
 
 TickState CleanReview::selectionState(const Finding& finding) const {
+  // A finding of the current scan is answered from the running totals.
+  const auto& findings = scan_.findings();
+  bool current = std::any_of(findings.begin(), findings.end(),
+                             [&](const Finding& shown) { return &shown == &finding; });
+  if (current) return totals().state(finding.id());
   return stateOver(idsOf(finding), clean_.selected());
 }
 
@@ -85,17 +74,20 @@ TickState CleanReview::selectionState(const ProjectGroup& project) const {
   return stateOver(project.itemIDs, clean_.selected());
 }
 
+const TickTotals& CleanReview::totals() const {
+  return clean_.tickTotals(scan_.findings(), scan_.findingsVersion());
+}
+
 std::int64_t CleanReview::selectedCount() const {
-  return selectedBytes(scan_.findings(), clean_.selected());
+  return totals().bytes();
 }
 
 std::int64_t CleanReview::safeSelectedCount() const {
-  return selectedBytes(scan_.findings(), clean_.selected(), true);
+  return totals().bytes(true);
 }
 
 int CleanReview::selectedGroupCount() const {
-  return static_cast<int>(
-      quillbay::selectedGroupCount(scan_.findings(), clean_.selected()));
+  return static_cast<int>(totals().groupCount());
 }
 
 std::int64_t CleanReview::selectedArtifactBytes() const {
@@ -130,10 +122,13 @@ std::vector<CleanSelection> CleanReview::pendingOf(const std::set<std::string>& 
   for (const auto& finding : scan_.findings()) {
     if (!finding.isActionable()) continue;
     if (safeOnly && finding.recipe.safety != Safety::safe) continue;
-    CleanSelection selection{finding.recipe, {}};
+    std::vector<const FindingItem*> picked;
     for (const auto& item : finding.items) {
-      if (ids.count(item.id)) selection.items.push_back(item);
+      if (ids.count(item.id)) picked.push_back(&item);
     }
+    CleanSelection selection{finding.recipe, {}};
+    selection.items.reserve(picked.size());
+    for (const FindingItem* item : picked) selection.items.push_back(*item);
     if (!selection.items.empty()) pending.push_back(std::move(selection));
   }
   return pending;

@@ -49,6 +49,8 @@ class CleanReview {
   // None ticked (also without items), all or only some.
   TickState selectionState(const Finding& finding) const;
   TickState selectionState(const ProjectGroup& project) const;
+  // The same for the current scan's finding with this id (none when there is none).
+  TickState findingState(const std::string& findingId) const { return totals().state(findingId); }
   // Bytes of the ticked items of actionable findings (only safe ones for the second).
   std::int64_t selectedCount() const;
   std::int64_t safeSelectedCount() const;
@@ -72,6 +74,8 @@ class CleanReview {
 
  private:
   void review(bool safeOnly);
+  // The running totals of the ticks over the current findings.
+  const TickTotals& totals() const;
   void reviewWhenScanDone();
 
   CleanState& clean_;

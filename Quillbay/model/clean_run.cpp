@@ -10,6 +10,7 @@
 #include "Quillbay/model/plan_handoff.h"
 #include "Quillbay/model/scan_state.h"
 #include "Quillbay/model/service_work.h"
+#include "Quillbay/model/space_tree.h"
 #include "Quillbay/theme/sound_fx.h"
 #include "core/clean/plan_recheck.h"
 #include "core/disk/history_store.h"
@@ -68,7 +69,7 @@ void CleanRun::clean() {
   auto* services = services_.core;
   ServiceWork::run<CleanReportStep>(
       &clean_, services->actedPause(CoreServices::Work::clean),
-      [services, selections, artifacts, keep,
+      [services, selections = std::move(selections), artifacts, keep = std::move(keep),
        check](const std::function<void(CleanReportStep)>& report) {
         auto progress = [&report](const std::string& label, double fraction) {
           report({label, fraction});
@@ -133,8 +134,6 @@ void CleanRun::finishClean(const CoreServices::CleanRemoval& removal,
   clean.setLastReport(report);
   plan_.writeCleanedReceipt(report);
   clean.setCleanPhase(Phase::done(services_.core->now()));
-  monitor_.refreshDisk();
-  monitor_.refreshLedger();
 
   std::set<std::string> cleaned;
   for (const auto& selection : selections) {
@@ -158,6 +157,9 @@ void CleanRun::finishClean(const CoreServices::CleanRemoval& removal,
   auto ticked = clean.artifactSelection();
   for (const auto& path : cleanedFolders) ticked.erase(path);
   clean.setArtifactSelectionAlways(std::move(ticked));
+  if (!removal.simulated) dropFromTree(selections, cleaned, artifacts, cleanedFolders);
+  monitor_.refreshDisk();
+  monitor_.refreshLedger();
 
   if (removal.simulated) {
     play(services_, ISoundFX::CleanDone{});
@@ -180,6 +182,26 @@ void CleanRun::finishClean(const CoreServices::CleanRemoval& removal,
         plural(skipped, "item") + " skipped \u2014 open History for reasons");
   }
   pill_.flash(IslandActivity::finished("Cleared", report.estimated, true), 6);
+}
+
+void CleanRun::dropFromTree(const std::vector<CleanSelection>& selections,
+                            const std::set<std::string>& cleaned,
+                            const std::vector<Artifact>& artifacts,
+                            const std::set<std::string>& cleanedFolders) {
+  if (!scan_.deep()) return;
+  std::vector<TreeChange> removed;
+  for (const auto& selection : selections) {
+    for (const auto& item : selection.items) {
+      if (item.url && cleaned.count(item.id)) removed.push_back({item.url->string(), item.bytes});
+    }
+  }
+  for (const auto& artifact : artifacts) {
+    if (cleanedFolders.count(artifact.path)) removed.push_back({artifact.path, artifact.bytes});
+  }
+  if (removed.empty()) return;
+  auto deep = scan_.deep();
+  removeFromTree(*deep, removed);
+  scan_.setDeep(std::move(deep));
 }
 
 void CleanRun::dropCleanedItems(const std::set<std::string>& ids) {

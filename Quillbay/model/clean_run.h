@@ -45,6 +45,11 @@ class CleanRun {
   // The findings without the items of these ids, emptied findings dropped unless they
   // carry an unavailable reason or kept items.
   void dropCleanedItems(const std::set<std::string>& ids);
+  // The measured tree without what the clean removed (the items of `cleaned`, the folders of
+  // `cleanedFolders`), so the space map and the ledger follow the disk.
+  void dropFromTree(const std::vector<CleanSelection>& selections,
+                    const std::set<std::string>& cleaned, const std::vector<Artifact>& artifacts,
+                    const std::set<std::string>& cleanedFolders);
   // All cleaned bytes so far against 200 GB, at most 1.
   double clearedProgress() const;
 

@@ -5,7 +5,47 @@
 namespace quillbay {
 
 void CleanState::setSelected(std::set<std::string> value) {
-  if (observed::assign(selected_, std::move(value))) emit selectedChanged();
+  if (value == selected_) return;
+  noteReplaced(value);
+  selected_ = std::move(value);
+  emit selectedChanged();
+}
+
+void CleanState::noteReplaced(const std::set<std::string>& next) {
+  if (!totalsFresh_) return;
+  // Both in order: one walk tells the totals each id that went or came.
+  auto was = selected_.begin(), is = next.begin();
+  while (was != selected_.end() || is != next.end()) {
+    if (is == next.end() || (was != selected_.end() && *was < *is)) {
+      totals_.note(*was++, false);
+    } else if (was == selected_.end() || *is < *was) {
+      totals_.note(*is++, true);
+    } else {
+      ++was;
+      ++is;
+    }
+  }
+}
+
+void CleanState::setTicked(std::span<const std::string> ids, bool on) {
+  bool changed = false;
+  for (const auto& id : ids) {
+    bool flipped = on ? selected_.insert(id).second : selected_.erase(id) > 0;
+    if (!flipped) continue;
+    changed = true;
+    if (totalsFresh_) totals_.note(id, on);
+  }
+  if (changed) emit selectedChanged();
+}
+
+const TickTotals& CleanState::tickTotals(std::span<const Finding> findings,
+                                         std::uint64_t findingsVersion) const {
+  if (!totalsFresh_ || totalsVersion_ != findingsVersion) {
+    totals_ = TickTotals(findings, selected_);
+    totalsFresh_ = true;
+    totalsVersion_ = findingsVersion;
+  }
+  return totals_;
 }
 
 void CleanState::setArtifactSelection(std::set<std::string> value) {
@@ -13,7 +53,9 @@ void CleanState::setArtifactSelection(std::set<std::string> value) {
 }
 
 void CleanState::setSelectedAlways(std::set<std::string> value) {
-  if (observed::assignAlways(selected_, std::move(value))) emit selectedChanged();
+  noteReplaced(value);
+  selected_ = std::move(value);
+  emit selectedChanged();
 }
 
 void CleanState::setArtifactSelectionAlways(std::set<std::string> value) {

@@ -6,8 +6,10 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <QObject>
+#include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "core/clean/clean_report.h"
 #include "core/clean/clean_selection.h"
 #include "core/sessions/artifact_kinds.h"
+#include "Quillbay/model/tick_totals.h"
 
 namespace quillbay {
 
@@ -41,6 +44,10 @@ class CleanState : public QObject {
   const std::vector<CleanSelection>& pendingSelections() const { return pendingSelections_; }
   void setPendingSelections(std::vector<CleanSelection> value);  // notifies on every assignment
   const std::vector<Artifact>& pendingArtifacts() const { return pendingArtifacts_; }
+  // The running totals of the ticks over `findings`, rebuilt only when the findings
+  // (told apart by `findingsVersion`) or the whole selection were replaced since last asked.
+  const TickTotals& tickTotals(std::span<const Finding> findings,
+                               std::uint64_t findingsVersion) const;
 
  signals:
   void selectedChanged();
@@ -60,12 +67,20 @@ class CleanState : public QObject {
   friend class PlanHandoff;
   friend class SessionsWork;
   void setSelected(std::set<std::string> value);
+  // Ticks (`on`) or unticks these ids in place, announcing once when any changed.
+  void setTicked(std::span<const std::string> ids, bool on);
+  // Tells fresh totals what a whole new selection changes.
+  void noteReplaced(const std::set<std::string>& next);
   // A finished clean announces its changes even when they are none.
   void setSelectedAlways(std::set<std::string> value);
   void setArtifactSelectionAlways(std::set<std::string> value);
   void setPendingArtifacts(std::vector<Artifact> value);
 
   std::set<std::string> selected_;
+  // Kept tick by tick while fresh; replaced findings rebuild it when next asked.
+  mutable TickTotals totals_;
+  mutable bool totalsFresh_ = false;
+  mutable std::uint64_t totalsVersion_ = 0;
   std::set<std::string> artifactSelection_;
   Phase cleanPhase_;
   std::optional<CleanReport> lastReport_;

@@ -11,6 +11,8 @@
 #include "Quillbay/model/duplicates_state.h"
 #include "Quillbay/model/model_services.h"
 #include "Quillbay/model/pill.h"
+#include "Quillbay/model/scan_state.h"
+#include "Quillbay/model/space_tree.h"
 #include "Quillbay/theme/sound_fx.h"
 #include "Quillbay/desktop/reveal.h"
 #include "core/disk/history_store.h"
@@ -37,7 +39,6 @@ std::optional<CleanReport> reportWithoutPutBack(const CleanReport& report,
   CleanReport amended = report;
   amended.estimated = std::max<std::int64_t>(report.estimated - record.bytes, 0);
   amended.movedToTrash = std::max<std::int64_t>(report.movedToTrash - record.bytes, 0);
-  amended.verified = report.verified - record.bytes;
   return amended;
 }
 
@@ -55,13 +56,14 @@ void PutBack::dropFromReports(const TrashLog::Record& record) {
   }
 }
 
-PutBack::PutBack(DuplicatesState& duplicates, CleanState& clean, Pill& pill,
+PutBack::PutBack(DuplicatesState& duplicates, CleanState& clean, ScanState& scan, Pill& pill,
                  DiskMonitor& monitor, const ModelServices& services)
     : reveal([](const std::filesystem::path& path) {
         revealInFileManager(QString::fromStdString(path.string()));
       }),
       duplicates_(duplicates),
       clean_(clean),
+      scan_(scan),
       pill_(pill),
       monitor_(monitor),
       services_(services) {}
@@ -80,6 +82,10 @@ void PutBack::putBack(const TrashLog::Record& record) {
       return;
     }
     dropFromReports(record);
+    if (auto deep = scan_.deep()) {
+      returnToTree(*deep, {record.original, record.bytes});
+      scan_.setDeep(std::move(deep));
+    }
     if (log) log->add(ActivityEntry::Kind::info, "Put back " + record.label);
     if (services_.sound) services_.sound->play(ISoundFX::Tick{});
     group.setRestorable(without(group.restorable(), record.id));
@@ -102,6 +108,7 @@ void PutBack::putBack(const TrashLog::Record& record) {
   }
   refreshRestorable();
   monitor_.refreshDisk();
+  monitor_.refreshLedger();
 }
 
 void PutBack::refreshRestorable() {

@@ -19,30 +19,32 @@ class CleanState;
 class DiskMonitor;
 class DuplicatesState;
 class Pill;
+class ScanState;
 struct ModelServices;
 
 // The clean report that moved `record`'s item to the Trash, without that item: when the
 // record was made while the clean ran (from its start to its end, a second's grace for the
-// stored whole-second date), its bytes leave what the clean cleared, moved to the Trash and
-// gave back as free space (the first two never below 0). Nothing for a report of another
-// time. Pure.
+// stored whole-second date), its bytes leave what the clean cleared and moved to the Trash
+// (never below 0); the free-space change stays as it was measured. Nothing for a report of
+// another time. Pure.
 std::optional<CleanReport> reportWithoutPutBack(const CleanReport& report,
                                                 const TrashLog::Record& record);
 
 class PutBack {
  public:
-  // `duplicates` holds the restorable list, `clean` the clean reports; `monitor` reads the
-  // disk again after a put-back.
-  PutBack(DuplicatesState& duplicates, CleanState& clean, Pill& pill, DiskMonitor& monitor,
-          const ModelServices& services);
+  // `duplicates` holds the restorable list, `clean` the clean reports, `scan` the measured
+  // tree; `monitor` reads the disk again after a put-back.
+  PutBack(DuplicatesState& duplicates, CleanState& clean, ScanState& scan, Pill& pill,
+          DiskMonitor& monitor, const ModelServices& services);
   PutBack(const PutBack&) = delete;
   PutBack& operator=(const PutBack&) = delete;
 
   // Moves the record's item back to where it was through TrashLog::shared() and reports
   // it: an info line and the tick sound, or a warning line and a 6 s alert (the file
   // manager shows the Trash copy when it is not the item that was moved). A clean report
-  // that counted the item no longer does, in the model and in the history store alike.
-  // Then the list and the disk are refreshed. A put-back the services only acted out just
+  // that counted the item no longer does, in the model and in the history store alike, and
+  // the measured tree grows by it again. Then the list, the disk and the ledger are
+  // refreshed. A put-back the services only acted out just
   // drops the record and logs the demo notice.
   void putBack(const TrashLog::Record& record);
 
@@ -58,6 +60,7 @@ class PutBack {
 
   DuplicatesState& duplicates_;
   CleanState& clean_;
+  ScanState& scan_;
   Pill& pill_;
   DiskMonitor& monitor_;
   const ModelServices& services_;

@@ -9,6 +9,7 @@ void ScanState::setScanPhase(Phase value) {
 }
 
 void ScanState::setFindings(std::vector<Finding> value) {
+  ++findingsVersion_;
   if (observed::assignAlways(findings_, std::move(value))) emit findingsChanged();
 }
 

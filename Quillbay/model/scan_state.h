@@ -7,6 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <QObject>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,6 +34,8 @@ class ScanState : public QObject {
   void setScanPhase(Phase value);
   const std::vector<Finding>& findings() const { return findings_; }
   void setFindings(std::vector<Finding> value);  // notifies on every assignment
+  // Rises with every assignment of the findings: what caches over them compare.
+  std::uint64_t findingsVersion() const { return findingsVersion_; }
   const Phase& artifactPhase() const { return artifactPhase_; }
   void setArtifactPhase(Phase value);
   const std::vector<Artifact>& artifacts() const { return artifacts_; }
@@ -91,6 +94,7 @@ class ScanState : public QObject {
 
   Phase scanPhase_;
   std::vector<Finding> findings_;
+  std::uint64_t findingsVersion_ = 0;
   Phase artifactPhase_;
   std::vector<Artifact> artifacts_;
   Phase deepPhase_;

@@ -1,24 +1,55 @@
 #include "Quillbay/views/minute_refresh.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace quillbay {
+namespace {
+
+// The one clock: the active refreshes and the pending tick (0 when none is).
+struct MinuteClock {
+  std::vector<MinuteRefresh*> active;
+  Scheduler::Handle handle = 0;
+};
+
+MinuteClock& minuteClock() {
+  static MinuteClock clock;
+  return clock;
+}
+
+}  // namespace
 
 MinuteRefresh::~MinuteRefresh() {
   setActive(false);
 }
 
-void MinuteRefresh::setActive(bool active) {
-  if (active == this->active()) return;
+void MinuteRefresh::setActive(bool active, bool refreshNow) {
+  if (active == active_) return;
+  active_ = active;
+  MinuteClock& clock = minuteClock();
   if (!active) {
-    Scheduler::main().cancel(handle_);
-    handle_ = 0;
+    std::erase(clock.active, this);
+    if (clock.active.empty() && clock.handle) {
+      Scheduler::main().cancel(clock.handle);
+      clock.handle = 0;
+    }
     return;
   }
-  tick();
+  clock.active.push_back(this);
+  if (!clock.handle) clock.handle = Scheduler::main().after(kSeconds, &MinuteRefresh::tick);
+  if (refreshNow) refresh_();
 }
 
 void MinuteRefresh::tick() {
-  handle_ = Scheduler::main().after(kSeconds, [this] { tick(); });
-  refresh_();
+  MinuteClock& clock = minuteClock();
+  clock.handle = Scheduler::main().after(kSeconds, &MinuteRefresh::tick);
+  // A refresh may end another view (or itself): walk a copy, skipping any gone meanwhile.
+  const auto due = clock.active;
+  for (MinuteRefresh* refresh : due) {
+    if (std::find(clock.active.begin(), clock.active.end(), refresh) != clock.active.end()) {
+      refresh->refresh_();
+    }
+  }
 }
 
 }  // namespace quillbay

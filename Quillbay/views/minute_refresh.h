@@ -1,7 +1,9 @@
 // Relative times ("2 minutes ago", a fox happy for two minutes after a clean) go stale as
 // time passes without any change of the model. A view model owns one of these and sets it
-// active while its view is shown: it then refreshes once at once and every minute after, on
-// Scheduler::main(); hidden, nothing runs. Main thread only.
+// active while its view is shown (a page's view model lives only while its page does, so
+// it is active from the start). Every active one refreshes on the same clock, once a minute
+// on Scheduler::main(): one wake-up serves every page; with none active, nothing runs.
+// Main thread only.
 #pragma once
 
 #include <functional>
@@ -19,15 +21,16 @@ class MinuteRefresh {
 
   static constexpr double kSeconds = 60;
 
-  bool active() const { return handle_ != 0; }
-  // Becoming active refreshes at once (the view may have been hidden for a while).
-  void setActive(bool active);
+  bool active() const { return active_; }
+  // Becoming active refreshes at once (the view may have been hidden for a while), unless
+  // `refreshNow` is false for a view model that has just built its texts.
+  void setActive(bool active, bool refreshNow = true);
 
  private:
-  void tick();
+  static void tick();
 
   std::function<void()> refresh_;
-  Scheduler::Handle handle_ = 0;
+  bool active_ = false;
 };
 
 }  // namespace quillbay

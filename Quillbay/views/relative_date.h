@@ -8,7 +8,8 @@
 
 namespace quillbay {
 
-// How far `date` lies from `now`, in the largest whole calendar unit; see relativeTimeText.
+// How far `date` lies from `now`, in the largest whole calendar unit (see relativeTimeText);
+// less than a second either way reads "just now".
 QString relativeDate(Date date, Date now);
 
 }  // namespace quillbay

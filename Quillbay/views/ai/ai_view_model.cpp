@@ -134,6 +134,7 @@ AIWorkspaceViewModel::AIWorkspaceViewModel(AppModel& model, QObject* parent)
     rebuild();
   });
   rebuild();
+  minutes_.setActive(true, false);
 }
 
 Date AIWorkspaceViewModel::now() const {

@@ -19,6 +19,7 @@
 #include "Quillbay/base/record_list.h"
 #include "Quillbay/views/ai/ai_rules.h"
 #include "Quillbay/views/components/why_rules.h"
+#include "Quillbay/views/minute_refresh.h"
 #include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
@@ -137,6 +138,8 @@ class AIWorkspaceViewModel : public quillbay::PageViewModel, public WhySource {
   RecordList<AIFindingRow> modelFindingsList_;
   RecordList<AIModelRow> worktreesList_;
   RecordList<AIProjectRow> projectsList_;
+  // Its relative times follow the clock while the page is shown.
+  MinuteRefresh minutes_{[this] { rebuild(); }};
 };
 
 }  // namespace quillbay

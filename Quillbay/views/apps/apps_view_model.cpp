@@ -32,6 +32,7 @@ AppsViewModel::AppsViewModel(AppModel& model, QObject* parent)
   connect(&model.apps(), &AppsState::appsPhaseChanged, this, &AppsViewModel::changed);
   connect(&model.apps(), &AppsState::chosenChanged, this, &AppsViewModel::chosenChanged);
   rebuild();
+  minutes_.setActive(true, false);
 }
 
 void AppsViewModel::setQuery(const QString& query) {

@@ -15,6 +15,7 @@
 #include "Quillbay/base/record_list.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/views/apps/apps_rules.h"
+#include "Quillbay/views/minute_refresh.h"
 #include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
@@ -81,6 +82,8 @@ class AppsViewModel : public quillbay::PageViewModel {
   std::vector<std::size_t> visible_;  // indices into the model's apps
   std::vector<AppTileRow> tiles_;
   RecordList<AppTileRow> tilesList_;
+  // Its relative times follow the clock while the page is shown.
+  MinuteRefresh minutes_{[this] { rebuild(); }};
 };
 
 }  // namespace quillbay

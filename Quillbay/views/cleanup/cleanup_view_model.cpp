@@ -34,6 +34,7 @@ CleanupViewModel::CleanupViewModel(AppModel& model, QObject* parent)
   connect(&model.scan(), &ScanState::scanPhaseChanged, this, &CleanupViewModel::changed);
   connect(&model.navigation(), &NavigationState::cleanupFilterChanged, this, refresh);
   refreshRows();
+  minutes_.setActive(true, false);
 }
 
 CleanupViewModel::Face CleanupViewModel::face() const {

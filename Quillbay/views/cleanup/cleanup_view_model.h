@@ -11,6 +11,7 @@
 
 #include "Quillbay/base/record_list.h"
 #include "Quillbay/views/cleanup/cleanup_rules.h"
+#include "Quillbay/views/minute_refresh.h"
 #include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
@@ -65,6 +66,8 @@ class CleanupViewModel : public quillbay::PageViewModel {
   std::vector<CleanupRow> rows_;
   std::vector<CleanupFilterChoice> filters_;
   RecordList<CleanupRow> rowsList_;
+  // Its relative times follow the clock while the page is shown.
+  MinuteRefresh minutes_{[this] { emit changed(); }};
 };
 
 }  // namespace quillbay

@@ -96,6 +96,11 @@ void FindingItemsModel::ticksChanged() {
   emit dataChanged(index(0), index(count() - 1), {TickedRole});
 }
 
+void FindingItemsModel::agesChanged() {
+  if (items_.empty()) return;
+  emit dataChanged(index(0), index(count() - 1), {AgeRole});
+}
+
 // --- FindingRowViewModel ------------------------------------------------------------------
 
 FindingRowViewModel::FindingRowViewModel(AppModel& model, QObject* parent)
@@ -112,6 +117,7 @@ FindingRowViewModel::FindingRowViewModel(AppModel& model, QObject* parent)
   });
   connect(&model.navigation(), &NavigationState::expandedChanged, this,
           &FindingRowViewModel::expandedChanged);
+  minutes_.setActive(true, false);
 }
 
 void FindingRowViewModel::setFindingId(const QString& id) {
@@ -123,14 +129,7 @@ void FindingRowViewModel::setFindingId(const QString& id) {
 }
 
 void FindingRowViewModel::refresh() {
-  finding_.reset();
-  std::string id = findingId_.toStdString();
-  for (const auto& finding : model().scan().findings()) {
-    if (finding.id() == id) {
-      finding_ = finding;
-      break;
-    }
-  }
+  finding_.point(findingId_.toStdString());
   std::vector<Explainer> explainers;
   std::vector<QuitButton> quits;
   std::vector<FindingItem> items;
@@ -202,9 +201,15 @@ QString FindingRowViewModel::whyRecipe() const {
 
 FindingRowViewModel::TickState FindingRowViewModel::tickState() const {
   if (!finding_) return NoneTicked;
-  std::optional<bool> state = selectionState(*finding_, model().clean().selected());
-  if (!state) return SomeTicked;
-  return *state ? AllTicked : NoneTicked;
+  switch (model().review().findingState(finding_->id())) {
+    case quillbay::TickState::all:
+      return AllTicked;
+    case quillbay::TickState::some:
+      return SomeTicked;
+    case quillbay::TickState::none:
+      break;
+  }
+  return NoneTicked;
 }
 
 bool FindingRowViewModel::expanded() const {

@@ -10,11 +10,14 @@
 #include <QAbstractListModel>
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Quillbay/base/record_list.h"
 #include "Quillbay/views/cleanup/finding_row_rules.h"
+#include "Quillbay/views/minute_refresh.h"
 #include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
@@ -47,6 +50,8 @@ class FindingItemsModel : public QAbstractListModel {
 
   void setItems(std::vector<FindingItem> items);
   void ticksChanged();
+  // The items' ages ("3 days ago") read against a new now.
+  void agesChanged();
 
  signals:
   void countChanged();
@@ -54,6 +59,40 @@ class FindingItemsModel : public QAbstractListModel {
  private:
   const AppModel& model_;
   std::vector<FindingItem> items_;
+};
+
+// The row's finding as the model holds it: never a copy (a finding may hold 100,000 items),
+// looked up again by id whenever the model's findings were replaced.
+class FindingRef {
+ public:
+  explicit FindingRef(const ScanState& scan) : scan_(scan) {}
+  void point(std::string id) {
+    id_ = std::move(id);
+    version_.reset();
+  }
+  explicit operator bool() const { return get() != nullptr; }
+  const Finding* operator->() const { return get(); }
+  const Finding& operator*() const { return *get(); }
+
+ private:
+  const Finding* get() const {
+    if (version_ != scan_.findingsVersion()) {
+      version_ = scan_.findingsVersion();
+      at_ = nullptr;
+      for (const Finding& finding : scan_.findings()) {
+        if (finding.id() == id_) {
+          at_ = &finding;
+          break;
+        }
+      }
+    }
+    return at_;
+  }
+
+  const ScanState& scan_;
+  std::string id_;
+  mutable std::optional<std::uint64_t> version_;
+  mutable const Finding* at_ = nullptr;
 };
 
 class FindingRowViewModel : public quillbay::PageViewModel {
@@ -93,7 +132,7 @@ class FindingRowViewModel : public quillbay::PageViewModel {
   QString findingId() const { return findingId_; }
   void setFindingId(const QString& id);
   // The model holds a finding of that id.
-  bool found() const { return finding_.has_value(); }
+  bool found() const { return static_cast<bool>(finding_); }
   QString title() const;
   QString symbol() const;
   QString category() const;
@@ -133,12 +172,14 @@ class FindingRowViewModel : public quillbay::PageViewModel {
   void refresh();
 
   QString findingId_;
-  std::optional<Finding> finding_;
+  FindingRef finding_{model().scan()};
   std::vector<Explainer> explainers_;
   std::vector<QuitButton> quitButtons_;
   RecordList<Explainer> explainersList_;
   RecordList<QuitButton> quitButtonsList_;
   FindingItemsModel items_;
+  // Its relative times follow the clock while the page is shown.
+  MinuteRefresh minutes_{[this] { items_.agesChanged(); }};
 };
 
 }  // namespace quillbay

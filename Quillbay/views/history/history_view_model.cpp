@@ -82,6 +82,7 @@ HistoryViewModel::HistoryViewModel(AppModel& model, QObject* parent)
   rebuildTrash();
   rebuildActivity();
   rebuildReports();
+  minutes_.setActive(true, false);
 }
 
 void HistoryViewModel::appeared() {

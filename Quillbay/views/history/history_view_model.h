@@ -12,6 +12,7 @@
 
 #include "Quillbay/base/record_list.h"
 #include "Quillbay/views/history/history_rules.h"
+#include "Quillbay/views/minute_refresh.h"
 #include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
@@ -91,6 +92,8 @@ class HistoryViewModel : public quillbay::PageViewModel {
   RecordList<TrashRow> trashList_;
   RecordList<ActivityRow> activityList_;
   RecordList<ReportCardRow> reportsList_;
+  // Its relative times follow the clock while the page is shown.
+  MinuteRefresh minutes_{[this] { rebuildTrash(); }};
 };
 
 }  // namespace quillbay

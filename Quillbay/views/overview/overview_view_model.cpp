@@ -116,6 +116,7 @@ OverviewViewModel::OverviewViewModel(AppModel& model, QObject* parent)
     : PageViewModel(model, parent), diskName_(homeDiskName()), rows_(this), tiles_(this) {
   watch();
   refresh();
+  minutes_.setActive(true, false);
 }
 
 void OverviewViewModel::watch() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Quillbay/views/overview/overview_rules.h"
+#include "Quillbay/views/minute_refresh.h"
 #include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
@@ -188,6 +189,8 @@ class OverviewViewModel : public quillbay::PageViewModel {
   // refreshes many times a second while a scan runs).
   std::vector<SessionReview> reviews_;
   bool reviewsStale_ = true;
+  // Its relative times follow the clock while the page is shown.
+  MinuteRefresh minutes_{[this] { refresh(); }};
 };
 
 }  // namespace quillbay

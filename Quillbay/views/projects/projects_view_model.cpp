@@ -76,6 +76,7 @@ ProjectsViewModel::ProjectsViewModel(AppModel& model, QObject* parent)
   connect(&model.clean(), &CleanState::cleanPhaseChanged, this, update);
   connect(&model.settings(), &SettingsState::projectRootsChanged, this, update);
   rebuild();
+  minutes_.setActive(true, false);
 }
 
 Date ProjectsViewModel::now() const {

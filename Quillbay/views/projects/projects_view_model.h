@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Quillbay/base/record_list.h"
+#include "Quillbay/views/minute_refresh.h"
 #include "Quillbay/views/page_view_model.h"
 #include "Quillbay/views/projects/projects_rules.h"
 
@@ -125,6 +126,8 @@ class ProjectsViewModel : public quillbay::PageViewModel {
   std::vector<RootRow> roots_;
   RecordList<ArtifactRowData> artifactsList_;
   RecordList<RootRow> rootsList_;
+  // Its relative times follow the clock while the page is shown.
+  MinuteRefresh minutes_{[this] { rebuild(); }};
 };
 
 }  // namespace quillbay

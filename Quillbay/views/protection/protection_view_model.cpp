@@ -115,6 +115,7 @@ ProtectionViewModel::ProtectionViewModel(AppModel& model, QObject* parent)
     connect(group, signal, this, &ProtectionViewModel::refresh);
   }
   refresh();
+  minutes_.setActive(true, false);
 }
 
 void ProtectionViewModel::refresh() {

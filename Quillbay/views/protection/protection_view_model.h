@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Quillbay/base/record_list.h"
+#include "Quillbay/views/minute_refresh.h"
 #include "Quillbay/views/page_view_model.h"
 #include "Quillbay/views/protection/protection_rules.h"
 #include "core/protection/protection_types.h"
@@ -143,6 +144,8 @@ class ProtectionViewModel : public quillbay::PageViewModel {
   RecordList<HealthTile> healthTileList_;
   RecordList<HolderRow> holderList_;
   RecordList<StartupRowRecord> startupList_;
+  // Its relative times follow the clock while the page is shown.
+  MinuteRefresh minutes_{[this] { refresh(); }};
 };
 
 }  // namespace quillbay

@@ -44,6 +44,7 @@ PlanReviewViewModel::PlanReviewViewModel(AppModel& model, QObject* parent)
   connect(&model.sessions(), &SessionsState::sessionsChanged, this, update);
   connect(&model.sessions(), &SessionsState::projectIndexChanged, this, update);
   rebuild();
+  minutes_.setActive(true, false);
 }
 
 Date PlanReviewViewModel::now() const {

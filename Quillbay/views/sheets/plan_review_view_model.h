@@ -12,6 +12,7 @@
 
 #include "Quillbay/base/record_list.h"
 #include "Quillbay/views/components/why_rules.h"
+#include "Quillbay/views/minute_refresh.h"
 #include "Quillbay/views/page_view_model.h"
 #include "Quillbay/views/sheets/plan_review_rules.h"
 
@@ -62,6 +63,8 @@ class PlanReviewViewModel : public quillbay::PageViewModel, public WhySource {
   std::vector<PlanLeftAloneRow> leftAlone_;
   RecordList<PlanItemRow> itemsList_;
   RecordList<PlanLeftAloneRow> leftAloneList_;
+  // Its relative times follow the clock while the page is shown.
+  MinuteRefresh minutes_{[this] { rebuild(); }};
 };
 
 }  // namespace quillbay

@@ -60,6 +60,7 @@ SessionReviewViewModel::SessionReviewViewModel(AppModel& model, QObject* parent)
   connect(&model.sessions(), &SessionsState::liveProcessesChanged, this, update);
   connect(&model.sessions(), &SessionsState::projectIndexChanged, this, update);
   reload();
+  minutes_.setActive(true, false);
 }
 
 Date SessionReviewViewModel::now() const {

@@ -14,6 +14,7 @@
 
 #include "Quillbay/base/record_list.h"
 #include "Quillbay/views/components/why_rules.h"
+#include "Quillbay/views/minute_refresh.h"
 #include "Quillbay/views/page_view_model.h"
 #include "Quillbay/views/sheets/session_review_rules.h"
 
@@ -91,6 +92,8 @@ class SessionReviewViewModel : public quillbay::PageViewModel, public WhySource 
   std::vector<SessionDetailRow> rows_;
   RecordList<SessionCardRow> cardsList_;
   RecordList<SessionDetailRow> rowsList_;
+  // Its relative times follow the clock while the page is shown.
+  MinuteRefresh minutes_{[this] { rebuild(); }};
 };
 
 }  // namespace quillbay

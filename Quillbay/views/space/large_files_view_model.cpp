@@ -32,6 +32,7 @@ LargeFilesViewModel::LargeFilesViewModel(AppModel& model, QObject* parent)
                  this) {
   connect(&model.scan(), &ScanState::deepChanged, this, &LargeFilesViewModel::refresh);
   refresh();
+  minutes_.setActive(true, false);
 }
 
 void LargeFilesViewModel::setHideAppManaged(bool value) {

@@ -10,6 +10,7 @@
 
 #include "Quillbay/base/record_list.h"
 #include "Quillbay/model/app_model.h"
+#include "Quillbay/views/minute_refresh.h"
 #include "Quillbay/views/page_view_model.h"
 
 namespace quillbay {
@@ -56,6 +57,8 @@ class LargeFilesViewModel : public quillbay::PageViewModel {
   bool hideAppManaged_ = true;
   std::vector<LargeFileRow> rows_;
   RecordList<LargeFileRow> filesList_;
+  // Its relative times follow the clock while the page is shown.
+  MinuteRefresh minutes_{[this] { refresh(); }};
 };
 
 }  // namespace quillbay

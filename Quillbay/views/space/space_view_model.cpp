@@ -1,5 +1,7 @@
 #include "Quillbay/views/space/space_view_model.h"
 
+#include <algorithm>
+
 #include "Quillbay/base/qt_text.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/views/space/space_rules.h"
@@ -160,8 +162,10 @@ void SpaceViewModel::refresh() {
       row.size = bytesText(child.bytes);
       row.fraction = childFraction(child.bytes, shown.bytes);
       row.color = sunburstColor(index++);
-      row.chip =
-          childClearableChip(model().review().reclaimableBytes(child.path)).value_or(QString());
+      // Never more than the folder holds, even while findings and the tree disagree.
+      const std::int64_t clearable =
+          std::min(model().review().reclaimableBytes(child.path), child.bytes);
+      row.chip = childClearableChip(clearable).value_or(QString());
       row.hasChildren = !child.children.empty();
       rows.push_back(std::move(row));
     }

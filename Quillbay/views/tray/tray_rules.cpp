@@ -38,7 +38,7 @@ std::vector<StatusRow> statusRows(const StatusPanelState& state, Date now) {
   if (state.lastReport) {
     rows.push_back({StatusRow::Kind::lastClean,
                     QStringLiteral("Last cleanup ") + relativeDate(state.lastReport->date, now) +
-                        QStringLiteral(" · ") + bytesText(state.lastReport->verified) +
+                        QStringLiteral(" · ") + bytesText(std::max<std::int64_t>(state.lastReport->cleared, 0)) +
                         QStringLiteral(" cleared"),
                     QStringLiteral("checkmark.circle"), false});
   }

@@ -35,10 +35,11 @@ long long wholeGigabytes(std::int64_t bytes);
 // item shows only its icon.
 QString menuBarFreeText(bool showsFree, const std::optional<VolumeStatus>& volume);
 
-// The last clean as far as the panel cares: when, and the bytes that really came back.
+// The last clean as far as the panel cares: when, and what it cleared (less what was put
+// back since). The measured change of free space is not it: other programs write meanwhile.
 struct PanelClean {
   Date date{};
-  std::int64_t verified = 0;
+  std::int64_t cleared = 0;
 };
 
 // The model values the panel reads.

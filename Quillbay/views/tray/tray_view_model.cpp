@@ -43,7 +43,7 @@ void TrayViewModel::refresh() {
   next.forecast = model().disk().forecast();
   next.safeBytes = model().scan().safeBytes();
   if (const auto& report = model().clean().lastReport()) {
-    next.lastReport = PanelClean{report->date, report->verified};
+    next.lastReport = PanelClean{report->date, report->estimated};
   }
   next.flaggedSecurity = static_cast<int>(model().protection().flaggedSecurity().size());
   next.hasFindings = !model().scan().findings().empty();

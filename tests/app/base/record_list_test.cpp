@@ -41,8 +41,36 @@ TEST(AssignList, AnEqualListStaysSilentAChangedOneRebuildsTheViews) {
   EXPECT_EQ(resets.count(), 3) << "announced on every assignment";
 }
 
-// Rows that only leave or only arrive are told one by one, so a view animates just them;
-// anything else rebuilds the views, and an equal list stays silent.
+// As many records as before: only the rows that changed are told, in one span, and the
+// views keep their rows (a minute's new "ago" must not drop the scroll or the focus).
+TEST(AssignList, TheSameNumberOfRecordsTellsTheChangedRowsInPlace) {
+  struct Case {
+    const char* what;
+    std::vector<Line> before, after;
+    int first, last;
+  } cases[] = {
+      {"one row", lines({"a", "b", "c"}), lines({"a", "x", "c"}), 1, 1},
+      {"the first and the last", lines({"a", "b", "c"}), lines({"x", "b", "y"}), 0, 2},
+      {"a single record", lines({"a"}), lines({"x"}), 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<Line> field = c.before;
+    RecordList<Line> list([&field]() -> const std::vector<Line>& { return field; },
+                          {{"name", [](const Line& line) { return QVariant(line.name); }}});
+    QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    EXPECT_TRUE(assignList(list, field, std::vector<Line>(c.after))) << c.what;
+    EXPECT_EQ(field, c.after) << c.what;
+    EXPECT_EQ(resets.count(), 0) << c.what;
+    ASSERT_EQ(changed.count(), 1) << c.what;
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), c.first) << c.what;
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), c.last) << c.what;
+  }
+}
+
+// Rows that only leave or only arrive are told one by one, so a view animates just them; as
+// many rows as before change in place; anything else rebuilds the views, and an equal list
+// stays silent.
 TEST(AssignListByRow, TellsLeavingAndArrivingRowsOneByOne) {
   struct Case {
     const char* what;
@@ -60,9 +88,10 @@ TEST(AssignListByRow, TellsLeavingAndArrivingRowsOneByOne) {
       {"all leave", lines({"a", "b"}), {}, {1, 0}, {}, 0, true},
       {"one arrives on top", lines({"b", "c"}), lines({"a", "b", "c"}), {}, {0}, 0, true},
       {"two arrive", lines({"b"}), lines({"a", "b", "c"}), {}, {0, 2}, 0, true},
-      {"a row changed", lines({"a", "b"}), lines({"a", "x"}), {}, {}, 1, true},
+      {"a row changed in place", lines({"a", "b"}), lines({"a", "x"}), {}, {}, 0, true},
       {"one left and one changed", lines({"a", "b", "c"}), lines({"a", "x"}), {}, {}, 1, true},
-      {"reordered", lines({"a", "b"}), lines({"b", "a"}), {}, {}, 1, true},
+      {"reordered in place", lines({"a", "b"}), lines({"b", "a"}), {}, {}, 0, true},
+      {"reordered and one more", lines({"a", "b"}), lines({"b", "a", "c"}), {}, {}, 1, true},
   };
   for (auto& c : cases) {
     std::vector<Line> field = c.before;

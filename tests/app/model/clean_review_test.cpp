@@ -1,6 +1,8 @@
 // Ticks, totals, the reviews and the quick clean on scripted core services.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
+#include <functional>
 
 #include "tests/app/support/operations_fixture.h"
 
@@ -42,6 +44,78 @@ TEST_F(CleanReviewTest, TogglesAndStates) {
   review.toggleFinding(safe);
   EXPECT_EQ(review.selectionState(safe), TickState::none);
   EXPECT_EQ(review.selectionState(Finding{}), TickState::none);
+}
+
+// The totals the pages read are kept tick by tick; at every step they agree with a recount
+// over the findings and the ticks, through ticks of items, findings and projects, ticks
+// the findings don't know, a replaced selection and replaced findings.
+TEST_F(CleanReviewTest, RunningTotalsAgreeWithARecountAtEveryStep) {
+  const auto& findings = scan.findings();
+  ProjectGroup project;
+  project.itemIDs = {"/h/cache/sub", "/h/review", "/elsewhere/build"};
+  struct Step {
+    const char* behaviour;
+    std::function<void()> act;
+    std::int64_t bytes, safeBytes;
+    int groups;
+    TickState safeState;
+  } steps[] = {
+      {"one item", [&] { review.toggleItem("/h/cache/sub"); }, 50, 50, 1, TickState::some},
+      {"the rest of its finding", [&] { review.toggleFinding(findings[0]); }, 150, 150, 1,
+       TickState::all},
+      {"a blocked item counts nowhere", [&] { review.toggleItem("/h/blocked"); }, 150, 150, 1,
+       TickState::all},
+      {"an id of no finding", [&] { review.toggleItem("/elsewhere"); }, 150, 150, 1,
+       TickState::all},
+      {"untick the finding", [&] { review.toggleFinding(findings[0]); }, 0, 0, 0,
+       TickState::none},
+      {"a project over two findings", [&] { review.toggleProject(project); }, 80, 50, 2,
+       TickState::some},
+      {"the project again unticks it", [&] { review.toggleProject(project); }, 0, 0, 0,
+       TickState::none},
+      {"select safe only", [&] { review.selectSafeOnly(); }, 150, 150, 1, TickState::all},
+      {"then a review item", [&] { review.toggleItem("/h/review"); }, 180, 150, 2,
+       TickState::all},
+      {"then one safe item off", [&] { review.toggleItem("/h/cache"); }, 80, 50, 2,
+       TickState::some},
+      {"the findings replaced",
+       [&] {
+         scan.setFindings({findingAt("safe", Safety::safe, {{"/h/cache/sub", 70}, {"/h/new", 5}}),
+                           findingAt("review", Safety::review, {{"/h/review", 30}})});
+       },
+       100, 70, 2, TickState::some},
+      {"the selection replaced", [&] { review.selectSafeOnly(); }, 75, 75, 1, TickState::all},
+      {"one item of it off", [&] { review.toggleItem("/h/new"); }, 70, 70, 1, TickState::some},
+      {"partly ticked, the finding ticks whole", [&] { review.toggleFinding(findings[0]); }, 75,
+       75, 1, TickState::all},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.behaviour);
+    step.act();
+    EXPECT_EQ(review.selectedCount(), step.bytes);
+    EXPECT_EQ(review.safeSelectedCount(), step.safeBytes);
+    EXPECT_EQ(review.selectedGroupCount(), step.groups);
+    EXPECT_EQ(review.selectionState(findings[0]), step.safeState);
+    EXPECT_EQ(review.findingState("safe"), step.safeState);
+    EXPECT_EQ(review.selectedCount(), selectedBytes(findings, clean.selected()));
+    EXPECT_EQ(review.safeSelectedCount(), selectedBytes(findings, clean.selected(), true));
+    EXPECT_EQ(static_cast<std::size_t>(review.selectedGroupCount()),
+              selectedGroupCount(findings, clean.selected()));
+  }
+}
+
+// Ticking a finding is one change, announced once, whatever its number of items: the pages
+// recount once, not once per item.
+TEST_F(CleanReviewTest, TickingAFindingAnnouncesOnce) {
+  scan.setFindings({findingAt("big", Safety::safe,
+                              {{"/h/a", 1}, {"/h/b", 1}, {"/h/c", 1}, {"/h/d", 1}})});
+  QSignalSpy announced(&clean, &CleanState::selectedChanged);
+  review.toggleFinding(scan.findings()[0]);
+  EXPECT_EQ(announced.count(), 1);
+  review.toggleItem("/h/a");
+  review.toggleFinding(scan.findings()[0]);
+  EXPECT_EQ(announced.count(), 3);
+  EXPECT_EQ(review.selectionState(scan.findings()[0]), TickState::all);
 }
 
 TEST_F(CleanReviewTest, BlockedTicksCountNowhere) {

@@ -14,6 +14,7 @@
 #include "core/sessions/artifact_scanner.h"
 #include "tests/app/support/model_fixture.h"
 #include "tests/app/support/operations_fixture.h"
+#include "tests/app/support/space_nodes.h"
 #include "tests/support/file_dates.h"
 
 namespace quillbay::testing {
@@ -78,6 +79,34 @@ TEST_F(CleanRunTest, FailuresAndRefusalsStayTickedCleanedIdsLeave) {
   EXPECT_EQ(clean.reports().size(), 1u);
   ASSERT_TRUE(clean.lastReport());
   EXPECT_EQ(pillState.island(), IslandActivity::finished("Cleared", 6'000'000'000, true));
+}
+
+// After a clean the measured tree, and the ledger's "Your files" read from it, no longer hold
+// what the clean removed: the space map and the whole-disk page follow the disk. What
+// failed stays.
+TEST_F(CleanRunTest, TheMeasuredTreeAndTheLedgerFollowTheClean) {
+  using test::folder;
+  DeepScanResult deep;
+  deep.root = folder("/h", 1000,
+                     {folder("/h/big", 930), folder("/h/c", 30), folder("/h/b", 25),
+                      folder("/h/a", 10), folder("/h/u", 5)});
+  deep.largeFiles = {{"/h/c", 30, {}, false}, {"/h/big", 930, {}, false}};
+  scan.setDeep(deep);
+  core.setFree(FakeCoreServices::kTotal / 4);
+  CleanReport report;
+  report.lines = {{"one", 10, 1, 1}, {"two", 30, 1, 0}};
+  report.estimated = 40;
+  report.failures = {{"/h/b", "busy"}};
+  cleanWith(report);
+  ASSERT_TRUE(scan.deep());
+  EXPECT_EQ(scan.deep()->root,
+            folder("/h", 960, {folder("/h/big", 930), folder("/h/b", 25), folder("/h/u", 5)}));
+  ASSERT_EQ(scan.deep()->largeFiles.size(), 1u);
+  EXPECT_EQ(scan.deep()->largeFiles[0].path, "/h/big");
+  ASSERT_TRUE(waitFor([&] { return disk.ledger().has_value(); }));
+  ASSERT_FALSE(disk.ledger()->parts.empty());
+  EXPECT_EQ(disk.ledger()->parts[0].title, "Your files");
+  EXPECT_EQ(disk.ledger()->parts[0].bytes, 960);
 }
 
 struct SoundCase {

@@ -53,7 +53,7 @@ class PutBackTest : public OperationsFixture {
     QCoreApplication::processEvents();
   }
 
-  PutBack work{duplicates, clean, pill, monitor, services};
+  PutBack work{duplicates, clean, scan, pill, monitor, services};
   std::vector<std::filesystem::path> revealed;
 };
 
@@ -79,7 +79,8 @@ TEST_F(PutBackTest, SuccessMovesBackLogsTicksAndDropsTheRow) {
 
 // An item put back is no longer cleared: the clean that moved it counts it no more, in the
 // result, the last report the overview and the tray read, the history and the store a
-// relaunch reads. A clean of another time is left as it was.
+// relaunch reads; the free-space change it measured stays. A clean of another time is left
+// as it was.
 TEST_F(PutBackTest, PutBackTakesTheItemOutOfTheCleanThatMovedIt) {
   auto record = trashed("ubuntu.iso");
   ASSERT_GT(record.bytes, 0);
@@ -101,7 +102,7 @@ TEST_F(PutBackTest, PutBackTakesTheItemOutOfTheCleanThatMovedIt) {
   const CleanReport& last = *clean.lastReport();
   EXPECT_EQ(last.estimated, 1000);
   EXPECT_EQ(last.movedToTrash, 0);
-  EXPECT_EQ(last.verified, 500);
+  EXPECT_EQ(last.verified, during.verified);
   ASSERT_EQ(clean.reports().size(), 2u);
   EXPECT_EQ(clean.reports()[0].estimated, 1000);
   EXPECT_EQ(clean.reports()[1].estimated, earlier.estimated);
@@ -127,9 +128,9 @@ TEST(ReportWithoutPutBack, OnlyAMoveDuringTheCleanCountsAndNothingGoesBelowZero)
     std::int64_t bytes;
     std::optional<std::int64_t> estimated, movedToTrash, verified;
   } cases[] = {
-      {"during", start + std::chrono::seconds(4), 1500, 1500, 500, 1000},
-      {"in the second's grace", start + std::chrono::milliseconds(10'900), 1500, 1500, 500, 1000},
-      {"more than was counted", start, 5000, 0, 0, -2500},
+      {"during", start + std::chrono::seconds(4), 1500, 1500, 500, 2500},
+      {"in the second's grace", start + std::chrono::milliseconds(10'900), 1500, 1500, 500, 2500},
+      {"more than was counted", start, 5000, 0, 0, 2500},
       {"before the clean", start - std::chrono::seconds(1), 1500, {}, {}, {}},
       {"after it", start + std::chrono::seconds(12), 1500, {}, {}, {}},
   };

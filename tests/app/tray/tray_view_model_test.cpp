@@ -2,6 +2,7 @@
 // the model.
 #include "Quillbay/views/tray/tray_view_model.h"
 
+#include "core/vocabulary/byte_format.h"
 #include "tests/app/support/model_fixture.h"
 
 namespace quillbay::testing {
@@ -25,6 +26,30 @@ TEST_F(ModelFixture, PanelAdapterRowsActivityAndTidyTitle) {
   model.startScan();
   EXPECT_TRUE(panel.busy());
   EXPECT_FALSE(panel.foxEyesClosed()) << "eyes open while a scan runs";
+}
+
+// The last cleanup reads what the clean cleared, never the free-space change measured around
+// it: other programs write meanwhile, and a put back lowers what was cleared.
+TEST_F(ModelFixture, PanelLastCleanupReadsWhatWasClearedNeverANegativeFigure) {
+  auto& model = start();
+  TrayViewModel panel(model, nullptr);
+  CleanReport report;
+  report.date = services.now();
+  report.estimated = 12'288;
+  report.verified = -5'100'000;
+  model.clean().setLastReport(report);
+  QStringList texts;
+  for (int row = 0; row < panel.rows()->rowCount(); ++row) {
+    const QModelIndex at = panel.rows()->index(row);
+    texts << panel.rows()->data(at, panel.rows()->roleNames().key("text")).toString();
+  }
+  const QString expected = QStringLiteral("Last cleanup ");
+  auto line = std::find_if(texts.begin(), texts.end(),
+                           [&](const QString& text) { return text.startsWith(expected); });
+  ASSERT_NE(line, texts.end()) << texts.join("|").toStdString();
+  EXPECT_TRUE(line->endsWith(QString::fromStdString(" · " + ByteFormat::string(12'288) + " cleared")))
+      << line->toStdString();
+  EXPECT_FALSE(line->contains(QChar(0x2212)) || line->contains('-')) << line->toStdString();
 }
 
 }  // namespace

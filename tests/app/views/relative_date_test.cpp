@@ -22,7 +22,10 @@ TEST(RelativeDate, EnglishTextBothWays) {
       {now - minutes(5), "5 minutes ago"},
       {now + hours(48), "in 2 days"},
       {now - hours(1), "1 hour ago"},
-      {now, "in 0 seconds"},
+      {now, "just now"},
+      {now - std::chrono::milliseconds(900), "just now"},
+      {now + std::chrono::milliseconds(500), "just now"},
+      {now - std::chrono::seconds(1), "1 second ago"},
   };
   for (const auto& c : cases) EXPECT_EQ(relativeDate(c.date, now).toStdString(), c.text);
 }
