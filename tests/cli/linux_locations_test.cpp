@@ -209,7 +209,7 @@ TEST_F(CliLinuxHome, JsonOffersAnOrphanedFlatpakDataFolderOnlyUnderAppsOrphans) 
   for (const auto& item : (*orphans)["items"]) offered.push_back(item["id"]);
   EXPECT_EQ(offered, std::vector<std::string>{"apps.orphans:orphan:org.gone.App"});
   ASSERT_FALSE((*orphans)["items"].empty());
-  EXPECT_EQ((*orphans)["items"][0]["detail"], "1 place · app");
+  EXPECT_EQ((*orphans)["items"][0]["detail"], "1 place · ~/.var/app/org.gone.App");
   EXPECT_EQ((*orphans)["items"][0]["bytes"].get<std::int64_t>(), duBytes(gone));
 
   for (const auto& row : report["findings"]) {
