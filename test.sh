@@ -45,10 +45,10 @@ wait $x2 || { cat build/shots-x2.log >&2; exit 1; }
 wait $a11y || { cat build/shots-a11y.log >&2; exit 1; }
 echo "test.sh: application pictures in build/shots, build/shots-min, build/shots-demo," \
   "build/shots-x2 and build/shots-a11y (${SECONDS}s)"
-# What every picture shows, what the CLI prints and the tool server's tool descriptions name
-# Linux things: no macOS word.
-./scripts/check-linux-words.py --cli build/bin/quillbay-cli build/shots build/shots-min \
-  build/shots-demo build/shots-x2 build/shots-a11y
+# What every picture shows, what the CLI prints, the tool server's tool descriptions and every
+# text the sources can show (sheets, popovers, alerts, errors) name Linux things: no macOS word.
+./scripts/check-linux-words.py --cli build/bin/quillbay-cli --sources . build/shots \
+  build/shots-min build/shots-demo build/shots-x2 build/shots-a11y
 
 # The core and CLI tests under the sanitizers, so only they are built (the Qt application is
 # left out of that pass); the CLI tests drive the sanitized quillbay-cli. Line tables (-g1)

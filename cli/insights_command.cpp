@@ -9,6 +9,7 @@
 #include "cli/output.h"
 #include "cli/recipe_report.h"
 #include "core/disk/disk_insights.h"
+#include "core/platform/linux_absent.h"
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
 #include "core/scan/item_labels.h"
@@ -25,17 +26,21 @@ int insightsCommand(const Invocation&) {
   sizeColumn(insights.bootAndUpdates,
              std::string("boot files & update staging") +
                  (insights.hasOSUpdateSnapshot() ? " (an update is being prepared)" : ""));
-  std::vector<std::string> kinds;
-  for (const auto& snapshot : insights.snapshots) kinds.emplace_back(toString(snapshot.kind));
-  printLine("snapshots: " + platform::joinedWith(kinds, ", "));
+  if (platform::kHasLocalSnapshots || !insights.snapshots.empty()) {
+    std::vector<std::string> kinds;
+    for (const auto& snapshot : insights.snapshots) kinds.emplace_back(toString(snapshot.kind));
+    printLine("snapshots: " + platform::joinedWith(kinds, ", "));
+  }
   for (const auto& disk : insights.vmDisks) {
     sizeColumn(disk.allocated, disk.tool + " — can grow to " + ByteFormat::string(disk.apparent) +
                                    " · " + tildePath(disk.path, home));
   }
-  printLine(fmt::format("backups readable: {}", insights.backupsReadable));
-  for (const auto& backup : insights.backups) {
-    sizeColumn(backup.bytes,
-               backup.deviceName + " " + (backup.lastBackup ? dateText(*backup.lastBackup) : ""));
+  if (platform::kHasDeviceBackups) {
+    printLine(fmt::format("backups readable: {}", insights.backupsReadable));
+    for (const auto& backup : insights.backups) {
+      sizeColumn(backup.bytes,
+                 backup.deviceName + " " + (backup.lastBackup ? dateText(*backup.lastBackup) : ""));
+    }
   }
   sizeColumn(insights.swapUsed, "swap in use");
   const double seconds =

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/platform/json_util.h"
+#include "core/platform/linux_absent.h"
 #include "core/platform/text.h"
 #include "core/vocabulary/byte_format.h"
 
@@ -61,8 +62,12 @@ void progressLine(std::int64_t fileCount, std::string_view label) {
 }
 
 std::string volumeLineText(const VolumeStatus& status) {
-  return fmt::format("Volume: {} free of {} · purgeable {}", ByteFormat::string(status.free),
-                     ByteFormat::string(status.total), ByteFormat::string(status.purgeable()));
+  std::string text = fmt::format("Volume: {} free of {}", ByteFormat::string(status.free),
+                                 ByteFormat::string(status.total));
+  if (platform::kHasPurgeableSpace) {
+    text += " · purgeable " + ByteFormat::string(status.purgeable());
+  }
+  return text;
 }
 
 }  // namespace quillbay::cli

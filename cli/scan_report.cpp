@@ -247,6 +247,7 @@ std::vector<std::string> scanTextLines(std::vector<Finding> findings, double sec
   std::vector<std::string> lines;
   std::int64_t safeReady = 0;
   for (const auto& finding : findings) {
+    if (!finding.isShownHere()) continue;
     if (finding.recipe.safety == Safety::safe && finding.isActionable()) {
       safeReady += finding.totalBytes();
     }

@@ -111,7 +111,7 @@ ApplicationWindow {
             Action { text: "&Scan"; shortcut: "Ctrl+R"; onTriggered: App.startScan() }
             Action { text: "&Tidy Safe Items"; shortcut: "Ctrl+Shift+K"; onTriggered: App.quickClean() }
             MenuSeparator {}
-            Action { text: "S&ettings…"; onTriggered: settingsWindow.open() }
+            Action { text: "S&ettings…"; shortcut: "Ctrl+,"; onTriggered: settingsWindow.open() }
             MenuSeparator {}
             Action { text: "&Quit"; shortcut: "Ctrl+Q"; onTriggered: Qt.quit() }
         }

@@ -22,9 +22,35 @@ QString timeText(const QTime& time, const QLocale& locale) {
   return locale.toString(time, format);
 }
 
+namespace {
+
+// What the locale puts between a date and a time: its own date-and-time pattern is its date
+// format, this joiner and its time format.
+QString dateTimeJoiner(const QLocale& locale) {
+  const QString date = locale.dateFormat(QLocale::LongFormat);
+  const QString time = locale.timeFormat(QLocale::LongFormat);
+  const QString both = locale.dateTimeFormat(QLocale::LongFormat);
+  if (both.size() < date.size() + time.size() || !both.startsWith(date) || !both.endsWith(time)) {
+    return QStringLiteral(" ");
+  }
+  return both.mid(date.size(), both.size() - date.size() - time.size());
+}
+
+}  // namespace
+
 QString dateTimeText(const QDateTime& moment, const QLocale& locale) {
-  return dateText(moment.date(), locale) + QStringLiteral(" at ") +
-         timeText(moment.time(), locale);
+  return dateText(moment.date(), locale) + dateTimeJoiner(locale) + timeText(moment.time(), locale);
+}
+
+QString monthDayText(const QDate& date, const QLocale& locale) {
+  // dateText's pattern without the year and the punctuation that joins it on.
+  QString format = locale.dateFormat(QLocale::LongFormat);
+  static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
+  static const QRegularExpression year(QStringLiteral("[,./-]?\\s*y+[.年]?"));
+  format.remove(weekday);
+  format.remove(year);
+  format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+  return locale.toString(date, format.trimmed());
 }
 
 QDateTime localDateTime(Date date) {

@@ -112,6 +112,28 @@ constexpr std::array<TableRow, 11> kTable = {{
     {"Docker Desktop", "/.docker/desktop/vms/0/data/Docker.raw", kDockerAdvice},
 }};
 
+constexpr std::string_view kBoxesAdvice = "Delete virtual machines you no longer use in Boxes.";
+
+// The Linux virtual-machine tools that keep their disks below the home folder. Vagrant's
+// boxes are files of a provider folder, or that folder itself where the box names an
+// architecture.
+constexpr std::array<TableRow, 5> kLinuxHomeTable = {{
+    {"VirtualBox", "/VirtualBox VMs/*/*.{vdi,vmdk,vhd,qcow,qed}",
+     "Remove machines you no longer use in VirtualBox (Remove › Delete all files)."},
+    {"libvirt", "/.local/share/libvirt/images/*",
+     "Delete unused machines with their storage in Virtual Machine Manager, or `virsh "
+     "vol-delete`."},
+    {"GNOME Boxes", "/.local/share/gnome-boxes/images/*", kBoxesAdvice},
+    {"GNOME Boxes", "/.var/app/org.gnome.Boxes/data/gnome-boxes/images/*", kBoxesAdvice},
+    {"Vagrant", "/.vagrant.d/boxes/*/*/*/*",
+     "`vagrant box prune` removes old box versions, `vagrant box remove <name>` a box."},
+}};
+
+// Multipass's snap service keeps its instances below the system root.
+constexpr TableRow kMultipass = {
+    "Multipass", "/var/snap/multipass/common/data/multipassd/vault/instances/*/*.img",
+    "`multipass delete --purge <name>` for instances you no longer use."};
+
 }  // namespace
 
 std::string_view toString(Kind value) {
@@ -167,20 +189,27 @@ std::vector<DiskInsights::LocalSnapshot> DiskInsights::localSnapshots(std::strin
   return result;
 }
 
-std::vector<DiskInsights::VMDiskRow> DiskInsights::vmDiskTable(const std::string& home) {
+std::vector<DiskInsights::VMDiskRow> DiskInsights::vmDiskTable(const std::string& home,
+                                                               const fs::path& systemRoot) {
   const std::string base = escapedForGlob(home);
   std::vector<VMDiskRow> rows;
-  for (const TableRow& row : kTable) {
+  const auto add = [&rows](const std::string& root, const TableRow& row) {
     rows.push_back(
-        {std::string(row.tool), base + std::string(row.pattern), std::string(row.howToShrink)});
-  }
+        {std::string(row.tool), root + std::string(row.pattern), std::string(row.howToShrink)});
+  };
+  for (const TableRow& row : kTable) add(base, row);
+  for (const TableRow& row : kLinuxHomeTable) add(base, row);
+  std::string system = escapedForGlob(systemRoot.string());
+  while (system.ends_with('/')) system.pop_back();
+  add(system, kMultipass);
   return rows;
 }
 
-std::vector<DiskInsights::VMDisk> DiskInsights::findVMDisks(const std::string& home) {
+std::vector<DiskInsights::VMDisk> DiskInsights::findVMDisks(const std::string& home,
+                                                            const fs::path& systemRoot) {
   std::vector<std::string> seen;
   std::vector<VMDisk> result;
-  for (const VMDiskRow& row : vmDiskTable(home)) {
+  for (const VMDiskRow& row : vmDiskTable(home, systemRoot)) {
     for (const std::string& match : Glob::expand(row.pattern)) {
       if (std::find(seen.begin(), seen.end(), match) != seen.end()) continue;
       if (Access::isSkipped(match, home)) continue;
@@ -259,7 +288,7 @@ DiskInsights DiskInsights::gather(const std::string& home, const fs::path& syste
   if (auto image = platform::fileStatus(systemRoot / "private/var/vm/sleepimage")) {
     insights.sleepImage = platform::allocatedBytes(*image);
   }
-  insights.vmDisks = findVMDisks(home);
+  insights.vmDisks = findVMDisks(home, systemRoot);
   insights.swapUsed = platform::swapInUse(systemRoot);
   insights.messagesAttachments = measureMessagesAttachments(home);
   return insights;

@@ -95,13 +95,17 @@ struct DiskInsights {
   // "com.apple.", in order.
   static std::vector<LocalSnapshot> localSnapshots(std::string_view listing);
 
-  // The disk-image table for the home folder, in its fixed order; the home's own pattern
-  // characters are escaped.
-  static std::vector<VMDiskRow> vmDiskTable(const std::string& home);
+  // The disk-image table for the home folder, in its fixed order: the Mac's tools and
+  // Docker Desktop's Linux place, the Linux tools below the home (VirtualBox, libvirt's user
+  // session, GNOME Boxes, Vagrant), then Multipass below `systemRoot`. The home's and the
+  // root's own pattern characters are escaped.
+  static std::vector<VMDiskRow> vmDiskTable(const std::string& home,
+                                            const std::filesystem::path& systemRoot = "/");
 
   // Every image of the table at least kSmallestImage allocated, each path once, outside
   // the folders walks must not enter; largest allocated first, ties in table order.
-  static std::vector<VMDisk> findVMDisks(const std::string& home);
+  static std::vector<VMDisk> findVMDisks(const std::string& home,
+                                         const std::filesystem::path& systemRoot = "/");
 
   // (readable, backups) of the MobileSync backup folder: readable is false only when the
   // folder exists but cannot be listed. Backups largest first, ties in listing order.

@@ -24,7 +24,7 @@ constexpr const char* kDiskutil = "/usr/sbin/diskutil";
 constexpr const char* kTmutil = "/usr/bin/tmutil";
 
 using Kind = DiskLedger::Kind;
-constexpr NameTable<Kind, 7> kLedgerKindNames{{
+constexpr NameTable<Kind, 8> kLedgerKindNames{{
     {Kind::home, "home"},
     {Kind::apps, "apps"},
     {Kind::shared, "shared"},
@@ -32,6 +32,7 @@ constexpr NameTable<Kind, 7> kLedgerKindNames{{
     {Kind::swap, "swap"},
     {Kind::hidden, "hidden"},
     {Kind::unmeasured, "unmeasured"},
+    {Kind::reserved, "reserved"},
 }};
 
 std::int64_t atLeastZero(std::int64_t value) {
@@ -79,9 +80,10 @@ DiskLedger::DiskLedger(const VolumeStatus& volume, const APFSReading& reading,
       purgeable(atLeastZero(minus(volume.availableForImportant, volume.free))),
       localSnapshots(reading.localSnapshots) {
   const std::int64_t used = atLeastZero(minus(volume.total, volume.free));
-  const std::int64_t swap = std::min(used, atLeastZero(reading.vmInUse));
-  const std::int64_t data = std::min(used - swap, atLeastZero(reading.dataInUse));
-  const std::int64_t system = atLeastZero(used - data - swap);
+  const std::int64_t reserved = std::min(used, atLeastZero(reading.reserved));
+  const std::int64_t swap = std::min(used - reserved, atLeastZero(reading.vmInUse));
+  const std::int64_t data = std::min(used - reserved - swap, atLeastZero(reading.dataInUse));
+  const std::int64_t system = atLeastZero(used - reserved - data - swap);
 
   std::vector<Part> built;
   if (!home) {
@@ -113,7 +115,11 @@ DiskLedger::DiskLedger(const VolumeStatus& volume, const APFSReading& reading,
                    "The system itself, boot files and update downloads. Read-only — nothing to "
                    "clean here."});
   built.push_back({Kind::swap, "Memory on disk", swap,
-                   "Swap. The system manages it; it shrinks after a restart."});
+                   "Swap files. The system moves memory here when RAM runs short; they keep "
+                   "their size on disk."});
+  built.push_back({Kind::reserved, "Reserved for the system", reserved,
+                   "Blocks the file system keeps back so the system can still write when the "
+                   "disk is full. Only the system can use them."});
   for (Part& part : built) {
     if (part.bytes > 0) parts.push_back(std::move(part));
   }
@@ -155,14 +161,17 @@ int DiskLedger::localSnapshotCount(std::string_view listing) {
 }
 
 DiskLedger::APFSReading DiskLedger::APFSReading::read(const VolumeStatus& volume) {
-  return readTree(volume, platform::homeFolder(), "/");
+  const fs::path home = platform::homeFolder();
+  return readTree(volume, home, "/", VolumeStatus::reservedBytes(home));
 }
 
 DiskLedger::APFSReading DiskLedger::APFSReading::readTree(const VolumeStatus& volume,
                                                           const fs::path& home,
-                                                          const fs::path& root) {
+                                                          const fs::path& root,
+                                                          std::int64_t reserved) {
   APFSReading reading;
-  const std::int64_t used = atLeastZero(minus(volume.total, volume.free));
+  reading.reserved = std::min(atLeastZero(minus(volume.total, volume.free)), atLeastZero(reserved));
+  const std::int64_t used = atLeastZero(minus(volume.total, volume.free)) - reading.reserved;
   auto homeStatus = platform::fileStatus(home);
   if (!homeStatus) {
     reading.dataInUse = used;

@@ -22,7 +22,7 @@
 namespace quillbay {
 
 struct DiskLedger {
-  enum class Kind { home, apps, shared, macOS, swap, hidden, unmeasured };
+  enum class Kind { home, apps, shared, macOS, swap, hidden, unmeasured, reserved };
 
   struct Part {
     Kind kind = Kind::home;
@@ -39,21 +39,25 @@ struct DiskLedger {
     std::int64_t dataInUse = 0;
     std::int64_t vmInUse = 0;
     int localSnapshots = 0;
+    // The file system's reserved blocks: used space to ordinary users, but no one's data.
+    std::int64_t reserved = 0;
 
     bool operator==(const APFSReading&) const = default;
 
     // The reading of this machine for `volume` (the reading of the home folder's volume):
-    // readTree with the home folder and "/". Blocks for folder walks; never fails.
+    // readTree with the home folder, "/" and the home file system's reserved blocks. Blocks
+    // for folder walks; never fails.
     static APFSReading read(const VolumeStatus& volume);
 
     // The reading made from the file tree under `root` for a home at `home`: the active swap
     // files on the home's file system are the memory on disk; the data in use is the used
     // space less that memory and less the system tree, boot files and downloaded updates
     // that lie on the home's file system (none of them when the root is another file
-    // system). No local snapshots. A home that cannot be examined leaves the whole used
-    // space as data.
+    // system). No local snapshots. `reserved` bytes of the used space are the file system's
+    // reserved blocks, neither data nor system. A home that cannot be examined leaves the
+    // whole used space as data.
     static APFSReading readTree(const VolumeStatus& volume, const std::filesystem::path& home,
-                                const std::filesystem::path& root);
+                                const std::filesystem::path& root, std::int64_t reserved = 0);
 
     // The reading the volume manager gives (`diskutil`, `tmutil` through the command
     // runner): the data volume's use, else the used space less the system volume's (or all

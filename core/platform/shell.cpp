@@ -288,6 +288,9 @@ std::vector<std::string> buildSearchPath(std::optional<std::string_view> pathVar
   std::string homeText(home);
   std::vector<std::string> folders = {
       "/opt/homebrew/bin",
+      // Homebrew on Linux: the shared prefix, else the user's own.
+      "/home/linuxbrew/.linuxbrew/bin",
+      homeText + "/.linuxbrew/bin",
       "/usr/local/bin",
       "/usr/bin",
       "/bin",

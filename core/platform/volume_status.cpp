@@ -92,6 +92,13 @@ std::optional<VolumeStatus> VolumeStatus::read(const std::filesystem::path& at) 
   return fromValues(total, available, available, std::chrono::system_clock::now());
 }
 
+std::int64_t VolumeStatus::reservedBytes(const std::filesystem::path& at) {
+  struct statvfs info {};
+  if (at.empty() || ::statvfs(at.c_str(), &info) != 0 || info.f_bfree < info.f_bavail) return 0;
+  const std::uint64_t blockSize = info.f_frsize ? info.f_frsize : info.f_bsize;
+  return bytesOf(info.f_bfree - info.f_bavail, blockSize);
+}
+
 void to_json(nlohmann::json& out, const VolumeStatus& status) {
   encode(out, status);
 }

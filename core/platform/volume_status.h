@@ -29,6 +29,10 @@ struct VolumeStatus {
   // the volume's values cannot be read, e.g. because the path does not exist.
   static std::optional<VolumeStatus> read(const std::filesystem::path& at);
 
+  // Bytes the file system holding `at` keeps back for the system (its reserved blocks:
+  // free blocks less those available to ordinary users); 0 when it cannot be read.
+  static std::int64_t reservedBytes(const std::filesystem::path& at);
+
   // The reading made of raw volume values: nothing when total or available is missing;
   // availableForImportant is the larger of important and available (available when
   // important is missing).

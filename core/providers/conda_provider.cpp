@@ -1,10 +1,12 @@
 #include "core/providers/conda_provider.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/platform/folder_listing.h"
 #include "core/platform/shell.h"
+#include "core/platform/text.h"
 #include "core/providers/dry_run_readers.h"
 #include "core/providers/provider_cache.h"
 
@@ -27,7 +29,27 @@ constexpr std::string_view kCandidates[] = {
     "/opt/miniconda3",
     "/opt/homebrew/Caskroom/miniforge/base",
     "/opt/homebrew/anaconda3",
+    "/opt/conda",
+    "/opt/miniforge3",
+    "/opt/mambaforge",
 };
+
+// Installers name the home's folder after themselves and a version ("miniforge3",
+// "miniconda3-py311", "anaconda3-2024.02"): folders of these beginnings are looked at too.
+constexpr std::string_view kHomeFolderBeginnings[] = {"miniforge", "mambaforge", "miniconda",
+                                                      "anaconda", "micromamba"};
+
+// The base installation the conda on the search path reports; nothing without one.
+std::optional<std::string> condaOnPathBase() {
+  if (!Shell::resolve("conda")) return std::nullopt;
+  const Shell::Output base = Shell::run("conda", {"info", "--base"}, 30);
+  if (!base.succeeded()) return std::nullopt;
+  std::string root = platform::trimmed(base.out);
+  while (root.size() > 1 && root.ends_with('/')) root.pop_back();
+  if (!root.starts_with('/') || root == "/" || root.find('\n') != std::string::npos)
+    return std::nullopt;
+  return root;
+}
 
 }  // namespace
 
@@ -35,13 +57,22 @@ CondaProvider::CondaProvider(const platform::Clock& clock) : clock_(&clock) {}
 
 std::vector<std::string> CondaProvider::locateConda(std::string_view home) {
   std::vector<std::string> roots;
-  for (std::string_view candidate : kCandidates) {
-    std::string root = candidate.starts_with("~/")
-                           ? std::string(home) + std::string(candidate.substr(1))
-                           : std::string(candidate);
+  const auto consider = [&roots](std::string root) {
     // resolve() of an absolute path answers exactly when it is an executable file.
-    if (Shell::resolve(root + "/bin/conda")) roots.push_back(std::move(root));
+    if (std::find(roots.begin(), roots.end(), root) == roots.end() &&
+        Shell::resolve(root + "/bin/conda"))
+      roots.push_back(std::move(root));
+  };
+  for (std::string_view candidate : kCandidates) {
+    consider(candidate.starts_with("~/") ? std::string(home) + std::string(candidate.substr(1))
+                                         : std::string(candidate));
   }
+  for (const std::string& name : platform::listNames(std::string(home))) {
+    for (std::string_view beginning : kHomeFolderBeginnings) {
+      if (name.starts_with(beginning)) consider(std::string(home) + "/" + name);
+    }
+  }
+  if (std::optional<std::string> base = condaOnPathBase()) consider(std::move(*base));
   return roots;
 }
 

@@ -1,5 +1,6 @@
 // CondaProvider: what conda's own clean-up ("conda clean --all") would free in each conda
-// installation found in the usual folders, read from its dry run and kept in the provider
+// installation found in the usual folders or through the conda on the search path, read from
+// its dry run and kept in the provider
 // cache; cleaning runs that installation's own conda. A stateless value apart from the clock
 // it reads; scan and clean may run on several threads at once and block while conda runs.
 #pragma once
@@ -40,8 +41,11 @@ class CondaProvider final : public CleanupProvider {
       const std::vector<FindingItem>& items, const ScanContext& context,
       const std::function<void(const std::string&)>& progress) const override;
 
-  // The conda installations among the eleven usual folders ("~/" taken as `home`) whose
-  // "bin/conda" is an executable file, in the folders' order. Empty when there is none.
+  // The conda installations whose "bin/conda" is an executable file, each once: the usual
+  // folders in order ("~/" taken as `home`; /opt/conda among them), then the home's
+  // folders named like an installer ("miniforge3-…", "miniconda…", in listing order), then
+  // the base that `conda info --base` reports when conda is on the search path. Empty when
+  // there is none.
   static std::vector<std::string> locateConda(std::string_view home);
 
   // The folders whose listings fingerprint an installation: "pkgs", "conda-meta" and the

@@ -114,6 +114,10 @@ class DockerProvider final : public CleanupProvider {
   // its steps through `progress` (may be empty); reports no failure.
   static void compactDiskImage(const std::string& contextName, const Progress& progress);
 
+  // True when the engine is Docker Desktop's own: its socket (after links) is Desktop's on a
+  // Mac or on Linux. A system engine (Docker Engine, Colima, OrbStack) is not.
+  static bool isDesktopEngine(const Context& engine);
+
   // Docker Desktop's disk image below the process's home folder (not the scan context's): the
   // Mac's place, or Docker Desktop for Linux's (~/.docker/desktop/…) when only that exists.
   static std::filesystem::path diskImagePath();

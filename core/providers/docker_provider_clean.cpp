@@ -20,8 +20,8 @@ using platform::trimmed;
 
 constexpr std::string_view kLocalScheme = "unix://";
 constexpr std::string_view kVolumeKind = "volume:";
-// Docker Desktop's own socket; other local engines (Colima, OrbStack) keep theirs elsewhere.
-// Docker Desktop's engine socket, on a Mac and on Linux.
+// Docker Desktop's engine socket, on a Mac and on Linux; other local engines (Docker Engine,
+// Colima, OrbStack) keep theirs elsewhere.
 constexpr std::string_view kDesktopSockets[] = {"/.docker/run/docker.sock",
                                                 "/.docker/desktop/docker.sock"};
 
@@ -90,15 +90,16 @@ std::map<std::string, std::string> DockerProvider::clean(const std::vector<Findi
     }
   }
 
-  if (anyRemoved && engine) {
-    // A system-wide socket that links to Docker Desktop's counts as Docker Desktop's.
-    const std::string socket = resolvingSymlinksInPath(engine->host.substr(kLocalScheme.size()));
-    const bool desktop =
-        std::any_of(std::begin(kDesktopSockets), std::end(kDesktopSockets),
-                    [&](std::string_view own) { return socket.find(own) != std::string::npos; });
-    if (desktop) compactDiskImage(engine->name, progress);
-  }
+  if (anyRemoved && engine && isDesktopEngine(*engine)) compactDiskImage(engine->name, progress);
   return failures;
+}
+
+bool DockerProvider::isDesktopEngine(const Context& engine) {
+  if (!engine.host.starts_with(kLocalScheme)) return false;
+  // A system-wide socket that links to Docker Desktop's counts as Docker Desktop's.
+  const std::string socket = resolvingSymlinksInPath(engine.host.substr(kLocalScheme.size()));
+  return std::any_of(std::begin(kDesktopSockets), std::end(kDesktopSockets),
+                     [&](std::string_view own) { return socket.find(own) != std::string::npos; });
 }
 
 void DockerProvider::compactDiskImage(const std::string& contextName, const Progress& progress) {

@@ -11,6 +11,7 @@
 #include "core/platform/file_status.h"
 #include "core/platform/json_util.h"
 #include "core/platform/shell.h"
+#include "core/platform/text.h"
 #include "core/providers/docker_provider.h"
 #include "core/scan/disk_usage.h"
 #include "core/vocabulary/byte_format.h"
@@ -53,13 +54,21 @@ bool socketIsThere(const std::string& host) {
   return platform::fileStatus(path, status) && S_ISSOCK(status.st_mode);
 }
 
-// The engine is not running: what to say instead of its usage.
-std::string stoppedEngineReason() {
-  // Allocated blocks, not the nominal length: the image file is sparse.
-  const std::int64_t used = DiskUsage::measure(DockerProvider::diskImagePath()).allocated;
-  std::string reason = "Start Docker Desktop to measure what's reclaimable.";
-  if (used >= 1) reason += " Its disk image currently uses " + ByteFormat::string(used) + ".";
-  return reason;
+// The engine cannot be reached: what to say instead of its usage. Docker Desktop is started
+// from its app; a system engine is a service, and its socket may be closed to this account.
+std::string unreachableEngineReason(const DockerProvider::Context& engine, std::string_view error) {
+  if (DockerProvider::isDesktopEngine(engine)) {
+    // Allocated blocks, not the nominal length: the image file is sparse.
+    const std::int64_t used = DiskUsage::measure(DockerProvider::diskImagePath()).allocated;
+    std::string reason = "Start Docker Desktop to measure what's reclaimable.";
+    if (used >= 1) reason += " Its disk image currently uses " + ByteFormat::string(used) + ".";
+    return reason;
+  }
+  if (platform::lowercased(error).find("permission denied") != std::string::npos) {
+    return "Your account may not use Docker's socket — add it to the “docker” group to measure "
+           "what's reclaimable.";
+  }
+  return "Start Docker Engine (sudo systemctl start docker) to measure what's reclaimable.";
 }
 
 EngineProbe probeEngine(const std::string& home) {
@@ -74,7 +83,7 @@ EngineProbe probeEngine(const std::string& home) {
   if (auto known = DockerProvider::unchosenDefaultContext(home)) {
     probe.engine = std::move(known);
     if (!socketIsThere(probe.engine->host)) {
-      probe.unavailable = stoppedEngineReason();
+      probe.unavailable = unreachableEngineReason(*probe.engine, "");
       return probe;
     }
   } else {
@@ -97,7 +106,7 @@ EngineProbe probeEngine(const std::string& home) {
   const Shell::Output info = Shell::run(
       "docker", {"--context", engine.name, "info", "--format", "{{.ServerVersion}}"}, 12);
   if (!info.succeeded()) {
-    probe.unavailable = stoppedEngineReason();
+    probe.unavailable = unreachableEngineReason(engine, info.err);
     return probe;
   }
   probe.usage =

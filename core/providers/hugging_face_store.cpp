@@ -15,6 +15,7 @@
 
 #include "core/platform/file_status.h"
 #include "core/platform/folder_listing.h"
+#include "core/platform/linux_locations.h"
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
 #include "core/providers/model_inventory.h"
@@ -44,7 +45,9 @@ std::string_view relativeTo(std::string_view path, std::string_view folder) {
 std::string cacheFolder(const std::string& home) {
   if (auto value = ModelInventory::environmentValue("HF_HUB_CACHE")) return *value;
   if (auto value = ModelInventory::environmentValue("HF_HOME")) return *value + "/hub";
-  return home + "/.cache/huggingface/hub";
+  // The hub's default follows XDG_CACHE_HOME, as the cache folder's twins do.
+  return platform::expandXdgFolders(
+      std::string(platform::kCacheHomePlaceholder) + "/huggingface/hub", home);
 }
 
 std::string blobStore(const std::string& cache) {

@@ -49,7 +49,8 @@ struct Failed {
 using LinkTarget = std::variant<Resolved, Missing, Failed>;
 
 // HF_HUB_CACHE, else HF_HOME + "/hub" (both through ModelInventory::environmentValue),
-// else home + "/.cache/huggingface/hub". Never fails.
+// else "huggingface/hub" in the cache folder ($XDG_CACHE_HOME when absolute, else
+// home + "/.cache"). Never fails.
 std::string cacheFolder(const std::string& home);
 
 // The real path of the cache folder (trailing "/" dropped; kept as written when it cannot

@@ -68,14 +68,18 @@ OllamaState readOllamaState(const std::string& folder) {
   return state;
 }
 
+// `ownFiles`: the folder's files are the user's, so without the tool they may be removed by
+// hand; the system service's never are.
 std::optional<std::string> cleanOllama(const std::string& name, const OllamaState& state,
-                                       const std::string& folder, const SafetyGuard& guard) {
+                                       const std::string& folder, const SafetyGuard& guard,
+                                       bool ownFiles) {
   std::optional<std::string> expected;
   if (auto file = state.manifestFiles.find(name); file != state.manifestFiles.end()) {
     if (auto digest = ModelInventory::fileDigest(file->second)) expected = digest->substr(0, 12);
   }
   if (state.loaded.contains(name)) return std::string(LocalModelsProvider::kLoaded);
   if (!state.identifiers) {
+    if (!ownFiles) return std::string(LocalModelsProvider::kSystemStore);
     if (state.running) return std::string(LocalModelsProvider::kNoCommand);
     try {
       OllamaStore::remove(name, folder, guard);
@@ -200,7 +204,7 @@ std::pair<std::vector<FindingItem>, std::vector<FindingItem>> LocalModelsProvide
 }
 
 Finding LocalModelsProvider::scan(const Recipe& recipe, const ScanContext& context) const {
-  const std::vector<LocalModel> models = ModelInventory::scan(context.home);
+  const std::vector<LocalModel> models = ModelInventory::scan(context.home, systemRoot_);
   if (models.empty()) return Finding(recipe, {});
   const InUseSnapshot snapshot = context.inUse();
   const std::set<std::string> loaded = OllamaStore::loadedModels();
@@ -218,10 +222,15 @@ std::map<std::string, std::string> LocalModelsProvider::clean(
   const std::string ollamaFolder = OllamaStore::modelsFolder(home);
   const InUseSnapshot snapshot = context.inUse();
 
-  const bool anyOllama = std::any_of(items.begin(), items.end(), [](const FindingItem& item) {
-    return item.token && item.token->starts_with(kOllamaPrefix);
-  });
-  const OllamaState ollama = anyOllama ? readOllamaState(ollamaFolder) : OllamaState{};
+  const auto anyWith = [&items](std::string_view prefix) {
+    return std::any_of(items.begin(), items.end(), [prefix](const FindingItem& item) {
+      return item.token && item.token->starts_with(prefix);
+    });
+  };
+  const OllamaState ollama = anyWith(kOllamaPrefix) ? readOllamaState(ollamaFolder) : OllamaState{};
+  const std::string systemFolder = OllamaStore::systemModelsFolder(systemRoot_);
+  const OllamaState systemOllama =
+      anyWith(OllamaStore::kSystemIDPrefix) ? readOllamaState(systemFolder) : OllamaState{};
 
   for (const FindingItem& item : items) {
     if (!item.token) continue;
@@ -229,7 +238,10 @@ std::map<std::string, std::string> LocalModelsProvider::clean(
     const std::string& token = *item.token;
     std::optional<std::string> failure;
     if (token.starts_with(kOllamaPrefix)) {
-      failure = cleanOllama(token.substr(kOllamaPrefix.size()), ollama, ollamaFolder, guard);
+      failure = cleanOllama(token.substr(kOllamaPrefix.size()), ollama, ollamaFolder, guard, true);
+    } else if (token.starts_with(OllamaStore::kSystemIDPrefix)) {
+      failure = cleanOllama(token.substr(OllamaStore::kSystemIDPrefix.size()), systemOllama,
+                            systemFolder, guard, false);
     } else if (token.ends_with(kUnreferencedSuffix)) {
       failure = cleanUnreferenced(cache, snapshot, guard);
     } else {

@@ -1,7 +1,8 @@
 // LocalModelsProvider: the cleanup provider of local AI models (Ollama, the Hugging Face hub
 // cache, LM Studio). Its scan lists the inventory's models and holds back those in use; its
 // clean removes each the way its tool needs, deleting outright (never to the Trash), every
-// file put to the safety guard first. No fields; thread-safe.
+// file put to the safety guard first; the models of Ollama's system service only through
+// `ollama rm`. Holds only the system root it reads; thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,8 @@ namespace quillbay {
 
 class LocalModelsProvider final : public CleanupProvider {
  public:
-  LocalModelsProvider() = default;
+  // `systemRoot` holds Ollama's system service folder ("/" but in tests).
+  explicit LocalModelsProvider(std::string systemRoot = "/") : systemRoot_(std::move(systemRoot)) {}
 
   // Reclaimable bytes below this are not worth offering.
   static constexpr std::int64_t kMinimumBytes = 1'000'000;
@@ -36,6 +38,9 @@ class LocalModelsProvider final : public CleanupProvider {
       "Ollama is using a different model folder than the one measured — left alone";
   static constexpr std::string_view kOpened = "A running app opened it after the scan — left alone";
   static constexpr std::string_view kGone = "No longer exists";
+  static constexpr std::string_view kSystemStore =
+      "Ollama's system service keeps this model — only its `ollama rm` can remove it, and that "
+      "isn't available now";
 
   // The inventory's models of context.home as items, largest reclaimable first, with the
   // models in use as kept items. Without models neither Ollama nor the in-use snapshot is
@@ -55,6 +60,9 @@ class LocalModelsProvider final : public CleanupProvider {
   static std::pair<std::vector<FindingItem>, std::vector<FindingItem>> items(
       const std::vector<LocalModel>& models, const InUseSnapshot& snapshot,
       const std::set<std::string>& loaded);
+
+ private:
+  std::string systemRoot_;
 };
 
 }  // namespace quillbay

@@ -66,17 +66,31 @@ std::optional<std::string> fileDigest(const std::string& path) {
   return hexString(digest);
 }
 
-std::vector<LocalModel> scan(const std::string& home) {
+std::vector<LocalModel> scan(const std::string& home, const std::string& systemRoot) {
   const std::string ollamaFolder = OllamaStore::modelsFolder(home);
   const std::string cache = HuggingFaceStore::cacheFolder(home);
   std::vector<LocalModel> ollama = OllamaStore::models(ollamaFolder);
   std::vector<LocalModel> hub = HuggingFaceStore::models(cache);
 
   LMStudioStore::SizeMap sizes;
-  for (const LocalModel& model : ollama) {
-    addSizes(
-        model, [&](const std::string& digest) { return ollamaFolder + "/blobs/sha256-" + digest; },
-        sizes);
+  const auto addOllamaSizes = [&sizes](const std::vector<LocalModel>& models,
+                                       const std::string& folder) {
+    for (const LocalModel& model : models) {
+      addSizes(
+          model, [&](const std::string& digest) { return folder + "/blobs/sha256-" + digest; },
+          sizes);
+    }
+  };
+  addOllamaSizes(ollama, ollamaFolder);
+  // OLLAMA_MODELS moves the service's store as well; without it the service keeps its own.
+  const std::string systemFolder = OllamaStore::systemModelsFolder(systemRoot);
+  if (!environmentValue("OLLAMA_MODELS") && systemFolder != ollamaFolder) {
+    std::vector<LocalModel> system = OllamaStore::models(systemFolder);
+    for (LocalModel& model : system)
+      model.id = std::string(OllamaStore::kSystemIDPrefix) + model.name;
+    addOllamaSizes(system, systemFolder);
+    ollama.insert(ollama.end(), std::make_move_iterator(system.begin()),
+                  std::make_move_iterator(system.end()));
   }
   for (const LocalModel& model : hub) {
     if (!model.path) continue;

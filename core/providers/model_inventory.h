@@ -27,8 +27,10 @@ std::optional<std::string> fileDigest(const std::string& path);
 
 // Every model of the three stores with at least one byte, `sameAs` filled, ordered by
 // `reclaimable`, largest first; equal values keep Ollama, then Hugging Face, then LM Studio
-// order. Never fails: a missing tool folder contributes nothing.
-std::vector<LocalModel> scan(const std::string& home);
+// order. Without OLLAMA_MODELS, Ollama's system service folder below `systemRoot` is read
+// too, after the home's (ids with OllamaStore::kSystemIDPrefix). Never fails: a missing
+// tool folder contributes nothing.
+std::vector<LocalModel> scan(const std::string& home, const std::string& systemRoot = "/");
 
 // The same models in the same order, each `sameAs` set to the sorted labels
 // ("<name> (<tool display name>)") of the other models sharing one of its weight digests.

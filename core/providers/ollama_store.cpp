@@ -143,6 +143,12 @@ std::string modelsFolder(const std::string& home) {
   return home + "/.ollama/models";
 }
 
+std::string systemModelsFolder(const std::string& systemRoot) {
+  std::string root = systemRoot;
+  while (root.ends_with('/')) root.pop_back();
+  return root + "/usr/share/ollama/.ollama/models";
+}
+
 std::string displayName(std::string_view relative) {
   const std::vector<std::string_view> parts = platform::splitDroppingEmpty(relative, '/');
   const std::vector<std::string> pieces(parts.begin(), parts.end());

@@ -77,6 +77,14 @@ class UnreadableManifest : public std::runtime_error {
 // home + "/.ollama/models". Never fails.
 std::string modelsFolder(const std::string& home);
 
+// The models folder of Ollama's system service (Linux's install script runs it as the
+// "ollama" user): "usr/share/ollama/.ollama/models" below `systemRoot`. Its files belong to
+// that user: only `ollama rm` removes a model there, never this program.
+std::string systemModelsFolder(const std::string& systemRoot = "/");
+
+// Ids of the system folder's models begin with this instead of "ollama:".
+inline constexpr std::string_view kSystemIDPrefix = "ollama-system:";
+
 // The display name of a manifest path relative to manifests/: "model:tag", with the
 // namespace in front unless it is "library" and the registry in front unless it is the
 // default one. A path of fewer than three pieces comes back unchanged.

@@ -55,12 +55,19 @@ bool hasIdentifierShape(std::string_view name) {
   return part > 0 && length > 0;
 }
 
-std::string placesDetail(const std::vector<std::string>& paths) {
+// Each place by its Library folder's name; a Flatpak application's data folder, whose parent
+// says only "app", by its own path, which names the application's id.
+std::string placesDetail(const std::vector<std::string>& paths, const std::string& home) {
+  const std::string flatpakData = home + "/.var/app/";
   std::string detail =
       std::to_string(paths.size()) + " place" + (paths.size() == 1 ? "" : "s") + " · ";
   for (size_t i = 0; i < paths.size(); ++i) {
     if (i > 0) detail += ", ";
-    detail += fs::path(paths[i]).parent_path().filename().string();
+    if (paths[i].starts_with(flatpakData)) {
+      detail += "~/.var/app/" + paths[i].substr(flatpakData.size());
+    } else {
+      detail += fs::path(paths[i]).parent_path().filename().string();
+    }
   }
   return detail;
 }
@@ -162,8 +169,9 @@ Finding OrphanAppDataProvider::scan(const Recipe& recipe, const ScanContext& con
     const std::optional<Date> newest = total.newestModification;
     if (newest && *newest > cutOff) continue;
     if (bytes < kSmallestOffered) continue;
-    FindingItem item = FindingItem::make("orphan:" + id, std::nullopt, id, placesDetail(paths),
-                                         bytes, newest, platform::joinedWith(paths, "\n"));
+    FindingItem item =
+        FindingItem::make("orphan:" + id, std::nullopt, id, placesDetail(paths, context.home),
+                          bytes, newest, platform::joinedWith(paths, "\n"));
     // The places let the claim pass keep these folders from showing under App caches too.
     for (std::size_t i = 0; i < urls.size(); ++i) {
       item.places.push_back({urls[i], measures[i].allocated});

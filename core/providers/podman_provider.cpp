@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/platform/folder_listing.h"
 #include "core/platform/shell.h"
 #include "core/platform/text.h"
 #include "core/providers/docker_provider.h"
@@ -21,13 +22,27 @@ std::string lowercasedType(std::string_view text) {
 
 }  // namespace
 
-Finding PodmanProvider::scan(const Recipe& recipe, const ScanContext& /*context*/) const {
+bool PodmanProvider::hasMachine(const ScanContext& context) {
+  // `podman machine init` leaves a folder per machine provider in both places.
+  for (const char* folder : {"{XDG_CONFIG_HOME}/containers/podman/machine",
+                             "~/.local/share/containers/podman/machine"}) {
+    const auto names = platform::tryListNames(context.expand(folder));
+    if (names && !names->empty()) return true;
+  }
+  return false;
+}
+
+Finding PodmanProvider::scan(const Recipe& recipe, const ScanContext& context) const {
   if (!Shell::resolve("podman"))
     return Finding(recipe, {}, {}, std::nullopt, "Podman isn't installed.");
   const Shell::Output usage =
       Shell::run("podman", {"system", "df", "--format", std::string(kUsageFormat)}, 60);
-  if (!usage.succeeded())
-    return Finding(recipe, {}, {}, std::nullopt, "Podman's machine isn't running.");
+  if (!usage.succeeded()) {
+    // Podman runs natively here; only a machine someone set up can be "not running".
+    return Finding(recipe, {}, {}, std::nullopt,
+                   hasMachine(context) ? "Podman's machine isn't running."
+                                       : "Podman couldn't report its disk use.");
+  }
 
   const std::int64_t bytes = reclaimableImageBytes(usage.out);
   if (bytes <= 0) return Finding(recipe, {});

@@ -22,10 +22,15 @@ class PodmanProvider final : public CleanupProvider {
   PodmanProvider() = default;
 
   // The finding of `recipe`: one "Unused images" item when Podman reports reclaimable image
-  // bytes, no item when it reports none. Unavailable with "Podman isn't installed." or
-  // "Podman's machine isn't running." (the usage command failed or timed out). The context
-  // is not read. Never throws.
+  // bytes, no item when it reports none. Unavailable with "Podman isn't installed.", or when
+  // the usage command failed or timed out with "Podman's machine isn't running." where a
+  // machine was set up (hasMachine) and "Podman couldn't report its disk use." for Podman
+  // running natively. Never throws.
   Finding scan(const Recipe& recipe, const ScanContext& context) const override;
+
+  // True when `podman machine init` left a machine folder in the context's home
+  // ({XDG_CONFIG_HOME}/containers/podman/machine or ~/.local/share/containers/podman/machine).
+  static bool hasMachine(const ScanContext& context);
 
   // Runs `podman image prune -af` once for all items (nothing for no items). When it fails,
   // every item fails with the command's standard error exactly as printed. Never throws.

@@ -90,9 +90,9 @@ constexpr std::array kExplanations = std::to_array<RecipeExplanation>({
      "Only needed to read crash reports from those exact versions.",
      "Crash logs from those versions can't be symbolicated. Moved to the Trash."},
     {"docker",
-     "Docker's build cache and caches of buildx builders that no longer exist. Afterwards Docker "
-     "Desktop's disk image is compacted so the system actually gets the space back (this may fetch "
-     "Docker's tiny 4 MB alpine image once).",
+     "Docker's build cache and caches of buildx builders that no longer exist. On Docker "
+     "Desktop its disk image is compacted afterwards so the system actually gets the space back "
+     "(this may fetch Docker's tiny 4 MB alpine image once).",
      "Only build caches: images, containers and named volumes are never touched. Runs against the "
      "exact local engine that was scanned.",
      "The next docker build re-creates layers it needs."},

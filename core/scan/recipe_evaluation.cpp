@@ -21,6 +21,7 @@
 #include "core/platform/proc.h"
 #include "core/platform/shell.h"
 #include "core/platform/text.h"
+#include "core/platform/tool_overrides.h"
 #include "core/scan/access.h"
 #include "core/scan/glob.h"
 #include "core/scan/item_labels.h"
@@ -109,6 +110,19 @@ std::set<std::string> userProgramNames(const std::vector<platform::ProcessRow>& 
 
 }  // namespace
 
+std::vector<std::string> Scanner::expandedPatterns(const Recipe& recipe,
+                                                  const source::Globs& globs) const {
+  std::vector<std::string> patterns;
+  for (const std::string& pattern : globs.patterns) patterns.push_back(context_.expand(pattern));
+  // The folders the tools' environment variables move them to, read now so the catalogue
+  // stays the same everywhere; one that is also a default place is looked at once.
+  for (const std::string& moved : platform::overriddenPatterns(recipe.id)) {
+    if (std::find(patterns.begin(), patterns.end(), moved) == patterns.end())
+      patterns.push_back(moved);
+  }
+  return patterns;
+}
+
 Finding Scanner::evaluate(const Recipe& recipe, const IsCancelled& isCancelled) const {
   // Guards run first for every recipe, also those the access gate refuses next.
   std::vector<RunningGuard> blocked = blockingGuards(recipe.guards, context_);
@@ -126,8 +140,8 @@ Finding Scanner::evaluate(const Recipe& recipe, const IsCancelled& isCancelled) 
                         },
                         [&](const source::Globs& globs) {
                           std::vector<std::string> candidates;
-                          for (const std::string& pattern : globs.patterns) {
-                            std::vector<std::string> found = Glob::expand(context_.expand(pattern));
+                          for (const std::string& pattern : expandedPatterns(recipe, globs)) {
+                            std::vector<std::string> found = Glob::expand(pattern);
                             candidates.insert(candidates.end(),
                                               std::make_move_iterator(found.begin()),
                                               std::make_move_iterator(found.end()));

@@ -40,6 +40,11 @@ class Scanner {
   // folders, absent tools and unreadable trees shrink the finding quietly.
   Finding evaluate(const Recipe& recipe, const IsCancelled& isCancelled = {}) const;
 
+  // A pattern recipe's patterns as the context expands them, then the folders its tools'
+  // environment variables name now (platform/tool_overrides.h), each expanded text once.
+  std::vector<std::string> expandedPatterns(const Recipe& recipe,
+                                            const source::Globs& globs) const;
+
   const ScanContext& context() const { return context_; }
   const std::vector<Recipe>& recipes() const { return recipes_; }
 

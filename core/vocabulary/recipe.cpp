@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/platform/hash_combine.h"
+#include "core/platform/linux_absent.h"
 #include "core/vocabulary/name_table.h"
 
 namespace quillbay {
@@ -196,6 +197,10 @@ Finding::Finding(Recipe recipe, std::vector<FindingItem> items, std::vector<Runn
 
 bool Finding::isActionable() const {
   return blockedBy.empty() && !unavailableReason.has_value() && !items.empty();
+}
+
+bool Finding::isShownHere() const {
+  return !platform::recipeFindsNothingHere(recipe.id) || !items.empty() || !kept.empty();
 }
 
 std::int64_t Finding::totalBytes() const {

@@ -210,6 +210,9 @@ struct Finding {
   bool isActionable() const;
   // Sum of items' bytes (kept excluded); 0 for no items.
   std::int64_t totalBytes() const;
+  // False for a recipe that can find nothing on this system while it found nothing (no
+  // items, nothing kept): text a person reads leaves it out, JSON output keeps it.
+  bool isShownHere() const;
 };
 
 }  // namespace quillbay

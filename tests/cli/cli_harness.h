@@ -106,7 +106,6 @@ inline std::string regexEscaped(const std::string& text) {
   return std::regex_replace(text, special, R"(\$&)");
 }
 
-// "Volume: <free> free of <total> · purgeable <bytes>".
 // The size column of the reports: the byte count right-aligned in ten characters (counted
 // as characters, not bytes), two spaces, the text.
 inline std::string column(std::int64_t bytes, const std::string& text) {
@@ -118,8 +117,9 @@ inline std::string column(std::int64_t bytes, const std::string& text) {
   return size + "  " + text;
 }
 
+// "Volume: <free> free of <total>": Linux has no purgeable space, so the line names none.
 inline bool isVolumeLine(const std::string& line) {
-  static const std::regex pattern("^Volume: .+ free of .+ · purgeable .+$");
+  static const std::regex pattern("^Volume: \\S+ \\S+ free of \\S+ \\S+$");
   return std::regex_match(line, pattern);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/linux_absent.h"
 #include "core/scan/catalog.h"
 #include "tests/cli/cli_harness.h"
 #include "tests/support/temp_home.h"
@@ -33,9 +34,13 @@ TEST(CliEntry, NoArgumentsRunsTheTextScanAfterTheVolumeLine) {
   EXPECT_TRUE(isVolumeLine(lines[0])) << lines[0];
   EXPECT_EQ(lines[1], "");
 
-  // Every recipe has exactly one line; with nothing found each reads "0 KB … [0 items]".
+  // Every recipe has exactly one line, but those that can find nothing on Linux none; with
+  // nothing found each reads "0 KB … [0 items]".
   std::vector<std::size_t> positions;
+  std::size_t shown = 0;
   for (const Recipe& recipe : Catalog::all()) {
+    const bool here = !platform::recipeFindsNothingHere(recipe.id);
+    shown += here ? 1 : 0;
     int count = 0;
     for (std::size_t i = 2; i < lines.size(); ++i) {
       if (isRecipeLine(lines[i], recipe)) {
@@ -47,11 +52,11 @@ TEST(CliEntry, NoArgumentsRunsTheTextScanAfterTheVolumeLine) {
         }
       }
     }
-    EXPECT_EQ(count, 1) << recipe.title;
+    EXPECT_EQ(count, here ? 1 : 0) << recipe.title;
   }
   // Equal totals keep catalogue order (the sort is stable).
   EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
-  EXPECT_EQ(lines.size(), 2 + Catalog::all().size() + 2);
+  EXPECT_EQ(lines.size(), 2 + shown + 2);
   EXPECT_EQ(lines[lines.size() - 2], "");
   EXPECT_TRUE(std::regex_match(lines.back(),
                                std::regex(R"(^Safe & ready: 0 KB   \(scan took \d+\.\d s\)$)")))

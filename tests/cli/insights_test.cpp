@@ -1,5 +1,5 @@
-// `insights` over a fixture home: disk images, device backups, the fixed lines and the
-// system's share as `du` measures it.
+// `insights` over a fixture home: disk images, the fixed lines (no device backups, local
+// snapshots or sleep image: Linux has none) and the system's share as `du` measures it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -33,7 +33,7 @@ std::int64_t swapInUseNow() {
 
 const std::regex kSeconds(R"(^\(\d+\.\d\d s\)$)");
 
-TEST(CliInsights, ListsDiskImagesAndDeviceBackups) {
+TEST(CliInsights, ListsDiskImagesButNoDeviceBackups) {
   TempHome home;
   const fs::path colima = home.path(".colima/_lima/default/diffdisk");
   ASSERT_TRUE(test::writeDataThenHole(colima, 60'000 * MB, 100 * MB));
@@ -54,22 +54,18 @@ TEST(CliInsights, ListsDiskImagesAndDeviceBackups) {
   CliRun run = runCli({"insights"});
   ASSERT_EQ(run.status, 0) << run.err;
   auto lines = reportLines(run);
-  ASSERT_EQ(lines.size(), 10u) << run.out;
-  EXPECT_EQ(lines[2], "snapshots: ");
+  // A device backup in the macOS place is still no line: the section is not shown here.
+  ASSERT_EQ(lines.size(), 6u) << run.out;
   // Largest allocated first: Docker's 120 MB before Colima's 100 MB, although the table
   // lists Colima first.
-  EXPECT_EQ(lines[3], column(duBytes(docker),
+  EXPECT_EQ(lines[2], column(duBytes(docker),
                              "Docker Desktop — can grow to 64 GB · "
                              "~/.docker/desktop/vms/0/data/Docker.raw"));
-  EXPECT_EQ(lines[4], column(duBytes(colima),
+  EXPECT_EQ(lines[3], column(duBytes(colima),
                              "Colima — can grow to 60 GB · "
                              "~/.colima/_lima/default/diffdisk"));
-  EXPECT_EQ(lines[5], "backups readable: true");
-  EXPECT_EQ(lines[6], column(duBytes(home.path(backups + "00008130-DEMO")),
-                             "Demo's iPhone 2025-03-01 09:30:00 +0000"));
-  EXPECT_EQ(lines[7], column(duBytes(home.path(backups + "00008101-OLD")), "iPhone or iPad "));
-  EXPECT_TRUE(lines[8].ends_with("  swap in use")) << lines[8];
-  EXPECT_TRUE(std::regex_match(lines[9], kSeconds)) << lines[9];
+  EXPECT_TRUE(lines[4].ends_with("  swap in use")) << lines[4];
+  EXPECT_TRUE(std::regex_match(lines[5], kSeconds)) << lines[5];
   EXPECT_EQ(run.err, "");
 }
 
@@ -82,16 +78,15 @@ TEST(CliInsights, FixedLinesOfAnEmptyHome) {
   ASSERT_FALSE(run.lines().empty());
   EXPECT_TRUE(isVolumeLine(run.lines()[0]));
   auto lines = reportLines(run);
-  ASSERT_EQ(lines.size(), 6u) << run.out;
+  // No "snapshots:" and no "backups readable:": Linux keeps neither.
+  ASSERT_EQ(lines.size(), 4u) << run.out;
   EXPECT_TRUE(std::regex_match(lines[0], std::regex("^ *\\S+ \\S+  System$"))) << lines[0];
   EXPECT_TRUE(std::regex_match(lines[1], std::regex("^ *\\S+ \\S+  boot files & update staging$")))
       << lines[1];
-  EXPECT_EQ(lines[2], "snapshots: ");
-  EXPECT_EQ(lines[3], "backups readable: true");
-  EXPECT_TRUE(lines[4] == column(swapBefore, "swap in use") ||
-              lines[4] == column(swapAfter, "swap in use"))
-      << lines[4];
-  EXPECT_TRUE(std::regex_match(lines[5], kSeconds)) << lines[5];
+  EXPECT_TRUE(lines[2] == column(swapBefore, "swap in use") ||
+              lines[2] == column(swapAfter, "swap in use"))
+      << lines[2];
+  EXPECT_TRUE(std::regex_match(lines[3], kSeconds)) << lines[3];
 
   // --json changes nothing but the volume line.
   CliRun json = runCli({"insights", "--json"});
@@ -99,10 +94,10 @@ TEST(CliInsights, FixedLinesOfAnEmptyHome) {
   auto jsonLines = json.lines();
   ASSERT_EQ(jsonLines.size(), lines.size()) << json.out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i == 4 || i == 5) continue;  // swap and seconds may differ between runs
+    if (i == 2 || i == 3) continue;  // swap and seconds may differ between runs
     EXPECT_EQ(jsonLines[i], lines[i]) << i;
   }
-  EXPECT_TRUE(std::regex_match(jsonLines[5], kSeconds));
+  EXPECT_TRUE(std::regex_match(jsonLines[3], kSeconds));
 }
 
 TEST(CliInsights, TheSystemIsUsrWithoutUsrLocal) {
@@ -120,7 +115,7 @@ TEST(CliInsights, TheSystemIsUsrWithoutUsrLocal) {
   EXPECT_EQ(run.lines()[0], column(usr - local, "System"));
 }
 
-TEST(CliInsights, AnUnlistableBackupFolderIsReported) {
+TEST(CliInsights, AnUnlistableBackupFolderIsNoLine) {
   TempHome home;
   const fs::path root = home.folder("Library/Application Support/MobileSync/Backup");
   home.file("Library/Application Support/MobileSync/Backup/00008130-A/Manifest.db", "m");
@@ -138,8 +133,8 @@ TEST(CliInsights, AnUnlistableBackupFolderIsReported) {
   ASSERT_EQ(output.status, 0) << output.err;
   CliRun run{output.status, output.out, output.err};
   auto lines = reportLines(run);
-  ASSERT_EQ(lines.size(), 6u) << run.out;
-  EXPECT_EQ(lines[3], "backups readable: false");
+  ASSERT_EQ(lines.size(), 4u) << run.out;
+  EXPECT_EQ(run.out.find("backups"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +19,8 @@
 #include "tests/cli/cli_harness.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_dates.h"
-#include "tests/support/linux_tool_home.h"
 #include "tests/support/flatpak_fixtures.h"
+#include "tests/support/linux_tool_home.h"
 #include "tests/support/model_fixtures.h"
 #include "tests/support/temp_home.h"
 
@@ -153,6 +154,66 @@ TEST_F(CliLinuxHome, AProcessNamedCodeBlocksEditorCaches) {
   EXPECT_EQ((*editor)["blockedBy"], nlohmann::json::array({"VS Code"}));
 }
 
+// Tools moved by their environment variables are found where the variables point; the
+// playwright value 0 (browsers inside node_modules) names no folder.
+TEST(CliLinuxOverrides, ToolFoldersMovedByTheirVariablesAreFoundThere) {
+  TempHome home;
+  const fs::path moved = home.root() / "moved";
+  const struct {
+    const char* variable;
+    std::string value;
+    std::string file;  // written below the moved folder
+    std::string item;  // the item's path below it
+    const char* recipe;
+  } cases[] = {
+      {"GOCACHE", (moved / "go").string(), "go/00/a", "go", "langCaches"},
+      {"CARGO_HOME", (moved / "cargo").string(), "cargo/registry/cache/index/crate",
+       "cargo/registry/cache", "langCaches"},
+      {"PRE_COMMIT_HOME", (moved / "pre-commit").string(), "pre-commit/repo/x", "pre-commit",
+       "langCaches"},
+      {"PLAYWRIGHT_BROWSERS_PATH", (moved / "pw").string(), "pw/chromium-1148/chrome",
+       "pw/chromium-1148", "ai.browserBuilds"},
+  };
+  std::vector<std::unique_ptr<ScopedEnv>> variables;
+  std::map<std::string, std::vector<std::string>> expected;
+  for (const auto& c : cases) {
+    variables.push_back(std::make_unique<ScopedEnv>(c.variable, c.value));
+    fs::create_directories((moved / c.file).parent_path());
+    std::ofstream(moved / c.file) << kPayload;
+    expected[(moved / c.item).string()] = {c.recipe};
+  }
+  CliRun run = runCli({"scan", "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto report = json::parse(run.out);
+  ASSERT_TRUE(report) << run.out;
+  std::map<std::string, std::vector<std::string>> byPath;
+  for (const auto& row : (*report)["findings"]) {
+    for (const auto& item : row["items"]) {
+      if (item["path"].is_string() && std::string(item["path"]).starts_with(moved.string()))
+        byPath[item["path"]].push_back(row["id"]);
+    }
+  }
+  EXPECT_EQ(byPath, expected);
+
+  ScopedEnv inModules("PLAYWRIGHT_BROWSERS_PATH", "0");
+  CliRun zero = runCli({"scan", "--json"});
+  EXPECT_EQ(zero.out.find(moved.string() + "/pw"), std::string::npos);
+}
+
+// Homebrew on Linux keeps `brew` in ~/.linuxbrew/bin (or /home/linuxbrew), off a desktop
+// launch's PATH: it is found there all the same.
+TEST(CliLinuxHomebrew, BrewInTheUsersLinuxbrewFolderIsFound) {
+  TempHome home;
+  const fs::path brew = home.path("~/.linuxbrew/bin/brew");
+  fs::create_directories(brew.parent_path());
+  std::ofstream(brew) << "#!/bin/sh\nexit 0\n";
+  fs::permissions(brew, fs::perms::owner_all);
+  ScopedEnv path("PATH", "/usr/bin:/bin");
+  CliRun run = runCli({"scan", "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("Homebrew isn't installed."), std::string::npos) << run.out;
+}
+
 TEST(CliLinuxRecipe, VerboseShowsTheTwinsAndWhereTheyPoint) {
   TempHome home;
   const fs::path cache = home.root() / "xdg-cache";
@@ -209,7 +270,7 @@ TEST_F(CliLinuxHome, JsonOffersAnOrphanedFlatpakDataFolderOnlyUnderAppsOrphans) 
   for (const auto& item : (*orphans)["items"]) offered.push_back(item["id"]);
   EXPECT_EQ(offered, std::vector<std::string>{"apps.orphans:orphan:org.gone.App"});
   ASSERT_FALSE((*orphans)["items"].empty());
-  EXPECT_EQ((*orphans)["items"][0]["detail"], "1 place · app");
+  EXPECT_EQ((*orphans)["items"][0]["detail"], "1 place · ~/.var/app/org.gone.App");
   EXPECT_EQ((*orphans)["items"][0]["bytes"].get<std::int64_t>(), duBytes(gone));
 
   for (const auto& row : report["findings"]) {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "core/platform/json_util.h"
+#include "core/platform/linux_absent.h"
+#include "core/scan/catalog.h"
 #include "core/vocabulary/byte_format.h"
 #include "tests/cli/cli_harness.h"
 #include "tests/support/file_dates.h"
@@ -184,6 +186,35 @@ TEST(CliScan, EmptyHomeGivesOnlyUnavailableFindingsInJson) {
   }
   EXPECT_FALSE(isVolumeLine(run.lines().front()));
   EXPECT_EQ(run.err, "");
+}
+
+// Xcode, simulators, device files, browser clones, ~/Library/Logs, macOS installers and Mail
+// can find nothing on Linux: the text report shows no row for them, the JSON report keeps
+// every one.
+TEST(CliScan, RecipesThatFindNothingHereAreOnlyInTheJson) {
+  TempHome home;
+  CliRun text = runCli({"scan"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  CliRun json = runCli({"scan", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  auto report = json::parse(json.out);
+  ASSERT_TRUE(report) << json.out;
+  std::vector<std::string> jsonIDs;
+  for (const auto& row : (*report)["findings"]) jsonIDs.push_back(row["id"]);
+
+  int absent = 0;
+  for (const Recipe& recipe : Catalog::all()) {
+    if (!platform::recipeFindsNothingHere(recipe.id)) continue;
+    ++absent;
+    for (const std::string& line : text.lines()) {
+      EXPECT_EQ(line.find(" " + recipe.title + " ["), std::string::npos) << line;
+      EXPECT_EQ(line.find(" " + recipe.title + ": "), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(absent, 12);
+  for (const std::string id : {"sim.unavailable", "sim.data"}) {
+    EXPECT_NE(std::find(jsonIDs.begin(), jsonIDs.end(), id), jsonIDs.end()) << id;
+  }
 }
 
 TEST(CliScan, AFolderInUseIsLeftOutAndNamedInTheNote) {

@@ -92,6 +92,7 @@ Item {
                 note: disk.vmNote
             }
             DiskSection {
+                visible: disk.showsBackups
                 title: "iPhone & iPad backups"
                 rows: disk.backupRows
                 note: disk.backupsNote

@@ -78,7 +78,7 @@ Item {
             }
 
             SettingsSection {
-                title: "Island"
+                title: "Activity pill"
                 width: sections.width
                 SettingsToggle {
                     objectName: "islandToggle"

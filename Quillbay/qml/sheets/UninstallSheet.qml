@@ -134,7 +134,7 @@ SheetWindow {
             width: parent.width
             height: 60
             verticalAlignment: Text.AlignVCenter
-            text: "No leftovers found in your Library."
+            text: "No leftovers found in your home folder."
             color: sheet.secondary
             font.pixelSize: Theme.textSize("body")
         }

@@ -15,7 +15,7 @@ Item {
     Switch {
         id: hideSwitch
         objectName: "hideAppManagedSwitch"
-        text: "Hide files managed by apps (inside Library or hidden folders)"
+        text: "Hide files managed by apps (inside hidden folders such as ~/.local)"
         checked: files.hideAppManaged
         onToggled: files.hideAppManaged = checked
         activeFocusOnTab: true

@@ -10,8 +10,9 @@
 namespace quillbay {
 namespace {
 
+// A recipe that can find nothing on this system shows neither a row nor a "Not measured" line.
 bool passes(const Finding& finding, std::optional<Safety> filter) {
-  return !filter || finding.recipe.safety == *filter;
+  return finding.isShownHere() && (!filter || finding.recipe.safety == *filter);
 }
 
 // Between the header, the sections and the "Not measured" block.

@@ -1,8 +1,11 @@
 #include "Quillbay/views/cleanup/cleanup_view_model.h"
 
+#include <algorithm>
+
+#include "Quillbay/base/qt_text.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
-#include "Quillbay/base/qt_text.h"
+#include "core/platform/linux_absent.h"
 #include "core/scan/catalog.h"
 
 namespace quillbay {
@@ -55,7 +58,11 @@ QString CleanupViewModel::subtitle() const {
 }
 
 QString CleanupViewModel::firstRunMessage() const {
-  return cleanupFirstRunMessage(Catalog::all().size());
+  // The places that can find something here: macOS-only recipes are not counted.
+  const auto& recipes = Catalog::all();
+  return cleanupFirstRunMessage(static_cast<std::size_t>(std::count_if(
+      recipes.begin(), recipes.end(),
+      [](const Recipe& recipe) { return !platform::recipeFindsNothingHere(recipe.id); })));
 }
 
 double CleanupViewModel::progressValue() const {

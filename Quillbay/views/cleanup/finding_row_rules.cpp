@@ -41,6 +41,18 @@ FindingSizeBlock findingSizeBlock(const Finding& finding) {
   return {false, figure, caption};
 }
 
+QString removedRightAwayText(const Recipe& recipe) {
+  // Only safe recipes are caches; what is to be checked first (transcripts, model
+  // downloads, the Trash) is nothing that rebuilds itself.
+  if (recipe.safety == Safety::review) {
+    return QStringLiteral(
+        "Deleted directly and for good — nothing rebuilds it, and moving it to the Trash would "
+        "free nothing.");
+  }
+  return QStringLiteral(
+      "Caches are deleted directly — moving them to the Trash would free nothing.");
+}
+
 std::array<Explainer, 3> findingExplainers(const Recipe& recipe) {
   const bool trash = recipe.method == RemovalMethod::trash;
   return {{
@@ -52,9 +64,7 @@ std::array<Explainer, 3> findingExplainers(const Recipe& recipe) {
                         QStringLiteral("You can put it back from the Trash."),
                         ExplainerTint::secondary}
             : Explainer{QStringLiteral("bolt"), QStringLiteral("Removed right away"),
-                        QStringLiteral("Caches are deleted directly — moving them to the Trash "
-                                       "would free nothing."),
-                        ExplainerTint::secondary},
+                        removedRightAwayText(recipe), ExplainerTint::secondary},
   }};
 }
 

@@ -43,6 +43,9 @@ struct Explainer {
 
 // Why it's safe, what it costs, and how it is removed.
 std::array<Explainer, 3> findingExplainers(const Recipe& recipe);
+// What a deleting recipe's third explainer says: caches for a safe recipe, gone for good
+// for one to check first.
+QString removedRightAwayText(const Recipe& recipe);
 
 struct QuitButton {
   QString title;         // "Quit " and the display name

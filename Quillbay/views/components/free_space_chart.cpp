@@ -9,6 +9,7 @@
 
 #include "Quillbay/theme/palette.h"
 #include "Quillbay/views/components/free_space_card_rules.h"
+#include "Quillbay/views/date_text.h"
 
 namespace quillbay {
 namespace {
@@ -22,11 +23,11 @@ QColor withAlpha(QColor color, double alpha) {
   return color;
 }
 
+// In the user's locale, as every date the pages show.
 QString dateLabel(double seconds, bool withTime) {
   const QDateTime time = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000));
-  const QLocale english(QLocale::English, QLocale::UnitedStates);
-  return english.toString(time,
-                          withTime ? QStringLiteral("MMM d, HH:mm") : QStringLiteral("MMM d"));
+  const QString day = monthDayText(time.date());
+  return withTime ? day + QStringLiteral(" ") + timeText(time.time()) : day;
 }
 
 }  // namespace

@@ -64,6 +64,8 @@ QColor ledgerColor(DiskLedger::Kind kind) {
       return Theme::amber();
     case DiskLedger::Kind::unmeasured:
       return withOpacity(Theme::paper(), 0.22);
+    case DiskLedger::Kind::reserved:
+      return withOpacity(Theme::paper(), 0.32);
   }
   return withOpacity(Theme::paper(), 0.22);
 }

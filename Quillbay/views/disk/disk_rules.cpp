@@ -10,6 +10,7 @@
 #include "Quillbay/theme/palette.h"
 #include "Quillbay/views/page_tints.h"
 #include "core/platform/dates.h"
+#include "core/platform/linux_absent.h"
 #include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
@@ -102,7 +103,9 @@ InsightRowView memoryInsightRow(const DiskInsights& insights) {
   row.title = QStringLiteral("Memory on disk");
   row.bytes = insights.swapUsed;
   row.detail = bytesText(insights.swapUsed) +
-               QStringLiteral(" of swap. The system manages it; it empties after a restart.");
+               QStringLiteral(
+                   " of swap in use. The system moves memory here when RAM runs short and "
+                   "manages it itself; the swap space stays reserved on disk.");
   row.staggerIndex = 3;
   return row;
 }
@@ -155,7 +158,8 @@ std::vector<InsightRowView> vmDiskRows(const DiskInsights& insights) {
 std::optional<QString> vmDisksNote(const DiskInsights& insights) {
   if (!insights.vmDisks.empty()) return std::nullopt;
   return QStringLiteral(
-      "No Docker, OrbStack, Colima, Lima, Podman, UTM, Parallels or VMware disks found.");
+      "No Docker, Podman, Colima, Lima, VirtualBox, libvirt, GNOME Boxes, Vagrant or Multipass "
+      "disks found.");
 }
 
 std::vector<InsightRowView> backupRows(const DiskInsights& insights) {
@@ -175,6 +179,10 @@ std::vector<InsightRowView> backupRows(const DiskInsights& insights) {
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+bool showsBackupsSection() {
+  return platform::kHasDeviceBackups;
 }
 
 std::optional<QString> backupsNote(const DiskInsights& insights) {

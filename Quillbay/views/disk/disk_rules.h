@@ -45,7 +45,7 @@ InsightRowView systemInsightRow(const DiskInsights& insights,
 // Time Machine snapshots (singular for one) with the removal action, else the update
 // snapshots, else "No local snapshots — deleted files free their space right away.".
 InsightRowView snapshotsInsightRow(const DiskInsights& insights);
-// Swap alone: Linux has no sleep image.
+// Swap alone, said as swap: Linux has no sleep image.
 InsightRowView memoryInsightRow(const DiskInsights& insights);
 // Only for a known size above 100,000,000 bytes.
 std::optional<InsightRowView> messagesInsightRow(const DiskInsights& insights);
@@ -59,6 +59,8 @@ std::vector<InsightRowView> vmDiskRows(const DiskInsights& insights);
 // The note shown instead of rows when there are no disk images.
 std::optional<QString> vmDisksNote(const DiskInsights& insights);
 
+// Whether the device backups section is shown at all: Linux keeps no device backups.
+bool showsBackupsSection();
 // One row per backup while the backups folder is readable.
 std::vector<InsightRowView> backupRows(const DiskInsights& insights);
 // The Full Disk Access note when unreadable (rows or not), the empty note when readable

@@ -61,6 +61,10 @@ QString DiskViewModel::vmNote() const {
   return vmDisksNote(*model().disk().insights()).value_or(QString());
 }
 
+bool DiskViewModel::showsBackups() const {
+  return showsBackupsSection();
+}
+
 QString DiskViewModel::backupsNote() const {
   if (!hasInsights()) return {};
   return quillbay::backupsNote(*model().disk().insights()).value_or(QString());

@@ -20,6 +20,7 @@ class DiskViewModel : public quillbay::PageViewModel {
   Q_PROPERTY(bool hasLedger READ hasLedger NOTIFY changed)
   Q_PROPERTY(QString vmNote READ vmNote NOTIFY changed)
   Q_PROPERTY(QString backupsNote READ backupsNote NOTIFY changed)
+  Q_PROPERTY(bool showsBackups READ showsBackups CONSTANT)
   Q_PROPERTY(quillbay::RecordListModel* systemRows READ systemList CONSTANT)
   Q_PROPERTY(quillbay::RecordListModel* vmRows READ vmList CONSTANT)
   Q_PROPERTY(quillbay::RecordListModel* backupRows READ backupList CONSTANT)
@@ -37,6 +38,7 @@ class DiskViewModel : public quillbay::PageViewModel {
   bool hasInsights() const;
   QString vmNote() const;
   QString backupsNote() const;
+  bool showsBackups() const;
   RecordListModel* systemList() { return &systemList_; }
   RecordListModel* vmList() { return &vmList_; }
   RecordListModel* backupList() { return &backupList_; }

@@ -88,18 +88,21 @@ QString undoAnswer(const Recipe& recipe) {
     return QStringLiteral(
         "Yes — it goes to the Trash. Put Back from Home › What happened until you empty it.");
   }
+  // What the user is asked to review (agent transcripts, model downloads, say) is nothing a
+  // tool or an app rebuilds.
+  if (recipe.safety == Safety::review) return QStringLiteral("No — removed right away, for good.");
   if (std::holds_alternative<source::Provider>(recipe.source)) {
     return QStringLiteral("No — the tool removes it for good, but it's all re-creatable.");
   }
-  // What the user is asked to review (agent transcripts, say) is nothing an app rebuilds.
-  if (recipe.safety == Safety::review) return QStringLiteral("No — removed right away, for good.");
   return QStringLiteral("No — removed right away. It's data apps rebuild on their own.");
 }
 
 QString spaceAnswer(const Recipe& recipe) {
   if (recipe.method == RemovalMethod::trash) return QStringLiteral("When you empty the Trash.");
   if (recipe.id == "docker" || recipe.id == "docker.images") {
-    return QStringLiteral("After Docker compacts its disk image, which Quillbay does right after.");
+    return QStringLiteral(
+        "Right away on Docker Engine; on Docker Desktop once its disk image is compacted, which "
+        "Quillbay does right after.");
   }
   if (recipe.sizeIsUpperBound) {
     return QStringLiteral(

@@ -16,8 +16,10 @@ QString text(const std::string& value) {
 UninstallHeader uninstallHeader(const InstalledApp& app) {
   UninstallHeader header;
   header.title = QStringLiteral("Uninstall ") + text(app.name);
-  header.identity = text(app.bundleID) + QStringLiteral(" · ") + text(app.version);
-  if (app.isAppStore) header.origin = QStringLiteral("From the App Store");
+  header.identity = text(app.bundleID);
+  if (!app.version.empty()) header.identity += QStringLiteral(" · ") + text(app.version);
+  // Only Flatpak applications from Flathub, the store they come from, are store apps here.
+  if (app.isAppStore) header.origin = QStringLiteral("From Flathub");
   return header;
 }
 

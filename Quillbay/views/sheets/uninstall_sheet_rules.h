@@ -19,7 +19,7 @@ namespace quillbay {
 struct UninstallHeader {
   QString title;                  // "Uninstall <name>"
   QString identity;               // "<bundle id> · <version>"
-  std::optional<QString> origin;  // "From the App Store" for App Store applications
+  std::optional<QString> origin;  // "From Flathub" for store applications
 
   bool operator==(const UninstallHeader&) const = default;
 };

@@ -55,6 +55,23 @@ TEST(CleanupSections, FilterKeepsModelOrderAndAppliesEverywhere) {
   }
 }
 
+// Simulators and Xcode can find nothing on Linux: no "Not measured" line for them, and a
+// row only while one found something after all.
+TEST(CleanupSections, RecipesThatFindNothingHereShowOnlyWhatTheyFound) {
+  using C = RecipeCategory;
+  const std::vector<Finding> findings = {
+      findingOf(recipeOf("sim.unavailable", C::developer), {}, {}, "Xcode isn't installed."),
+      findingOf(recipeOf("sim.data", C::developer, Safety::review), {}, {},
+                "Xcode isn't installed."),
+      findingOf(recipeOf("xcode.derived", C::developer), {}),
+      findingOf(recipeOf("xcode.archives", C::developer, Safety::review), {400}),
+      findingOf(recipeOf("dev.gone", C::developer), {}, {}, "Docker isn't running"),
+  };
+  EXPECT_EQ(idsOf(findings, visibleFindings(findings, std::nullopt)),
+            (Ids{"xcode.archives", "dev.gone"}));
+  EXPECT_EQ(idsOf(findings, notMeasuredFindings(findings, std::nullopt)), Ids{"dev.gone"});
+}
+
 TEST(CleanupSections, LargestFirstStableOnTiesWithoutUnmeasured) {
   const auto findings = modelFindings();
   // dev.tieA (300) comes before dev.tieB (300) in the model, so it stays first.

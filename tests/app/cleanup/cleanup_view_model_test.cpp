@@ -66,7 +66,8 @@ TEST_F(CleanupViewModelTest, PageStateAndRescanFollowTheScanPhase) {
   QSignalSpy changed(&view, &CleanupViewModel::changed);
   EXPECT_EQ(view.face(), CleanupViewModel::FirstRun);
   EXPECT_FALSE(view.hasFindings());
-  EXPECT_TRUE(view.firstRunMessage().startsWith("Quillbay checks 41 places"));
+  // The twelve macOS-only recipes of the 41 are no places here.
+  EXPECT_TRUE(view.firstRunMessage().startsWith("Quillbay checks 29 places"));
 
   model->scan().setScanPhase(Phase::running(std::nullopt, "Looking for caches"));
   EXPECT_EQ(view.face(), CleanupViewModel::Progress);

@@ -80,6 +80,12 @@ TEST(FindingRow, ThirdExplainerFollowsTheMethod) {
             (Explainer{"bolt", "Removed right away",
                        "Caches are deleted directly — moving them to the Trash would free nothing.",
                        ExplainerTint::secondary}));
+  // Transcripts and model downloads are to be checked first: no cache, nothing rebuilds them.
+  const auto gone = findingExplainers(
+      recipeOf("ai.orphanSessions", RecipeCategory::ai, Safety::review, RemovalMethod::delete_));
+  EXPECT_EQ(gone[2].text,
+            "Deleted directly and for good — nothing rebuilds it, and moving it to the Trash "
+            "would free nothing.");
 }
 
 TEST(FindingRow, QuitButtonsOnlyForBundleGuardsInOrder) {

@@ -161,7 +161,9 @@ TEST(DiskMemoryRow, SwapOnly) {
   const InsightRowView row = memoryInsightRow(value);
   EXPECT_EQ(row.bytes, 2'000'000'000);
   EXPECT_EQ(row.detail.toStdString(),
-            bytes(2'000'000'000) + " of swap. The system manages it; it empties after a restart.");
+            bytes(2'000'000'000) +
+                " of swap in use. The system moves memory here when RAM runs short and manages "
+                "it itself; the swap space stays reserved on disk.");
   EXPECT_EQ(row.staggerIndex, 3);
 }
 
@@ -169,7 +171,8 @@ TEST(DiskVMSection, RowsStaggeredFromFourOrTheNote) {
   DiskInsights value = insights();
   EXPECT_TRUE(vmDiskRows(value).empty());
   EXPECT_EQ(vmDisksNote(value)->toStdString(),
-            "No Docker, OrbStack, Colima, Lima, Podman, UTM, Parallels or VMware disks found.");
+            "No Docker, Podman, Colima, Lima, VirtualBox, libvirt, GNOME Boxes, Vagrant or "
+            "Multipass disks found.");
   value.vmDisks = {{"Docker", "/h/Docker.raw", 3'000'000'000, 64'000'000'000, "Prune images."},
                    {"Podman", "/h/podman.raw", 1'000'000'000, 2'000'000'000, "Reset it."}};
   const auto rows = vmDiskRows(value);
@@ -181,6 +184,11 @@ TEST(DiskVMSection, RowsStaggeredFromFourOrTheNote) {
   EXPECT_EQ(rows[0].path, QString("/h/Docker.raw"));
   EXPECT_EQ(rows[0].detail.toStdString(), "Uses " + bytes(3'000'000'000) + " now, can grow to " +
                                               bytes(64'000'000'000) + ". Prune images.");
+}
+
+// Linux keeps no device backups: the section is not shown at all.
+TEST(DiskBackupsSection, IsNotShownHere) {
+  EXPECT_FALSE(showsBackupsSection());
 }
 
 TEST(DiskBackupsSection, UnreadableShowsOnlyTheNote) {

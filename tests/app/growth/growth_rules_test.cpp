@@ -20,7 +20,7 @@ VolumeStatus reading(std::int64_t free) {
 TEST(GrowthSubtitle, FreeSpaceChangeFromOneHundredMillionEitherWay) {
   test::ScopedEnv utc("TZ", "UTC");
   test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
-  const std::string since = "Since Mar 14, 2025 at 9:05 AM";
+  const std::string since = "Since Mar 14, 2025 9:05 AM";
   SizeSnapshot baseline;
   baseline.date = *parseIso8601("2025-03-14T09:05:00Z");
   baseline.volume = reading(500'000'000'000);

@@ -122,10 +122,10 @@ TEST(HistoryRows, DateIsAbbreviatedWithShortTime) {
   const QLocale english(QLocale::English, QLocale::UnitedStates);
   const Date date = parseIso8601("2026-06-10T14:05:00Z").value();
   EXPECT_EQ(historyDateText(date, english, QTimeZone::utc()),
-            "Jun 10, 2026 at " + english.toString(QTime(14, 5), QLocale::ShortFormat));
+            "Jun 10, 2026 " + english.toString(QTime(14, 5), QLocale::ShortFormat));
   // Shown in the given zone: two hours ahead is 16:05 the same day.
   EXPECT_EQ(historyDateText(date, english, QTimeZone(7200)),
-            "Jun 10, 2026 at " + english.toString(QTime(16, 5), QLocale::ShortFormat));
+            "Jun 10, 2026 " + english.toString(QTime(16, 5), QLocale::ShortFormat));
 }
 
 TEST(HistoryRows, ReportCardLines) {

@@ -94,7 +94,7 @@ TestCase {
     function test_sheetNamesItsLeftoverStates() {
         var sheet = createTemporaryObject(sheetComponent, this)
         compare(findChild(sheet.contentItem, "leftoversLoadingText").text, "Looking for leftovers…")
-        compare(findChild(sheet.contentItem, "noLeftovers").text, "No leftovers found in your Library.")
+        compare(findChild(sheet.contentItem, "noLeftovers").text, "No leftovers found in your home folder.")
     }
 
     function test_sheetCancelCloses_data() {

@@ -40,7 +40,7 @@ TestCase {
         compare(bar.count, 2)
         compare(bar.menuAt(0).title, "&File")
         compare(entries(bar.menuAt(0)), [["&Scan", "Ctrl+R"], ["&Tidy Safe Items", "Ctrl+Shift+K"],
-                                         ["S&ettings…", ""], ["&Quit", "Ctrl+Q"]])
+                                         ["S&ettings…", "Ctrl+,"], ["&Quit", "Ctrl+Q"]])
         compare(bar.menuAt(1).title, "&Go")
         compare(entries(bar.menuAt(1)), [["&Home", "Ctrl+1"], ["&Tidy", "Ctrl+2"],
                                          ["&Space", "Ctrl+3"], ["&Guard", "Ctrl+4"]])

@@ -51,7 +51,7 @@ TestCase {
         var form = createTemporaryObject(formComponent, this)
         compare(form.implicitWidth, 480)
         compare(form.implicitHeight, 600)
-        compare(sectionTitles(form, []), ["Coding sessions", "General", "Island", "Tray", "Sound",
+        compare(sectionTitles(form, []), ["Coding sessions", "General", "Activity pill", "Tray", "Sound",
                                           "Low space alert", "About", "Safety"])
     }
 

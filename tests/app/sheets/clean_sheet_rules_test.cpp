@@ -144,7 +144,8 @@ const QString kDeleteUndo = "No — removed right away. It's data apps rebuild o
 const QString kGoneUndo = "No — removed right away, for good.";
 const QString kTrashSpace = "When you empty the Trash.";
 const QString kDockerSpace =
-    "After Docker compacts its disk image, which Quillbay does right after.";
+    "Right away on Docker Engine; on Docker Desktop once its disk image is compacted, which "
+    "Quillbay does right after.";
 const QString kUpperSpace =
     "Right away — up to this amount (the tool decides what's really unused).";
 const QString kRightAway = "Right away.";
@@ -187,9 +188,10 @@ TEST(CleanActions, UndoAndSpaceRulesTrashWinsThenDockerThenUpperBound) {
       {"folder recipe to review",
        withSource(recipeOf("claude.transcripts"), false, false, M::delete_, Safety::review),
        kGoneUndo, kRightAway, false},
-      {"provider recipe to review keeps the provider answer",
-       withSource(recipeOf("brew"), true, false, M::delete_, Safety::review), kProviderUndo,
-       kRightAway, false},
+      // Transcripts and model downloads a tool removes are not re-created either.
+      {"provider recipe to review is gone for good",
+       withSource(recipeOf("ai.orphanSessions"), true, false, M::delete_, Safety::review),
+       kGoneUndo, kRightAway, false},
       {"trash recipe to review keeps the Trash answer",
        withSource(recipeOf("downloads"), false, false, M::trash, Safety::review), kTrashUndo,
        kTrashSpace, true},

@@ -166,9 +166,9 @@ TEST(SessionCard, ToolLineTimeLineChipAndNote) {
   EXPECT_EQ(cardToolLine(ended, kNow).toStdString(), "Claude Code · ended 1 hour ago");
   EXPECT_EQ(cardToolLine(running, kNow).toStdString(), "Claude Code");
   EXPECT_EQ(timeLine(ended, kNow).toStdString(),
-            "Claude Code · Jun 10, 2026 at 9:05 AM – 10:30 AM · ended 1 hour ago");
+            "Claude Code · Jun 10, 2026 9:05 AM – 10:30 AM · ended 1 hour ago");
   EXPECT_EQ(timeLine(running, kNow).toStdString(),
-            "Claude Code · started Jun 10, 2026 at 9:05 AM · still running");
+            "Claude Code · started Jun 10, 2026 9:05 AM · still running");
   EXPECT_EQ(sessionChip(running), (SessionChip{"RUNNING", "checkFirst"}));
   EXPECT_EQ(sessionChip(ended), (SessionChip{"FINISHED", "safe"}));
   EXPECT_EQ(inferredNote(ended), std::nullopt);

@@ -29,7 +29,15 @@ TEST(UninstallSheet, HeaderLines) {
   EXPECT_EQ(uninstallHeader(app),
             (UninstallHeader{"Uninstall Figma", "com.figma.Desktop · 124.1", std::nullopt}));
   app.isAppStore = true;
-  EXPECT_EQ(uninstallHeader(app).origin, QString("From the App Store"));
+  EXPECT_EQ(uninstallHeader(app).origin, QString("From Flathub"));
+}
+
+// A Flatpak application without a version: its id alone, no separator left hanging.
+TEST(UninstallSheet, IdentityWithoutAVersionHasNoSeparator) {
+  InstalledApp app = figma();
+  app.bundleID = "org.videolan.VLC";
+  app.version.clear();
+  EXPECT_EQ(uninstallHeader(app).identity, QString("org.videolan.VLC"));
 }
 
 TEST(UninstallSheet, TotalFollowsTicksAndPicksKeepListOrder) {

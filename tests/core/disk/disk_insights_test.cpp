@@ -97,9 +97,11 @@ TEST(DiskInsights, AnUpdateSnapshotIsNoTimeMachineSnapshot) {
   EXPECT_FALSE(insights.hasOSUpdateSnapshot());
 }
 
-TEST(DiskInsights, TheImageTableEndsWithDockerDesktopsLinuxPlace) {
+TEST(DiskInsights, TheImageTableHoldsDockerDesktopsLinuxPlaceAndTheLinuxTools) {
   auto rows = DiskInsights::vmDiskTable("/home/ann");
-  ASSERT_EQ(rows.size(), 11u);
+  ASSERT_EQ(rows.size(), 17u);
+  EXPECT_EQ(rows[16].tool, "Multipass");
+  EXPECT_EQ(rows[16].pattern, "/var/snap/multipass/common/data/multipassd/vault/instances/*/*.img");
   EXPECT_EQ(rows[0].tool, "Docker Desktop");
   EXPECT_EQ(rows[3].pattern, "/home/ann/.colima/_lima/*/diffdisk");
   EXPECT_EQ(rows[3].howToShrink, "`colima prune` or delete the profile with `colima delete`.");
@@ -147,6 +149,43 @@ TEST(DiskInsights, ImagesAreListedByTheirAllocatedSize) {
   auto limited = DiskInsights::findVMDisks(h);
   ASSERT_EQ(limited.size(), 1u);
   EXPECT_EQ(limited[0].tool, "Docker Desktop");
+}
+
+// The Linux virtual-machine tools' disks, each in its own place: below the home, and
+// Multipass's below the system root.
+TEST(DiskInsights, LinuxVirtualMachineDisksAreFoundInTheirPlaces) {
+  TempHome home;
+  const std::string h = home.home().string();
+  const fs::path root = home.folder("root");
+  const struct {
+    std::string tool;
+    fs::path disk;
+    std::int64_t megabytes;
+  } cases[] = {
+      {"VirtualBox", home.path("VirtualBox VMs/Debian/Debian.vdi"), 90},
+      {"libvirt", home.path(".local/share/libvirt/images/fedora.qcow2"), 85},
+      {"GNOME Boxes", home.path(".local/share/gnome-boxes/images/boxes-unknown"), 80},
+      {"GNOME Boxes", home.path(".var/app/org.gnome.Boxes/data/gnome-boxes/images/ubuntu"), 78},
+      {"Vagrant", home.path(".vagrant.d/boxes/bento-VAGRANTSLASH-debian/1.0/libvirt/box.img"), 75},
+      {"Multipass",
+       root / "var/snap/multipass/common/data/multipassd/vault/instances/primary/ubuntu.img", 70},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(test::allocateFile(c.disk, c.megabytes * MB)) << c.disk;
+  }
+  // Small files beside them are no disks.
+  home.file("VirtualBox VMs/Debian/Debian.vbox", "<xml/>");
+  home.file(".vagrant.d/boxes/bento-VAGRANTSLASH-debian/1.0/libvirt/metadata.json", "{}");
+
+  const auto disks = DiskInsights::findVMDisks(h, root);
+  ASSERT_EQ(disks.size(), std::size(cases));
+  for (std::size_t i = 0; i < disks.size(); ++i) {
+    EXPECT_EQ(disks[i].tool, cases[i].tool) << i;
+    EXPECT_EQ(disks[i].path, cases[i].disk.string()) << i;
+    EXPECT_GE(disks[i].allocated, cases[i].megabytes * MB) << i;
+  }
+  // The system's own Multipass is not looked for below the home's root.
+  EXPECT_EQ(DiskInsights::findVMDisks(h).size(), std::size(cases) - 1);
 }
 
 TEST(DiskInsights, MeasuringAnImage) {

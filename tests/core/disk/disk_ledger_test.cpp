@@ -9,6 +9,7 @@
 #include <fstream>
 #include <numeric>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,8 @@ const std::string kHiddenStart =
 const std::string kHiddenEnd = ".";
 
 TEST(DiskLedger, KindsReadAndWriteTheirCaseNames) {
-  const std::vector<std::string> names = {"home", "apps",   "shared",    "macOS",
-                                          "swap", "hidden", "unmeasured"};
+  const std::vector<std::string> names = {"home", "apps",   "shared",     "macOS",
+                                          "swap", "hidden", "unmeasured", "reserved"};
   for (const auto& name : names) {
     auto kind = parseDiskLedgerKind(name);
     ASSERT_TRUE(kind.has_value()) << name;
@@ -84,7 +85,8 @@ TEST(DiskLedger, TheDemoLedgerAddsUpToTheUsedSpace) {
       {Slice::macOS, "System", 26'002'584'320,
        "The system itself, boot files and update downloads. Read-only — nothing to clean here."},
       {Slice::swap, "Memory on disk", 5 * GB,
-       "Swap. The system manages it; it shrinks after a restart."},
+       "Swap files. The system moves memory here when RAM runs short; they keep their size on "
+       "disk."},
   };
   EXPECT_EQ(ledger.parts, expected);
   EXPECT_EQ(sumOf(ledger), 574'002'584'320);
@@ -167,6 +169,40 @@ TEST(DiskLedger, PartsFollowWhatHasBeenMeasured) {
     EXPECT_EQ(sumOf(ledger), 100 * GB) << c.name;
     EXPECT_EQ(ledger.localSnapshots, c.reading.localSnapshots) << c.name;
   }
+}
+
+// The file system's reserved blocks count as used (total less what users may write) but are
+// nobody's data: their own part, never System data or the system.
+TEST(DiskLedger, ReservedBlocksAreTheirOwnPart) {
+  const VolumeStatus used100 = volume(500 * GB, 400 * GB);
+  DiskLedger::APFSReading reading{40 * GB, 10 * GB, 0, 25 * GB};
+  DiskLedger ledger(used100, reading, 30 * GB, 5 * GB, std::nullopt);
+  EXPECT_EQ(kindsOf(ledger), (std::vector<Slice>{Slice::home, Slice::apps, Slice::hidden,
+                                                 Slice::macOS, Slice::swap, Slice::reserved}));
+  EXPECT_EQ(partOf(ledger, Slice::hidden)->bytes, 5 * GB);
+  EXPECT_EQ(partOf(ledger, Slice::macOS)->bytes, 25 * GB);
+  const DiskLedger::Part* reserved = partOf(ledger, Slice::reserved);
+  ASSERT_NE(reserved, nullptr);
+  EXPECT_EQ(reserved->bytes, 25 * GB);
+  EXPECT_EQ(reserved->title, "Reserved for the system");
+  EXPECT_EQ(sumOf(ledger), 100 * GB);
+
+  // More reserved than used is held at the used space.
+  reading.reserved = 300 * GB;
+  DiskLedger all(used100, reading, 30 * GB, 5 * GB, std::nullopt);
+  EXPECT_EQ(kindsOf(all), std::vector<Slice>{Slice::reserved});
+  EXPECT_EQ(sumOf(all), 100 * GB);
+}
+
+// What statvfs tells apart: free blocks less those available to ordinary users.
+TEST(DiskLedger, ReservedBytesAreTheFreeBlocksUsersCannotHave) {
+  TempHome home;
+  const Shell::Output stat = Shell::run("stat", {"-f", "-c", "%f %a %S", home.home().string()}, 10);
+  ASSERT_EQ(stat.status, 0) << stat.err;
+  std::int64_t free = 0, available = 0, blockSize = 0;
+  std::istringstream(stat.out) >> free >> available >> blockSize;
+  EXPECT_EQ(VolumeStatus::reservedBytes(home.home()), (free - available) * blockSize);
+  EXPECT_EQ(VolumeStatus::reservedBytes(home.path("missing")), 0);
 }
 
 TEST(DiskLedger, TheHiddenPartsDetailCarriesTheSnapshotClause) {
@@ -362,6 +398,9 @@ TEST(DiskLedger, TheLinuxReadingSplitsTheHomeVolumeFromAFileTree) {
   // A home that cannot be examined leaves the whole used space as data.
   EXPECT_EQ(DiskLedger::APFSReading::readTree(used100, home.path("missing"), root),
             (DiskLedger::APFSReading{100 * GB, 0, 0}));
+  // The reserved blocks are taken off the data.
+  EXPECT_EQ(DiskLedger::APFSReading::readTree(used100, home.home(), root, 20 * GB),
+            (DiskLedger::APFSReading{80 * GB - systemTree - boot, 0, 0, 20 * GB}));
 }
 
 TEST(DiskLedger, SystemPartsOnAnotherFileSystemThanHomeAreNotTakenOff) {

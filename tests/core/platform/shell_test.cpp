@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kFixedFolders = {
     "/opt/homebrew/bin",
+    "/home/linuxbrew/.linuxbrew/bin",
+    "/h/.linuxbrew/bin",
     "/usr/local/bin",
     "/usr/bin",
     "/bin",

@@ -113,7 +113,8 @@ TEST(DemoSpace, LedgerPartsAddUpToTheUsedSpace) {
       {Kind::macOS, "System", 26'002'584'320,
        "The system itself, boot files and update downloads. Read-only — nothing to clean here."},
       {Kind::swap, "Memory on disk", 3'100'000'000,
-       "Swap. The system manages it; it shrinks after a restart."},
+       "Swap files. The system moves memory here when RAM runs short; they keep their size on "
+       "disk."},
   };
   EXPECT_EQ(ledger.parts, expected);
 

@@ -72,11 +72,12 @@ const std::vector<std::string> kCleanArgs = {"clean", "--all", "-y"};
 // The absolute candidates outside the home folder; tests that count installations need the
 // machine to have none of them.
 bool machineHasConda() {
-  for (const char* root : {"/opt/anaconda3", "/opt/miniconda3",
-                           "/opt/homebrew/Caskroom/miniforge/base", "/opt/homebrew/anaconda3"}) {
+  for (const char* root :
+       {"/opt/anaconda3", "/opt/miniconda3", "/opt/homebrew/Caskroom/miniforge/base",
+        "/opt/homebrew/anaconda3", "/opt/conda", "/opt/miniforge3", "/opt/mambaforge"}) {
     if (Shell::resolve(std::string(root) + "/bin/conda")) return true;
   }
-  return false;
+  return Shell::resolve("conda").has_value();
 }
 
 // Dry-run output reading, without running anything.
@@ -212,6 +213,28 @@ TEST_F(CondaProviderTest, LocatesInstallationsWithAnExecutableCondaInCandidateOr
   home.folder("mambaforge/bin/conda");  // a folder is no executable file
   EXPECT_EQ(CondaProvider::locateConda(home.home().string()),
             (std::vector<std::string>{anaconda, miniconda}));
+}
+
+// Linux installers name the folder after themselves and a version; the conda on the search
+// path names its base, wherever that is.
+TEST_F(CondaProviderTest, LocatesVersionedHomeFoldersAndTheBaseOfTheCondaOnThePath) {
+  if (machineHasConda()) GTEST_SKIP() << "this machine has a conda of its own";
+  const std::string miniforge = install("miniforge3");
+  const std::string versioned = install("miniconda3-py311");
+  const std::string elsewhere = install("tools/conda-base");
+  install("notconda3");
+  EXPECT_EQ(CondaProvider::locateConda(home.home().string()),
+            (std::vector<std::string>{miniforge, versioned}));
+  EXPECT_TRUE(runner.calls().empty());
+
+  const test::ScopedFakeTool onPath("conda", {}, home.path("path-conda.log"));
+  runner.script("conda", {"info", "--base"}, {0, elsewhere + "/\n", ""});
+  EXPECT_EQ(CondaProvider::locateConda(home.home().string()),
+            (std::vector<std::string>{miniforge, versioned, elsewhere}));
+  // A base already found is not listed twice.
+  runner.script("conda", {"info", "--base"}, {0, miniforge + "\n", ""});
+  EXPECT_EQ(CondaProvider::locateConda(home.home().string()),
+            (std::vector<std::string>{miniforge, versioned}));
 }
 
 TEST_F(CondaProviderTest, FingerprintsPkgsCondaMetaAndEveryEnvironmentsCondaMeta) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -372,7 +373,9 @@ TEST_F(DockerProviderTest, ScanOfAnIdleMachineStartsNoDockerProcess) {
   runner_.script("docker", onContext("default", {"info", "--format", "{{.ServerVersion}}"}),
                  Shell::Output{1, "", "Cannot connect to the Docker daemon"});
   const Finding finding = scan(DockerProvider::Mode::images);
-  EXPECT_EQ(finding.unavailableReason, "Start Docker Desktop to measure what's reclaimable.");
+  // The default engine is Docker Engine's system service, not Docker Desktop.
+  EXPECT_EQ(finding.unavailableReason,
+            "Start Docker Engine (sudo systemctl start docker) to measure what's reclaimable.");
   if (socketThere) {
     // A socket is there: the engine is asked directly, never which context is active.
     EXPECT_EQ(
@@ -416,6 +419,32 @@ TEST_F(DockerProviderTest, ScanOfAnotherMachinesEngineIsUnavailableAndAsksNothin
             "cleans this computer's engine.");
   EXPECT_TRUE(finding.items.empty());
   EXPECT_EQ(runner_.calls().size(), 1u);
+}
+
+// Docker Engine is a system service: stopped, it is started as one; a socket closed to this
+// account asks for the docker group. Neither speaks of Docker Desktop.
+TEST_F(DockerProviderTest, ScanOfAnUnreachableDockerEngineSaysWhatToDo) {
+  const struct {
+    std::string error;
+    std::string reason;
+  } cases[] = {
+      {"Cannot connect to the Docker daemon at unix:///var/run/docker.sock. Is the docker daemon "
+       "running?",
+       "Start Docker Engine (sudo systemctl start docker) to measure what's reclaimable."},
+      {"permission denied while trying to connect to the Docker daemon socket at "
+       "unix:///var/run/docker.sock",
+       "Your account may not use Docker's socket — add it to the “docker” group to measure "
+       "what's reclaimable."},
+  };
+  makeDiskImage();  // Docker Desktop's image lying about does not make the engine Desktop's
+  for (const auto& c : cases) {
+    FakeRunner runner;
+    platform::ScopedSeam<CommandRunner> scoped(runner);
+    runner.script("docker", kInspect, ok("default|unix:///var/run/docker.sock\n"));
+    runner.script("docker", onContext("default", {"info", "--format", "{{.ServerVersion}}"}),
+                  Shell::Output{1, "", c.error});
+    EXPECT_EQ(scan(DockerProvider::Mode::images).unavailableReason, c.reason) << c.error;
+  }
 }
 
 TEST_F(DockerProviderTest, ScanOfAStoppedEngineTellsTheDiskImageSizeWhenThereIsOne) {
@@ -740,7 +769,7 @@ TEST_F(DockerProviderTest, DockerDesktopForLinuxIsCompactedToo) {
 
 // --- The real docker client ----------------------------------------------------------------
 
-TEST(DockerProviderRealTool, ScanWithoutARunningEngineAsksToStartDockerDesktop) {
+TEST(DockerProviderRealTool, ScanWithoutARunningEngineAsksToStartDockerEngine) {
   stubs.remove("docker");
   if (!stubs.realTool("docker")) GTEST_SKIP() << "docker is not on the search path";
   test::TempHome home;  // no Docker.raw there, and docker's own configuration is empty
@@ -753,7 +782,13 @@ TEST(DockerProviderRealTool, ScanWithoutARunningEngineAsksToStartDockerDesktop) 
   const Finding finding = DockerProvider(DockerProvider::Mode::images)
                               .scan(test::providerRecipe("dev.docker", ProviderID::dockerImages),
                                     test::fixtureContext(home.home()));
-  EXPECT_EQ(finding.unavailableReason, "Start Docker Desktop to measure what's reclaimable.");
+  const std::vector<std::string> reasons = {
+      "Start Docker Engine (sudo systemctl start docker) to measure what's reclaimable.",
+      "Your account may not use Docker's socket — add it to the “docker” group to measure "
+      "what's reclaimable."};
+  ASSERT_TRUE(finding.unavailableReason);
+  EXPECT_NE(std::find(reasons.begin(), reasons.end(), *finding.unavailableReason), reasons.end())
+      << *finding.unavailableReason;
   EXPECT_TRUE(finding.items.empty());
 }
 

@@ -37,8 +37,16 @@ class HuggingFaceStoreTest : public ::testing::Test {
   test::HubFixture hub_;
 };
 
-TEST_F(HuggingFaceStoreTest, CacheFolderPrefersHubCacheThenHfHomeThenHome) {
-  EXPECT_EQ(HuggingFaceStore::cacheFolder("/h"), "/h/.cache/huggingface/hub");
+TEST_F(HuggingFaceStoreTest, CacheFolderPrefersHubCacheThenHfHomeThenTheCacheFolder) {
+  {
+    test::ScopedEnv cache("XDG_CACHE_HOME", std::nullopt);
+    EXPECT_EQ(HuggingFaceStore::cacheFolder("/h"), "/h/.cache/huggingface/hub");
+  }
+  {
+    // The hub moves with the user's cache folder.
+    test::ScopedEnv cache("XDG_CACHE_HOME", "/fast/cache");
+    EXPECT_EQ(HuggingFaceStore::cacheFolder("/h"), "/fast/cache/huggingface/hub");
+  }
   fake_.script("/bin/launchctl", {"getenv", "HF_HOME"}, {0, "/launchd/hf\n", ""});
   EXPECT_EQ(HuggingFaceStore::cacheFolder("/h"), "/launchd/hf/hub");
   {

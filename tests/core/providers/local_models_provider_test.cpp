@@ -269,6 +269,48 @@ TEST_F(LocalModelsProviderTest, OllamaCommandRemovesOnlyWhatItListsUnderTheMeasu
   EXPECT_EQ(progress_.size(), 5u);
 }
 
+// Ollama's Linux install runs a system service whose models lie in
+// /usr/share/ollama/.ollama/models and belong to its own user: they are listed, and only
+// `ollama rm` removes them, never this program by hand.
+TEST_F(LocalModelsProviderTest, TheSystemServicesModelsAreListedAndOnlyOllamaRemovesThem) {
+  if (!toolsUsable()) GTEST_SKIP() << "needs the stand-in ollama to be the only one";
+  const fs::path root = home_.folder("root");
+  OllamaFixture system(root / "usr/share/ollama/.ollama/models");
+  const OllamaFixture::Layer weights = system.sparseBlob(5'000'000, 7, test::kOllamaModelType);
+  const fs::path manifest = system.libraryManifest("mistral", "7b", std::nullopt, {weights});
+  const LocalModelsProvider provider(root.string());
+
+  const Finding finding =
+      provider.scan(test::providerRecipe("ai.models", ProviderID::localModels), context_);
+  ASSERT_EQ(labels(finding.items), std::vector<std::string>{"mistral:7b"});
+  EXPECT_EQ(finding.items[0].token, "ollama-system:mistral:7b");
+  // The home's scan alone knows nothing of it.
+  EXPECT_TRUE(LocalModelsProvider(home_.path("elsewhere").string())
+                  .scan(test::providerRecipe("ai.models", ProviderID::localModels), context_)
+                  .items.empty());
+
+  // Without its command it stays, files and all.
+  const std::string id = finding.items[0].id;
+  EXPECT_EQ(provider.clean(finding.items, context_, {}),
+            (Failures{{id, std::string(LocalModelsProvider::kSystemStore)}}));
+  EXPECT_TRUE(fs::exists(manifest));
+  EXPECT_TRUE(fs::exists(system.blobFile(weights.digest)));
+
+  // With it, `ollama rm` removes what the service lists under the measured manifest.
+  test::FakeTools::install("ollama");
+  fake_.script("ollama", {"ps"}, {0, "NAME ID\n", ""});
+  fake_.script("ollama", {"list"},
+               {0,
+                "NAME    ID    SIZE    MODIFIED\nmistral:7b    " + identifier(manifest) +
+                    "    5 MB    2 days ago\n",
+                ""});
+  fake_.script("ollama", {"rm", "mistral:7b"}, {0, "deleted 'mistral:7b'\n", ""});
+  EXPECT_EQ(provider.clean(finding.items, context_, {}), Failures{});
+  test::FakeTools::uninstall("ollama");
+  EXPECT_EQ(fake_.callCount("ollama", std::vector<std::string>{"rm", "mistral:7b"}), 1u);
+  EXPECT_TRUE(fs::exists(system.blobFile(weights.digest)));
+}
+
 TEST_F(LocalModelsProviderTest, LoadedHoldsBackOnlyTheExactName) {
   if (!toolsUsable()) GTEST_SKIP() << "needs the stand-in ollama to be the only one";
   fs::path manifest = ollama_.libraryManifest("llama3", "latest", std::nullopt,

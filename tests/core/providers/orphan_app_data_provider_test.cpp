@@ -418,7 +418,8 @@ TEST_F(OrphanAppDataTest, DataOfAFlatpakApplicationNoInstallationKnowsIsOffered)
   const FindingItem& item = finding.items[0];
   EXPECT_EQ(item.id, "orphan:org.gone.App");
   EXPECT_EQ(item.label, "org.gone.App");
-  EXPECT_EQ(item.detail, "2 places · Preferences, app");
+  // The Flatpak folder is named by its path, which holds the application's id.
+  EXPECT_EQ(item.detail, "2 places · Preferences, ~/.var/app/org.gone.App");
   EXPECT_EQ(item.token, prefs.string() + "\n" + gone.string());
   EXPECT_EQ(item.bytes, DiskUsage::measure(gone).allocated + DiskUsage::measure(prefs).allocated);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "tests/support/fake_runner.h"
 #include "tests/support/fake_tools_docker.h"
 #include "tests/support/recipe_fixtures.h"
+#include "tests/support/temp_home.h"
 
 namespace quillbay {
 namespace {
@@ -95,14 +97,27 @@ TEST_F(PodmanProviderTest, ScanWithNothingReclaimableHasNoItemAndNoReason) {
   EXPECT_FALSE(finding.unavailableReason);
 }
 
-TEST_F(PodmanProviderTest, ScanWhoseUsageCommandFailsSaysTheMachineIsNotRunning) {
+// Podman runs natively on Linux: only where a machine was set up can the machine be the
+// reason its usage command failed.
+TEST_F(PodmanProviderTest, ScanWhoseUsageCommandFailsNamesTheMachineOnlyWhenThereIsOne) {
+  test::TempHome home;
+  const ScanContext context = test::fixtureContext(home.home());
+  const auto scanIn = [&] {
+    return PodmanProvider().scan(test::providerRecipe("dev.podman", ProviderID::podman), context);
+  };
   for (const Shell::Output& usage :
        {Shell::Output{125, "", "Error: unable to connect to Podman socket"},
         Shell::Output{15, kUsageOutput, ""}}) {  // stopped at its time-out
     FakeRunner runner;
     platform::ScopedSeam<CommandRunner> scoped(runner);
     runner.script("podman", kUsage, usage);
-    const Finding finding = scan();
+    std::filesystem::remove_all(home.home() / ".config/containers");
+    Finding finding = scanIn();
+    EXPECT_EQ(finding.unavailableReason, "Podman couldn't report its disk use.");
+    EXPECT_TRUE(finding.items.empty());
+
+    home.file(".config/containers/podman/machine/qemu/podman-machine-default.json", "{}");
+    finding = scanIn();
     EXPECT_EQ(finding.unavailableReason, "Podman's machine isn't running.");
     EXPECT_TRUE(finding.items.empty());
   }
