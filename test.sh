@@ -13,6 +13,8 @@ echo "test.sh: install took ${SECONDS}s"
 # QML; both fail fast, before any build.
 ./scripts/check-layers.py
 ./scripts/check-invokables.py
+# Every QML text item draws outside text as plain text, not as markup.
+./scripts/check-plain-text.py
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

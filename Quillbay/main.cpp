@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
   // reads the installed copy (launchOptions()).
   const auto options = quillbay::LaunchOptions::parse(quillbay::platform::launchArguments());
   quillbay::LaunchOptions::install(options);
+  // A demo run keeps its settings, login item and markers in its own folder.
+  quillbay::DataFolder::keepSettingsApart();
   // The core services the model runs on: the real ones, held back for a harness run that
   // asks for a slow home folder; a demo run only acts its removals out.
   auto& services = quillbay::SlowHome::wrapIfAsked(quillbay::CoreServices::real(), options);

@@ -58,11 +58,12 @@ done
 [ "$scale" = 1 ] || settings+=(QT_SCALE_FACTOR="$scale")
 screen="${screen_size:-$((1400 * scale))x$((900 * scale))}x24"
 
-# What the user's own data and settings folders hold now: names, sizes, times and modes.
+# What the user's own data and settings folders and autostart entries hold now: names, sizes,
+# times and modes.
 fingerprint() {
   local folder
   for folder in "${XDG_DATA_HOME:-$HOME/.local/share}/Quillbay" \
-    "${XDG_CONFIG_HOME:-$HOME/.config}/Quillbay"; do
+    "${XDG_CONFIG_HOME:-$HOME/.config}/Quillbay" "${XDG_CONFIG_HOME:-$HOME/.config}/autostart"; do
     echo "== $folder"
     if [ -e "$folder" ]; then
       find "$folder" -printf '%P %s %T@ %m\n' 2>/dev/null | LC_ALL=C sort

@@ -14,7 +14,12 @@ LoginItem::LoginItem(std::filesystem::path entry, std::string program)
     : entry_(std::move(entry)), program_(std::move(program)) {}
 
 LoginItem LoginItem::forUser(std::string program) {
-  return LoginItem(platform::configHome() / "autostart" / "quillbay.desktop", std::move(program));
+  return inConfigFolder(platform::configHome(), std::move(program));
+}
+
+LoginItem LoginItem::inConfigFolder(const std::filesystem::path& configFolder,
+                                    std::string program) {
+  return LoginItem(configFolder / "autostart" / "quillbay.desktop", std::move(program));
 }
 
 std::optional<std::string> LoginItem::registerItem() const {

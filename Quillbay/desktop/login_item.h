@@ -23,6 +23,8 @@ class LoginItem {
 
   // The entry of this user ($XDG_CONFIG_HOME, else ~/.config) for `program`.
   static LoginItem forUser(std::string program);
+  // The entry "autostart/quillbay.desktop" in `configFolder`, standing in for the user's.
+  static LoginItem inConfigFolder(const std::filesystem::path& configFolder, std::string program);
 
   const std::filesystem::path& entryPath() const { return entry_; }
 

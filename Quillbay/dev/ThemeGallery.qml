@@ -106,6 +106,7 @@ Item {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: modelData
                             color: Theme.alpha(Theme.paper, 0.6)
@@ -147,20 +148,20 @@ Item {
                     width: 170
                     height: 90
                     corner: 20
-                    Text { anchors.centerIn: parent; text: "Surface"; color: Theme.paper }
+                    Text { anchors.centerIn: parent; text: "Surface"; color: Theme.paper; textFormat: Text.PlainText }
                 }
                 Surface {
                     width: 170
                     height: 90
                     corner: 20
                     highlighted: true
-                    Text { anchors.centerIn: parent; text: "Highlighted"; color: Theme.paper }
+                    Text { anchors.centerIn: parent; text: "Highlighted"; color: Theme.paper; textFormat: Text.PlainText }
                 }
                 Glass {
                     width: 170
                     height: 44
                     radius: 22
-                    Text { anchors.centerIn: parent; text: "Glass"; color: Theme.paper }
+                    Text { anchors.centerIn: parent; text: "Glass"; color: Theme.paper; textFormat: Text.PlainText }
                 }
             }
             Row {
@@ -169,12 +170,12 @@ Item {
                     width: 250
                     height: 130
                     radius: 24
-                    Text { anchors.centerIn: parent; text: "Frost pane"; color: Theme.paper }
+                    Text { anchors.centerIn: parent; text: "Frost pane"; color: Theme.paper; textFormat: Text.PlainText }
                 }
                 Card {
                     width: 250
                     padding: 16
-                    Text { text: "A card holds padded content."; color: Theme.paper }
+                    Text { text: "A card holds padded content."; color: Theme.paper; textFormat: Text.PlainText }
                 }
             }
             // The mascot and particle sphere place themselves in this row.
@@ -217,6 +218,7 @@ Item {
                                 frozenTime: modelData.mode === "idle" ? -1 : gallery.workTime
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: modelData.mode + (modelData.progress > 0 ? " " + modelData.progress : "")
                                 color: Theme.alpha(Theme.paper, 0.6)

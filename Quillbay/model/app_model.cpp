@@ -2,6 +2,7 @@
 
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/core_services.h"
+#include "Quillbay/model/data_folder.h"
 #include "Quillbay/base/qt_text.h"
 #include "Quillbay/model/scan_progress.h"
 #include "Quillbay/theme/sound_fx.h"
@@ -65,7 +66,8 @@ AppModel::~AppModel() = default;
 
 AppModel& AppModel::shared() {
   static AppModel* model = [] {
-    AppSupport::migrateIfNeeded();
+    // A demo run carries nothing over: the earlier product's folder and settings are the user's.
+    if (!DataFolder::settingsFolder()) AppSupport::migrateIfNeeded();
     auto* made = new AppModel();  // lives as long as the process
     made->start(chosenServices ? *chosenServices : CoreServices::real(), SoundFX::shared(),
                 chosenLaunch ? *chosenLaunch : launchOptions());

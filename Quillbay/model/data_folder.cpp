@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Quillbay/base/launch_options.h"
+#include "core/platform/defaults.h"
 #include "core/scan/app_support.h"
 
 namespace quillbay::DataFolder {
@@ -72,6 +73,18 @@ std::filesystem::path demoFolder() {
   auto [entry, added] = made.try_emplace({runtime, tmp});
   if (added) entry->second = makeDemoFolder(runtime, tmp);
   return entry->second;
+}
+
+std::optional<std::filesystem::path> settingsFolder() {
+  if (!launchOptions().demo) return std::nullopt;
+  return demoFolder() / "config";
+}
+
+bool keepSettingsApart() {
+  auto folder = settingsFolder();
+  if (!folder) return false;
+  platform::DefaultsStore::keepOwnDomainIn(std::move(folder));
+  return true;
 }
 
 }  // namespace quillbay::DataFolder

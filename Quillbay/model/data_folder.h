@@ -1,7 +1,8 @@
 // Which folder the application's stores use this launch: the "appdata" subfolder of a
 // "--snapshots" folder, the demo's private folder with "--demo", otherwise the stores' own
-// default (the data folder). Lookups of the launch arguments and environment; the demo's
-// folder is made on first use.
+// default (the data folder); and where its settings live: a demo run keeps its user defaults
+// and login item in the demo's folder too. Lookups of the launch arguments and environment;
+// the demo's folder is made on first use.
 #pragma once
 
 #include <filesystem>
@@ -18,5 +19,12 @@ std::filesystem::path effective();
 // made by mkdtemp in $TMPDIR (else /tmp), else "demo" in the data folder. The same folder for
 // as long as the process runs with the same two variables. Thread-safe.
 std::filesystem::path demoFolder();
+
+// The folder standing in for the config folder this launch: "config" in the demo's folder
+// with "--demo", nothing otherwise (the user's own).
+std::optional<std::filesystem::path> settingsFolder();
+// Moves the application's user defaults to settingsFolder() for the rest of the process, when
+// there is one; main() calls it before anything reads a setting. Returns whether it moved them.
+bool keepSettingsApart();
 
 }  // namespace quillbay::DataFolder

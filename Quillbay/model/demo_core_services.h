@@ -34,7 +34,7 @@ class DemoCoreServices final : public ForwardingCoreServices {
     scan.artifactsPause = 2.2;
     scan.deepPause = 3.0;
     scan.protectionPause = 2.6;
-    scan.deepLabel = "2,184,331 files \u00b7 Library";
+    scan.deepLabel = "2,184,331 files \u00b7 .local";
     scan.findings = DemoData::findings();
     scan.artifacts = DemoData::artifacts();
     scan.tree = DemoData::spaceTree();

@@ -46,6 +46,7 @@ ApplicationWindow {
 
         contentItem: Text {
             text: MnemonicText.richText(item.text, mainWindow.mnemonicsShown)
+            // Markup of our own: the menu titles, escaped, with the mnemonic underlined.
             textFormat: Text.StyledText
             font: item.font
             color: item.highlighted ? item.palette.highlightedText : item.palette.text
@@ -54,6 +55,7 @@ ApplicationWindow {
 
         Text {
             id: keysLabel
+            textFormat: Text.PlainText
             anchors.right: parent.right
             anchors.rightMargin: item.padding
             anchors.verticalCenter: parent.verticalCenter
@@ -88,6 +90,7 @@ ApplicationWindow {
             contentItem: Text {
                 objectName: "menuTitle"
                 text: MnemonicText.richText(barItem.text, mainWindow.mnemonicsShown)
+                // Markup of our own: the menu titles, escaped, with the mnemonic underlined.
                 textFormat: Text.StyledText
                 font: barItem.font
                 color: barItem.palette.text

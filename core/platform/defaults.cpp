@@ -1,6 +1,7 @@
 #include "core/platform/defaults.h"
 
 #include <functional>
+#include <mutex>
 #include <system_error>
 
 #include "core/platform/atomic_file.h"
@@ -15,6 +16,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kOwnDomain = "Quillbay";
+
+std::mutex ownFolderLock;
+std::optional<fs::path> ownFolder;  // guarded by ownFolderLock
+
+std::optional<fs::path> ownDomainFolder() {
+  std::lock_guard guard(ownFolderLock);
+  return ownFolder;
+}
 
 std::optional<nlohmann::json> readObject(const fs::path& file) {
   if (file.empty()) return std::nullopt;
@@ -60,10 +69,18 @@ DefaultsStore DefaultsStore::standard() {
   return DefaultsStore(kOwnDomain);
 }
 
+void DefaultsStore::keepOwnDomainIn(std::optional<fs::path> configFolder) {
+  std::lock_guard guard(ownFolderLock);
+  ownFolder = std::move(configFolder);
+}
+
 fs::path DefaultsStore::file() const {
   // The domain becomes a folder name: anything else than one plain component could
   // reach outside the config folder.
   if (!isPlainFileName(domain_)) return {};
+  if (domain_ == kOwnDomain) {
+    if (auto folder = ownDomainFolder()) return *folder / domain_ / "defaults.json";
+  }
   return configHome() / domain_ / "defaults.json";
 }
 

@@ -3,7 +3,8 @@
 // domain, "<domain>/defaults.json" for any other (e.g. "app.glenmoss.mac").
 // Thread-safe: every call reads the file afresh; writes are read-modify-write under an
 // advisory lock beside the file and replace the file atomically. A domain that is not one
-// plain file-name component reads as empty and refuses every write.
+// plain file-name component reads as empty and refuses every write. The own domain's folder
+// may be moved for the whole process (keepOwnDomainIn).
 #pragma once
 
 #include <filesystem>
@@ -21,6 +22,10 @@ class DefaultsStore {
   explicit DefaultsStore(std::string domain);
   // The application's own store (domain "Quillbay").
   static DefaultsStore standard();
+  // Keeps the application's own domain in `configFolder` ("<configFolder>/Quillbay/
+  // defaults.json") in place of the config folder, for every store of the process from now
+  // on (a demo run keeps its settings apart so); nothing puts it back in the config folder.
+  static void keepOwnDomainIn(std::optional<std::filesystem::path> configFolder);
 
   const std::string& domain() const { return domain_; }
   // Where the domain's file lives (it may not exist); empty for a refused domain.

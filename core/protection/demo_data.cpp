@@ -63,8 +63,8 @@ const std::vector<SessionRecord::Proc>& liveProcesses() {
         {60110, first, "claude"},
         {61000, detail::before(first, -600), "node node_modules/.bin/playwright test --headed"},
         {61002, detail::before(first, -610),
-         "/Users/demo/.cache/ms-playwright/chromium-1200/chrome-linux/chrome "
-         "--user-data-dir=/var/folders/dm/T/playwright_chromiumdev_profile-Zr9p2c"},
+         "/home/demo/.cache/ms-playwright/chromium-1200/chrome-linux/chrome "
+         "--user-data-dir=/tmp/playwright_chromiumdev_profile-Zr9p2c"},
     };
   }();
   return processes;

@@ -30,7 +30,7 @@
 namespace quillbay::DemoData {
 
 // The demo user's home folder; every demo path inside a home folder begins with it.
-inline constexpr std::string_view home = "/Users/demo";
+inline constexpr std::string_view home = "/home/demo";
 
 // Shared values. Each is made on its first use and kept for the life of the process.
 // The clock reading of the first call; almost every demo date is this minus a fixed age.
@@ -56,7 +56,7 @@ std::vector<StrayProcess> strayProcesses();
 // Three build folders; empty when the kind table holds no "node" kind.
 std::vector<Artifact> artifacts();
 
-// The measured home folder: 22 folders, three large files and the snapshot of the sizes,
+// The measured home folder: 23 folders, three large files and the snapshot of the sizes,
 // dated 7 days before now().
 DeepScanResult spaceTree();
 std::vector<GrowthEntry> growthEntries();

@@ -66,22 +66,22 @@ std::vector<std::pair<std::string, std::vector<FindingItem>>> findingItems() {
       });
   pairs.emplace_back("ai.testBrowsers",
                      std::vector<FindingItem>{
-                         temporary("/var/folders/dm/T/remotion-webpack-bundle-Qe81ka",
+                         temporary("/tmp/remotion-webpack-bundle-Qe81ka",
                                    "Remotion render bundle", 534'000'000, 3 * kDay),
-                         temporary("/var/folders/dm/T/remotion-webpack-bundle-7Hx2Lm",
+                         temporary("/tmp/remotion-webpack-bundle-7Hx2Lm",
                                    "Remotion render bundle", 534'000'000, 4 * kDay),
-                         temporary("/var/folders/dm/T/playwright_chromiumdev_profile-a8Ksq1",
+                         temporary("/tmp/playwright_chromiumdev_profile-a8Ksq1",
                                    "Playwright Chromium profile", 96'000'000, 6 * kDay),
                      });
   pairs.emplace_back("ai.scratch", std::vector<FindingItem>{
-                                       temporary("/tmp/claude-501/-Users-demo-Projects-Orchard",
+                                       temporary("/tmp/claude-1000/-home-demo-Projects-Orchard",
                                                  "Orchard scratchpad", 140'000'000, 8 * kDay),
                                    });
   pairs.emplace_back("ai.oldSessions",
                      std::vector<FindingItem>{
-                         inHome(homePath(".claude/projects/-Users-demo-Projects-Orchard"),
+                         inHome(homePath(".claude/projects/-home-demo-Projects-Orchard"),
                                 "Orchard transcripts", 740'000'000, 92 * kDay),
-                         inHome(homePath(".claude/projects/-Users-demo-Projects-Atlas"),
+                         inHome(homePath(".claude/projects/-home-demo-Projects-Atlas"),
                                 "Atlas transcripts", 410'000'000, 130 * kDay),
                      });
   pairs.emplace_back(
@@ -101,19 +101,21 @@ std::vector<std::pair<std::string, std::vector<FindingItem>>> findingItems() {
                       "openai/whisper-small", "Hugging Face", 967'000'000, 41 * kDay),
       });
   pairs.emplace_back("ai.worktrees", std::vector<FindingItem>{});
-  pairs.emplace_back("xcode.derived",
+  pairs.emplace_back("editorCaches",
                      std::vector<FindingItem>{
-                         inHome(homePath("Library/Developer/Xcode/DerivedData/Orchard-fzxqhd"),
-                                "Orchard", 4'210'000'000, 20 * kDay),
-                         inHome(homePath("Library/Developer/Xcode/DerivedData/Lumen-bcuaxw"),
-                                "Lumen", 2'780'000'000, 20 * kDay),
-                         inHome(homePath("Library/Developer/Xcode/DerivedData/Atlas-qwerty"),
-                                "Atlas", 1'140'000'000, 20 * kDay),
+                         inHome(homePath(".config/Code/CachedData"), "VS Code", 4'210'000'000,
+                                20 * kDay),
+                         inHome(homePath(".config/Cursor/CachedData"), "Cursor", 2'780'000'000,
+                                20 * kDay),
+                         inHome(homePath(".config/Code/CachedExtensionVSIXs"),
+                                "VS Code extension downloads", 1'140'000'000, 20 * kDay),
                      });
-  pairs.emplace_back("sim.data",
+  pairs.emplace_back("ai.otherModels",
                      std::vector<FindingItem>{
-                         toolObject("sim.data", "A1B2", "iPhone 17 Pro", "iOS 26.1", 5'200'000'000),
-                         toolObject("sim.data", "C3D4", "iPad Air", "iPadOS 26.1", 3'150'000'000),
+                         inHome(homePath(".cache/torch/hub/checkpoints"), "Torch hub checkpoints",
+                                5'200'000'000, 45 * kDay),
+                         inHome(homePath(".cache/whisper"), "Whisper models", 3'150'000'000,
+                                80 * kDay),
                      });
   pairs.emplace_back("docker", std::vector<FindingItem>{
                                    toolObject("docker", "buildcache", "Build cache",
@@ -129,30 +131,33 @@ std::vector<std::pair<std::string, std::vector<FindingItem>>> findingItems() {
                      });
   pairs.emplace_back("langCaches",
                      std::vector<FindingItem>{
-                         inHome(homePath("Library/Caches/pip"), "pip", 880'000'000, 12 * kDay),
+                         inHome(homePath(".cache/pip"), "pip", 880'000'000, 12 * kDay),
                          inHome(homePath(".cache/uv"), "uv", 640'000'000, 3 * kDay),
                      });
   pairs.emplace_back(
       "appCaches",
       std::vector<FindingItem>{
-          inHome(homePath("Library/Caches/com.spotify.client"), "Spotify", 1'180'000'000, 2 * kDay),
-          inHome(homePath("Library/Caches/com.figma.Desktop"), "Figma", 760'000'000, 5 * kDay),
-          inHome(homePath("Library/Caches/com.tinyspeck.slackmacgap"), "Slack", 430'000'000,
-                 1 * kDay),
+          inHome(homePath(".var/app/com.spotify.Client/cache"), "Spotify", 1'180'000'000,
+                 2 * kDay),
+          inHome(homePath(".cache/figma-linux"), "Figma", 760'000'000, 5 * kDay),
+          inHome(homePath(".var/app/com.slack.Slack/cache"), "Slack", 430'000'000, 1 * kDay),
       });
   pairs.emplace_back(
       "logs", std::vector<FindingItem>{
-                  inHome(homePath("Library/Logs/Orchard"), "Orchard logs", 220'000'000, 30 * kDay),
+                  inHome(homePath(".cache/Orchard/logs"), "Orchard logs", 220'000'000, 30 * kDay),
               });
   pairs.emplace_back(
       "installers",
       std::vector<FindingItem>{
-          inHome(homePath("Downloads/Figma-125.dmg"), "Figma-125.dmg", 410'000'000, 70 * kDay),
-          inHome(homePath("Downloads/Xcode_26.xip"), "Xcode_26.xip", 3'020'000'000, 95 * kDay),
+          inHome(homePath("Downloads/Figma-0.11.5.AppImage"), "Figma-0.11.5.AppImage", 410'000'000,
+                 70 * kDay),
+          inHome(homePath("Downloads/davinci-resolve_20.1_amd64.deb"),
+                 "davinci-resolve_20.1_amd64.deb", 3'020'000'000, 95 * kDay),
       });
   pairs.emplace_back(
       "trash", std::vector<FindingItem>{
-                   inHome(homePath(".Trash/Old Renders"), "Old Renders", 2'300'000'000, 14 * kDay),
+                   inHome(homePath(".local/share/Trash/files/Old Renders"), "Old Renders",
+                          2'300'000'000, 14 * kDay),
                });
   return pairs;
 }
@@ -208,7 +213,7 @@ std::vector<SessionRecord> sessions() {
   review.started = at(4'200);
   review.source = SessionRecord::Source::recorded;
   review.processes = liveProcesses();
-  review.resources = {"/var/folders/dm/T/playwright_chromiumdev_profile-Zr9p2c"};
+  review.resources = {"/tmp/playwright_chromiumdev_profile-Zr9p2c"};
 
   SessionRecord sync;
   sync.tool = "claude-code";
@@ -224,11 +229,11 @@ std::vector<SessionRecord> sessions() {
       {52388, at(9'000), "node node_modules/.bin/playwright test"},
       {52390, at(9'000),
        "chrome-headless-shell --remote-debugging-pipe "
-       "--user-data-dir=/var/folders/dm/T/playwright_chromiumdev_profile-a8Ksq1"},
+       "--user-data-dir=/tmp/playwright_chromiumdev_profile-a8Ksq1"},
   };
-  sync.resources = {"/var/folders/dm/T/playwright_chromiumdev_profile-a8Ksq1",
-                    "/var/folders/dm/T/remotion-webpack-bundle-Qe81ka",
-                    "/tmp/claude-501/-Users-demo-Projects-Orchard"};
+  sync.resources = {"/tmp/playwright_chromiumdev_profile-a8Ksq1",
+                    "/tmp/remotion-webpack-bundle-Qe81ka",
+                    "/tmp/claude-1000/-home-demo-Projects-Orchard"};
 
   SessionRecord redesign;
   redesign.tool = "codex";
@@ -248,11 +253,11 @@ std::vector<StrayProcess> strayProcesses() {
   using Verdict = StrayProcess::Verdict;
   return {
       {41208, ago(6 * kDay),
-       "/Users/demo/.cache/ms-playwright/chromium-1200/chrome-linux/chrome --headless "
+       "/home/demo/.cache/ms-playwright/chromium-1200/chrome-linux/chrome --headless "
        "--remote-debugging-pipe",
        Kind::testBrowser, Verdict::likelyStray, 412'000'000, 5'400},
       {38871, ago(15 * kDay),
-       "/bin/zsh -c source /Users/demo/.claude/shell-snapshots/snapshot-zsh-1.sh && eval 'until "
+       "/bin/zsh -c source /home/demo/.claude/shell-snapshots/snapshot-zsh-1.sh && eval 'until "
        "grep -q done out.txt; do sleep 3; done'",
        Kind::agentShell, Verdict::likelyStray, 1'000'000, 3'456},
       {29114, ago(8 * kDay), "python3 -m http.server 8765", Kind::script, Verdict::checkFirst,
@@ -262,13 +267,13 @@ std::vector<StrayProcess> strayProcesses() {
 
 std::vector<Artifact> artifacts() {
   const ArtifactKind* node = nullptr;
-  const ArtifactKind* xcode = nullptr;
+  const ArtifactKind* rust = nullptr;
   for (const ArtifactKind& kind : ArtifactKinds::all()) {
     if (!node && kind.id == "node") node = &kind;
-    if (!xcode && kind.id == "xcode") xcode = &kind;
+    if (!rust && kind.id == "rust") rust = &kind;
   }
   if (!node) return {};
-  if (!xcode) xcode = node;
+  if (!rust) rust = node;
   return {
       {homePath("Projects/Orchard/web/node_modules"),
        *node,
@@ -282,8 +287,8 @@ std::vector<Artifact> artifacts() {
        1'310'000'000,
        ago(120 * kDay),
        {}},
-      {homePath("Projects/Lumen/build"),
-       *xcode,
+      {homePath("Projects/Lumen/target"),
+       *rust,
        homePath("Projects/Lumen"),
        2'450'000'000,
        ago(3 * kDay),

@@ -28,11 +28,13 @@ HealthReport health() {
 }
 
 std::vector<StartupImpact::Row> startupItems() {
-  auto row = [](std::string label, std::string program, std::string domain,
+  // An autostart entry or a systemd unit, labelled by its file name.
+  auto row = [](std::string file, std::string program, std::string domain,
                 std::optional<StartupImpact::Usage> usage) {
     StartupItem item;
-    item.plist = "/Library/LaunchAgents/" + label + ".plist";
-    item.label = std::move(label);
+    std::string name = file.substr(file.rfind('/') + 1);
+    item.label = name.substr(0, name.rfind('.'));
+    item.plist = std::move(file);
     item.program = std::move(program);
     item.runAtLoad = true;
     item.keepAlive = true;
@@ -41,26 +43,26 @@ std::vector<StartupImpact::Row> startupItems() {
     return StartupImpact::Row{std::move(item), usage};
   };
   std::vector<StartupImpact::Row> rows;
-  rows.push_back(row("com.figma.agent", "/Applications/Figma.app/Contents/MacOS/figma_agent",
-                     "User agent", StartupImpact::Usage{1, 96'000'000, 410}));
-  rows.push_back(row("com.docker.vmnetd", "/Library/PrivilegedHelperTools/com.docker.vmnetd",
-                     "System daemon", StartupImpact::Usage{1, 9'000'000, 33}));
-  rows.push_back(row("com.spotify.webhelper",
-                     "/Applications/Spotify.app/Contents/MacOS/SpotifyWebHelper", "User agent",
-                     std::nullopt));
+  rows.push_back(row(detail::homePath(".config/autostart/figma-agent.desktop"),
+                     "/opt/figma-agent/figma-agent", "User agent",
+                     StartupImpact::Usage{1, 96'000'000, 410}));
+  rows.push_back(row("/etc/systemd/system/docker.service", "/usr/bin/dockerd", "System daemon",
+                     StartupImpact::Usage{1, 9'000'000, 33}));
+  rows.push_back(row(detail::homePath(".config/autostart/com.spotify.Client.desktop"),
+                     "/usr/bin/flatpak", "User agent", std::nullopt));
   return rows;
 }
 
 std::vector<SecurityFinding> securityFindings() {
   SecurityFinding finding;
-  finding.id = "/Library/LaunchAgents/com.example.updater.plist";
+  finding.id = "/etc/xdg/autostart/example-updater.desktop";
   finding.kind = SecurityFinding::Kind::startup;
-  finding.title = "com.example.updater";
+  finding.title = "example-updater";
   finding.subtitle = "System agent · runs at login";
   finding.risk = Risk::medium;
   finding.reasons = {"Its program was deleted, so this entry does nothing but remains",
                      "Safe to remove"};
-  finding.path = "/Library/LaunchAgents/com.example.updater.plist";
+  finding.path = "/etc/xdg/autostart/example-updater.desktop";
   finding.removable = true;
   return {finding};
 }
@@ -94,28 +96,26 @@ std::vector<InstalledApp> installedApps() {
     const char* bundleID;
     std::int64_t megabytes;
     std::int64_t secondsSinceUse;  // days since use × 86,400
-    bool appStore;
-    bool apple;
+    bool appStore;  // from Flathub
   };
   static constexpr Line kApps[] = {
-      {"Final Cut Pro", "com.apple.FinalCut", 6'300, 2 * kDay, true, true},
-      {"Xcode", "com.apple.dt.Xcode", 12'400, 8'640, true, true},
-      {"Figma", "com.figma.Desktop", 610, 1 * kDay, false, false},
-      {"Blender", "org.blenderfoundation.blender", 1'500, 210 * kDay, false, false},
-      {"Spotify", "com.spotify.client", 420, 43'200, false, false},
-      {"Unity Hub", "com.unity3d.unityhub", 980, 340 * kDay, false, false},
+      {"Kdenlive", "org.kde.kdenlive", 6'300, 2 * kDay, true},
+      {"Android Studio", "com.google.AndroidStudio", 12'400, 8'640, true},
+      {"Figma", "io.github.Figma_Linux.figma_linux", 610, 1 * kDay, false},
+      {"Blender", "org.blender.Blender", 1'500, 210 * kDay, false},
+      {"Spotify", "com.spotify.Client", 420, 43'200, false},
+      {"Unity Hub", "com.unity.UnityHub", 980, 340 * kDay, false},
   };
   std::vector<InstalledApp> apps;
   for (const Line& line : kApps) {
     InstalledApp app;
-    app.url = std::string("/Applications/") + line.name + ".app";
+    app.url = detail::homePath(std::string(".local/share/flatpak/app/") + line.bundleID);
     app.name = line.name;
     app.bundleID = line.bundleID;
     app.version = "1.0";
     app.bytes = line.megabytes * 1'000'000;
     app.lastUsed = ago(line.secondsSinceUse);
     app.isAppStore = line.appStore;
-    app.isApple = line.apple;
     apps.push_back(std::move(app));
   }
   return apps;

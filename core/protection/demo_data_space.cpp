@@ -31,13 +31,16 @@ SpaceNode folder(std::string_view relative, std::int64_t gigabytes,
 SpaceNode homeTree() {
   return folder("", 412,
                 {
-                    folder("Library", 142,
+                    folder(".local", 132,
                            {
-                               folder("Library/Application Support", 61),
-                               folder("Library/Developer", 38),
-                               folder("Library/Containers", 22),
-                               folder("Library/Caches", 9),
-                               folder("Library/Group Containers", 12),
+                               folder(".local/share", 123,
+                                      {
+                                          folder(".local/share/Steam", 51),
+                                          folder(".local/share/containers", 38),
+                                          folder(".local/share/flatpak", 22),
+                                          folder(".local/share/gnome-boxes", 12),
+                                      }),
+                               folder(".local/state", 9),
                            }),
                     folder("Projects", 96,
                            {
@@ -46,15 +49,15 @@ SpaceNode homeTree() {
                                folder("Projects/Atlas", 17),
                                folder("Projects/sketches", 10),
                            }),
-                    folder("Movies", 64,
+                    folder("Videos", 64,
                            {
-                               folder("Movies/Final Cut", 51),
-                               folder("Movies/Screen recordings", 13),
+                               folder("Videos/Kdenlive", 51),
+                               folder("Videos/Screen recordings", 13),
                            }),
-                    folder("Pictures", 48, {folder("Pictures/Photos Library.photoslibrary", 44)}),
+                    folder("Pictures", 48, {folder("Pictures/Photos", 44)}),
                     folder("Documents", 22),
                     folder("Downloads", 14),
-                    folder(".cache", 9),
+                    folder(".cache", 19),
                     folder("Music", 6),
                     folder("Desktop", 11),
                 });
@@ -71,11 +74,9 @@ DeepScanResult spaceTree() {
   DeepScanResult result;
   result.root = homeTree();
   result.largeFiles = {
-      {homePath("Movies/Final Cut/Trip 2026.fcpbundle/render.mov"), 18'000'000'000, ago(40 * kDay),
-       false},
-      {homePath("Downloads/Xcode_26.xip"), 3'020'000'000, ago(95 * kDay), false},
-      {homePath("Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw"), 18'400'000'000,
-       ago(17'280), true},
+      {homePath("Videos/Kdenlive/Trip 2026/render.mov"), 18'000'000'000, ago(40 * kDay), false},
+      {homePath("Downloads/davinci-resolve_20.1_amd64.deb"), 3'020'000'000, ago(95 * kDay), false},
+      {homePath(".docker/desktop/vms/0/data/Docker.raw"), 18'400'000'000, ago(17'280), true},
   };
   result.snapshot.date = ago(7 * kDay);
   result.snapshot.root = std::string(home);
@@ -89,9 +90,9 @@ DeepScanResult spaceTree() {
 
 std::vector<GrowthEntry> growthEntries() {
   return {
-      {homePath("Library/Developer"), 31 * kGB, 38 * kGB},
+      {homePath(".local/share/containers"), 31 * kGB, 38 * kGB},
       {homePath("Projects/Orchard"), 37 * kGB, 41 * kGB},
-      {homePath(".cache"), 6 * kGB, 9 * kGB},
+      {homePath(".cache"), 16 * kGB, 19 * kGB},
   };
 }
 
@@ -106,16 +107,13 @@ DiskInsights insights() {
   value.systemVolume = 16'600'000'000;
   value.bootAndUpdates = 9'800'000'000;
   // Linux keeps no local snapshots, and neither does the demo.
-  value.vmDisks = {{"Docker Desktop",
-                    homePath("Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw"),
+  value.vmDisks = {{"Docker Desktop", homePath(".docker/desktop/vms/0/data/Docker.raw"),
                     18'400'000'000, 64'000'000'000,
                     "In Tidy, “Docker leftovers” prunes unused images and compacts this file. "
                     "Never delete it in Files."}};
-  value.backups = {{homePath("Library/Application Support/MobileSync/Backup/00008130-DEMO"),
-                    "Demo's iPhone", ago(34 * kDay), 23'700'000'000}};
   value.backupsReadable = true;
   value.swapUsed = 3'100'000'000;
-  // No sleep image and no Messages attachments: Linux has neither.
+  // No device backups, sleep image or Messages attachments: Linux has none of them.
   return value;
 }
 
@@ -124,7 +122,7 @@ std::vector<DuplicateGroup> duplicates() {
       {"demo1",
        2'400'000'000,
        {
-           {homePath("Movies/Trip 2026 export.mov"), ago(40 * kDay), false},
+           {homePath("Videos/Trip 2026 export.mov"), ago(40 * kDay), false},
            {homePath("Desktop/Trip 2026 export.mov"), ago(12 * kDay), false},
        }},
       {"demo2",
@@ -140,7 +138,7 @@ std::vector<DuplicateGroup> duplicates() {
 std::vector<CleanReport> cleanupReports() {
   CleanReport recent;
   recent.date = ago(6 * kDay);
-  recent.lines = {{"Xcode build data", 9'800'000'000, 4, 0}, {"npm cache", 1'300'000'000, 1, 0}};
+  recent.lines = {{"Editor caches", 9'800'000'000, 4, 0}, {"npm cache", 1'300'000'000, 1, 0}};
   recent.estimated = 11'100'000'000;
   recent.verified = 10'700'000'000;
   recent.movedToTrash = 0;
@@ -163,14 +161,14 @@ std::vector<TrashLog::Record> trashEntries() {
     TrashLog::Record entry;
     entry.id = platform::newUuid();
     entry.original = homePath(std::string(folder) + "/" + name);
-    entry.inTrash = homePath(".Trash/" + name);
+    entry.inTrash = homePath(".local/share/Trash/files/" + name);
     entry.label = name;
     entry.bytes = bytes;
     entry.date = ago(age);
     return entry;
   };
   std::vector<TrashLog::Record> entries;
-  entries.push_back(record("Figma-124.dmg", "Downloads", 405'000'000, 2 * kDay));
+  entries.push_back(record("Figma-0.11.4.AppImage", "Downloads", 405'000'000, 2 * kDay));
   entries.push_back(record("Portfolio (1).pdf", "Desktop", 310'000'000, 25'920));
   return entries;
 }

@@ -17,9 +17,9 @@ inline constexpr std::int64_t kDay = 86'400;
 Date ago(std::int64_t seconds);
 // `reference` minus `seconds`.
 Date before(Date reference, std::int64_t seconds);
-// "/Users/demo" for an empty relative path, else "/Users/demo/" followed by it.
+// "/home/demo" for an empty relative path, else "/home/demo/" followed by it.
 std::string homePath(std::string_view relative);
-// The path with "~" in place of a leading "/Users/demo"; any other path as it is.
+// The path with "~" in place of a leading "/home/demo"; any other path as it is.
 std::string tildePath(std::string_view path);
 
 }  // namespace quillbay::DemoData::detail

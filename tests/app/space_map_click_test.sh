@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The space map with a real pointer on a virtual X display: in demo mode, after the scan,
-# a click on the first inner-ring sector (Library, at the top right) opens that folder and
+# a click on the first inner-ring sector (.local, at the top right) opens that folder and
 # the breadcrumb gains its button; a click in the middle goes back to Home.
 # Usage: space_map_click_test.sh path/to/quillbay
 set -euo pipefail
@@ -49,7 +49,7 @@ for _ in $(seq 1 20); do
     break
   fi
 done
-$opened || fail "a click on the Library sector opened nothing"
+$opened || fail "a click on the .local sector opened nothing"
 # The opened folder's rings grow in before the middle takes a click.
 settle opened || fail "the opened folder never came to rest"
 xdotool mousemove 543 502 click 1

@@ -231,6 +231,7 @@ Item {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "noProjects"
                 visible: projectRepeater.count === 0
                 width: parent.width
@@ -253,6 +254,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                textFormat: Text.PlainText
                 text: vm.strayMessage
                 color: Theme.alpha(Theme.paper, 0.6)
                 font.pixelSize: Theme.textSize("callout")

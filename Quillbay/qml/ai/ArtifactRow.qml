@@ -43,6 +43,7 @@ ListRow {
     HoverHandler { id: hover }
     ToolTip.visible: hover.hovered && rebuild.length > 0
     ToolTip.delay: 800
+    // How to rebuild: a sentence of ours.
     ToolTip.text: rebuild
 
     TapHandler {
@@ -70,6 +71,7 @@ ListRow {
     }
     titleTrail: [
         Text {
+            textFormat: Text.PlainText
             text: row.kindTitle
             color: Theme.alpha(Theme.paper, 0.6)
             font.pixelSize: Theme.textSize("callout")
@@ -91,6 +93,7 @@ ListRow {
             color: Theme.green
         }
         Text {
+            textFormat: Text.PlainText
             text: row.keptText
             color: Theme.green
             font.pixelSize: Theme.textSize("caption")

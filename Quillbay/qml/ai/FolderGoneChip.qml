@@ -11,6 +11,7 @@ Rectangle {
     Accessible.name: label.text
     Text {
         id: label
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: "FOLDER GONE"
         color: Theme.mint

@@ -28,6 +28,7 @@ ListRow {
     HoverHandler { id: hover }
     ToolTip.visible: hover.hovered
     ToolTip.delay: 800
+    // The item count, ours.
     ToolTip.text: help
 
     leading: CheckCircle {

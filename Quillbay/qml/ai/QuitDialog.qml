@@ -21,6 +21,7 @@ Dialog {
         border.color: Theme.hairline
     }
     header: Text {
+        textFormat: Text.PlainText
         padding: 20
         bottomPadding: 0
         text: dialog.title
@@ -30,6 +31,7 @@ Dialog {
         elide: Text.ElideRight
     }
     contentItem: Text {
+        textFormat: Text.PlainText
         objectName: "quitMessage"
         text: dialog.message
         color: Theme.alpha(Theme.paper, 0.7)

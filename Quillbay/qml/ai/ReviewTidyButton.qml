@@ -24,6 +24,7 @@ GlowButton {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            textFormat: Text.PlainText
             text: button.text
             font: button.font
             color: Theme.ink

@@ -25,6 +25,7 @@ QuietButton {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            textFormat: Text.PlainText
             text: button.text
             font: button.font
             color: Theme.paper

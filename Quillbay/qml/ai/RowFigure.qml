@@ -14,6 +14,7 @@ Column {
 
     spacing: 2
     Text {
+        textFormat: Text.PlainText
         anchors.right: parent.right
         text: figure.text
         color: figure.color
@@ -21,6 +22,7 @@ Column {
         font.weight: Font.Light
     }
     Text {
+        textFormat: Text.PlainText
         visible: figure.keepsCaptionLine || figure.caption.length > 0
         anchors.right: parent.right
         text: figure.caption

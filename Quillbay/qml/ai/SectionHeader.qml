@@ -11,6 +11,7 @@ Column {
         text: parent.title
     }
     Text {
+        textFormat: Text.PlainText
         width: parent.width - 4
         text: parent.caption
         wrapMode: Text.Wrap

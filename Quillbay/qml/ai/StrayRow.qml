@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Quillbay 1.0
 
 // A process left running: alone, as a group's header ("× N", Show each / Hide), or as a member
@@ -70,6 +69,7 @@ ListRow {
             key: "stray:" + row.key
         },
         QuietButton {
+            id: quitButton
             objectName: "quitButton"
             visible: !row.header
             anchors.verticalCenter: parent.verticalCenter
@@ -77,8 +77,10 @@ ListRow {
             activeFocusOnTab: true
             Accessible.role: Accessible.Button
             Accessible.name: "Quit " + row.title
-            ToolTip.visible: hovered
-            ToolTip.text: row.command
+            PlainToolTip {
+                visible: quitButton.hovered
+                text: row.command
+            }
             hoverEnabled: true
             Keys.onReturnPressed: clicked()
             onClicked: confirm.open()

@@ -31,6 +31,7 @@ Surface {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                textFormat: Text.PlainText
                 text: tile.title
                 color: Theme.alpha(Theme.paper, 0.6)
                 font.pixelSize: Theme.textSize("caption")
@@ -38,6 +39,7 @@ Surface {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "tallyValue"
             text: tile.value
             color: Theme.paper
@@ -45,6 +47,7 @@ Surface {
             font.weight: Font.Light
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: tile.caption
             elide: Text.ElideRight

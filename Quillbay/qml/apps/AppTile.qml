@@ -58,6 +58,7 @@ Item {
         spacing: 2
 
         Text {
+            textFormat: Text.PlainText
             objectName: "name"
             width: parent.width
             text: tile.name
@@ -68,12 +69,14 @@ Item {
             maximumLineCount: 1
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "size"
             text: tile.size
             color: Theme.paper
             font.pixelSize: Theme.textSize("callout")
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "lastUsed"
             visible: tile.lastUsed !== ""
             text: tile.lastUsed

@@ -48,6 +48,7 @@ Item {
         Accessible.name: field.placeholder
 
         Text {
+            textFormat: Text.PlainText
             anchors.fill: parent
             visible: input.text === ""
             text: field.placeholder

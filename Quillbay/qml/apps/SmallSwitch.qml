@@ -18,6 +18,7 @@ T.Switch {
     Accessible.checked: control.checked
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: control.text
         font: control.font
         color: Theme.alpha(Theme.paper, 0.8)

@@ -38,6 +38,7 @@ Item {
             fraction: view.progressValue
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: view.progressLabel
             color: Theme.alpha(Theme.paper, 0.6)
@@ -148,6 +149,7 @@ Item {
                         }
                         Text {
                             id: blockTitle
+                            textFormat: Text.PlainText
                             visible: line.kind === "notMeasuredTitle"
                             text: line.title
                             color: Theme.alpha(Theme.paper, 0.6)
@@ -174,12 +176,14 @@ Item {
                             color: Theme.alpha(Theme.paper, 0.6)
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: line.title
                             color: Theme.paper
                             font.pixelSize: Theme.textSize("callout")
                             font.weight: Font.Medium
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: line.reason
                             color: Theme.alpha(Theme.paper, 0.6)
                             font.pixelSize: Theme.textSize("callout")

@@ -22,6 +22,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            textFormat: Text.PlainText
             text: explainer.title
             color: explainer.tint
             font.pixelSize: Theme.textSize("caption")
@@ -29,6 +30,7 @@ Column {
         }
     }
     Text {
+        textFormat: Text.PlainText
         width: explainer.width
         text: explainer.text
         color: Theme.paper

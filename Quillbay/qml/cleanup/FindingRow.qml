@@ -97,6 +97,7 @@ Item {
                     Row {
                         spacing: 8
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             // A narrow window shortens the title rather than run it under the size.
                             width: Math.min(implicitWidth, titleColumn.width - badge.implicitWidth - 8)
@@ -114,6 +115,7 @@ Item {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: rowModel.subtitle
                         color: rowModel.blocked ? Theme.caution : Theme.alpha(Theme.paper, 0.6)
@@ -126,6 +128,7 @@ Item {
                 Column {
                     spacing: 2
                     Text {
+                        textFormat: Text.PlainText
                         anchors.right: parent.right
                         text: rowModel.figure
                         color: rowModel.allKept ? Theme.alpha(Theme.paper, 0.6) : Theme.paper
@@ -133,6 +136,7 @@ Item {
                         font.weight: rowModel.allKept ? Font.Medium : Font.Light
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.right: parent.right
                         text: rowModel.caption
                         color: Theme.alpha(Theme.paper, 0.6)
@@ -203,6 +207,7 @@ Item {
                             color: Theme.caution
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width - 24
                             text: rowModel.caveat
                             color: Theme.caution
@@ -225,6 +230,7 @@ Item {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Then rescan."
                             color: Theme.alpha(Theme.paper, 0.6)
@@ -278,6 +284,7 @@ Item {
                                 }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 visible: rowModel.moreText.length > 0
                                 padding: 10
                                 text: rowModel.moreText

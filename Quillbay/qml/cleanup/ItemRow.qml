@@ -46,6 +46,7 @@ Item {
             Layout.fillWidth: true
             spacing: 1
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: row.label
                 color: Theme.paper
@@ -54,6 +55,7 @@ Item {
                 maximumLineCount: 1
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 visible: row.detail.length > 0
                 text: row.detail
@@ -64,12 +66,14 @@ Item {
             }
         }
         Text {
+            textFormat: Text.PlainText
             visible: row.age.length > 0
             text: row.age
             color: Theme.alpha(Theme.paper, 0.4)
             font.pixelSize: Theme.textSize("caption")
         }
         Text {
+            textFormat: Text.PlainText
             Layout.minimumWidth: 80
             text: row.size
             color: Theme.paper

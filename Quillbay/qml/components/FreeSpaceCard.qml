@@ -24,6 +24,7 @@ Card {
             }
             Text {
                 id: span
+                textFormat: Text.PlainText
                 objectName: "freeSpaceSpan"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter

@@ -47,11 +47,13 @@ Surface {
             border.color: Theme.alpha(Theme.paper, 0.5)
         }
         Text {
+            textFormat: Text.PlainText
             text: item.title
             color: Theme.alpha(Theme.paper, item.lit ? 1 : 0.6)
             font.pixelSize: 12
         }
         Text {
+            textFormat: Text.PlainText
             text: item.bytesText
             color: Theme.alpha(Theme.paper, 0.4)
             font.pixelSize: 12
@@ -87,6 +89,7 @@ Surface {
             }
             Text {
                 id: purgeable
+                textFormat: Text.PlainText
                 visible: text !== ""
                 // Below the page's designed width the line gives way to the headline.
                 width: visible ? Math.max(0, Math.min(implicitWidth, header.width - eyebrow.implicitWidth - 16
@@ -116,6 +119,7 @@ Surface {
                     id: detailsRow
                     spacing: 3
                     Text {
+                        textFormat: Text.PlainText
                         text: "Details"
                         color: Theme.accent
                         font.pixelSize: 12
@@ -256,6 +260,7 @@ Surface {
 
         Text {
             id: forecast
+            textFormat: Text.PlainText
             objectName: "forecastLine"
             width: parent.width
             text: ledgerModel.forecastLine
@@ -265,6 +270,7 @@ Surface {
             maximumLineCount: 1
             HoverHandler { id: lineHover }
             ToolTip.visible: lineHover.hovered
+            // The forecast sentence is ours.
             ToolTip.text: text
             Behavior on text {
                 SequentialAnimation {

@@ -82,6 +82,7 @@ Surface {
                 width: parent.width
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     width: Math.min(implicitWidth, titleLine.width - row.titleTrailWidth)
                     text: row.title
                     elide: row.titleElide
@@ -96,6 +97,7 @@ Surface {
                 width: parent.width
                 spacing: 6
                 Text {
+                    textFormat: Text.PlainText
                     width: Math.min(implicitWidth, detailLine.width - row.detailTrailWidth)
                     text: row.detail
                     elide: row.detailElide

@@ -92,6 +92,7 @@ FocusScope {
                 }
                 // Outlined, a title elides in its share; else it takes its own width.
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     width: control.outlined ? parent.width - 8 : implicitWidth
                     horizontalAlignment: Text.AlignHCenter

@@ -71,6 +71,7 @@ Item {
                     weight: Font.Light
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "groupsText"
                     text: tidy.groupsText
                     color: Theme.alpha(Theme.paper, 0.6)

@@ -23,6 +23,7 @@ Item {
         spacing: 12
 
         Text {
+            textFormat: Text.PlainText
             objectName: "whyTitle"
             text: popover.content.title
             color: Theme.paper
@@ -39,6 +40,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                textFormat: Text.PlainText
                 text: popover.content.verdict
                 color: popover.content.verdictColor
                 font.pixelSize: Theme.textSize("callout")
@@ -52,11 +54,13 @@ Item {
             visible: popover.content.hasProject
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 text: "Project"
                 color: Theme.alpha(Theme.paper, 0.6)
                 font.pixelSize: Theme.textSize("callout")
             }
             Text {
+                textFormat: Text.PlainText
                 text: popover.content.project
                 color: Theme.paper
                 font.pixelSize: Theme.textSize("callout")
@@ -74,11 +78,13 @@ Item {
                     width: column.width
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         text: "•"
                         color: Theme.alpha(Theme.paper, 0.35)
                         font.pixelSize: Theme.textSize("callout")
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width - 16
                         text: parent.modelData
                         color: Theme.paper
@@ -106,6 +112,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                textFormat: Text.PlainText
                 text: popover.content.inUseText
                 color: Theme.alpha(Theme.paper, 0.6)
                 font.pixelSize: Theme.textSize("callout")
@@ -124,6 +131,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                textFormat: Text.PlainText
                 text: popover.content.inUseText
                 color: popover.content.inUse === WhyPopoverModel.Held ? Theme.amber : Theme.alpha(Theme.paper, 0.6)
                 font.pixelSize: Theme.textSize("callout")
@@ -134,6 +142,7 @@ Item {
             objectName: "holderLines"
             model: popover.content.holderLines
             delegate: Text {
+                textFormat: Text.PlainText
                 required property string modelData
                 width: column.width
                 text: modelData

@@ -40,6 +40,7 @@ Column {
         tint: Theme.mint
         Text {
             id: noteText
+            textFormat: Text.PlainText
             objectName: "sectionNote"
             anchors.fill: parent
             anchors.margins: 16

@@ -69,6 +69,7 @@ Item {
                 Component.onCompleted: if (running) disk.loadInsights()
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Reading the disk…"
                 color: Theme.alpha(Theme.paper, 0.6)

@@ -45,6 +45,7 @@ Surface {
         y: 16
         spacing: 4
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: row.title
             color: Theme.paper
@@ -52,6 +53,7 @@ Surface {
             font.weight: Font.Medium
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "insightDetail"
             width: parent.width
             text: row.detail

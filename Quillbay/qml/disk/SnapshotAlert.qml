@@ -22,6 +22,7 @@ Dialog {
         border.color: Theme.alpha("white", 0.14)
     }
     header: Text {
+        textFormat: Text.PlainText
         leftPadding: 22
         rightPadding: 22
         topPadding: 22
@@ -32,6 +33,7 @@ Dialog {
         wrapMode: Text.WordWrap
     }
     contentItem: Text {
+        textFormat: Text.PlainText
         Accessible.role: Accessible.AlertMessage
         Accessible.name: alert.title
         Accessible.description: alert.message

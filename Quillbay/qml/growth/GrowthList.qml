@@ -12,6 +12,7 @@ Column {
     spacing: 10
 
     Text {
+        textFormat: Text.PlainText
         objectName: "growthListTitle"
         text: list.title
         color: Theme.paper

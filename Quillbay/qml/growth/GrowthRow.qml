@@ -40,6 +40,7 @@ Surface {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: row.name
             color: Theme.paper
@@ -48,6 +49,7 @@ Surface {
             elide: Text.ElideRight
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: row.shownPath
             color: Theme.alpha(Theme.paper, 0.6)
@@ -66,6 +68,7 @@ Surface {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             anchors.right: parent.right
             text: row.change
             color: Theme.paper
@@ -73,6 +76,7 @@ Surface {
             font.weight: Font.Light
         }
         Text {
+            textFormat: Text.PlainText
             anchors.right: parent.right
             text: row.beforeAfter
             color: Theme.alpha(Theme.paper, 0.6)

@@ -66,6 +66,7 @@ Item {
                     color: Theme.alpha(Theme.paper, 0.6)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: scroller.column.width - 44 - 25
                     text: "Quillbay remembers folder sizes after each scan. From the second scan on, this page names the exact folders that grew — so a sudden 45 GB drop never stays a mystery."
                     color: Theme.alpha(Theme.paper, 0.6)
@@ -101,6 +102,7 @@ Item {
                     color: Theme.alpha(Theme.paper, 0.6)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: "No folder grew by more than 512 MB."
                     color: Theme.alpha(Theme.paper, 0.6)
                     font.pixelSize: Theme.textSize("body")

@@ -24,6 +24,7 @@ Item {
     }
     Text {
         id: line
+        textFormat: Text.PlainText
         objectName: "text"
         x: mark.width + 12
         y: 7
@@ -35,6 +36,7 @@ Item {
     }
     Text {
         id: when
+        textFormat: Text.PlainText
         anchors.right: parent.right
         y: 7 + line.baselineOffset - baselineOffset
         text: row.date

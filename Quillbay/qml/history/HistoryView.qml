@@ -67,6 +67,7 @@ Item {
                     }
                     Text {
                         id: trashTotal
+                        textFormat: Text.PlainText
                         objectName: "trashTotal"
                         anchors.right: parent.right
                         anchors.baseline: trashEyebrow.baseline

@@ -25,6 +25,7 @@ Card {
 
             Text {
                 id: when
+                textFormat: Text.PlainText
                 anchors.baseline: clearedWord.baseline
                 text: card.date
                 color: Theme.paper
@@ -33,6 +34,7 @@ Card {
             }
             Text {
                 id: clearedWord
+                textFormat: Text.PlainText
                 anchors.right: figure.left
                 anchors.rightMargin: 8
                 anchors.bottom: parent.bottom
@@ -51,6 +53,7 @@ Card {
             }
             Text {
                 id: free
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.baseline: clearedWord.baseline
                 text: card.freeSpace
@@ -71,12 +74,14 @@ Card {
 
                 Text {
                     id: lineTitle
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: lineRow.title
                     color: Theme.paper
                     font.pixelSize: Theme.textSize("callout")
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.left: lineTitle.right
                     anchors.leftMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
@@ -86,6 +91,7 @@ Card {
                     font.pixelSize: Theme.textSize("caption")
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: lineRow.size
@@ -104,6 +110,7 @@ Card {
                 color: Theme.alpha(Theme.paper, 0.6)
             }
             Text {
+                textFormat: Text.PlainText
                 text: card.summary
                 color: Theme.alpha(Theme.paper, 0.6)
                 font.pixelSize: Theme.textSize("caption")

@@ -33,6 +33,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 1
         Text {
+            textFormat: Text.PlainText
             objectName: "label"
             width: parent.width
             text: row.label
@@ -42,6 +43,7 @@ Item {
             maximumLineCount: 1
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "folder"
             width: parent.width
             text: row.folder
@@ -53,6 +55,7 @@ Item {
     }
     Text {
         id: sizeText
+        textFormat: Text.PlainText
         objectName: "size"
         anchors.right: dateText.left
         anchors.rightMargin: 12
@@ -63,6 +66,7 @@ Item {
     }
     Text {
         id: dateText
+        textFormat: Text.PlainText
         anchors.right: button.left
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter

@@ -21,6 +21,7 @@ Surface {
     }
     Text {
         id: note
+        textFormat: Text.PlainText
         objectName: "accessBannerText"
         x: symbol.x + symbol.implicitWidth + 12
         anchors.verticalCenter: parent.verticalCenter

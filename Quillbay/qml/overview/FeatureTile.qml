@@ -24,12 +24,14 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             text: tile.title
             color: Theme.paper
             font.pixelSize: 15
             font.weight: Font.Medium
         }
         Text {
+            textFormat: Text.PlainText
             text: tile.caption
             color: Theme.alpha(Theme.paper, 0.6)
             font.pixelSize: 13

@@ -22,6 +22,7 @@ Item {
 
     // The overview draws no page header; its title is still there for assistive technology.
     Text {
+        textFormat: Text.PlainText
         objectName: "pageTitle"
         visible: false
         text: App.pageTitle(page.page)
@@ -153,6 +154,7 @@ Item {
                                 weight: Font.Light
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: "available"
                                 color: Theme.alpha(Theme.paper, 0.6)
@@ -185,6 +187,7 @@ Item {
                     }
                     Text {
                         id: headline
+                        textFormat: Text.PlainText
                         objectName: "headline"
                         width: parent.width
                         text: overview.headline
@@ -206,6 +209,7 @@ Item {
                     }
                     Text {
                         id: subtitle
+                        textFormat: Text.PlainText
                         objectName: "subtitle"
                         width: parent.width
                         height: 2 * (fontMetrics.height + 3) + bottomPadding
@@ -360,6 +364,7 @@ Item {
                             color: Theme.paper
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: stop.text
                             font: stop.font

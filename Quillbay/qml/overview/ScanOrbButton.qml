@@ -138,6 +138,7 @@ T.AbstractButton {
         }
         // 5: the title.
         Text {
+            textFormat: Text.PlainText
             objectName: "orbTitle"
             anchors.centerIn: parent
             text: orb.text

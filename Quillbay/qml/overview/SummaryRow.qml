@@ -113,6 +113,7 @@ T.AbstractButton {
                 Row {
                     spacing: 6
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "rowTitle"
                         text: row.title
                         color: Theme.paper
@@ -128,6 +129,7 @@ T.AbstractButton {
                         color: Theme.alpha(Theme.amber, 0.18)
                         Text {
                             id: badgeText
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: row.badge
                             color: Theme.amber
@@ -138,6 +140,7 @@ T.AbstractButton {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "rowCaption"
                     width: parent.width
                     text: row.caption

@@ -92,6 +92,7 @@ Item {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 width: compact.width - mark.width - compact.spacing
                 horizontalAlignment: Text.AlignRight
@@ -131,6 +132,7 @@ Item {
                 height: Math.max(headline.implicitHeight, headerBytes.implicitHeight)
                 Text {
                     id: headline
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.right: headerBytes.left
                     anchors.baseline: headerBytes.text ? headerBytes.baseline : undefined
@@ -142,6 +144,7 @@ Item {
                 }
                 Text {
                     id: headerBytes
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     text: root.island.headerBytes
                     color: Theme.mint
@@ -150,6 +153,7 @@ Item {
                     }
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.island.restingLine
                 elide: Text.ElideRight
@@ -180,6 +184,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: entryRow.width - 12 - time.implicitWidth - 16
                             text: entryRow.text
                             elide: Text.ElideRight
@@ -189,6 +194,7 @@ Item {
                         }
                         Text {
                             id: time
+                            textFormat: Text.PlainText
                             text: root.island.entryTime(entryRow.date)
                             color: Qt.rgba(1, 1, 1, 0.35)
                             font.pixelSize: 10

@@ -23,6 +23,7 @@ Item {
             running: parent.visible
         }
         Text {
+            textFormat: Text.PlainText
             width: Math.min(implicitWidth, 480)
             anchors.horizontalCenter: parent.horizontalCenter
             text: vm.scanLabel
@@ -140,6 +141,7 @@ Item {
                     weight: Font.Light
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "selectedText"
                     text: vm.selectedText
                     color: Theme.alpha(Theme.paper, 0.6)

@@ -12,6 +12,7 @@ Row {
     Accessible.name: text
 
     Text {
+        textFormat: Text.PlainText
         y: sentence.baselineOffset - baselineOffset - 2
         text: "●"
         color: sentence.color
@@ -19,6 +20,7 @@ Row {
     }
     Text {
         id: sentence
+        textFormat: Text.PlainText
         width: dotLabel.textWidth - 11
         text: dotLabel.text
         color: Theme.alpha(Theme.paper, 0.6)

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Quillbay 1.0
 
 // The health report: battery, memory, uptime and heat tiles, the processes holding the most
@@ -56,6 +55,7 @@ Column {
                             color: Theme.alpha(Theme.paper, 0.6)
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: tile.title
                             color: Theme.alpha(Theme.paper, 0.6)
                             font.pixelSize: 12
@@ -63,6 +63,7 @@ Column {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "healthValue"
                         text: tile.value
                         color: tile.amber ? Theme.amber : Theme.paper
@@ -70,6 +71,7 @@ Column {
                         font.weight: Font.Light
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: tile.detail
                         color: Theme.alpha(Theme.paper, 0.4)
@@ -103,6 +105,7 @@ Column {
                     color: Theme.alpha(Theme.paper, 0.6)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "holdingMemoryTitle"
                     text: "Holding memory now"
                     color: Theme.alpha(Theme.paper, 0.6)
@@ -121,23 +124,28 @@ Column {
                     spacing: 6
                     Accessible.role: Accessible.StaticText
                     Accessible.name: name + " " + bytes + " " + detail
-                    ToolTip.visible: holderHover.hovered && advice.length > 0
-                    ToolTip.text: advice
-                    ToolTip.delay: 600
+                    PlainToolTip {
+                        visible: holderHover.hovered && holder.advice.length > 0
+                        text: holder.advice
+                        delay: 600
+                    }
                     HoverHandler { id: holderHover }
                     Text {
+                        textFormat: Text.PlainText
                         text: holder.name
                         color: Theme.paper
                         font.pixelSize: Theme.textSize("callout")
                         font.weight: Font.Medium
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: holder.bytes
                         color: Theme.paper
                         font.pixelSize: Theme.textSize("callout")
                         font.family: "DejaVu Sans"
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: holder.detail
                         color: Theme.alpha(Theme.paper, 0.4)
                         font.pixelSize: Theme.textSize("caption")
@@ -172,6 +180,7 @@ Column {
             }
             Text {
                 id: adviceText
+                textFormat: Text.PlainText
                 x: bulb.x + bulb.width + 8
                 width: adviceRow.width - x - 16
                 anchors.verticalCenter: parent.verticalCenter

@@ -47,6 +47,7 @@ Item {
             width: body.width - 42
             spacing: 3
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: tile.title
                 color: Theme.paper
@@ -55,6 +56,7 @@ Item {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: tile.detail
                 color: Theme.alpha(Theme.paper, 0.6)
@@ -75,6 +77,7 @@ Item {
                 Keys.onEnterPressed: clicked()
                 onClicked: tile.turnOn()
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: "Turn on in Settings"
                     color: Theme.mint
                     font.pixelSize: 12

@@ -48,6 +48,7 @@ Item {
             size: 110
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             objectName: "checkingText"
             text: "Checking what starts with your computer…"
@@ -86,6 +87,7 @@ Item {
                         size: 15
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: checkAgain.text
                         font: checkAgain.font
@@ -129,6 +131,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "headlineTitle"
                     width: parent.width
                     text: vm.headlineTitle
@@ -137,6 +140,7 @@ Item {
                     wrapMode: Text.WordWrap
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: vm.headlineExplanation
                     color: Theme.alpha(Theme.paper, 0.6)

@@ -53,6 +53,7 @@ Item {
             spacing: 8
             Text {
                 id: titleText
+                textFormat: Text.PlainText
                 width: Math.min(implicitWidth, content.width - badge.width - 8)
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.title
@@ -70,6 +71,7 @@ Item {
             }
         }
         Text {
+            textFormat: Text.PlainText
             width: content.width
             text: row.subtitle
             color: Theme.alpha(Theme.paper, 0.6)

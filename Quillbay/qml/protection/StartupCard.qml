@@ -24,6 +24,7 @@ Column {
         }
         Text {
             id: summary
+            textFormat: Text.PlainText
             objectName: "startupSummary"
             anchors.right: parent.right
             anchors.rightMargin: 4
@@ -78,6 +79,7 @@ Column {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 1
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 text: line.processName
                                 color: Theme.paper
@@ -86,6 +88,7 @@ Column {
                                 maximumLineCount: 1
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 text: line.detail
                                 color: Theme.alpha(Theme.paper, 0.4)
@@ -96,6 +99,7 @@ Column {
                         }
                         Text {
                             id: usageText
+                            textFormat: Text.PlainText
                             anchors.right: reveal.left
                             anchors.rightMargin: 12
                             anchors.verticalCenter: parent.verticalCenter
@@ -138,6 +142,7 @@ Column {
                 Keys.onEnterPressed: clicked()
                 onClicked: card.viewModel.showAllStartup = !card.viewModel.showAllStartup
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: card.viewModel.showAllTitle
                     color: Theme.mint
                     font.pixelSize: Theme.textSize("caption")

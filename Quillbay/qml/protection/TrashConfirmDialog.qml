@@ -41,6 +41,7 @@ Dialog {
         Accessible.role: Accessible.AlertMessage
         Accessible.name: dialog.heading
         Text {
+            textFormat: Text.PlainText
             objectName: "confirmTitle"
             width: dialog.availableWidth
             text: dialog.heading
@@ -50,6 +51,7 @@ Dialog {
             wrapMode: Text.WordWrap
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "confirmMessage"
             width: dialog.availableWidth
             text: dialog.message

@@ -27,6 +27,7 @@ T.Button {
         FocusRing { corner: 6 }
     }
     contentItem: Text {
+        textFormat: Text.PlainText
         text: control.text
         color: control.prominent ? Theme.ink : Theme.paper
         font.pixelSize: control.small ? Theme.textSize("subheadline") : Theme.textSize("body")

@@ -23,6 +23,7 @@ Item {
     }
     Text {
         id: sentence
+        textFormat: Text.PlainText
         x: glyph.width + 8
         width: iconLabel.width - x
         text: iconLabel.text

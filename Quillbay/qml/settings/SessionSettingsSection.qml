@@ -43,6 +43,7 @@ SettingsSection {
         Accessible.name: recordedTitle.text + ": " + section.sessions.recorded
         Text {
             id: recordedTitle
+            textFormat: Text.PlainText
             objectName: "recordedTitle"
             text: "Recorded sessions"
             color: Theme.paper
@@ -50,6 +51,7 @@ SettingsSection {
         }
         Text {
             id: recordedValue
+            textFormat: Text.PlainText
             objectName: "recordedValue"
             anchors.right: parent.right
             text: section.sessions.recorded

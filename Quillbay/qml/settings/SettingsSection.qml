@@ -12,6 +12,7 @@ Column {
     Accessible.name: title
 
     Text {
+        textFormat: Text.PlainText
         objectName: "sectionTitle"
         leftPadding: 10
         text: section.title

@@ -38,6 +38,7 @@ T.Switch {
         FocusRing { corner: 9 }
     }
     contentItem: Text {
+        textFormat: Text.PlainText
         rightPadding: 44
         text: control.text
         color: Theme.paper

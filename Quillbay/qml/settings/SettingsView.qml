@@ -138,6 +138,7 @@ Item {
                     height: Math.max(sliderLabel.implicitHeight, slider.implicitHeight)
                     Text {
                         id: sliderLabel
+                        textFormat: Text.PlainText
                         objectName: "lowSpaceLabel"
                         anchors.verticalCenter: parent.verticalCenter
                         text: viewModel.lowSpaceLabel(App.settings.lowSpaceAlertGB)
@@ -176,12 +177,14 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: "Version " + viewModel.versionText
                     Text {
+                        textFormat: Text.PlainText
                         text: "Version"
                         color: Theme.paper
                         font.pixelSize: Theme.textSize("callout")
                     }
                     Text {
                         id: versionValue
+                        textFormat: Text.PlainText
                         objectName: "versionText"
                         anchors.right: parent.right
                         text: viewModel.versionText

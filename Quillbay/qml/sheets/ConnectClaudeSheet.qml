@@ -43,6 +43,7 @@ Item {
 
         Text {
             id: sheetTitle
+            textFormat: Text.PlainText
             objectName: "sheetTitle"
             text: "Connect Claude Code"
             color: Theme.paper
@@ -55,6 +56,7 @@ Item {
             text: "Quillbay will add these two hooks to **~/.claude/settings.json**. Everything else in "
                   + "the file stays; a dated backup is saved next to it first. Disconnect removes "
                   + "exactly these entries."
+            // A fixed sentence of ours; the bold marks the file's name.
             textFormat: Text.MarkdownText
             color: Theme.paper
             font.pixelSize: Theme.textSize("body")
@@ -83,12 +85,14 @@ Item {
                         width: preview.width
                         spacing: 3
                         Text {
+                            textFormat: Text.PlainText
                             text: hookRow.title
                             color: Theme.alpha(Theme.paper, 0.6)
                             font.pixelSize: Theme.textSize("caption")
                             font.weight: Font.DemiBold
                         }
                         TextEdit {
+                            textFormat: TextEdit.PlainText
                             objectName: "hookCommand"
                             width: hookRow.width
                             text: hookRow.command
@@ -107,6 +111,7 @@ Item {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "storageNote"
                     width: preview.width
                     text: "Each is added as { \"hooks\": [{ \"type\": \"command\", \"command\": … }] } "

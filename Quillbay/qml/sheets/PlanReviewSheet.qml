@@ -41,12 +41,14 @@ SheetWindow {
             width: parent.width - 48
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 text: "An agent's cleanup plan"
                 color: Theme.paper
                 font.pixelSize: Theme.textSize("title2")
                 font.weight: Font.DemiBold
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: "Your coding agent asked Quillbay what its work left behind. Nothing is removed unless you approve it here — untick anything you want to keep."
                 wrapMode: Text.Wrap
@@ -75,6 +77,7 @@ SheetWindow {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: vm.loadingText
                     color: Theme.alpha(Theme.paper, 0.6)
                     anchors.verticalCenter: parent.verticalCenter
@@ -98,6 +101,7 @@ SheetWindow {
                 width: parent.width - 40
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "planTitle"
                     text: vm.sectionTitle
                     color: Theme.alpha(Theme.paper, 0.6)
@@ -114,6 +118,7 @@ SheetWindow {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "leftAloneTitle"
                     visible: leftAloneRepeater.count > 0
                     topPadding: 10

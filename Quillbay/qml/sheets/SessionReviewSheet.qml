@@ -49,12 +49,14 @@ SheetWindow {
                 y: 24
                 spacing: 4
                 Text {
+                    textFormat: Text.PlainText
                     text: "Recent coding sessions"
                     color: Theme.paper
                     font.pixelSize: Theme.textSize("title2")
                     font.weight: Font.DemiBold
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: "What each session left behind, tied to it by evidence — not by guesswork."
                     color: Theme.alpha(Theme.paper, 0.6)
                     font.pixelSize: Theme.textSize("body")
@@ -95,6 +97,7 @@ SheetWindow {
                     color: Theme.alpha(Theme.paper, 0.35)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "No recent sessions to review"
                     color: Theme.paper
@@ -102,6 +105,7 @@ SheetWindow {
                     font.weight: Font.DemiBold
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "When a coding agent finishes and leaves something behind, it shows up here."
                     color: Theme.alpha(Theme.paper, 0.6)
@@ -158,6 +162,7 @@ SheetWindow {
                     Row {
                         spacing: 8
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "sessionName"
                             text: vm.projectName
                             color: Theme.paper
@@ -172,6 +177,7 @@ SheetWindow {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: vm.timeLine
                         color: Theme.alpha(Theme.paper, 0.6)
                         font.pixelSize: Theme.textSize("callout")
@@ -186,6 +192,7 @@ SheetWindow {
                             color: Theme.alpha(Theme.paper, 0.35)
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width - 16
                             text: vm.inferredNote
                             wrapMode: Text.Wrap
@@ -238,6 +245,7 @@ SheetWindow {
                             weight: Font.Light
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "footerCaption"
                             text: vm.footerCaption
                             color: Theme.alpha(Theme.paper, 0.6)

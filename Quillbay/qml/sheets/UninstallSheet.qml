@@ -70,6 +70,7 @@ SheetWindow {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "sheetHeading"
                     width: parent.width
                     text: view.title
@@ -79,6 +80,7 @@ SheetWindow {
                     elide: Text.ElideRight
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: view.identity
                     color: sheet.secondary
@@ -86,6 +88,7 @@ SheetWindow {
                     elide: Text.ElideMiddle
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: view.origin !== ""
                     text: view.origin
                     color: sheet.secondary
@@ -121,6 +124,7 @@ SheetWindow {
                     height: 32
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "leftoversLoadingText"
                     text: "Looking for leftovers…"
                     color: sheet.secondary
@@ -129,6 +133,7 @@ SheetWindow {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "noLeftovers"
             visible: view.face === UninstallSheetViewModel.NoLeftovers
             width: parent.width
@@ -143,6 +148,7 @@ SheetWindow {
             width: parent.width
             spacing: 6
             Text {
+                textFormat: Text.PlainText
                 text: "Leftovers"
                 color: Theme.paper
                 font.pixelSize: Theme.textSize("headline")
@@ -195,6 +201,7 @@ SheetWindow {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 1
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: leftover.label
                             color: Theme.paper
@@ -202,6 +209,7 @@ SheetWindow {
                             elide: Text.ElideRight
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: leftover.detail
                             color: sheet.secondary
@@ -211,6 +219,7 @@ SheetWindow {
                     }
                     Text {
                         id: leftoverSize
+                        textFormat: Text.PlainText
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         text: leftover.size
@@ -229,6 +238,7 @@ SheetWindow {
 
         // A Flatpak application is uninstalled by flatpak, not moved.
         Text {
+            textFormat: Text.PlainText
             objectName: "removalLine"
             visible: view.removalLine !== ""
             width: parent.width
@@ -249,6 +259,7 @@ SheetWindow {
                 color: Theme.caution
             }
             Text {
+                textFormat: Text.PlainText
                 text: view.runningWarning
                 color: Theme.caution
                 font.pixelSize: Theme.textSize("callout")
@@ -257,6 +268,7 @@ SheetWindow {
 
         // The reason a move left something behind.
         Text {
+            textFormat: Text.PlainText
             objectName: "failureLine"
             visible: view.failureLine !== ""
             width: parent.width
@@ -306,6 +318,7 @@ SheetWindow {
                         color: Theme.ink
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: moveButton.text
                         font: moveButton.font

@@ -41,6 +41,7 @@ Item {
             }
             Text {
                 id: percent
+                textFormat: Text.PlainText
                 objectName: "percent"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
@@ -63,6 +64,7 @@ Item {
             height: freeBytes.implicitHeight
             Text {
                 id: freeBytes
+                textFormat: Text.PlainText
                 objectName: "free"
                 text: meter.reading.freeText
                 color: Theme.paper
@@ -70,6 +72,7 @@ Item {
                 font.weight: Font.Medium
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.left: freeBytes.right
                 anchors.leftMargin: 4
                 anchors.baseline: freeBytes.baseline

@@ -94,6 +94,7 @@ Item {
 
                 Text {
                     id: label
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: App.pageTitle(parent.page)
                     color: parent.selected ? Theme.paper

@@ -28,6 +28,7 @@ Item {
             eyesClosed: true
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "Quillbay"
             color: Theme.paper

@@ -77,6 +77,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "title"
         anchors.left: tile.right
         anchors.leftMargin: 12
@@ -121,6 +122,7 @@ Item {
     Component {
         id: sizeBadge
         Text {
+            textFormat: Text.PlainText
             text: row.badgeText
             color: Qt.rgba(Theme.paper.r, Theme.paper.g, Theme.paper.b, 0.35)
             font.pixelSize: 11
@@ -130,6 +132,7 @@ Item {
     Component {
         id: growthBadge
         Text {
+            textFormat: Text.PlainText
             text: row.badgeText
             color: Qt.rgba(Theme.caution.r, Theme.caution.g, Theme.caution.b, 0.9)
             font.pixelSize: 11
@@ -145,6 +148,7 @@ Item {
             color: Qt.rgba(Theme.amber.r, Theme.amber.g, Theme.amber.b, 0.18)
             Text {
                 id: countText
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: row.badgeText
                 color: Theme.amber

@@ -46,6 +46,7 @@ Surface {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: group.name
                     color: Theme.paper
@@ -54,6 +55,7 @@ Surface {
                     elide: Text.ElideRight
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: group.caption
                     color: group.hasClones ? Theme.amber : Theme.alpha(Theme.paper, 0.6)
@@ -134,6 +136,7 @@ Surface {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 1
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: copy.folder
                         color: Theme.paper
@@ -141,6 +144,7 @@ Surface {
                         elide: Text.ElideMiddle
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "copyCaption"
                         width: parent.width
                         text: copy.caption

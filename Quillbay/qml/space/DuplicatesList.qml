@@ -39,12 +39,14 @@ Item {
             paused: !parent.visible
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Comparing files byte by byte…"
             color: Theme.alpha(Theme.paper, 0.6)
             font.pixelSize: Theme.textSize("body")
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, 420)
             text: dups.phaseLabel
@@ -63,6 +65,7 @@ Item {
             width: parent.width
             height: 44
             Text {
+                textFormat: Text.PlainText
                 objectName: "duplicatesSummary"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter

@@ -39,6 +39,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: row.name
             color: Theme.paper
@@ -46,6 +47,7 @@ Item {
             elide: Text.ElideRight
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: row.folder
             color: Theme.alpha(Theme.paper, 0.6)
@@ -55,6 +57,7 @@ Item {
     }
     Text {
         id: ageText
+        textFormat: Text.PlainText
         anchors.right: sizeText.left
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
@@ -64,6 +67,7 @@ Item {
     }
     Text {
         id: sizeText
+        textFormat: Text.PlainText
         anchors.right: reveal.left
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter

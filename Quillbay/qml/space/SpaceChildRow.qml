@@ -53,6 +53,7 @@ Item {
             }
             Text {
                 id: nameText
+                textFormat: Text.PlainText
                 anchors.left: dot.right
                 anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
@@ -74,6 +75,7 @@ Item {
                 color: Theme.alpha(Theme.mint, 0.14)
                 Text {
                     id: chipText
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: row.chip
                     color: Theme.mint
@@ -83,6 +85,7 @@ Item {
             }
             Text {
                 id: sizeText
+                textFormat: Text.PlainText
                 anchors.right: chevron.left
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter

@@ -36,6 +36,7 @@ Item {
             height: 48
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: vm.phaseLabel
             color: Theme.alpha(Theme.paper, 0.6)

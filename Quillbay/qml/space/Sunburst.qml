@@ -70,6 +70,7 @@ Item {
             scale: Math.min(1, width / Math.max(1, middleSize.implicitWidth),
                             1.5 * rings.innerRadius / Math.max(1, implicitHeight))
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: rings.centerTitle
@@ -86,6 +87,7 @@ Item {
                 weight: Font.Light
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 visible: text.length > 0
@@ -104,6 +106,7 @@ Item {
                 color: Theme.alpha(Theme.mint, 0.15)
                 Text {
                     id: chip
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: rings.centerClearable
                     color: Theme.mint

@@ -49,6 +49,7 @@ Item {
             }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: empty.title
             color: Theme.paper
@@ -56,6 +57,7 @@ Item {
             font.weight: Font.Light
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, 440, column.width)
             text: empty.message

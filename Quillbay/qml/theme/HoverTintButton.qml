@@ -26,6 +26,7 @@ T.AbstractButton {
     Keys.onEnterPressed: control.clicked()
 
     ToolTip.visible: hovered && help.length > 0
+    // The button's own name, a fixed text of ours.
     ToolTip.text: help
     ToolTip.delay: 600
 

@@ -29,6 +29,7 @@ Item {
 
         Text {
             id: titleText
+            textFormat: Text.PlainText
             objectName: "pageTitle"
             width: Math.min(implicitWidth, header.titlesRoom)
             wrapMode: Text.Wrap
@@ -51,6 +52,7 @@ Item {
             }
         }
         Text {
+            textFormat: Text.PlainText
             width: Math.min(implicitWidth, header.titlesRoom)
             wrapMode: Text.Wrap
             text: header.subtitle

@@ -48,6 +48,7 @@ T.Button {
         }
         Text {
             id: caption
+            textFormat: Text.PlainText
             x: (parent.width - parent.implicitWidth) / 2 + parent.symbolWidth
             anchors.verticalCenter: parent.verticalCenter
             text: control.text

@@ -39,6 +39,7 @@ Item {
 
     Text {
         id: number
+        textFormat: Text.PlainText
         objectName: "sizeNumber"
         text: sizeText.prefix + sizeText.parts.number
         color: sizeText.color
@@ -50,6 +51,7 @@ Item {
     }
     Text {
         id: unit
+        textFormat: Text.PlainText
         objectName: "sizeUnit"
         anchors.left: number.right
         anchors.leftMargin: sizeText.size * 0.1

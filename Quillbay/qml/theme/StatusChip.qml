@@ -38,6 +38,7 @@ Item {
     }
     Text {
         id: label
+        textFormat: Text.PlainText
         objectName: "chipText"
         anchors.centerIn: parent
         text: chip.shownText

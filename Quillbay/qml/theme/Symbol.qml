@@ -3,6 +3,7 @@ import Quillbay 1.0
 
 // A system symbol by name, drawn as a glyph of the bundled icon font.
 Text {
+    textFormat: Text.PlainText
     property string name: ""
     property real size: 14
 

@@ -70,6 +70,7 @@ Item {
                     weight: Font.Light
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: panel.totalLine
                     font.pixelSize: 12
                     color: Theme.alpha(Theme.paper, 0.6)
@@ -98,6 +99,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: column.width - 21
                         text: parent.text
                         wrapMode: Text.Wrap
@@ -141,6 +143,7 @@ Item {
                         }
                         Text {
                             id: line
+                            textFormat: Text.PlainText
                             width: entry.width - 14 - time.implicitWidth - 20
                             text: entry.text
                             wrapMode: Text.Wrap
@@ -151,6 +154,7 @@ Item {
                         }
                         Text {
                             id: time
+                            textFormat: Text.PlainText
                             text: panel.entryTime(entry.date)
                             font.pixelSize: 10
                             color: Theme.alpha(Theme.paper, 0.4)
@@ -208,6 +212,7 @@ Item {
 
     component FooterLink: Text {
         id: link
+        textFormat: Text.PlainText
         signal activated()
         font.pixelSize: 12
         color: Theme.alpha(Theme.paper, 0.6)

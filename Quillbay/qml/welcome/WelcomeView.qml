@@ -62,6 +62,7 @@ Item {
                 spacing: 8
                 Stagger { index: 1; step: 0.07 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "welcomeHeadline"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Let's make some room."
@@ -71,6 +72,7 @@ Item {
                     font.letterSpacing: -0.4
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "welcomeText"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(440, parent.width)
@@ -112,6 +114,7 @@ Item {
                         width: accessRow.width - 30 - accessRow.spacing
                         spacing: 3
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "accessTitle"
                             text: welcomeModel.accessTitle
                             color: Theme.paper
@@ -119,6 +122,7 @@ Item {
                             font.weight: Font.Medium
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: welcomeModel.accessBody
                             color: Theme.alpha(Theme.paper, 0.6)

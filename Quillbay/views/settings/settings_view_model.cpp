@@ -3,9 +3,22 @@
 #include <QCoreApplication>
 
 #include "Quillbay/desktop/login_item.h"
+#include "Quillbay/model/data_folder.h"
 #include "Quillbay/views/settings/settings_rules.h"
 
 namespace quillbay {
+
+namespace {
+
+// This launch's login item: a demo run's lives in the demo's folder, where it starts nothing.
+LoginItem launchLoginItem(const QString& program) {
+  if (auto folder = DataFolder::settingsFolder()) {
+    return LoginItem::inConfigFolder(*folder, program.toStdString());
+  }
+  return LoginItem::forUser(program.toStdString());
+}
+
+}  // namespace
 
 SettingsViewModel::SettingsViewModel(QObject* parent)
     : QObject(parent), program_(QCoreApplication::applicationFilePath()) {}
@@ -24,18 +37,20 @@ QString SettingsViewModel::versionText() const {
 }
 
 void SettingsViewModel::refreshLoginItem() {
-  const bool enabled =
-      LoginItem::forUser(program_.toStdString()).status() == LoginItemStatus::enabled;
+  const bool enabled = launchLoginItem(program_).status() == LoginItemStatus::enabled;
   if (enabled == loginItem_) return;
   loginItem_ = enabled;
   emit loginChanged();
 }
 
 void SettingsViewModel::setLoginItem(bool on) {
-  const LoginToggleOutcome outcome =
-      quillbay::setLoginItem(LoginItem::forUser(program_.toStdString()), on);
+  const LoginToggleOutcome outcome = quillbay::setLoginItem(launchLoginItem(program_), on);
   loginItem_ = outcome.loginItem;
   loginError_ = outcome.message.value_or(QString());
+  if (loginError_.isEmpty() && DataFolder::settingsFolder()) {
+    loginError_ = QStringLiteral(
+        "Demo mode \u2014 the login item is only acted out (nothing on disk changed)");
+  }
   // Always announced: the toggle flipped itself and must show the stored state again.
   emit loginChanged();
 }

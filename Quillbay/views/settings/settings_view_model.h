@@ -34,7 +34,8 @@ class SettingsViewModel : public QObject {
 
   // Reads whether the autostart entry is enabled; the line under the toggle stays.
   Q_INVOKABLE void refreshLoginItem();
-  // Writes or removes the entry, then shows what the system reports.
+  // Writes or removes the entry, then shows what the system reports; a demo run acts it out
+  // in its own folder and says so under the toggle.
   Q_INVOKABLE void setLoginItem(bool on);
   // "Warn below <n> GB".
   Q_INVOKABLE QString lowSpaceLabel(double gigabytes) const;

@@ -17,7 +17,7 @@ TEST_F(HistoryViewModelTest, DemoTrashRowsTotalAndPutBack) {
   view.appeared();
   ASSERT_TRUE(waitFor([&] { return !view.trash().empty(); }));
   ASSERT_EQ(view.trash().size(), 2u);
-  EXPECT_EQ(view.trash()[0].label, "Figma-124.dmg");
+  EXPECT_EQ(view.trash()[0].label, "Figma-0.11.4.AppImage");
   EXPECT_EQ(view.trash()[0].size, "405 MB");
   EXPECT_EQ(view.trash()[1].label, "Portfolio (1).pdf");
   EXPECT_EQ(view.trash()[1].size, "310 MB");
@@ -31,7 +31,7 @@ TEST_F(HistoryViewModelTest, DemoTrashRowsTotalAndPutBack) {
   EXPECT_EQ(view.trash()[0].label, "Portfolio (1).pdf");
   EXPECT_EQ(view.trashHeader(), "310 MB \u00b7 freed for good when you empty the Trash");
   EXPECT_EQ(view.activity().front().text,
-            "Demo mode \u2014 Put back Figma-124.dmg (nothing on disk changed)");
+            "Demo mode \u2014 Put back Figma-0.11.4.AppImage (nothing on disk changed)");
 }
 
 TEST_F(HistoryViewModelTest, EmptyUntilAnyListHasAnElement) {

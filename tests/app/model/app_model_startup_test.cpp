@@ -311,7 +311,7 @@ TEST_F(ModelFixture, DemoLoadsTheDemoSetAndKeepsItsFilesInTheDemoFolder) {
   EXPECT_EQ(model.disk().forecast(), DemoData::forecast());
   EXPECT_EQ(model.disk().ledger(), DemoData::ledger());
   EXPECT_FALSE(model.clean().lastReport());
-  EXPECT_EQ(displayHome(), std::optional<std::string>("/Users/demo"));
+  EXPECT_EQ(displayHome(), std::optional<std::string>("/home/demo"));
   EXPECT_TRUE(SidebarViewModel(model).meter().visible);
   EXPECT_EQ(model.pill().island(), IslandActivity::resting());
 

@@ -351,7 +351,7 @@ TEST_F(DemoScanTest, DemoPartsLandAfterTheirPauses) {
   launchWith({"--demo"});
   start();
   model->startScan();
-  EXPECT_EQ(model->scan().deepPhase().label, "2,184,331 files \u00b7 Library");
+  EXPECT_EQ(model->scan().deepPhase().label, "2,184,331 files \u00b7 .local");
   scheduler.advance(2.9);
   EXPECT_TRUE(model->scan().deepPhase().isRunning());
   EXPECT_FALSE(model->scan().findings().empty());

@@ -6,13 +6,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "Quillbay/model/data_folder.h"
+#include "Quillbay/model/pill_state.h"
+#include "Quillbay/model/settings_state.h"
 #include "Quillbay/views/settings/session_settings_view_model.h"
+#include "core/platform/defaults.h"
 #include "core/platform/launch_args.h"
 #include "core/sessions/claude_hooks.h"
 #include "tests/support/temp_home.h"
@@ -71,6 +78,59 @@ TEST_F(SettingsViewModelTest, LoginItemWritesReportsAndRemovesItsEntry) {
   settings.setLoginItem(false);
   EXPECT_FALSE(settings.loginItem());
   EXPECT_FALSE(fs::exists(entry));
+}
+
+// A demo run's settings and login item live in the demo's folder: the user's own settings are
+// neither read nor written, and no autostart entry of theirs appears.
+TEST_F(SettingsViewModelTest, DemoKeepsItsSettingsAndLoginItemInItsOwnFolder) {
+  // The demo's folder goes to the test's own TMPDIR; the process's settings go back after.
+  struct Restore {
+    std::optional<std::string> runtime;
+    ~Restore() {
+      platform::DefaultsStore::keepOwnDomainIn(std::nullopt);
+      if (runtime) setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
+    }
+  } restore{std::getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(std::getenv("XDG_RUNTIME_DIR"))
+                                           : std::nullopt};
+  unsetenv("XDG_RUNTIME_DIR");
+  const fs::path config = home.home() / ".config";
+  const fs::path own = config / "Quillbay/defaults.json";
+  fs::create_directories(own.parent_path());
+  const std::string stored = "{\"projectRoots\": [\"/srv/private-code\"]}\n";
+  std::ofstream(own) << stored;
+
+  launchWith({"--demo"});
+  ASSERT_TRUE(DataFolder::keepSettingsApart());
+  const fs::path demoConfig = DataFolder::demoFolder() / "config";
+
+  PillState pill;
+  SettingsState state(pill);
+  state.load();
+  EXPECT_EQ(std::find(state.projectRoots().begin(), state.projectRoots().end(),
+                      "/srv/private-code"),
+            state.projectRoots().end());
+  state.setMenuBarShowsFree(true);
+  state.setProjectRoots({"/home/demo/Projects"});
+
+  SettingsViewModel settings;
+  settings.setProgram("/opt/quillbay/bin/quillbay");
+  settings.setLoginItem(true);
+  EXPECT_TRUE(settings.loginItem());
+  EXPECT_EQ(settings.loginError(),
+            "Demo mode \u2014 the login item is only acted out (nothing on disk changed)");
+  EXPECT_TRUE(fs::exists(demoConfig / "autostart/quillbay.desktop"));
+  EXPECT_NE(readText(demoConfig / "Quillbay/defaults.json").find("menuBarShowsFree"),
+            std::string::npos);
+  settings.setLoginItem(false);
+  EXPECT_FALSE(settings.loginItem());
+
+  // The user's config folder holds what it held: their settings file, nothing else.
+  EXPECT_EQ(readText(own), stored);
+  EXPECT_FALSE(fs::exists(config / "autostart"));
+  std::vector<fs::path> inConfig;
+  for (const auto& entry : fs::recursive_directory_iterator(config)) inConfig.push_back(entry);
+  std::sort(inConfig.begin(), inConfig.end());
+  EXPECT_EQ(inConfig, (std::vector<fs::path>{config / "Quillbay", own}));
 }
 
 TEST_F(SettingsViewModelTest, RefusedLoginItemShowsWhyAndTheToggleFollowsTheStatus) {

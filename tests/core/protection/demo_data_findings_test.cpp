@@ -62,7 +62,7 @@ ItemRow at(std::string path, std::string label, std::string detail, std::int64_t
 }
 // A row in the home folder whose detail is its path with "~".
 ItemRow home(std::string relative, std::string label, std::int64_t bytes, std::int64_t age) {
-  return at("/Users/demo/" + relative, std::move(label), "~/" + relative, bytes, age);
+  return at("/home/demo/" + relative, std::move(label), "~/" + relative, bytes, age);
 }
 // A row in a temporary folder whose detail is the path itself.
 ItemRow temp(std::string path, std::string label, std::int64_t bytes, std::int64_t age) {
@@ -75,8 +75,8 @@ ItemRow tool(std::string id, std::string token, std::string label, std::string d
 }
 
 TEST(DemoFindings, SixteenFindingsWithTheirItemsAndKeptItems) {
-  const std::string hub = "/Users/demo/.cache/huggingface/hub/";
-  const std::string lmstudio = "/Users/demo/.lmstudio/models/lmstudio-community/Qwen3-8B-GGUF";
+  const std::string hub = "/home/demo/.cache/huggingface/hub/";
+  const std::string lmstudio = "/home/demo/.lmstudio/models/lmstudio-community/Qwen3-8B-GGUF";
   struct Expected {
     std::string recipe;
     std::vector<ItemRow> items;
@@ -88,21 +88,21 @@ TEST(DemoFindings, SixteenFindingsWithTheirItemsAndKeptItems) {
         home(".codex/log", "Codex logs", 128'000'000, 518'400)},
        {}},
       {"ai.testBrowsers",
-       {temp("/var/folders/dm/T/remotion-webpack-bundle-Qe81ka", "Remotion render bundle",
+       {temp("/tmp/remotion-webpack-bundle-Qe81ka", "Remotion render bundle",
              534'000'000, 259'200),
-        temp("/var/folders/dm/T/remotion-webpack-bundle-7Hx2Lm", "Remotion render bundle",
+        temp("/tmp/remotion-webpack-bundle-7Hx2Lm", "Remotion render bundle",
              534'000'000, 345'600),
-        temp("/var/folders/dm/T/playwright_chromiumdev_profile-a8Ksq1",
+        temp("/tmp/playwright_chromiumdev_profile-a8Ksq1",
              "Playwright Chromium profile", 96'000'000, 518'400)},
        {}},
       {"ai.scratch",
-       {temp("/tmp/claude-501/-Users-demo-Projects-Orchard", "Orchard scratchpad", 140'000'000,
+       {temp("/tmp/claude-1000/-home-demo-Projects-Orchard", "Orchard scratchpad", 140'000'000,
              691'200)},
        {}},
       {"ai.oldSessions",
-       {home(".claude/projects/-Users-demo-Projects-Orchard", "Orchard transcripts", 740'000'000,
+       {home(".claude/projects/-home-demo-Projects-Orchard", "Orchard transcripts", 740'000'000,
              7'948'800),
-        home(".claude/projects/-Users-demo-Projects-Atlas", "Atlas transcripts", 410'000'000,
+        home(".claude/projects/-home-demo-Projects-Atlas", "Atlas transcripts", 410'000'000,
              11'232'000)},
        {}},
       {"ai.models",
@@ -121,22 +121,21 @@ TEST(DemoFindings, SixteenFindingsWithTheirItemsAndKeptItems) {
              "Loaded in Ollama right now", 5'030'000'000, 172'800)}},
       {"ai.worktrees",
        {},
-       {at("/Users/demo/Projects/Orchard-agent-3", "Orchard-agent-3 · fix-sync",
+       {at("/home/demo/Projects/Orchard-agent-3", "Orchard-agent-3 · fix-sync",
            "Has files git ignores, like .env — they'd be deleted with it.", 1'840'000'000, 2'592,
-           "/Users/demo/Projects/Orchard"),
-        at("/Users/demo/Projects/Lumen-redesign", "Lumen-redesign · redesign",
+           "/home/demo/Projects/Orchard"),
+        at("/home/demo/Projects/Lumen-redesign", "Lumen-redesign · redesign",
            "6 uncommitted changes — commit or stash them first.", 2'210'000'000, 86'400,
-           "/Users/demo/Projects/Lumen")}},
-      {"xcode.derived",
-       {home("Library/Developer/Xcode/DerivedData/Orchard-fzxqhd", "Orchard", 4'210'000'000,
-             1'728'000),
-        home("Library/Developer/Xcode/DerivedData/Lumen-bcuaxw", "Lumen", 2'780'000'000, 1'728'000),
-        home("Library/Developer/Xcode/DerivedData/Atlas-qwerty", "Atlas", 1'140'000'000,
+           "/home/demo/Projects/Lumen")}},
+      {"editorCaches",
+       {home(".config/Code/CachedData", "VS Code", 4'210'000'000, 1'728'000),
+        home(".config/Cursor/CachedData", "Cursor", 2'780'000'000, 1'728'000),
+        home(".config/Code/CachedExtensionVSIXs", "VS Code extension downloads", 1'140'000'000,
              1'728'000)},
        {}},
-      {"sim.data",
-       {tool("sim.data:A1B2", "A1B2", "iPhone 17 Pro", "iOS 26.1", 5'200'000'000),
-        tool("sim.data:C3D4", "C3D4", "iPad Air", "iPadOS 26.1", 3'150'000'000)},
+      {"ai.otherModels",
+       {home(".cache/torch/hub/checkpoints", "Torch hub checkpoints", 5'200'000'000, 3'888'000),
+        home(".cache/whisper", "Whisper models", 3'150'000'000, 6'912'000)},
        {}},
       {"docker",
        {tool("docker:buildcache", "buildcache", "Build cache", "Layer cache from docker build",
@@ -148,20 +147,21 @@ TEST(DemoFindings, SixteenFindingsWithTheirItemsAndKeptItems) {
        {}},
       {"npm", {home(".npm/_cacache", "npm cache", 1'610'000'000, 345'600)}, {}},
       {"langCaches",
-       {home("Library/Caches/pip", "pip", 880'000'000, 1'036'800),
+       {home(".cache/pip", "pip", 880'000'000, 1'036'800),
         home(".cache/uv", "uv", 640'000'000, 259'200)},
        {}},
       {"appCaches",
-       {home("Library/Caches/com.spotify.client", "Spotify", 1'180'000'000, 172'800),
-        home("Library/Caches/com.figma.Desktop", "Figma", 760'000'000, 432'000),
-        home("Library/Caches/com.tinyspeck.slackmacgap", "Slack", 430'000'000, 86'400)},
+       {home(".var/app/com.spotify.Client/cache", "Spotify", 1'180'000'000, 172'800),
+        home(".cache/figma-linux", "Figma", 760'000'000, 432'000),
+        home(".var/app/com.slack.Slack/cache", "Slack", 430'000'000, 86'400)},
        {}},
-      {"logs", {home("Library/Logs/Orchard", "Orchard logs", 220'000'000, 2'592'000)}, {}},
+      {"logs", {home(".cache/Orchard/logs", "Orchard logs", 220'000'000, 2'592'000)}, {}},
       {"installers",
-       {home("Downloads/Xcode_26.xip", "Xcode_26.xip", 3'020'000'000, 8'208'000),
-        home("Downloads/Figma-125.dmg", "Figma-125.dmg", 410'000'000, 6'048'000)},
+       {home("Downloads/davinci-resolve_20.1_amd64.deb", "davinci-resolve_20.1_amd64.deb",
+             3'020'000'000, 8'208'000),
+        home("Downloads/Figma-0.11.5.AppImage", "Figma-0.11.5.AppImage", 410'000'000, 6'048'000)},
        {}},
-      {"trash", {home(".Trash/Old Renders", "Old Renders", 2'300'000'000, 1'209'600)}, {}},
+      {"trash", {home(".local/share/Trash/files/Old Renders", "Old Renders", 2'300'000'000, 1'209'600)}, {}},
   };
 
   const std::vector<Finding> findings = DemoData::findings();
@@ -190,21 +190,21 @@ TEST(DemoSessions, ThreeSessionsDatedFromTheCallsClock) {
   const SessionRecord& review = sessions[0];
   EXPECT_EQ(review.tool, "claude-code");
   EXPECT_EQ(review.sessionID, "b91d04-orchard-review");
-  EXPECT_EQ(review.cwd, "/Users/demo/Projects/Orchard");
-  EXPECT_EQ(review.worktree, "/Users/demo/Projects/Orchard");
-  EXPECT_EQ(review.repo, "/Users/demo/Projects/Orchard");
+  EXPECT_EQ(review.cwd, "/home/demo/Projects/Orchard");
+  EXPECT_EQ(review.worktree, "/home/demo/Projects/Orchard");
+  EXPECT_EQ(review.repo, "/home/demo/Projects/Orchard");
   EXPECT_FALSE(review.ended.has_value());
   EXPECT_EQ(review.source, SessionRecord::Source::recorded);
   EXPECT_EQ(review.processes, DemoData::liveProcesses());
   EXPECT_EQ(review.resources,
-            std::vector<std::string>{"/var/folders/dm/T/playwright_chromiumdev_profile-Zr9p2c"});
+            std::vector<std::string>{"/tmp/playwright_chromiumdev_profile-Zr9p2c"});
 
   const SessionRecord& sync = sessions[1];
   EXPECT_EQ(sync.tool, "claude-code");
   EXPECT_EQ(sync.sessionID, "7f3a2c-orchard-sync");
-  EXPECT_EQ(sync.cwd, "/Users/demo/Projects/Orchard-agent-3");
-  EXPECT_EQ(sync.worktree, "/Users/demo/Projects/Orchard-agent-3");
-  EXPECT_EQ(sync.repo, "/Users/demo/Projects/Orchard");
+  EXPECT_EQ(sync.cwd, "/home/demo/Projects/Orchard-agent-3");
+  EXPECT_EQ(sync.worktree, "/home/demo/Projects/Orchard-agent-3");
+  EXPECT_EQ(sync.repo, "/home/demo/Projects/Orchard");
   EXPECT_EQ(sync.started, t - seconds(11'400));
   EXPECT_EQ(sync.ended, t - seconds(2'520));
   EXPECT_EQ(sync.source, SessionRecord::Source::recorded);
@@ -213,21 +213,21 @@ TEST(DemoSessions, ThreeSessionsDatedFromTheCallsClock) {
       {52388, t - seconds(9'000), "node node_modules/.bin/playwright test"},
       {52390, t - seconds(9'000),
        "chrome-headless-shell --remote-debugging-pipe "
-       "--user-data-dir=/var/folders/dm/T/playwright_chromiumdev_profile-a8Ksq1"},
+       "--user-data-dir=/tmp/playwright_chromiumdev_profile-a8Ksq1"},
   };
   EXPECT_EQ(sync.processes, syncProcesses);
   const std::vector<std::string> leftovers = {
-      "/var/folders/dm/T/playwright_chromiumdev_profile-a8Ksq1",
-      "/var/folders/dm/T/remotion-webpack-bundle-Qe81ka",
-      "/tmp/claude-501/-Users-demo-Projects-Orchard"};
+      "/tmp/playwright_chromiumdev_profile-a8Ksq1",
+      "/tmp/remotion-webpack-bundle-Qe81ka",
+      "/tmp/claude-1000/-home-demo-Projects-Orchard"};
   EXPECT_EQ(sync.resources, leftovers);
 
   const SessionRecord& redesign = sessions[2];
   EXPECT_EQ(redesign.tool, "codex");
   EXPECT_EQ(redesign.sessionID, "rollout-2026-lumen-redesign");
-  EXPECT_EQ(redesign.cwd, "/Users/demo/Projects/Lumen-redesign");
-  EXPECT_EQ(redesign.worktree, "/Users/demo/Projects/Lumen-redesign");
-  EXPECT_EQ(redesign.repo, "/Users/demo/Projects/Lumen");
+  EXPECT_EQ(redesign.cwd, "/home/demo/Projects/Lumen-redesign");
+  EXPECT_EQ(redesign.worktree, "/home/demo/Projects/Lumen-redesign");
+  EXPECT_EQ(redesign.repo, "/home/demo/Projects/Lumen");
   EXPECT_EQ(redesign.started, t - seconds(93'600));
   EXPECT_EQ(redesign.ended, t - seconds(82'800));
   EXPECT_EQ(redesign.source, SessionRecord::Source::inferred);
@@ -252,8 +252,8 @@ TEST(DemoSessions, LiveProcessesFromOneClockReading) {
       {60110, first, "claude"},
       {61000, first + seconds(600), "node node_modules/.bin/playwright test --headed"},
       {61002, first + seconds(610),
-       "/Users/demo/.cache/ms-playwright/chromium-1200/chrome-linux/chrome "
-       "--user-data-dir=/var/folders/dm/T/playwright_chromiumdev_profile-Zr9p2c"},
+       "/home/demo/.cache/ms-playwright/chromium-1200/chrome-linux/chrome "
+       "--user-data-dir=/tmp/playwright_chromiumdev_profile-Zr9p2c"},
   };
   EXPECT_EQ(live, expected);
   EXPECT_LE(first + seconds(4'200), std::chrono::system_clock::now());
@@ -265,11 +265,11 @@ TEST(DemoProcesses, StrayProcessesTable) {
   const Date now = DemoData::now();
   const std::vector<StrayProcess> expected = {
       {41208, now - seconds(518'400),
-       "/Users/demo/.cache/ms-playwright/chromium-1200/chrome-linux/chrome --headless "
+       "/home/demo/.cache/ms-playwright/chromium-1200/chrome-linux/chrome --headless "
        "--remote-debugging-pipe",
        Kind::testBrowser, Verdict::likelyStray, 412'000'000, 5'400},
       {38871, now - seconds(1'296'000),
-       "/bin/zsh -c source /Users/demo/.claude/shell-snapshots/snapshot-zsh-1.sh && eval 'until "
+       "/bin/zsh -c source /home/demo/.claude/shell-snapshots/snapshot-zsh-1.sh && eval 'until "
        "grep -q done out.txt; do sleep 3; done'",
        Kind::agentShell, Verdict::likelyStray, 1'000'000, 3'456},
       {29114, now - seconds(691'200), "python3 -m http.server 8765", Kind::script,
@@ -287,26 +287,26 @@ TEST(DemoProcesses, ArtifactsTakeTheirKindsFromTheKindTable) {
   };
   const Date now = DemoData::now();
   const std::vector<Artifact> expected = {
-      {"/Users/demo/Projects/Orchard/web/node_modules",
+      {"/home/demo/Projects/Orchard/web/node_modules",
        kind("node"),
-       "/Users/demo/Projects/Orchard/web",
+       "/home/demo/Projects/Orchard/web",
        1'920'000'000,
        now - seconds(4'147'200),
        {}},
-      {"/Users/demo/Projects/Atlas/node_modules",
+      {"/home/demo/Projects/Atlas/node_modules",
        kind("node"),
-       "/Users/demo/Projects/Atlas",
+       "/home/demo/Projects/Atlas",
        1'310'000'000,
        now - seconds(10'368'000),
        {}},
-      {"/Users/demo/Projects/Lumen/build",
-       kind("xcode"),
-       "/Users/demo/Projects/Lumen",
+      {"/home/demo/Projects/Lumen/target",
+       kind("rust"),
+       "/home/demo/Projects/Lumen",
        2'450'000'000,
        now - seconds(259'200),
        {}},
   };
-  ASSERT_EQ(expected[2].kind.id, "xcode");
+  ASSERT_EQ(expected[2].kind.id, "rust");
   EXPECT_EQ(DemoData::artifacts(), expected);
 }
 

@@ -42,23 +42,24 @@ TEST(DemoProtection, HealthReport) {
 
 TEST(DemoProtection, StartupItemsWithTheirUsage) {
   struct Row {
+    std::string file;
     std::string label;
     std::string program;
     std::string domain;
     std::optional<StartupImpact::Usage> usage;
   };
   const std::vector<Row> rows = {
-      {"com.figma.agent", "/Applications/Figma.app/Contents/MacOS/figma_agent", "User agent",
-       StartupImpact::Usage{1, 96'000'000, 410}},
-      {"com.docker.vmnetd", "/Library/PrivilegedHelperTools/com.docker.vmnetd", "System daemon",
+      {"/home/demo/.config/autostart/figma-agent.desktop", "figma-agent",
+       "/opt/figma-agent/figma-agent", "User agent", StartupImpact::Usage{1, 96'000'000, 410}},
+      {"/etc/systemd/system/docker.service", "docker", "/usr/bin/dockerd", "System daemon",
        StartupImpact::Usage{1, 9'000'000, 33}},
-      {"com.spotify.webhelper", "/Applications/Spotify.app/Contents/MacOS/SpotifyWebHelper",
-       "User agent", std::nullopt},
+      {"/home/demo/.config/autostart/com.spotify.Client.desktop", "com.spotify.Client",
+       "/usr/bin/flatpak", "User agent", std::nullopt},
   };
   const std::vector<StartupImpact::Row> items = DemoData::startupItems();
   ASSERT_EQ(items.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const StartupItem expected{"/Library/LaunchAgents/" + rows[i].label + ".plist",
+    const StartupItem expected{rows[i].file,
                                rows[i].label,
                                rows[i].program,
                                true,
@@ -72,14 +73,14 @@ TEST(DemoProtection, StartupItemsWithTheirUsage) {
 
 TEST(DemoProtection, OneRemovableStartupFinding) {
   SecurityFinding expected;
-  expected.id = "/Library/LaunchAgents/com.example.updater.plist";
+  expected.id = "/etc/xdg/autostart/example-updater.desktop";
   expected.kind = SecurityFinding::Kind::startup;
-  expected.title = "com.example.updater";
+  expected.title = "example-updater";
   expected.subtitle = "System agent · runs at login";
   expected.risk = Risk::medium;
   expected.reasons = {"Its program was deleted, so this entry does nothing but remains",
                       "Safe to remove"};
-  expected.path = "/Library/LaunchAgents/com.example.updater.plist";
+  expected.path = "/etc/xdg/autostart/example-updater.desktop";
   expected.removable = true;
   EXPECT_EQ(DemoData::securityFindings(), std::vector<SecurityFinding>{expected});
 }
@@ -112,28 +113,28 @@ TEST(DemoProtection, SixApplicationsInTableOrder) {
     std::int64_t bytes;
     std::int64_t lastUsedAge;
     bool appStore;
-    bool apple;
   };
   const std::vector<Row> rows = {
-      {"Final Cut Pro", "com.apple.FinalCut", 6'300'000'000, 172'800, true, true},
-      {"Xcode", "com.apple.dt.Xcode", 12'400'000'000, 8'640, true, true},
-      {"Figma", "com.figma.Desktop", 610'000'000, 86'400, false, false},
-      {"Blender", "org.blenderfoundation.blender", 1'500'000'000, 18'144'000, false, false},
-      {"Spotify", "com.spotify.client", 420'000'000, 43'200, false, false},
-      {"Unity Hub", "com.unity3d.unityhub", 980'000'000, 29'376'000, false, false},
+      {"Kdenlive", "org.kde.kdenlive", 6'300'000'000, 172'800, true},
+      {"Android Studio", "com.google.AndroidStudio", 12'400'000'000, 8'640, true},
+      {"Figma", "io.github.Figma_Linux.figma_linux", 610'000'000, 86'400, false},
+      {"Blender", "org.blender.Blender", 1'500'000'000, 18'144'000, false},
+      {"Spotify", "com.spotify.Client", 420'000'000, 43'200, false},
+      {"Unity Hub", "com.unity.UnityHub", 980'000'000, 29'376'000, false},
   };
   const std::vector<InstalledApp> apps = DemoData::installedApps();
   ASSERT_EQ(apps.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     InstalledApp expected;
-    expected.url = "/Applications/" + rows[i].name + ".app";
+    // Flatpak applications of the demo user's own installation.
+    expected.url = "/home/demo/.local/share/flatpak/app/" + rows[i].bundleID;
     expected.name = rows[i].name;
     expected.bundleID = rows[i].bundleID;
     expected.version = "1.0";
     expected.bytes = rows[i].bytes;
     expected.lastUsed = DemoData::now() - seconds(rows[i].lastUsedAge);
     expected.isAppStore = rows[i].appStore;
-    expected.isApple = rows[i].apple;
+    expected.isApple = false;
     EXPECT_EQ(apps[i], expected) << rows[i].name;
   }
 }

@@ -26,42 +26,43 @@ void flatten(const SpaceNode& node, int depth,
   for (const SpaceNode& child : node.children) flatten(child, depth + 1, out);
 }
 
-TEST(DemoSpace, TreeOfTwentyTwoFoldersLargestChildrenFirst) {
+TEST(DemoSpace, TreeOfTwentyThreeFoldersLargestChildrenFirst) {
   const DeepScanResult result = DemoData::spaceTree();
   std::vector<std::tuple<int, std::string, std::int64_t>> nodes;
   flatten(result.root, 0, nodes);
   const std::vector<std::tuple<int, std::string, std::int64_t>> expected = {
-      {0, "/Users/demo", 412 * kGB},
-      {1, "/Users/demo/Library", 142 * kGB},
-      {2, "/Users/demo/Library/Application Support", 61 * kGB},
-      {2, "/Users/demo/Library/Developer", 38 * kGB},
-      {2, "/Users/demo/Library/Containers", 22 * kGB},
-      {2, "/Users/demo/Library/Group Containers", 12 * kGB},
-      {2, "/Users/demo/Library/Caches", 9 * kGB},
-      {1, "/Users/demo/Projects", 96 * kGB},
-      {2, "/Users/demo/Projects/Orchard", 41 * kGB},
-      {2, "/Users/demo/Projects/Lumen", 28 * kGB},
-      {2, "/Users/demo/Projects/Atlas", 17 * kGB},
-      {2, "/Users/demo/Projects/sketches", 10 * kGB},
-      {1, "/Users/demo/Movies", 64 * kGB},
-      {2, "/Users/demo/Movies/Final Cut", 51 * kGB},
-      {2, "/Users/demo/Movies/Screen recordings", 13 * kGB},
-      {1, "/Users/demo/Pictures", 48 * kGB},
-      {2, "/Users/demo/Pictures/Photos Library.photoslibrary", 44 * kGB},
-      {1, "/Users/demo/Documents", 22 * kGB},
-      {1, "/Users/demo/Downloads", 14 * kGB},
-      {1, "/Users/demo/Desktop", 11 * kGB},
-      {1, "/Users/demo/.cache", 9 * kGB},
-      {1, "/Users/demo/Music", 6 * kGB},
+      {0, "/home/demo", 412 * kGB},
+      {1, "/home/demo/.local", 132 * kGB},
+      {2, "/home/demo/.local/share", 123 * kGB},
+      {3, "/home/demo/.local/share/Steam", 51 * kGB},
+      {3, "/home/demo/.local/share/containers", 38 * kGB},
+      {3, "/home/demo/.local/share/flatpak", 22 * kGB},
+      {3, "/home/demo/.local/share/gnome-boxes", 12 * kGB},
+      {2, "/home/demo/.local/state", 9 * kGB},
+      {1, "/home/demo/Projects", 96 * kGB},
+      {2, "/home/demo/Projects/Orchard", 41 * kGB},
+      {2, "/home/demo/Projects/Lumen", 28 * kGB},
+      {2, "/home/demo/Projects/Atlas", 17 * kGB},
+      {2, "/home/demo/Projects/sketches", 10 * kGB},
+      {1, "/home/demo/Videos", 64 * kGB},
+      {2, "/home/demo/Videos/Kdenlive", 51 * kGB},
+      {2, "/home/demo/Videos/Screen recordings", 13 * kGB},
+      {1, "/home/demo/Pictures", 48 * kGB},
+      {2, "/home/demo/Pictures/Photos", 44 * kGB},
+      {1, "/home/demo/Documents", 22 * kGB},
+      {1, "/home/demo/.cache", 19 * kGB},
+      {1, "/home/demo/Downloads", 14 * kGB},
+      {1, "/home/demo/Desktop", 11 * kGB},
+      {1, "/home/demo/Music", 6 * kGB},
   };
   EXPECT_EQ(nodes, expected);
 
   // The snapshot holds exactly the tree's folders.
   std::map<std::string, std::int64_t> sizes;
   for (const auto& [depth, path, bytes] : nodes) sizes[path] = bytes;
-  EXPECT_EQ(sizes.size(), 22u);
+  EXPECT_EQ(sizes.size(), 23u);
   EXPECT_EQ(result.snapshot.sizes, sizes);
-  EXPECT_EQ(result.snapshot.root, "/Users/demo");
+  EXPECT_EQ(result.snapshot.root, "/home/demo");
   EXPECT_EQ(result.snapshot.date, DemoData::now() - seconds(604'800));
   EXPECT_EQ(result.snapshot.volume, DemoData::volume());
 
@@ -73,20 +74,21 @@ TEST(DemoSpace, TreeOfTwentyTwoFoldersLargestChildrenFirst) {
 TEST(DemoSpace, LargeFilesKeepTheirOrder) {
   const Date now = DemoData::now();
   const std::vector<LargeFile> expected = {
-      {"/Users/demo/Movies/Final Cut/Trip 2026.fcpbundle/render.mov", 18'000'000'000,
+      {"/home/demo/Videos/Kdenlive/Trip 2026/render.mov", 18'000'000'000,
        now - seconds(3'456'000), false},
-      {"/Users/demo/Downloads/Xcode_26.xip", 3'020'000'000, now - seconds(8'208'000), false},
-      {"/Users/demo/Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw",
-       18'400'000'000, now - seconds(17'280), true},
+      {"/home/demo/Downloads/davinci-resolve_20.1_amd64.deb", 3'020'000'000,
+       now - seconds(8'208'000), false},
+      {"/home/demo/.docker/desktop/vms/0/data/Docker.raw", 18'400'000'000,
+       now - seconds(17'280), true},
   };
   EXPECT_EQ(DemoData::spaceTree().largeFiles, expected);
 }
 
 TEST(DemoSpace, GrowthEndsAtTheTreesSizes) {
   const std::vector<GrowthEntry> expected = {
-      {"/Users/demo/Library/Developer", 31 * kGB, 38 * kGB},
-      {"/Users/demo/Projects/Orchard", 37 * kGB, 41 * kGB},
-      {"/Users/demo/.cache", 6 * kGB, 9 * kGB},
+      {"/home/demo/.local/share/containers", 31 * kGB, 38 * kGB},
+      {"/home/demo/Projects/Orchard", 37 * kGB, 41 * kGB},
+      {"/home/demo/.cache", 16 * kGB, 19 * kGB},
   };
   const std::vector<GrowthEntry> growth = DemoData::growthEntries();
   EXPECT_EQ(growth, expected);
@@ -130,7 +132,6 @@ TEST(DemoSpace, LedgerPartsAddUpToTheUsedSpace) {
 }
 
 TEST(DemoSpace, HiddenSpaceInsights) {
-  const Date now = DemoData::now();
   const DiskInsights insights = DemoData::insights();
   EXPECT_EQ(insights.systemVolume, 16'600'000'000);
   EXPECT_EQ(insights.bootAndUpdates, 9'800'000'000);
@@ -139,17 +140,13 @@ TEST(DemoSpace, HiddenSpaceInsights) {
 
   const std::vector<DiskInsights::VMDisk> vmDisks = {
       {"Docker Desktop",
-       "/Users/demo/Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw",
+       "/home/demo/.docker/desktop/vms/0/data/Docker.raw",
        18'400'000'000, 64'000'000'000,
        "In Tidy, “Docker leftovers” prunes unused images and compacts this file. Never delete it "
        "in Files."},
   };
   EXPECT_EQ(insights.vmDisks, vmDisks);
-  const std::vector<DiskInsights::DeviceBackup> backups = {
-      {"/Users/demo/Library/Application Support/MobileSync/Backup/00008130-DEMO", "Demo's iPhone",
-       now - seconds(2'937'600), 23'700'000'000},
-  };
-  EXPECT_EQ(insights.backups, backups);
+  EXPECT_TRUE(insights.backups.empty());  // nor device backups
   EXPECT_TRUE(insights.backupsReadable);
   EXPECT_EQ(insights.swapUsed, 3'100'000'000);
   EXPECT_EQ(insights.sleepImage, 0);
@@ -163,13 +160,13 @@ TEST(DemoSpace, DuplicateGroups) {
   const std::vector<DuplicateGroup> expected = {
       {"demo1",
        2'400'000'000,
-       {{"/Users/demo/Movies/Trip 2026 export.mov", now - seconds(3'456'000), false},
-        {"/Users/demo/Desktop/Trip 2026 export.mov", now - seconds(1'036'800), false}}},
+       {{"/home/demo/Videos/Trip 2026 export.mov", now - seconds(3'456'000), false},
+        {"/home/demo/Desktop/Trip 2026 export.mov", now - seconds(1'036'800), false}}},
       {"demo2",
        310'000'000,
-       {{"/Users/demo/Documents/Portfolio.pdf", now - seconds(17'280'000), false},
-        {"/Users/demo/Downloads/Portfolio (1).pdf", now - seconds(1'555'200), false},
-        {"/Users/demo/Desktop/Portfolio final.pdf", now - seconds(777'600), false}}},
+       {{"/home/demo/Documents/Portfolio.pdf", now - seconds(17'280'000), false},
+        {"/home/demo/Downloads/Portfolio (1).pdf", now - seconds(1'555'200), false},
+        {"/home/demo/Desktop/Portfolio final.pdf", now - seconds(777'600), false}}},
   };
   EXPECT_EQ(DemoData::duplicates(), expected);
 }
@@ -186,7 +183,7 @@ TEST(DemoSpace, CleanReportsNewestFirst) {
   };
   const std::vector<Row> rows = {
       {518'400,
-       {{"Xcode build data", 9'800'000'000, 4, 0}, {"npm cache", 1'300'000'000, 1, 0}},
+       {{"Editor caches", 9'800'000'000, 4, 0}, {"npm cache", 1'300'000'000, 1, 0}},
        11'100'000'000,
        10'700'000'000,
        0,
@@ -215,9 +212,11 @@ TEST(DemoSpace, TrashRecordsWithFreshIds) {
   const Date now = DemoData::now();
   const std::vector<TrashLog::Record> records = DemoData::trashEntries();
   const std::vector<TrashLog::Record> expected = {
-      {"", "/Users/demo/Downloads/Figma-124.dmg", "/Users/demo/.Trash/Figma-124.dmg",
-       "Figma-124.dmg", 405'000'000, now - seconds(172'800), std::nullopt, std::nullopt},
-      {"", "/Users/demo/Desktop/Portfolio (1).pdf", "/Users/demo/.Trash/Portfolio (1).pdf",
+      {"", "/home/demo/Downloads/Figma-0.11.4.AppImage",
+       "/home/demo/.local/share/Trash/files/Figma-0.11.4.AppImage", "Figma-0.11.4.AppImage",
+       405'000'000, now - seconds(172'800), std::nullopt, std::nullopt},
+      {"", "/home/demo/Desktop/Portfolio (1).pdf",
+       "/home/demo/.local/share/Trash/files/Portfolio (1).pdf",
        "Portfolio (1).pdf", 310'000'000, now - seconds(25'920), std::nullopt, std::nullopt},
   };
   ASSERT_EQ(records.size(), expected.size());

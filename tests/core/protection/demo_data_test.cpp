@@ -17,7 +17,7 @@ namespace quillbay {
 namespace {
 
 TEST(DemoDataShared, FixedValues) {
-  EXPECT_EQ(DemoData::home, "/Users/demo");
+  EXPECT_EQ(DemoData::home, "/home/demo");
 
   const VolumeStatus& volume = DemoData::volume();
   EXPECT_EQ(volume.total, 994'662'584'320);

@@ -63,6 +63,7 @@ Item {
                     color: Theme.alpha(Theme.paper, 0.6)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: card.title
                     color: Theme.paper
                     font.pixelSize: 14
@@ -78,10 +79,12 @@ Item {
                     color: card.undoable ? Theme.accent : Theme.amber
                     HoverHandler { id: undoHover }
                     ToolTip.visible: undoHover.hovered
+                    // Whether the action can be undone: a sentence of ours.
                     ToolTip.text: card.undoHelp
                 }
                 Item { Layout.fillWidth: true }
                 Text {
+                    textFormat: Text.PlainText
                     text: card.size
                     color: Theme.alpha(Theme.paper, 0.6)
                     font.pixelSize: Theme.textSize("body")
@@ -108,6 +111,7 @@ Item {
                 model: [["What changes", card.change], ["Can I undo it?", card.undo],
                         ["What it costs", card.cost], ["Space comes back", card.returns]]
                 delegate: Text {
+                    textFormat: Text.PlainText
                     required property var modelData
                     required property int index
                     // Labels fill the first column, answers the second.
@@ -123,6 +127,7 @@ Item {
             Repeater {
                 model: [card.change, card.undo, card.cost, card.returns]
                 delegate: Text {
+                    textFormat: Text.PlainText
                     required property var modelData
                     required property int index
                     Layout.row: index

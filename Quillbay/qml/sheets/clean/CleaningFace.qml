@@ -31,6 +31,7 @@ Column {
             progress: face.sheet.hasProgress ? face.sheet.progress : undefined
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "percent"
             anchors.centerIn: parent
             text: face.sheet.percentText
@@ -40,6 +41,7 @@ Column {
         }
     }
     Text {
+        textFormat: Text.PlainText
         anchors.horizontalCenter: parent.horizontalCenter
         text: "Quillbay"
         color: Theme.paper
@@ -47,6 +49,7 @@ Column {
         font.weight: Font.DemiBold
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "cleanLabel"
         anchors.horizontalCenter: parent.horizontalCenter
         text: face.sheet.label

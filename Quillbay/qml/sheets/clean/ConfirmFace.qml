@@ -29,6 +29,7 @@ Column {
             color: Theme.alpha(Theme.paper, 0.6)
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width - 26
             text: reassurance.text
             color: Theme.alpha(Theme.paper, 0.6)
@@ -43,6 +44,7 @@ Column {
         Accessible.role: Accessible.Heading
         Accessible.name: face.sheet.confirmTitle
         Text {
+            textFormat: Text.PlainText
             text: "Tidy"
             color: Theme.paper
             font.pixelSize: 26
@@ -57,6 +59,7 @@ Column {
                 weight: Font.Light
             }
             Text {
+                textFormat: Text.PlainText
                 text: "?"
                 color: Theme.paper
                 font.pixelSize: 26
@@ -136,6 +139,7 @@ Column {
                     color: Theme.ink
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: tidyButton.text
                     color: Theme.ink

@@ -30,6 +30,7 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 4
         Text {
+            textFormat: Text.PlainText
             objectName: "clearedWord"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Cleared"
@@ -45,6 +46,7 @@ Column {
             weight: Font.Light
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "by the size of what was removed or moved to the Trash"
             color: Theme.alpha(Theme.paper, 0.6)
@@ -65,6 +67,7 @@ Column {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: title + ": " + value
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: figure.value
                     color: Theme.paper
@@ -72,6 +75,7 @@ Column {
                     font.weight: Font.DemiBold
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: figure.title
                     color: Theme.alpha(Theme.paper, 0.6)
@@ -81,6 +85,7 @@ Column {
         }
     }
     Text {
+        textFormat: Text.PlainText
         visible: face.sheet.hasReport
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(440, implicitWidth)
@@ -100,6 +105,7 @@ Column {
             color: Theme.alpha(Theme.paper, 0.6)
         }
         Text {
+            textFormat: Text.PlainText
             width: Math.min(440 - 24, implicitWidth)
             text: face.sheet.summary
             color: Theme.alpha(Theme.paper, 0.6)
@@ -132,6 +138,7 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: face.sheet.failureTitle
                     color: Theme.paper
                     font.pixelSize: Theme.textSize("callout")
@@ -156,6 +163,7 @@ Column {
                     model: face.sheet.failures
                     delegate: Text {
                         id: failureLine
+                        textFormat: Text.PlainText
                         required property string line
                         width: failureList.width
                         text: line
@@ -168,8 +176,10 @@ Column {
                         Accessible.name: line
                         // A line cut at two lines shows whole under the pointer.
                         HoverHandler { id: lineHover }
-                        ToolTip.visible: failureLine.truncated && lineHover.hovered
-                        ToolTip.text: line
+                        PlainToolTip {
+                            visible: failureLine.truncated && lineHover.hovered
+                            text: failureLine.line
+                        }
                     }
                 }
             }

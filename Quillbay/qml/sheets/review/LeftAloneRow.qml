@@ -32,6 +32,7 @@ Surface {
             width: parent.width - 40
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: row.label
                 elide: Text.ElideRight
@@ -40,6 +41,7 @@ Surface {
                 font.pixelSize: Theme.textSize("body")
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: row.reason
                 wrapMode: Text.Wrap

@@ -41,6 +41,7 @@ Surface {
                 width: parent.width
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     width: Math.min(implicitWidth, parent.width - chip.width - 8)
                     text: row.label
                     elide: Text.ElideRight
@@ -56,6 +57,7 @@ Surface {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: row.attribution
                 elide: Text.ElideRight
@@ -65,6 +67,7 @@ Surface {
         }
         Text {
             id: size
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: row.sizeText
             color: Theme.paper

@@ -42,6 +42,7 @@ Rectangle {
             height: name.implicitHeight
             Text {
                 id: name
+                textFormat: Text.PlainText
                 width: parent.width - (runningMark.visible ? runningMark.width + 8 : 0)
                 text: card.projectName
                 elide: Text.ElideRight
@@ -52,6 +53,7 @@ Rectangle {
             }
             Text {
                 id: runningMark
+                textFormat: Text.PlainText
                 visible: card.running
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
@@ -62,6 +64,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: card.toolLine
             elide: Text.ElideRight
@@ -69,6 +72,7 @@ Rectangle {
             font.pixelSize: Theme.textSize("caption")
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "cardSummary"
             width: parent.width
             text: card.summary

@@ -71,6 +71,7 @@ Surface {
                 width: parent.width
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     width: Math.min(implicitWidth, parent.width - chip.width - 8)
                     text: row.label
                     elide: Text.ElideRight
@@ -86,6 +87,7 @@ Surface {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: row.reason
                 wrapMode: Text.Wrap
@@ -98,6 +100,7 @@ Surface {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 visible: row.bytesText.length > 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.bytesText
