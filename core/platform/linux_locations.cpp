@@ -147,6 +147,25 @@ const std::vector<std::string>& linuxExecutableNames(std::string_view bundleID) 
   return it == names.end() ? none : it->second;
 }
 
+const std::vector<ProgramCache>& programCacheTable() {
+  // The browsers' names are those of linuxExecutableNames, plus the launchers' names some
+  // distributions give the same programs.
+  static const std::vector<ProgramCache> table = {
+      {"mozilla", {"firefox", "firefox-esr", "firefox-bin"}},
+      {"google-chrome", {"chrome", "google-chrome"}},
+      {"google-chrome-beta", {"chrome", "google-chrome-beta"}},
+      {"google-chrome-unstable", {"chrome", "google-chrome-unstable"}},
+      {"chromium", {"chromium", "chromium-browser"}},
+      {"BraveSoftware", {"brave", "brave-browser"}},
+      {"microsoft-edge", {"msedge", "microsoft-edge"}},
+      {"microsoft-edge-beta", {"msedge", "microsoft-edge-beta"}},
+      {"microsoft-edge-dev", {"msedge", "microsoft-edge-dev"}},
+      {"vivaldi", {"vivaldi-bin", "vivaldi"}},
+      {"claude-cli-nodejs", {"claude"}},
+  };
+  return table;
+}
+
 std::string expandXdgFolders(std::string_view text, std::string_view home) {
   std::string out(text);
   if (out.find(kCacheHomePlaceholder) != std::string::npos)

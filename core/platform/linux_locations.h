@@ -47,6 +47,16 @@ const std::vector<std::string>& cacheKeepOutNames();
 // identifier; empty when it has none here.
 const std::vector<std::string>& linuxExecutableNames(std::string_view bundleID);
 
+// A cache folder (a name directly in the cache folder) that programs of other names keep,
+// with the kernel process names of those programs ("mozilla" is Firefox's).
+struct ProgramCache {
+  std::string folder;
+  std::vector<std::string> programs;
+};
+
+// Every such folder; a program whose cache folder bears its own name needs no row.
+const std::vector<ProgramCache>& programCacheTable();
+
 // `text` with both placeholders replaced for the home folder `home` (given without a
 // trailing "/"). A relative or empty XDG value is ignored, as the basedir rules say, and
 // so is one that is the home folder or a folder above it.

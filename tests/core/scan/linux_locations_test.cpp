@@ -392,6 +392,25 @@ TEST(LinuxCaches, TheCacheFolderOfAnOpenApplicationIsSkipped) {
   EXPECT_EQ(caches.skippedNote, "2 skipped because the app is open");
 }
 
+// Browsers keep their caches under names of their own: while one runs, its folder is not
+// offered either.
+TEST(LinuxCaches, ABrowsersCacheIsSkippedWhileTheBrowserRuns) {
+  TempHome home;
+  for (const char* name : {"mozilla", "google-chrome", "BraveSoftware", "chromium", "thumbnails"})
+    home.file(std::string("~/.cache/") + name + "/f", kPayload);
+  test::FakeProcessReader reader;
+  for (const char* program : {"firefox-esr", "chrome", "brave"})
+    reader.addRow(
+        test::FakeProcessReader::row(100 + static_cast<int>(reader.processes().size()), program));
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
+
+  Finding caches = Scanner(test::fixtureContext(home.home()), {}).evaluate(recipe("appCaches"));
+  EXPECT_EQ(test::itemPaths(caches),
+            (std::vector<std::string>{home.path("~/.cache/chromium").string(),
+                                      home.path("~/.cache/thumbnails").string()}));
+  EXPECT_EQ(caches.skippedNote, "3 skipped because the app is open");
+}
+
 TEST_F(LinuxHome, ACacheARunningProgramHoldsOpenIsPassedOver) {
   const fs::path open = home.path("~/.cache/mozilla/firefox/abc.default/cache2/entries/E1");
   const auto holder = test::holding(open);
