@@ -52,7 +52,13 @@ std::vector<LinuxTwins> buildTable() {
       {"vmDownloads", {cache + "/lima/download/*", cache + "/colima/*"}},
       {"langCaches",
        {cache + "/pip", cache + "/uv", cache + "/yarn", cache + "/go-build", cache + "/node-gyp",
-        cache + "/JetBrains", cache + "/Google/AndroidStudio*"}},
+        // An IntelliJ-based IDE's system folder also holds what it does not rebuild: the
+        // local history of edits, saved task contexts, workspace state, profiler snapshots
+        // and test history. Its other entries are offered one by one.
+        cache + "/JetBrains/*/*", cache + "/Google/AndroidStudio*/*"},
+       /*sweepsCacheFolder=*/false,
+       /*skipInUse=*/false,
+       /*exclude=*/{"LocalHistory", "tasks", "workspace", "snapshots", "testHistory"}},
       {"editorCaches",
        {cat({config, "/{Code,Cursor}/", kEditorCaches}),
         cat({"~/.var/app/com.visualstudio.code/config/Code/", kEditorCaches})}},

@@ -29,6 +29,9 @@ struct LinuxTwins {
   // Running programs keep their caches open here (a browser's cache), so items in use
   // are passed over.
   bool skipInUse = false;
+  // Names the twins reach that hold the user's own work, never offered (added to the
+  // recipe's exclusions).
+  std::vector<std::string> exclude{};
 };
 
 // Every row of the table, in catalogue order.

@@ -102,7 +102,7 @@ TEST_F(LinuxHome, EachFolderIsListedOnceUnderTheRecipeOfItsTool) {
       {at("~/.cache/go-build"), {"langCaches"}},
       {at("~/.cache/yarn"), {"langCaches"}},
       {at("~/.cache/node-gyp"), {"langCaches"}},
-      {at("~/.cache/JetBrains"), {"langCaches"}},
+      {at("~/.cache/JetBrains/IdeaIC2024.3/caches"), {"langCaches"}},
       {at("~/.cache/ms-playwright/chromium-1148"), {"ai.browserBuilds"}},
       {at("~/.cache/lima/download/x"), {"vmDownloads"}},
       {at("~/.cache/thumbnails"), {"appCaches"}},
@@ -221,6 +221,27 @@ TEST(LinuxCacheSweeps, EveryCacheFolderAnotherRecipeReadsIsLeftOut) {
       }
     }
   }
+}
+
+// An IntelliJ-based IDE's folder in the cache folder also holds the user's record of edits
+// and other state it never rebuilds: those stay, its caches, indexes and logs are offered.
+TEST(LinuxLanguageCaches, JetBrainsIdesKeepTheirLocalHistory) {
+  TempHome home;
+  for (const char* entry :
+       {"caches/a", "index/b", "log/idea.log", "LocalHistory/changes", "tasks/p.contexts.zip",
+        "workspace/w.xml", "snapshots/s.snapshot", "testHistory/t.xml"}) {
+    home.file(std::string("~/.cache/JetBrains/PyCharm2024.2/") + entry, kPayload);
+    home.file(std::string("~/.cache/Google/AndroidStudio2024.1/") + entry, kPayload);
+  }
+  Scanner scanner(test::fixtureContext(home.home()), {});
+  std::vector<std::string> found = test::itemPaths(scanner.evaluate(recipe("langCaches")));
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> expected;
+  for (const char* ide : {"Google/AndroidStudio2024.1", "JetBrains/PyCharm2024.2"}) {
+    for (const char* offered : {"caches", "index", "log"})
+      expected.push_back(home.path(std::string("~/.cache/") + ide + "/" + offered).string());
+  }
+  EXPECT_EQ(found, expected);
 }
 
 TEST(LinuxXdgFolders, TwinsFollowTheCacheAndConfigVariables) {
