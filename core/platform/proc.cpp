@@ -307,6 +307,10 @@ std::optional<std::string> ProcessReader::sandboxedAppID(std::int32_t) {
   return std::nullopt;
 }
 
+std::optional<std::string> ProcessReader::userServiceUnit(std::int32_t) {
+  return std::nullopt;
+}
+
 std::optional<std::vector<ProcessRow>> ProcessReader::tryProcessesOfUser(std::uint32_t uid) {
   std::optional<std::vector<ProcessRow>> rows = tryProcesses();
   if (rows) std::erase_if(*rows, [uid](const ProcessRow& row) { return row.uid != uid; });
@@ -461,6 +465,56 @@ std::optional<std::string> ProcFsReader::sandboxedAppID(std::int32_t pid) {
   }
   if (std::optional<std::string> cgroup = readTextHead(folder / "cgroup", kCap))
     return cgroupFlatpakAppID(*cgroup);
+  return std::nullopt;
+}
+
+std::optional<std::string> ProcFsReader::userServiceUnit(std::int32_t pid) {
+  constexpr std::size_t kCap = 8 * 1024;
+  const std::optional<std::string> cgroup =
+      readTextHead(root_ / std::to_string(pid) / "cgroup", kCap);
+  if (!cgroup) return std::nullopt;
+  return platform::userServiceUnit(*cgroup);
+}
+
+namespace {
+
+// The service unit a cgroup path names (see userServiceUnit), or nothing.
+std::optional<std::string> serviceOfCgroupPath(std::string_view path) {
+  bool belowManager = false;
+  std::string_view last;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view component = path.substr(start, end - start);
+    start = end + 1;
+    if (component.empty()) continue;
+    if (last.starts_with("user@") && last.ends_with(".service")) belowManager = true;
+    last = component;
+  }
+  if (!belowManager || !last.ends_with(".service") || last.starts_with("app-")) return std::nullopt;
+  return std::string(last);
+}
+
+}  // namespace
+
+std::optional<std::string> userServiceUnit(std::string_view cgroupText) {
+  // "0::<path>" is the unified hierarchy; "<n>:name=systemd:<path>" systemd's own in the
+  // older split layout, where the unified line may say only "/".
+  std::size_t at = 0;
+  while (at < cgroupText.size()) {
+    std::size_t end = cgroupText.find('\n', at);
+    if (end == std::string_view::npos) end = cgroupText.size();
+    const std::string_view line = cgroupText.substr(at, end - at);
+    at = end + 1;
+    const std::size_t first = line.find(':');
+    if (first == std::string_view::npos) continue;
+    const std::size_t second = line.find(':', first + 1);
+    if (second == std::string_view::npos) continue;
+    const std::string_view controllers = line.substr(first + 1, second - first - 1);
+    if (!controllers.empty() && controllers != "name=systemd") continue;
+    if (std::optional<std::string> unit = serviceOfCgroupPath(line.substr(second + 1))) return unit;
+  }
   return std::nullopt;
 }
 
