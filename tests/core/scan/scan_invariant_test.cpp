@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/platform/path_text.h"
@@ -51,10 +52,10 @@ class ScanInvariant : public ::testing::Test {
     const std::string transcript = R"({"type":"user","cwd":")" + gone + "\"}\n";
     home_.file("~/.claude/projects/-src-deleted/0b1c.jsonl", transcript + kHomePayload);
     home_.file("~/.claude/projects/-src-deleted/tool-results/r.txt", kHomePayload);
-    home_.file("~/.claude/projects/-src-deleted/memory/MEMORY.md", kHomePayload);
     dateTreeAndRoot(home_.path("~/.claude"), test::daysAgo(90));
     home_.file("~/.var/app/org.gone.App/cache/z/blob", kHomePayload);
     home_.file("~/.var/app/org.gone.App/data/d", kHomePayload);
+    dateTreeAndRoot(home_.path("~/.var/app/org.gone.App"), test::daysAgo(60));
     home_.file("~/.local/share/Trash/files/old.iso", kHomePayload);
     home_.file("~/.local/share/Trash/info/old.iso.trashinfo", "[Trash Info]\n");
     home_.file("~/.npm/_cacache/index-v5/a", kHomePayload);
@@ -100,24 +101,25 @@ class ScanInvariant : public ::testing::Test {
 TEST_F(ScanInvariant, EveryOfferedItemPassesTheGuardAndNoByteIsCountedTwice) {
   const std::vector<Finding> findings = scan();
   const SafetyGuard guard(home_.home().string());
-  std::int64_t counted = 0;
-  std::vector<fs::path> covered;
+  // Where the fixture's items say their bytes lie: a url, the places of an item gathering
+  // several, else the path a provider's handle names.
+  std::vector<std::pair<fs::path, std::int64_t>> claims;
   std::set<fs::path> offered;
   for (const Finding& finding : findings) {
     for (const FindingItem& item : finding.items) {
-      std::vector<fs::path> paths;
-      if (item.url) paths.push_back(*item.url);
-      for (const ItemPlace& place : item.places) paths.push_back(place.path);
-      for (const fs::path& path : paths) {
+      std::vector<std::pair<fs::path, std::int64_t>> places;
+      if (item.url) places.emplace_back(*item.url, item.bytes);
+      for (const ItemPlace& place : item.places) places.emplace_back(place.path, place.bytes);
+      for (const auto& [path, bytes] : places) {
         EXPECT_TRUE(guard.check(path).allowed())
             << finding.id() << " offers " << path << ": " << guard.check(path).reason();
         offered.insert(path);
       }
-      if (paths.empty() ||
-          !std::all_of(paths.begin(), paths.end(), [&](const fs::path& p) { return ours(p); }))
-        continue;
-      counted += item.bytes;
-      covered.insert(covered.end(), paths.begin(), paths.end());
+      if (places.empty() && item.token && item.token->starts_with('/'))
+        places.emplace_back(*item.token, item.bytes);
+      for (const auto& place : places) {
+        if (ours(place.first)) claims.push_back(place);
+      }
     }
   }
   for (const fs::path& entry : ours_) EXPECT_TRUE(offered.contains(entry)) << entry;
@@ -125,16 +127,21 @@ TEST_F(ScanInvariant, EveryOfferedItemPassesTheGuardAndNoByteIsCountedTwice) {
     EXPECT_FALSE(offered.contains(*theirs_)) << *theirs_;
   }
 
-  // What the items occupy on disk: each outermost path measured once, hard links once.
-  std::sort(covered.begin(), covered.end());
-  std::vector<fs::path> outermost;
-  for (const fs::path& path : covered) {
-    if (outermost.empty() || !platform::isAtOrInside(path.string(), outermost.back().string()))
-      outermost.push_back(path);
+  // Each group of nested places, measured once on disk (hard links once), holds at least
+  // the bytes the findings count in it.
+  std::sort(claims.begin(), claims.end());
+  ASSERT_FALSE(claims.empty());
+  for (std::size_t start = 0; start < claims.size();) {
+    const fs::path& outermost = claims[start].first;
+    std::int64_t counted = 0;
+    std::size_t end = start;
+    for (; end < claims.size() &&
+           platform::isAtOrInside(claims[end].first.string(), outermost.string());
+         ++end)
+      counted += claims[end].second;
+    EXPECT_LE(counted, DiskUsage::measure(outermost).allocated) << outermost;
+    start = end;
   }
-  const std::int64_t onDisk = DiskUsage::combined(DiskUsage::measureAll(outermost)).allocated;
-  EXPECT_GT(counted, 0);
-  EXPECT_LE(counted, onDisk);
 }
 
 }  // namespace
