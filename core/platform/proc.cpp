@@ -15,6 +15,7 @@
 
 #include "core/platform/file_head.h"
 #include "core/platform/flatpak.h"
+#include "core/platform/text.h"
 #include "core/platform/unique_fd.h"
 
 namespace quillbay::platform {
@@ -480,18 +481,12 @@ namespace {
 
 // The service unit a cgroup path names (see userServiceUnit), or nothing.
 std::optional<std::string> serviceOfCgroupPath(std::string_view path) {
-  bool belowManager = false;
-  std::string_view last;
-  std::size_t start = 0;
-  while (start < path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view component = path.substr(start, end - start);
-    start = end + 1;
-    if (component.empty()) continue;
-    if (last.starts_with("user@") && last.ends_with(".service")) belowManager = true;
-    last = component;
-  }
+  const std::vector<std::string_view> units = splitDroppingEmpty(path, '/');
+  if (units.size() < 2) return std::nullopt;
+  const bool belowManager = std::any_of(units.begin(), units.end() - 1, [](std::string_view unit) {
+    return unit.starts_with("user@") && unit.ends_with(".service");
+  });
+  const std::string_view last = units.back();
   if (!belowManager || !last.ends_with(".service") || last.starts_with("app-")) return std::nullopt;
   return std::string(last);
 }
@@ -501,12 +496,7 @@ std::optional<std::string> serviceOfCgroupPath(std::string_view path) {
 std::optional<std::string> userServiceUnit(std::string_view cgroupText) {
   // "0::<path>" is the unified hierarchy; "<n>:name=systemd:<path>" systemd's own in the
   // older split layout, where the unified line may say only "/".
-  std::size_t at = 0;
-  while (at < cgroupText.size()) {
-    std::size_t end = cgroupText.find('\n', at);
-    if (end == std::string_view::npos) end = cgroupText.size();
-    const std::string_view line = cgroupText.substr(at, end - at);
-    at = end + 1;
+  for (std::string_view line : splitDroppingEmpty(cgroupText, '\n')) {
     const std::size_t first = line.find(':');
     if (first == std::string_view::npos) continue;
     const std::size_t second = line.find(':', first + 1);
