@@ -515,6 +515,35 @@ TEST_F(CleanerTest, AProgramStartedSinceTheScanKeepsItsCache) {
   EXPECT_FALSE(fs::exists(idle));
 }
 
+// With TMPDIR unset the agents' scratch sits directly in the shared /tmp: the user's own
+// entries there are removed, another user's are refused.
+TEST_F(CleanerTest, TheUsersOwnEntriesInTheSharedTemporaryFolderAreRemoved) {
+  test::SystemTmp tmp;
+  const fs::path own = tmp.folder("claude-");
+  std::ofstream(own / "f") << "o";
+  std::vector<FindingItem> items = {itemAt(own, 10)};
+  std::optional<fs::path> theirs;
+  if (::geteuid() == 0) {
+    theirs = tmp.folder("claude-");
+    std::ofstream(*theirs / "f") << "t";
+    ASSERT_EQ(::chown(theirs->c_str(), 65534, 65534), 0);  // nobody
+    items.push_back(itemAt(*theirs, 20));
+  }
+  const Recipe* scratch = Catalog::find("ai.scratch");
+  ASSERT_NE(scratch, nullptr);
+  CleanReport report =
+      clean(cleaner({}, {}, [] { return InUseSnapshot::empty(); }), {{*scratch, items}});
+  EXPECT_FALSE(fs::exists(own));
+  EXPECT_TRUE(report.failures.empty());
+  if (theirs) {
+    EXPECT_EQ(report.refused,
+              (std::map<std::string, std::string>{{theirs->string(), "Belongs to another user"}}));
+    EXPECT_TRUE(fs::exists(*theirs / "f"));
+  } else {
+    EXPECT_TRUE(report.refused.empty());
+  }
+}
+
 // A real process that opened a file since the scan: the file's folder is left alone, the
 // other item of the selection goes.
 TEST_F(CleanerTest, AnItemARunningProcessHoldsOpenIsLeftAlone) {
