@@ -3,8 +3,10 @@
 // same cleaner that removes nothing and lists what a clean would do (the recipe form saves
 // a plan of exactly those items).
 #include <fmt/format.h>
+#include <signal.h>
 
 #include <chrono>
+#include <csignal>
 #include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -114,10 +116,61 @@ void printCleared(const CleanReport& report, std::string_view headline) {
   if (report.movedToTrash > 0) sizeColumn(report.movedToTrash, "in the Trash");
 }
 
+// The status of a clean that Ctrl+C or SIGTERM stopped, as a shell gives one that SIGINT ended.
+constexpr int kStoppedStatus = 130;
+
+// Set by SIGINT or SIGTERM while a clean runs.
+volatile std::sig_atomic_t stopAsked = 0;
+
+extern "C" void askToStop(int) {
+  stopAsked = 1;
+}
+
+// While alive, SIGINT and SIGTERM ask the clean to stop between two items instead of ending
+// the process mid-removal, so what was done is still reported.
+class StopOnSignals {
+ public:
+  StopOnSignals() {
+    stopAsked = 0;
+    struct sigaction action {};
+    action.sa_handler = askToStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // a wait for the clean lock goes on; the clean then stops
+    ::sigaction(SIGINT, &action, &previousInt_);
+    ::sigaction(SIGTERM, &action, &previousTerm_);
+  }
+  ~StopOnSignals() {
+    ::sigaction(SIGINT, &previousInt_, nullptr);
+    ::sigaction(SIGTERM, &previousTerm_, nullptr);
+  }
+  StopOnSignals(const StopOnSignals&) = delete;
+  StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+  bool asked() const { return stopAsked != 0; }
+
+ private:
+  struct sigaction previousInt_ {};
+  struct sigaction previousTerm_ {};
+};
+
+struct CleanRun {
+  CleanReport report;
+  bool stopped = false;
+};
+
 // Moves an earlier run recorded only in the journal (it was killed) are folded in first.
-CleanReport cleanNow(const Cleaner& cleaner, const std::vector<CleanSelection>& selections) {
+CleanRun cleanNow(const Cleaner& cleaner, const std::vector<CleanSelection>& selections) {
   TrashLog::shared()->settle();
-  return cleaner.clean(selections);
+  StopOnSignals signals;
+  CleanRun run;
+  run.report = cleaner.clean(selections, {}, [&signals] { return signals.asked(); });
+  run.stopped = signals.asked();
+  return run;
+}
+
+// The exit status of a clean: 0, or kStoppedStatus when a signal stopped it.
+int statusOf(const CleanRun& run) {
+  return run.stopped ? kStoppedStatus : 0;
 }
 
 nlohmann::json clearedObject(const CleanReport& report) {
@@ -191,7 +244,8 @@ int cleanPlanCommand(const Invocation& invocation) {
     return printPlanDryRun(invocation, *id, cleaner, recheck, skippedRows);
   }
 
-  const CleanReport report = cleanNow(cleaner, recheck.selections);
+  const CleanRun run = cleanNow(cleaner, recheck.selections);
+  const CleanReport& report = run.report;
   if (invocation.json()) {
     const auto cleaned = planned -
                          static_cast<std::int64_t>(report.failures.size()) -
@@ -202,12 +256,12 @@ int cleanPlanCommand(const Invocation& invocation) {
     result["cleaned"] = cleaned;
     result["skipped"] = skippedRows;
     printJSON(result);
-    return 0;
+    return statusOf(run);
   }
   printCleared(report, fmt::format("cleared from plan {}", *id));
   printSkipped(recheck.skipped);
   printProblems({&report.failures, &report.refused});
-  return 0;
+  return statusOf(run);
 }
 
 namespace {
@@ -335,14 +389,15 @@ int cleanRecipeCommand(const Invocation& invocation) {
     return saveAndPrintRecipeDryRun(invocation, cleaner, selections, skipped);
   }
 
-  const CleanReport report = cleanNow(cleaner, selections);
+  const CleanRun run = cleanNow(cleaner, selections);
+  const CleanReport& report = run.report;
   if (invocation.json()) {
     printJSON(clearedObject(report));
-    return 0;
+    return statusOf(run);
   }
   printCleared(report, "cleared");
   printProblems({&report.failures, &report.refused});
-  return 0;
+  return statusOf(run);
 }
 
 }  // namespace quillbay::cli

@@ -93,7 +93,9 @@ int deepCommand(const Invocation& invocation) {
 
   // The stored snapshot is read before this run's is saved: growth is always since the last.
   HistoryStore store;
-  if (std::optional<SizeSnapshot> previous = store.latestSnapshot())
+  // A relative root stored by an older version names other folders from every other place.
+  std::optional<SizeSnapshot> previous = store.latestSnapshot();
+  if (previous && fs::path(previous->root).is_absolute())
     printGrowth(*previous, result.snapshot, home);
 
   if (!invocation.hasFlag("--save")) return 0;

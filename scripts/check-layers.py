@@ -12,6 +12,10 @@ and inside the application, its floors:
 where each page's folder under Quillbay/views/ counts as a folder of the views floor (a page may
 use another page's rules, never in a cycle).
 
+An include is resolved as the compiler would: from the including file's folder, then from the
+application's private include folders (read from Quillbay/CMakeLists.txt), then from the root,
+so a bare "tray_item.h" counts where it lands.
+
 A file may include its own folder, its own layer's other folders and any lower layer; an
 include that runs up the order fails, and so does a cycle between the folders named above
 (within a layer, e.g. sessions -> providers -> sessions). Prints each offence and exits 1; silent on success.
@@ -58,8 +62,38 @@ def rank_of(folder):
     return RANK[folder]
 
 
+def private_include_folders(root):
+    """The folders QuillbayApp and its siblings put on their private include path."""
+    with open(os.path.join(root, "Quillbay", "CMakeLists.txt"), errors="replace") as text:
+        cmake = text.read()
+    folders = []
+    for block in re.findall(r"target_include_directories\(([^)]*)\)", cmake):
+        words = block.split()
+        if "PRIVATE" not in words:
+            continue
+        for word in words[words.index("PRIVATE") + 1:]:
+            if word in ("PUBLIC", "INTERFACE"):
+                break
+            if not word.startswith("$"):
+                folders.append("Quillbay/" + word)
+    return folders
+
+
+def resolve(root, path, included, private):
+    """The repository path an include lands on, as the compiler searches for it."""
+    searched = [os.path.dirname(path)]
+    if path.startswith("Quillbay/"):
+        searched += private
+    for folder in searched:
+        candidate = os.path.normpath(os.path.join(folder, included))
+        if os.path.isfile(os.path.join(root, candidate)):
+            return candidate
+    return included
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    private = private_include_folders(root)
     offences = []
     edges = {}  # folder -> {included folder: first include seen}
     for top in ("core", "cli", "Quillbay"):
@@ -75,7 +109,7 @@ def main():
                         if not match:
                             continue
                         included = match.group(1)
-                        target = layer_of(included)
+                        target = layer_of(resolve(root, path, included, private))
                         if source is None or target is None:
                             continue
                         where = f"{path}:{number}: #include \"{included}\""

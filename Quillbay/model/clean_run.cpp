@@ -80,6 +80,8 @@ void CleanRun::clean() {
         } else if (check) {
           PlanRecheck recheck =
               recheckPlan(check->plan, services->rescanRecipes(check->recipes), check->approved);
+          // What the user approved is what the review showed, not what sits there now.
+          recheck.holdToReviewed(selections);
           auto planKeep = keep;
           planKeep.insert(recheck.keep.begin(), recheck.keep.end());
           for (const auto& selection : recheck.selections) {

@@ -13,7 +13,6 @@
 #include "core/platform/paths.h"
 #include "core/platform/proc.h"
 #include "core/platform/running_apps.h"
-#include "core/platform/shell.h"
 #include "core/platform/system_error.h"
 #include "core/protection/posture_checks.h"
 #include "core/protection/protection_scanner.h"
@@ -33,7 +32,6 @@ namespace quillbay {
 
 namespace {
 
-constexpr double kUnitStopTimeout = 10;
 constexpr std::size_t kTranscriptLimit = 60;
 
 class RealCoreServices final : public CoreServices {
@@ -139,13 +137,10 @@ class RealCoreServices final : public CoreServices {
         !SafetyGuard(platform::homeFolder().string()).check(*finding.path).allowed()) {
       return {{true, std::nullopt}, std::nullopt};
     }
-    if (finding.kind == SecurityFinding::Kind::startup) {
-      // systemctl would read a name that is no unit name as a pattern: then nothing stops.
-      if (auto unit = UserUnits::serviceToStop(*finding.path).unit) {
-        Shell::run("systemctl", {"--user", "stop", "--", *unit}, kUnitStopTimeout);
-      }
-    }
-    return {{false, moveToTrash(*finding.path)}, std::nullopt};
+    std::string note;
+    if (finding.kind == SecurityFinding::Kind::startup)
+      note = UserUnits::stopBeforeMove(*finding.path);
+    return {{false, moveToTrash(*finding.path), std::move(note)}, std::nullopt};
   }
   HealthReport health() override { return HealthReport::current(); }
   std::vector<StartupImpact::Row> startupRows() override {

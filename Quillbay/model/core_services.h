@@ -188,12 +188,16 @@ class CoreServices {
   struct FileMove {
     bool refused = false;
     std::optional<std::string> failure;
+    // Said after the move's log line: what became of the service behind the file
+    // (UserUnits::stopBeforeMove); empty when there is nothing to say.
+    std::string note{};
   };
   using FileRemoval = RemovalResult<FileMove>;
   // A large file of the home measurement.
   virtual FileRemoval trashLargeFile(const LargeFile& file) = 0;
-  // A protection finding's file; a user service unit is stopped first (whatever the stop
-  // does, the move follows), an autostart entry is just moved. Refused without a path.
+  // A protection finding's file; a user service unit (or a template's instances) is stopped
+  // first (whatever the stop does, the move follows, and the note says it), an autostart
+  // entry is just moved. Refused without a path.
   virtual FileRemoval trashSecurityItem(const SecurityFinding& finding) = 0;
 
   // Asks a stray process to quit (SIGTERM, only to the user's own process whose start still

@@ -11,7 +11,7 @@ std::int64_t selectedDuplicateBytes(const std::vector<DuplicateGroup>& groups,
   for (const DuplicateGroup& group : groups) {
     const auto ticked = std::count_if(
         group.files.begin(), group.files.end(),
-        [&](const auto& file) { return !file.sharesBlocks && selection.contains(file.path); });
+        [&](const auto& file) { return file.freesSpace() && selection.contains(file.path); });
     bytes += group.size * static_cast<std::int64_t>(ticked);
   }
   return bytes;

@@ -12,7 +12,8 @@
 
 namespace quillbay {
 
-// For each group, size × the ticked copies that are not clones.
+// For each group, size × the ticked copies whose removal frees space (not a clone, no other
+// hard link).
 std::int64_t selectedDuplicateBytes(const std::vector<DuplicateGroup>& groups,
                                     const std::set<std::string>& selection);
 

@@ -223,17 +223,10 @@ void DuplicatesWork::trashSecurityItem(const SecurityFinding& finding) {
     std::erase_if(security, [&](const SecurityFinding& entry) { return entry.id == id; });
     protection_.setSecurity(std::move(security));
   };
-  std::string notStopped;
-  if (finding.path && finding.kind == SecurityFinding::Kind::startup &&
-      UserUnits::serviceToStop(*finding.path).notAUnitName) {
-    // systemctl would read such a name as a pattern: the file moves, nothing is stopped.
-    notStopped = "; nothing was stopped: its name is not a service name";
-  }
   Async::run(
       &protection_,
       [services = services_.core, finding] { return services->trashSecurityItem(finding); },
-      [this, title = finding.title, dropFinding,
-       notStopped](const CoreServices::FileRemoval& removal) {
+      [this, title = finding.title, dropFinding](const CoreServices::FileRemoval& removal) {
         if (removal.simulated) {
           dropFinding();
           return tellActedOut(services_.log, pill_, *removal.simulated);
@@ -248,7 +241,7 @@ void DuplicatesWork::trashSecurityItem(const SecurityFinding& finding) {
         }
         dropFinding();
         log(services_.log, ActivityEntry::Kind::trash,
-            "Moved \u201c" + title + "\u201d to the Trash" + notStopped);
+            "Moved \u201c" + title + "\u201d to the Trash" + removal.outcome.note);
       });
 }
 

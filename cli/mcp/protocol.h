@@ -27,10 +27,13 @@ struct Request {
 };
 
 // One input line read: a request to answer, an error reply to send at once, or neither
-// (blank lines, notifications and responses get no reply).
+// (blank lines, notifications and responses get no reply). `idText` is the id's own text when
+// the parser would give it back changed (a number with a fraction or an exponent, or an
+// integer beyond 64 bits, read as a double); replyLine writes the replies' "id" with it.
 struct Message {
   std::optional<Request> request;
   std::optional<Json> reply;
+  std::optional<std::string> idText{};
 };
 
 // Reads one line: text that is not JSON gets parseError "Parse error" and JSON that is not an
@@ -39,6 +42,10 @@ struct Message {
 // invalidRequest with that id. An id that is no string, number or null is never echoed: the
 // line gets invalidRequest with a null id.
 Message readMessage(std::string_view line);
+
+// The reply as one line (compact, keys sorted, ending in "\n"), its "id" written as `idText`
+// when given. Throws the JSON writer's error for a reply that cannot be written.
+std::string replyLine(const Json& reply, const std::optional<std::string>& idText);
 
 // The reply to a line too long to be read: invalidRequest "Invalid Request" with a null id.
 Json lineTooLongReply();

@@ -5,12 +5,12 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/mcp/line_reader.h"
 #include "cli/mcp/protocol.h"
-#include "core/platform/json_util.h"
 #include "core/platform/write_all.h"
 
 namespace quillbay::cli {
@@ -19,10 +19,10 @@ namespace {
 
 // A reply that cannot be serialised is skipped and a failed write is not reported: the
 // client is gone or will see the gap.
-void send(const mcp::Json& reply) {
+void send(const mcp::Json& reply, const std::optional<std::string>& idText = std::nullopt) {
   std::string line;
   try {
-    line = json::compact(reply) + "\n";
+    line = mcp::replyLine(reply, idText);
   } catch (...) {
     return;
   }
@@ -54,7 +54,7 @@ int mcpCommand(const Invocation&) {
       continue;
     }
     mcp::Message message = mcp::readMessage(line->text);
-    if (message.reply) send(*message.reply);
+    if (message.reply) send(*message.reply, message.idText);
     if (!message.request) continue;
 
     bool cancelled = false;
@@ -80,7 +80,7 @@ int mcpCommand(const Invocation&) {
     };
     mcp::Json reply = mcp::answer(*message.request, pause);
     // The client gave up on a cancelled request and expects no reply to it.
-    if (!cancelled) send(reply);
+    if (!cancelled) send(reply, message.idText);
   }
   return 0;
 }

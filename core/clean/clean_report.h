@@ -9,11 +9,16 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/platform/dates.h"
 
 namespace quillbay {
+
+// Why an item that is no longer what the preview showed is left alone.
+inline constexpr std::string_view kChangedSincePreview =
+    "Changed since the preview — run a new preview";
 
 struct CleanReport {
   // One recipe's share of a clean, identified by the recipe's title.
@@ -28,7 +33,9 @@ struct CleanReport {
 
   Date date{};  // when the clean started
   std::vector<Line> lines;
-  std::int64_t estimated = 0;     // scan sizes of everything removed, trashed or already gone
+  // Scan sizes of everything removed, trashed or already gone, plus what left the disk of an
+  // item whose removal stopped part-way (measured as it went).
+  std::int64_t estimated = 0;
   std::int64_t verified = 0;      // free bytes after settling minus before; may be negative
   std::int64_t movedToTrash = 0;  // scan sizes of the items moved to the Trash
   std::map<std::string, std::string> failures;  // item key -> why the removal failed

@@ -55,6 +55,7 @@ std::string displayNames(const std::vector<RunningGuard>& guards) {
 // The report line of one selection while its items are cleaned.
 struct LineCount {
   std::int64_t estimated = 0;
+  int reached = 0;  // items dealt with (a stopped clean leaves the rest)
   int failed = 0;
 };
 
@@ -81,7 +82,8 @@ struct ItemOutcome {
   std::vector<fs::path> keptMounts;            // removed: mount points left in place
   std::optional<Removal::FileIdentity> entry;  // queued: the entry the re-checks judged
   // What the removed entry itself held, when that is not what the scan measured: a
-  // symbolic link goes as itself, never with its target's size.
+  // symbolic link goes as itself, never with its target's size. For an item refused or
+  // failed part-way, what left the disk before that.
   std::optional<std::int64_t> bytes;
 
   static ItemOutcome of(Kind kind, std::string reason = {}) {
@@ -98,6 +100,18 @@ struct TrashBatch {
   std::vector<const FindingItem*> items;
   std::vector<std::int64_t> bytes;  // what each item counts as once moved
 };
+
+// The newest modification the scan saw in an item, in whole seconds since 1970.
+std::optional<std::int64_t> scannedNewestSecond(const FindingItem& item) {
+  if (!item.modified) return std::nullopt;
+  return std::chrono::floor<std::chrono::seconds>(item.modified->time_since_epoch()).count();
+}
+
+// Whether a removal failed because the item is no longer the entry that was judged.
+bool replacedUnderRemoval(const std::exception& error) {
+  const auto* fileError = dynamic_cast<const fs::filesystem_error*>(&error);
+  return fileError && fileError->code().value() == ESTALE;
+}
 
 }  // namespace
 
@@ -130,9 +144,9 @@ fs::path Cleaner::lockFile() {
   return AppSupport::directory() / "clean.lock";
 }
 
-CleanReport Cleaner::clean(const std::vector<CleanSelection>& selections,
-                           const Progress& progress) const {
-  return run(selections, progress, Mode::clean).report;
+CleanReport Cleaner::clean(const std::vector<CleanSelection>& selections, const Progress& progress,
+                           const ShouldStop& shouldStop) const {
+  return run(selections, progress, Mode::clean, shouldStop).report;
 }
 
 Cleaner::DryRun Cleaner::dryRun(const std::vector<CleanSelection>& selections,
@@ -143,8 +157,11 @@ Cleaner::DryRun Cleaner::dryRun(const std::vector<CleanSelection>& selections,
 // One run of clean() or dryRun(), step by step; lives for one call.
 class Cleaner::Pass {
  public:
-  Pass(const Cleaner& cleaner, const Progress& progress, Mode mode)
-      : cleaner_(cleaner), progress_(progress), dry_(mode == Mode::dryRun) {}
+  Pass(const Cleaner& cleaner, const Progress& progress, Mode mode, const ShouldStop& shouldStop)
+      : cleaner_(cleaner),
+        progress_(progress),
+        shouldStop_(shouldStop),
+        dry_(mode == Mode::dryRun) {}
 
   DryRun run(const std::vector<CleanSelection>& selections);
 
@@ -179,6 +196,14 @@ class Cleaner::Pass {
   void report(const std::string& label, double fraction) const {
     if (progress_) progress_(label, fraction);
   }
+  void between(Step step, const fs::path& item = {}) const {
+    if (!dry_ && cleaner_.environment_.between) cleaner_.environment_.between(step, item);
+  }
+  // Whether the clean stops here; once it has, it stays stopped.
+  bool stopping() {
+    if (!stopped_ && !dry_ && shouldStop_ && shouldStop_()) stopped_ = true;
+    return stopped_;
+  }
   // Reports an item as the next one done.
   void announce(const FindingItem& item) {
     report(item.label, tally_.done / tally_.total);
@@ -187,23 +212,24 @@ class Cleaner::Pass {
 
   const Cleaner& cleaner_;
   const Progress& progress_;
+  const ShouldStop& shouldStop_;
   const bool dry_;
+  bool stopped_ = false;
   Tally tally_;
   DryRun result_;
 };
 
 Cleaner::DryRun Cleaner::run(const std::vector<CleanSelection>& selections,
-                             const Progress& progress, Mode mode) const {
-  return Pass(*this, progress, mode).run(selections);
+                             const Progress& progress, Mode mode,
+                             const ShouldStop& shouldStop) const {
+  return Pass(*this, progress, mode, shouldStop).run(selections);
 }
 
 Cleaner::DryRun Cleaner::Pass::run(const std::vector<CleanSelection>& selections) {
   const platform::Clock& clock = *cleaner_.environment_.clock;
   const Date start = clock.now();
   const auto startTick = clock.monotonicNow();
-  // A dry run changes nothing, so there is no free space to compare.
   std::optional<std::int64_t> before;
-  if (!dry_) before = cleaner_.environment_.readFree();
 
   std::size_t itemCount = 0;
   for (const CleanSelection& selection : selections) itemCount += selection.items.size();
@@ -215,7 +241,11 @@ Cleaner::DryRun Cleaner::Pass::run(const std::vector<CleanSelection>& selections
     std::optional<platform::FileLock> lock;
     std::string lockError;
     if (!dry_) lock = takeLock(lockError);
+    // Read once the lock is held: space a clean we waited for freed is not ours. A dry run
+    // changes nothing, so there is no free space to compare.
+    if (lock) before = cleaner_.environment_.readFree();
     if (dry_ || lock) {
+      between(Step::started);
       for (const CleanSelection& selection : selections) cleanSelection(selection);
     } else {
       refuseAll(selections, lockError);
@@ -247,7 +277,7 @@ void Cleaner::Pass::refuseAll(const std::vector<CleanSelection>& selections,
 void Cleaner::Pass::cleanSelection(const CleanSelection& selection) {
   // What the clean takes of this selection: only a dry run keeps the list.
   std::vector<FindingItem> taken;
-  if (!selection.items.empty() && !refusedByGuards(selection)) {
+  if (!selection.items.empty() && !stopping() && !refusedByGuards(selection)) {
     if (const auto provider = selection.recipe.providerID())
       handToProvider(selection, *provider, taken);
     else
@@ -303,6 +333,7 @@ void Cleaner::Pass::handToProvider(const CleanSelection& selection, ProviderID p
   const int failedCount = static_cast<int>(failed.size());
   tally_.lines.push_back({recipe.title, estimated, count - failedCount, failedCount});
   tally_.done += count;
+  between(Step::removed);
 }
 
 void Cleaner::Pass::cleanItems(const CleanSelection& selection, std::vector<FindingItem>& taken) {
@@ -311,6 +342,7 @@ void Cleaner::Pass::cleanItems(const CleanSelection& selection, std::vector<Find
   LineCount line;
   TrashBatch batch;
   for (const FindingItem& item : selection.items) {
+    if (stopping()) break;
     // An item that may join the list for the Trash is announced when the list moves; if it
     // does not join, once its outcome is known (refused, gone, or removed on its own).
     const bool mayJoin = recipe.method == RemovalMethod::trash && item.url &&
@@ -319,10 +351,13 @@ void Cleaner::Pass::cleanItems(const CleanSelection& selection, std::vector<Find
     const ItemOutcome outcome = cleanItem(item, recipe, checks, mayJoin);
     if (mayJoin && outcome.kind != ItemOutcome::Kind::queued) announce(item);
     count(item, outcome, line, batch, taken);
+    if (outcome.kind != ItemOutcome::Kind::queued)
+      between(Step::removed, item.url.value_or(fs::path()));
   }
-  moveToTrash(batch, recipe, line);
-  const int items = static_cast<int>(selection.items.size());
-  tally_.lines.push_back({recipe.title, line.estimated, items - line.failed, line.failed});
+  // A stopped clean leaves the list for the Trash where it is: those items were not reached.
+  if (!stopped_) moveToTrash(batch, recipe, line);
+  if (line.reached == 0 && stopped_) return;
+  tally_.lines.push_back({recipe.title, line.estimated, line.reached - line.failed, line.failed});
 }
 
 ItemChecks Cleaner::Pass::checksFor(const Recipe& recipe) const {
@@ -359,20 +394,24 @@ ItemOutcome Cleaner::Pass::cleanItem(const FindingItem& item, const Recipe& reci
   const fs::path& url = *item.url;
   if (auto reason = refusal(url, checks)) return ItemOutcome::of(Kind::refused, *reason);
 
-  // The entry the checks above judged; removal leaves alone whatever replaces it.
+  // The entry to remove is the one the scan measured; without one, the entry the checks
+  // above judged. Removal leaves alone whatever replaces it.
   struct stat status {};
   std::optional<Removal::FileIdentity> identity;
   std::optional<std::int64_t> linkBytes;
   if (platform::linkStatus(url, status)) {
     identity = platform::identityOf(status);
+    if (item.entry && *item.entry != *identity)
+      return ItemOutcome::of(Kind::refused, std::string(kChangedSincePreview));
     if (S_ISLNK(status.st_mode)) linkBytes = platform::allocatedBytes(status);
   } else if (errno == ENOENT) {
     return ItemOutcome::of(Kind::gone);
   }
+  between(Step::checked, url);
 
   if (joinsTrash) {
     ItemOutcome queued = ItemOutcome::of(Kind::queued);
-    queued.entry = identity;
+    queued.entry = item.entry ? item.entry : identity;
     queued.bytes = linkBytes;
     return queued;
   }
@@ -381,13 +420,29 @@ ItemOutcome Cleaner::Pass::cleanItem(const FindingItem& item, const Recipe& reci
     noted.bytes = linkBytes;
     return noted;
   }
+  // What a deletion frees is counted as it goes, so a removal stopped part-way still tells.
+  Removal::Outcome done;
+  // The scan's entry also holds when the look above could not read one.
+  const Removal::Judged judged{item.entry ? item.entry : identity,
+                               item.entry ? scannedNewestSecond(item) : std::nullopt};
+  try {
+    Removal::removeJudged(url, recipe.method, cleaner_.keep_, judged, done);
+  } catch (const std::exception& error) {
+    ItemOutcome failed = replacedUnderRemoval(error)
+                             ? ItemOutcome::of(Kind::refused, std::string(kChangedSincePreview))
+                             : ItemOutcome::of(Kind::failed, platform::failureText(error));
+    if (done.freedBytes > 0) failed.bytes = done.freedBytes;
+    return failed;
+  }
+  if (!done.keptChanged.empty()) {
+    ItemOutcome changed = ItemOutcome::of(Kind::refused, std::string(kChangedSincePreview));
+    changed.bytes = done.freedBytes;
+    changed.keptMounts = std::move(done.keptMounts);
+    return changed;
+  }
   ItemOutcome removed = ItemOutcome::of(Kind::removed);
   removed.bytes = linkBytes;
-  try {
-    removed.keptMounts = cleaner_.remove(url, recipe.method, identity).keptMounts;
-  } catch (const std::exception& error) {
-    return ItemOutcome::of(Kind::failed, platform::failureText(error));
-  }
+  removed.keptMounts = std::move(done.keptMounts);
   removed.trashed = recipe.method == RemovalMethod::trash;
   return removed;
 }
@@ -398,20 +453,26 @@ void Cleaner::Pass::count(const FindingItem& item, const ItemOutcome& outcome, L
   using Kind = ItemOutcome::Kind;
   switch (outcome.kind) {
     case Kind::passedOver:
+      ++line.reached;
       return;
     case Kind::refused:
-      tally_.refused[item.url->string()] = outcome.reason;
-      ++line.failed;
-      return;
     case Kind::failed:
-      tally_.failures[item.url->string()] = outcome.reason;
+      (outcome.kind == Kind::refused ? tally_.refused : tally_.failures)[item.url->string()] =
+          outcome.reason;
+      ++line.reached;
       ++line.failed;
+      // Part of it may have gone before the removal stopped: that much was cleared.
+      line.estimated += outcome.bytes.value_or(0);
+      for (const fs::path& mount : outcome.keptMounts)
+        tally_.refused[mount.string()] = std::string(kMountKept);
       return;
     case Kind::gone:
+      ++line.reached;
       line.estimated += item.bytes;
       return;
     case Kind::removed:
     case Kind::noted:
+      ++line.reached;
       if (dry_) taken.push_back(item);
       line.estimated += outcome.bytes.value_or(item.bytes);
       if (outcome.trashed) tally_.movedToTrash += outcome.bytes.value_or(item.bytes);
@@ -436,6 +497,7 @@ void Cleaner::Pass::moveToTrash(const TrashBatch& batch, const Recipe& recipe, L
     for (size_t i = 0; i < batch.items.size(); ++i) {
       announce(*batch.items[i]);
       line.estimated += batch.bytes[i];
+      ++line.reached;
     }
     return;
   }
@@ -444,17 +506,24 @@ void Cleaner::Pass::moveToTrash(const TrashBatch& batch, const Recipe& recipe, L
       TrashLog::shared()->moveEachToTrash(batch.requests, {}, [&](size_t i) {
         told[i] = true;
         announce(*batch.items[i]);
+        if (i > 0) between(Step::removed, batch.requests[i - 1].item);
+        between(Step::beforeMove, batch.requests[i].item);
       });
+  between(Step::removed, batch.requests.back().item);
   for (size_t i = 0; i < moved.size(); ++i) {
     const FindingItem& item = *batch.items[i];
     const platform::TrashRequest& request = batch.requests[i];
     if (!told[i]) announce(item);
+    ++line.reached;
     if (moved[i].error) {
       // The single-item road decides, as for any other item; its error is the one reported.
       try {
         cleaner_.remove(request.item, recipe.method, request.expected);
       } catch (const std::exception& error) {
-        tally_.failures[request.item.string()] = platform::failureText(error);
+        if (replacedUnderRemoval(error))
+          tally_.refused[request.item.string()] = std::string(kChangedSincePreview);
+        else
+          tally_.failures[request.item.string()] = platform::failureText(error);
         ++line.failed;
         continue;
       }

@@ -33,6 +33,18 @@ class Cleaner {
   // A label and the fraction done (0 to 1), called on the cleaning thread.
   using Progress = std::function<void(const std::string& label, double fraction)>;
 
+  // True when the clean is to stop before its next item.
+  using ShouldStop = std::function<bool()>;
+
+  // The points between the steps of a clean, in the order they come.
+  enum class Step {
+    started,     // the clean's lock is held, no item looked at yet
+    checked,     // an item passed its re-checks; its removal (or its place in a list for
+                 // the Trash) comes next
+    removed,     // an item was dealt with; the next item, or the end, comes next
+    beforeMove,  // an item of a list for the Trash is about to be moved
+  };
+
   // What a clean reads and waits on besides the items: free space, sleeping, the clock.
   // The real one serves the application and the tool; tests put in their own.
   struct Environment {
@@ -40,6 +52,10 @@ class Cleaner {
     std::function<std::optional<std::int64_t>()> readFree;
     std::function<void(std::chrono::nanoseconds)> sleep;
     const platform::Clock* clock = nullptr;  // never null in a usable environment
+    // Told each step with the item's path (empty at started), on the cleaning thread, so a
+    // test can change the disk between two steps. Unset in the real environment; a dry run
+    // never calls it.
+    std::function<void(Step, const std::filesystem::path&)> between;
 
     // VolumeStatus of the home folder, a real sleep, the system clock.
     static Environment system();
@@ -62,11 +78,18 @@ class Cleaner {
   // in place is refused under its own path while its item still counts as cleaned.
   // Cleans of all processes take turns on lockFile(): a second clean waits for the first
   // and then finds its items already gone. When that lock cannot be had nothing is removed
-  // and every item is a failure (keyed by path, else by id) saying so. Never throws: every
-  // problem is an entry of the report. Blocks for the lock, the removals and the free-space
-  // settling (0.5 s to 4 s).
-  CleanReport clean(const std::vector<CleanSelection>& selections,
-                    const Progress& progress = {}) const;
+  // and every item is a failure (keyed by path, else by id) saying so. The free space
+  // "before" is read once the lock is held, so a clean that waited counts none of the
+  // other's. An item scanned with its entry (FindingItem::entry) is removed only while it is
+  // still that entry, and a file or link inside it modified after the item's `modified`
+  // second stays: either way the item is refused with kChangedSincePreview, and what went
+  // of it before counts. A removal that fails part-way counts the bytes it freed. When
+  // `shouldStop` says so (asked before each item) the clean ends there: the report holds
+  // the items dealt with, and lines only for recipes it reached. Never throws: every problem
+  // is an entry of the report. Blocks for the lock, the removals and the free-space settling
+  // (0.5 s to 4 s).
+  CleanReport clean(const std::vector<CleanSelection>& selections, const Progress& progress = {},
+                    const ShouldStop& shouldStop = {}) const;
 
   // What a dry run found: the report a clean would give at this moment (lines, estimated
   // and refused as the clean would have them; verified and movedToTrash 0, no snapshots
@@ -107,8 +130,8 @@ class Cleaner {
  private:
   enum class Mode { clean, dryRun };
   // The one road of clean() and dryRun(); they part only where an item would be removed.
-  DryRun run(const std::vector<CleanSelection>& selections, const Progress& progress,
-             Mode mode) const;
+  DryRun run(const std::vector<CleanSelection>& selections, const Progress& progress, Mode mode,
+             const ShouldStop& shouldStop = {}) const;
   // Its steps, with the running numbers of one call.
   class Pass;
 

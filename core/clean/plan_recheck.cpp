@@ -1,11 +1,34 @@
 #include "core/clean/plan_recheck.h"
 
+#include <unordered_map>
+
+#include "core/clean/clean_report.h"
+
 namespace quillbay {
 
 std::size_t PlanRecheck::itemCount() const {
   std::size_t count = 0;
   for (const CleanSelection& selection : selections) count += selection.items.size();
   return count;
+}
+
+void PlanRecheck::holdToReviewed(const std::vector<CleanSelection>& reviewed) {
+  std::unordered_map<std::string, platform::FileIdentity> seen;
+  for (const CleanSelection& selection : reviewed) {
+    for (const FindingItem& item : selection.items)
+      if (item.entry) seen.emplace(item.id, *item.entry);
+  }
+  for (CleanSelection& selection : selections) {
+    std::erase_if(selection.items, [&](const FindingItem& item) {
+      const auto found = seen.find(item.id);
+      if (found == seen.end() || !item.entry || *item.entry == found->second) return false;
+      skipped[item.id] = std::string(kChangedSincePreview);
+      if (item.url) keep.insert(item.url->string());
+      return true;
+    });
+  }
+  std::erase_if(selections,
+                [](const CleanSelection& selection) { return selection.items.empty(); });
 }
 
 PlanRecheck recheckPlan(const CleanPlan& plan, const std::vector<Finding>& fresh,

@@ -31,6 +31,12 @@ struct PlanRecheck {
 
   // Number of items in `selections`.
   std::size_t itemCount() const;
+
+  // Holds the selections to the items as a review showed them (`reviewed`, matched by id):
+  // a selected item whose entry (FindingItem::entry) is not the one the review saw, both
+  // known, leaves the selections for `skipped` with kChangedSincePreview, and its path
+  // joins `keep`. Items the review did not show are left as they are.
+  void holdToReviewed(const std::vector<CleanSelection>& reviewed);
 };
 
 // `plan` against `fresh` (CleanPlan::reconcile), then, when `approved` is given, only the

@@ -5,13 +5,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/clean/clean_report.h"
 #include "core/vocabulary/byte_format.h"
 
 namespace quillbay {
 
 namespace {
 
-constexpr const char* kChanged = "Changed since the preview — run a new preview";
 constexpr const char* kNotFound =
     "Not found as planned any more (already gone, now in use, or kept)";
 
@@ -63,7 +63,7 @@ CleanPlan::Reconciled CleanPlan::reconcile(const std::vector<Finding>& fresh) co
       matched.insert(item.id);
       const Item& plannedItem = *found->second;
       if (dateChanged(plannedItem.modified, item.modified)) {
-        result.skipped[item.id] = kChanged;
+        result.skipped[item.id] = kChangedSincePreview;
         continue;
       }
       if (sizeChanged(plannedItem.bytes, item.bytes)) {

@@ -31,31 +31,67 @@ bool isGone(const fs::filesystem_error& error) {
          error.code() == std::errc::not_a_directory;
 }
 
-void append(Outcome& into, Outcome&& from) {
-  for (auto& mount : from.keptMounts) into.keptMounts.push_back(std::move(mount));
+// deleteItem into `done`.
+void deleteInto(const fs::path& item, const Judged& judged, Outcome& done) {
+  std::optional<AnchoredPath> anchored;
+  try {
+    anchored.emplace(item);
+  } catch (const fs::filesystem_error& error) {
+    if (isGone(error)) return;
+    throw;
+  }
+  if (!anchored->status()) return;
+  // Known before the item goes: a Trash folder is told by its "files" folder's neighbours.
+  std::optional<fs::path> trashInfo = platform::trashInfoFileFor(anchored->path());
+  const std::size_t keptBefore = done.keptMounts.size() + done.keptChanged.size();
+  platform::deleteTree(*anchored, judged.entry, judged.newestSecond, done);
+  const bool keptAny = done.keptMounts.size() + done.keptChanged.size() != keptBefore;
+  // Emptying the Trash drops the item's .trashinfo too, once the item itself is gone.
+  if (trashInfo && !keptAny && !anchored->status()) {
+    try {
+      AnchoredPath(*trashInfo).removeEntry();
+    } catch (const fs::filesystem_error&) {
+      // A .trashinfo without its item is only clutter; the item is what was asked for.
+    }
+  }
+}
+
+// removeItem into `done`.
+void removeItemInto(const fs::path& item, RemovalMethod method, const Judged& judged,
+                    Outcome& done) {
+  if (method == RemovalMethod::delete_) return deleteInto(item, judged, done);
+  // The move itself is anchored too; this only refuses an item that was replaced.
+  if (judged.entry) AnchoredPath(item).requireIdentity(judged.entry);
+  std::shared_ptr<TrashLog> log = TrashLog::shared();
+  try {
+    log->trash(item);
+    return;
+  } catch (const std::exception&) {
+    // The second way to the Trash decides; its error is the one reported.
+  }
+  log->moveToTrash({item});
 }
 
 }  // namespace
 
-Outcome remove(const fs::path& item, RemovalMethod method, const std::set<std::string>& keep,
-               std::optional<FileIdentity> expected) {
+void removeJudged(const fs::path& item, RemovalMethod method, const std::set<std::string>& keep,
+                  const Judged& judged, Outcome& done) {
   const std::string base = platform::normalized(item).string();
   std::vector<std::string> inside;
   for (const auto& kept : keep)
     if (hasPrefix(kept, base)) inside.push_back(kept);
-  if (inside.empty()) return removeItem(item, method, expected);
+  if (inside.empty()) return removeItemInto(item, method, judged, done);
 
   // Listed through the descriptor the checks were made on; each entry then goes only while
   // it is still the one listed here.
   AnchoredPath anchored(base);
-  platform::UniqueFd folder = anchored.openFolder(expected);
+  platform::UniqueFd folder = anchored.openFolder(judged.entry);
   std::vector<std::string> names = platform::namesIn(folder.get(), anchored.path());
   std::sort(names.begin(), names.end());
   struct stat folderStatus {};
   // Raw fstat/fstatat: by descriptor, so a folder swapped for a link cannot redirect them.
   if (::fstat(folder.get(), &folderStatus) != 0)
     platform::throwFileError("cannot read the status of", base);
-  Outcome outcome;
   for (const auto& name : names) {
     const std::string child = base + "/" + name;
     if (std::find(inside.begin(), inside.end(), child) != inside.end()) continue;
@@ -65,18 +101,24 @@ Outcome remove(const fs::path& item, RemovalMethod method, const std::set<std::s
       platform::throwFileError("cannot read the status of", child);
     }
     if (platform::isMountPointInside(folder.get(), name, st, folderStatus.st_dev)) {
-      outcome.keptMounts.push_back(child);
+      done.keptMounts.push_back(child);
       continue;
     }
-    const FileIdentity identity = platform::identityOf(st);
+    const Judged entry{platform::identityOf(st), judged.newestSecond};
     bool leadsToKept = std::any_of(inside.begin(), inside.end(),
                                    [&](const std::string& kept) { return hasPrefix(kept, child); });
     if (leadsToKept)
-      append(outcome, remove(child, method, keep, identity));
+      removeJudged(child, method, keep, entry, done);
     else
-      append(outcome, removeItem(child, method, identity));
+      removeItemInto(child, method, entry, done);
   }
-  return outcome;
+}
+
+Outcome remove(const fs::path& item, RemovalMethod method, const std::set<std::string>& keep,
+               std::optional<FileIdentity> expected) {
+  Outcome done;
+  removeJudged(item, method, keep, {expected, std::nullopt}, done);
+  return done;
 }
 
 bool keepsInside(const fs::path& item, const std::set<std::string>& keep) {
@@ -87,42 +129,15 @@ bool keepsInside(const fs::path& item, const std::set<std::string>& keep) {
 
 Outcome removeItem(const fs::path& item, RemovalMethod method,
                    std::optional<FileIdentity> expected) {
-  if (method == RemovalMethod::delete_) return deleteItem(item, expected);
-  // The move itself is anchored too; this only refuses an item that was replaced.
-  if (expected) AnchoredPath(item).requireIdentity(expected);
-  std::shared_ptr<TrashLog> log = TrashLog::shared();
-  try {
-    log->trash(item);
-    return {};
-  } catch (const std::exception&) {
-    // The second way to the Trash decides; its error is the one reported.
-  }
-  log->moveToTrash({item});
-  return {};
+  Outcome done;
+  removeItemInto(item, method, {expected, std::nullopt}, done);
+  return done;
 }
 
 Outcome deleteItem(const fs::path& item, std::optional<FileIdentity> expected) {
-  std::optional<AnchoredPath> anchored;
-  try {
-    anchored.emplace(item);
-  } catch (const fs::filesystem_error& error) {
-    if (isGone(error)) return {};
-    throw;
-  }
-  if (!anchored->status()) return {};
-  // Known before the item goes: a Trash folder is told by its "files" folder's neighbours.
-  std::optional<fs::path> trashInfo = platform::trashInfoFileFor(anchored->path());
-  Outcome outcome;
-  outcome.keptMounts = platform::deleteTree(*anchored, expected);
-  // Emptying the Trash drops the item's .trashinfo too, once the item itself is gone.
-  if (trashInfo && outcome.keptMounts.empty() && !anchored->status()) {
-    try {
-      AnchoredPath(*trashInfo).removeEntry();
-    } catch (const fs::filesystem_error&) {
-      // A .trashinfo without its item is only clutter; the item is what was asked for.
-    }
-  }
-  return outcome;
+  Outcome done;
+  deleteInto(item, {expected, std::nullopt}, done);
+  return done;
 }
 
 void makeWritable(const std::string& path) {

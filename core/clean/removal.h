@@ -21,11 +21,24 @@ namespace quillbay::Removal {
 // Device and inode of an entry, read without following a final symbolic link.
 using FileIdentity = platform::FileIdentity;
 
-// What a removal left in place on purpose: mount points found inside a deleted tree, each
-// kept with its contents (a removal never crosses into another file system).
-struct Outcome {
-  std::vector<std::filesystem::path> keptMounts;
+// What a removal did: the mount points found inside a deleted tree, each kept with its
+// contents (a removal never crosses into another file system), the entries left because they
+// changed after they were judged, and the bytes deleting freed (moves to the Trash free none).
+using Outcome = platform::TreeDeletion;
+
+// What the caller judged of an item: the entry (device and inode) and the newest
+// modification it saw in it (whole seconds since 1970). Either may be unknown.
+struct Judged {
+  std::optional<FileIdentity> entry;
+  std::optional<std::int64_t> newestSecond;
 };
+
+// remove() held to what was judged, adding to `done` as it goes, so that a removal that
+// fails part-way still tells what it removed. Deleting leaves in place every file or link
+// modified after judged.newestSecond (Outcome::keptChanged); a move to the Trash takes the
+// item whole once it is still judged.entry. Throws as remove() does.
+void removeJudged(const std::filesystem::path& item, RemovalMethod method,
+                  const std::set<std::string>& keep, const Judged& judged, Outcome& done);
 
 // Removes `item` by `method`, sparing the entries of `keep` (absolute paths) that lie
 // strictly inside it: with none inside, the whole item goes (removeItem). Otherwise the item

@@ -59,16 +59,21 @@ bool store(const fs::path& url, const Loaded& loaded, const std::vector<Record>&
   return platform::writeFileAtomically(url, TrashRecordCodec::encodeLog(records));
 }
 
+// A trashed symbolic link is the item itself, wherever it points (or whether it points
+// anywhere at all).
+bool inTrashStill(const Record& record) {
+  return platform::linkStatus(record.inTrash).has_value();
+}
+
 void dropVanished(std::vector<Record>& records) {
-  std::erase_if(records,
-                [](const Record& r) { return !platform::fileStatus(r.inTrash).has_value(); });
+  std::erase_if(records, [](const Record& r) { return !inTrashStill(r); });
 }
 
 // As dropVanished, also removing the .trashinfo that a put back stopped between its rename
 // and its removal of the .trashinfo left behind for such a record. Only with the lock held.
 void dropVanishedTidying(std::vector<Record>& records) {
   std::erase_if(records, [](const Record& r) {
-    if (platform::fileStatus(r.inTrash).has_value()) return false;
+    if (inTrashStill(r)) return false;
     platform::removeOrphanTrashInfo(r.inTrash, r.original);
     return true;
   });
@@ -512,7 +517,7 @@ std::vector<Record> TrashLog::restorable() const {
   std::vector<Record> all = records();
   std::vector<Record> present;
   for (auto& record : all)
-    if (platform::fileStatus(record.inTrash).has_value()) present.push_back(std::move(record));
+    if (inTrashStill(record)) present.push_back(std::move(record));
   std::stable_sort(present.begin(), present.end(),
                    [](const Record& a, const Record& b) { return a.date > b.date; });
   return present;
@@ -538,7 +543,7 @@ bool TrashLog::remove(std::string_view id) {
 
 void TrashLog::putBack(const Record& record) {
   using Case = PutBackError::Case;
-  if (!platform::fileStatus(record.inTrash).has_value()) {
+  if (!inTrashStill(record)) {
     platform::removeOrphanTrashInfo(record.inTrash, record.original);
     remove(record.id);
     throw PutBackError(Case::goneFromTrash);

@@ -135,8 +135,8 @@ class TrashLog {
   // to the answer only); empty when the file is missing, unreadable or undecodable.
   std::vector<Record> records() const;
 
-  // The records whose item still exists at `inTrash` (links followed), newest first; equal
-  // dates keep file order.
+  // The records whose item still exists at `inTrash` (a symbolic link there is the item,
+  // whatever it leads to), newest first; equal dates keep file order.
   std::vector<Record> restorable() const;
 
   // Folds the journal, adds the records after the stored ones and drops every record whose
@@ -151,8 +151,8 @@ class TrashLog {
 
   // Moves the record's item from the Trash back to `original` (creating its folder), removes
   // its .trashinfo and drops the record. Checks, in order, throwing PutBackError:
-  // goneFromTrash when nothing exists at `inTrash` (links followed; the record is dropped
-  // too); notTheSameItem when `inTrash` is not directly inside a Trash "files" folder or
+  // goneFromTrash when nothing exists at `inTrash` (a dangling link is something; the record
+  // is dropped too); notTheSameItem when `inTrash` is not directly inside a Trash "files" folder or
   // `original` is not a plain absolute path (platform::isNormalAbsolutePath);
   // somethingAlreadyThere when anything (a dangling link too) sits at `original`;
   // notTheSameItem when recorded device and inode differ from the item's now. Throws

@@ -1,5 +1,6 @@
 #include "core/clean/uninstaller.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -22,17 +23,18 @@ namespace {
 // Removing an application also prunes the installation's store, which can take a while.
 constexpr double kFlatpakTimeoutSeconds = 300;
 
-// What a failed `flatpak` run says: its last line on standard error, else on standard
-// output, else its exit status.
+// What a failed `flatpak` run says: its last words, else its exit status.
 std::string failureText(const Shell::Output& output) {
-  for (const std::string* stream : {&output.err, &output.out}) {
-    const std::vector<std::string_view> lines = platform::splitDroppingEmpty(*stream, '\n');
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-      const std::string text = platform::trimmed(*line);
-      if (!text.empty()) return text;
-    }
-  }
-  return "flatpak exited with status " + std::to_string(output.status);
+  return output.lastWords().value_or("flatpak exited with status " +
+                                    std::to_string(output.status));
+}
+
+// Whether the installation still lists the application after a run that said it removed it.
+// An installation that cannot be read counts as still holding it: the data is worth more
+// than a tidy finish.
+bool stillDeployed(const platform::FlatpakInstallation& installation, const std::string& id) {
+  const std::optional<std::vector<std::string>> ids = platform::flatpakAppIDs(installation);
+  return !ids || std::binary_search(ids->begin(), ids->end(), id);
 }
 
 // Moves each approved item to the Trash by a call of its own: each move is recorded as it
@@ -77,7 +79,14 @@ std::map<std::string, std::string> uninstallFlatpak(
     const std::string id = app.url.lexically_normal().filename().string();
     const Shell::Output output = Shell::run(
         "flatpak", {"uninstall", "--user", "--noninteractive", id}, kFlatpakTimeoutSeconds);
-    if (!output.succeeded()) failure = failureText(output);
+    if (!output.succeeded()) {
+      failure = failureText(output);
+    } else if (stillDeployed(installation, id)) {
+      // A tool that reports success without removing anything must not cost the user the
+      // application's data as well.
+      failure = std::string(kFlatpakStillInstalledText);
+      if (std::optional<std::string> words = output.lastWords()) *failure += ": " + *words;
+    }
   }
   if (failure) {
     notMoved[app.url.string()] = *failure;

@@ -20,6 +20,11 @@ inline constexpr std::string_view kSystemFlatpakText =
     "Installed for all users — remove it with your software centre or `flatpak uninstall "
     "--system`.";
 
+// Why the data of a Flatpak application stays when `flatpak uninstall` exited 0 and yet the
+// application is still deployed; the tool's last line follows after ": " when it said one.
+inline constexpr std::string_view kFlatpakStillInstalledText =
+    "Still installed after `flatpak uninstall`";
+
 // Moves app's bundle, then the url of each leftover that has one (in the given order; those
 // without a url are ignored), to the Trash one item at a time through
 // TrashLog::shared()->moveToTrash, after SafetyGuard::check has passed every one of them
@@ -32,10 +37,11 @@ inline constexpr std::string_view kSystemFlatpakText =
 //
 // A Flatpak application (platform::flatpakInstallationOf) is never moved itself: for the user
 // installation `flatpak uninstall --user --noninteractive <id>` removes it, and only when
-// that succeeds do the guard-approved leftovers move as above. When it fails (the runner's
-// missing-tool text included), or the application belongs to the system installation
-// (kSystemFlatpakText, nothing is run), the bundle path and every approved leftover map to
-// that text (the command's last line on standard error) and nothing moves.
+// that succeeds and the installation no longer lists the application do the guard-approved
+// leftovers move as above (one still listed fails with kFlatpakStillInstalledText). When it
+// fails (the runner's missing-tool text included), or the application belongs to the system
+// installation (kSystemFlatpakText, nothing is run), the bundle path and every approved
+// leftover map to that text (the command's last line on standard error) and nothing moves.
 std::map<std::string, std::string> uninstall(const InstalledApp& app,
                                              const std::vector<FindingItem>& leftovers,
                                              const SafetyGuard& safety);

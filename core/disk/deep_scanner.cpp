@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -28,6 +30,17 @@ namespace {
 std::atomic<int> reusedUnits{0};
 
 constexpr std::size_t kDebugUnits = 12;
+
+// The root standardized and, when relative, taken from the current folder: snapshots and the
+// cache store it, and a later run from another folder must meet the same paths. A current
+// folder that is gone leaves the root as it was given.
+std::string absoluteRoot(const std::string& rootPath) {
+  std::string root = standardizePath(rootPath);
+  if (root.empty() || root.front() == '/') return root;
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  return error ? root : standardizePath((here / root).string());
+}
 
 // The top levels' walk: the root, the top folders and the split folders, read with plain
 // listings and lstat.
@@ -172,7 +185,7 @@ DeepScanResult scan(const std::string& rootPath, const Options& options,
                     const DeepProgress& progress, const IsCancelled& isCancelled) {
   const std::uint64_t eventID = FSHistory::currentEventID();
   const Date start = std::chrono::system_clock::now();
-  const std::string root = standardizePath(rootPath);
+  const std::string root = absoluteRoot(rootPath);
   const std::vector<std::string> names = platform::listNames(root);
 
   FileCounter counter;

@@ -27,7 +27,8 @@ bool isSplitFolder(const Cache& cache, const std::string& folder);
 // walked next time) rather than spoil the whole file.
 bool isCacheable(const std::string& unitPath, const Partial& record);
 
-// Measures `root` (standardized first). `volume` is only stored in the snapshot; with
+// Measures `root` (standardized first, a relative one taken from the current folder, so the
+// result and the cache hold absolute paths). `volume` is only stored in the snapshot; with
 // reuseCache false the cache is not read (it is still written). progress is called from
 // the walking threads; isCancelled is asked every 8192 files by each walk and once at the
 // end (a stopped scan still returns what it gathered, and leaves the cache as it was).

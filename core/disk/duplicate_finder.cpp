@@ -165,7 +165,8 @@ std::vector<DuplicateGroup> find(const std::vector<std::string>& roots, std::int
             const FileIdentity identity = platform::identityOf(st);
             if (!seen.insert(identity).second) return DiskUsage::WalkAction::next;
             buckets[st.st_size].push_back({std::string(entry.path), wholeSeconds(st), identity,
-                                           static_cast<std::int64_t>(st.st_blocks) * 512});
+                                           static_cast<std::int64_t>(st.st_blocks) * 512,
+                                           static_cast<std::uint64_t>(st.st_nlink)});
             return DiskUsage::WalkAction::next;
           }
           if (entry.kind != FTS_D) return DiskUsage::WalkAction::next;
@@ -226,8 +227,8 @@ std::vector<DuplicateGroup> confirm(const std::vector<Entry>& bucket, std::int64
     if (entries.size() < 2) continue;
     DuplicateGroup group{hash, size, {}};
     for (const Entry* entry : entries)
-      group.files.push_back(
-          {entry->path, entry->modified, CloneInfo::sharesBlocks(entry->path), entry->allocated});
+      group.files.push_back({entry->path, entry->modified, CloneInfo::sharesBlocks(entry->path),
+                             entry->allocated, entry->hardLinks});
     std::stable_sort(
         group.files.begin(), group.files.end(),
         [](const DuplicateFile& a, const DuplicateFile& b) { return a.modified < b.modified; });

@@ -31,6 +31,7 @@ struct Entry {
   Date modified{};                          // whole seconds
   platform::FileIdentity identity;          // device and inode the walk saw
   std::optional<std::int64_t> allocated{};  // st_blocks × 512 the walk saw, when it saw them
+  std::uint64_t hardLinks = 1;              // st_nlink the walk saw
 
   bool operator==(const Entry&) const = default;
 };

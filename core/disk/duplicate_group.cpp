@@ -8,10 +8,10 @@ namespace quillbay {
 
 std::int64_t DuplicateGroup::reclaimable() const {
   std::int64_t freed = 0, largest = 0;
-  bool anyClone = false;
+  bool anyKeepsItsBlocks = false;
   for (const DuplicateFile& file : files) {
-    if (file.sharesBlocks) {
-      anyClone = true;
+    if (!file.freesSpace()) {
+      anyKeepsItsBlocks = true;
       continue;
     }
     const std::int64_t bytes =
@@ -19,7 +19,7 @@ std::int64_t DuplicateGroup::reclaimable() const {
     freed += bytes;
     largest = std::max(largest, bytes);
   }
-  if (!anyClone) freed -= largest;
+  if (!anyKeepsItsBlocks) freed -= largest;
   return std::max<std::int64_t>(0, freed);
 }
 

@@ -19,8 +19,14 @@ struct DuplicateFile {
   // What the copy occupies on disk (st_blocks × 512) when known; a sparse copy gives back
   // only this, however long it is.
   std::optional<std::int64_t> allocated{};
+  // Names the copy's data had when the walk saw it (st_nlink). The walk lists one name per
+  // file, so any other name lies outside the copies and keeps the data on disk.
+  std::uint64_t hardLinks = 1;
 
   bool operator==(const DuplicateFile&) const = default;
+
+  // Whether removing this copy gives its blocks back: not a clone, no other name.
+  bool freesSpace() const { return !sharesBlocks && hardLinks <= 1; }
 };
 
 // All copies of one content.
@@ -31,9 +37,10 @@ struct DuplicateGroup {
 
   bool operator==(const DuplicateGroup&) const = default;
 
-  // The bytes freed by removing every copy but one. A clone frees nothing, and when no copy
-  // is a clone one copy has to stay: three plain copies of 10 MB give 20 MB, three copies of
-  // which one is a clone give 20 MB too, all clones give 0. A copy frees its length, or what
+  // The bytes freed by removing every copy but one. A clone, or a copy with another hard
+  // link, frees nothing, and when every copy frees space one copy has to stay: three plain
+  // copies of 10 MB give 20 MB, three copies of which one is a clone give 20 MB too, all
+  // clones give 0. A copy frees its length, or what
   // it occupies on disk where that is less (a sparse file); the copy that stays is counted as
   // the one occupying the most, so no space is promised that won't come back.
   std::int64_t reclaimable() const;

@@ -20,12 +20,12 @@ constexpr std::string_view kNoKeptCopy =
 
 Outcome moveToTrash(const std::vector<DuplicateGroup>& duplicates,
                     const std::set<std::string>& selection, const SafetyGuard& guard) {
-  // What each copy frees, from every group: a clone frees nothing and has no entry; the
-  // first entry of a path stays.
+  // What each copy frees, from every group: a clone or a copy with another name frees
+  // nothing and has no entry; the first entry of a path stays.
   std::map<std::string, std::int64_t> sizeByPath;
   for (const DuplicateGroup& group : duplicates)
     for (const DuplicateFile& file : group.files)
-      if (!file.sharesBlocks) sizeByPath.emplace(file.path, group.size);
+      if (file.freesSpace()) sizeByPath.emplace(file.path, group.size);
 
   Outcome outcome;
   std::vector<std::string> paths;

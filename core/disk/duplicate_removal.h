@@ -21,7 +21,7 @@ struct Outcome {
   std::vector<std::string> failed;  // verified and allowed, but the move did not happen
   std::map<std::string, std::string> reasons;  // why each failed copy stayed, for a person
   std::vector<std::string> notes;   // the verification's messages, in group order
-  std::int64_t freed = 0;           // the group size of every moved copy that is no clone
+  std::int64_t freed = 0;  // the group size of every moved copy that frees space (freesSpace)
 };
 
 // Moves the ticked copies (`selection`, paths of DuplicateFile) of `duplicates` to the Trash.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/platform/file_status.h"
 #include "core/platform/paths.h"
 #include "core/platform/system_error.h"
 
@@ -85,6 +86,9 @@ int readNames(int folder, std::vector<std::string>& names) {
 // One deletion of a tree; collects the mount points it leaves in place.
 class Walk {
  public:
+  Walk(std::optional<std::int64_t> newestSecond, TreeDeletion& done)
+      : newestSecond_(newestSecond), done_(done) {}
+
   // Removes `name` of `folder` (at `path`) with everything below it. Returns 0 when it is
   // gone, kKept when it stays for a mount point, or an errno that `folder` itself caused
   // (EACCES, EPERM: not searchable or writable) for the caller to repair. `top` marks the
@@ -102,7 +106,15 @@ class Walk {
       if (expected && identityOf(st) != *expected)
         throwFileError("not the item that was checked", path, ESTALE);
       if (!S_ISDIR(st.st_mode)) {
-        if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) return 0;
+        if (newestSecond_ && st.st_mtim.tv_sec > *newestSecond_) {
+          done_.keptChanged.push_back(path);
+          return kKept;
+        }
+        if (::unlinkat(folder, name.c_str(), 0) == 0) {
+          if (st.st_nlink <= 1) done_.freedBytes += allocatedBytes(st);
+          return 0;
+        }
+        if (errno == ENOENT) return 0;
         last = errno;
         if (last == EISDIR) continue;  // became a folder since the look
         // A file cannot be busy for unlink unless something is mounted on it.
@@ -120,7 +132,11 @@ class Walk {
       }
       if (!empty(child.get(), path)) return kKept;
       child.reset();
-      if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return 0;
+      if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0) {
+        done_.freedBytes += allocatedBytes(st);
+        return 0;
+      }
+      if (errno == ENOENT) return 0;
       last = errno;
       if (last == EBUSY) return mountPoint(path, top);
       if (last == ENOTEMPTY || last == EEXIST || last == ENOTDIR) continue;  // filled again
@@ -128,8 +144,6 @@ class Walk {
     }
     throwFileError("cannot remove", path, last);
   }
-
-  const std::vector<fs::path>& kept() const { return kept_; }
 
  private:
   // Empties the open folder; false when something below it stays.
@@ -194,11 +208,12 @@ class Walk {
 
   int mountPoint(const fs::path& path, bool top) {
     if (top) throwFileError("cannot remove a mount point", path, EBUSY);
-    kept_.push_back(path);
+    done_.keptMounts.push_back(path);
     return kKept;
   }
 
-  std::vector<fs::path> kept_;
+  const std::optional<std::int64_t> newestSecond_;
+  TreeDeletion& done_;
 };
 
 }  // namespace
@@ -253,9 +268,15 @@ void AnchoredPath::removeEmptyFolder() const {
 
 std::vector<fs::path> deleteTree(const AnchoredPath& item,
                                  const std::optional<FileIdentity>& expected) {
-  Walk walk;
+  TreeDeletion done;
+  deleteTree(item, expected, std::nullopt, done);
+  return std::move(done.keptMounts);
+}
+
+void deleteTree(const AnchoredPath& item, const std::optional<FileIdentity>& expected,
+                std::optional<std::int64_t> newestSecond, TreeDeletion& done) {
+  Walk walk(newestSecond, done);
   walk.remove(item.parent(), item.path(), item.name(), true, expected);
-  return walk.kept();
 }
 
 int openFolderNoLinks(const fs::path& path) {

@@ -77,6 +77,21 @@ class AnchoredPath {
 std::vector<std::filesystem::path> deleteTree(
     const AnchoredPath& item, const std::optional<FileIdentity>& expected = std::nullopt);
 
+// What a deletion got done, filled in as it goes so it still tells after a failure.
+struct TreeDeletion {
+  std::vector<std::filesystem::path> keptMounts;   // mount points left with their contents
+  std::vector<std::filesystem::path> keptChanged;  // entries modified after the cut-off, left
+  // Allocated bytes that left the disk: a file counts when its last link goes, a folder
+  // when it is removed.
+  std::int64_t freedBytes = 0;
+};
+
+// deleteTree as above, adding to `done` as it goes. With `newestSecond`, a file or link
+// modified later than that second (seconds since 1970) is left in place and listed in
+// `done.keptChanged`, and the folders above it stay as they cannot be emptied.
+void deleteTree(const AnchoredPath& item, const std::optional<FileIdentity>& expected,
+                std::optional<std::int64_t> newestSecond, TreeDeletion& done);
+
 // Opens the folder at the absolute `path` for the *at calls (O_PATH) with no symbolic link
 // followed anywhere on the way (ELOOP). Returns the descriptor, or -1 with errno set.
 int openFolderNoLinks(const std::filesystem::path& path);

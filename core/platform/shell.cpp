@@ -319,4 +319,15 @@ const std::vector<std::string>& searchPath() {
   return folders;
 }
 
+std::optional<std::string> Output::lastWords() const {
+  for (const std::string* stream : {&err, &out}) {
+    const std::vector<std::string_view> lines = platform::splitDroppingEmpty(*stream, '\n');
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+      std::string text = platform::trimmed(*line);
+      if (!text.empty()) return text;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace quillbay::Shell

@@ -23,6 +23,9 @@ struct Output {
   std::string err;  // everything it wrote to standard error, or the runner's message
 
   bool succeeded() const { return status == 0; }
+  // What the program said last, for a person: its last non-blank line on standard error,
+  // else on standard output, trimmed; nothing when it said nothing.
+  std::optional<std::string> lastWords() const;
   bool operator==(const Output&) const = default;
 };
 

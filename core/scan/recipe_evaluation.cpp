@@ -270,8 +270,10 @@ FindingItem Scanner::makeItem(const std::filesystem::path& url, const DiskUsage:
   const std::string path = url.string();
   std::optional<Date> modified = measure.newestModification;
   if (!modified) modified = modificationDate(url);
-  return FindingItem::make(std::nullopt, url, itemLabel(url, locate), tildePath(path, home),
-                           measure.allocated, modified);
+  FindingItem item = FindingItem::make(std::nullopt, url, itemLabel(url, locate),
+                                       tildePath(path, home), measure.allocated, modified);
+  if (auto status = platform::linkStatus(url)) item.entry = platform::identityOf(*status);
+  return item;
 }
 
 std::optional<Date> Scanner::modificationDate(const std::filesystem::path& url) {

@@ -1,7 +1,9 @@
 #include "core/sessions/claude_hooks.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -86,17 +88,14 @@ bool isOwnHook(const Json& hook) {
          line->get_ref<const std::string&>().find(kOwnMarker) != std::string::npos;
 }
 
+// An entry holding a hook of ours, whatever else its array holds: an element that is no
+// object (a note the user left) must not hide our hook from a disconnect.
 bool isOwnEntry(const Json& entry) {
   if (!entry.is_object()) return false;
   auto hooks = entry.find("hooks");
   if (hooks == entry.end() || !hooks->is_array()) return false;
-  bool own = false;
-  for (const Json& hook : *hooks) {
-    // One element that is not an object disqualifies the whole entry.
-    if (!hook.is_object()) return false;
-    own = own || isOwnHook(hook);
-  }
-  return own;
+  return std::any_of(hooks->begin(), hooks->end(),
+                     [](const Json& hook) { return hook.is_object() && isOwnHook(hook); });
 }
 
 // The event's array without our hooks, in order; none when the value is missing or not an
@@ -113,7 +112,7 @@ Json foreignEntries(const Json& hooks, const char* event) {
     }
     Json others = Json::array();
     for (const Json& hook : entry["hooks"])
-      if (!isOwnHook(hook)) others.push_back(hook);
+      if (!hook.is_object() || !isOwnHook(hook)) others.push_back(hook);
     if (others.empty()) continue;
     Json rest = entry;
     rest["hooks"] = std::move(others);
@@ -167,6 +166,11 @@ void backUp(const fs::path& file, const struct stat& original, Date now) {
 }
 
 }  // namespace
+
+NotWritableError::NotWritableError(std::string reason)
+    : std::runtime_error("Quillbay can't change ~/.claude/settings.json (" + reason +
+                         ") \u2014 it was left unchanged."),
+      reason_(std::move(reason)) {}
 
 HookError::HookError(std::string reason)
     : std::runtime_error("Quillbay couldn't read ~/.claude/settings.json (" + reason +
@@ -264,6 +268,10 @@ void writeSettings(const Json& object, const fs::path& file, Date now) {
   makeFolder(target.parent_path());
   mode_t mode = kNewFileMode;
   if (auto existing = platform::fileStatus(target)) {
+    // Judged by its owner and mode bits, not by a write that might go through: root writes
+    // over a read-only file, and the user made it read-only for a reason.
+    if (existing->st_uid != ::geteuid()) throw NotWritableError(std::string(kNotOurs));
+    if (!(existing->st_mode & S_IWUSR)) throw NotWritableError(std::string(kReadOnly));
     mode = existing->st_mode & 0777;
     backUp(file, *existing, now);
   }

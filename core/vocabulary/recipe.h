@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/platform/anchored_path.h"
 #include "core/platform/dates.h"
 
 namespace quillbay {
@@ -159,7 +160,7 @@ struct ItemPlace {
 };
 
 // One removable thing: a folder, a file, or a tool's object (image, simulator, model).
-// Equality compares all eight fields, so the same id with a new size is another item.
+// Equality compares all nine fields, so the same id with a new size is another item.
 struct FindingItem {
   std::string id;
   std::optional<std::filesystem::path> url;
@@ -171,6 +172,9 @@ struct FindingItem {
   // For an item without a url that gathers several folders: where its bytes lie, so the
   // claim pass can weigh them as it weighs urls. Empty for most items.
   std::vector<ItemPlace> places{};
+  // The entry the scan measured at `url` (a final link not followed): a clean removes that
+  // entry and leaves alone whatever was put in its place. Absent when not read.
+  std::optional<platform::FileIdentity> entry{};
 
   // Builds an item whose id is the given one, else the url's path, else the token,
   // else the label.

@@ -3,17 +3,27 @@
 // trash-list and put-back), emptying the Trash, a plan file that names other paths, the
 // dry run's re-checks, a home reached through a link and names that are not UTF-8.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/clean/cleaner.h"
 #include "core/clean/trash_log.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/dates.h"
+#include "core/platform/file_lock.h"
 #include "core/platform/freedesktop_trash.h"
 #include "core/platform/json_util.h"
 #include "core/scan/app_support.h"
@@ -564,6 +574,62 @@ TEST_F(CleanFixture, ANameThatIsNotUtf8StaysOutOfThePlanWithItsReason) {
   EXPECT_EQ(lines[1], sizeLine(good, "in the Trash"));
   EXPECT_FALSE(fs::exists(installer));
   EXPECT_TRUE(fs::exists(bad));
+}
+
+// Whether another process waits on the lock of the file at `path` (/proc/locks marks a
+// waiter with "->" before the lock it waits for).
+bool someoneWaitsOn(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  const std::string key = ":" + std::to_string(st.st_ino) + " ";
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("->") != std::string::npos && line.find(key) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Ctrl+C while a clean runs stops it before its next item: what was done is printed (volume
+// line first, also into a file) and the status is 130. The clean is held on the clean lock
+// so the signal lands once it has started.
+TEST_F(CleanFixture, AnInterruptedCleanReportsWhatItDidAndExits130) {
+  fs::create_directories(Cleaner::lockFile().parent_path());
+  std::optional<platform::FileLock> held = platform::FileLock::acquire(Cleaner::lockFile());
+  ASSERT_TRUE(held);
+  char out[] = "/tmp/quillbay-test-out-XXXXXX";
+  const int outFd = mkstemp(out);
+  ASSERT_GE(outFd, 0);
+  const std::string program = cliPath();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::unsetenv("GTEST_TOTAL_SHARDS");
+    ::unsetenv("GTEST_SHARD_INDEX");
+    dup2(outFd, 1);
+    execl(program.c_str(), program.c_str(), "clean", "--recipe", "npm", "--yes",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  // Waits for the clean to reach the lock (bounded, so a broken build cannot hang the run).
+  for (int i = 0; i < 3000 && !someoneWaitsOn(Cleaner::lockFile()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ::kill(pid, SIGINT);
+  held.reset();
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(outFd);
+  CliRun run;
+  run.out = platform::readFile(out).value_or("");
+  ::unlink(out);
+
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  const auto lines = report(run);
+  ASSERT_EQ(lines.size(), 1u) << run.out;
+  EXPECT_TRUE(isClearedLine(lines[0], 0, "cleared")) << lines[0];
+  // Stopped before its first item: both are still there.
+  EXPECT_TRUE(fs::exists(home.path(".npm/_cacache")));
+  EXPECT_TRUE(fs::exists(home.path(".npm/_npx")));
 }
 
 }  // namespace

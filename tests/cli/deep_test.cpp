@@ -332,6 +332,33 @@ TEST_F(DeepCommand, GrowthIsSinceTheStoredSnapshot) {
   EXPECT_NE(column(shrunk, "x").find('-'), std::string::npos);
 }
 
+// A relative root is stored as the absolute folder it named, so a run from elsewhere compares
+// like with like; a relative root an older version stored is not compared against at all.
+TEST_F(DeepCommand, SavedRootsAreAbsoluteWhereverTheRunStarts) {
+  allocated(at("Projects/app/base.bin"), 600'000'000);
+  home.folder("Elsewhere/deeper");
+  CliRun saved = runCliWithInput({"deep", "../..", "--save"}, "", at("Projects/app"));
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  const std::optional<SizeSnapshot> stored = latest();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->root, tree());
+  for (const auto& [path, bytes] : stored->sizes) EXPECT_TRUE(path.starts_with(tree())) << path;
+
+  const std::string since = "\nSince " + utcText(stored->date) + ":\n";
+  CliRun elsewhere = runCliWithInput({"deep", "../../T/"}, "", home.path("Elsewhere/deeper"));
+  ASSERT_EQ(elsewhere.status, 0) << elsewhere.err;
+  EXPECT_TRUE(elsewhere.out.ends_with(since)) << elsewhere.out;
+
+  SizeSnapshot legacy = *stored;
+  legacy.root = "../..";
+  legacy.date += std::chrono::seconds(1);
+  legacy.sizes = {{"../../Projects", 900'000'000}};
+  ASSERT_TRUE(HistoryStore().save(legacy));
+  CliRun afterLegacy = runCliWithInput({"deep", "."}, "", at(""));
+  ASSERT_EQ(afterLegacy.status, 0) << afterLegacy.err;
+  EXPECT_EQ(afterLegacy.out.find("\nSince "), std::string::npos) << afterLegacy.out;
+}
+
 TEST_F(DeepCommand, AFailedSaveIsReportedWithStatusOne) {
   allocated(at("A/a/x"), 40 * MiB);
   // A file where the snapshots folder should be: no snapshot can be written.

@@ -12,6 +12,7 @@
 
 #include "Quillbay/model/data_folder.h"
 #include "core/clean/clean_plan.h"
+#include "core/clean/clean_report.h"
 #include "core/scan/catalog.h"
 #include "core/sessions/plan_receipt.h"
 #include "tests/app/support/model_fixture.h"
@@ -218,6 +219,37 @@ TEST_F(PlanHandoffTest, AFolderThatGrewAfterTheReviewIsLeftAlone) {
   EXPECT_TRUE(saved->skipped.at("/h/s1").starts_with("Size changed since the preview ("))
       << saved->skipped.at("/h/s1");
   EXPECT_EQ(saved->cleared, 1000);
+}
+
+// A planned folder replaced after the review by another of the same size and date: the
+// clean holds the plan to the entries its review showed and leaves the newcomer alone.
+TEST_F(PlanHandoffTest, AFolderReplacedAfterTheReviewIsLeftAlone) {
+  const std::string id = savePlan();
+  auto withEntries = [](Finding finding, std::uint64_t firstInode) {
+    for (FindingItem& item : finding.items) item.entry = platform::FileIdentity{1, firstInode++};
+    return finding;
+  };
+  core.rescanned.set({{withEntries(safe, 10), withEntries(checkFirst, 20)}});
+  plan.openPlan("quillbay://plan/" + QString::fromStdString(id));
+  ASSERT_TRUE(waitFor([&] { return plans.planReview().has_value(); }));
+  plan.approvePlan();
+  scheduler.advance(0.35);
+  Finding replaced = withEntries(safe, 10);
+  replaced.items[0].entry = platform::FileIdentity{1, 99};
+  core.rescanned.set({{replaced, withEntries(checkFirst, 20)}});
+  core.cleaned.set({CleanReport{}});
+  cleanRun.clean();
+  ASSERT_TRUE(waitFor([&] { return clean.cleanPhase().kind == Phase::Kind::done; }));
+
+  auto cleaned = core.lastSelections();
+  ASSERT_EQ(cleaned.size(), 1u);
+  ASSERT_EQ(cleaned[0].items.size(), 1u);
+  EXPECT_EQ(cleaned[0].items[0].id, replaced.items[1].id);
+  EXPECT_EQ(core.lastKeep().count(replaced.items[0].id), 1u) << "the newcomer stays in place";
+  auto saved = receipt();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->skipped, (std::map<std::string, std::string>{
+                                {replaced.items[0].id, std::string(kChangedSincePreview)}}));
 }
 
 // A plan file read from the main thread would freeze the window for as long as the file

@@ -1,7 +1,10 @@
 #include "core/clean/cleaner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +26,8 @@
 #include "core/clean/trash_log.h"
 #include "core/disk/history_store.h"
 #include "core/platform/atomic_file.h"
+#include "core/platform/file_lock.h"
+#include "core/platform/file_status.h"
 #include "core/platform/freedesktop_trash.h"
 #include "core/platform/json_util.h"
 #include "core/platform/paths.h"
@@ -1055,6 +1060,93 @@ TEST_F(CleanerTest, AKillBetweenTwoItemsLeavesEveryMoveRecorded) {
   for (const auto& entry : fs::directory_iterator(AppSupport::directory())) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("corrupt-"));
   }
+}
+
+// Sets or clears the immutable flag of a file; false when the file system or our rights
+// do not allow it.
+bool setImmutable(const fs::path& path, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+// One file that cannot be unlinked in a folder of many: what went before the failure counts
+// as cleared, to the byte of what left the disk, and the folder is listed with its failure.
+TEST_F(CleanerTest, AFolderRemovedInPartCountsWhatLeftTheDisk) {
+  const fs::path item = home_.folder("cache/go-build");
+  std::map<fs::path, std::int64_t> sizes;  // every entry below the item and what it takes
+  for (int i = 0; i < 30; ++i)
+    home_.file("cache/go-build/" + std::to_string(i) + "/obj", std::string(9000, 'o'));
+  const fs::path stuck = home_.file("cache/go-build/bb/stuck", "stuck");
+  if (!setImmutable(stuck, true))
+    GTEST_SKIP() << "needs a file system with the immutable flag and the right to set it (root)";
+  for (const auto& entry : fs::recursive_directory_iterator(item))
+    sizes[entry.path()] = platform::allocatedBytes(*platform::linkStatus(entry.path()));
+
+  Recipe recipe = test::globsRecipe("langCaches", {"~/cache/*"});
+  const CleanReport report = clean(cleaner(), {{recipe, {itemAt(item, 40 * kMiB)}}});
+  setImmutable(stuck, false);
+
+  std::int64_t left = 0;
+  for (const auto& [path, bytes] : sizes)
+    if (!fs::exists(fs::symlink_status(path))) left += bytes;
+  EXPECT_EQ(report.estimated, left);
+  EXPECT_EQ(
+      report.failures,
+      (std::map<std::string, std::string>{
+          {item.string(), std::make_error_code(std::errc::operation_not_permitted).message()}}));
+  ASSERT_EQ(report.lines.size(), 1u);
+  EXPECT_EQ(report.lines[0].estimated, left);
+  EXPECT_EQ(report.lines[0].items, 0);
+  EXPECT_EQ(report.lines[0].failed, 1);
+  EXPECT_TRUE(fs::exists(stuck));
+}
+
+// A clean that waits for another one's lock reads its "before" free space only once it holds
+// the lock, so what the other clean freed is not counted as its own.
+TEST_F(CleanerTest, FreeSpaceBeforeIsReadOnceTheLockIsHeld) {
+  std::vector<bool> lockFreeAtRead;
+  Cleaner::Environment environment = volume_.environment();
+  environment.readFree = [&lockFreeAtRead]() -> std::optional<std::int64_t> {
+    lockFreeAtRead.push_back(
+        platform::FileLock::acquireWithin(Cleaner::lockFile(), std::chrono::milliseconds(0))
+            .has_value());
+    return 100 * kMiB;
+  };
+  const Cleaner withLockCheck(SafetyGuard(home_.home().string()),
+                              test::fixtureContext(home_.home()), {}, {}, environment);
+  withLockCheck.clean({});
+  ASSERT_FALSE(lockFreeAtRead.empty());
+  EXPECT_FALSE(lockFreeAtRead.front()) << "the first reading came before the lock was held";
+}
+
+// Asked to stop, the clean ends before its next item: the report holds what was done, and
+// the items and recipes not reached stay as they are, unreported.
+TEST_F(CleanerTest, AStoppedCleanReportsWhatItDidAndLeavesTheRest) {
+  std::vector<FindingItem> first;
+  for (const char* name : {"a", "b", "c"})
+    first.push_back(itemAt(home_.file(std::string("cache/") + name, name), 100));
+  const fs::path later = home_.file("logs/x", "x");
+  Recipe cache = test::globsRecipe("cache", {"~/cache/*"});
+  Recipe logs = test::globsRecipe("logs", {"~/logs/*"});
+  // Stops once the second item is gone.
+  const CleanReport report = cleaner().clean({{cache, first}, {logs, {itemAt(later, 50)}}}, {},
+                                             [this] { return !fs::exists(home_.path("cache/b")); });
+  EXPECT_FALSE(fs::exists(home_.path("cache/a")));
+  EXPECT_FALSE(fs::exists(home_.path("cache/b")));
+  EXPECT_TRUE(fs::exists(home_.path("cache/c")));
+  EXPECT_TRUE(fs::exists(later));
+  EXPECT_EQ(linesOf(report), (std::vector<std::string>{"Title of cache: 200, 2, 0"}));
+  EXPECT_EQ(report.estimated, 200);
+  EXPECT_TRUE(report.failures.empty());
+  EXPECT_TRUE(report.refused.empty());
 }
 
 }  // namespace

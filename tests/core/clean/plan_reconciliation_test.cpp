@@ -247,5 +247,35 @@ TEST(PlanRecheck, TakesOnlyApprovedItemsStillAsPlanned) {
             "Size changed since the preview (1 KB → 48 MB)");
 }
 
+// An approved plan is held to the entries its review showed: an item whose fresh entry is
+// another one (replaced since the review, same size and date) is set aside as changed and
+// kept in place; an item the review had no entry for, or the same entry, stays selected.
+TEST(PlanRecheck, AnItemReplacedSinceTheReviewIsSetAside) {
+  const CleanPlan p = plan({"r"}, {planned("same", "r", 1'000), planned("swapped", "r", 1'000),
+                                   planned("unknown", "r", 1'000)});
+  auto withEntry = [](FindingItem found, std::uint64_t inode) {
+    found.entry = platform::FileIdentity{7, inode};
+    return found;
+  };
+  const Finding fresh(recipeNamed("r"),
+                      {withEntry(item("same", 1'000), 1), withEntry(item("swapped", 1'000), 99),
+                       withEntry(item("unknown", 1'000), 3)});
+  const std::vector<CleanSelection> reviewed = {
+      {recipeNamed("r"),
+       {withEntry(item("same", 1'000), 1), withEntry(item("swapped", 1'000), 2),
+        item("unknown", 1'000)}}};
+  PlanRecheck recheck = recheckPlan(p, {fresh});
+  recheck.holdToReviewed(reviewed);
+  std::vector<std::string> taken;
+  for (const CleanSelection& selection : recheck.selections)
+    for (const FindingItem& found : selection.items) taken.push_back(found.id);
+  EXPECT_EQ(taken, (std::vector<std::string>{"same", "unknown"}));
+  EXPECT_EQ(recheck.skipped, (std::map<std::string, std::string>{{"swapped", kChanged}}));
+  EXPECT_EQ(recheck.keep, (std::set<std::string>{"/fresh/swapped"}));
+  // The selected items carry the entry the fresh scan saw to the removal.
+  ASSERT_EQ(recheck.selections.size(), 1u);
+  EXPECT_EQ(recheck.selections[0].items[0].entry, (platform::FileIdentity{7, 1}));
+}
+
 }  // namespace
 }  // namespace quillbay

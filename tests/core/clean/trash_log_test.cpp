@@ -306,11 +306,10 @@ TEST_F(TrashLogTest, AppendDropsRecordsWhoseItemLeftTheTrash) {
   log_->append({a, record(kUuidB, "b", 1000, false)});
   EXPECT_EQ(ids(log_->records()), std::vector<std::string>{kUuidA});
 
-  // Emptied from the Trash later: gone at the next append. A dangling link counts as gone.
+  // Emptied from the Trash later: gone at the next append.
   fs::remove(a.inTrash);
   Record c = record(kUuidC, "c");
   fs::remove(c.inTrash);
-  fs::create_symlink(home_.path("nowhere"), c.inTrash);
   log_->append({c});
   EXPECT_TRUE(log_->records().empty());
   EXPECT_EQ(fileText(), "[]");
@@ -406,6 +405,25 @@ TEST_F(TrashLogTest, PutBackMakesNoFolderThroughALink) {
   EXPECT_TRUE(fs::is_empty(elsewhere));
   EXPECT_EQ(platform::readFile(r.inTrash), "content");
   EXPECT_EQ(log_->records().size(), 1u);
+}
+
+// A trashed symbolic link is the item itself: whether it leads anywhere does not matter to
+// the list, the fold or the put back.
+TEST_F(TrashLogTest, ATrashedDanglingLinkStaysRestorableAndGoesBackAsALink) {
+  const fs::path link = home_.path("Docs/link");
+  home_.folder("Docs");
+  fs::create_symlink(home_.path("nowhere"), link);
+  log_->trash(link);
+  const Record r = log_->records().at(0);
+  ASSERT_TRUE(fs::is_symlink(fs::symlink_status(r.inTrash)));
+
+  log_->append({record(kUuidA, "a")});  // a fold
+  EXPECT_EQ(ids(log_->restorable()), (std::vector<std::string>{r.id, kUuidA}));
+  log_->putBack(r);
+  ASSERT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+  EXPECT_EQ(fs::read_symlink(link), home_.path("nowhere"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(r.inTrash)));
+  EXPECT_EQ(ids(log_->records()), std::vector<std::string>{kUuidA});
 }
 
 // Runs putBack and gives the case it threw, or nothing when it did not throw.

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/clean/trash_log.h"
@@ -335,6 +336,22 @@ class FlatpakUninstallTest : public UninstallTest {
   test::FakeRunner runner_;
 };
 
+// Replays the fake's answer and, like the real tool, takes the application folder away first.
+class UndeployingRunner : public CommandRunner {
+ public:
+  UndeployingRunner(test::FakeRunner& replies, fs::path appFolder)
+      : replies_(replies), appFolder_(std::move(appFolder)) {}
+  Shell::Output run(const std::string& executable, const std::vector<std::string>& args,
+                    double timeout) override {
+    fs::remove_all(appFolder_);
+    return replies_.run(executable, args, timeout);
+  }
+
+ private:
+  test::FakeRunner& replies_;
+  fs::path appFolder_;
+};
+
 TEST_F(FlatpakUninstallTest, UserApplicationIsRemovedByFlatpakThenItsDataMovesToTheTrash) {
   const InstalledApp app = listed(home_.path(".local/share/flatpak"), "org.example.Editor");
   const std::vector<FindingItem> leftovers = AppInventory::leftovers(app, home_.home());
@@ -342,15 +359,14 @@ TEST_F(FlatpakUninstallTest, UserApplicationIsRemovedByFlatpakThenItsDataMovesTo
   ASSERT_EQ(leftovers.size(), 1u);
   runner_.script("flatpak", args("org.example.Editor"), Shell::Output{0, "", ""});
   {
-    platform::ScopedSeam<CommandRunner> seam(runner_);
+    UndeployingRunner flatpak(runner_, app.url);
+    platform::ScopedSeam<CommandRunner> seam(flatpak);
     EXPECT_EQ(AppInventory::uninstall(app, leftovers, guard_),
               (std::map<std::string, std::string>{}));
   }
   ASSERT_EQ(runner_.calls().size(), 1u);
   EXPECT_EQ(runner_.calls()[0].executable, "flatpak");
   EXPECT_EQ(runner_.calls()[0].args, args("org.example.Editor"));
-  // Flatpak owns the application folder: it is never moved by us.
-  EXPECT_TRUE(fs::exists(app.url));
   EXPECT_FALSE(fs::exists(data));
   EXPECT_TRUE(fs::exists(trashFiles() / "org.example.Editor" / "config" / "settings.ini"));
   EXPECT_EQ(loggedOriginals(), std::vector<std::string>{data.string()});
@@ -382,6 +398,34 @@ TEST_F(FlatpakUninstallTest, AFailedUninstallLeavesEverythingInPlaceWithFlatpaks
                                                 {refused.string(), "Inside a protected area"}}));
   EXPECT_TRUE(fs::exists(data / "config" / "settings.ini"));
   EXPECT_TRUE(log_->records().empty());
+}
+
+TEST_F(FlatpakUninstallTest, AReportedSuccessThatLeavesTheDeploymentKeepsTheData) {
+  struct Case {
+    Shell::Output output;
+    std::string failure;
+  };
+  const std::string still = "Still installed after `flatpak uninstall`";
+  const std::vector<Case> cases{
+      {Shell::Output{0, "", ""}, still},
+      {Shell::Output{0, "Uninstall complete.\n", ""}, still + ": Uninstall complete."},
+      {Shell::Output{0, "Looking for matches…\n", "warning: kept\n\n"}, still + ": warning: kept"},
+  };
+  const InstalledApp app = listed(home_.path(".local/share/flatpak"), "org.example.Editor");
+  const fs::path data = home_.path(".var/app/org.example.Editor");
+  for (const Case& c : cases) {
+    test::FakeRunner runner;
+    runner.script("flatpak", args("org.example.Editor"), c.output);
+    std::map<std::string, std::string> notMoved;
+    {
+      platform::ScopedSeam<CommandRunner> seam(runner);
+      notMoved = AppInventory::uninstall(app, AppInventory::leftovers(app, home_.home()), guard_);
+    }
+    EXPECT_EQ(notMoved, (std::map<std::string, std::string>{{app.url.string(), c.failure},
+                                                            {data.string(), c.failure}}));
+    EXPECT_TRUE(fs::exists(data / "config" / "settings.ini"));
+    EXPECT_TRUE(log_->records().empty());
+  }
 }
 
 TEST_F(FlatpakUninstallTest, WithoutTheFlatpakToolTheRunnersTextIsTheFailure) {

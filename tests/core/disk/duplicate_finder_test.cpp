@@ -137,6 +137,47 @@ TEST(DuplicateGroupValues, ReclaimableCountsWhatTheExtraCopiesOccupy) {
   }
 }
 
+// A copy with another name outside the copies keeps its blocks when removed, like a clone.
+TEST(DuplicateGroupValues, ACopyWithAnotherHardLinkFreesNothing) {
+  struct Case {
+    std::vector<std::uint64_t> links;
+    std::int64_t reclaimable;
+  };
+  const std::vector<Case> cases = {
+      {{1, 1}, 10},
+      {{2, 1}, 10},     // keep the linked copy, the plain one goes
+      {{1, 1, 3}, 20},  // both plain copies count
+      {{2, 2}, 0},      // no copy gives anything back
+  };
+  for (const Case& c : cases) {
+    DuplicateGroup group{"id", 10, {}};
+    for (std::size_t i = 0; i < c.links.size(); ++i)
+      group.files.push_back({"/h/f" + std::to_string(i), {}, false, std::nullopt, c.links[i]});
+    EXPECT_EQ(group.reclaimable(), c.reclaimable) << testing::PrintToString(c.links);
+  }
+}
+
+TEST(DuplicateFinderHardLinks, CopiesLinkedOutsideTheSearchPromiseNothing) {
+  TempHome home;
+  const std::string both = patterned(4 * kDupMiB, 30), one = patterned(kDupMiB, 31);
+  for (const char* name : {"a", "b"}) {
+    home.file(std::string("D/both-") + name, both);
+    home.folder("Elsewhere");
+    fs::create_hard_link(home.path(std::string("D/both-") + name),
+                         home.path(std::string("Elsewhere/both-") + name));
+  }
+  for (const char* name : {"one-a", "one-b"}) home.file(std::string("D/") + name, one);
+  fs::create_hard_link(home.path("D/one-b"), home.path("Elsewhere/one-b"));
+
+  const std::vector<DuplicateGroup> groups = search({home.path("D").string()});
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(pathsOf(groups[0]),
+            (std::set<std::string>{home.path("D/one-a").string(), home.path("D/one-b").string()}));
+  EXPECT_EQ(groups[0].reclaimable(), kDupMiB);
+  for (const DuplicateFile& file : groups[0].files)
+    EXPECT_EQ(file.hardLinks, file.path == home.path("D/one-b").string() ? 2u : 1u);
+}
+
 TEST(DuplicateFinderNames, LibraryBundlesMatchInAnyCase) {
   const std::vector<std::pair<std::string, bool>> cases = {
       {"Photos Library.photoslibrary", true},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/clean/trash_log.h"
+#include "core/disk/duplicate_finder.h"
 #include "core/platform/freedesktop_trash.h"
 #include "core/platform/paths.h"
 #include "core/platform/seam.h"
@@ -174,6 +175,25 @@ TEST_F(DuplicateRemovalTest, AKeptHardLinkOfTheChosenCopyDoesNotCount) {
       groups, {path("Chosen/f.bin")}, SafetyGuard(home_.home().string()));
   EXPECT_TRUE(outcome.moved.empty());
   EXPECT_TRUE(fs::exists(path("Chosen/f.bin")));
+}
+
+// Freed counts only the copies whose removal gives the blocks back.
+TEST_F(DuplicateRemovalTest, ACopyWithAnotherHardLinkFreesNothing) {
+  constexpr std::int64_t kSize = 1'100'000;
+  const std::string content = test::patterned(kSize, 10);
+  for (const char* name : {"D/a.bin", "D/b.bin", "D/c.bin"}) home_.file(name, content);
+  home_.folder("Elsewhere");
+  fs::create_hard_link(path("D/c.bin"), path("Elsewhere/c.bin"));
+  const std::vector<DuplicateGroup> groups =
+      DuplicateFinder::find({path("D")}, 1, {}, [] { return false; });
+  ASSERT_EQ(groups.size(), 1u);
+
+  DuplicateRemoval::Outcome outcome = DuplicateRemoval::moveToTrash(
+      groups, {path("D/b.bin"), path("D/c.bin")}, SafetyGuard(home_.home().string()));
+  EXPECT_EQ(std::set<std::string>(outcome.moved.begin(), outcome.moved.end()),
+            (std::set<std::string>{path("D/b.bin"), path("D/c.bin")}));
+  EXPECT_EQ(outcome.freed, kSize);
+  EXPECT_TRUE(fs::exists(path("Elsewhere/c.bin")));
 }
 
 TEST_F(DuplicateRemovalTest, NothingTickedMovesNothingAndWritesNothing) {

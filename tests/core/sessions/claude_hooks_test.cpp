@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <optional>
 #include <set>
 #include <string>
@@ -110,9 +112,10 @@ const Json kMixedStartWithoutOurs = {{"matcher", "startup"},
 // An entry of ours with a matcher and nothing else: it goes whole.
 const Json kOwnWithMatcher = {{"matcher", "*"},
                               {"hooks", Json::array({hook(commandLine(kCli, "end"))})}};
-// One of our hooks beside a text: not ours.
+// One of our hooks beside a text the user left: our hook goes, the text stays.
 const Json kOwnBesideText = {
     {"hooks", Json::array({hook(commandLine(kCli, "start")), "not a hook"})}};
+const Json kTextLeftBehind = {{"hooks", Json::array({"not a hook"})}};
 
 const Json kFreshHooks = {{"SessionStart", Json::array({entry(kCli, "start")})},
                           {"SessionEnd", Json::array({entry(kCli, "end")})}};
@@ -175,11 +178,11 @@ std::vector<SettingsCase> settingsCases() {
              {{"SessionStart", Json::array({kOwnBesideText})},
               {"SessionEnd", Json::array({entry(kCli, "end")})}}}}
            .dump(),
-       false,
+       true,
        written({{"hooks",
-                 {{"SessionStart", Json::array({kOwnBesideText, entry(kCli, "start")})},
+                 {{"SessionStart", Json::array({kTextLeftBehind, entry(kCli, "start")})},
                   {"SessionEnd", Json::array({entry(kCli, "end")})}}}}),
-       written({{"hooks", {{"SessionStart", Json::array({kOwnBesideText})}}}})},
+       written({{"hooks", {{"SessionStart", Json::array({kTextLeftBehind})}}}})},
       {"OnlyOneEventInstalled",
        Json{{"hooks", {{"SessionStart", Json::array({entry(kCli, "start")})}}}}.dump(), false,
        written({{"hooks", kFreshHooks}}), written(Json::object())},
@@ -343,6 +346,51 @@ TEST_F(ClaudeHooksTest, FileAndBackupKeepTheOriginalMode) {
     EXPECT_EQ(modeOf(settings()), mode);
   }
   ::umask(oldMask);
+}
+
+// A file the user made read-only, or another user's, is not rewritten even where the write
+// would go through (as root): judged by its mode and owner, before any backup.
+TEST_F(ClaudeHooksTest, AFileNotOursToChangeIsLeftUntouchedAndSaysWhy) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool otherOwner;  // handed to another user: only root can do that
+    std::string_view reason;
+  };
+  const std::vector<Case> cases{{"read-only", 0444, false, ClaudeHooks::kReadOnly},
+                                {"owner read-only", 0466, false, ClaudeHooks::kReadOnly},
+                                {"another user's", 0666, true, ClaudeHooks::kNotOurs}};
+  const std::string before = Json{{"hooks", kFreshHooks}, {"theme", "dark"}}.dump();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.otherOwner && ::geteuid() != 0) {
+      std::cout << "skipped \"" << c.name << "\": only root can give a file away\n";
+      continue;
+    }
+    fs::remove_all(folder());
+    writeText(settings(), before);
+    ASSERT_EQ(::chmod(settings().c_str(), c.mode), 0);
+    if (c.otherOwner) {
+      ASSERT_EQ(::chown(settings().c_str(), 65534, 65534), 0);
+    }
+    for (const auto& action : std::vector<std::function<void()>>{
+             [&] { ClaudeHooks::install(home_.home(), kCli, kHookNow); },
+             [&] { ClaudeHooks::uninstall(home_.home(), kHookNow); }}) {
+      try {
+        action();
+        ADD_FAILURE() << "rewritten";
+      } catch (const ClaudeHooks::NotWritableError& error) {
+        EXPECT_EQ(error.reason(), c.reason);
+        EXPECT_EQ(std::string(error.what()), "Quillbay can't change ~/.claude/settings.json (" +
+                                                 std::string(c.reason) +
+                                                 ") \u2014 it was left unchanged.");
+      }
+      EXPECT_EQ(readText(settings()), before);
+      EXPECT_EQ(modeOf(settings()), c.mode);
+      EXPECT_EQ(test::namesIn(folder()), std::set<std::string>{"settings.json"});
+    }
+    EXPECT_TRUE(ClaudeHooks::isInstalled(home_.home()));
+  }
 }
 
 TEST_F(ClaudeHooksTest, NewFileIsPrivate) {
