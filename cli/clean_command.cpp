@@ -26,6 +26,7 @@
 #include "core/platform/paths.h"
 #include "core/platform/text.h"
 #include "core/scan/catalog.h"
+#include "core/scan/open_apps.h"
 #include "core/scan/safety_guard.h"
 #include "core/vocabulary/byte_format.h"
 
@@ -65,7 +66,7 @@ std::vector<Recipe> recipesNamed(const std::set<std::string>& ids,
 // The same cleaner serves the dry run and the clean, so both apply the same re-checks.
 Cleaner toolCleaner(std::set<std::string> keep) {
   return Cleaner(SafetyGuard(platform::homeFolder().string()), toolScanContext(), std::move(keep),
-                 [] { return ScanContext::currentRunningBundleIDs(); });
+                 [] { return OpenApps::now(); });
 }
 
 std::int64_t bytesOf(const std::vector<FindingItem>& items) {

@@ -20,6 +20,7 @@
 #include "core/providers/providers.h"
 #include "core/scan/app_leftovers.h"
 #include "core/scan/catalog.h"
+#include "core/scan/open_apps.h"
 #include "core/scan/safety_guard.h"
 #include "core/scan/scanner.h"
 #include "core/sessions/artifact_scanner.h"
@@ -85,7 +86,7 @@ class RealCoreServices final : public CoreServices {
                                const CleanProgress& progress) override {
     auto context = Providers::scanContext(now());
     Cleaner cleaner(SafetyGuard(context.home), std::move(context), keep,
-                    [] { return ScanContext::currentRunningBundleIDs(); });
+                    [] { return OpenApps::now(); });
     return {cleaner.clean(selections, progress), std::nullopt};
   }
   CleanRemoval removeArtifacts(const std::vector<Artifact>& artifacts,

@@ -22,6 +22,7 @@
 #include "core/platform/volume_status.h"
 #include "core/scan/app_support.h"
 #include "core/scan/item_labels.h"
+#include "core/scan/open_apps.h"
 #include "core/scan/scanner.h"
 #include "core/vocabulary/cleanup_provider.h"
 
@@ -377,13 +378,10 @@ std::optional<std::string> Cleaner::Pass::refusal(const fs::path& url,
   const std::string path = url.string();
   SafetyGuard::Verdict verdict = cleaner_.safety_.check(url);
   if (!verdict.allowed()) return verdict.reason();
-  if (!checks.running.empty()) {
+  if (OpenApps::holdsCache(path, checks.running)) {
     const std::string owner = owningBundleID(path);
-    if (checks.running.contains(std::string(platform::lastComponent(url.native()))) ||
-        checks.running.contains(owner)) {
-      const std::string name = appName(owner).value_or(owner);
-      return name + " is open now — its cache was left alone";
-    }
+    const std::string name = appName(owner).value_or(owner);
+    return name + " is open now — its cache was left alone";
   }
   if (checks.inUse && checks.inUse->isInUse(path)) return std::string(kInUseNow);
   return std::nullopt;

@@ -27,7 +27,8 @@ namespace quillbay {
 
 class Cleaner {
  public:
-  // The bundle identifiers of the applications running at the moment of the call.
+  // The names that mark open applications' caches at the moment of the call
+  // (OpenApps::names; OpenApps::now() for the machine itself).
   using RunningNow = std::function<std::set<std::string>()>;
   // A label and the fraction done (0 to 1), called on the cleaning thread.
   using Progress = std::function<void(const std::string& label, double fraction)>;

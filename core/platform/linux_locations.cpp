@@ -52,7 +52,13 @@ std::vector<LinuxTwins> buildTable() {
       {"vmDownloads", {cache + "/lima/download/*", cache + "/colima/*"}},
       {"langCaches",
        {cache + "/pip", cache + "/uv", cache + "/yarn", cache + "/go-build", cache + "/node-gyp",
-        cache + "/JetBrains", cache + "/Google/AndroidStudio*"}},
+        // An IntelliJ-based IDE's system folder also holds what it does not rebuild: the
+        // local history of edits, saved task contexts, workspace state, profiler snapshots
+        // and test history. Its other entries are offered one by one.
+        cache + "/JetBrains/*/*", cache + "/Google/AndroidStudio*/*"},
+       /*sweepsCacheFolder=*/false,
+       /*skipInUse=*/false,
+       /*exclude=*/{"LocalHistory", "tasks", "workspace", "snapshots", "testHistory"}},
       {"editorCaches",
        {cat({config, "/{Code,Cursor}/", kEditorCaches}),
         cat({"~/.var/app/com.visualstudio.code/config/Code/", kEditorCaches})}},
@@ -145,6 +151,25 @@ const std::vector<std::string>& linuxExecutableNames(std::string_view bundleID) 
   static const std::vector<std::string> none;
   const auto it = names.find(bundleID);
   return it == names.end() ? none : it->second;
+}
+
+const std::vector<ProgramCache>& programCacheTable() {
+  // The browsers' names are those of linuxExecutableNames, plus the launchers' names some
+  // distributions give the same programs.
+  static const std::vector<ProgramCache> table = {
+      {"mozilla", {"firefox", "firefox-esr", "firefox-bin"}},
+      {"google-chrome", {"chrome", "google-chrome"}},
+      {"google-chrome-beta", {"chrome", "google-chrome-beta"}},
+      {"google-chrome-unstable", {"chrome", "google-chrome-unstable"}},
+      {"chromium", {"chromium", "chromium-browser"}},
+      {"BraveSoftware", {"brave", "brave-browser"}},
+      {"microsoft-edge", {"msedge", "microsoft-edge"}},
+      {"microsoft-edge-beta", {"msedge", "microsoft-edge-beta"}},
+      {"microsoft-edge-dev", {"msedge", "microsoft-edge-dev"}},
+      {"vivaldi", {"vivaldi-bin", "vivaldi"}},
+      {"claude-cli-nodejs", {"claude"}},
+  };
+  return table;
 }
 
 std::string expandXdgFolders(std::string_view text, std::string_view home) {

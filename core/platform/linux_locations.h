@@ -29,6 +29,9 @@ struct LinuxTwins {
   // Running programs keep their caches open here (a browser's cache), so items in use
   // are passed over.
   bool skipInUse = false;
+  // Names the twins reach that hold the user's own work, never offered (added to the
+  // recipe's exclusions).
+  std::vector<std::string> exclude{};
 };
 
 // Every row of the table, in catalogue order.
@@ -46,6 +49,16 @@ const std::vector<std::string>& cacheKeepOutNames();
 // The Linux executable names (kernel process names) of the application with this bundle
 // identifier; empty when it has none here.
 const std::vector<std::string>& linuxExecutableNames(std::string_view bundleID);
+
+// A cache folder (a name directly in the cache folder) that programs of other names keep,
+// with the kernel process names of those programs ("mozilla" is Firefox's).
+struct ProgramCache {
+  std::string folder;
+  std::vector<std::string> programs;
+};
+
+// Every such folder; a program whose cache folder bears its own name needs no row.
+const std::vector<ProgramCache>& programCacheTable();
 
 // `text` with both placeholders replaced for the home folder `home` (given without a
 // trailing "/"). A relative or empty XDG value is ignored, as the basedir rules say, and

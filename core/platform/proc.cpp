@@ -15,6 +15,7 @@
 
 #include "core/platform/file_head.h"
 #include "core/platform/flatpak.h"
+#include "core/platform/text.h"
 #include "core/platform/unique_fd.h"
 
 namespace quillbay::platform {
@@ -307,6 +308,10 @@ std::optional<std::string> ProcessReader::sandboxedAppID(std::int32_t) {
   return std::nullopt;
 }
 
+std::optional<std::string> ProcessReader::userServiceUnit(std::int32_t) {
+  return std::nullopt;
+}
+
 std::optional<std::vector<ProcessRow>> ProcessReader::tryProcessesOfUser(std::uint32_t uid) {
   std::optional<std::vector<ProcessRow>> rows = tryProcesses();
   if (rows) std::erase_if(*rows, [uid](const ProcessRow& row) { return row.uid != uid; });
@@ -461,6 +466,45 @@ std::optional<std::string> ProcFsReader::sandboxedAppID(std::int32_t pid) {
   }
   if (std::optional<std::string> cgroup = readTextHead(folder / "cgroup", kCap))
     return cgroupFlatpakAppID(*cgroup);
+  return std::nullopt;
+}
+
+std::optional<std::string> ProcFsReader::userServiceUnit(std::int32_t pid) {
+  constexpr std::size_t kCap = 8 * 1024;
+  const std::optional<std::string> cgroup =
+      readTextHead(root_ / std::to_string(pid) / "cgroup", kCap);
+  if (!cgroup) return std::nullopt;
+  return platform::userServiceUnit(*cgroup);
+}
+
+namespace {
+
+// The service unit a cgroup path names (see userServiceUnit), or nothing.
+std::optional<std::string> serviceOfCgroupPath(std::string_view path) {
+  const std::vector<std::string_view> units = splitDroppingEmpty(path, '/');
+  if (units.size() < 2) return std::nullopt;
+  const bool belowManager = std::any_of(units.begin(), units.end() - 1, [](std::string_view unit) {
+    return unit.starts_with("user@") && unit.ends_with(".service");
+  });
+  const std::string_view last = units.back();
+  if (!belowManager || !last.ends_with(".service") || last.starts_with("app-")) return std::nullopt;
+  return std::string(last);
+}
+
+}  // namespace
+
+std::optional<std::string> userServiceUnit(std::string_view cgroupText) {
+  // "0::<path>" is the unified hierarchy; "<n>:name=systemd:<path>" systemd's own in the
+  // older split layout, where the unified line may say only "/".
+  for (std::string_view line : splitDroppingEmpty(cgroupText, '\n')) {
+    const std::size_t first = line.find(':');
+    if (first == std::string_view::npos) continue;
+    const std::size_t second = line.find(':', first + 1);
+    if (second == std::string_view::npos) continue;
+    const std::string_view controllers = line.substr(first + 1, second - first - 1);
+    if (!controllers.empty() && controllers != "name=systemd") continue;
+    if (std::optional<std::string> unit = serviceOfCgroupPath(line.substr(second + 1))) return unit;
+  }
   return std::nullopt;
 }
 

@@ -83,6 +83,11 @@ class ProcessReader {
   // look into. The default answers nothing, for readers that know no sandboxes.
   virtual std::optional<std::string> sandboxedAppID(std::int32_t pid);
 
+  // The unit of the user's service manager that runs the process as a service
+  // (userServiceUnit of its cgroup). Nothing for any other process, one that has gone, or one
+  // we may not look into. The default answers nothing, for readers that know no services.
+  virtual std::optional<std::string> userServiceUnit(std::int32_t pid);
+
   // Every path the process holds, as lsof would name them: open files, mapped files, the
   // working folder and Unix-socket paths, sorted, each once. Paths of deleted files (ending
   // " (deleted)") are left out. What cannot be read is passed over, so a process we may not
@@ -116,6 +121,8 @@ class ProcFsReader : public ProcessReader {
   std::optional<std::vector<std::string>> unixSocketPaths(std::int32_t pid) override;
   // Reads "<pid>/root/.flatpak-info" and "<pid>/cgroup" below the root.
   std::optional<std::string> sandboxedAppID(std::int32_t pid) override;
+  // Reads "<pid>/cgroup" below the root.
+  std::optional<std::string> userServiceUnit(std::int32_t pid) override;
 
  private:
   std::filesystem::path root_;
@@ -124,6 +131,12 @@ class ProcFsReader : public ProcessReader {
 // The boot time in seconds since 1970: the "btime" line of "stat" in the /proc tree at
 // `root`. Nothing when the file cannot be read or holds no such line.
 std::optional<std::int64_t> bootTime(const std::filesystem::path& root = "/proc");
+
+// The service unit a /proc "cgroup" file places its process in: the last component of the
+// unified hierarchy's path (else the "name=systemd" one's) when it ends in ".service", lies
+// below a "user@<uid>.service" component (the user's service manager) and does not begin with
+// "app-" (a program the desktop launched, as "app-*.scope" launches are). Nothing otherwise.
+std::optional<std::string> userServiceUnit(std::string_view cgroupText);
 
 // A program path as /proc names it, without the " (deleted)" the kernel adds once the file
 // was replaced or removed.

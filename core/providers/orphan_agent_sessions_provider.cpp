@@ -59,14 +59,20 @@ Finding OrphanAgentSessionsProvider::scan(const Recipe& recipe, const ScanContex
     for (const std::string& entry : listNames(folder)) {
       if (entry != kMemory) entries.emplace_back(platform::joined(folder, entry));
     }
-    const DiskUsage::Measure total = DiskUsage::combined(DiskUsage::measureAll(entries));
+    const std::vector<DiskUsage::Measure> measures = DiskUsage::measureAll(entries);
+    const DiskUsage::Measure total = DiskUsage::combined(measures);
     const std::int64_t bytes = total.allocated;
     const std::optional<Date> newest = total.newestModification;
     if (bytes < 1) continue;
     if (newest && context.now - *newest < kRecentUse) continue;
 
-    items.push_back(FindingItem::make(folder, std::nullopt, tildePath(*cwd, context.home),
-                                      sessionDetail(entries.size()), bytes, newest, folder));
+    FindingItem item = FindingItem::make(folder, std::nullopt, tildePath(*cwd, context.home),
+                                         sessionDetail(entries.size()), bytes, newest, folder);
+    // The entries are what a clean removes, so the claim pass weighs them: a transcript
+    // listed here is not listed again as an old transcript.
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      item.places.push_back({entries[i], measures[i].allocated});
+    items.push_back(std::move(item));
   }
   return Finding(recipe, std::move(items));
 }

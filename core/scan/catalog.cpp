@@ -71,6 +71,8 @@ void addLinuxTwins(Recipe& recipe) {
   if (row == nullptr || strings == nullptr) return;
   strings->insert(strings->end(), row->twins.begin(), row->twins.end());
   if (row->skipInUse) sourceOptions(recipe)->skipInUse = true;
+  std::vector<std::string>& exclude = sourceOptions(recipe)->exclude;
+  exclude.insert(exclude.end(), row->exclude.begin(), row->exclude.end());
 }
 
 bool sweepsCacheFolder(const Recipe& recipe) {

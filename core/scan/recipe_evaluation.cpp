@@ -1,6 +1,5 @@
 // Scanner::evaluate and its helpers: how one recipe becomes its finding.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +24,8 @@
 #include "core/scan/access.h"
 #include "core/scan/glob.h"
 #include "core/scan/item_labels.h"
+#include "core/scan/open_apps.h"
+#include "core/scan/safety_guard.h"
 #include "core/scan/scanner.h"
 #include "core/vocabulary/cleanup_provider.h"
 
@@ -92,22 +93,6 @@ std::optional<std::string_view> flatpakDataID(std::string_view candidate, std::s
   return id;
 }
 
-// Lower-case names of the programs the current user runs, as kernel name and as executable
-// file name (the kernel cuts its name at 15 bytes). Linux applications name their cache
-// folders after themselves ("~/.cache/Quillbay" for the process "quillbay"), so these tell
-// the cache folders of open applications.
-std::set<std::string> userProgramNames(const std::vector<platform::ProcessRow>& processes) {
-  const auto uid = static_cast<std::uint32_t>(::geteuid());
-  std::set<std::string> names;
-  for (const platform::ProcessRow& row : processes) {
-    if (row.uid != uid) continue;
-    if (!row.name.empty()) names.insert(platform::lowercased(row.name));
-    const std::string_view file = platform::lastComponent(row.executable);
-    if (!file.empty()) names.insert(platform::lowercased(file));
-  }
-  return names;
-}
-
 }  // namespace
 
 std::vector<std::string> Scanner::expandedPatterns(const Recipe& recipe,
@@ -167,9 +152,11 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
 
   const AppLocator locate = context_.applications ? ApplicationIndex::locator(context_.applications)
                                                   : AppLocator(locateApplication);
-  // Name filters come before measuring so that nothing held back is ever walked.
+  // Name filters come before measuring so that nothing held back is ever walked. What the
+  // safety guard would refuse of the path or its owner is never offered.
+  const SafetyGuard guard(context_.home);
   std::int64_t runningCount = 0;
-  std::optional<std::set<std::string>> programNames;
+  std::optional<std::set<std::string>> openApps;
   std::vector<std::filesystem::path> selected;
   for (const std::string& candidate : candidates) {
     // The data of a Flatpak application no installation knows is orphaned app data, offered
@@ -185,12 +172,12 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
         })) {
       continue;
     }
+    if (!guard.verdictAndOwner(candidate).allowed()) continue;
     if (options.skipRunningApps) {
       // Read once per finding, and only when a candidate gets this far.
-      if (!programNames) programNames = userProgramNames(*context_.processTable());
-      if (context_.runningBundleIDs.contains(std::string(name)) ||
-          context_.runningBundleIDs.contains(owner) ||
-          programNames->contains(platform::lowercased(name))) {
+      if (!openApps)
+        openApps = OpenApps::names(context_.runningBundleIDs, *context_.processTable());
+      if (OpenApps::holdsCache(candidate, *openApps)) {
         ++runningCount;
         continue;
       }

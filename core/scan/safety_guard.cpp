@@ -1,9 +1,14 @@
 #include "core/scan/safety_guard.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <optional>
 
+#include "core/platform/file_status.h"
 #include "core/platform/linux_locations.h"
 #include "core/platform/path_text.h"
 #include "core/platform/paths.h"
@@ -130,6 +135,16 @@ size_t countComponents(std::string_view path) {
   return count;
 }
 
+// The first `count` components of an absolute standardized path, as a path.
+std::string leadingComponents(std::string_view path, size_t count) {
+  size_t seen = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (path[i] != '/' && (i == 0 || path[i - 1] == '/') && ++seen > count)
+      return std::string(path.substr(0, i - 1));
+  }
+  return std::string(path);
+}
+
 }  // namespace
 
 SafetyGuard::SafetyGuard(std::string_view home) : home_(standardizePath(home)) {
@@ -161,9 +176,25 @@ SafetyGuard::SafetyGuard(std::string_view home) : home_(standardizePath(home)) {
   if (!home_.empty()) allowed_.push_back(home_ + "/");
   for (const char* root : kAllowedAbsolute) allowed_.emplace_back(root);
 
+  // $TMPDIR is the user's too, unless it names a folder whose insides are not the user's
+  // scratch space (the root, the system's folders, the home folder or one above it).
+  const std::string tmp = standardizePath(platform::tempFolder().string());
+  const bool holdsHome = home_.empty() || platform::isAtOrInside(home_, tmp);
+  if (tmp.starts_with('/') && tmp != "/tmp" && !holdsHome &&
+      std::find(tooClose_.begin(), tooClose_.end(), tmp) == tooClose_.end())
+    temporary_.push_back(tmp);
+  temporary_.emplace_back("/tmp");
+
   tooCloseLower_ = lowerAll(tooClose_);
   protectedLower_ = lowerAll(protected_);
   allowedLower_ = lowerAll(allowed_);
+  temporaryLower_ = lowerAll(temporary_);
+}
+
+bool SafetyGuard::inTemporaryFolder(std::string_view lowerPath) const {
+  return std::any_of(
+      temporaryLower_.begin(), temporaryLower_.end(),
+      [&](const std::string& folder) { return platform::isInside(lowerPath, folder); });
 }
 
 SafetyGuard::Verdict SafetyGuard::verdict(std::string_view path) const {
@@ -178,6 +209,10 @@ SafetyGuard::Verdict SafetyGuard::verdict(std::string_view path) const {
 
   const std::string l = platform::lowercased(s);
   if (std::find(tooCloseLower_.begin(), tooCloseLower_.end(), l) != tooCloseLower_.end())
+    return Verdict::refused("Protected folder");
+  // Removing a temporary folder, or a folder that holds one, takes every program's scratch.
+  if (std::any_of(temporaryLower_.begin(), temporaryLower_.end(),
+                  [&](const std::string& folder) { return platform::isAtOrInside(folder, l); }))
     return Verdict::refused("Protected folder");
 
   // With "/" appended, an entry such as ".claude/settings.json/" covers the file itself
@@ -196,8 +231,9 @@ SafetyGuard::Verdict SafetyGuard::verdict(std::string_view path) const {
   const auto startup =
       std::find_if(kStartupFolders.begin(), kStartupFolders.end(),
                    [&](std::string_view folder) { return ls.starts_with(folder); });
+  const bool temporary = inTemporaryFolder(l);
   const bool inside =
-      startup != kStartupFolders.end() ||
+      startup != kStartupFolders.end() || temporary ||
       std::any_of(allowedLower_.begin(), allowedLower_.end(),
                   [&](const std::string& root) { return ls.starts_with(root) && ls != root; });
   if (!inside) return Verdict::refused("Outside the areas Quillbay may change");
@@ -216,7 +252,8 @@ SafetyGuard::Verdict SafetyGuard::verdict(std::string_view path) const {
     return Verdict::refused("Only whole app bundles may be removed from /Applications");
   }
 
-  if (countComponents(s) < 3) return Verdict::refused("Too close to the root");
+  // An entry of the temporary folder is as deep as the user's own files get there.
+  if (!temporary && countComponents(s) < 3) return Verdict::refused("Too close to the root");
   return Verdict();
 }
 
@@ -244,6 +281,30 @@ SafetyGuard::Verdict SafetyGuard::check(const std::filesystem::path& item) const
   if (resolved != expected) {
     return Verdict::refused("Reached through a symbolic link (really " + resolved +
                             ") — skipped to be safe");
+  }
+  return ownerVerdict(expected);
+}
+
+SafetyGuard::Verdict SafetyGuard::verdictAndOwner(std::string_view path) const {
+  Verdict pathVerdict = verdict(path);
+  if (!pathVerdict.allowed()) return pathVerdict;
+  return ownerVerdict(canonical(standardizePath(path)));
+}
+
+SafetyGuard::Verdict SafetyGuard::ownerVerdict(const std::string& expected) const {
+  // The temporary folder is shared: only the user's own entries there are the user's to
+  // remove, whatever lies inside them. A home folder inside it stays the user's.
+  if (!home_.empty() && platform::isInside(expected, home_)) return Verdict();
+  const std::string lower = platform::lowercased(expected);
+  for (std::size_t i = 0; i < temporary_.size(); ++i) {
+    if (!platform::isInside(lower, temporaryLower_[i])) continue;
+    const std::string entry = leadingComponents(expected, countComponents(temporary_[i]) + 1);
+    struct stat status {};
+    if (platform::linkStatus(entry, status)) {
+      if (status.st_uid != ::geteuid()) return Verdict::refused("Belongs to another user");
+    } else if (errno != ENOENT) {
+      return Verdict::refused("Belongs to another user");
+    }
   }
   return Verdict();
 }

@@ -1,7 +1,8 @@
 // The safety guard: the last check before anything is removed. It judges path strings
-// against fixed lists derived from the home folder (folders too close to the root,
-// protected areas, the areas Quillbay may change) and refuses items reached through a
-// symbolic link. It never consults the recipes.
+// against fixed lists derived from the home folder and the temporary folder (folders too
+// close to the root, protected areas, the areas Quillbay may change), refuses items reached
+// through a symbolic link and, in the temporary folder, another user's entries. It never
+// consults the recipes.
 // An immutable value: any thread may call any method at any time.
 #pragma once
 
@@ -36,7 +37,7 @@ class SafetyGuard {
 
   // A guard for the given home folder, kept in standardized form. The home freedesktop
   // Trash (its "files" folder and the Trash folder above it) is located from the
-  // platform's data folder now, once.
+  // platform's data folder now, once; so are the temporary folders.
   explicit SafetyGuard(std::string_view home);
 
   // The home folder as stored (standardized, no trailing "/").
@@ -47,15 +48,25 @@ class SafetyGuard {
   // "Protected folder", "Inside a protected area", "Agent memory is never removed",
   // "Outside the areas Quillbay may change", "Only startup .plist files may be removed
   // here", "Only whole app bundles may be removed from /Applications", "Too close to the
-  // root". Comparisons ignore case.
+  // root". Comparisons ignore case. A temporary folder and the folders above it are
+  // "Protected folder"; anything below one is inside the areas Quillbay may change and is
+  // never too close to the root, however few components its path has.
   Verdict verdict(std::string_view path) const;
 
   // What removal code calls for each item: the path verdict, then the symbolic-link test,
   // which resolves the links of the item's parent folder (the item itself is judged by
   // its own location, so removing a link removes the link) and refuses with
   // "Reached through a symbolic link (really <real path>) — skipped to be safe" when the
-  // real path differs from the standardized one. A missing item is not an error.
+  // real path differs from the standardized one, then the owner test: below a temporary
+  // folder (and outside the home folder), the entry directly in that folder must belong to
+  // the user this process runs as, else "Belongs to another user" (also when its owner
+  // cannot be read). A missing item is not an error.
   Verdict check(const std::filesystem::path& item) const;
+
+  // check() without the symbolic-link test: the path verdict, then the owner test. What a
+  // scan asks before it offers a path; an item reached through a link is still offered, to
+  // be refused with its reason when it is removed.
+  Verdict verdictAndOwner(std::string_view path) const;
 
   // `path` with a "/var/", "/tmp/" or "/etc/" prefix in the "/private" form. This platform
   // has no "/private" folder, so the path comes back unchanged.
@@ -69,12 +80,21 @@ class SafetyGuard {
   // The only areas (besides the two startup folders) in which removal happens, strictly
   // below each entry; each ends in "/". An empty home adds no entry of its own.
   const std::vector<std::string>& allowedRoots() const { return allowed_; }
+  // The temporary folders, standardized: "/tmp", and before it $TMPDIR when that is another
+  // absolute folder which is neither "/", a folder of tooCloseToRoot(), nor the home
+  // folder or one above it.
+  const std::vector<std::string>& temporaryFolders() const { return temporary_; }
 
  private:
   std::string home_;
-  std::vector<std::string> tooClose_, protected_, allowed_;
+  std::vector<std::string> tooClose_, protected_, allowed_, temporary_;
   // The same lists in lower case, for the case-insensitive comparisons.
-  std::vector<std::string> tooCloseLower_, protectedLower_, allowedLower_;
+  std::vector<std::string> tooCloseLower_, protectedLower_, allowedLower_, temporaryLower_;
+
+  // Whether the lower-case standardized path lies strictly below a temporary folder.
+  bool inTemporaryFolder(std::string_view lowerPath) const;
+  // The owner test of check() for a standardized path.
+  Verdict ownerVerdict(const std::string& expected) const;
   // "<Claude Code's folder>/projects/" when $CLAUDE_CONFIG_DIR moved it, lower case.
   std::string claudeProjectsLower_;
 };

@@ -274,8 +274,10 @@ std::vector<Row> rows() {
 std::vector<StrayProcess> find(Date now) {
   std::vector<platform::ProcessRow> table =
       userProcesses().value_or(std::vector<platform::ProcessRow>{});
-  return candidates(toRows(table), launchdPIDs(), platform::currentProcessID(), now,
-                    serviceManagerPIDs(table));
+  const std::set<std::int32_t> managers = serviceManagerPIDs(table);
+  std::set<std::int32_t> jobs = launchdPIDs();
+  jobs.merge(servicePIDs(table, managers, platform::processReader()));
+  return candidates(toRows(table), jobs, platform::currentProcessID(), now, managers);
 }
 
 QuitResult quit(const StrayProcess& process) {
@@ -305,6 +307,17 @@ std::set<std::int32_t> serviceManagerPIDs(const std::vector<platform::ProcessRow
   std::set<std::int32_t> pids;
   for (const platform::ProcessRow& process : processes) {
     if (process.name == "systemd") pids.insert(process.pid);
+  }
+  return pids;
+}
+
+std::set<std::int32_t> servicePIDs(const std::vector<platform::ProcessRow>& processes,
+                                   const std::set<std::int32_t>& serviceManagers,
+                                   platform::ProcessReader& reader) {
+  std::set<std::int32_t> pids;
+  for (const platform::ProcessRow& process : processes) {
+    if (process.ppid != 1 && !serviceManagers.contains(process.ppid)) continue;
+    if (reader.userServiceUnit(process.pid)) pids.insert(process.pid);
   }
   return pids;
 }

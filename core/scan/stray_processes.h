@@ -1,8 +1,8 @@
 // Stray processes: programs that tests, coding agents and terminals left running after the
 // program that started them ended (re-parented to pid 1 or to the user's service manager, at
-// least 12 hours old, not a launchd job), sorted into five kinds with a verdict, and a careful
-// way to ask one to quit. Everything here keeps no state and is safe to call from several
-// threads at once.
+// least 12 hours old, not a launchd job or a service), sorted into five kinds with a verdict,
+// and a careful way to ask one to quit. Everything here keeps no state and is safe to call
+// from several threads at once.
 #pragma once
 
 #include <sys/types.h>
@@ -107,8 +107,9 @@ std::vector<Row> rows();
 Row toRow(const platform::ProcessRow& process);
 
 // The stray processes now, largest memory first. Reads the process table once (the user's
-// processes, and among them the service managers an orphan may be re-parented to) and the
-// launchd job list; an unreadable table gives an empty list.
+// processes, and among them the service managers an orphan may be re-parented to), the
+// launchd job list and the cgroups of the orphans (a service of the user's service manager
+// is a job like a launchd one); an unreadable table gives an empty list.
 std::vector<StrayProcess> find(Date now);
 
 // Asks the process to quit with SIGTERM, after checking that its pid is still the current
@@ -123,6 +124,12 @@ QuitResult quit(const StrayProcess& process);
 // "systemd" (the "systemd --user" instance, a child subreaper that adopts the user's orphans
 // where a Mac's launchd would). Pure.
 std::set<std::int32_t> serviceManagerPIDs(const std::vector<platform::ProcessRow>& processes);
+
+// The pids among `processes` whose parent is 1 or one of `serviceManagers` and that run as a
+// service of the user's service manager (ProcessReader::userServiceUnit of `reader`).
+std::set<std::int32_t> servicePIDs(const std::vector<platform::ProcessRow>& processes,
+                                   const std::set<std::int32_t>& serviceManagers,
+                                   platform::ProcessReader& reader);
 
 // The rows that are strays: parent 1 or one of `serviceManagers` (the parent went away), not
 // ownPID, not a launchd job, at least minimumAge old at `now`, and classified. Largest

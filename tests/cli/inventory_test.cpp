@@ -148,7 +148,7 @@ TEST(AiProjectsCommand, GroupsAgentLeftoversByProjectWithTheirMarks) {
   // Untouched for 100 days.
   const fs::path alpha = home.folder("code/alpha");
   const fs::path alphaFile = transcript(home, alpha, "s-alpha", 100'000, daysAgo(100, now));
-  // Folder gone: its old transcript and the whole transcript folder are two items.
+  // Folder gone: its old transcript is counted once, with the whole transcript folder.
   const fs::path betaFile =
       transcript(home, home.path("code/beta"), "s-beta", 20'000, daysAgo(100, now));
   // A recent transcript, and an edit checkpoint of its session old enough to go.
@@ -168,13 +168,13 @@ TEST(AiProjectsCommand, GroupsAgentLeftoversByProjectWithTheirMarks) {
 
   CliRun run = runCli({"aiprojects", "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::int64_t betaBytes = 2 * duBytes(betaFile);
+  const std::int64_t betaBytes = duBytes(betaFile);
   const std::int64_t total =
       duBytes(alphaFile) + duBytes(checkpoint) + betaBytes + duBytes(worktree) + duBytes(debug);
   const std::vector<std::string> expected = {
       column(duBytes(alphaFile), "alpha · untouched 90 d · 1 items"),
       column(duBytes(checkpoint), "gamma · 1 items"),
-      column(betaBytes, "beta · folder gone · untouched 90 d · 2 items"),
+      column(betaBytes, "beta · folder gone · untouched 90 d · 1 items"),
       column(duBytes(worktree), "delta · activity unknown · 1 items"),
       column(duBytes(debug), "Not tied to one project · 1 items"),
   };

@@ -86,7 +86,7 @@ TEST_F(CliLinuxHome, JsonListsEachFolderOnceUnderItsToolsRecipeWithDuSizes) {
       {at("~/.cache/go-build"), {"langCaches"}},
       {at("~/.cache/yarn"), {"langCaches"}},
       {at("~/.cache/node-gyp"), {"langCaches"}},
-      {at("~/.cache/JetBrains"), {"langCaches"}},
+      {at("~/.cache/JetBrains/IdeaIC2024.3/caches"), {"langCaches"}},
       {at("~/.cache/ms-playwright/chromium-1148"), {"ai.browserBuilds"}},
       {at("~/.cache/lima/download/x"), {"vmDownloads"}},
       {at("~/.cache/huggingface/hub/models--org--tiny"), {"ai.models"}},
@@ -236,8 +236,8 @@ TEST(CliLinuxRecipe, VerboseShowsTheTwinsAndWhereTheyPoint) {
   EXPECT_TRUE(has("  pattern ~/.cache/pip")) << run.out;
   EXPECT_TRUE(has("  pattern {XDG_CACHE_HOME}/go-build → " + (cache / "go-build").string()))
       << run.out;
-  EXPECT_TRUE(has("  pattern {XDG_CACHE_HOME}/Google/AndroidStudio* → " +
-                  (cache / "Google/AndroidStudio*").string()))
+  EXPECT_TRUE(has("  pattern {XDG_CACHE_HOME}/Google/AndroidStudio*/* → " +
+                  (cache / "Google/AndroidStudio*/*").string()))
       << run.out;
 
   CliRun folders = runCli({"recipe", "appCaches", "-v"});

@@ -29,6 +29,11 @@ void FakeProcessReader::setSocketPaths(std::int32_t pid, std::vector<std::string
   sockets_[pid] = std::move(paths);
 }
 
+void FakeProcessReader::setServiceUnit(std::int32_t pid, std::string unit) {
+  std::lock_guard lock(mutex_);
+  services_[pid] = std::move(unit);
+}
+
 void FakeProcessReader::setUnreadable(bool unreadable) {
   std::lock_guard lock(mutex_);
   unreadable_ = unreadable;
@@ -68,6 +73,13 @@ std::optional<std::vector<std::string>> FakeProcessReader::unixSocketPaths(std::
   std::lock_guard lock(mutex_);
   auto it = sockets_.find(pid);
   if (it == sockets_.end()) return std::vector<std::string>{};
+  return it->second;
+}
+
+std::optional<std::string> FakeProcessReader::userServiceUnit(std::int32_t pid) {
+  std::lock_guard lock(mutex_);
+  auto it = services_.find(pid);
+  if (it == services_.end()) return std::nullopt;
   return it->second;
 }
 

@@ -1,6 +1,6 @@
-// A fake process reader for tests: serves rows, open files, working folders and socket paths that
-// the test sets, and counts how often the process table was read. Thread-safe; install it with
-// platform::ScopedSeam<platform::ProcessReader>.
+// A fake process reader for tests: serves rows, open files, working folders, socket paths and
+// service units that the test sets, and counts how often the process table was read.
+// Thread-safe; install it with platform::ScopedSeam<platform::ProcessReader>.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,8 @@ class FakeProcessReader : public platform::ProcessReader {
   void setWorkingFolder(std::int32_t pid, std::string folder);
   // Unix-socket paths of one pid; a pid without an entry answers an empty list.
   void setSocketPaths(std::int32_t pid, std::vector<std::string> paths);
+  // The unit of the user's service manager that runs one pid as a service.
+  void setServiceUnit(std::int32_t pid, std::string unit);
   // Makes the table unreadable (processes() empty, tryProcesses() nothing) or readable again.
   void setUnreadable(bool unreadable);
 
@@ -34,6 +36,7 @@ class FakeProcessReader : public platform::ProcessReader {
   std::optional<std::vector<std::string>> openFiles(std::int32_t pid) override;
   std::optional<std::string> workingFolder(std::int32_t pid) override;
   std::optional<std::vector<std::string>> unixSocketPaths(std::int32_t pid) override;
+  std::optional<std::string> userServiceUnit(std::int32_t pid) override;
 
   // A row with the given pid, name and argv and otherwise plain values (uid = current euid).
   static platform::ProcessRow row(std::int32_t pid, std::string name,
@@ -45,6 +48,7 @@ class FakeProcessReader : public platform::ProcessReader {
   std::map<std::int32_t, std::vector<std::string>> openFiles_;  // guarded by mutex_
   std::map<std::int32_t, std::string> folders_;                 // guarded by mutex_
   std::map<std::int32_t, std::vector<std::string>> sockets_;    // guarded by mutex_
+  std::map<std::int32_t, std::string> services_;                // guarded by mutex_
   int processCalls_ = 0;                                        // guarded by mutex_
   bool unreadable_ = false;                                     // guarded by mutex_
 };

@@ -11,6 +11,7 @@ void makeLinuxToolFolders(TempHome& home, const std::string& payload) {
   home.file("~/.cache/yarn/v6/npm-left-pad/index.js", payload);
   home.file("~/.cache/node-gyp/20.11.0/include/node/node.h", payload);
   home.file("~/.cache/JetBrains/IdeaIC2024.3/caches/content.dat", payload);
+  home.file("~/.cache/JetBrains/IdeaIC2024.3/LocalHistory/changes.storageData", payload);
   home.file("~/.cache/ms-playwright/chromium-1148/chrome-linux/chrome", payload);
   setModificationDate(home.file("~/.cache/lima/download/x", payload), daysAgo(10));
   HubFixture hub(home.path("~/.cache/huggingface/hub"));

@@ -10,7 +10,8 @@
 namespace quillbay::test {
 
 // Writes the folders into `home`, each file holding `payload`; the lima download is dated
-// 10 days ago and ~/Downloads/old.deb 40 days ago. A Hugging Face hub holds one small model.
+// 10 days ago and ~/Downloads/old.deb 40 days ago. A Hugging Face hub holds one small model;
+// the JetBrains IDE keeps its local history beside its caches.
 void makeLinuxToolFolders(TempHome& home, const std::string& payload);
 
 }  // namespace quillbay::test

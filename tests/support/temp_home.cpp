@@ -1,6 +1,7 @@
 #include "tests/support/temp_home.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -97,6 +98,30 @@ ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value)
 
 ScopedEnv::~ScopedEnv() {
   putEnv(name_, old_);
+}
+
+SystemTmp::SystemTmp() : tmpdir_("TMPDIR", std::nullopt) {}
+
+SystemTmp::~SystemTmp() {
+  std::error_code ec;
+  for (const fs::path& made : made_) fs::remove_all(made, ec);
+}
+
+fs::path SystemTmp::folder(std::string_view prefix) {
+  std::string pattern = "/tmp/" + std::string(prefix) + "XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  made_.emplace_back(pattern);
+  return made_.back();
+}
+
+fs::path SystemTmp::file(std::string_view prefix, std::string_view contents) {
+  std::string pattern = "/tmp/" + std::string(prefix) + "XXXXXX";
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  ::close(fd);
+  made_.emplace_back(pattern);
+  std::ofstream(pattern, std::ios::binary | std::ios::trunc) << contents;
+  return made_.back();
 }
 
 }  // namespace quillbay::test

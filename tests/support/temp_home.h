@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillbay::test {
 
@@ -51,6 +52,27 @@ class ScopedEnv {
  private:
   std::string name_;
   std::optional<std::string> old_;
+};
+
+// The temporary folder most Linux users have: TMPDIR unset, so it is /tmp, shared with every
+// other user and program. Entries made here sit directly in /tmp under unique names; they are
+// removed, and TMPDIR restored, on destruction. Make it after the TempHome it goes with. Not
+// thread-safe: it changes the process environment.
+class SystemTmp {
+ public:
+  SystemTmp();
+  ~SystemTmp();
+  SystemTmp(const SystemTmp&) = delete;
+  SystemTmp& operator=(const SystemTmp&) = delete;
+
+  // A new folder "/tmp/<prefix><six unique characters>"; returns its path.
+  std::filesystem::path folder(std::string_view prefix);
+  // A new file "/tmp/<prefix><six unique characters>" holding `contents`; returns its path.
+  std::filesystem::path file(std::string_view prefix, std::string_view contents = "");
+
+ private:
+  ScopedEnv tmpdir_;
+  std::vector<std::filesystem::path> made_;
 };
 
 }  // namespace quillbay::test

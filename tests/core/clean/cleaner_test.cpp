@@ -37,6 +37,7 @@
 #include "core/scan/app_support.h"
 #include "core/scan/catalog.h"
 #include "core/scan/in_use_snapshot.h"
+#include "core/scan/open_apps.h"
 #include "core/scan/scanner.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_process_reader.h"
@@ -488,6 +489,64 @@ TEST_F(CleanerTest, AnApplicationOpenedSinceTheScanKeepsItsCache) {
   EXPECT_EQ(runningAsked_, 0);
   EXPECT_TRUE(report.refused.empty());
   EXPECT_FALSE(fs::exists(notes));
+}
+
+// A Linux program started since the scan keeps its cache by the scan's own rule: the folder
+// named after the program in any case, or the one the program keeps under another name
+// (Firefox's "mozilla").
+TEST_F(CleanerTest, AProgramStartedSinceTheScanKeepsItsCache) {
+  fs::path mozilla = home_.file(".cache/mozilla/firefox/cache2/e", "m");
+  fs::path quillbay = home_.file(".cache/Quillbay/blob", "q");
+  fs::path idle = home_.file(".cache/idle/blob", "i");
+  test::FakeProcessReader reader;
+  reader.addRow(test::FakeProcessReader::row(100, "firefox-esr"));
+  reader.addRow(test::FakeProcessReader::row(101, "quillbay"));
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
+
+  Recipe recipe = test::contentsRecipe("appCaches", {"~/.cache"}, {.skipRunningApps = true});
+  CleanReport report =
+      clean(cleaner({}, OpenApps::now()),
+            {{recipe,
+              {itemAt(home_.path(".cache/mozilla"), 10), itemAt(quillbay.parent_path(), 20),
+               itemAt(idle.parent_path(), 30)}}});
+  EXPECT_EQ(
+      report.refused,
+      (std::map<std::string, std::string>{
+          {home_.path(".cache/mozilla").string(), "mozilla is open now — its cache was left alone"},
+          {home_.path(".cache/Quillbay").string(),
+           "Quillbay is open now — its cache was left alone"}}));
+  EXPECT_TRUE(fs::exists(mozilla));
+  EXPECT_TRUE(fs::exists(quillbay));
+  EXPECT_FALSE(fs::exists(idle));
+}
+
+// With TMPDIR unset the agents' scratch sits directly in the shared /tmp: the user's own
+// entries there are removed, another user's are refused.
+TEST_F(CleanerTest, TheUsersOwnEntriesInTheSharedTemporaryFolderAreRemoved) {
+  test::SystemTmp tmp;
+  const fs::path own = tmp.folder("claude-");
+  std::ofstream(own / "f") << "o";
+  std::vector<FindingItem> items = {itemAt(own, 10)};
+  std::optional<fs::path> theirs;
+  if (::geteuid() == 0) {
+    theirs = tmp.folder("claude-");
+    std::ofstream(*theirs / "f") << "t";
+    ASSERT_EQ(::chown(theirs->c_str(), 65534, 65534), 0);  // nobody
+    items.push_back(itemAt(*theirs, 20));
+  }
+  const Recipe* scratch = Catalog::find("ai.scratch");
+  ASSERT_NE(scratch, nullptr);
+  CleanReport report =
+      clean(cleaner({}, {}, [] { return InUseSnapshot::empty(); }), {{*scratch, items}});
+  EXPECT_FALSE(fs::exists(own));
+  EXPECT_TRUE(report.failures.empty());
+  if (theirs) {
+    EXPECT_EQ(report.refused,
+              (std::map<std::string, std::string>{{theirs->string(), "Belongs to another user"}}));
+    EXPECT_TRUE(fs::exists(*theirs / "f"));
+  } else {
+    EXPECT_TRUE(report.refused.empty());
+  }
 }
 
 // A real process that opened a file since the scan: the file's folder is left alone, the

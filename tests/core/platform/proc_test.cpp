@@ -137,6 +137,43 @@ class FakeProcTree : public ::testing::Test {
   fs::path root_;
 };
 
+// A service of the user's own service manager, told by its cgroup: not a program the desktop
+// launched (app-…), not a login session or the manager itself, not a system service.
+TEST(UserServiceUnit, NamesOnlyServicesOfTheUsersManager) {
+  const std::string manager = "/user.slice/user-1000.slice/user@1000.service";
+  struct Case {
+    std::string cgroup;
+    std::optional<std::string> unit;
+  };
+  const Case cases[] = {
+      {"0::" + manager + "/app.slice/ollama.service\n", "ollama.service"},
+      {"0::" + manager + "/session.slice/jupyter@lab.service\n", "jupyter@lab.service"},
+      {"0::" + manager + "/app.slice/app-gnome-firefox-4242.scope\n", std::nullopt},
+      {"0::" + manager + "/app.slice/app-org.kde.konsole@0a1b.service\n", std::nullopt},
+      {"0::" + manager + "/init.scope\n", std::nullopt},
+      {"0::" + manager + "\n", std::nullopt},
+      {"0::/user.slice/user-1000.slice/session-2.scope\n", std::nullopt},
+      {"0::/system.slice/nginx.service\n", std::nullopt},
+      // The older split layout names systemd's own hierarchy; other controllers do not count.
+      {"4:pids:" + manager + "/app.slice/x.service\n1:name=systemd:" + manager +
+           "/app.slice/syncthing.service\n0::/\n",
+       "syncthing.service"},
+      {"4:pids:" + manager + "/app.slice/x.service\n", std::nullopt},
+      {"", std::nullopt},
+      {"garbage", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::userServiceUnit(c.cgroup), c.unit) << c.cgroup;
+}
+
+TEST_F(FakeProcTree, ServiceUnitIsReadFromTheProcessCgroup) {
+  write("77/cgroup", "0::/user.slice/user-1000.slice/user@1000.service/app.slice/a.service\n");
+  write("78/cgroup", "0::/user.slice/user-1000.slice/session-2.scope\n");
+  platform::ProcFsReader reader(root_);
+  EXPECT_EQ(reader.userServiceUnit(77), "a.service");
+  EXPECT_EQ(reader.userServiceUnit(78), std::nullopt);
+  EXPECT_EQ(reader.userServiceUnit(79), std::nullopt);
+}
+
 TEST_F(FakeProcTree, ParsesRowsAndDropsUnreadableOnes) {
   const long hz = ::sysconf(_SC_CLK_TCK);
   const long page = ::sysconf(_SC_PAGESIZE);

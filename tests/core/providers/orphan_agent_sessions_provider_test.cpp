@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,8 +18,10 @@
 #include <vector>
 
 #include "core/platform/launch_args.h"
+#include "core/scan/catalog.h"
 #include "core/scan/disk_usage.h"
 #include "core/scan/project_folder.h"
+#include "core/scan/scanner.h"
 #include "tests/support/file_checks.h"
 #include "tests/support/file_dates.h"
 #include "tests/support/recipe_fixtures.h"
@@ -294,6 +297,33 @@ TEST_F(OrphanSessionsTest, EveryTopLevelEntryButMemoryIsCountedAndMeasured) {
   EXPECT_EQ(byID[three.string()].detail, "3 session files · folder no longer exists");
   EXPECT_EQ(byID[three.string()].bytes,
             allocated({three / "session-0.jsonl", three / ".hidden", three / "tool-results"}));
+}
+
+// The item stands for the entries a clean removes: they are its places, so the scan's claim
+// pass weighs them. A transcript also old enough for "Old agent transcripts" stays with this
+// earlier recipe alone, and the findings together count each byte once.
+TEST_F(OrphanSessionsTest, EachTranscriptIsCountedOnceAcrossFindings) {
+  const fs::path gone = project("-gone", inHome("gone"), 2, hours(24 * 90));
+  writeFile(gone / "tool-results" / "r.txt", std::string(9000, 'r'));
+  dateTree(gone, now_ - hours(24 * 90));
+  const std::vector<fs::path> entries = {gone / "session-0.jsonl", gone / "session-1.jsonl",
+                                         gone / "tool-results"};
+
+  const Finding finding = scan();
+  ASSERT_EQ(finding.items.size(), 1u);
+  std::vector<ItemPlace> places = finding.items[0].places;
+  std::sort(places.begin(), places.end(),
+            [](const ItemPlace& a, const ItemPlace& b) { return a.path < b.path; });
+  std::vector<ItemPlace> expected;
+  for (const fs::path& entry : entries) expected.push_back({entry, allocated({entry})});
+  EXPECT_EQ(places, expected);
+
+  const std::vector<Finding> findings =
+      Scanner(context_, {*Catalog::find("ai.orphanSessions"), *Catalog::find("ai.oldSessions")})
+          .scan({}, [] { return false; });
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].totalBytes(), allocated(entries));
+  EXPECT_TRUE(findings[1].items.empty()) << findings[1].items.size();
 }
 
 TEST_F(OrphanSessionsTest, ProjectsUsedWithinTheLastDayAreLeftOut) {

@@ -102,7 +102,7 @@ TEST_F(LinuxHome, EachFolderIsListedOnceUnderTheRecipeOfItsTool) {
       {at("~/.cache/go-build"), {"langCaches"}},
       {at("~/.cache/yarn"), {"langCaches"}},
       {at("~/.cache/node-gyp"), {"langCaches"}},
-      {at("~/.cache/JetBrains"), {"langCaches"}},
+      {at("~/.cache/JetBrains/IdeaIC2024.3/caches"), {"langCaches"}},
       {at("~/.cache/ms-playwright/chromium-1148"), {"ai.browserBuilds"}},
       {at("~/.cache/lima/download/x"), {"vmDownloads"}},
       {at("~/.cache/thumbnails"), {"appCaches"}},
@@ -221,6 +221,27 @@ TEST(LinuxCacheSweeps, EveryCacheFolderAnotherRecipeReadsIsLeftOut) {
       }
     }
   }
+}
+
+// An IntelliJ-based IDE's folder in the cache folder also holds the user's record of edits
+// and other state it never rebuilds: those stay, its caches, indexes and logs are offered.
+TEST(LinuxLanguageCaches, JetBrainsIdesKeepTheirLocalHistory) {
+  TempHome home;
+  for (const char* entry :
+       {"caches/a", "index/b", "log/idea.log", "LocalHistory/changes", "tasks/p.contexts.zip",
+        "workspace/w.xml", "snapshots/s.snapshot", "testHistory/t.xml"}) {
+    home.file(std::string("~/.cache/JetBrains/PyCharm2024.2/") + entry, kPayload);
+    home.file(std::string("~/.cache/Google/AndroidStudio2024.1/") + entry, kPayload);
+  }
+  Scanner scanner(test::fixtureContext(home.home()), {});
+  std::vector<std::string> found = test::itemPaths(scanner.evaluate(recipe("langCaches")));
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> expected;
+  for (const char* ide : {"Google/AndroidStudio2024.1", "JetBrains/PyCharm2024.2"}) {
+    for (const char* offered : {"caches", "index", "log"})
+      expected.push_back(home.path(std::string("~/.cache/") + ide + "/" + offered).string());
+  }
+  EXPECT_EQ(found, expected);
 }
 
 TEST(LinuxXdgFolders, TwinsFollowTheCacheAndConfigVariables) {
@@ -390,6 +411,25 @@ TEST(LinuxCaches, TheCacheFolderOfAnOpenApplicationIsSkipped) {
             (std::vector<std::string>{home.path("~/.cache/idle").string(),
                                       home.path("~/.cache/shared-name").string()}));
   EXPECT_EQ(caches.skippedNote, "2 skipped because the app is open");
+}
+
+// Browsers keep their caches under names of their own: while one runs, its folder is not
+// offered either.
+TEST(LinuxCaches, ABrowsersCacheIsSkippedWhileTheBrowserRuns) {
+  TempHome home;
+  for (const char* name : {"mozilla", "google-chrome", "BraveSoftware", "chromium", "thumbnails"})
+    home.file(std::string("~/.cache/") + name + "/f", kPayload);
+  test::FakeProcessReader reader;
+  for (const char* program : {"firefox-esr", "chrome", "brave"})
+    reader.addRow(
+        test::FakeProcessReader::row(100 + static_cast<int>(reader.processes().size()), program));
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
+
+  Finding caches = Scanner(test::fixtureContext(home.home()), {}).evaluate(recipe("appCaches"));
+  EXPECT_EQ(test::itemPaths(caches),
+            (std::vector<std::string>{home.path("~/.cache/chromium").string(),
+                                      home.path("~/.cache/thumbnails").string()}));
+  EXPECT_EQ(caches.skippedNote, "3 skipped because the app is open");
 }
 
 TEST_F(LinuxHome, ACacheARunningProgramHoldsOpenIsPassedOver) {

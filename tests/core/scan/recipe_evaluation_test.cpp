@@ -495,6 +495,41 @@ TEST(RecipeEvaluationInUse, ScratchRecipeLeavesOutOldFoldersInUse) {
   EXPECT_EQ(finding.skippedNote, "1 left alone because a running process is using it");
 }
 
+// What the safety guard would refuse of a path or its owner is never offered: a protected
+// folder, and in the shared /tmp (TMPDIR unset) another user's entry, while the user's own
+// entries there are offered. An item reached through a link is still offered, to be refused
+// with its reason at removal.
+TEST(RecipeEvaluationSafety, NothingTheGuardWouldRefuseIsOffered) {
+  TempHome home;
+  home.file(".ssh/id_ed25519", kBody);
+  home.file("notes/a", kBody);
+  fs::create_symlink(home.path("notes"), home.path("link"));
+  Scanner scanner(fixtureContext(home.home()), {});
+  EXPECT_EQ(sorted(itemPaths(
+                scanner.evaluate(globsRecipe("r", {"~/.ssh", "~/.ssh/*", "~/notes", "~/link/*"})))),
+            homePaths(home, {"link/a", "notes"}));
+
+  test::SystemTmp tmp;
+  const Date now = std::chrono::system_clock::now();
+  const fs::path own = tmp.folder("claude-");
+  std::ofstream(own / "f") << kBody;
+  ASSERT_TRUE(test::setModificationDate(own / "f", test::daysAgo(5, now)));
+  std::optional<fs::path> theirs;
+  if (::geteuid() == 0) {
+    theirs = tmp.folder("claude-");
+    std::ofstream(*theirs / "f") << kBody;
+    ASSERT_TRUE(test::setModificationDate(*theirs / "f", test::daysAgo(5, now)));
+    ASSERT_EQ(::chown(theirs->c_str(), 65534, 65534), 0);  // nobody
+  }
+  const Finding scratch =
+      Scanner(fixtureContext(home.home()), {}).evaluate(*Catalog::find("ai.scratch"));
+  const std::vector<std::string> paths = itemPaths(scratch);
+  EXPECT_NE(std::find(paths.begin(), paths.end(), own.string()), paths.end());
+  if (theirs) {
+    EXPECT_EQ(std::find(paths.begin(), paths.end(), theirs->string()), paths.end());
+  }
+}
+
 TEST(RecipeEvaluationInUse, DefaultInUseSeesAFileARealChildHoldsOpen) {
   TempHome home;
   fs::path held = home.file("r/held.bin", kBody);

@@ -1,8 +1,11 @@
 #include "core/scan/safety_guard.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -114,9 +117,9 @@ TEST(SafetyGuard, VerdictTable) {
        refused("Only whole app bundles may be removed from /Applications")},
       {"/Applications/a/b/c.app",
        refused("Only whole app bundles may be removed from /Applications")},
-      // 9. depth
-      {"/tmp/x", refused("Too close to the root")},
-      {"/tmp//x/", refused("Too close to the root")},
+      // 9. depth, counted below the temporary folder there
+      {"/tmp/x", kAllowed},
+      {"/tmp//x/", kAllowed},
       {"/tmp/x/y", kAllowed},
       {"/var/folders/ab/cd/T/x", kAllowed},
       {"/home/ann/x", kAllowed},
@@ -221,6 +224,77 @@ TEST(SafetyGuard, MovedAgentFoldersKeepTheirProtections) {
       {"/home/ann/.claude/skills/s", refused("Inside a protected area")},
   };
   for (const PathCase& c : cases) EXPECT_EQ(guard.verdict(c.path), c.expected) << c.path;
+}
+
+TEST(SafetyGuard, FewComponentsOutsideTheTemporaryFolderAreTooCloseToTheRoot) {
+  test::TempHome env;
+  const SafetyGuard guard("/ann");
+  EXPECT_EQ(guard.verdict("/ann/x"), refused("Too close to the root"));
+  EXPECT_EQ(guard.verdict("/ann/x/y"), kAllowed);
+}
+
+// With TMPDIR unset the temporary folder is /tmp: its entries are the user's scratch, judged
+// by their depth below it, while the folder itself and those above it stay protected. A
+// TMPDIR elsewhere counts the same, unless it names the root, a system folder or the home.
+TEST(SafetyGuard, TheTemporaryFolderIsJudgedByDepthBelowIt) {
+  test::TempHome env;
+  struct Case {
+    std::optional<std::string> tmpdir;
+    std::vector<std::string> folders;
+    std::vector<PathCase> paths;
+  };
+  const Case cases[] = {
+      {std::nullopt,
+       {"/tmp"},
+       {{"/tmp", refused("Protected folder")},
+        {"/TMP/", refused("Protected folder")},
+        {"/tmp/claude-1000", kAllowed},
+        {"/tmp/playwright_chromiumdev_profile-Ab12", kAllowed},
+        {"/tmp/claude-1000/-home-ann-app/tasks", kAllowed},
+        {"/tmp/../etc", refused("Protected folder")},
+        {"/var/tmp/x", refused("Outside the areas Quillbay may change")}}},
+      {"/scratch/ann/tmp/",
+       {"/scratch/ann/tmp", "/tmp"},
+       {{"/scratch/ann/tmp", refused("Protected folder")},
+        {"/scratch/ann", refused("Protected folder")},
+        {"/scratch", refused("Protected folder")},
+        {"/scratch/ann/tmp/codex-1", kAllowed},
+        {"/scratch/ann/other/x", refused("Outside the areas Quillbay may change")},
+        {"/tmp/x", kAllowed}}},
+      {"/", {"/tmp"}, {{"/x/y", refused("Outside the areas Quillbay may change")}}},
+      {"/var", {"/tmp"}, {{"/var/lib/x", refused("Outside the areas Quillbay may change")}}},
+      {"/home/ann", {"/tmp"}, {{"/home/ann/x", kAllowed}}},
+      {"/home", {"/tmp"}, {{"/home/bob/x", refused("Outside the areas Quillbay may change")}}},
+  };
+  for (const Case& c : cases) {
+    test::ScopedEnv tmpdir("TMPDIR", c.tmpdir);
+    const SafetyGuard guard("/home/ann");
+    EXPECT_EQ(guard.temporaryFolders(), c.folders) << c.tmpdir.value_or("(unset)");
+    for (const PathCase& p : c.paths)
+      EXPECT_EQ(guard.verdict(p.path), p.expected) << c.tmpdir.value_or("(unset)") << " " << p.path;
+  }
+}
+
+// /tmp is shared: an entry there, and everything inside it, is the user's to remove only when
+// the user owns the entry. Another user's "claude-x" is refused, however deep the item.
+TEST(SafetyGuard, OnlyTheUsersOwnEntriesInTheTemporaryFolderPass) {
+  test::TempHome env;
+  test::SystemTmp tmp;
+  const fs::path own = tmp.folder("claude-");
+  std::ofstream(own / "notes.txt") << "x";
+  const SafetyGuard guard(env.home().string());
+  EXPECT_EQ(guard.check(own), kAllowed);
+  EXPECT_EQ(guard.check(own / "notes.txt"), kAllowed);
+  EXPECT_EQ(guard.check(own.string() + "-gone"), kAllowed);  // already gone is fine
+
+  if (::geteuid() != 0) GTEST_SKIP() << "giving an entry to another user needs root";
+  const fs::path theirs = tmp.folder("claude-");
+  std::ofstream(theirs / "notes.txt") << "x";
+  ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);  // nobody
+  EXPECT_EQ(guard.verdict(theirs.string()), kAllowed);  // the path alone cannot tell
+  EXPECT_EQ(guard.check(theirs), refused("Belongs to another user"));
+  EXPECT_EQ(guard.check(theirs / "notes.txt"), refused("Belongs to another user"));
+  EXPECT_EQ(guard.check(theirs / "missing/deeper"), refused("Belongs to another user"));
 }
 
 TEST(SafetyGuard, CanonicalIsIdentityWithoutPrivateFolder) {

@@ -558,6 +558,32 @@ TEST(FindTest, ServiceManagersAreProcessesNamedExactlySystemd) {
   EXPECT_EQ(pids(StrayProcesses::candidates(rows, {}, 0, kNow)), (std::vector<std::int32_t>{12}));
 }
 
+// A long-running program the user's service manager runs as a service (a notebook server, a
+// model runner) is no stray; one it merely adopted, or one launched from the desktop, is.
+TEST(FindTest, AServiceOfTheUsersManagerIsNoStray) {
+  const Date old = Date(std::chrono::floor<seconds>(std::chrono::system_clock::now())) -
+                   seconds(2 * StrayProcesses::minimumAge);
+  test::FakeProcessReader reader;
+  reader.addRow(test::FakeProcessReader::row(1200, "systemd", {"/lib/systemd/systemd", "--user"}));
+  for (std::int32_t pid : {1300, 1301}) {
+    platform::ProcessRow process =
+        test::FakeProcessReader::row(pid, "python3", {"python3", "-m", "jupyter", "lab"});
+    process.ppid = 1200;
+    process.started = old;
+    reader.addRow(process);
+  }
+  reader.setServiceUnit(1300, "jupyter.service");
+  platform::ScopedSeam<platform::ProcessReader> useReader(reader);
+  test::FakeRunner runner;
+  platform::ScopedSeam<CommandRunner> useRunner(runner);
+
+  const std::vector<StrayProcess> strays = StrayProcesses::find(std::chrono::system_clock::now());
+  ASSERT_EQ(strays.size(), 1u);
+  EXPECT_EQ(strays[0].pid, 1301);
+  EXPECT_EQ(StrayProcesses::servicePIDs(reader.processes(), {1200}, reader),
+            std::set<std::int32_t>{1300});
+}
+
 TEST(FindTest, UnreadableProcessTableGivesNothing) {
   test::FakeProcessReader reader;
   platform::ProcessRow process = test::FakeProcessReader::row(102, "node", {"node", "/x/vite"});
