@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quillbay {
@@ -56,6 +57,14 @@ class SafetyGuard {
   // "Reached through a symbolic link (really <real path>) — skipped to be safe" when the
   // real path differs from the standardized one. A missing item is not an error.
   Verdict check(const std::filesystem::path& item) const;
+
+  // Folders check() has resolved: folder -> its real path. A clean keeps one for all its
+  // items, so a folder holding 2,000 of them is resolved once. The removal after the check
+  // opens each item with no link followed, so a folder swapped for a link meanwhile is still
+  // refused there.
+  using ResolvedFolders = std::unordered_map<std::string, std::string>;
+  // As check(item), resolving the item's folder through `folders` (filled as it goes).
+  Verdict check(const std::filesystem::path& item, ResolvedFolders& folders) const;
 
   // `path` with a "/var/", "/tmp/" or "/etc/" prefix in the "/private" form. This platform
   // has no "/private" folder, so the path comes back unchanged.
