@@ -4,7 +4,8 @@
 // share a group's first and last 64 KiB but differ in between. All three must find the same
 // groups and reclaimable bytes; each is timed warm, best of three. Usage: bench_dups [folder].
 // The home is made in the given folder and kept for the next run, or in a fresh folder under
-// $TMPDIR that is removed after.
+// $TMPDIR that is removed after. First a small search, the whole command against jdupes:
+// `quillbay-cli dups` in a home of four groups of 1–2 MiB copies, paired and interleaved.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,9 +154,64 @@ Found parseSets(const std::string& text) {
   return found;
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The fixed costs of a search: `quillbay-cli dups` on four small groups against jdupes on the
+// same folders, 11 paired rounds after a warm-up. False when they find different groups.
+bool smallSearch(const std::string& cli) {
+  const bench::WorkFolder work = bench::workFolder(1, nullptr, "bench-dups-small");
+  const fs::path home = work.path;
+  for (int group = 0; group < 4; ++group) {
+    const std::string bytes = randomBytes(kMiB + group * (kMiB / 4), 1000 + group);
+    for (const char* root : {"Documents", "Downloads"}) {
+      fs::create_directories(home / root);
+      writeFile(home / root / ("copy-" + std::to_string(group) + ".bin"), bytes);
+    }
+  }
+  const char* given = std::getenv("HOME");
+  const std::string userHome = given ? given : "";
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home / "no-config").c_str(), 1);
+  const std::vector<std::string> ours = {cli, "dups"};
+  const std::vector<std::string> jdupesArgs = {"jdupes",
+                                               "-r",
+                                               "-q",
+                                               "-X",
+                                               "size+=:1MiB",
+                                               (home / "Documents").string(),
+                                               (home / "Downloads").string()};
+  std::vector<double> ratios, oursSeconds, jdupesSeconds;
+  Output lastOurs, lastJdupes;
+  for (int round = 0; round < 12; ++round) {
+    lastOurs = run(ours);
+    lastJdupes = run(jdupesArgs);
+    if (round == 0) continue;
+    oursSeconds.push_back(lastOurs.seconds);
+    jdupesSeconds.push_back(lastJdupes.seconds);
+    ratios.push_back(lastOurs.seconds / lastJdupes.seconds);
+  }
+  std::printf("\na small search: 4 groups of two 1–2 MiB copies, warm, 11 paired rounds\n");
+  std::printf("  %-40s %8.1f ms\n", "quillbay-cli dups", median(oursSeconds) * 1000);
+  std::printf("  %-40s %8.1f ms\n", "jdupes -r -X size+=:1MiB", median(jdupesSeconds) * 1000);
+  std::printf("  dups/jdupes %.2f (%.2f-%.2f) (goal 1.2)\n", median(ratios),
+              *std::min_element(ratios.begin(), ratios.end()),
+              *std::max_element(ratios.begin(), ratios.end()));
+  const bool ok = check("groups equal jdupes's", parseSets(lastJdupes.text).groups,
+                        lastOurs.text.find("4 groups") != std::string::npos ? 4 : -1);
+  fs::remove_all(home);
+  ::setenv("HOME", userHome.c_str(), 1);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string cli =
+      (fs::read_symlink("/proc/self/exe").parent_path() / "../bin/quillbay-cli").string();
+  bool smallOk = !fs::exists(cli) || smallSearch(cli);
   const bench::WorkFolder work = bench::workFolder(argc, argv, "bench-dups");
   const fs::path& home = work.path;
   const bool removeAfter = work.removeAfter;
@@ -200,5 +256,5 @@ int main(int argc, char** argv) {
   ok &= check("reclaimable equals rmlint's", ours.reclaimable, byRmlint.reclaimable);
 
   if (removeAfter) fs::remove_all(home);
-  return ok ? 0 : 1;
+  return ok && smallOk ? 0 : 1;
 }

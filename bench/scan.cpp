@@ -249,8 +249,10 @@ int main(int argc, char** argv) {
   double scanSeconds = 1e9, duSeconds = 1e9, gduSeconds = 1e9, bareSeconds = 1e9;
   std::string gduText;
   bench::BareTotal bare;
+  long peakKilobytes = 0;
   for (int round = 0; round < 4; ++round) {
     const bench::Output scan = bench::run({cli, "scan", "--json"});
+    peakKilobytes = std::max(peakKilobytes, scan.peakKilobytes);
     Scanned scanned;
     const bool ok = parseScan(scan.text, scanned);
     scans += 1;
@@ -281,8 +283,10 @@ int main(int argc, char** argv) {
              bare.allocated);
   fmt::print("totals equal du's in {} of {} scans: {}\n", equalScans, scans,
              equalScans == scans ? "yes" : "NO");
-  fmt::print("scan / bare walk: {:.2f} (goal 1.5)   scan / du: {:.2f}   scan / gdu: {:.2f}\n",
+  fmt::print("scan / bare walk: {:.2f} (goal 1.1)   scan / du: {:.2f}   scan / gdu: {:.2f}\n",
              scanSeconds / bareSeconds, scanSeconds / duSeconds, scanSeconds / gduSeconds);
+  fmt::print("scan peak memory: {} KB, {:.1f} bytes an entry (goal 13)\n", peakKilobytes,
+             peakKilobytes * 1024.0 / static_cast<double>(entries));
 
   // The largest folder alone: measured on the pool, on one thread, and by the bare walk.
   const std::string npm = (home / ".npm/_cacache").string();

@@ -33,7 +33,31 @@ constexpr int kStoredRecords = 500;
 struct Timing {
   double median = 0;
   double slowest = 0;
+  double fastest = 0;
 };
+
+Timing of(std::vector<double> seconds) {
+  std::sort(seconds.begin(), seconds.end());
+  return {seconds[seconds.size() / 2], seconds.back(), seconds.front()};
+}
+
+// The hook, the bare start and `true` run in turn, kRuns rounds, so a slower spell of a shared
+// machine falls on all three alike; also each round's hook less its `true` (the hook's own
+// cost over starting any process).
+struct Paired {
+  Timing hook, bare, yes, own;
+};
+Paired paired(const std::string& cli) {
+  std::vector<double> hook, bare, yes, own;
+  for (int i = 0; i < kRuns; ++i) {
+    hook.push_back(
+        bench::run({cli, "session", "start", "--session", "paired-" + std::to_string(i)}).seconds);
+    bare.push_back(bench::run({cli, "session", "usage"}).seconds);
+    yes.push_back(bench::run({"true"}).seconds);
+    own.push_back(hook.back() - yes.back());
+  }
+  return {of(hook), of(bare), of(yes), of(own)};
+}
 
 Timing timed(const std::vector<std::string>& args, bool numbered) {
   std::vector<double> seconds;
@@ -42,8 +66,7 @@ Timing timed(const std::vector<std::string>& args, bool numbered) {
     if (numbered) run.push_back("bench-" + std::to_string(i));
     seconds.push_back(bench::run(run).seconds);
   }
-  std::sort(seconds.begin(), seconds.end());
-  return {seconds[seconds.size() / 2], seconds.back()};
+  return of(std::move(seconds));
 }
 
 // The median time of `body` over kRuns calls, in milliseconds.
@@ -83,9 +106,10 @@ int agent(const std::string& cli, const fs::path& repo) {
     if (posix_spawnp(&pid, "sleep", nullptr, nullptr, argv, environ) == 0) children.push_back(pid);
   }
   bench::run({cli, "session", "start", "--session", "warm-up"});
-  const Timing hook = timed({cli, "session", "start", "--session"}, true);
-  const Timing bare = timed({cli, "session", "usage"}, false);
-  const Timing yes = timed({"true"}, false);
+  const Paired pairs = paired(cli);
+  const Timing& hook = pairs.hook;
+  const Timing& bare = pairs.bare;
+  const Timing& yes = pairs.yes;
   const Timing echo = timed({"/bin/echo", "hello"}, false);
   std::printf(
       "%d runs each, %d records stored, a new session each run, from a fake agent with "
@@ -99,6 +123,11 @@ int agent(const std::string& cli, const fs::path& repo) {
               yes.slowest * 1e3);
   std::printf("  %-36s median %7.2f ms   slowest %7.2f ms\n", "/bin/echo", echo.median * 1e3,
               echo.slowest * 1e3);
+  std::printf(
+      "hook's own cost over starting true, paired per round: median %.2f ms (%.2f–%.2f) "
+      "(goal at most 8 ms); hook/true %.2f, usage/true %.2f\n",
+      pairs.own.median * 1e3, pairs.own.fastest * 1e3, pairs.own.slowest * 1e3,
+      hook.median / yes.median, bare.median / yes.median);
 
   // Where the time goes: starting a process, loading and starting the binary, the hook's
   // own work; the steps of that work measured here, on this agent's own tree.

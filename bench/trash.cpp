@@ -2,13 +2,20 @@
 // and trash-cli's trash-put on the same files, each with a Trash of its own (a private
 // XDG_DATA_HOME). Also what one move costs with a short and a long log, which must be the
 // same, and what folding 200 moves into each costs.
-// Usage: bench_trash [files]   (default 2,000; everything is made under $TMPDIR and removed)
+// Then the whole command: `quillbay-cli clean --recipe installers --yes` moving the files as
+// old .deb installers of a fake home, against `gio trash` (else trash-put) of the same files,
+// paired and interleaved, with an empty clean of the recipe for the clean's fixed costs.
+// Usage: bench_trash [files] [quillbay-cli]   (default 2,000; everything is made under $TMPDIR
+// and removed)
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,6 +100,80 @@ void writeLongLog(const TrashLog& log, const fs::path& dataHome, int count) {
             "\",\"label\":\"old\",\"bytes\":4096,\"date\":700000000.5}";
   }
   quillbay::platform::writeFileAtomically(log.url(), text + "]");
+}
+
+// `count` old installers (200 days) in `home`/Downloads, the folder emptied first.
+std::vector<fs::path> makeInstallers(const fs::path& home, int count) {
+  std::vector<fs::path> files = makeFiles(home / "Downloads", count);
+  std::vector<fs::path> debs;
+  const struct timespec old[2] = {{std::time(nullptr) - 200 * 86400, 0},
+                                  {std::time(nullptr) - 200 * 86400, 0}};
+  for (const fs::path& file : files) {
+    fs::path deb = file;
+    deb.replace_extension(".deb");
+    fs::rename(file, deb);
+    ::utimensat(AT_FDCWD, deb.c_str(), old, AT_SYMLINK_NOFOLLOW);
+    debs.push_back(deb);
+  }
+  return debs;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The command end to end against the peer; prints the ratios. False when a count is wrong.
+bool wholeCommand(const fs::path& root, const std::string& cli, int count,
+                  const std::vector<std::string>& peer) {
+  const fs::path home = root / "home", peerData = root / "peer-data";
+  fs::create_directories(home / "tmp");
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("TMPDIR", (home / "tmp").c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("XDG_CACHE_HOME");
+  const std::vector<std::string> clean = {cli,          "clean", "--recipe",
+                                          "installers", "--yes", "--include-review"};
+  std::vector<double> ours, empty, theirs, ratio, ratioWithout;
+  bool ok = true;
+  for (int round = 0; round < 6; ++round) {
+    ::unsetenv("XDG_DATA_HOME");
+    fs::remove_all(home / ".local/share");
+    makeInstallers(home, 0);
+    const double e = bench::run(clean).seconds;
+    makeInstallers(home, count);
+    const double o = bench::run(clean).seconds;
+    const size_t moved = entriesIn(home / ".local/share/Trash/files");
+    std::vector<std::string> args = peer;
+    for (const fs::path& deb : makeInstallers(home, count)) args.push_back(deb.string());
+    useDataHome(peerData);
+    const double t = bench::run(args).seconds;
+    if (round == 0) {
+      ok &= check("moved by the clean", moved, static_cast<size_t>(count));
+      ok &= check("moved by the peer", entriesIn(peerData / "Trash/files"), count);
+      continue;  // warm-up
+    }
+    ours.push_back(o);
+    empty.push_back(e);
+    theirs.push_back(t);
+    ratio.push_back(o / t);
+    ratioWithout.push_back((o - e) / t);
+  }
+  auto minMax = [](const std::vector<double>& v) {
+    return std::pair(*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+  };
+  std::printf("\nquillbay-cli clean moving %d old .deb, against %s (medians of 5 paired rounds)\n",
+              count, peer.front().c_str());
+  std::printf("  %-44s %8.1f ms\n", "clean --recipe installers --yes", median(ours) * 1000);
+  std::printf("  %-44s %8.1f ms\n", "the same clean with nothing to move", median(empty) * 1000);
+  std::printf("  %-44s %8.1f ms\n", (peer.front() + " <every file>").c_str(),
+              median(theirs) * 1000);
+  const auto [low, high] = minMax(ratio);
+  const auto [lowWithout, highWithout] = minMax(ratioWithout);
+  std::printf("  clean/%s %.2f (%.2f-%.2f); without the fixed costs %.2f (%.2f-%.2f) (goal 1.2)\n",
+              peer.front().c_str(), median(ratio), low, high, median(ratioWithout), lowWithout,
+              highWithout);
+  return ok;
 }
 
 }  // namespace
@@ -228,6 +309,15 @@ int main(int argc, char** argv) {
     ok &= check("records after the fold", TrashLog(ours / "Quillbay").records().size(),
                 static_cast<size_t>(logged) + 200);
   }
+
+  const std::string cli =
+      (argc > 2 ? fs::path(argv[2])
+                : fs::read_symlink("/proc/self/exe").parent_path() / "../bin/quillbay-cli")
+          .string();
+  if (fs::exists(cli) && (haveGio || haveTrashPut))
+    ok &= wholeCommand(
+        root, cli, count,
+        haveGio ? std::vector<std::string>{"gio", "trash"} : std::vector<std::string>{"trash-put"});
 
   fs::remove_all(root);
   return ok ? 0 : 1;

@@ -1,4 +1,6 @@
 // quillbay-cli: one subcommand per run, ended with an explicit exit status.
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +11,9 @@
 #include "core/scan/app_support.h"
 
 int main(int argc, char** argv) {
+  // Scan and search workers share two heaps rather than one each, so what a worker frees
+  // serves the others instead of staying reserved for it: a scan's peak memory is lower.
+  ::mallopt(M_ARENA_MAX, 2);
   // The core looks up "--no-fda" and "--no-prompts" in the recorded arguments itself.
   quillbay::platform::setLaunchArguments(argc, argv);
   // The earlier product's data folder must be in place before any subcommand reads data.

@@ -217,6 +217,8 @@ class Cleaner::Pass {
   bool stopped_ = false;
   Tally tally_;
   DryRun result_;
+  // Each folder holding items is resolved once per clean (the moves themselves follow no link).
+  mutable SafetyGuard::ResolvedFolders resolvedFolders_;
 };
 
 Cleaner::DryRun Cleaner::run(const std::vector<CleanSelection>& selections,
@@ -376,7 +378,7 @@ ItemChecks Cleaner::Pass::checksFor(const Recipe& recipe) const {
 std::optional<std::string> Cleaner::Pass::refusal(const fs::path& url,
                                                   const ItemChecks& checks) const {
   const std::string path = url.string();
-  SafetyGuard::Verdict verdict = cleaner_.safety_.check(url);
+  SafetyGuard::Verdict verdict = cleaner_.safety_.check(url, resolvedFolders_);
   if (!verdict.allowed()) return verdict.reason();
   if (OpenApps::holdsCache(path, checks.running)) {
     const std::string owner = owningBundleID(path);

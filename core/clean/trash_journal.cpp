@@ -188,12 +188,20 @@ bool TrashJournal::clear() {
   return platform::removeFile(path_) || errno == ENOENT;
 }
 
-std::vector<Record> movesThatHappened(const TrashJournal::Contents& contents) {
+bool landedAsRecorded(const Record& record, const LandedMoves& landed) {
+  auto it = landed.find(record.id);
+  return it != landed.end() && it->second == record.inTrash;
+}
+
+std::vector<Record> movesThatHappened(const TrashJournal::Contents& contents,
+                                      const LandedMoves& landed) {
   std::vector<Record> happened;
   std::map<std::string, size_t> placeOf;  // id -> index in happened
   for (const auto& intent : contents.intents) {
-    auto st = platform::linkStatus(intent.inTrash);
-    if (!st || !sameItem(intent, *st)) continue;
+    if (!landedAsRecorded(intent, landed)) {
+      auto st = platform::linkStatus(intent.inTrash);
+      if (!st || !sameItem(intent, *st)) continue;
+    }
     auto [it, fresh] = placeOf.emplace(intent.id, happened.size());
     if (fresh)
       happened.push_back(intent);
@@ -203,11 +211,12 @@ std::vector<Record> movesThatHappened(const TrashJournal::Contents& contents) {
   return happened;
 }
 
-int removeAbandonedReservations(const TrashJournal::Contents& contents) {
+int removeAbandonedReservations(const TrashJournal::Contents& contents, const LandedMoves& landed) {
   int removed = 0;
   std::set<std::string> announced;
   for (const auto& intent : contents.intents) {
     announced.insert(intent.id);
+    if (landedAsRecorded(intent, landed)) continue;
     if (platform::linkStatus(intent.inTrash)) continue;  // moved, or the name is someone else's now
     auto info = platform::trashInfoFileFor(intent.inTrash);
     if (info && reservedFor(*info, intent.original) && platform::removeFile(*info)) ++removed;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/clean/trash_log.h"
@@ -59,16 +60,27 @@ class TrashJournal {
   platform::UniqueFd fd_;  // open for appending once the first line is written
 };
 
+// Moves this process saw land while it held the log's locks: id -> where it landed. Their
+// intents need no look at the Trash; nothing else moved them since.
+using LandedMoves = std::unordered_map<std::string, std::string>;
+
+// Whether `record` is a move `landed` names, at the place it names.
+bool landedAsRecorded(const TrashLog::Record& record, const LandedMoves& landed);
+
 // The intents whose move happened: an entry sits at inTrash (not following a final link)
-// with the recorded device and inode (when recorded). When several intents share an id, the
-// last one that happened stands, in the place of the first. Reads the file system.
-std::vector<TrashLog::Record> movesThatHappened(const TrashJournal::Contents& contents);
+// with the recorded device and inode (when recorded), or `landed` names it. When several
+// intents share an id, the last one that happened stands, in the place of the first. Reads
+// the file system.
+std::vector<TrashLog::Record> movesThatHappened(const TrashJournal::Contents& contents,
+                                                const LandedMoves& landed = {});
 
 // Removes the .trashinfo files reserved by moves that never happened: an intent's own when
 // nothing sits at its inTrash, and, for a start without any intent, a reservation in the
 // Trash of the item's file system named after the item, with no entry in "files" and a
 // Path= (when complete) naming the item. Only correct while no mover of ours is between its
 // start line and its rename, so callers hold the log's lock. Returns how many it removed.
-int removeAbandonedReservations(const TrashJournal::Contents& contents);
+// The intents `landed` names are passed over.
+int removeAbandonedReservations(const TrashJournal::Contents& contents,
+                                const LandedMoves& landed = {});
 
 }  // namespace quillbay

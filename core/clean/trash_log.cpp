@@ -71,9 +71,9 @@ void dropVanished(std::vector<Record>& records) {
 
 // As dropVanished, also removing the .trashinfo that a put back stopped between its rename
 // and its removal of the .trashinfo left behind for such a record. Only with the lock held.
-void dropVanishedTidying(std::vector<Record>& records) {
-  std::erase_if(records, [](const Record& r) {
-    if (inTrashStill(r)) return false;
+void dropVanishedTidying(std::vector<Record>& records, const LandedMoves& landed = {}) {
+  std::erase_if(records, [&](const Record& r) {
+    if (landedAsRecorded(r, landed) || inTrashStill(r)) return false;
     platform::removeOrphanTrashInfo(r.inTrash, r.original);
     return true;
   });
@@ -115,12 +115,17 @@ struct BeforeMove {
 
 BeforeMove observe(const fs::path& item) {
   BeforeMove before;
-  before.bytes = DiskUsage::measure(item).allocated;
   struct stat st {};
-  if (platform::linkStatus(item, st)) {
+  const bool found = platform::linkStatus(item, st);
+  if (found) {
     before.device = static_cast<std::uint64_t>(st.st_dev);
     before.inode = static_cast<std::uint64_t>(st.st_ino);
   }
+  // Anything but a folder is its own entry, as measuring it would find (one look, not two).
+  if (found && !S_ISDIR(st.st_mode))
+    before.bytes = platform::allocatedBytes(st);
+  else
+    before.bytes = DiskUsage::measure(item).allocated;
   return before;
 }
 
@@ -141,6 +146,7 @@ class ListMove {
         label_(label),
         records_(requests.size()),
         before_(requests.size()),
+        measureLater_(requests.size()),
         labelled_(requests.size()),
         announced_(requests.size()) {
     for (size_t i = 0; i < requests.size(); ++i) {
@@ -150,7 +156,15 @@ class ListMove {
             TrashLog::NotRecorded(TrashLog::NotRecorded::Case::nameNotUtf8));
         continue;
       }
-      before_[i] = observe(requests[i].item);
+      // An item judged before (`expected`) is looked at by the mover, which checks it is
+      // still that entry and tells what it holds; the others are looked at here.
+      if (const auto& expected = requests[i].expected) {
+        before_[i].device = expected->device;
+        before_[i].inode = expected->inode;
+        measureLater_[i] = true;
+      } else {
+        before_[i] = observe(requests[i].item);
+      }
       records_[i].id = platform::newUuid();
       records_[i].bytes = before_[i].bytes;
       valid_.push_back(requests[i]);
@@ -178,6 +192,8 @@ class ListMove {
       if (!platform::isValidUtf8(inTrash))
         throw TrashLog::NotRecorded(TrashLog::NotRecorded::Case::nameNotUtf8);
       labelRecord(i);
+      if (measureLater_[i])
+        records_[i].bytes = move.bytes ? *move.bytes : observe(requests_[i].item).bytes;
       records_[i].inTrash = std::move(inTrash);
       records_[i].device = move.device;
       records_[i].inode = move.inode;
@@ -202,6 +218,8 @@ class ListMove {
       if (results[i].error || !landed) continue;
       if (announced_[i] && landed->string() == records_[i].inTrash) continue;
       labelRecord(i);
+      // Moved without a word first: what it holds is measured where it now is.
+      if (measureLater_[i]) records_[i].bytes = observe(*landed).bytes;
       records_[i].inTrash = landed->string();
       records_[i].device = before_[i].device;
       records_[i].inode = before_[i].inode;
@@ -209,6 +227,15 @@ class ListMove {
       late.push_back(records_[i]);
     }
     return late;
+  }
+
+  // The moves of `results` that landed: id -> where.
+  LandedMoves landed(const std::vector<platform::TrashMoveResult>& results) const {
+    LandedMoves moves;
+    for (size_t i : indexOf_)
+      if (!results[i].error && results[i].landed)
+        moves.emplace(records_[i].id, results[i].landed->string());
+    return moves;
   }
 
  private:
@@ -222,6 +249,7 @@ class ListMove {
   const TrashLog::Labeler& label_;
   std::vector<Record> records_;  // one per request
   std::vector<BeforeMove> before_;
+  std::vector<bool> measureLater_;  // bytes not known before the move: taken from the mover
   std::vector<platform::TrashRequest> valid_;
   std::vector<size_t> indexOf_;  // request of each valid one
   std::vector<bool> labelled_, announced_;
@@ -230,9 +258,12 @@ class ListMove {
 // The journal's moves that happened. A power cut may have emptied the .trashinfo of one: the
 // mover left its flush to ours, so it is written again. One look tells a complete one, which
 // is left as it is.
-std::vector<Record> movesToFold(const TrashJournal::Contents& journalled) {
-  std::vector<Record> happened = movesThatHappened(journalled);
+std::vector<Record> movesToFold(const TrashJournal::Contents& journalled,
+                                const LandedMoves& landed = {}) {
+  std::vector<Record> happened = movesThatHappened(journalled, landed);
   for (const Record& move : happened) {
+    // Written by this process, which has not stopped since.
+    if (landedAsRecorded(move, landed)) continue;
     std::optional<fs::path> info = platform::trashInfoFileFor(move.inTrash);
     auto status = info ? platform::linkStatus(*info) : std::nullopt;
     if (status && S_ISREG(status->st_mode) && status->st_size > 0) continue;
@@ -251,7 +282,7 @@ struct FoldedLog {
 };
 
 FoldedLog foldedLog(const fs::path& log, const TrashJournal& added,
-                    const std::vector<Record>& happened) {
+                    const std::vector<Record>& happened, const LandedMoves& landed = {}) {
   FoldedLog folded;
   folded.besides = !added.isEmpty();
   folded.loaded = load(log);
@@ -259,7 +290,7 @@ FoldedLog foldedLog(const fs::path& log, const TrashJournal& added,
   if (folded.besides) addMoves(folded.records, added.read().intents);
   folded.changed = addMoves(folded.records, happened) > 0 || folded.besides;
   // Adding moves is an append, which drops the records whose item left the Trash.
-  if (folded.changed) dropVanishedTidying(folded.records);
+  if (folded.changed) dropVanishedTidying(folded.records, landed);
   return folded;
 }
 
@@ -273,8 +304,9 @@ bool storeFolded(const fs::path& log, TrashJournal& added, const FoldedLog& fold
 
 // The fold's last step: releases the Trash names of moves that never happened and removes
 // the journal.
-bool closeJournal(TrashJournal& journal, const TrashJournal::Contents& journalled) {
-  removeAbandonedReservations(journalled);
+bool closeJournal(TrashJournal& journal, const TrashJournal::Contents& journalled,
+                  const LandedMoves& landed = {}) {
+  removeAbandonedReservations(journalled, landed);
   return journal.clear();
 }
 
@@ -395,7 +427,7 @@ std::vector<platform::TrashMoveResult> TrashLog::moveEachToTrash(
     // The items have moved; a failure here is not theirs.
   }
   // Every move is already safe in the journal; a fold that fails now is done by the next one.
-  fold();
+  fold(list.landed(results));
   return results;
 }
 
@@ -455,11 +487,11 @@ std::optional<fs::path> TrashLog::moveOne(const fs::path& item,
   return landed;
 }
 
-bool TrashLog::fold() const {
+bool TrashLog::fold(const LandedMoves& landed) const {
   TrashJournal journal(journalUrl_);
   const bool journalled = !journal.isEmpty();
   const TrashJournal::Contents contents = journalled ? journal.read() : TrashJournal::Contents{};
-  const std::vector<Record> happened = movesToFold(contents);
+  const std::vector<Record> happened = movesToFold(contents, landed);
   TrashJournal added(addedUrl_);
   bool keptBeside = false;
   if (!happened.empty() && fitsBeside(url_, addedUrl_, happened.size())) {
@@ -471,10 +503,10 @@ bool TrashLog::fold() const {
     }
   }
   if (!keptBeside) {
-    const FoldedLog folded = foldedLog(url_, added, happened);
+    const FoldedLog folded = foldedLog(url_, added, happened, landed);
     if (folded.changed && !storeFolded(url_, added, folded)) return false;
   }
-  return !journalled || closeJournal(journal, contents);
+  return !journalled || closeJournal(journal, contents, landed);
 }
 
 bool TrashLog::foldThenRewrite(const std::function<void(std::vector<Record>&)>& change) const {

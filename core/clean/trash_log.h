@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/platform/dates.h"
@@ -169,8 +170,9 @@ class TrashLog {
   // Holding both locks: folds the journal's moves in — into a line beside the log when they
   // fit (see the top), else into the log, written only when they changed it — then releases
   // the Trash names of moves that never happened and removes the journal. False when a write
-  // failed.
-  bool fold() const;
+  // failed. The moves in `landed` (id -> place) were seen landing under the same locks, so
+  // their places are not looked at again.
+  bool fold(const std::unordered_map<std::string, std::string>& landed = {}) const;
   // Holding both locks: folds the journal's moves into the log's records, applies `change`,
   // writes the log whole (even when nothing changed), then closes the journal as fold does.
   // False when the write failed.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -36,7 +37,9 @@ using platform::UniqueFd;
 
 constexpr std::size_t kPartialPiece = 65'536;
 constexpr std::int64_t kHeadOnlyLimit = 131'072;
-constexpr std::size_t kReadSize = 4'194'304;
+// Large enough to keep reads few, small enough that each worker's first touch of its buffer
+// (a page fault a page) costs a small search little.
+constexpr std::size_t kReadSize = 262'144;
 constexpr int kBucketsAtOnce = 6;
 
 constexpr std::array<std::string_view, 22> kBundleSuffixes = {
@@ -241,7 +244,8 @@ std::optional<std::string> partialHash(const std::string& path, std::int64_t siz
                                        std::optional<FileIdentity> identity) {
   UniqueFd fd = openForHashing(path, identity);
   if (!fd.valid() || size < 0) return std::nullopt;
-  std::array<std::uint8_t, 2 * kPartialPiece> input{};
+  // Only the bytes read are hashed, so the buffer is not zeroed first.
+  std::array<std::uint8_t, 2 * kPartialPiece> input;
   const ssize_t head = readAt(fd.get(), input.data(), kPartialPiece, 0);
   if (head < 0) return std::nullopt;
   std::size_t length = static_cast<std::size_t>(head);
@@ -266,19 +270,20 @@ std::optional<std::string> fullHash(const std::string& path,
   UniqueFd fd = openForHashing(path, identity);
   if (!fd.valid()) return std::nullopt;
   if (asks(isCancelled)) return std::nullopt;
-  // One read buffer per thread, kept for the thread's next file.
-  thread_local std::vector<std::uint8_t> buffer(kReadSize);
+  // One read buffer per thread, kept for the thread's next file. Left uninitialised: zeroing
+  // it in every worker cost a small search more than its reading.
+  thread_local const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kReadSize]);
   platform::Sha256 hasher;
   std::int64_t total = 0;
   for (;;) {
     // Raw read into a reused buffer: this loop hashes every byte of every candidate.
-    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+    const ssize_t n = ::read(fd.get(), buffer.get(), kReadSize);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;
     }
     if (n == 0) break;
-    hasher.update(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
+    hasher.update(std::span<const std::uint8_t>(buffer.get(), static_cast<std::size_t>(n)));
     total += n;
     if (asks(isCancelled)) return std::nullopt;
   }

@@ -1,6 +1,7 @@
 #include "core/platform/evp_digest.h"
 
 #include <dlfcn.h>
+#include <openssl/crypto.h>
 
 #include <string>
 
@@ -32,6 +33,11 @@ const Library& library() {
     const std::string name = "libcrypto.so." + std::to_string(OPENSSL_VERSION_MAJOR);
     void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) return library;
+    // Digests need no configuration: reading and applying openssl.cnf cost a small
+    // duplicate search as much as its hashing.
+    int (*initialize)(uint64_t, const OPENSSL_INIT_SETTINGS*) = nullptr;
+    if (resolve(handle, "OPENSSL_init_crypto", initialize))
+      initialize(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
     library.loaded = resolve(handle, "EVP_MD_CTX_new", library.contextNew) &&
                      resolve(handle, "EVP_MD_CTX_free", library.contextFree) &&
                      resolve(handle, "EVP_DigestInit_ex", library.digestInit) &&

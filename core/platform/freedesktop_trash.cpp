@@ -287,16 +287,22 @@ bool trashRefusedRename(const OpenTrash& trash, int error) {
   return ::faccessat(trash.files.get(), ".", W_OK, AT_EACCESS) != 0;
 }
 
+// A folder holding items to move, opened with no link followed on the way.
+struct HoldingFolder {
+  UniqueFd fd;
+  dev_t device;
+};
+
 // The Trashes of one run: the home Trash's device is read once, and each Trash is found,
 // made and opened once; items reach their Trash through these descriptors.
 class TrashFinder {
  public:
   // The Trash for an item at `absolute` (no link on the way) with status `item`, and the
   // Path= key that names it there. Throws as moveToFreedesktopTrash does.
-  const OpenTrash& trashFor(const fs::path& given, const fs::path& absolute,
-                            const struct stat& item, std::string& pathKey) {
+  const OpenTrash& trashFor(const fs::path& given, const fs::path& absolute, dev_t device,
+                            std::string& pathKey) {
     if (!homeDevice_) homeDevice_ = homeTrashDevice();
-    if (*homeDevice_ && **homeDevice_ == item.st_dev) {
+    if (*homeDevice_ && **homeDevice_ == device) {
       // Everything on the home's file system goes to the home Trash or nowhere: a broken home
       // Trash fails the item rather than sending it to that file system's top-level Trash.
       if (!home_ && homeError_ == 0) {
@@ -311,12 +317,12 @@ class TrashFinder {
     const fs::path parent = absolute.parent_path();
     auto known = topdirOf_.find(parent);
     if (known == topdirOf_.end())
-      known = topdirOf_.emplace(parent, mountPointOf(parent, item.st_dev)).first;
+      known = topdirOf_.emplace(parent, mountPointOf(parent, device)).first;
     const fs::path& topdir = known->second;
     auto trash = trashes_.find(topdir);
-    if (trash == trashes_.end() || trash->second.device != item.st_dev) {
+    if (trash == trashes_.end() || trash->second.device != device) {
       errno = 0;
-      Found found{item.st_dev, openTopdirTrash(topdir, item.st_dev), 0};
+      Found found{device, openTopdirTrash(topdir, device), 0};
       if (!found.trash) found.error = errno ? errno : EACCES;
       trash = trashes_.insert_or_assign(topdir, std::move(found)).first;
     }
@@ -324,6 +330,20 @@ class TrashFinder {
     // Trashes below a mount point name the item relative to that mount point.
     pathKey = percentEncodePath(absolute.lexically_relative(topdir).string());
     return *trash->second.trash;
+  }
+
+  // The folder holding the item at `absolute`, opened from "/" with no link followed once
+  // for all the items it holds. Throws as moveToFreedesktopTrash does.
+  const HoldingFolder& holderOf(const fs::path& given, const fs::path& absolute) {
+    const fs::path parent = absolute.parent_path();
+    auto known = holders_.find(parent);
+    if (known != holders_.end()) return known->second;
+    HoldingFolder holder{UniqueFd(openFolderNoLinks(parent)), 0};
+    struct stat st {};
+    if (!holder.fd.valid() || ::fstat(holder.fd.get(), &st) != 0)
+      throwFileError(kCannotMove, given, errno);
+    holder.device = st.st_dev;
+    return holders_.emplace(parent, std::move(holder)).first->second;
   }
 
  private:
@@ -335,8 +355,9 @@ class TrashFinder {
   std::optional<std::optional<dev_t>> homeDevice_;
   std::optional<OpenTrash> home_;
   int homeError_ = 0;
-  std::map<fs::path, fs::path> topdirOf_;  // item folder -> mount point
-  std::map<fs::path, Found> trashes_;      // mount point -> its Trash
+  std::map<fs::path, fs::path> topdirOf_;      // item folder -> mount point
+  std::map<fs::path, Found> trashes_;          // mount point -> its Trash
+  std::map<fs::path, HoldingFolder> holders_;  // item folder -> opened once
 };
 
 // One item on its way to the Trash: reached, checked and given a Trash; then a name reserved.
@@ -344,8 +365,9 @@ struct Move {
   fs::path item;  // as given, for errors
   fs::path absolute;
   std::string name;
-  std::optional<AnchoredPath> anchored;
+  int parent = -1;  // the holding folder's descriptor (the TrashFinder keeps it open)
   FileIdentity identity;
+  std::optional<std::int64_t> bytes;  // what it holds, when it is no folder
   const OpenTrash* trash = nullptr;
   std::string info;  // the .trashinfo's text
   int attempt = 0;   // of the name reserved now; 0 for none
@@ -355,15 +377,20 @@ struct Move {
   void unreserve() {
     if (attempt > 0) ::unlinkat(trash->info.get(), infoName().c_str(), 0);
   }
-  bool stillTheItem() const {
+  // 0 when the entry is still the one reserved for; ENOENT when it is gone, else ESTALE.
+  int stillTheItem() const {
     struct stat now {};
-    return ::fstatat(anchored->parent(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-           identityOf(now) == identity;
+    if (::fstatat(parent, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+      return errno == ENOENT ? ENOENT : ESTALE;
+    return identityOf(now) == identity ? 0 : ESTALE;
   }
   PendingTrashMove pending(std::size_t request) const {
     return PendingTrashMove{trash->folder / "files" / candidate,
-                            trash->folder / "info" / infoName(), identity.device, identity.inode,
-                            request};
+                            trash->folder / "info" / infoName(),
+                            identity.device,
+                            identity.inode,
+                            request,
+                            bytes};
   }
   TrashedItem moved() const {
     return TrashedItem{trash->folder / "files" / candidate, trash->folder / "info" / infoName()};
@@ -381,24 +408,19 @@ Move prepare(const fs::path& item, const std::optional<FileIdentity>& expected, 
   move.name = move.absolute.filename().string();
   if (move.name.empty() || move.name == "." || move.name == "..")
     throwFileError(kCannotMove, item, EINVAL);
-  try {
-    move.anchored.emplace(move.absolute);
-  } catch (const fs::filesystem_error& error) {
-    throwFileError(kCannotMove, item, error.code().value());
-  }
-  struct stat itemStatus {
-  }, parentStatus{};
-  if (::fstatat(move.anchored->parent(), move.name.c_str(), &itemStatus, AT_SYMLINK_NOFOLLOW) != 0)
+  const HoldingFolder& holder = finder.holderOf(item, move.absolute);
+  move.parent = holder.fd.get();
+  struct stat itemStatus {};
+  if (::fstatat(move.parent, move.name.c_str(), &itemStatus, AT_SYMLINK_NOFOLLOW) != 0)
     throwFileError(kCannotMove, item, errno);
   move.identity = identityOf(itemStatus);
   if (expected && *expected != move.identity) throwFileError(kCannotMove, item, ESTALE);
-  if (::fstat(move.anchored->parent(), &parentStatus) != 0)
-    throwFileError(kCannotMove, item, errno);
+  if (!S_ISDIR(itemStatus.st_mode)) move.bytes = allocatedBytes(itemStatus);
   // A mount point cannot be renamed away from its own file system (nor a bind mount).
-  if (isMountPointInside(move.anchored->parent(), move.name, itemStatus, parentStatus.st_dev))
+  if (isMountPointInside(move.parent, move.name, itemStatus, holder.device))
     throwFileError(kCannotMove, item, EBUSY);
   std::string pathKey;
-  move.trash = &finder.trashFor(item, move.absolute, itemStatus, pathKey);
+  move.trash = &finder.trashFor(item, move.absolute, itemStatus.st_dev, pathKey);
   move.info = "[Trash Info]\nPath=" + pathKey + "\nDeletionDate=" + date + "\n";
   return move;
 }
@@ -407,13 +429,12 @@ Move prepare(const fs::path& item, const std::optional<FileIdentity>& expected, 
 // exclusively, which holds the name against every other mover. Flushed unless `deferFlush`
 // (then whoever makes the move durable flushes and repairs it). Throws filesystem_error.
 void reserve(Move& move, bool deferFlush) {
-  const int files = move.trash->files.get(), infos = move.trash->info.get();
+  const int infos = move.trash->info.get();
   while (++move.attempt <= kMaxNameAttempts) {
     move.candidate = candidateName(move.name, move.attempt);
     const std::string infoName = move.infoName();
-    struct stat existing {};
-    // A leftover without its .trashinfo is not taken over.
-    if (::fstatat(files, move.candidate.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) continue;
+    // A leftover in "files" without its .trashinfo is not looked for here: the rename never
+    // replaces it, and its name is given up for the next one then.
     int fd = ::openat(infos, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                       0600);
     if (fd < 0) {
@@ -442,12 +463,11 @@ void reserve(Move& move, bool deferFlush) {
 // the item did not move.
 int renameReserved(Move& move) {
   // What moves must be what was reserved for (and what `before` was told about).
-  if (!move.stillTheItem()) {
+  if (int changed = move.stillTheItem()) {
     move.unreserve();
-    return ESTALE;
+    return changed;
   }
-  int error =
-      renameNoReplace(move.anchored->parent(), move.name, move.trash->files.get(), move.candidate);
+  int error = renameNoReplace(move.parent, move.name, move.trash->files.get(), move.candidate);
   if (error != 0) move.unreserve();
   return error;
 }

@@ -40,6 +40,9 @@ struct PendingTrashMove {
   std::uint64_t device = 0;        // the item's device and inode as opened, no link followed
   std::uint64_t inode = 0;
   std::size_t request = 0;  // in a list of moves, the index of the item it moves
+  // The item's allocated bytes from the same look, when it is not a folder (a folder's are
+  // its whole tree's, which the mover does not measure).
+  std::optional<std::int64_t> bytes;
 };
 
 // Called between the reservation and the rename (the trash log makes the move durable

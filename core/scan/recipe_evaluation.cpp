@@ -189,7 +189,7 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
   std::vector<FindingItem> items;
   items.reserve(selected.size());
   for (std::size_t i = 0; i < selected.size(); ++i) {
-    items.push_back(makeItem(selected[i], measures[i], context_.home, locate));
+    items.push_back(makeItem(std::move(selected[i]), measures[i], context_.home, locate));
     // A tree that holds no file at all (an empty folder, nested empty folders, a folder we
     // may not read) frees nothing worth listing, though ext4 gives every folder a block.
     if (measures[i].files == 0) items.back().bytes = 0;
@@ -279,14 +279,17 @@ bool Scanner::needsFullDiskAccess(const Recipe& recipe) {
   });
 }
 
-FindingItem Scanner::makeItem(const std::filesystem::path& url, const DiskUsage::Measure& measure,
+FindingItem Scanner::makeItem(std::filesystem::path url, const DiskUsage::Measure& measure,
                               std::string_view home, const AppLocator& locate) {
-  const std::string path = url.string();
   std::optional<Date> modified = measure.newestModification;
   if (!modified) modified = modificationDate(url);
-  FindingItem item = FindingItem::make(std::nullopt, url, itemLabel(url, locate),
-                                       tildePath(path, home), measure.allocated, modified);
-  if (auto status = platform::linkStatus(url)) item.entry = platform::identityOf(*status);
+  std::string label = itemLabel(url, locate);
+  std::string detail = tildePath(url.native(), home);
+  // The entry the scan saw: a removal later leaves alone anything put in its place.
+  const auto status = platform::linkStatus(url);
+  FindingItem item = FindingItem::make(std::nullopt, std::move(url), std::move(label),
+                                       std::move(detail), measure.allocated, modified);
+  if (status) item.entry = platform::identityOf(*status);
   return item;
 }
 

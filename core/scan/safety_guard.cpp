@@ -258,6 +258,12 @@ SafetyGuard::Verdict SafetyGuard::verdict(std::string_view path) const {
 }
 
 SafetyGuard::Verdict SafetyGuard::check(const std::filesystem::path& item) const {
+  ResolvedFolders once;
+  return check(item, once);
+}
+
+SafetyGuard::Verdict SafetyGuard::check(const std::filesystem::path& item,
+                                        ResolvedFolders& folders) const {
   const std::string path = item.string();
   Verdict pathVerdict = verdict(path);
   if (!pathVerdict.allowed()) return pathVerdict;
@@ -272,7 +278,10 @@ SafetyGuard::Verdict SafetyGuard::check(const std::filesystem::path& item) const
     // Such an item is the folder it leads to, so the whole path is resolved.
     real = resolvingSymlinksInPath(trimmed);
   } else {
-    real = resolvingSymlinksInPath(parent);
+    auto known = folders.find(parent);
+    if (known == folders.end())
+      known = folders.emplace(parent, resolvingSymlinksInPath(parent)).first;
+    real = known->second;
     if (real != "/") real += '/';
     real += last;
   }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quillbay {
@@ -67,6 +68,14 @@ class SafetyGuard {
   // scan asks before it offers a path; an item reached through a link is still offered, to
   // be refused with its reason when it is removed.
   Verdict verdictAndOwner(std::string_view path) const;
+
+  // Folders check() has resolved: folder -> its real path. A clean keeps one for all its
+  // items, so a folder holding 2,000 of them is resolved once. The removal after the check
+  // opens each item with no link followed, so a folder swapped for a link meanwhile is still
+  // refused there.
+  using ResolvedFolders = std::unordered_map<std::string, std::string>;
+  // As check(item), resolving the item's folder through `folders` (filled as it goes).
+  Verdict check(const std::filesystem::path& item, ResolvedFolders& folders) const;
 
   // `path` with a "/var/", "/tmp/" or "/etc/" prefix in the "/private" form. This platform
   // has no "/private" folder, so the path comes back unchanged.

@@ -68,7 +68,8 @@ class Scanner {
   // The item of a measured path: id and url the path, its label, the path shortened with
   // `home` as detail, the allocated bytes, and the newest modification of the measure, else
   // the path's own modification date, else none. Labels name applications through locate.
-  static FindingItem makeItem(const std::filesystem::path& url, const DiskUsage::Measure& measure,
+  // The path is taken over, so a caller done with it can move it in rather than copy it.
+  static FindingItem makeItem(std::filesystem::path url, const DiskUsage::Measure& measure,
                               std::string_view home, const AppLocator& locate = locateApplication);
 
   // The path's modification date (of a link itself, not its target); nothing on any error.

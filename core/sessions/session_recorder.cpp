@@ -96,18 +96,21 @@ std::vector<StrayProcesses::Row> userRows(const std::vector<std::int32_t>& pids)
   return rows;
 }
 
-// `start` and its ancestors, as many as agentPID may look at.
-std::vector<std::int32_t> chainFrom(std::int32_t start,
-                                    const std::vector<platform::ProcessParent>& parents) {
-  std::unordered_map<std::int32_t, std::int32_t> parentOf;
-  for (const auto& p : parents) parentOf.emplace(p.pid, p.ppid);
-  std::vector<std::int32_t> chain{start};
-  for (int i = 0; i <= kAncestorLimit; ++i) {
-    auto it = parentOf.find(chain.back());
-    if (it == parentOf.end() || it->second < 1) break;
-    chain.push_back(it->second);
+// The user's rows of `start` and its ancestors, as many as agentPID may look at, read one
+// process at a time up the chain; it ends at the first that is gone or another user's, where
+// agentPID stops too.
+std::vector<StrayProcesses::Row> ancestorRows(std::int32_t start) {
+  std::vector<StrayProcesses::Row> rows;
+  const auto uid = platform::effectiveUserID();
+  platform::ProcessReader& reader = platform::processReader();
+  for (std::int32_t pid = start;
+       pid >= 1 && rows.size() < static_cast<std::size_t>(kAncestorLimit) + 2;) {
+    const std::vector<platform::ProcessRow> found = reader.processesWithIds({pid});
+    if (found.empty() || found.front().uid != uid) break;
+    rows.push_back(StrayProcesses::toRow(found.front()));
+    pid = found.front().ppid;
   }
-  return chain;
+  return rows;
 }
 
 // `root` and its descendants, enough of them for processTree's cap whatever their owners.
@@ -304,13 +307,12 @@ SessionRecord record(std::string_view event, std::string_view tool, const HookIn
     throw std::runtime_error("A session key that is no file name: not recorded");
   const fs::path store = sessionsFolder.value_or(SessionStore::directory());
 
-  // Ids and parents of the whole table first; details only of the hook's ancestors and,
-  // below, of the agent's tree.
+  // The hook's ancestors alone first; the whole table (ids and parents, then details of the
+  // agent's tree) only once an agent is found.
   const auto self = static_cast<std::int32_t>(platform::currentProcessID());
-  const std::vector<platform::ProcessParent> parents =
-      platform::processReader().tryParents().value_or(std::vector<platform::ProcessParent>{});
-  const std::optional<std::int32_t> agent =
-      agentPID(self, userRows(chainFrom(self, parents)), tool);
+  const std::optional<std::int32_t> agent = agentPID(self, ancestorRows(self), tool);
+  std::vector<platform::ProcessParent> parents;
+  if (agent) parents = platform::processReader().tryParents().value_or(parents);
 
   // Everything that runs programs or reads processes happens before the lock.
   const std::optional<SessionRecord> before = SessionStore::load(key, store);

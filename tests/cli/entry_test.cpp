@@ -93,6 +93,16 @@ TEST(CliEntry, AnUnknownFirstArgumentPrintsTheGeneralUsageWithStatusZero) {
   }
 }
 
+// A short command pays only for what it uses: ICU, libplist, oneTBB and fmt are not among
+// the libraries the loader maps at start (they load when a command first needs them).
+TEST(CliEntry, StartingLoadsNoneOfTheLibrariesOnlySomeCommandsUse) {
+  const CliRun run = runWithInput("env", {"LD_TRACE_LOADED_OBJECTS=1", cliPath()}, "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_NE(run.out.find("libc.so"), std::string::npos) << run.out;
+  for (const char* library : {"libicu", "libplist", "libtbb", "libfmt"})
+    EXPECT_EQ(run.out.find(library), std::string::npos) << library << " in\n" << run.out;
+}
+
 TEST(CliEntry, BothRowsOfCleanAreReached) {
   TempHome home;
   CliRun plan = runCli({"clean", "--plan", "abcd1234", "--json"});

@@ -44,6 +44,19 @@ int FakeProcessReader::processCalls() const {
   return processCalls_;
 }
 
+int FakeProcessReader::parentCalls() const {
+  std::lock_guard lock(mutex_);
+  return parentCalls_;
+}
+
+std::optional<std::vector<platform::ProcessParent>> FakeProcessReader::tryParents() {
+  {
+    std::lock_guard lock(mutex_);
+    ++parentCalls_;
+  }
+  return ProcessReader::tryParents();
+}
+
 std::vector<platform::ProcessRow> FakeProcessReader::processes() {
   return tryProcesses().value_or(std::vector<platform::ProcessRow>{});
 }

@@ -30,9 +30,12 @@ class FakeProcessReader : public platform::ProcessReader {
 
   // How many times the table was read (processes() or tryProcesses()).
   int processCalls() const;
+  // How many times the ids and parents of the whole table were asked for (tryParents()).
+  int parentCalls() const;
 
   std::vector<platform::ProcessRow> processes() override;
   std::optional<std::vector<platform::ProcessRow>> tryProcesses() override;
+  std::optional<std::vector<platform::ProcessParent>> tryParents() override;
   std::optional<std::vector<std::string>> openFiles(std::int32_t pid) override;
   std::optional<std::string> workingFolder(std::int32_t pid) override;
   std::optional<std::vector<std::string>> unixSocketPaths(std::int32_t pid) override;
@@ -50,6 +53,7 @@ class FakeProcessReader : public platform::ProcessReader {
   std::map<std::int32_t, std::vector<std::string>> sockets_;    // guarded by mutex_
   std::map<std::int32_t, std::string> services_;                // guarded by mutex_
   int processCalls_ = 0;                                        // guarded by mutex_
+  int parentCalls_ = 0;                                         // guarded by mutex_
   bool unreadable_ = false;                                     // guarded by mutex_
 };
 

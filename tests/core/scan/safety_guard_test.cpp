@@ -356,6 +356,23 @@ TEST_F(SafetyGuardCheck, DotDotAfterALinkIsFollowedOnDisk) {
   EXPECT_EQ(guard.check(at("link/.")), refused((kSymlinkText + at("real") + kSymlinkEnd).c_str()));
 }
 
+// A clean resolves each folder once for all its items: what the first look found stands for
+// the folder's other items (a link made later is the anchored removal's to refuse).
+TEST_F(SafetyGuardCheck, AFolderIsResolvedOncePerMemo) {
+  const SafetyGuard guard(env_.home().string());
+  SafetyGuard::ResolvedFolders folders;
+  EXPECT_EQ(guard.check(at("real/item.txt"), folders), kAllowed);
+  EXPECT_EQ(guard.check(at("real/other"), folders), kAllowed);
+  EXPECT_EQ(guard.check(at("link/item.txt"), folders),
+            refused((kSymlinkText + at("real/item.txt") + kSymlinkEnd).c_str()));
+  EXPECT_EQ(folders.size(), 2u);
+  // The memo is what is consulted: a folder it says is elsewhere is refused as a link.
+  folders[at("real")] = at("deep");
+  EXPECT_EQ(guard.check(at("real/item.txt"), folders),
+            refused((kSymlinkText + at("deep/item.txt") + kSymlinkEnd).c_str()));
+  EXPECT_EQ(guard.check(at("real/item.txt")), kAllowed);
+}
+
 TEST_F(SafetyGuardCheck, PathVerdictComesFirst) {
   env_.folder(".ssh");
   fs::create_symlink(env_.home() / ".ssh", env_.home() / "keys");

@@ -139,8 +139,12 @@ TEST(SessionRecorderAgent, ClimbsFromTheHookToTheAgent) {
 
 TEST(SessionRecorderTree, ListsTheAgentThenItsDescendantsDepthFirst) {
   const std::vector<Row> rows = {
-      row(10, 1, "claude", when(100)), row(11, 10, "node a"), row(12, 10, "node b"),
-      row(13, 11, "sleep"),          row(14, 12, "ps"),     row(99, 1, "other"),
+      row(10, 1, "claude", when(100)),
+      row(11, 10, "node a"),
+      row(12, 10, "node b"),
+      row(13, 11, "sleep"),
+      row(14, 12, "ps"),
+      row(99, 1, "other"),
   };
   const std::vector<Proc> tree = SessionRecorder::processTree(10, rows);
   EXPECT_EQ(pids(tree), (std::vector<std::int32_t>{10, 12, 14, 11, 13}));
@@ -453,6 +457,17 @@ TEST_F(SessionRecorderFake, WithoutAnAgentTheRecordIsStillSaved) {
   EXPECT_TRUE(saved.processes.empty());
   EXPECT_TRUE(saved.resources.empty());
   EXPECT_EQ(SessionStore::load("claude-code:s2", store_), saved);
+  // Only the hook's own ancestry was looked at: the whole table waits for an agent.
+  EXPECT_EQ(reader_.parentCalls(), 0);
+}
+
+TEST_F(SessionRecorderFake, TheWholeTableIsReadOnceAnAgentIsFound) {
+  agentRunsTheHook();
+  addProcess(301, kAgent, {"node", "mcp-server"});
+  const SessionRecord saved = recordEvent("start", {"s3", "/home/u/app", std::nullopt}, when(60));
+  const std::vector<std::int32_t> found = pids(saved.processes);
+  EXPECT_NE(std::find(found.begin(), found.end(), 301), found.end());  // the agent's child
+  EXPECT_EQ(reader_.parentCalls(), 1);
 }
 
 TEST_F(SessionRecorderFake, TheSessionFolderIsTheWorktreeElseTheEventsFolder) {
