@@ -1,10 +1,12 @@
 // oneTBB's entry points the core's parallel code reaches through its headers, each forwarding
 // to the library opened on first use (see lazy_library.h): only the commands that fan work
 // out load oneTBB. The names are the library's exported (mangled) ones.
+#include <oneapi/tbb/detail/_assert.h>
 #include <oneapi/tbb/detail/_exception.h>
 #include <oneapi/tbb/detail/_small_object_pool.h>
 #include <oneapi/tbb/detail/_task.h>
 #include <oneapi/tbb/task_arena.h>
+#include <oneapi/tbb/profiling.h>
 #include <oneapi/tbb/task_group.h>
 
 #include <cstddef>
@@ -130,6 +132,22 @@ void throw_exception(d0::exception_id id) {
   static auto* const f = tbbFunction<void(d0::exception_id)>(
       "_ZN3tbb6detail2r115throw_exceptionENS0_2d012exception_idE");
   f(id);
+  __builtin_unreachable();
+}
+
+// The next two are reached only from builds without NDEBUG, where oneTBB's headers check
+// their assertions and notify its profiling hooks.
+void call_itt_notify(int type, void* pointer) {
+  static auto* const f =
+      tbbFunction<void(int, void*)>("_ZN3tbb6detail2r115call_itt_notifyEiPv");
+  f(type, pointer);
+}
+
+void assertion_failure(const char* location, int line, const char* expression,
+                       const char* comment) {
+  static auto* const f = tbbFunction<void(const char*, int, const char*, const char*)>(
+      "_ZN3tbb6detail2r117assertion_failureEPKciS3_S3_");
+  f(location, line, expression, comment);
   __builtin_unreachable();
 }
 
