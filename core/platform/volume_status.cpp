@@ -63,10 +63,11 @@ std::int64_t VolumeStatus::purgeable() const {
 }
 
 double VolumeStatus::usedFraction() const {
-  if (total <= 0) return 0;
   // In doubles: the difference of two extreme 64-bit values would overflow.
-  double used = std::max(static_cast<double>(total) - static_cast<double>(free), 0.0);
-  return used / static_cast<double>(total);
+  const double usable = static_cast<double>(total) - static_cast<double>(std::max<std::int64_t>(reserved, 0));
+  if (usable <= 0) return 0;
+  double used = std::max(usable - static_cast<double>(free), 0.0);
+  return used / usable;
 }
 
 std::optional<VolumeStatus> VolumeStatus::fromValues(std::optional<std::int64_t> total,
@@ -89,7 +90,10 @@ std::optional<VolumeStatus> VolumeStatus::read(const std::filesystem::path& at) 
   std::int64_t total = bytesOf(info.f_blocks, blockSize);
   std::int64_t available = bytesOf(info.f_bavail, blockSize);
   // Linux purges nothing on demand: space for important use is the free space.
-  return fromValues(total, available, available, std::chrono::system_clock::now());
+  auto status = fromValues(total, available, available, std::chrono::system_clock::now());
+  if (status && info.f_bfree > info.f_bavail)
+    status->reserved = bytesOf(info.f_bfree - info.f_bavail, blockSize);
+  return status;
 }
 
 std::int64_t VolumeStatus::reservedBytes(const std::filesystem::path& at) {

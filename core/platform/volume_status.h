@@ -17,12 +17,17 @@ struct VolumeStatus {
   std::int64_t free = 0;                   // bytes available right now
   std::int64_t availableForImportant = 0;  // free plus what can be purged; never below free
   Date date{};                             // when the reading was taken
+  // Blocks the file system keeps back for the system (free, but not for ordinary users).
+  // Read with the volume, never stored: a stored reading has 0 here.
+  std::int64_t reserved = 0;
 
   bool operator==(const VolumeStatus&) const = default;
 
   // availableForImportant − free, or 0 when that is not positive.
   std::int64_t purgeable() const;
-  // max(total − free, 0) ÷ total, or 0 when total is not above 0.
+  // What is used of what ordinary users can have, as `df` counts it:
+  // max(total − reserved − free, 0) ÷ (total − reserved), or 0 when that is not above 0.
+  // Reserved blocks are the system's, neither used by files nor free.
   double usedFraction() const;
 
   // A fresh reading (dated now) of the volume holding `at`, any path on it. Nothing when

@@ -60,9 +60,7 @@ QString startupDiskName(const std::optional<std::string>& label, std::string_vie
 }
 
 long long usedPercent(const VolumeStatus& volume) {
-  if (volume.total < 1) return 0;
-  const double used = static_cast<double>(std::max<std::int64_t>(volume.total - volume.free, 0));
-  return std::llround(used / static_cast<double>(volume.total) * 100);
+  return std::llround(volume.usedFraction() * 100);
 }
 
 QString volumeLine(const std::optional<VolumeStatus>& volume, const QString& diskName) {

@@ -98,6 +98,28 @@ TEST(VolumeStatus, DerivedValues) {
   }
 }
 
+TEST(VolumeStatus, ReservedBlocksAreNeitherUsedNorFree) {
+  struct Case {
+    std::int64_t total, free, reserved;
+    double usedFraction;
+  };
+  // As df counts it: a disk of 1000 with 300 kept back and 200 free has 500 of 700 in use.
+  const Case cases[] = {
+      {1000, 200, 300, 500.0 / 700.0},
+      {1000, 700, 300, 0.0},
+      {1000, 0, 0, 1.0},
+      // Nothing left for ordinary users at all reads as nothing used, never a division by 0.
+      {1000, 0, 1000, 0.0},
+      {1000, 0, -5, 1.0},
+  };
+  for (const Case& c : cases) {
+    VolumeStatus status{c.total, c.free, c.free, fixedDate()};
+    status.reserved = c.reserved;
+    EXPECT_DOUBLE_EQ(status.usedFraction(), c.usedFraction) << c.total << "/" << c.free << "/"
+                                                            << c.reserved;
+  }
+}
+
 TEST(VolumeStatus, ReadsTheVolumeOfAFolderOrAFile) {
   test::TempHome home;
   const std::filesystem::path file = home.file("notes.txt", "hello");
@@ -119,6 +141,7 @@ TEST(VolumeStatus, ReadsTheVolumeOfAFolderOrAFile) {
     EXPECT_LE(status->date, after);
     EXPECT_GE(status->usedFraction(), 0.0);
     EXPECT_LE(status->usedFraction(), 1.0);
+    expectClose(status->reserved, VolumeStatus::reservedBytes(at), status->total);
   }
 }
 
