@@ -29,6 +29,7 @@
 #include "Quillbay/shell/main_window.h"
 #include "Quillbay/shell/quillbay_app.h"
 #include "Quillbay/theme/art_exporter.h"
+#include "core/platform/atomic_file.h"
 #include "core/platform/file_ops.h"
 
 namespace quillbay {
@@ -86,11 +87,30 @@ void trySheet(std::string shot, std::filesystem::path folder, int tried,
            });
 }
 
+// Writes "<shot>.frame": the photographed window's frame (the window manager's decoration
+// included) and its screen's available area, "x y width height" each on a line, for the
+// check that every window fits its screen. Nothing when the window is not one of ours.
+void noteFrame(const std::filesystem::path& folder, const std::string& shot,
+               std::uint64_t windowNumber) {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->winId() != windowNumber || !window->screen()) continue;
+    auto line = [](const QRect& r) {
+      return std::to_string(r.x()) + " " + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+             " " + std::to_string(r.height()) + "\n";
+    };
+    platform::writeFileAtomically(
+        folder / (shot + ".frame"),
+        line(window->frameGeometry()) + line(window->screen()->availableGeometry()));
+    return;
+  }
+}
+
 // Requests the main window's picture and renders it here when no capturer served it.
 void requestOrRender(QWindow* found, std::string shot, std::filesystem::path folder,
                      SnapshotRunner::Done done) {
   QPointer<QWindow> window(found);
   ShotTexts::write(folder, shot);
+  noteFrame(folder, shot, window->winId());
   ShotFiles::writeRequest(folder, shot, window->winId());
   auto request = ShotFiles::requestPath(folder, shot);
   ShotFiles::waitForRequest(request, [window, request, shot, folder, done](bool served) {
@@ -287,6 +307,7 @@ void SnapshotRunner::captureSheet(std::string_view shot, const std::filesystem::
 void SnapshotRunner::requestCapture(std::string_view shot, std::uint64_t windowNumber,
                                     const std::filesystem::path& folder, Done done) {
   ShotTexts::write(folder, shot);
+  noteFrame(folder, std::string(shot), windowNumber);
   ShotFiles::writeRequest(folder, shot, windowNumber);
   ShotFiles::waitForRequest(ShotFiles::requestPath(folder, shot),
                             [done = std::move(done)](bool) { done(); });
