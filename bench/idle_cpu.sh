@@ -13,6 +13,11 @@
 set -euo pipefail
 app=$(realpath "$1")
 seconds=${2:-60}
+
+if [ -z "${QUILLBAY_BENCH_ON_XVFB:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1400x900x24" env QUILLBAY_BENCH_ON_XVFB=1 "$0" "$@"
+fi
+command -v strace >/dev/null || { echo "strace is not installed" >&2; exit 1; }
 shift $(($# < 2 ? $# : 2))
 pages=("$@")
 if [ ${#pages[@]} -eq 0 ]; then
@@ -20,11 +25,6 @@ if [ ${#pages[@]} -eq 0 ]; then
   mapfile -t pages < <(sed -n '/pageNames{/,/};/p' "$root/Quillbay/model/page.cpp" |
     grep -o '"[a-z]*"' | tr -d '"')
 fi
-
-if [ -z "${QUILLBAY_BENCH_ON_XVFB:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1400x900x24" env QUILLBAY_BENCH_ON_XVFB=1 "$0" "$@"
-fi
-command -v strace >/dev/null || { echo "strace is not installed" >&2; exit 1; }
 
 command -v openbox >/dev/null || { echo "openbox is not installed" >&2; exit 1; }
 openbox --sm-disable >/dev/null 2>&1 &

@@ -9,10 +9,13 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QRect>
+#include <QScreen>
 #include <QWindow>
 #include <memory>
 #include <system_error>
 
+#include "Quillbay/base/launch_options.h"
+#include "Quillbay/base/step_runner.h"
 #include "Quillbay/harness/ai_shots.h"
 #include "Quillbay/harness/apps_shots.h"
 #include "Quillbay/harness/clean_shots.h"
@@ -21,13 +24,12 @@
 #include "Quillbay/harness/shot_files.h"
 #include "Quillbay/harness/shot_texts.h"
 #include "Quillbay/harness/space_shots.h"
-#include "Quillbay/base/step_runner.h"
 #include "Quillbay/harness/stop_test.h"
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/base/launch_options.h"
 #include "Quillbay/model/page.h"
 #include "Quillbay/shell/main_window.h"
 #include "Quillbay/shell/quillbay_app.h"
+#include "Quillbay/shell/window_frame.h"
 #include "Quillbay/theme/art_exporter.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_ops.h"
@@ -330,6 +332,10 @@ std::unique_ptr<QQuickView> SnapshotRunner::shotWindow(QQmlEngine& engine, QSize
             qRound(view->rootObject()->implicitHeight()));
   view->resize(fitted && !fit.isEmpty() ? fit : size);
   view->setPosition(80, 80);
+  // Kept on a small screen too, as the application's own windows are.
+  if (QScreen* screen = view->screen()) {
+    view->setGeometry(frameOnScreen(view->geometry(), {screen->availableGeometry()}, QSize(1, 1)));
+  }
   view->show();
   return view;
 }
