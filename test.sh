@@ -32,14 +32,15 @@ cmake --build build --target all_qmllint
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 echo "test.sh: QML lint and tests took ${SECONDS}s"
 # The application photographed headless: at its usual and at its smallest size, with demo
-# data, and (two runs side by side, as they mostly wait) at twice the scale and with the
-# accessibility switches on.
+# data, and (two runs side by side, as they mostly wait) at twice the scale on a small screen
+# (1600 x 1000 pixels: every window and sheet must fit it) and with the accessibility
+# switches on.
 SECONDS=0
 ./scripts/app-shots.sh build/shots
 ./scripts/app-shots.sh build/shots-min --min-size
 ./scripts/app-shots.sh build/shots-demo --demo
 ./tests/app/demo_activity_check.sh build/shots-demo
-./scripts/app-shots.sh build/shots-x2 --scale 2 >build/shots-x2.log 2>&1 &
+./scripts/app-shots.sh build/shots-x2 --scale 2 --screen 1600x1000 --demo >build/shots-x2.log 2>&1 &
 x2=$!
 ./scripts/app-shots.sh build/shots-a11y --accessibility >build/shots-a11y.log 2>&1 &
 a11y=$!

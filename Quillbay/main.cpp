@@ -82,7 +82,13 @@ int main(int argc, char** argv) {
   auto messages = quillbay::handOffMessages(QApplication::arguments().mid(1));
   const auto intentMessage = quillbay::Intents::handOffMessage(arguments);
   if (intentMessage) messages << *intentMessage;
-  if (!exporting && instance.handOffOrListen(messages)) return 0;
+  if (!exporting && instance.handOffOrListen(messages)) {
+    if (instance.handOffFailure().isEmpty()) return 0;
+    // The link would otherwise be lost without a word.
+    std::fprintf(stderr, "quillbay: could not hand this launch to the running Quillbay: %s\n",
+                 qUtf8Printable(instance.handOffFailure()));
+    return 1;
+  }
 
   quillbay::QuillbayApp app(options);
   if (!app.loadScenes()) return 1;

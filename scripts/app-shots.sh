@@ -4,9 +4,11 @@
 # the shot server beside it, then exports the art (pip sheet and icon) the same way. Fails
 # when the application failed or timed out, when a shot was missed ("missed.txt"), when a
 # picture is missing or is one flat colour, or when the user's real data or settings folder
-# changed during the run. Beside each picture "<shot>.txt" lists the texts it shows (for
-# scripts/check-linux-words.py). Pictures, their texts, requests and missed.txt left in OUT
-# by an earlier run are removed first. Ends with the theme gallery (scripts/gallery-shot.sh) in
+# changed during the run, or when a photographed window, frame included, does not lie inside
+# its screen's available area. Beside each picture "<shot>.txt" lists the texts it shows (for
+# scripts/check-linux-words.py) and "<shot>.frame" the window's frame and the screen's area.
+# Pictures, their texts and frames, requests and missed.txt left in OUT by an earlier run are
+# removed first. Ends with the theme gallery (scripts/gallery-shot.sh) in
 # OUT/gallery.png.
 #   APP_SHOTS_HOME    a fixture home folder for the run instead of an empty one
 #   APP_SHOTS_APP     the application to run instead of build/bin/quillbay
@@ -72,7 +74,7 @@ fingerprint() {
 }
 before=$(fingerprint)
 
-rm -f "$out"/*.png "$out"/*.txt "$out"/*.req "$out/missed.txt"
+rm -f "$out"/*.png "$out"/*.txt "$out"/*.req "$out"/*.frame "$out/missed.txt"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/data" "$scratch/config" "$scratch/cache" "$scratch/run"
@@ -157,6 +159,22 @@ if [ ${#missing[@]} -ne 0 ]; then
   exit 1
 fi
 "$root/scripts/gallery-shot.sh" "$out/gallery.png"
+
+# Every photographed window, frame included, lies inside its screen's available area: the
+# harness wrote "<shot>.frame" with the window's frame and the area, a line each.
+beyond=()
+for frame in "$out"/*.frame; do
+  [ -f "$frame" ] || continue
+  if ! awk 'NR == 1 { x = $1; y = $2; w = $3; h = $4 }
+            NR == 2 { exit !(x >= $1 && y >= $2 && x + w <= $1 + $3 && y + h <= $2 + $4) }' "$frame"; then
+    beyond+=("$(basename "$frame" .frame) ($(tr '\n' ' ' <"$frame"))")
+  fi
+done
+if [ ${#beyond[@]} -ne 0 ]; then
+  echo "app-shots: windows beyond the screen (frame, then available area):" >&2
+  printf '  %s\n' "${beyond[@]}" >&2
+  exit 1
+fi
 
 # A picture of one flat colour shows nothing: a window that never drew, a blank capture.
 flat=()

@@ -30,6 +30,7 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& arguments) {
   options.tour = value("--tour");
   options.stallLog = value("--stall-log");
   options.renderArt = value("--render-art");
+  options.page = value("--page");
   options.demo = has("--demo");
   options.welcome = has("--welcome");
   options.slowmo = has("--slowmo");

@@ -17,6 +17,7 @@ struct LaunchOptions {
   std::optional<std::string> tour;       // "--tour <folder>": the tour recorder (with --demo)
   std::optional<std::string> stallLog;   // "--stall-log <file>"
   std::optional<std::string> renderArt;  // "--render-art <folder>": the art export
+  std::optional<std::string> page;       // "--page <name>": the window opens on it (benches)
   bool demo = false;                     // "--demo"
   bool welcome = false;                  // "--welcome": the welcome shows whatever was saved
   bool slowmo = false;                   // "--slowmo": the island's spring slowed down

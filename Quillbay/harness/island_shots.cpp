@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScreen>
 #include <QUrl>
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "Quillbay/harness/snapshot_runner.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/shell/island_controller.h"
+#include "Quillbay/views/tray/tray_rules.h"
 
 namespace quillbay::IslandShots {
 namespace {
@@ -84,6 +86,11 @@ void menuBarShot(const std::filesystem::path& folder, StepRunner::Done done) {
     // The panel's rows arrive after it loaded: fitted again to what it holds now.
     if (QQuickItem* root = view->rootObject()) {
       view->resize(qRound(root->implicitWidth()), qRound(root->implicitHeight()));
+    }
+    // Placed as the tray places the panel: inside the screen, shrunk to it when taller.
+    if (QScreen* screen = view->screen()) {
+      view->setGeometry(
+          trayPanelRect(view->size(), std::nullopt, screen->availableGeometry()).toAlignedRect());
     }
     waitThen(0.2, [view, folder, done] {
       SnapshotRunner::requestCapture(kShot, view->winId(), folder, [view, done] {

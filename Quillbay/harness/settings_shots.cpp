@@ -3,9 +3,12 @@
 #include <QtQml/qqml.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QWindow>
 #include <memory>
 #include <string>
 
@@ -46,6 +49,25 @@ void take(QQmlEngine& engine, const Shot& shot, const std::filesystem::path& fol
   });
 }
 
+// The Settings window itself, opened as the File menu opens it (where it lands and how
+// large it is are part of the picture), photographed and closed.
+void takeSettingsWindow(QWindow& settings, const std::filesystem::path& folder,
+                        SnapshotRunner::Done done) {
+  QMetaObject::invokeMethod(&settings, "open");
+  QPointer<QWindow> window(&settings);
+  waitThen(0.9, [window, folder, done] {
+    if (!window) {
+      SnapshotRunner::noteMissed("12-settings", "the Settings window went away", folder);
+      done();
+      return;
+    }
+    SnapshotRunner::requestCapture("12-settings", window->winId(), folder, [window, done] {
+      if (window) window->close();
+      done();
+    });
+  });
+}
+
 }  // namespace
 
 void capture(const std::filesystem::path& folder, SnapshotRunner::Done done) {
@@ -55,13 +77,20 @@ void capture(const std::filesystem::path& folder, SnapshotRunner::Done done) {
     done();
     return;
   }
-  const Shot settings{
-      "12-settings", {560, 640}, QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/settings/SettingsView.qml"))};
   const Shot sheet{"12c-connect",
                    {560, 430},
                    QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/sheets/ConnectClaudeSheet.qml"))};
-  take(*engine, settings, folder,
-       [engine, sheet, folder, done] { take(*engine, sheet, folder, done); });
+  auto next = [engine, sheet, folder, done] { take(*engine, sheet, folder, done); };
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->objectName() == QLatin1String("settings")) {
+      takeSettingsWindow(*window, folder, next);
+      return;
+    }
+  }
+  const Shot settings{"12-settings",
+                      {560, 640},
+                      QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/settings/SettingsView.qml"))};
+  take(*engine, settings, folder, next);
 }
 
 }  // namespace quillbay::SettingsShots

@@ -9,10 +9,13 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QRect>
+#include <QScreen>
 #include <QWindow>
 #include <memory>
 #include <system_error>
 
+#include "Quillbay/base/launch_options.h"
+#include "Quillbay/base/step_runner.h"
 #include "Quillbay/harness/ai_shots.h"
 #include "Quillbay/harness/apps_shots.h"
 #include "Quillbay/harness/clean_shots.h"
@@ -21,14 +24,14 @@
 #include "Quillbay/harness/shot_files.h"
 #include "Quillbay/harness/shot_texts.h"
 #include "Quillbay/harness/space_shots.h"
-#include "Quillbay/base/step_runner.h"
 #include "Quillbay/harness/stop_test.h"
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/base/launch_options.h"
 #include "Quillbay/model/page.h"
 #include "Quillbay/shell/main_window.h"
 #include "Quillbay/shell/quillbay_app.h"
+#include "Quillbay/shell/window_frame.h"
 #include "Quillbay/theme/art_exporter.h"
+#include "core/platform/atomic_file.h"
 #include "core/platform/file_ops.h"
 
 namespace quillbay {
@@ -86,11 +89,30 @@ void trySheet(std::string shot, std::filesystem::path folder, int tried,
            });
 }
 
+// Writes "<shot>.frame": the photographed window's frame (the window manager's decoration
+// included) and its screen's available area, "x y width height" each on a line, for the
+// check that every window fits its screen. Nothing when the window is not one of ours.
+void noteFrame(const std::filesystem::path& folder, const std::string& shot,
+               std::uint64_t windowNumber) {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->winId() != windowNumber || !window->screen()) continue;
+    auto line = [](const QRect& r) {
+      return std::to_string(r.x()) + " " + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+             " " + std::to_string(r.height()) + "\n";
+    };
+    platform::writeFileAtomically(
+        folder / (shot + ".frame"),
+        line(window->frameGeometry()) + line(window->screen()->availableGeometry()));
+    return;
+  }
+}
+
 // Requests the main window's picture and renders it here when no capturer served it.
 void requestOrRender(QWindow* found, std::string shot, std::filesystem::path folder,
                      SnapshotRunner::Done done) {
   QPointer<QWindow> window(found);
   ShotTexts::write(folder, shot);
+  noteFrame(folder, shot, window->winId());
   ShotFiles::writeRequest(folder, shot, window->winId());
   auto request = ShotFiles::requestPath(folder, shot);
   ShotFiles::waitForRequest(request, [window, request, shot, folder, done](bool served) {
@@ -287,6 +309,7 @@ void SnapshotRunner::captureSheet(std::string_view shot, const std::filesystem::
 void SnapshotRunner::requestCapture(std::string_view shot, std::uint64_t windowNumber,
                                     const std::filesystem::path& folder, Done done) {
   ShotTexts::write(folder, shot);
+  noteFrame(folder, std::string(shot), windowNumber);
   ShotFiles::writeRequest(folder, shot, windowNumber);
   ShotFiles::waitForRequest(ShotFiles::requestPath(folder, shot),
                             [done = std::move(done)](bool) { done(); });
@@ -309,6 +332,10 @@ std::unique_ptr<QQuickView> SnapshotRunner::shotWindow(QQmlEngine& engine, QSize
             qRound(view->rootObject()->implicitHeight()));
   view->resize(fitted && !fit.isEmpty() ? fit : size);
   view->setPosition(80, 80);
+  // Kept on a small screen too, as the application's own windows are.
+  if (QScreen* screen = view->screen()) {
+    view->setGeometry(frameOnScreen(view->geometry(), {screen->availableGeometry()}, QSize(1, 1)));
+  }
   view->show();
   return view;
 }

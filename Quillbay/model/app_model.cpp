@@ -28,6 +28,7 @@ AppModel::AppModel(QObject* parent) : QObject(parent) {
   connect(&clean_, &CleanState::cleanPhaseChanged, this, &AppModel::busyChanged);
   connect(&clean_, &CleanState::reportsChanged, this, &AppModel::clearedProgressChanged);
   connect(&protection_, &ProtectionState::protectionPhaseChanged, this, &AppModel::busyChanged);
+  connect(this, &AppModel::busyChanged, this, [this] { pillOps_.noteBusyChanged(); });
   // Which sheet shows is decided in one place, from what the groups ask for.
   auto pickSheet = [this] {
     navigation_.setSheetRequests({clean_.showCleanSheet(), plans_.showPlanReview(),

@@ -75,19 +75,31 @@ void Pill::refreshIsland() {
 void Pill::noteUserInput() {
   pill_.setLastInput(Scheduler::main().now());
   if (pill_.idleStill()) pill_.setIdleStill(false);
+  scheduleIdleTick();
+}
+
+void Pill::noteBusyChanged() {
+  if (!busy()) return;
+  if (pill_.idleStill()) pill_.setIdleStill(false);
+  scheduleIdleTick();
 }
 
 void Pill::startIdleWatch() {
-  if (idleTimer_ != 0) return;
-  idleTick_ = [this] {
-    idleTimer_ = Scheduler::main().after(kIdleTickSeconds, [this] {
-      idleTick_();
-      double elapsed = secondsBetween(pill_.lastInput(), Scheduler::main().now());
-      bool idle = elapsed > kIdleAfterSeconds && !busy();
-      if (idle != pill_.idleStill()) pill_.setIdleStill(idle);
-    });
-  };
-  idleTick_();
+  if (watching_) return;
+  watching_ = true;
+  scheduleIdleTick();
+}
+
+void Pill::scheduleIdleTick() {
+  if (!watching_ || idleTimer_ != 0) return;
+  idleTimer_ = Scheduler::main().after(kIdleTickSeconds, [this] {
+    idleTimer_ = 0;
+    double elapsed = secondsBetween(pill_.lastInput(), Scheduler::main().now());
+    bool idle = elapsed > kIdleAfterSeconds && !busy();
+    if (idle != pill_.idleStill()) pill_.setIdleStill(idle);
+    // Idle, nothing changes until input or work comes: the watch rests until then.
+    if (!idle) scheduleIdleTick();
+  });
 }
 
 }  // namespace quillbay

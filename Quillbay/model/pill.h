@@ -37,11 +37,15 @@ class Pill {
 
   // Records user input (the input filter and the main window becoming active call it).
   void noteUserInput();
-  // Starts the 2-second idle watch once (not in capture or tour runs).
+  // Work started or ended: work wakes an idle user's mascots as input does.
+  void noteBusyChanged();
+  // Starts the 2-second idle watch once (not in capture or tour runs). Once idle, the watch
+  // rests until the next input or work, so an idle application has no timer for it.
   void startIdleWatch();
 
  private:
   bool busy() const;
+  void scheduleIdleTick();
 
   PillState& pill_;
   const SettingsState& settings_;
@@ -50,7 +54,7 @@ class Pill {
   const ProtectionState& protection_;
   Scheduler::Handle islandDismiss_ = 0;
   Scheduler::Handle idleTimer_ = 0;  // plain
-  std::function<void()> idleTick_;
+  bool watching_ = false;
 };
 
 }  // namespace quillbay

@@ -189,6 +189,48 @@ Item {
         }
     }
 
+    // What "Show in Files" could not do, said for a while at the foot of the window.
+    Rectangle {
+        id: revealNotice
+        objectName: "revealNotice"
+        property string message: ""
+        visible: message !== ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(noticeText.implicitWidth + 32, parent.width - 48)
+        height: noticeText.implicitHeight + 20
+        radius: 10
+        color: Theme.ink
+        border.width: 1
+        border.color: Theme.alpha(Theme.paper, 0.25)
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: message
+
+        Text {
+            id: noticeText
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, revealNotice.parent.width - 80)
+            text: revealNotice.message
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.paper
+            font.pixelSize: Theme.textSize("callout")
+        }
+        Timer {
+            id: noticeShown
+            interval: 8000
+            onTriggered: revealNotice.message = ""
+        }
+        Connections {
+            target: Views
+            function onRevealFailed(message) {
+                revealNotice.message = message
+                noticeShown.restart()
+            }
+        }
+    }
+
     CleanSheet {
         id: cleanSheet
         objectName: "cleanSheet"

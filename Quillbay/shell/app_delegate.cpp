@@ -46,6 +46,9 @@ void AppDelegate::finishLaunching() {
     // Brings the main window forward, showing it when it is hidden or minimised.
     scheduler.after(0.5, [this] { model_.showMainWindow(); });
   }
+  if (auto page = options_.page ? PageInfo::fromRawValue(*options_.page) : std::nullopt) {
+    scheduler.after(0.5, [this, page] { model_.showMainWindow(page); });
+  }
   if (options_.launchedAtLogin || options_.startHidden) {
     scheduler.after(0.5, [this] {
       if (!windowAsked_) MainWindow::closeAll();

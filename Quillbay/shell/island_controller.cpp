@@ -43,13 +43,7 @@ IslandController::IslandController()
     : hover_(Scheduler::main(),
              [this](bool expanded, bool animated) { expansionChanged(expanded, animated); }) {
   pointer_.setInterval(kPointerMs);
-  connect(&pointer_, &QTimer::timeout, this, [this] {
-    const QPointF point = QCursor::pos();
-    if (point == lastPointer_) return;
-    lastPointer_ = point;
-    mouseMoved(point);
-    pointer_.setInterval(islandPointerInterval(geometry_, point, hover_.expanded()));
-  });
+  connect(&pointer_, &QTimer::timeout, this, [this] { lookAtPointer(); });
   shrinkMask_.setSingleShot(true);
   shrinkMask_.setInterval(kCollapseAnimationMs);
   connect(&shrinkMask_, &QTimer::timeout, this, [this] { applyMask(); });
@@ -111,13 +105,14 @@ void IslandController::update() {
   if (!window_) {
     window_ = PillWindow::make(*engine_, *island_);
     if (!window_) return;
+    window_->installEventFilter(this);
   }
   position();
   applyMask();
   window_->show();
   window_->raise();
   island_->setShown(true);
-  pointer_.start();
+  if (!pointer_.isActive()) pointer_.start(kPointerMs);
 }
 
 void IslandController::measure() {
@@ -143,6 +138,27 @@ void IslandController::applyMask() {
   } else {
     PillWindow::setShape(*window_, islandShapeMask(geometry_, kind, hover_.expanded()));
   }
+}
+
+void IslandController::lookAtPointer() {
+  const QPointF point = QCursor::pos();
+  if (point == lastPointer_) {
+    pointer_.setInterval(islandStillPointerInterval(pointer_.interval(), hover_.expanded()));
+    return;
+  }
+  lastPointer_ = point;
+  mouseMoved(point);
+  pointer_.setInterval(islandPointerInterval(geometry_, point, hover_.expanded()));
+}
+
+bool IslandController::eventFilter(QObject* watched, QEvent* event) {
+  // The pill's own window hears the pointer come in: the hover answers at once, whatever
+  // the polling had slowed to.
+  if (watched == window_.get() && pointer_.isActive() &&
+      (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
+    lookAtPointer();
+  }
+  return false;
 }
 
 void IslandController::mouseMoved(QPointF point) {

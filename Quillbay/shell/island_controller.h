@@ -2,7 +2,9 @@
 // at the top centre whenever the model's pill is not hidden and the pill setting is on,
 // expands the pill while the pointer is over it and collapses it 0.12 s after it left, and
 // keeps clicks outside the pill passing through. X11 gives no global pointer events to an
-// unfocused window, so the pointer is looked at every 40 ms while the pill shows.
+// unfocused window, so the pointer is looked at while the pill shows: every 40 ms near it,
+// slowing down to every two seconds while the pointer rests, and at once when it enters the
+// pill's window.
 // One instance for the process; main thread only.
 #pragma once
 
@@ -51,6 +53,9 @@ class IslandController : public QObject {
   void applyMask();
   void expansionChanged(bool expanded, bool animated);
   bool shown() const;
+  // One look at the pointer; sets the wait before the next.
+  void lookAtPointer();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   AppModel* model_ = nullptr;
   QQmlEngine* engine_ = nullptr;

@@ -13,6 +13,7 @@
 #include "Quillbay/model/registered_defaults.h"
 #include "Quillbay/shell/app_delegate.h"
 #include "Quillbay/shell/main_window.h"
+#include "Quillbay/shell/screen_fit.h"
 #include "Quillbay/shell/window_frame.h"
 #include "Quillbay/theme/palette.h"
 #include "Quillbay/theme/symbols.h"
@@ -29,6 +30,7 @@ QuillbayApp::QuillbayApp(const LaunchOptions& options)
   model_.openWindowAction = [] { MainWindow::bringForward(); };
   model_.bringMainWindowForward = [] { return MainWindow::bringForward(); };
   Symbols::installFonts();
+  ScreenFit::install();
 }
 
 QuillbayApp::~QuillbayApp() = default;
@@ -62,19 +64,10 @@ void saveWindowFrame(const QRect& frame) {
 }
 
 void fitMinimumToScreen(QWindow& window) {
-  const QSize designed = window.minimumSize();
-  auto fit = [&window, designed](QScreen* screen) {
-    if (!screen) return;
-    const QSize minimum = windowMinimum(designed, screen->availableGeometry(), window.frameMargins());
-    window.setMinimumSize(minimum);
-    const QRect inner = screen->availableGeometry().marginsRemoved(window.frameMargins());
-    if (window.width() > inner.width() || window.height() > inner.height()) {
-      window.resize(std::max(minimum.width(), std::min(window.width(), inner.width())),
-                    std::max(minimum.height(), std::min(window.height(), inner.height())));
-    }
-  };
-  fit(window.screen());
-  QObject::connect(&window, &QWindow::screenChanged, &window, fit);
+  // Fitted again once the window manager's frame is known (ScreenFit watches for it).
+  ScreenFit::fit(window);
+  QObject::connect(&window, &QWindow::screenChanged, &window,
+                   [&window] { ScreenFit::fit(window); });
 }
 
 void keepWindowFrame(QWindow& window) {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/platform/anchored_path.h"
 #include "core/platform/file_lock.h"
@@ -92,6 +93,8 @@ SingleInstance::SingleInstance(const std::filesystem::path& dataFolder,
 
 SingleInstance::~SingleInstance() {
   notifier_.reset();
+  // Closed while the list they leave on is still there.
+  for (QLocalSocket* socket : std::exchange(connections_, {})) delete socket;
   if (listener_ < 0) return;
   // The socket file goes only while it is still the one this instance bound.
   if (boundSocket_) removeSocketFile(socketPath_.toStdString(), boundSocket_);
@@ -103,16 +106,23 @@ bool SingleInstance::handOffOrListen(const QStringList& messages) {
   // Held while deciding, so two launches at once cannot both listen.
   auto lock = platform::FileLock::acquireWithin((socketPath_ + ".lock").toStdString(),
                                                 std::chrono::milliseconds(kTimeoutMs));
+  failure_.clear();
   bool reached = false;
   if (handOff(messages, reached)) return true;
   // An instance that took the connection but did not answer is busy, not gone: it keeps its
   // socket, and this launch ends rather than run a second instance on the same data.
-  if (reached) return true;
+  if (reached) {
+    failure_ = QStringLiteral("the running Quillbay took the connection but did not confirm");
+    return true;
+  }
   // So does one that runs but could not be reached (its socket gone or full).
   std::string error;
   running_ = platform::FileLock::acquireWithin((socketPath_ + ".running").toStdString(),
                                                std::chrono::milliseconds(0), &error);
-  if (!running_ && error.starts_with("timed out")) return true;  // another holds it
+  if (!running_ && error.starts_with("timed out")) {  // another holds it
+    failure_ = QStringLiteral("the running Quillbay could not be reached at ") + socketPath_;
+    return true;
+  }
   if (!listen()) running_.reset();
   return false;
 }
@@ -185,9 +195,16 @@ void SingleInstance::serve(int fd) {
   ucred credentials{};
   socklen_t size = sizeof credentials;
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
-      credentials.uid != ::getuid() || connections_ >= kMaxConnections) {
+      credentials.uid != ::getuid()) {
     ::close(fd);
     return;
+  }
+  // A launch hands over within milliseconds: at the limit, the connection quiet the longest
+  // is an idle one and makes room, so idle connections cannot shut a launch out.
+  if (connections_.size() >= static_cast<size_t>(kMaxConnections)) {
+    QLocalSocket* quietest = connections_.front();
+    connections_.erase(connections_.begin());
+    quietest->abort();
   }
   auto* socket = new QLocalSocket(this);
   if (!socket->setSocketDescriptor(fd)) {
@@ -195,8 +212,8 @@ void SingleInstance::serve(int fd) {
     delete socket;
     return;
   }
-  ++connections_;
-  connect(socket, &QObject::destroyed, this, [this] { --connections_; });
+  connections_.push_back(socket);
+  connect(socket, &QObject::destroyed, this, [this, socket] { std::erase(connections_, socket); });
   connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
   // A launch hands over at once; a connection still open after a few seconds is dropped.
   QTimer::singleShot(kConnectionMs, socket, [socket] { socket->abort(); });
@@ -205,6 +222,9 @@ void SingleInstance::serve(int fd) {
   auto pending = std::make_shared<QStringList>();
   auto received = std::make_shared<qint64>(0);
   connect(socket, &QLocalSocket::readyRead, this, [this, socket, pending, received] {
+    // Heard from: to the back of the line.
+    std::erase(connections_, socket);
+    connections_.push_back(socket);
     while (socket->canReadLine()) {
       const QByteArray bytes = socket->readLine(kMaxHandOff + 1);
       *received += bytes.size();

@@ -4,9 +4,10 @@
 // hands its links and a reopen request to it, once it has checked that the listener is the
 // same user's, and exits.
 // Messages are lines: "reopen", or "open " followed by a link, then "end". A connection may
-// send a few KiB in a few seconds, and only a few may be open at once; the listener keeps
-// listening through failed accepts, and an instance holds a lock for as long as it runs, so a
-// later launch that cannot reach it still never starts a second one. Main thread only.
+// send a few KiB in a few seconds, and only a few may be open at once (a new one takes the
+// place of the one quiet the longest); the listener keeps listening through failed accepts,
+// and an instance holds a lock for as long as it runs, so a later launch that cannot reach it
+// still never starts a second one (it says why it gave up). Main thread only.
 #pragma once
 
 #include <QObject>
@@ -15,10 +16,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/platform/anchored_path.h"
 #include "core/platform/file_lock.h"
 
+class QLocalSocket;
 class QSocketNotifier;
 
 namespace quillbay {
@@ -38,9 +41,13 @@ class SingleInstance : public QObject {
 
   // Hands `messages` to a running instance and waits until it confirmed them: true then
   // (this launch should exit). Also true when an instance took the connection but did not
-  // answer within 10 s, or runs but cannot be reached: it keeps its socket. Otherwise starts
-  // listening and returns false; a failure to listen leaves this launch running alone.
+  // confirm (it closed it or gave no answer within 10 s), or runs but cannot be reached: it
+  // keeps its socket, and handOffFailure() says what went wrong. Otherwise starts listening
+  // and returns false; a failure to listen leaves this launch running alone.
   bool handOffOrListen(const QStringList& messages);
+  // Why the last handOffOrListen() that returned true handed nothing over; empty when the
+  // running instance confirmed every message.
+  QString handOffFailure() const { return failure_; }
 
  signals:
   // A message from a later launch, in the order sent; emitted once the whole hand-off has
@@ -60,7 +67,9 @@ class SingleInstance : public QObject {
   // The socket file this instance bound (device and inode), while it listens.
   std::optional<platform::FileIdentity> boundSocket_;
   std::unique_ptr<QSocketNotifier> notifier_;
-  int connections_ = 0;  // open connections of later launches
+  // Open connections of later launches, the one heard from longest ago first.
+  std::vector<QLocalSocket*> connections_;
+  QString failure_;
 };
 
 // The messages a launch hands on: "open <link>" for each argument with the scheme

@@ -231,7 +231,7 @@ class FoxOrbitItem : public quillbay::AnimatedArtItem {
 
  protected:
   double frameInterval() const override { return 1.0 / 60; }
-  bool clockPaused() const override { return orbit_.pauses(); }
+  bool clockPaused() const override { return orbit_.pauses() || paused(); }
   bool settling(Scheduler::Clock::time_point now) const override;
   void advanced() override { emit frameChanged(); }
 

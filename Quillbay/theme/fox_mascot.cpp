@@ -64,8 +64,10 @@ double FoxMascot::frameInterval(Mood mood) {
 }
 
 bool FoxMascot::pauses(Mood mood, bool reduceMotion, bool idleStill, bool windowOccluded) {
-  if (mood == Mood::running) return false;
-  return reduceMotion || idleStill || windowOccluded;
+  // Nobody looking, nothing to show: work too stops drawing. Reduce motion keeps a running
+  // fox going, as it shows that something runs.
+  if (idleStill || windowOccluded) return true;
+  return reduceMotion && mood != Mood::running;
 }
 
 void FoxMascot::paintPose(QPainter& painter, const QRectF& frame, const Pose& pose) {

@@ -34,7 +34,8 @@ struct FoxMascot {
   static QSizeF frameSize(Mood mood, double size);
   // Shortest time between two frames.
   static double frameInterval(Mood mood);
-  // Whether the clock stops (the last frame stays); a running fox never stops.
+  // Whether the clock stops (the last frame stays): with the user away or the window
+  // covered always, under reduce motion unless the fox runs.
   static bool pauses(Mood mood, bool reduceMotion, bool idleStill, bool windowOccluded);
   // Draws `pose` in `frame` (the fox's own frame, before any hop).
   static void paintPose(QPainter& painter, const QRectF& frame, const Pose& pose);

@@ -82,8 +82,8 @@ double ParticleSphere::frameInterval(const Mode& mode) {
 
 bool ParticleSphere::pauses(const Mode& mode, bool reduceMotion, bool idleStill,
                             bool windowOccluded) {
-  if (!std::holds_alternative<Idle>(mode)) return false;
-  return reduceMotion || idleStill || windowOccluded;
+  if (idleStill || windowOccluded) return true;
+  return reduceMotion && std::holds_alternative<Idle>(mode);
 }
 
 void ParticleSphere::render(QPainter& painter, const QSizeF& size, double t) const {

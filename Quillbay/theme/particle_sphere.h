@@ -42,7 +42,8 @@ struct ParticleSphere {
   // Radians per second the globe turns in `mode`.
   static double spinRate(const Mode& mode);
   static double frameInterval(const Mode& mode);
-  // Only a globe at rest stops.
+  // With the user away or the window covered the globe stops in every mode; under reduce
+  // motion only at rest.
   static bool pauses(const Mode& mode, bool reduceMotion, bool idleStill, bool windowOccluded);
 };
 

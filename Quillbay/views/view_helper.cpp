@@ -1,6 +1,7 @@
 #include "Quillbay/views/view_helper.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include "Quillbay/desktop/reveal.h"
 #include "Quillbay/views/page_tints.h"
@@ -51,6 +52,10 @@ QString ViewHelper::homeVolumeLabel() const {
   return QString::fromStdString(platform::homeVolumeLabel(home));
 }
 
-void ViewHelper::reveal(const QString& path) const { revealInFileManager(path); }
+void ViewHelper::reveal(const QString& path) {
+  revealInFileManager(path, [self = QPointer<ViewHelper>(this)](const QString& message) {
+    if (self) emit self->revealFailed(message);
+  });
+}
 
 }  // namespace quillbay

@@ -25,8 +25,12 @@ class ViewHelper : public QObject {
   // The name of the home folder's volume, which the disk meter shows (volume_label.h).
   Q_INVOKABLE QString homeVolumeLabel() const;
 
-  // Shows `path` selected in the file manager (reveal.h); never opens the item itself.
-  Q_INVOKABLE void reveal(const QString& path) const;
+  // Shows `path` selected in the file manager (reveal.h); never opens the item itself. When
+  // no way worked, revealFailed says why.
+  Q_INVOKABLE void reveal(const QString& path);
+
+ signals:
+  void revealFailed(const QString& message);
 };
 
 }  // namespace quillbay

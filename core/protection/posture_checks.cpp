@@ -217,16 +217,22 @@ std::vector<PostureCheck> posture() {
 std::vector<PostureCheck> posture(const fs::path& systemRoot, const fs::path& home, Date now) {
   const VirusDatabase database = virusDatabase(systemRoot);
   std::optional<bool> definitionsCurrent;
-  std::string definitions = "ClamAV's malware signatures · version " + database.version;
+  // A version that cannot be read is left out rather than shown as a question mark.
+  std::string definitions = "ClamAV's malware signatures";
+  if (database.version != "?") definitions += " · version " + database.version;
   if (database.modified) {
     // A date in the future counts as current.
     definitionsCurrent = now - *database.modified < kFreshDefinitions;
     definitions += updatedPhrase(*database.modified, now);
   }
 
+  const Shell::Output apt = Shell::run("apt-config", {"dump"}, 10);
+  const std::optional<bool> updates =
+      apt.succeeded() ? unattendedUpgradesSetting(apt.out) : std::nullopt;
+
   // Each check reads the system's own switch; none has a settings place this program can
-  // open, so no check carries one.
-  return {
+  // open, so no check carries one. One that cannot tell says what it looked for.
+  std::vector<PostureCheck> checks = {
       {"sip", "Kernel lockdown", kernelLockdownOn(systemRoot),
        "Stops anything — even with your password — from modifying the running kernel.",
        std::nullopt},
@@ -235,9 +241,24 @@ std::vector<PostureCheck> posture(const fs::path& systemRoot, const fs::path& ho
       {"firewall", "Firewall", firewallOn(systemRoot),
        "Blocks unwanted incoming connections, important on public Wi-Fi.", std::nullopt},
       {"xprotect", "Malware signatures", definitionsCurrent, definitions, std::nullopt},
-      {"updates", "Automatic security updates", unattendedUpgradesOn(),
-       "Installs security updates automatically.", std::nullopt},
+      {"updates", "Automatic security updates", updates, "Installs security updates automatically.",
+       std::nullopt},
   };
+  const std::string unknownWhy[] = {
+      "/sys/kernel/security/lockdown is missing or names no mode",
+      "no disk was found behind the file system of your home folder",
+      "neither ufw nor firewalld is installed",
+      "ClamAV's daily database is not in /var/lib/clamav",
+      apt.succeeded() ? "apt-config sets no APT::Periodic::Unattended-Upgrade"
+                      : "apt-config could not be run",
+  };
+  for (size_t i = 0; i < checks.size(); ++i) {
+    if (checks[i].ok) continue;
+    std::string& detail = checks[i].detail;
+    detail += detail.ends_with('.') ? " " : ". ";
+    detail += "Couldn't tell: " + unknownWhy[i] + ".";
+  }
+  return checks;
 }
 
 }  // namespace quillbay::ProtectionScanner

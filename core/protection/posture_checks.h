@@ -20,6 +20,8 @@ namespace quillbay::ProtectionScanner {
 // The five checks, always in the order sip (kernel lockdown), filevault (disk encryption),
 // firewall, xprotect (malware signatures), updates, for this machine, the user's home folder and
 // the current time. Blocking: reads files and waits for `apt-config` (at most 10 s). Never fails.
+// A check that cannot tell ends its detail with "Couldn't tell: " and the file or tool it
+// looked for.
 std::vector<PostureCheck> posture();
 
 // The same with the system's files taken below `systemRoot`, the disk check made for the file

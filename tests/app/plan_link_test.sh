@@ -60,7 +60,21 @@ kill -0 "$first" || fail "the running instance is gone"
 [ -z "$(sheets "$main")" ] || fail "a sheet opened for a bad id or a split argument"
 
 # The plan's link: the second launch hands it over and exits, the running instance opens the
-# plan's review.
+# plan's review; forty idle connections held open by another process of the user's give way
+# to it.
+socket=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name 'quillbay-*.sock' | head -n 1)
+[ -S "$socket" ] || fail "no instance socket in $XDG_RUNTIME_DIR"
+python3 - "$socket" <<'PY' &
+import socket, sys, time
+held = []
+for _ in range(40):
+    peer = socket.socket(socket.AF_UNIX)
+    peer.connect(sys.argv[1])
+    held.append(peer)
+time.sleep(6)
+PY
+pids+=("$!")
+sleep 1
 start=$(date +%s%N)
 timeout 30 "$app" "quillbay://plan/$id" || fail "the launch with the plan link exited with $?"
 echo "handed over in $((($(date +%s%N) - start) / 1000000)) ms"
@@ -81,4 +95,14 @@ declined() {
 }
 within 6 declined || fail "Escape on the plan review wrote no declined receipt: $("$cli" receipt "$id")"
 echo "receipt: $("$cli" receipt "$id")"
+
+# A running instance that cannot answer (stopped here): the launch says so and fails rather
+# than drop its link without a word.
+kill -STOP "$first"
+status=0
+timeout 30 "$app" "quillbay://plan/$id" 2>"$home/handoff.err" || status=$?
+kill -CONT "$first"
+[ "$status" != 0 ] || fail "a launch whose link was not taken exited with 0"
+grep -q "could not hand this launch to the running Quillbay" "$home/handoff.err" ||
+  fail "a launch whose link was not taken said nothing: $(cat "$home/handoff.err")"
 echo "plan link test passed"

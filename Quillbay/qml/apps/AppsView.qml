@@ -30,6 +30,22 @@ Item {
         running: visible
     }
 
+    // No application found: what the page lists here and that there is none, under the header.
+    Text {
+        objectName: "appsEmpty"
+        visible: view.face === AppsViewModel.Tiles && text !== ""
+        anchors.centerIn: parent
+        width: Math.min(440, appsPage.width - 56)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        text: view.emptyText
+        textFormat: Text.PlainText
+        color: Theme.alpha(Theme.paper, 0.6)
+        font.pixelSize: Theme.textSize("body")
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     GridView {
         id: grid
         objectName: "appsGrid"

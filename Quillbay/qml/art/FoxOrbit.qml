@@ -10,8 +10,9 @@ Item {
     property var progress  // undefined: no measure of progress
     property real radius: 100
     property alias frozenTime: track.frozenTime
-    // The fox's own pause; a running orbit never pauses.
-    property alias paused: fox.paused
+    // The views bind App.pill.idleStill || App.pill.windowOccluded here: the fox and its
+    // trail both rest then, running or not.
+    property bool paused: false
     property alias reduceMotion: fox.reduceMotion
 
     implicitWidth: 2 * radius
@@ -25,6 +26,7 @@ Item {
         height: 2 * root.radius
         mood: root.mood
         radius: root.radius
+        paused: root.paused
         progress: root.progress === undefined || root.progress === null ? -1 : root.progress
     }
 
@@ -32,6 +34,7 @@ Item {
         id: fox
         mood: root.mood
         size: 84
+        paused: root.paused
         frozenTime: track.frozenTime
         x: (root.width - width) / 2
         y: (root.height - height) / 2

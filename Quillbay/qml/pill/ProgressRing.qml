@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Quillbay 1.0
 
 // The working pill's ring: a faint full circle and, on top, the mint arc of the fraction
@@ -14,7 +15,8 @@ Item {
     onFractionChanged: canvas.requestPaint()
 
     NumberAnimation on turn {
-        running: !ring.known && ring.visible
+        // Only while it can be seen: a hidden window keeps its items visible.
+        running: !ring.known && ring.visible && ring.Window.window !== null && ring.Window.window.visible
         from: 0
         to: 2 * Math.PI
         duration: 900

@@ -16,6 +16,8 @@ Item {
         id: vm
     }
     readonly property alias viewModel: vm
+    // The foxes rest while the user is away or the window is hidden.
+    readonly property bool resting: App.pill.idleStill || App.pill.windowOccluded
 
     EmptyState {
         id: intro
@@ -34,6 +36,7 @@ Item {
             anchors.centerIn: parent
             mood: "asleep"
             size: 92
+            paused: page.resting
         }
     }
 
@@ -46,6 +49,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             mood: "idle"
             size: 110
+            paused: page.resting
         }
         Text {
             textFormat: Text.PlainText
@@ -123,6 +127,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 size: 96
                 mood: vm.happyFox ? "happy" : "idle"
+                paused: page.resting
             }
             Column {
                 id: headline

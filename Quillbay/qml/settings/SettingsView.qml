@@ -35,8 +35,9 @@ Item {
     Flickable {
         id: form
         objectName: "settingsForm"
-        width: 480
-        height: 600
+        // At most the window: on a small screen the window is smaller and the form scrolls.
+        width: Math.min(480, parent.width)
+        height: Math.min(600, parent.height)
         anchors.centerIn: parent
         contentWidth: width
         contentHeight: sections.implicitHeight + 28

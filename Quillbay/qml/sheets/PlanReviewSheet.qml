@@ -73,7 +73,8 @@ SheetWindow {
                 BusyIndicator {
                     width: 20
                     height: 20
-                    running: parent.visible
+                    // A hidden sheet keeps its items visible: it spins only while shown.
+                    running: parent.visible && sheet.visible
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {

@@ -119,7 +119,8 @@ SheetWindow {
                 spacing: 10
                 BusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    running: view.face === UninstallSheetViewModel.Loading
+                    // A hidden sheet keeps its items visible: it spins only while shown.
+                    running: view.face === UninstallSheetViewModel.Loading && sheet.visible
                     width: 32
                     height: 32
                 }

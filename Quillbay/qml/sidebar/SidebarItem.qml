@@ -116,7 +116,8 @@ Item {
             implicitWidth: 16
             implicitHeight: 16
             padding: 0
-            running: true
+            // Only while its window shows: a hidden window keeps its items visible.
+            running: row.Window.window !== null && row.Window.window.visible
         }
     }
     Component {

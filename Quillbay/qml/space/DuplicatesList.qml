@@ -36,7 +36,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             mood: "running"
             size: 90
-            paused: !parent.visible
+            paused: !parent.visible || App.pill.windowOccluded
         }
         Text {
             textFormat: Text.PlainText

@@ -30,8 +30,20 @@ Item {
         dawn: 0
     }
 
+    // On a screen too small for the whole panel the window is shorter and the rows scroll.
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 40
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+    }
+
     Column {
         id: column
+        parent: scroller.contentItem
         x: 20
         y: 20
         width: root.width - 40

@@ -35,6 +35,13 @@ bool appsNeedScan(bool hasApps) {
   return !hasApps;
 }
 
+QString appsEmptyText(bool hasApps, const Phase& appsPhase) {
+  if (hasApps || appsPhase.isRunning()) return {};
+  return QStringLiteral(
+      "No Flatpak apps found. On Linux this page lists the Flatpak apps installed for you or "
+      "for everyone on this computer.");
+}
+
 AppTileTexts appTileTexts(const InstalledApp& app, Date now) {
   AppTileTexts texts;
   texts.name = QString::fromStdString(app.name);

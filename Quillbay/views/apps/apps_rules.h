@@ -27,6 +27,10 @@ bool appsShowProgress(bool hasApps, const Phase& appsPhase);
 // The page calls for a reading only while the list is empty.
 bool appsNeedScan(bool hasApps);
 
+// What the page says when a reading found no application: what it lists here (Flatpak
+// apps) and that there are none. "" while there are some or a reading runs.
+QString appsEmptyText(bool hasApps, const Phase& appsPhase);
+
 // The page's subtitle. Bundles go to the Trash whole; a Flatpak application is removed by
 // flatpak and only its data goes to the Trash, so a list holding one says so.
 QString appsSubtitle(bool anyFlatpak);

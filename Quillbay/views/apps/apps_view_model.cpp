@@ -53,6 +53,10 @@ bool AppsViewModel::showProgress() const {
   return appsShowProgress(!model().apps().apps().empty(), model().apps().appsPhase());
 }
 
+QString AppsViewModel::emptyText() const {
+  return appsEmptyText(!model().apps().apps().empty(), model().apps().appsPhase());
+}
+
 QVariant AppsViewModel::chosen() const {
   if (!model().apps().chosen()) return QVariant::fromValue(nullptr);
   return QString::fromStdString(model().apps().chosen()->url.string());

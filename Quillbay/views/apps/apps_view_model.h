@@ -38,6 +38,8 @@ class AppsViewModel : public quillbay::PageViewModel {
   Q_PROPERTY(bool showApple READ showApple WRITE setShowApple NOTIFY showAppleChanged)
   Q_PROPERTY(Face face READ face NOTIFY changed)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+  // Said in place of the tiles when the reading found no application; "" otherwise.
+  Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
   // The path of the application whose uninstall sheet is open; null when none.
   Q_PROPERTY(QVariant chosen READ chosen NOTIFY chosenChanged)
   // path, name, size, lastUsed, stale.
@@ -58,6 +60,7 @@ class AppsViewModel : public quillbay::PageViewModel {
   void setShowApple(bool value);
   bool showProgress() const;
   QString subtitle() const { return appsSubtitle(anyFlatpak_); }
+  QString emptyText() const;
   QVariant chosen() const;
   RecordListModel* tilesList() { return &tilesList_; }
   const std::vector<AppTileRow>& tiles() const { return tiles_; }

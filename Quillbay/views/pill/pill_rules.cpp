@@ -153,6 +153,13 @@ int islandPointerInterval(const IslandGeometry& geometry, QPointF pointer, bool 
   return near.contains(pointer) ? kNearMs : kFarMs;
 }
 
+int islandStillPointerInterval(int lastMs, bool expanded) {
+  constexpr int kRestMs = 2000;
+  constexpr int kOpenRestMs = 250;
+  const int longest = expanded ? kOpenRestMs : kRestMs;
+  return std::clamp(2 * std::max(lastMs, 1), 1, longest);
+}
+
 IslandHover::IslandHover(Scheduler& scheduler, Changed changed)
     : scheduler_(scheduler), changed_(std::move(changed)) {}
 

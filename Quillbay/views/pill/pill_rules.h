@@ -110,6 +110,11 @@ QRegion islandShapeMask(const IslandGeometry& geometry, IslandActivity::Kind kin
 // pill is open or the pointer is within 200 points of its window, else every 250 ms, so a
 // pointer far away costs next to nothing.
 int islandPointerInterval(const IslandGeometry& geometry, QPointF pointer, bool expanded);
+// The next wait after a look that found the pointer where it was: twice the last one, up to
+// two seconds (a quarter second while the pill is open, so leaving it still closes it soon);
+// the pill's window hears the pointer come in at once. A pointer at rest then wakes the
+// application every two seconds at most.
+int islandStillPointerInterval(int lastMs, bool expanded);
 
 class IslandHover {
  public:

@@ -83,8 +83,10 @@ double fit(double value, double low, double high) {
 }  // namespace
 
 QRectF trayPanelRect(QSizeF panel, const std::optional<QRectF>& item, const QRectF& available) {
-  const double w = panel.width();
-  const double h = panel.height();
+  // Never larger than the area: the panel's rows scroll instead.
+  const double w = available.isEmpty() ? panel.width() : std::min(panel.width(), available.width());
+  const double h =
+      available.isEmpty() ? panel.height() : std::min(panel.height(), available.height());
   double x = available.right() - kTrayPanelGap - w;
   double y = available.top() + kTrayPanelGap;
   if (item && !item->isEmpty()) {

@@ -87,7 +87,7 @@ constexpr double kTrayPanelGap = 6;
 
 // `available` is the screen's area without panels (the screen the item is on, else the
 // primary one); an empty `item` counts as unknown. The panel is moved inside `available`
-// where it fits; a panel larger than the area keeps its top-left corner in it.
+// where it fits; a panel larger than the area is shrunk to it (its rows scroll).
 QRectF trayPanelRect(QSizeF panel, const std::optional<QRectF>& item, const QRectF& available);
 
 }  // namespace quillbay

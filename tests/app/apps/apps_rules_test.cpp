@@ -69,6 +69,19 @@ TEST(AppsFilter, ProgressOnlyWhileTheFirstReadingRuns) {
   EXPECT_FALSE(appsNeedScan(true));
 }
 
+// A reading that found nothing says what the page lists here and that none were found;
+// nothing is said while apps are listed or a reading runs.
+TEST(AppsFilter, AnEmptyListSaysItListsFlatpakAppsAndFoundNone) {
+  const Date t = parseIso8601("2026-06-10T12:00:00Z").value();
+  const Phase reading = Phase::running(std::nullopt, "Reading Applications");
+  EXPECT_EQ(appsEmptyText(false, Phase::done(t)),
+            "No Flatpak apps found. On Linux this page lists the Flatpak apps installed for you "
+            "or for everyone on this computer.");
+  EXPECT_EQ(appsEmptyText(false, reading), "");
+  EXPECT_EQ(appsEmptyText(true, Phase::done(t)), "");
+  EXPECT_EQ(appsEmptyText(true, reading), "");
+}
+
 TEST(AppTile, LastUseLineAndStaleness) {
   test::ScopedEnv zone("TZ", "UTC");
   const Date now = parseIso8601("2026-06-10T12:00:00Z").value();

@@ -172,6 +172,29 @@ TEST_F(ModelFixture, IdleAtTheFirstTickAfterFifteenSecondsWithoutInput) {
   EXPECT_TRUE(model.pill().idleStill());
 }
 
+// Idle, the watch itself rests (no timer wakes an idle application); input or work wakes the
+// mascots and the watch again.
+TEST_F(ModelFixture, TheIdleWatchRestsWhileIdleUntilInputOrWork) {
+  auto& model = start();
+  const std::size_t before = scheduler.pendingCount();
+  model.startIdleWatch();
+  scheduler.advance(18);
+  ASSERT_TRUE(model.pill().idleStill());
+  EXPECT_EQ(scheduler.pendingCount(), before);
+
+  model.noteUserInput();
+  EXPECT_EQ(scheduler.pendingCount(), before + 1);
+  scheduler.advance(18);
+  ASSERT_TRUE(model.pill().idleStill());
+
+  model.scan().setScanPhase(Phase::running(std::nullopt, "Scanning"));
+  EXPECT_FALSE(model.pill().idleStill()) << "work wakes the mascots without input";
+  EXPECT_EQ(scheduler.pendingCount(), before + 1);
+  model.scan().setScanPhase(Phase::done(Date{}));
+  scheduler.advance(2);
+  EXPECT_TRUE(model.pill().idleStill());
+}
+
 TEST_F(ModelFixture, IdleWatchRunsOneTimer) {
   start();
   std::size_t before = scheduler.pendingCount();

@@ -117,6 +117,26 @@ TEST(IslandGeometry, PointerLookedAtOftenOnlyNearThePill) {
   }
 }
 
+// A pointer that stays put is looked at less and less often, down to every two seconds (a
+// quarter second while the pill is open): at rest the pill wakes nothing more often.
+TEST(IslandGeometry, StillPointerLookedAtLessOftenDownToEveryTwoSeconds) {
+  struct Case {
+    int lastMs;
+    bool expanded;
+    int ms;
+  } cases[] = {{40, false, 80}, {250, false, 500}, {1000, false, 2000}, {2000, false, 2000},
+               {40, true, 80},  {250, true, 250},  {2000, true, 250},   {0, false, 2}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(islandStillPointerInterval(c.lastMs, c.expanded), c.ms)
+        << c.lastMs << " " << c.expanded;
+  }
+  // From the quickest look, a resting pointer reaches the slowest within a few looks.
+  int ms = 40, looks = 0;
+  while (ms < 2000 && looks < 20) ms = islandStillPointerInterval(ms, false), ++looks;
+  EXPECT_EQ(ms, 2000);
+  EXPECT_LE(looks, 6);
+}
+
 // Without a compositor the window is shaped as the pill: its body is in, its rounded bottom
 // corners and everything beside it are out; the window is 601…1039 wide here.
 TEST(IslandGeometry, ShapeMaskIsThePillsOutline) {

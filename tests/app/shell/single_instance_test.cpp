@@ -210,8 +210,8 @@ TEST(SingleInstance, AnIdleConnectionIsClosed) {
   EXPECT_TRUE(closedByTheInstance(*probe));
 }
 
-// Only a few connections are served at once; the others are closed as they come, and a
-// launch still gets through once they are gone.
+// Only a few connections are served at once: each one beyond takes the place of the one
+// quiet the longest.
 TEST(SingleInstance, OpenConnectionsAreCapped) {
   QTemporaryDir runtime;
   SingleInstance first("/data/a", runtime.path());
@@ -225,6 +225,54 @@ TEST(SingleInstance, OpenConnectionsAreCapped) {
     if (probe->state() != QLocalSocket::ConnectedState) ++closed;
   }
   EXPECT_EQ(closed, 4);
+}
+
+// Idle connections held open by some other process of the user's give way: a launch still
+// hands its link over, however many of them there are.
+TEST(SingleInstance, IdleConnectionsMakeRoomForALaunch) {
+  QTemporaryDir runtime;
+  SingleInstance first("/data/a", runtime.path());
+  ASSERT_FALSE(first.handOffOrListen({"reopen"}));
+  std::vector<std::unique_ptr<QLocalSocket>> idle;
+  for (int i = 0; i < 40; ++i) idle.push_back(probeOf(first));
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+  QSignalSpy received(&first, &SingleInstance::messageReceived);
+  std::atomic<int> handedOff{-1};
+  QString failure;
+  std::thread second([&] {
+    SingleInstance other("/data/a", runtime.path());
+    handedOff = other.handOffOrListen({"open quillbay://plan/0a1b2c3d", "reopen"}) ? 1 : 0;
+    failure = other.handOffFailure();
+  });
+  while (handedOff < 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  second.join();
+  EXPECT_EQ(handedOff, 1);
+  EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+  ASSERT_EQ(received.count(), 2);
+  EXPECT_EQ(received.at(0).at(0).toString(), "open quillbay://plan/0a1b2c3d");
+}
+
+// A listener that takes the connection and closes it without a word: the launch ends (no
+// second instance) and says it handed nothing over.
+TEST(SingleInstance, ALaunchWhoseLinkWasNotTakenSaysSo) {
+  QTemporaryDir runtime;
+  SingleInstance second("/data/a", runtime.path());
+  const std::string path = second.socketPath().toStdString();
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  std::thread closer([listener] {
+    pollfd waiting{listener, POLLIN, 0};
+    if (::poll(&waiting, 1, 5000) == 1) ::close(::accept(listener, nullptr, nullptr));
+  });
+  EXPECT_TRUE(second.handOffOrListen({"open quillbay://plan/0a1b2c3d", "reopen"}));
+  EXPECT_FALSE(second.handOffFailure().isEmpty());
+  closer.join();
+  ::close(listener);
 }
 
 // Out of descriptors, accept fails: the instance keeps listening on its socket and serves the
@@ -262,6 +310,7 @@ TEST(SingleInstance, ALaunchThatCannotReachTheRunningInstanceStartsNoOther) {
   ASSERT_TRUE(QFile::remove(first.socketPath()));
   SingleInstance second("/data/a", runtime.path());
   EXPECT_TRUE(second.handOffOrListen({"reopen"}));
+  EXPECT_FALSE(second.handOffFailure().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(second.socketPath()));
 }
 

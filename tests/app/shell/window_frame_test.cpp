@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 
 #include "Quillbay/shell/main_window.h"
+#include "Quillbay/shell/screen_fit.h"
 
 namespace quillbay {
 namespace {
@@ -85,6 +88,46 @@ TEST(RevealOnFirstFrame, TransparentUntilTheFirstFrameIsDrawn) {
   EXPECT_EQ(window.opacity(), 0);
   window.show();
   EXPECT_TRUE(QTest::qWaitFor([&] { return window.opacity() == 1; }));
+}
+
+// Every titled window, a sheet or Settings larger than the screen or opened above its top,
+// is shrunk (its minimum too) and moved until it lies inside the screen's available area;
+// a panel (the pill, frameless) is left where it is.
+TEST(ScreenFit, WindowsLargerThanTheScreenOrOffItAreFittedWhenShown) {
+  ScreenFit::install();
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    const char* what;
+    QRect geometry;
+    QSize minimum;
+  } cases[] = {
+      {"a sheet twice the screen", {0, 0, available.width() + 840, available.height() + 700}, {}},
+      {"fixed larger than the screen",
+       {0, 0, available.width() + 20, available.height() + 100},
+       {available.width() + 20, available.height() + 100}},
+      {"Settings above the top", {40, available.y() - 80, 480, 300}, {}},
+  };
+  for (const auto& c : cases) {
+    QQuickWindow window;
+    window.setFlags(Qt::Dialog);
+    if (!c.minimum.isEmpty()) window.setMinimumSize(c.minimum);
+    window.setGeometry(c.geometry);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.what;
+    EXPECT_TRUE(available.contains(window.frameGeometry()))
+        << c.what << ": " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+    EXPECT_LE(window.minimumWidth(), available.width()) << c.what;
+    EXPECT_LE(window.minimumHeight(), available.height()) << c.what;
+  }
+
+  QQuickWindow panel;
+  panel.setFlags(Qt::Tool | Qt::FramelessWindowHint);
+  const QRect wide(0, 0, available.width() + 300, 40);
+  panel.setGeometry(wide);
+  panel.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  EXPECT_EQ(panel.geometry(), wide);
 }
 
 }  // namespace

@@ -53,9 +53,14 @@ TEST(ArtItemsTest, FoxClockRunsHoldsAndResumes) {
   scheduler.advance(5);
   EXPECT_DOUBLE_EQ(fox.time(), held);
   EXPECT_FALSE(fox.ticking());
-  fox.setMood("running");  // work never pauses
+  fox.setMood("running");  // nobody looks: work rests too, once the landing has played
+  scheduler.advance(2);
+  EXPECT_DOUBLE_EQ(fox.time(), held);
+  EXPECT_FALSE(fox.ticking());
+  fox.setPaused(false);
+  fox.setReduceMotion(true);  // reduce motion still shows work running
   scheduler.advance(1);
-  EXPECT_NEAR(fox.time(), 7.0, 1.0 / 60 + 1e-9);
+  EXPECT_NEAR(fox.time(), 9.0, 1.0 / 60 + 1e-9);
   EXPECT_TRUE(fox.ticking());
 }
 

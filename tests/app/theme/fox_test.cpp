@@ -98,15 +98,32 @@ TEST(FoxMascotTest, FrameSizeRateAndPauses) {
   EXPECT_EQ(FoxMascot::frameSize(Mood::idle, 100), QSizeF(100, 80));
   EXPECT_DOUBLE_EQ(FoxMascot::frameInterval(Mood::running), 1.0 / 60);
   EXPECT_DOUBLE_EQ(FoxMascot::frameInterval(Mood::asleep), 1.0 / 15);
-  EXPECT_FALSE(FoxMascot::pauses(Mood::running, true, true, true));
-  EXPECT_TRUE(FoxMascot::pauses(Mood::idle, true, false, false));
-  EXPECT_TRUE(FoxMascot::pauses(Mood::asleep, false, true, false));
-  EXPECT_TRUE(FoxMascot::pauses(Mood::happy, false, false, true));
-  EXPECT_FALSE(FoxMascot::pauses(Mood::asleep, false, false, false));
   for (auto mood : {Mood::asleep, Mood::idle, Mood::running, Mood::happy}) {
     EXPECT_EQ(parseFoxMood(toString(mood)), mood);
   }
   EXPECT_FALSE(parseFoxMood("Asleep").has_value());
+}
+
+// A fox draws only while that changes what is seen: with the user away or the window
+// covered every mood rests, the running one included; reduce motion stills all but work.
+TEST(FoxMascotTest, PausesWhileNothingItShowsIsSeen) {
+  struct Case {
+    Mood mood;
+    bool reduceMotion, idleStill, windowOccluded;
+    bool pauses;
+  };
+  const Case cases[] = {
+      {Mood::asleep, false, false, false, false}, {Mood::running, false, false, false, false},
+      {Mood::idle, true, false, false, true},     {Mood::happy, true, false, false, true},
+      {Mood::running, true, false, false, false}, {Mood::asleep, false, true, false, true},
+      {Mood::running, false, true, false, true},  {Mood::happy, false, false, true, true},
+      {Mood::running, false, false, true, true},  {Mood::running, true, true, true, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FoxMascot::pauses(c.mood, c.reduceMotion, c.idleStill, c.windowOccluded), c.pauses)
+        << toString(c.mood).toStdString() << " " << c.reduceMotion << c.idleStill
+        << c.windowOccluded;
+  }
 }
 
 TEST(LandModifierTest, Phases) {

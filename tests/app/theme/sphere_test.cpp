@@ -77,7 +77,7 @@ TEST(ParticleSphereTest, RatesAndPausesPerMode) {
     Sphere::Mode mode;
     double spin;
     double interval;
-    bool pausesWhenAsked;
+    bool pausesForReduceMotion;
   };
   for (const auto& c :
        {Case{Sphere::Idle{}, 0.1, 0.05, true}, Case{Sphere::Scanning{}, 0.42, 1.0 / 60, false},
@@ -85,9 +85,11 @@ TEST(ParticleSphereTest, RatesAndPausesPerMode) {
         Case{Sphere::Cleaning{0.4}, 0.24, 1.0 / 60, false}}) {
     EXPECT_DOUBLE_EQ(Sphere::spinRate(c.mode), c.spin);
     EXPECT_DOUBLE_EQ(Sphere::frameInterval(c.mode), c.interval);
-    EXPECT_EQ(Sphere::pauses(c.mode, true, false, false), c.pausesWhenAsked);
-    EXPECT_EQ(Sphere::pauses(c.mode, false, true, false), c.pausesWhenAsked);
-    EXPECT_EQ(Sphere::pauses(c.mode, false, false, true), c.pausesWhenAsked);
+    EXPECT_EQ(Sphere::pauses(c.mode, true, false, false), c.pausesForReduceMotion);
+    // Nobody looks (the user away, the window covered): every mode stops drawing, the
+    // globe after a scan included.
+    EXPECT_TRUE(Sphere::pauses(c.mode, false, true, false));
+    EXPECT_TRUE(Sphere::pauses(c.mode, false, false, true));
     EXPECT_FALSE(Sphere::pauses(c.mode, false, false, false));
   }
   EXPECT_EQ(Sphere::Mode(Sphere::Cleaning{0.5}), Sphere::Mode(Sphere::Cleaning{0.5}));

@@ -180,9 +180,10 @@ TEST(TrayPanelPlacement, BesideTheItemOrTopRight) {
   }
 }
 
-TEST(TrayPanelPlacement, APanelTallerThanTheAreaKeepsItsTopInside) {
+// A panel taller than the area (2x on a small screen) is shrunk to it and scrolls.
+TEST(TrayPanelPlacement, APanelTallerThanTheAreaIsShrunkToIt) {
   const QRectF available(0, 0, 800, 300);
-  EXPECT_EQ(trayPanelRect({320, 400}, std::nullopt, available), QRectF(474, 0, 320, 400));
+  EXPECT_EQ(trayPanelRect({320, 400}, std::nullopt, available), QRectF(474, 0, 320, 300));
 }
 
 }  // namespace

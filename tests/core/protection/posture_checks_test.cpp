@@ -164,13 +164,13 @@ TEST_F(PostureTest, ClamAvDatabaseAgeDecidesTheDefinitionsCheck) {
   };
   for (const Case& c : cases) {
     fs::remove_all(root());
-    std::string detail = "ClamAV's malware signatures · version ";
+    std::string detail = "ClamAV's malware signatures";
     if (c.modified) {
       ASSERT_TRUE(
           test::setModificationDate(write("var/lib/clamav/daily.cld", kDailyHeader), *c.modified));
-      detail += "27490" + updatedPhrase(*c.modified, now);
+      detail += " · version 27490" + updatedPhrase(*c.modified, now);
     } else {
-      detail += "?";
+      detail += ". Couldn't tell: ClamAV's daily database is not in /var/lib/clamav.";
     }
     const PostureCheck check = posture(root(), home(), now)[3];
     EXPECT_EQ(check.id, "xprotect");
@@ -192,7 +192,12 @@ TEST_F(PostureTest, NewerOfTheTwoDatabaseFilesIsRead) {
   test::setModificationDate(cld, test::daysAgo(1, now));
   const VirusDatabase database = virusDatabase(root());
   EXPECT_EQ(database.version, "?");
-  EXPECT_TRUE(database.modified.has_value());
+  ASSERT_TRUE(database.modified.has_value());
+  // The tile then leaves the version out rather than show "version ?".
+  FakeRunner runner;
+  platform::ScopedSeam<CommandRunner> seam(runner);
+  EXPECT_EQ(posture(root(), home(), now)[3].detail,
+            "ClamAV's malware signatures" + updatedPhrase(*database.modified, now));
 }
 
 TEST(UpdatedPhrase, ReadsHowLongAgo) {
@@ -235,10 +240,14 @@ TEST_F(PostureTest, FiveChecksInOrderWithTheirTextsAndNoSettingsLinks) {
        "Stops anything — even with your password — from modifying the running kernel.",
        std::nullopt},
       {"filevault", "Disk encryption", std::nullopt,
-       "Encrypts your disk, so a lost computer doesn't mean lost data.", std::nullopt},
+       "Encrypts your disk, so a lost computer doesn't mean lost data. Couldn't tell: no disk "
+       "was found behind the file system of your home folder.",
+       std::nullopt},
       {"firewall", "Firewall", false,
        "Blocks unwanted incoming connections, important on public Wi-Fi.", std::nullopt},
-      {"xprotect", "Malware signatures", std::nullopt, "ClamAV's malware signatures · version ?",
+      {"xprotect", "Malware signatures", std::nullopt,
+       "ClamAV's malware signatures. Couldn't tell: ClamAV's daily database is not in "
+       "/var/lib/clamav.",
        std::nullopt},
       {"updates", "Automatic security updates", true, "Installs security updates automatically.",
        std::nullopt},
@@ -251,6 +260,32 @@ TEST_F(PostureTest, UpdatesUnknownWhenAptConfigCannotRun) {
   FakeRunner runner;  // answers every call like a missing tool
   platform::ScopedSeam<CommandRunner> seam(runner);
   EXPECT_EQ(posture(root(), home(), std::chrono::system_clock::now())[4].ok, std::nullopt);
+}
+
+// A check that cannot tell says what it looked for; one that can tell says nothing more.
+TEST_F(PostureTest, EveryCheckThatCannotTellSaysWhatItLookedFor) {
+  FakeRunner runner;  // no apt-config
+  platform::ScopedSeam<CommandRunner> seam(runner);
+  const std::vector<PostureCheck> nothing =
+      posture(root(), home(), std::chrono::system_clock::now());
+  const char* why[] = {"/sys/kernel/security/lockdown", "no disk was found",
+                       "neither ufw nor firewalld", "/var/lib/clamav",
+                       "apt-config could not be run"};
+  ASSERT_EQ(nothing.size(), std::size(why));
+  for (size_t i = 0; i < nothing.size(); ++i) {
+    EXPECT_EQ(nothing[i].ok, std::nullopt) << nothing[i].id;
+    EXPECT_NE(nothing[i].detail.find(". Couldn't tell: "), std::string::npos) << nothing[i].detail;
+    EXPECT_NE(nothing[i].detail.find(why[i]), std::string::npos) << nothing[i].detail;
+  }
+
+  runner.script("apt-config", {"dump"}, {0, "APT::Periodic::Update-Package-Lists \"1\";\n", ""});
+  write("sys/kernel/security/lockdown", "[none] integrity\n");
+  const std::vector<PostureCheck> some = posture(root(), home(), std::chrono::system_clock::now());
+  EXPECT_EQ(some[0].ok, false);
+  EXPECT_EQ(some[0].detail.find("Couldn't tell"), std::string::npos) << some[0].detail;
+  EXPECT_NE(some[4].detail.find("apt-config sets no APT::Periodic::Unattended-Upgrade"),
+            std::string::npos)
+      << some[4].detail;
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         mood: face.sheet.foxMood
         size: 110
+        // The sheet may stay open long after the clean: the fox rests once the user is away.
+        paused: App.pill.idleStill
         width: 110
         height: 110
     }
