@@ -150,7 +150,6 @@ class AppModel : public QObject {
     if (started()) scanRun_.scanProtection();
   }
   void stopScan() { scanRun_.stopScan(); }
-  ScanRun& scanRun() { return scanRun_; }
   // --- disk insights and snapshot removal (snapshot_work.h) ---------------------------
   void refreshInsights() {
     if (started()) snapshotWork_.refreshInsights();
@@ -225,7 +224,6 @@ class AppModel : public QObject {
   void startClean() {
     if (started()) cleanRun_.clean();
   }
-  CleanRun& cleanRun() { return cleanRun_; }
   double clearedProgress() const { return cleanRun_.clearedProgress(); }
 
   // --- sheets ----------------------------------------------------------------------------
@@ -239,7 +237,6 @@ class AppModel : public QObject {
   // The clean sheet was dismissed (the model calls it whenever that sheet closes).
   void cancelActivePlan() { planHandoff_.cancelActivePlan(); }
   PlanHandoff& planHandoff() { return planHandoff_; }
-  void dropActivePlanBeforeReview() { planHandoff_.dropActivePlanBeforeReview(); }
 
   // --- the installed applications and uninstalling (apps_work.h) ----------------------
   // Reads the installed applications unless a reading runs (the apps page while empty).
@@ -259,8 +256,6 @@ class AppModel : public QObject {
   // Plain: the stores on the chosen data folder (set by start()).
   HistoryStore* store() const { return services_.store; }
   ActivityLog* log() const { return services_.log; }
-  // Plain: the sound player the operations play through; none before start().
-  ISoundFX* sound() const { return services_.sound; }
   // Plain: the core services the operations call; none before start().
   CoreServices* services() const { return services_.core; }
   // Whether start() ran; the operations that reach the core do nothing before.
