@@ -1,5 +1,8 @@
 #include "Quillbay/model/clean_state.h"
 
+#include <utility>
+
+#include "Quillbay/base/async.h"
 #include "Quillbay/base/observed.h"
 
 namespace quillbay {
@@ -27,15 +30,10 @@ void CleanState::noteReplaced(const std::set<std::string>& next) {
   }
 }
 
-void CleanState::setTicked(std::span<const std::string> ids, bool on) {
-  bool changed = false;
-  for (const auto& id : ids) {
-    bool flipped = on ? selected_.insert(id).second : selected_.erase(id) > 0;
-    if (!flipped) continue;
-    changed = true;
-    if (totalsFresh_) totals_.note(id, on);
-  }
-  if (changed) emit selectedChanged();
+bool CleanState::tickOne(const std::string& id, bool on) {
+  bool flipped = on ? selected_.insert(id).second : selected_.erase(id) > 0;
+  if (flipped && totalsFresh_) totals_.note(id, on);
+  return flipped;
 }
 
 const TickTotals& CleanState::tickTotals(std::span<const Finding> findings,
@@ -55,6 +53,33 @@ void CleanState::setArtifactSelection(std::set<std::string> value) {
 void CleanState::setSelectedAlways(std::set<std::string> value) {
   noteReplaced(value);
   selected_ = std::move(value);
+  emit selectedChanged();
+}
+
+void CleanState::untickAlways(const std::set<std::string>& ids) {
+  auto drop = [this](std::set<std::string>::iterator at) {
+    if (totalsFresh_) totals_.note(*at, false);
+    return selected_.erase(at);
+  };
+  if (ids.size() < selected_.size() / 16) {
+    for (const auto& id : ids) {
+      if (auto at = selected_.find(id); at != selected_.end()) drop(at);
+    }
+  } else {
+    // Both in order: one walk over the two finds every id to drop.
+    auto at = selected_.begin();
+    auto id = ids.begin();
+    while (at != selected_.end() && id != ids.end()) {
+      if (*at < *id) {
+        ++at;
+      } else if (*id < *at) {
+        ++id;
+      } else {
+        at = drop(at);
+        ++id;
+      }
+    }
+  }
   emit selectedChanged();
 }
 
@@ -78,8 +103,11 @@ void CleanState::setShowCleanSheet(bool value) {
   if (observed::assign(showCleanSheet_, value)) emit showCleanSheetChanged();
 }
 
-void CleanState::setPendingSelections(std::vector<CleanSelection> value) {
-  if (observed::assignAlways(pendingSelections_, std::move(value))) emit pendingSelectionsChanged();
+void CleanState::setPendingSelections(std::vector<PendingSelection> value) {
+  // The lists let go of may hold the last share of replaced findings: freed on the pool.
+  auto was = std::exchange(pendingSelections_, std::move(value));
+  emit pendingSelectionsChanged();
+  Async::release(std::move(was));
 }
 
 void CleanState::setPendingArtifacts(std::vector<Artifact> value) {

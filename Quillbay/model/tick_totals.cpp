@@ -38,10 +38,16 @@ std::size_t selectedGroupCount(std::span<const Finding> findings,
 }
 
 std::set<std::string> safeOnlySelection(std::span<const Finding> findings) {
-  std::set<std::string> ids;
+  // Sorted first, then laid in at the end: over 100,000 ids far quicker than a search each.
+  std::vector<std::string_view> sorted;
   for (const Finding& finding : findings) {
     if (finding.recipe.safety != Safety::safe || !finding.isActionable()) continue;
-    for (const FindingItem& item : finding.items) ids.insert(item.id);
+    for (const FindingItem& item : finding.items) sorted.push_back(item.id);
+  }
+  std::sort(sorted.begin(), sorted.end());
+  std::set<std::string> ids;
+  for (std::string_view id : sorted) {
+    if (ids.empty() || *ids.rbegin() != id) ids.emplace_hint(ids.end(), id);
   }
   return ids;
 }
@@ -110,8 +116,12 @@ std::int64_t TickTotals::bytes(bool safeOnly) const {
 
 TickState TickTotals::state(const std::string& findingId) const {
   auto found = groupOf_.find(findingId);
-  if (found == groupOf_.end()) return TickState::none;
-  const Group& group = groups_[found->second];
+  return found == groupOf_.end() ? TickState::none : stateAt(found->second);
+}
+
+TickState TickTotals::stateAt(std::size_t finding) const {
+  if (finding >= groups_.size()) return TickState::none;
+  const Group& group = groups_[finding];
   if (group.ticked == 0) return TickState::none;
   return group.ticked == group.items ? TickState::all : TickState::some;
 }

@@ -54,6 +54,8 @@ class TickTotals {
   std::size_t groupCount() const { return groupCount_; }
   // The finding with this id (none when there is no such finding).
   TickState state(const std::string& findingId) const;
+  // The finding at this place in the findings the totals were built over (none past them).
+  TickState stateAt(std::size_t finding) const;
 
  private:
   static constexpr std::uint32_t kNone = UINT32_MAX;
