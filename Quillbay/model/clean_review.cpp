@@ -49,7 +49,12 @@ void CleanReview::toggleItem(const std::string& id) {
 
 void CleanReview::toggleFinding(const Finding& finding) {
   bool allTicked = selectionState(finding) == TickState::all;
-  clean_.setTicked(idsOf(finding), !allTicked);
+  const auto& findings = scan_.findings();
+  auto at = std::find_if(findings.begin(), findings.end(),
+                         [&](const Finding& shown) { return &shown == &finding; });
+  if (at == findings.end()) return clean_.setTicked(idsOf(finding), !allTicked);
+  clean_.setFindingTicked(finding, static_cast<std::size_t>(at - findings.begin()),
+                          scan_.findingsVersion(), !allTicked);
 }
 
 void CleanReview::selectSafeOnly() {

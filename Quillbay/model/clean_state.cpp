@@ -36,6 +36,21 @@ bool CleanState::tickOne(const std::string& id, bool on) {
   return flipped;
 }
 
+void CleanState::setFindingTicked(const Finding& finding, std::size_t at,
+                                  std::uint64_t findingsVersion, bool on) {
+  const bool fresh = totalsFresh_ && totalsVersion_ == findingsVersion;
+  // Told once when the totals can take the whole finding, else id by id as it flips.
+  const bool whole = fresh && totals_.noteWhole(at, on);
+  bool changed = false;
+  for (const FindingItem& item : finding.items) {
+    bool flipped = on ? selected_.insert(item.id).second : selected_.erase(item.id) > 0;
+    if (!flipped) continue;
+    changed = true;
+    if (totalsFresh_ && !whole) totals_.note(item.id, on);
+  }
+  if (changed) emit selectedChanged();
+}
+
 const TickTotals& CleanState::tickTotals(std::span<const Finding> findings,
                                          std::uint64_t findingsVersion) const {
   if (!totalsFresh_ || totalsVersion_ != findingsVersion) {

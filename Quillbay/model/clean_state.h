@@ -78,6 +78,10 @@ class CleanState : public QObject {
   }
   // True when the id's tick flipped; no announcement.
   bool tickOne(const std::string& id, bool on);
+  // Ticks or unticks every item of `finding`, the one at `at` in the findings of
+  // `findingsVersion`, telling the totals once for the whole finding where they can.
+  void setFindingTicked(const Finding& finding, std::size_t at, std::uint64_t findingsVersion,
+                        bool on);
   // Tells fresh totals what a whole new selection changes.
   void noteReplaced(const std::set<std::string>& next);
   // A finished clean announces its changes even when they are none.

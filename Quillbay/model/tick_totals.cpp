@@ -38,16 +38,10 @@ std::size_t selectedGroupCount(std::span<const Finding> findings,
 }
 
 std::set<std::string> safeOnlySelection(std::span<const Finding> findings) {
-  // Sorted first, then laid in at the end: over 100,000 ids far quicker than a search each.
-  std::vector<std::string_view> sorted;
+  std::set<std::string> ids;
   for (const Finding& finding : findings) {
     if (finding.recipe.safety != Safety::safe || !finding.isActionable()) continue;
-    for (const FindingItem& item : finding.items) sorted.push_back(item.id);
-  }
-  std::sort(sorted.begin(), sorted.end());
-  std::set<std::string> ids;
-  for (std::string_view id : sorted) {
-    if (ids.empty() || *ids.rbegin() != id) ids.emplace_hint(ids.end(), id);
+    for (const FindingItem& item : finding.items) ids.insert(item.id);
   }
   return ids;
 }
@@ -87,7 +81,9 @@ TickTotals::TickTotals(std::span<const Finding> findings, const std::set<std::st
       auto [first, fresh] =
           firstPlace_.try_emplace(std::string_view(ids_).substr(at, item.id.size()), place);
       places_.push_back({group, fresh ? kNone : first->second, item.bytes});
+      groups_.back().bytes += item.bytes;
       if (!fresh) first->second = place;
+      sharedIds_ = sharedIds_ || !fresh;
     }
   }
   for (const std::string& id : selected) note(id, true);
@@ -103,11 +99,26 @@ void TickTotals::note(std::string_view id, bool on) {
     if (!on && group.ticked == 0) continue;
     const bool wasTicked = group.ticked > 0;
     group.ticked = on ? group.ticked + 1 : group.ticked - 1;
+    group.tickedBytes += sign * static_cast<__int128>(place.bytes);
     if (!group.counts) continue;
     bytes_ += sign * static_cast<__int128>(place.bytes);
     if (group.safe) safeBytes_ += sign * static_cast<__int128>(place.bytes);
     if (wasTicked != (group.ticked > 0)) groupCount_ = on ? groupCount_ + 1 : groupCount_ - 1;
   }
+}
+
+bool TickTotals::noteWhole(std::size_t finding, bool on) {
+  if (sharedIds_ || finding >= groups_.size()) return false;
+  Group& group = groups_[finding];
+  const bool wasTicked = group.ticked > 0;
+  const __int128 change = (on ? group.bytes : 0) - group.tickedBytes;
+  group.ticked = on ? group.items : 0;
+  group.tickedBytes = on ? group.bytes : 0;
+  if (!group.counts) return true;
+  bytes_ += change;
+  if (group.safe) safeBytes_ += change;
+  if (wasTicked != (group.ticked > 0)) groupCount_ = on ? groupCount_ + 1 : groupCount_ - 1;
+  return true;
 }
 
 std::int64_t TickTotals::bytes(bool safeOnly) const {

@@ -49,6 +49,10 @@ class TickTotals {
   // `id` became ticked (`on`) or unticked; the caller tells each real change once. An id
   // of no finding (a build folder's, a duplicate's) changes nothing.
   void note(std::string_view id, bool on);
+  // The finding at this place became wholly ticked (`on`) or wholly unticked, told at once
+  // instead of id by id. False, changing nothing, when an id lies in more than one place:
+  // the caller then tells each id.
+  bool noteWhole(std::size_t finding, bool on);
 
   std::int64_t bytes(bool safeOnly = false) const;
   std::size_t groupCount() const { return groupCount_; }
@@ -64,6 +68,8 @@ class TickTotals {
     std::size_t ticked = 0;
     bool counts = false;  // actionable: its bytes and itself count in the totals
     bool safe = false;
+    __int128 bytes = 0;  // of all its items; of the ticked ones
+    __int128 tickedBytes = 0;
   };
   // One item of one finding; an id found in several findings has a chain of places.
   struct Place {
@@ -82,6 +88,7 @@ class TickTotals {
   __int128 bytes_ = 0;
   __int128 safeBytes_ = 0;
   std::size_t groupCount_ = 0;
+  bool sharedIds_ = false;  // some id lies in more than one place
 };
 
 }  // namespace quillbay

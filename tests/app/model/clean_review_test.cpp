@@ -48,7 +48,8 @@ TEST_F(CleanReviewTest, TogglesAndStates) {
 
 // The totals the pages read are kept tick by tick; at every step they agree with a recount
 // over the findings and the ticks, through ticks of items, findings and projects, ticks
-// the findings don't know, a replaced selection and replaced findings.
+// the findings don't know, a replaced selection, replaced findings and an id two findings
+// share.
 TEST_F(CleanReviewTest, RunningTotalsAgreeWithARecountAtEveryStep) {
   // Read afresh each time: replaced findings are a new list.
   auto findings = [&]() -> const std::vector<Finding>& { return scan.findings(); };
@@ -89,6 +90,16 @@ TEST_F(CleanReviewTest, RunningTotalsAgreeWithARecountAtEveryStep) {
       {"one item of it off", [&] { review.toggleItem("/h/new"); }, 70, 70, 1, TickState::some},
       {"partly ticked, the finding ticks whole", [&] { review.toggleFinding(findings()[0]); }, 75,
        75, 1, TickState::all},
+      {"findings sharing an id",
+       [&] {
+         scan.setFindings({findingAt("safe", Safety::safe, {{"/h/cache/sub", 70}, {"/h/both", 5}}),
+                           findingAt("review", Safety::review, {{"/h/both", 30}})});
+       },
+       70, 70, 1, TickState::some},
+      {"a finding ticked whole ticks the shared id in both",
+       [&] { review.toggleFinding(findings()[0]); }, 105, 75, 2, TickState::all},
+      {"and unticked whole unticks it in both", [&] { review.toggleFinding(findings()[0]); }, 0,
+       0, 0, TickState::none},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.behaviour);
