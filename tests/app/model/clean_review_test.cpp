@@ -98,8 +98,8 @@ TEST_F(CleanReviewTest, RunningTotalsAgreeWithARecountAtEveryStep) {
        70, 70, 1, TickState::some},
       {"a finding ticked whole ticks the shared id in both",
        [&] { review.toggleFinding(findings()[0]); }, 105, 75, 2, TickState::all},
-      {"and unticked whole unticks it in both", [&] { review.toggleFinding(findings()[0]); }, 0,
-       0, 0, TickState::none},
+      {"and unticked whole unticks it in both", [&] { review.toggleFinding(findings()[0]); }, 0, 0,
+       0, TickState::none},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.behaviour);
