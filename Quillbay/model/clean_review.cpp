@@ -58,6 +58,8 @@ void CleanReview::toggleFinding(const Finding& finding) {
 }
 
 void CleanReview::selectSafeOnly() {
+  totals();  // fresh, so the ticks can be added in place
+  if (clean_.tickSafeWhole(scan_.findings(), scan_.findingsVersion())) return;
   clean_.setSelected(safeOnlySelection(scan_.findings()));
 }
 

@@ -51,6 +51,29 @@ void CleanState::setFindingTicked(const Finding& finding, std::size_t at,
   if (changed) emit selectedChanged();
 }
 
+bool CleanState::tickSafeWhole(std::span<const Finding> findings, std::uint64_t findingsVersion) {
+  if (!totalsFresh_ || totalsVersion_ != findingsVersion || totals_.sharedIds()) return false;
+  auto safe = [](const Finding& finding) {
+    return finding.recipe.safety == Safety::safe && finding.isActionable();
+  };
+  std::size_t tickedInSafe = 0;
+  for (std::size_t at = 0; at < findings.size(); ++at) {
+    if (safe(findings[at])) tickedInSafe += totals_.tickedAt(at);
+  }
+  // Every tick lies in a safe finding: ticking them whole leaves nothing else to take off.
+  if (tickedInSafe != selected_.size()) return false;
+  bool changed = false;
+  for (std::size_t at = 0; at < findings.size(); ++at) {
+    if (!safe(findings[at]) || totals_.stateAt(at) == TickState::all) continue;
+    totals_.noteWhole(at, true);
+    for (const FindingItem& item : findings[at].items) {
+      changed = selected_.insert(item.id).second || changed;
+    }
+  }
+  if (changed) emit selectedChanged();
+  return true;
+}
+
 const TickTotals& CleanState::tickTotals(std::span<const Finding> findings,
                                          std::uint64_t findingsVersion) const {
   if (!totalsFresh_ || totalsVersion_ != findingsVersion) {

@@ -82,6 +82,10 @@ class CleanState : public QObject {
   // `findingsVersion`, telling the totals once for the whole finding where they can.
   void setFindingTicked(const Finding& finding, std::size_t at, std::uint64_t findingsVersion,
                         bool on);
+  // Ticks every item of the actionable safe findings of `findingsVersion` as one change,
+  // when nothing else is ticked and no id lies in two places: the totals are then told
+  // finding by finding. False, changing nothing, otherwise.
+  bool tickSafeWhole(std::span<const Finding> findings, std::uint64_t findingsVersion);
   // Tells fresh totals what a whole new selection changes.
   void noteReplaced(const std::set<std::string>& next);
   // A finished clean announces its changes even when they are none.

@@ -53,6 +53,12 @@ class TickTotals {
   // instead of id by id. False, changing nothing, when an id lies in more than one place:
   // the caller then tells each id.
   bool noteWhole(std::size_t finding, bool on);
+  // How many places of the finding at this place are ticked; whether an id lies in more
+  // than one place.
+  std::size_t tickedAt(std::size_t finding) const {
+    return finding < groups_.size() ? groups_[finding].ticked : 0;
+  }
+  bool sharedIds() const { return sharedIds_; }
 
   std::int64_t bytes(bool safeOnly = false) const;
   std::size_t groupCount() const { return groupCount_; }

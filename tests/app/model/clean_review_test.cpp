@@ -48,8 +48,8 @@ TEST_F(CleanReviewTest, TogglesAndStates) {
 
 // The totals the pages read are kept tick by tick; at every step they agree with a recount
 // over the findings and the ticks, through ticks of items, findings and projects, ticks
-// the findings don't know, a replaced selection, replaced findings and an id two findings
-// share.
+// the findings don't know, a replaced selection, replaced findings, an id two findings
+// share and safe ticks added in place.
 TEST_F(CleanReviewTest, RunningTotalsAgreeWithARecountAtEveryStep) {
   // Read afresh each time: replaced findings are a new list.
   auto findings = [&]() -> const std::vector<Finding>& { return scan.findings(); };
@@ -100,6 +100,13 @@ TEST_F(CleanReviewTest, RunningTotalsAgreeWithARecountAtEveryStep) {
        [&] { review.toggleFinding(findings()[0]); }, 105, 75, 2, TickState::all},
       {"and unticked whole unticks it in both", [&] { review.toggleFinding(findings()[0]); }, 0, 0,
        0, TickState::none},
+      {"findings holding every tick",
+       [&] {
+         scan.setFindings({findingAt("safe", Safety::safe, {{"/h/new", 5}, {"/h/x", 1}}),
+                           findingAt("review", Safety::review, {{"/h/r2", 30}})});
+       },
+       5, 5, 1, TickState::some},
+      {"select safe only adds the rest", [&] { review.selectSafeOnly(); }, 6, 6, 1, TickState::all},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.behaviour);
