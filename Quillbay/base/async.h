@@ -59,4 +59,10 @@ void runWithProgress(QObject* context, Work work, OnProgress onProgress, Done do
       std::move(done));
 }
 
+// Lets go of `value` on the pool: freeing 100,000 items then costs the main thread nothing.
+template <class T>
+void release(T value) {
+  pool().start([held = std::make_shared<T>(std::move(value))]() mutable { held.reset(); });
+}
+
 }  // namespace quillbay::Async

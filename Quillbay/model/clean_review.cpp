@@ -1,6 +1,7 @@
 #include "Quillbay/model/clean_review.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/plan_handoff.h"
@@ -29,10 +30,9 @@ TickState stateOver(const Ids& ids, const std::set<std::string>& selected) {
   return ticked == all ? TickState::all : TickState::some;
 }
 
-std::vector<std::string> idsOf(const Finding& finding) {
-  std::vector<std::string> ids;
-  for (const auto& item : finding.items) ids.push_back(item.id);
-  return ids;
+// The finding's item ids, read in place.
+auto idsOf(const Finding& finding) {
+  return finding.items | std::views::transform(&FindingItem::id);
 }
 
 }  // namespace
@@ -49,10 +49,17 @@ void CleanReview::toggleItem(const std::string& id) {
 
 void CleanReview::toggleFinding(const Finding& finding) {
   bool allTicked = selectionState(finding) == TickState::all;
-  clean_.setTicked(idsOf(finding), !allTicked);
+  const auto& findings = scan_.findings();
+  auto at = std::find_if(findings.begin(), findings.end(),
+                         [&](const Finding& shown) { return &shown == &finding; });
+  if (at == findings.end()) return clean_.setTicked(idsOf(finding), !allTicked);
+  clean_.setFindingTicked(finding, static_cast<std::size_t>(at - findings.begin()),
+                          scan_.findingsVersion(), !allTicked);
 }
 
 void CleanReview::selectSafeOnly() {
+  totals();  // fresh, so the ticks can be added in place
+  if (clean_.tickSafeWhole(scan_.findings(), scan_.findingsVersion())) return;
   clean_.setSelected(safeOnlySelection(scan_.findings()));
 }
 
@@ -116,20 +123,28 @@ std::int64_t CleanReview::reclaimableBytes(const std::string& folder) const {
   return total;
 }
 
-std::vector<CleanSelection> CleanReview::pendingOf(const std::set<std::string>& ids,
-                                                   bool safeOnly) const {
-  std::vector<CleanSelection> pending;
-  for (const auto& finding : scan_.findings()) {
-    if (!finding.isActionable()) continue;
+std::vector<PendingSelection> CleanReview::pendingOf(const std::set<std::string>& ids,
+                                                     bool safeOnly) const {
+  const auto& shared = scan_.sharedFindings();
+  // The running totals know a wholly ticked or unticked finding without a look at its
+  // items; they follow the selection, so they answer only when `ids` is the selection.
+  const TickTotals* ticks = &ids == &clean_.selected() ? &totals() : nullptr;
+  std::vector<PendingSelection> pending;
+  for (std::size_t at = 0; at < shared->size(); ++at) {
+    const Finding& finding = (*shared)[at];
+    if (!finding.isActionable() || finding.items.empty()) continue;
     if (safeOnly && finding.recipe.safety != Safety::safe) continue;
-    std::vector<const FindingItem*> picked;
-    for (const auto& item : finding.items) {
-      if (ids.count(item.id)) picked.push_back(&item);
+    TickState state = ticks ? ticks->stateAt(at) : TickState::some;
+    if (state == TickState::none) continue;
+    std::optional<std::vector<std::uint32_t>> picked;
+    if (state == TickState::some) {
+      picked.emplace();
+      for (std::size_t i = 0; i < finding.items.size(); ++i) {
+        if (ids.count(finding.items[i].id)) picked->push_back(static_cast<std::uint32_t>(i));
+      }
+      if (picked->empty()) continue;
     }
-    CleanSelection selection{finding.recipe, {}};
-    selection.items.reserve(picked.size());
-    for (const FindingItem* item : picked) selection.items.push_back(*item);
-    if (!selection.items.empty()) pending.push_back(std::move(selection));
+    pending.emplace_back(finding.recipe, PendingItems(shared, at, std::move(picked)));
   }
   return pending;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Quillbay/model/page.h"
+#include "Quillbay/model/pending_selection.h"
 #include "Quillbay/model/tick_totals.h"
 #include "Quillbay/base/scheduler.h"
 #include "core/clean/clean_selection.h"
@@ -67,7 +68,7 @@ class CleanReview {
   void quickClean();
   // The items of the actionable findings (only the safe ones for `safeOnly`) whose ids are
   // in `ids`, finding by finding: what a review hands the clean sheet.
-  std::vector<CleanSelection> pendingOf(const std::set<std::string>& ids, bool safeOnly) const;
+  std::vector<PendingSelection> pendingOf(const std::set<std::string>& ids, bool safeOnly) const;
   // Opens the clean sheet on the pending lists, ready to clean; `afterSheet` when a review
   // sheet closes for it: it opens 0.35 s later, once that sheet has left.
   void openSheet(bool afterSheet = false);

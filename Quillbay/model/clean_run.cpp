@@ -11,6 +11,7 @@
 #include "Quillbay/model/scan_state.h"
 #include "Quillbay/model/service_work.h"
 #include "Quillbay/model/space_tree.h"
+#include "Quillbay/model/tick_totals.h"
 #include "Quillbay/theme/sound_fx.h"
 #include "core/clean/plan_recheck.h"
 #include "core/disk/history_store.h"
@@ -28,12 +29,39 @@ struct CleanReportStep {
 };
 
 // What a clean's work hands back: the report, the selections it really cleaned and, for an
-// approved plan, the last check against the disk.
+// approved plan, the last check against the disk; and, worked out beside the clean, the ids
+// it took away and the findings without them.
 struct CleanOutcome {
   CoreServices::CleanRemoval removal;
   std::vector<CleanSelection> cleaned;
   std::optional<PlanRecheck> recheck;
+  std::set<std::string> cleanedIds;
+  std::shared_ptr<const std::vector<Finding>> reviewedFrom;
+  std::vector<Finding> findingsLeft;
 };
+
+// The ids of the items a clean really took away: those handed to it, less its failures and
+// refusals.
+std::set<std::string> idsCleaned(const std::vector<CleanSelection>& selections,
+                                 const CleanReport& report) {
+  std::set<std::string> cleaned;
+  for (const auto& selection : selections) {
+    for (const auto& item : selection.items) cleaned.insert(item.id);
+  }
+  for (const auto& [key, reason] : report.failures) cleaned.erase(key);
+  for (const auto& [key, reason] : report.refused) cleaned.erase(key);
+  return cleaned;
+}
+
+std::set<std::string> pathsOf(std::span<const PendingItems> lists) {
+  std::set<std::string> paths;
+  for (const auto& items : lists) {
+    for (const auto& item : items) {
+      if (item.url) paths.insert(item.url->string());
+    }
+  }
+  return paths;
+}
 
 void log(const ModelServices& services, ActivityEntry::Kind kind, std::string text) {
   if (services.log) services.log->add(kind, std::move(text));
@@ -52,15 +80,12 @@ std::string plural(std::size_t count, const std::string& word) {
 void CleanRun::clean() {
   auto& clean = clean_;
   if (clean.cleanPhase().isRunning()) return;
+  // The pending lists and the unticked items share the findings' items: what they hold is
+  // copied and looked at on the worker, not here.
   auto selections = clean.pendingSelections();
   auto artifacts = clean.pendingArtifacts();
-  // What is about to be cleaned never counts as kept: a plan's items need no tick.
-  auto keep = untickedPaths();
-  for (const auto& selection : selections) {
-    for (const auto& item : selection.items) {
-      if (item.url) keep.erase(item.url->string());
-    }
-  }
+  auto unticked = untickedItems();
+  auto findings = scan_.sharedFindings();
   // An approved plan is held against the disk once more right before removing: only what
   // was reviewed and is still as planned goes.
   auto check = plan_.cleanCheck();
@@ -69,11 +94,19 @@ void CleanRun::clean() {
   auto* services = services_.core;
   ServiceWork::run<CleanReportStep>(
       &clean_, services->actedPause(CoreServices::Work::clean),
-      [services, selections = std::move(selections), artifacts, keep = std::move(keep),
-       check](const std::function<void(CleanReportStep)>& report) {
+      [services, pending = std::move(selections), artifacts, unticked = std::move(unticked),
+       findings = std::move(findings), check](const std::function<void(CleanReportStep)>& report) {
         auto progress = [&report](const std::string& label, double fraction) {
           report({label, fraction});
         };
+        auto selections = cleanSelectionsOf(pending);
+        // What is about to be cleaned never counts as kept: a plan's items need no tick.
+        auto keep = pathsOf(unticked);
+        for (const auto& selection : selections) {
+          for (const auto& item : selection.items) {
+            if (item.url) keep.erase(item.url->string());
+          }
+        }
         CleanOutcome outcome;
         outcome.cleaned = selections;
         if (!artifacts.empty()) {
@@ -96,6 +129,9 @@ void CleanRun::clean() {
         } else {
           outcome.removal = services->cleanSelections(selections, keep, progress);
         }
+        outcome.cleanedIds = idsCleaned(outcome.cleaned, outcome.removal.outcome);
+        outcome.findingsLeft = withoutItems(*findings, outcome.cleanedIds);
+        outcome.reviewedFrom = findings;
         return outcome;
       },
       [this](const CleanReportStep& step) {
@@ -104,23 +140,48 @@ void CleanRun::clean() {
       },
       [this, artifacts](CleanOutcome outcome) {
         if (outcome.recheck) plan_.noteRecheck(*outcome.recheck);
-        finishClean(outcome.removal, outcome.cleaned, artifacts);
+        // Findings replaced while the clean ran (a rescan) lose the cleaned items here.
+        if (scan_.sharedFindings() != outcome.reviewedFrom) {
+          outcome.findingsLeft = withoutItems(scan_.findings(), outcome.cleanedIds);
+        }
+        finishClean(outcome.removal, outcome.cleaned, outcome.cleanedIds,
+                    std::move(outcome.findingsLeft), artifacts);
+        Async::release(std::move(outcome));
       });
 }
 
-std::set<std::string> CleanRun::untickedPaths() const {
-  std::set<std::string> keep;
+std::vector<PendingItems> CleanRun::untickedItems() const {
+  const auto& shared = scan_.sharedFindings();
   const auto& selected = clean_.selected();
-  for (const auto& finding : scan_.findings()) {
-    for (const auto& item : finding.items) {
-      if (item.url && !selected.count(item.id)) keep.insert(item.url->string());
+  const TickTotals& ticks = clean_.tickTotals(*shared, scan_.findingsVersion());
+  std::vector<PendingItems> unticked;
+  for (std::size_t at = 0; at < shared->size(); ++at) {
+    switch (ticks.stateAt(at)) {
+      case TickState::all:
+        continue;
+      case TickState::none:
+        unticked.emplace_back(shared, at, std::nullopt);
+        continue;
+      case TickState::some:
+        break;
     }
+    std::vector<std::uint32_t> picked;
+    const auto& items = (*shared)[at].items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (!selected.count(items[i].id)) picked.push_back(static_cast<std::uint32_t>(i));
+    }
+    unticked.emplace_back(shared, at, std::move(picked));
   }
-  return keep;
+  return unticked;
+}
+
+std::set<std::string> CleanRun::untickedPaths() const {
+  return pathsOf(untickedItems());
 }
 
 void CleanRun::finishClean(const CoreServices::CleanRemoval& removal,
                            const std::vector<CleanSelection>& selections,
+                           const std::set<std::string>& cleaned, std::vector<Finding> findingsLeft,
                            const std::vector<Artifact>& artifacts) {
   const auto& report = removal.outcome;
   auto& clean = clean_;
@@ -135,16 +196,8 @@ void CleanRun::finishClean(const CoreServices::CleanRemoval& removal,
   plan_.writeCleanedReceipt(report);
   clean.setCleanPhase(Phase::done(services_.core->now()));
 
-  std::set<std::string> cleaned;
-  for (const auto& selection : selections) {
-    for (const auto& item : selection.items) cleaned.insert(item.id);
-  }
-  for (const auto& [key, reason] : report.failures) cleaned.erase(key);
-  for (const auto& [key, reason] : report.refused) cleaned.erase(key);
-  dropCleanedItems(cleaned);
-  auto selected = clean.selected();
-  for (const auto& id : cleaned) selected.erase(id);
-  clean.setSelectedAlways(std::move(selected));
+  scan_.setFindings(std::move(findingsLeft));
+  clean.untickAlways(cleaned);
 
   std::set<std::string> cleanedFolders;
   for (const auto& artifact : artifacts) {
@@ -205,8 +258,13 @@ void CleanRun::dropFromTree(const std::vector<CleanSelection>& selections,
 }
 
 void CleanRun::dropCleanedItems(const std::set<std::string>& ids) {
+  scan_.setFindings(withoutItems(scan_.findings(), ids));
+}
+
+std::vector<Finding> CleanRun::withoutItems(const std::vector<Finding>& findings,
+                                            const std::set<std::string>& ids) {
   std::vector<Finding> rebuilt;
-  for (const auto& finding : scan_.findings()) {
+  for (const auto& finding : findings) {
     std::vector<FindingItem> items;
     for (const auto& item : finding.items) {
       if (!ids.count(item.id)) items.push_back(item);
@@ -217,7 +275,7 @@ void CleanRun::dropCleanedItems(const std::set<std::string>& ids) {
       rebuilt.push_back(std::move(next));
     }
   }
-  scan_.setFindings(std::move(rebuilt));
+  return rebuilt;
 }
 
 double CleanRun::clearedProgress() const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Quillbay/model/core_services.h"
+#include "Quillbay/model/pending_selection.h"
 #include "Quillbay/base/scheduler.h"
 #include "core/clean/clean_report.h"
 #include "core/clean/clean_selection.h"
@@ -42,9 +43,14 @@ class CleanRun {
   void clean();
   // The paths of every item of every finding whose id is not ticked.
   std::set<std::string> untickedPaths() const;
+  // The same items, finding by finding, sharing the findings (nothing copied).
+  std::vector<PendingItems> untickedItems() const;
   // The findings without the items of these ids, emptied findings dropped unless they
   // carry an unavailable reason or kept items.
   void dropCleanedItems(const std::set<std::string>& ids);
+  // The same over any findings, as a new list (any thread).
+  static std::vector<Finding> withoutItems(const std::vector<Finding>& findings,
+                                           const std::set<std::string>& ids);
   // The measured tree without what the clean removed (the items of `cleaned`, the folders of
   // `cleanedFolders`), so the space map and the ledger follow the disk.
   void dropFromTree(const std::vector<CleanSelection>& selections,
@@ -57,8 +63,10 @@ class CleanRun {
   static constexpr std::int64_t kBigClean = 5'000'000'000;
 
  private:
+  // `cleaned` holds the ids the clean took away, `findingsLeft` the findings without them.
   void finishClean(const CoreServices::CleanRemoval& removal,
                    const std::vector<CleanSelection>& selections,
+                   const std::set<std::string>& cleaned, std::vector<Finding> findingsLeft,
                    const std::vector<Artifact>& artifacts);
 
   CleanState& clean_;

@@ -15,6 +15,7 @@
 
 #include "Quillbay/base/phase.h"
 #include "core/clean/clean_report.h"
+#include "Quillbay/model/pending_selection.h"
 #include "core/clean/clean_selection.h"
 #include "core/sessions/artifact_kinds.h"
 #include "Quillbay/model/tick_totals.h"
@@ -41,8 +42,8 @@ class CleanState : public QObject {
   void setReports(std::vector<CleanReport> value);  // notifies on every assignment
   bool showCleanSheet() const { return showCleanSheet_; }
   void setShowCleanSheet(bool value);
-  const std::vector<CleanSelection>& pendingSelections() const { return pendingSelections_; }
-  void setPendingSelections(std::vector<CleanSelection> value);  // notifies on every assignment
+  const std::vector<PendingSelection>& pendingSelections() const { return pendingSelections_; }
+  void setPendingSelections(std::vector<PendingSelection> value);  // notifies on every assignment
   const std::vector<Artifact>& pendingArtifacts() const { return pendingArtifacts_; }
   // The running totals of the ticks over `findings`, rebuilt only when the findings
   // (told apart by `findingsVersion`) or the whole selection were replaced since last asked.
@@ -67,12 +68,30 @@ class CleanState : public QObject {
   friend class PlanHandoff;
   friend class SessionsWork;
   void setSelected(std::set<std::string> value);
-  // Ticks (`on`) or unticks these ids in place, announcing once when any changed.
-  void setTicked(std::span<const std::string> ids, bool on);
+  // Ticks (`on`) or unticks these ids (a range of strings) in place, announcing once when
+  // any changed.
+  template <class Ids>
+  void setTicked(const Ids& ids, bool on) {
+    bool changed = false;
+    for (const std::string& id : ids) changed = tickOne(id, on) || changed;
+    if (changed) emit selectedChanged();
+  }
+  // True when the id's tick flipped; no announcement.
+  bool tickOne(const std::string& id, bool on);
+  // Ticks or unticks every item of `finding`, the one at `at` in the findings of
+  // `findingsVersion`, telling the totals once for the whole finding where they can.
+  void setFindingTicked(const Finding& finding, std::size_t at, std::uint64_t findingsVersion,
+                        bool on);
+  // Ticks every item of the actionable safe findings of `findingsVersion` as one change,
+  // when nothing else is ticked and no id lies in two places: the totals are then told
+  // finding by finding. False, changing nothing, otherwise.
+  bool tickSafeWhole(std::span<const Finding> findings, std::uint64_t findingsVersion);
   // Tells fresh totals what a whole new selection changes.
   void noteReplaced(const std::set<std::string>& next);
   // A finished clean announces its changes even when they are none.
   void setSelectedAlways(std::set<std::string> value);
+  // Unticks these ids in place and announces, whatever changed.
+  void untickAlways(const std::set<std::string>& ids);
   void setArtifactSelectionAlways(std::set<std::string> value);
   void setPendingArtifacts(std::vector<Artifact> value);
 
@@ -86,7 +105,7 @@ class CleanState : public QObject {
   std::optional<CleanReport> lastReport_;
   std::vector<CleanReport> reports_;
   bool showCleanSheet_ = false;
-  std::vector<CleanSelection> pendingSelections_;
+  std::vector<PendingSelection> pendingSelections_;
   std::vector<Artifact> pendingArtifacts_;
 };
 

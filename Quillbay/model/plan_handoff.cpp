@@ -164,7 +164,7 @@ void PlanHandoff::approvePlan() {
                                  review.plan, std::move(approved), std::nullopt});
   auto& clean = clean_;
   clean.setPendingArtifacts({});
-  clean.setPendingSelections(std::move(chosen));
+  clean.setPendingSelections(pendingOfSelections(std::move(chosen)));
   plans.setShowPlanReview(false);
   review_.openSheet(true);
 }

@@ -1,5 +1,8 @@
 #include "Quillbay/model/scan_state.h"
 
+#include <utility>
+
+#include "Quillbay/base/async.h"
 #include "Quillbay/base/observed.h"
 
 namespace quillbay {
@@ -10,7 +13,11 @@ void ScanState::setScanPhase(Phase value) {
 
 void ScanState::setFindings(std::vector<Finding> value) {
   ++findingsVersion_;
-  if (observed::assignAlways(findings_, std::move(value))) emit findingsChanged();
+  // The list let go of here may be the last hold on 100,000 items: freed on the pool.
+  auto was =
+      std::exchange(findings_, std::make_shared<const std::vector<Finding>>(std::move(value)));
+  emit findingsChanged();
+  Async::release(std::move(was));
 }
 
 void ScanState::setArtifactPhase(Phase value) {
@@ -82,11 +89,11 @@ std::int64_t actionableBytes(const std::vector<Finding>& findings, Safety safety
 }  // namespace
 
 std::int64_t ScanState::safeBytes() const {
-  return actionableBytes(findings_, Safety::safe);
+  return actionableBytes(*findings_, Safety::safe);
 }
 
 std::int64_t ScanState::reviewBytes() const {
-  return actionableBytes(findings_, Safety::review);
+  return actionableBytes(*findings_, Safety::review);
 }
 
 }  // namespace quillbay

@@ -32,8 +32,11 @@ class ScanState : public QObject {
   using QObject::QObject;
   const Phase& scanPhase() const { return scanPhase_; }
   void setScanPhase(Phase value);
-  const std::vector<Finding>& findings() const { return findings_; }
+  const std::vector<Finding>& findings() const { return *findings_; }
   void setFindings(std::vector<Finding> value);  // notifies on every assignment
+  // The same findings, shared: they never change, a new assignment replaces them whole (a
+  // reference from findings() lasts until then).
+  const std::shared_ptr<const std::vector<Finding>>& sharedFindings() const { return findings_; }
   // Rises with every assignment of the findings: what caches over them compare.
   std::uint64_t findingsVersion() const { return findingsVersion_; }
   const Phase& artifactPhase() const { return artifactPhase_; }
@@ -93,7 +96,8 @@ class ScanState : public QObject {
   void setLandedParts(int value);
 
   Phase scanPhase_;
-  std::vector<Finding> findings_;
+  std::shared_ptr<const std::vector<Finding>> findings_ =
+      std::make_shared<const std::vector<Finding>>();
   std::uint64_t findingsVersion_ = 0;
   Phase artifactPhase_;
   std::vector<Artifact> artifacts_;

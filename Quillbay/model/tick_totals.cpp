@@ -81,7 +81,9 @@ TickTotals::TickTotals(std::span<const Finding> findings, const std::set<std::st
       auto [first, fresh] =
           firstPlace_.try_emplace(std::string_view(ids_).substr(at, item.id.size()), place);
       places_.push_back({group, fresh ? kNone : first->second, item.bytes});
+      groups_.back().bytes += item.bytes;
       if (!fresh) first->second = place;
+      sharedIds_ = sharedIds_ || !fresh;
     }
   }
   for (const std::string& id : selected) note(id, true);
@@ -97,11 +99,26 @@ void TickTotals::note(std::string_view id, bool on) {
     if (!on && group.ticked == 0) continue;
     const bool wasTicked = group.ticked > 0;
     group.ticked = on ? group.ticked + 1 : group.ticked - 1;
+    group.tickedBytes += sign * static_cast<__int128>(place.bytes);
     if (!group.counts) continue;
     bytes_ += sign * static_cast<__int128>(place.bytes);
     if (group.safe) safeBytes_ += sign * static_cast<__int128>(place.bytes);
     if (wasTicked != (group.ticked > 0)) groupCount_ = on ? groupCount_ + 1 : groupCount_ - 1;
   }
+}
+
+bool TickTotals::noteWhole(std::size_t finding, bool on) {
+  if (sharedIds_ || finding >= groups_.size()) return false;
+  Group& group = groups_[finding];
+  const bool wasTicked = group.ticked > 0;
+  const __int128 change = (on ? group.bytes : 0) - group.tickedBytes;
+  group.ticked = on ? group.items : 0;
+  group.tickedBytes = on ? group.bytes : 0;
+  if (!group.counts) return true;
+  bytes_ += change;
+  if (group.safe) safeBytes_ += change;
+  if (wasTicked != (group.ticked > 0)) groupCount_ = on ? groupCount_ + 1 : groupCount_ - 1;
+  return true;
 }
 
 std::int64_t TickTotals::bytes(bool safeOnly) const {
@@ -110,8 +127,12 @@ std::int64_t TickTotals::bytes(bool safeOnly) const {
 
 TickState TickTotals::state(const std::string& findingId) const {
   auto found = groupOf_.find(findingId);
-  if (found == groupOf_.end()) return TickState::none;
-  const Group& group = groups_[found->second];
+  return found == groupOf_.end() ? TickState::none : stateAt(found->second);
+}
+
+TickState TickTotals::stateAt(std::size_t finding) const {
+  if (finding >= groups_.size()) return TickState::none;
+  const Group& group = groups_[finding];
   if (group.ticked == 0) return TickState::none;
   return group.ticked == group.items ? TickState::all : TickState::some;
 }

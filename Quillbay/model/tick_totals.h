@@ -49,11 +49,23 @@ class TickTotals {
   // `id` became ticked (`on`) or unticked; the caller tells each real change once. An id
   // of no finding (a build folder's, a duplicate's) changes nothing.
   void note(std::string_view id, bool on);
+  // The finding at this place became wholly ticked (`on`) or wholly unticked, told at once
+  // instead of id by id. False, changing nothing, when an id lies in more than one place:
+  // the caller then tells each id.
+  bool noteWhole(std::size_t finding, bool on);
+  // How many places of the finding at this place are ticked; whether an id lies in more
+  // than one place.
+  std::size_t tickedAt(std::size_t finding) const {
+    return finding < groups_.size() ? groups_[finding].ticked : 0;
+  }
+  bool sharedIds() const { return sharedIds_; }
 
   std::int64_t bytes(bool safeOnly = false) const;
   std::size_t groupCount() const { return groupCount_; }
   // The finding with this id (none when there is no such finding).
   TickState state(const std::string& findingId) const;
+  // The finding at this place in the findings the totals were built over (none past them).
+  TickState stateAt(std::size_t finding) const;
 
  private:
   static constexpr std::uint32_t kNone = UINT32_MAX;
@@ -62,6 +74,8 @@ class TickTotals {
     std::size_t ticked = 0;
     bool counts = false;  // actionable: its bytes and itself count in the totals
     bool safe = false;
+    __int128 bytes = 0;  // of all its items; of the ticked ones
+    __int128 tickedBytes = 0;
   };
   // One item of one finding; an id found in several findings has a chain of places.
   struct Place {
@@ -80,6 +94,7 @@ class TickTotals {
   __int128 bytes_ = 0;
   __int128 safeBytes_ = 0;
   std::size_t groupCount_ = 0;
+  bool sharedIds_ = false;  // some id lies in more than one place
 };
 
 }  // namespace quillbay

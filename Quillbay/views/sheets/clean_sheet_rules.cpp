@@ -111,9 +111,8 @@ QString spaceAnswer(const Recipe& recipe) {
   return QStringLiteral("Right away.");
 }
 
-}  // namespace
-
-CleanAction cleanAction(const CleanSelection& selection) {
+template <class Selection>
+CleanAction selectionAction(const Selection& selection) {
   const Recipe& recipe = selection.recipe;
   CleanAction action;
   action.id = qtText(recipe.id);
@@ -132,6 +131,26 @@ CleanAction cleanAction(const CleanSelection& selection) {
   action.returns = spaceAnswer(recipe);
   action.undoable = recipe.method == RemovalMethod::trash;
   return action;
+}
+
+template <class Selection>
+std::vector<CleanAction> actionsOf(std::span<const Selection> selections,
+                                   std::span<const Artifact> artifacts) {
+  std::vector<CleanAction> out;
+  out.reserve(selections.size() + artifacts.size());
+  for (const Selection& selection : selections) out.push_back(cleanAction(selection));
+  for (const Artifact& artifact : artifacts) out.push_back(cleanAction(artifact));
+  return out;
+}
+
+}  // namespace
+
+CleanAction cleanAction(const CleanSelection& selection) {
+  return selectionAction(selection);
+}
+
+CleanAction cleanAction(const PendingSelection& selection) {
+  return selectionAction(selection);
 }
 
 CleanAction cleanAction(const Artifact& artifact) {
@@ -153,11 +172,12 @@ CleanAction cleanAction(const Artifact& artifact) {
 
 std::vector<CleanAction> cleanActions(std::span<const CleanSelection> selections,
                                       std::span<const Artifact> artifacts) {
-  std::vector<CleanAction> out;
-  out.reserve(selections.size() + artifacts.size());
-  for (const CleanSelection& selection : selections) out.push_back(cleanAction(selection));
-  for (const Artifact& artifact : artifacts) out.push_back(cleanAction(artifact));
-  return out;
+  return actionsOf(selections, artifacts);
+}
+
+std::vector<CleanAction> pendingCleanActions(std::span<const PendingSelection> selections,
+                                             std::span<const Artifact> artifacts) {
+  return actionsOf(selections, artifacts);
 }
 
 std::int64_t cleanTotalBytes(std::span<const CleanAction> actions) {

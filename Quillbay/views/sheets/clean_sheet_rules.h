@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Quillbay/base/phase.h"
+#include "Quillbay/model/pending_selection.h"
 #include "core/clean/clean_report.h"
 #include "core/clean/clean_selection.h"
 #include "core/sessions/artifact_kinds.h"
@@ -76,12 +77,15 @@ struct CleanAction {
 };
 
 CleanAction cleanAction(const CleanSelection& selection);
+CleanAction cleanAction(const PendingSelection& selection);
 CleanAction cleanAction(const Artifact& artifact);
 
 // The selections' actions in order, then the artifacts' in order; nothing sorted, merged
 // or dropped (a selection without items gives a 0-byte action).
 std::vector<CleanAction> cleanActions(std::span<const CleanSelection> selections,
                                       std::span<const Artifact> artifacts);
+std::vector<CleanAction> pendingCleanActions(std::span<const PendingSelection> selections,
+                                             std::span<const Artifact> artifacts);
 
 // Sum of bytes over all actions; over the undoable ones. Held at the 64-bit limit.
 std::int64_t cleanTotalBytes(std::span<const CleanAction> actions);

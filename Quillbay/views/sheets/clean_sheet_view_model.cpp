@@ -132,8 +132,9 @@ void CleanSheetViewModel::clean() {
 }
 
 void CleanSheetViewModel::refreshActions() {
-  assignList(actionsList_, actions_,
-             cleanActions(model().clean().pendingSelections(), model().clean().pendingArtifacts()));
+  assignList(
+      actionsList_, actions_,
+      pendingCleanActions(model().clean().pendingSelections(), model().clean().pendingArtifacts()));
   emit actionsChanged();
 }
 

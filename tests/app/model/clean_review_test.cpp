@@ -48,9 +48,11 @@ TEST_F(CleanReviewTest, TogglesAndStates) {
 
 // The totals the pages read are kept tick by tick; at every step they agree with a recount
 // over the findings and the ticks, through ticks of items, findings and projects, ticks
-// the findings don't know, a replaced selection and replaced findings.
+// the findings don't know, a replaced selection, replaced findings, an id two findings
+// share and safe ticks added in place.
 TEST_F(CleanReviewTest, RunningTotalsAgreeWithARecountAtEveryStep) {
-  const auto& findings = scan.findings();
+  // Read afresh each time: replaced findings are a new list.
+  auto findings = [&]() -> const std::vector<Finding>& { return scan.findings(); };
   ProjectGroup project;
   project.itemIDs = {"/h/cache/sub", "/h/review", "/elsewhere/build"};
   struct Step {
@@ -61,13 +63,13 @@ TEST_F(CleanReviewTest, RunningTotalsAgreeWithARecountAtEveryStep) {
     TickState safeState;
   } steps[] = {
       {"one item", [&] { review.toggleItem("/h/cache/sub"); }, 50, 50, 1, TickState::some},
-      {"the rest of its finding", [&] { review.toggleFinding(findings[0]); }, 150, 150, 1,
+      {"the rest of its finding", [&] { review.toggleFinding(findings()[0]); }, 150, 150, 1,
        TickState::all},
       {"a blocked item counts nowhere", [&] { review.toggleItem("/h/blocked"); }, 150, 150, 1,
        TickState::all},
       {"an id of no finding", [&] { review.toggleItem("/elsewhere"); }, 150, 150, 1,
        TickState::all},
-      {"untick the finding", [&] { review.toggleFinding(findings[0]); }, 0, 0, 0,
+      {"untick the finding", [&] { review.toggleFinding(findings()[0]); }, 0, 0, 0,
        TickState::none},
       {"a project over two findings", [&] { review.toggleProject(project); }, 80, 50, 2,
        TickState::some},
@@ -86,8 +88,25 @@ TEST_F(CleanReviewTest, RunningTotalsAgreeWithARecountAtEveryStep) {
        100, 70, 2, TickState::some},
       {"the selection replaced", [&] { review.selectSafeOnly(); }, 75, 75, 1, TickState::all},
       {"one item of it off", [&] { review.toggleItem("/h/new"); }, 70, 70, 1, TickState::some},
-      {"partly ticked, the finding ticks whole", [&] { review.toggleFinding(findings[0]); }, 75,
+      {"partly ticked, the finding ticks whole", [&] { review.toggleFinding(findings()[0]); }, 75,
        75, 1, TickState::all},
+      {"findings sharing an id",
+       [&] {
+         scan.setFindings({findingAt("safe", Safety::safe, {{"/h/cache/sub", 70}, {"/h/both", 5}}),
+                           findingAt("review", Safety::review, {{"/h/both", 30}})});
+       },
+       70, 70, 1, TickState::some},
+      {"a finding ticked whole ticks the shared id in both",
+       [&] { review.toggleFinding(findings()[0]); }, 105, 75, 2, TickState::all},
+      {"and unticked whole unticks it in both", [&] { review.toggleFinding(findings()[0]); }, 0, 0,
+       0, TickState::none},
+      {"findings holding every tick",
+       [&] {
+         scan.setFindings({findingAt("safe", Safety::safe, {{"/h/new", 5}, {"/h/x", 1}}),
+                           findingAt("review", Safety::review, {{"/h/r2", 30}})});
+       },
+       5, 5, 1, TickState::some},
+      {"select safe only adds the rest", [&] { review.selectSafeOnly(); }, 6, 6, 1, TickState::all},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.behaviour);
@@ -95,12 +114,12 @@ TEST_F(CleanReviewTest, RunningTotalsAgreeWithARecountAtEveryStep) {
     EXPECT_EQ(review.selectedCount(), step.bytes);
     EXPECT_EQ(review.safeSelectedCount(), step.safeBytes);
     EXPECT_EQ(review.selectedGroupCount(), step.groups);
-    EXPECT_EQ(review.selectionState(findings[0]), step.safeState);
+    EXPECT_EQ(review.selectionState(findings()[0]), step.safeState);
     EXPECT_EQ(review.findingState("safe"), step.safeState);
-    EXPECT_EQ(review.selectedCount(), selectedBytes(findings, clean.selected()));
-    EXPECT_EQ(review.safeSelectedCount(), selectedBytes(findings, clean.selected(), true));
+    EXPECT_EQ(review.selectedCount(), selectedBytes(findings(), clean.selected()));
+    EXPECT_EQ(review.safeSelectedCount(), selectedBytes(findings(), clean.selected(), true));
     EXPECT_EQ(static_cast<std::size_t>(review.selectedGroupCount()),
-              selectedGroupCount(findings, clean.selected()));
+              selectedGroupCount(findings(), clean.selected()));
   }
 }
 
@@ -126,6 +145,33 @@ TEST_F(CleanReviewTest, BlockedTicksCountNowhere) {
   review.reviewTidySelection();
   ASSERT_EQ(clean.pendingSelections().size(), 2u);
   EXPECT_TRUE(clean.showCleanSheet());
+}
+
+// The pending lists refer to the findings' own items, the ticked ones in the findings'
+// order, and stay readable after the findings are replaced.
+TEST_F(CleanReviewTest, AReviewSharesTheFindingsItemsRatherThanCopyingThem) {
+  scan.setFindings({findingAt("safe", Safety::safe, {{"/h/a", 1}, {"/h/b", 2}, {"/h/c", 3}}),
+                    findingAt("review", Safety::review, {{"/h/r", 4}})});
+  const auto& findings = scan.findings();
+  for (auto id : {"/h/c", "/h/a", "/h/r"}) review.toggleItem(id);
+  review.reviewTidySelection();
+  const auto& pending = clean.pendingSelections();
+  ASSERT_EQ(pending.size(), 2u);
+  ASSERT_EQ(pending[0].items.size(), 2u);
+  EXPECT_EQ(&pending[0].items[0], &findings[0].items[0]) << "some ticked: no copy";
+  EXPECT_EQ(&pending[0].items[1], &findings[0].items[2]);
+  ASSERT_EQ(pending[1].items.size(), 1u);
+  EXPECT_EQ(&pending[1].items[0], &findings[1].items[0]) << "all ticked: no copy";
+
+  scan.setFindings({});
+  std::vector<std::string> ids;
+  for (const auto& selection : pending) {
+    for (const auto& item : selection.items) ids.push_back(item.id);
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"/h/c", "/h/a", "/h/r"}));
+  auto plain = cleanSelectionsOf(pending);
+  ASSERT_EQ(plain.size(), 2u);
+  EXPECT_EQ(plain[0].items, (std::vector<FindingItem>{pending[0].items[0], pending[0].items[1]}));
 }
 
 TEST_F(CleanReviewTest, SafeReviewWithOnlyReviewTicksOpensNothing) {

@@ -84,6 +84,43 @@ TEST_F(CleanRunTest, FailuresAndRefusalsStayTickedCleanedIdsLeave) {
 // After a clean the measured tree, and the ledger's "Your files" read from it, no longer hold
 // what the clean removed: the space map and the whole-disk page follow the disk. What
 // failed stays.
+// Findings that land while the clean runs (a rescan) lose what it removed, not the ones
+// it was reviewed from; the ticks left are the ones it did not remove.
+TEST_F(CleanRunTest, FindingsReplacedDuringTheCleanLoseTheCleanedItems) {
+  core.cleaned.set({CleanReport{}});
+  cleanRun.clean();
+  scan.setFindings(
+      {findingOf("one", {{"/h/a", 10}, {"/h/new", 7}}), findingOf("two", {{"/h/c", 30}})});
+  review.toggleItem("/h/new");
+  ASSERT_TRUE(waitFor([&] { return clean.cleanPhase().kind == Phase::Kind::done; }));
+  const auto& findings = scan.findings();
+  ASSERT_EQ(findings.size(), 1u) << "the emptied finding goes";
+  ASSERT_EQ(findings[0].items.size(), 1u);
+  EXPECT_EQ(findings[0].items[0].id, "/h/new");
+  EXPECT_EQ(clean.selected(), std::set<std::string>{"/h/new"});
+  EXPECT_EQ(review.selectedCount(), 7);
+}
+
+// However few or many of the ticks a clean removes, exactly those leave the ticks and
+// the totals.
+TEST_F(CleanRunTest, ACleanUnticksWhatItRemovedAmongManyTicks) {
+  for (auto id : {"/h/a", "/h/b", "/h/c"}) review.toggleItem(id);
+  for (int failing : {39, 0}) {
+    std::vector<std::pair<std::string, std::int64_t>> items;
+    for (int i = 0; i < 40; ++i) items.push_back({"/m/" + std::to_string(100 + i), 1});
+    scan.setFindings({findingOf("many", items)});
+    review.toggleFinding(scan.findings()[0]);
+    review.reviewTidySelection();
+    CleanReport report;
+    for (int i = 1; i <= failing; ++i) report.failures[items[i].first] = "busy";
+    cleanWith(report);
+    EXPECT_EQ(clean.selected().size(), static_cast<std::size_t>(failing)) << failing;
+    EXPECT_FALSE(clean.selected().contains("/m/100")) << failing;
+    EXPECT_EQ(review.selectedCount(), failing) << failing;
+    clean.setCleanPhase(Phase::idle());
+  }
+}
+
 TEST_F(CleanRunTest, TheMeasuredTreeAndTheLedgerFollowTheClean) {
   using test::folder;
   DeepScanResult deep;
