@@ -22,7 +22,8 @@ sheets() {
     if xprop -id "$window" WM_TRANSIENT_FOR 2>/dev/null | grep -q "window id # "; then
       local parent
       parent=$(xprop -id "$window" WM_TRANSIENT_FOR | sed 's/.*# //')
-      [ "$((parent))" = "$main" ] && echo "$window"
+      # An if, not "&&": a last window that is not a sheet must not fail the listing.
+      if [ "$((parent))" = "$main" ]; then echo "$window"; fi
     fi
   done
 }

@@ -2,7 +2,8 @@
 # The tour recorder on a virtual 1920 × 1200 display, at a quicker pace: with "--demo
 # --tour DIR" and a stand-in recorder that creates DIR/rec, the application writes
 # window.json, t0 (no line end), tour.json in the tour's step order ending "end" and an
-# empty done, quits, and has put its window frame back. Without "--demo" nothing happens.
+# empty done, quits, and has put its window frame back (in the demo's own settings; the
+# user's are untouched). Without "--demo" nothing happens.
 # Usage: tour_test.sh path/to/quillbay
 set -euo pipefail
 app=$(realpath "$1")
@@ -22,6 +23,7 @@ wait "${pids[0]}" 2>/dev/null || true
 pids=()
 
 tour=$home/tour
+users_before=$(cat "$XDG_CONFIG_HOME/Quillbay/defaults.json" 2>/dev/null || true)
 # The stand-in recorder: starts "recording" once window.json is there.
 (
   for _ in $(seq 1 300); do
@@ -34,7 +36,10 @@ status=0
 timeout 50 "$app" --demo --tour "$tour" || status=$?
 [ "$status" -eq 0 ] || fail "the tour run ended with $status"
 
-python3 - "$tour" "$XDG_CONFIG_HOME/Quillbay/defaults.json" <<'PY'
+# The demo keeps its settings in its own folder and never writes the user's.
+[ "$(cat "$XDG_CONFIG_HOME/Quillbay/defaults.json" 2>/dev/null)" = "$users_before" ] ||
+  fail "the demo tour changed the user's settings"
+python3 - "$tour" "$XDG_RUNTIME_DIR/quillbay-demo/config/Quillbay/defaults.json" <<'PY'
 import json, sys, os
 tour, defaults = sys.argv[1], sys.argv[2]
 def fail(message):
