@@ -8,8 +8,8 @@
 # (--start-hidden) with the pill resting; the pill turned off in the settings, window hidden.
 # Goals: under 0.5 % of a core and under 120 wake-ups a minute each. Not run by the tests:
 # it takes about a quarter of an hour.
-# Usage: bench/idle_cpu.sh path/to/quillbay [seconds] [page…]   (60 seconds, every page
-# unless given)
+# Usage: bench/idle_cpu.sh path/to/quillbay [seconds] [state…]   (60 seconds; a state is a
+# page's name, after-scan, hidden or pill-off; every state unless given)
 set -euo pipefail
 app=$(realpath "$1")
 seconds=${2:-60}
@@ -19,11 +19,12 @@ if [ -z "${QUILLBAY_BENCH_ON_XVFB:-}" ]; then
 fi
 command -v strace >/dev/null || { echo "strace is not installed" >&2; exit 1; }
 shift $(($# < 2 ? $# : 2))
-pages=("$@")
-if [ ${#pages[@]} -eq 0 ]; then
+states=("$@")
+if [ ${#states[@]} -eq 0 ]; then
   root=$(cd "$(dirname "$0")/.." && pwd)
-  mapfile -t pages < <(sed -n '/pageNames{/,/};/p' "$root/Quillbay/model/page.cpp" |
+  mapfile -t states < <(sed -n '/pageNames{/,/};/p' "$root/Quillbay/model/page.cpp" |
     grep -o '"[a-z]*"' | tr -d '"')
+  states+=(after-scan hidden pill-off)
 fi
 
 command -v openbox >/dev/null || { echo "openbox is not installed" >&2; exit 1; }
@@ -106,9 +107,11 @@ measure() {  # label, defaults.json text or "", "scan" or "", launch arguments�
 }
 
 echo "idle over ${seconds} s, --demo, Xvfb + openbox, software rendering"
-for page in "${pages[@]}"; do
-  measure "window shown, $page" "" "" --page "$page"
+for state in "${states[@]}"; do
+  case $state in
+    after-scan) measure "window shown, 45 s after a scan" "" scan --page overview ;;
+    hidden) measure "window hidden, pill resting" "" "" --start-hidden ;;
+    pill-off) measure "window hidden, pill off" '{"islandEnabled": false}' "" --start-hidden ;;
+    *) measure "window shown, $state" "" "" --page "$state" ;;
+  esac
 done
-measure "window shown, 45 s after a scan" "" scan --page overview
-measure "window hidden, pill resting" "" "" --start-hidden
-measure "window hidden, pill off" '{"islandEnabled": false}' "" --start-hidden

@@ -4,7 +4,7 @@ import Qt5Compat.GraphicalEffects as GE
 import Quillbay 1.0
 
 // The overview's round scan button: a short title on a glowing disc with two rings that
-// ripple outwards, three times when it appears and up to forty times when a scan starts.
+// ripple outwards, three times when it appears and up to forty times while a scan runs.
 // While busy it dims a little and takes no clicks. Only the circle is the hit shape. Ctrl+R
 // is the menu's: two equal shortcuts in one window would fire neither.
 T.AbstractButton {
@@ -14,6 +14,7 @@ T.AbstractButton {
     // The rings' end state; each ripple runs it from false to true.
     property real breathe: 0
     property int rippleCount: 0
+    readonly property bool rippling: breathing.running
 
     // Emitted when a ripple of `repeats` repetitions starts.
     signal rippleStarted(int repeats)
@@ -47,7 +48,16 @@ T.AbstractButton {
     Keys.onReturnPressed: if (!busy) clicked()
     Keys.onEnterPressed: if (!busy) clicked()
 
-    onBusyChanged: if (busy) ripple(40)
+    // The scan's ripple ends with the scan: a hidden orb's rings would otherwise draw frames
+    // for the rest of its forty rounds.
+    onBusyChanged: {
+        if (busy) {
+            ripple(40)
+        } else if (breathing.running) {
+            breathing.stop()
+            breathe = 1
+        }
+    }
     Component.onCompleted: ripple(3)
 
     NumberAnimation {

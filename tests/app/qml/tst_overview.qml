@@ -208,6 +208,15 @@ TestCase {
         compare(spy.count, 2)
     }
 
+    function test_theScanRippleEndsWithTheScan() {
+        var orb = createTemporaryObject(orbComponent, testCase)
+        orb.busy = true
+        verify(orb.rippling)
+        orb.busy = false
+        verify(!orb.rippling)
+        compare(orb.breathe, 1)
+    }
+
     // --- the summary row ------------------------------------------------------------
 
     function test_aRowLandsOncePerLoadingEnd() {
