@@ -252,11 +252,22 @@ std::vector<PostureCheck> posture(const fs::path& systemRoot, const fs::path& ho
       apt.succeeded() ? "apt-config sets no APT::Periodic::Unattended-Upgrade"
                       : "apt-config could not be run",
   };
+  // A check that is off says what it read, so the warning has a reason beside it; stale
+  // signatures already say how old they are.
+  const std::string offWhy[] = {
+      "the kernel's lockdown mode is none",
+      "no encrypted (dm-crypt) device was found behind your home folder",
+      "ufw is disabled and firewalld is not enabled",
+      "",
+      "APT::Periodic::Unattended-Upgrade is 0",
+  };
   for (size_t i = 0; i < checks.size(); ++i) {
-    if (checks[i].ok) continue;
+    if (checks[i].ok == true) continue;
+    const bool unknown = !checks[i].ok.has_value();
+    if (!unknown && offWhy[i].empty()) continue;
     std::string& detail = checks[i].detail;
     detail += detail.ends_with('.') ? " " : ". ";
-    detail += "Couldn't tell: " + unknownWhy[i] + ".";
+    detail += unknown ? "Couldn't tell: " + unknownWhy[i] + "." : "It is off: " + offWhy[i] + ".";
   }
   return checks;
 }

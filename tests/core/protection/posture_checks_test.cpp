@@ -244,7 +244,9 @@ TEST_F(PostureTest, FiveChecksInOrderWithTheirTextsAndNoSettingsLinks) {
        "was found behind the file system of your home folder.",
        std::nullopt},
       {"firewall", "Firewall", false,
-       "Blocks unwanted incoming connections, important on public Wi-Fi.", std::nullopt},
+       "Blocks unwanted incoming connections, important on public Wi-Fi. It is off: ufw is "
+       "disabled and firewalld is not enabled.",
+       std::nullopt},
       {"xprotect", "Malware signatures", std::nullopt,
        "ClamAV's malware signatures. Couldn't tell: ClamAV's daily database is not in "
        "/var/lib/clamav.",
@@ -262,7 +264,7 @@ TEST_F(PostureTest, UpdatesUnknownWhenAptConfigCannotRun) {
   EXPECT_EQ(posture(root(), home(), std::chrono::system_clock::now())[4].ok, std::nullopt);
 }
 
-// A check that cannot tell says what it looked for; one that can tell says nothing more.
+// A check that cannot tell says what it looked for; one that is off says what it read.
 TEST_F(PostureTest, EveryCheckThatCannotTellSaysWhatItLookedFor) {
   FakeRunner runner;  // no apt-config
   platform::ScopedSeam<CommandRunner> seam(runner);
@@ -283,6 +285,8 @@ TEST_F(PostureTest, EveryCheckThatCannotTellSaysWhatItLookedFor) {
   const std::vector<PostureCheck> some = posture(root(), home(), std::chrono::system_clock::now());
   EXPECT_EQ(some[0].ok, false);
   EXPECT_EQ(some[0].detail.find("Couldn't tell"), std::string::npos) << some[0].detail;
+  EXPECT_TRUE(some[0].detail.ends_with(" It is off: the kernel's lockdown mode is none."))
+      << some[0].detail;
   EXPECT_NE(some[4].detail.find("apt-config sets no APT::Periodic::Unattended-Upgrade"),
             std::string::npos)
       << some[4].detail;
