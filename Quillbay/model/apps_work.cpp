@@ -12,6 +12,8 @@
 #include "Quillbay/model/disk_monitor.h"
 #include "Quillbay/model/model_services.h"
 #include "Quillbay/model/pill.h"
+#include "Quillbay/model/scan_state.h"
+#include "Quillbay/model/space_tree.h"
 #include "core/platform/flatpak.h"
 #include "core/platform/paths.h"
 #include "core/vocabulary/byte_format.h"
@@ -114,7 +116,9 @@ void AppsWork::report(const InstalledApp& app, const std::vector<FindingItem>& p
   const bool appGone = own == failures.end() && !existsAt(app.url);
   // Only a bundle that is really gone leaves the list.
   if (appGone) eraseApp(app.url);
+  dropFromTree(app, appGone, picked, failures);
   monitor_.refreshDisk();
+  monitor_.refreshLedger();
 
   // flatpak uninstalls its applications for good: only their data goes to the Trash.
   const bool flatpak = platform::flatpakInstallationOf(app.url, platform::homeFolder()).has_value();
@@ -163,6 +167,23 @@ void AppsWork::report(const InstalledApp& app, const std::vector<FindingItem>& p
                                        known ? own->second : "It's still in Applications"),
                  7);
   }
+}
+
+// What left the disk leaves the measured tree too, so the space map and the whole-disk
+// ledger agree with the disk until the next measurement.
+void AppsWork::dropFromTree(const InstalledApp& app, bool appGone,
+                            const std::vector<FindingItem>& picked, const Failures& failures) {
+  if (!scan_.deep()) return;
+  std::vector<TreeChange> removed;
+  if (appGone) removed.push_back({app.url.string(), app.bytes});
+  for (const FindingItem& item : picked) {
+    if (!item.url || failures.contains(item.url->string()) || existsAt(*item.url)) continue;
+    removed.push_back({item.url->string(), item.bytes});
+  }
+  if (removed.empty()) return;
+  auto deep = scan_.deep();
+  removeFromTree(*deep, removed);
+  scan_.setDeep(std::move(deep));
 }
 
 }  // namespace quillbay

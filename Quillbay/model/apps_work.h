@@ -22,6 +22,7 @@ namespace quillbay {
 class AppsState;
 class DiskMonitor;
 class Pill;
+class ScanState;
 struct ModelServices;
 
 class AppsWork {
@@ -30,9 +31,11 @@ class AppsWork {
   // How long the running copies get to quit before anything moves.
   static constexpr double kQuitPause = 0.8;
 
-  // `monitor` reads the disk again after an uninstall.
-  AppsWork(AppsState& apps, Pill& pill, DiskMonitor& monitor, const ModelServices& services)
-      : apps_(apps), pill_(pill), monitor_(monitor), services_(services) {}
+  // `monitor` reads the disk again after an uninstall; what left the disk also leaves the
+  // measured tree in `scan`.
+  AppsWork(AppsState& apps, ScanState& scan, Pill& pill, DiskMonitor& monitor,
+           const ModelServices& services)
+      : apps_(apps), scan_(scan), pill_(pill), monitor_(monitor), services_(services) {}
   ~AppsWork();
   AppsWork(const AppsWork&) = delete;
   AppsWork& operator=(const AppsWork&) = delete;
@@ -65,8 +68,11 @@ class AppsWork {
   void eraseApp(const std::filesystem::path& url);
   void report(const InstalledApp& app, const std::vector<FindingItem>& picked,
               const Failures& failures);
+  void dropFromTree(const InstalledApp& app, bool appGone, const std::vector<FindingItem>& picked,
+                    const Failures& failures);
 
   AppsState& apps_;
+  ScanState& scan_;
   Pill& pill_;
   DiskMonitor& monitor_;
   const ModelServices& services_;

@@ -13,6 +13,7 @@
 #include "Quillbay/model/demo_core_services.h"
 #include "tests/app/support/model_fixture.h"
 #include "tests/app/support/operations_fixture.h"
+#include "tests/app/support/space_nodes.h"
 #include "tests/support/flatpak_fixtures.h"
 
 namespace quillbay::testing {
@@ -86,7 +87,7 @@ class AppsWorkTest : public OperationsFixture {
     EXPECT_NE(pillState.island(), activity);
   }
 
-  AppsWork work{apps, pill, monitor, services};
+  AppsWork work{apps, scan, pill, monitor, services};
   std::atomic<int> uninstalls = 0;
   std::atomic<int> quitsBeforeMove = 0;
   bool moveBundle = true;
@@ -120,6 +121,32 @@ TEST_F(AppsWorkTest, EverythingMovedLogsTheTotalAndFlashesFiveSeconds) {
   EXPECT_EQ(lastLine().text,
             "Uninstalled Figma (" + ByteFormat::string(2'000'000) + " to the Trash)");
   expectFlashFor(IslandActivity::finished("Moved Figma to Trash", 2'000'000, false), 5);
+}
+
+// The space map and the whole-disk ledger lose what an uninstall took off the disk; what
+// stayed (a refused leftover) stays in the tree.
+TEST_F(AppsWorkTest, TheMeasuredTreeAndTheLedgerFollowAnUninstall) {
+  using test::folder;
+  InstalledApp app = makeApp(400);
+  list({app});
+  auto moved = leftover("Library/Caches/com.figma.Desktop", 30);
+  auto stuck = leftover("Library/Preferences/com.figma.Desktop.plist", 20);
+  refusals[stuck.url->string()] = "busy";
+  const std::string h = home.home().string();
+  DeepScanResult deep;
+  deep.root = folder(h, 1000,
+                     {folder(app.url.string(), 400), folder(moved.url->string(), 30),
+                      folder(stuck.url->string(), 20), folder(h + "/Documents", 550)});
+  scan.setDeep(deep);
+  core.setFree(FakeCoreServices::kTotal / 4);
+  uninstall(app, {moved, stuck});
+  ASSERT_TRUE(scan.deep());
+  EXPECT_EQ(scan.deep()->root, folder(h, 570, {folder(h + "/Documents", 550),
+                                               folder(stuck.url->string(), 20)}));
+  ASSERT_TRUE(waitFor([&] { return disk.ledger().has_value(); }));
+  ASSERT_FALSE(disk.ledger()->parts.empty());
+  EXPECT_EQ(disk.ledger()->parts[0].title, "Your files");
+  EXPECT_EQ(disk.ledger()->parts[0].bytes, 570);
 }
 
 // flatpak uninstalls an application for good: the line and the pill say so and count only
