@@ -15,7 +15,7 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/data_folder.h"
-#include "Quillbay/model/demo_core_services.h"
+#include "Quillbay/demo/demo_core_services.h"
 #include "Quillbay/base/launch_options.h"
 #include "Quillbay/shell/app_delegate.h"
 #include "Quillbay/shell/intents.h"

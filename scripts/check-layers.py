@@ -18,7 +18,14 @@ so a bare "tray_item.h" counts where it lands.
 
 A file may include its own folder, its own layer's other folders and any lower layer; an
 include that runs up the order fails, and so does a cycle between the folders named above
-(within a layer, e.g. sessions -> providers -> sessions). Prints each offence and exits 1; silent on success.
+(within a layer, e.g. sessions -> providers -> sessions).
+
+The demo is a set of core services (Quillbay/demo, built by main.cpp and the tests alone),
+never a branch in an operation: a file of Quillbay/model or Quillbay/views that names a demo
+hook (acted..., simulated, isDemo..., sample(), tellActedOut, DemoCoreServices) fails too,
+unless DEMO_HOOKS_KEPT gives the reason it stays.
+
+Prints each offence and exits 1; silent on success.
 """
 import os
 import re
@@ -37,11 +44,45 @@ LAYERS = [
     ["Quillbay/views"],
     ["Quillbay/shell"],
     ["Quillbay/harness"],
+    ["Quillbay/demo"],
     ["Quillbay"],
 ]
 RANK = {folder: rank for rank, layer in enumerate(LAYERS) for folder in layer}
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
 SOURCES = (".h", ".hpp", ".cpp", ".cc")
+DEMO_HOOK = re.compile(r"\b(?:[Aa]cted\w*|simulated|isDemo\w*|tellActedOut|DemoCoreServices)\b"
+                       r"|\bsample\(\)")
+DEMO_FREE = ("Quillbay/model", "Quillbay/views")
+# Hooks still named on those floors: {path: (the words it may name, why they stay)}.
+ACTED_OUT = ("a removal the services only acted out (RemovalResult::simulated) is told in the "
+             "demo's words and refreshes nothing")
+SAMPLE = ("the services' fixed sample (volume, forecast, ledger, reports) stands in for the "
+          "disk's readings, their record and forecast")
+DEMO_HOOKS_KEPT = {
+    "Quillbay/model/core_services.h": ({"sample()", "simulated", "acted", "Acted"},
+                                       "declares the two: " + SAMPLE + "; " + ACTED_OUT),
+    "Quillbay/model/acted_out.h": ({"acted", "tellActedOut"}, ACTED_OUT),
+    "Quillbay/model/apps_work.cpp": ({"acted_out", "simulated", "tellActedOut"}, ACTED_OUT),
+    "Quillbay/model/apps_work.h": ({"acted"}, ACTED_OUT),
+    "Quillbay/model/clean_run.cpp": ({"acted", "simulated"}, ACTED_OUT),
+    "Quillbay/model/duplicates_work.cpp": ({"acted_out", "simulated", "tellActedOut"}, ACTED_OUT),
+    "Quillbay/model/put_back.cpp": ({"acted_out", "simulated", "tellActedOut"}, ACTED_OUT),
+    "Quillbay/model/put_back.h": ({"acted"}, ACTED_OUT),
+    "Quillbay/model/sessions_work.cpp": ({"Acted", "simulated"}, ACTED_OUT),
+    "Quillbay/model/snapshot_work.cpp": ({"acted_out", "simulated", "tellActedOut"}, ACTED_OUT),
+    "Quillbay/model/app_model_startup.cpp": ({"sample()"}, SAMPLE),
+    "Quillbay/model/disk_monitor.cpp": ({"sample()"}, SAMPLE),
+    "Quillbay/views/settings/session_settings_rules.h": (
+        {"isDemo"}, "the session hooks stay as they are in a demo or harness run"),
+    "Quillbay/views/settings/session_settings_rules.cpp": (
+        {"isDemo"}, "the session hooks stay as they are in a demo or harness run"),
+    "Quillbay/views/settings/session_settings_view_model.h": (
+        {"isDemoRun"}, "reads the launch switches until main() hands them over"),
+    "Quillbay/views/settings/session_settings_view_model.cpp": (
+        {"isDemoRun"}, "reads the launch switches until main() hands them over"),
+    "Quillbay/views/settings/settings_view_model.cpp": (
+        {"acted"}, "the login item, no core service, says it lives in the demo's own folder"),
+}
 
 
 def layer_of(path):
@@ -103,8 +144,14 @@ def main():
                     continue
                 path = os.path.relpath(os.path.join(directory, name), root)
                 source = layer_of(path)
+                demo_free = path.startswith(DEMO_FREE)
+                kept = DEMO_HOOKS_KEPT.get(path, (set(), ""))[0]
                 with open(os.path.join(root, path), errors="replace") as text:
                     for number, line in enumerate(text, 1):
+                        hooks = DEMO_HOOK.findall(line) if demo_free else []
+                        for hook in (hook for hook in hooks if hook not in kept):
+                            offences.append(f"{path}:{number}: names the demo hook \"{hook}\": "
+                                            "the demo's core services answer, never a branch")
                         match = INCLUDE.match(line)
                         if not match:
                             continue

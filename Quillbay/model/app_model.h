@@ -355,7 +355,7 @@ class AppModel : public QObject {
   SessionsLookup sessionsLookup_{sessions_, scan_, services_};
   SnapshotWork snapshotWork_{disk_, pillOps_, diskMonitor_, services_};
   DuplicatesWork duplicatesWork_{duplicates_,  scan_,    protection_, pillOps_,
-                                 diskMonitor_, scanRun_, services_};
+                                 diskMonitor_, services_};
   AppsWork appsWork_{apps_, scan_, pillOps_, diskMonitor_, services_};
   PutBack putBack_{duplicates_, clean_, scan_, pillOps_, diskMonitor_, services_};
 

@@ -9,7 +9,6 @@
 #include "Quillbay/model/pill.h"
 #include "Quillbay/model/plan_handoff.h"
 #include "Quillbay/model/scan_state.h"
-#include "Quillbay/model/service_work.h"
 #include "Quillbay/model/space_tree.h"
 #include "Quillbay/model/tick_totals.h"
 #include "Quillbay/theme/sound_fx.h"
@@ -92,8 +91,8 @@ void CleanRun::clean() {
   clean.setCleanPhase(Phase::running(0.0, "Starting"));
   pill_.refreshIsland();
   auto* services = services_.core;
-  ServiceWork::run<CleanReportStep>(
-      &clean_, services->actedPause(CoreServices::Work::clean),
+  Async::runWithProgress<CleanReportStep>(
+      &clean_,
       [services, pending = std::move(selections), artifacts, unticked = std::move(unticked),
        findings = std::move(findings), check](const std::function<void(CleanReportStep)>& report) {
         auto progress = [&report](const std::string& label, double fraction) {

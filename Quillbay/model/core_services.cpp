@@ -9,6 +9,7 @@
 #include "core/clean/trash_log.h"
 #include "core/disk/deep_scanner.h"
 #include "core/disk/duplicate_removal.h"
+#include "core/disk/history_store.h"
 #include "core/platform/clock.h"
 #include "core/platform/paths.h"
 #include "core/platform/proc.h"
@@ -33,6 +34,9 @@ namespace quillbay {
 namespace {
 
 constexpr std::size_t kTranscriptLimit = 60;
+constexpr std::int64_t kMinDuplicateSize = 1'048'576;
+constexpr std::int64_t kGrowthMinDelta = 536'870'912;
+constexpr std::size_t kGrowthLimit = 12;
 
 class RealCoreServices final : public CoreServices {
  public:
@@ -80,6 +84,12 @@ class RealCoreServices final : public CoreServices {
   std::vector<Finding> rescanRecipes(const std::vector<Recipe>& recipes) override {
     Scanner scanner(Providers::scanContext(now()), recipes);
     return scanner.scan({}, [] { return false; });
+  }
+  std::vector<DuplicateGroup> findDuplicates(
+      const std::function<void(const std::string&)>& progress,
+      const IsCancelled& isCancelled) override {
+    return DuplicateFinder::find(DuplicateFinder::defaultRoots(platform::homeFolder().string()),
+                                 kMinDuplicateSize, progress, isCancelled);
   }
   CleanRemoval cleanSelections(const std::vector<CleanSelection>& selections,
                                const std::set<std::string>& keep,
@@ -200,6 +210,20 @@ class RealCoreServices final : public CoreServices {
 };
 
 }  // namespace
+
+CoreServices::HomeHistory CoreServices::recordHome(HistoryStore* store,
+                                                   const SizeSnapshot& snapshot) {
+  HomeHistory history;
+  if (!store) return history;
+  history.baseline = store->latestSnapshot();
+  store->save(snapshot);
+  if (history.baseline) {
+    auto lists = Growth::compare(*history.baseline, snapshot, kGrowthMinDelta, kGrowthLimit);
+    history.grew = std::move(lists.grew);
+    history.shrank = std::move(lists.shrank);
+  }
+  return history;
+}
 
 std::optional<std::string> CoreServices::moveToTrash(const std::string& path) {
   try {

@@ -2,8 +2,8 @@
 // the volume reading of the home folder, the ledger's volume-group reading and folder
 // measurements, the clock, the scan parts, the AI workspace's and the apps page's reads, and
 // the moves to the Trash, put-backs, quits and snapshot removals. The real one calls the core;
-// the demo's acts the removals out (demo_core_services.h); tests script a fake
-// (tests/app/support/fake_core_services.h).
+// the demo's answers from the demo data and acts the removals out (Quillbay/demo/); tests
+// script a fake (tests/app/support/fake_core_services.h).
 // readVolume and now run on the main thread; readAPFS and the measurements run off it and
 // must be thread-safe.
 #pragma once
@@ -43,6 +43,8 @@
 #include "core/sessions/session_record.h"
 
 namespace quillbay {
+
+class HistoryStore;
 
 // What a removal did: the core's outcome, or, in the demo, nothing on disk and the removal
 // that was only acted out ("Moved duplicates to the Trash"), for the model to tell.
@@ -127,41 +129,22 @@ class CoreServices {
   // The given recipes scanned afresh, without progress and never stopped (a plan's rescan).
   virtual std::vector<Finding> rescanRecipes(const std::vector<Recipe>& recipes) = 0;
 
-  // A scan acted out: each part shows its running label for its pause (seconds on the main
-  // thread's clock) and then lands with these results, stopped or not. Real services have
-  // none: their parts run the core's work above.
-  struct ActedScan {
-    double cleanupPause = 0, artifactsPause = 0, deepPause = 0, protectionPause = 0;
-    // The home measurement's running label.
-    std::string deepLabel;
-    std::vector<Finding> findings;
-    std::vector<Artifact> artifacts;
-    DeepScanResult tree;
+  // The duplicate copies of 1 MB and more in the home folder's usual places, compared byte by
+  // byte; progress names the folder being read. Off the main thread, ends early when
+  // `isCancelled` says so.
+  virtual std::vector<DuplicateGroup> findDuplicates(
+      const std::function<void(const std::string& folder)>& progress,
+      const IsCancelled& isCancelled) = 0;
+
+  // What a home measurement adds to the history in `store` (if any): the latest snapshot
+  // before it (the baseline), what grew and shrank since, and the snapshot saved. Nothing
+  // without a baseline. Main thread.
+  struct HomeHistory {
+    std::optional<SizeSnapshot> baseline;
     std::vector<GrowthEntry> grew;
-    std::optional<DiskLedger> ledger;
-    DiskInsights insights;
-    std::vector<SecurityFinding> security;
-    std::vector<ProtectionScanner::PostureCheck> posture;
-    HealthReport health;
-    std::vector<StartupImpact::Row> startupRows;
-    std::vector<InstalledApp> apps;
+    std::vector<GrowthEntry> shrank;
   };
-  virtual std::optional<ActedScan> actedScan() { return std::nullopt; }
-
-  // The duplicate search acted out: its running label shows for `pause` seconds, then these
-  // groups land. Real services have none: the search reads the disk.
-  struct ActedDuplicates {
-    double pause = 0;
-    std::vector<DuplicateGroup> groups;
-  };
-  virtual std::optional<ActedDuplicates> actedDuplicates() { return std::nullopt; }
-
-  // Work the model hands the services through ServiceWork (service_work.h).
-  enum class Work { clean, rescan };
-  // Services that act `work` out want it run at once on the main thread and landed after
-  // this many seconds of the main thread's clock; nothing for work that really runs, on the
-  // application's pool.
-  virtual std::optional<double> actedPause(Work) { return std::nullopt; }
+  virtual HomeHistory recordHome(HistoryStore* store, const SizeSnapshot& snapshot);
 
   // The clean's core work, off the main thread; progress from that thread. Acted out, the
   // report says what would have been cleaned and `simulated` names the clean for the log.
@@ -236,7 +219,7 @@ class CoreServices {
 };
 
 // Services that hand every call to other services: the base of the wrappers that change only
-// a few calls (the demo's acted-out removals, the harness's slowed scans). Thread-safe as far
+// a few calls (the demo's, the harness's slowed scans). Thread-safe as far
 // as the wrapped services are.
 class ForwardingCoreServices : public CoreServices {
  public:
@@ -292,9 +275,14 @@ class ForwardingCoreServices : public CoreServices {
   std::vector<Finding> rescanRecipes(const std::vector<Recipe>& recipes) override {
     return inner_.rescanRecipes(recipes);
   }
-  std::optional<ActedScan> actedScan() override { return inner_.actedScan(); }
-  std::optional<ActedDuplicates> actedDuplicates() override { return inner_.actedDuplicates(); }
-  std::optional<double> actedPause(Work work) override { return inner_.actedPause(work); }
+  std::vector<DuplicateGroup> findDuplicates(
+      const std::function<void(const std::string&)>& progress,
+      const IsCancelled& isCancelled) override {
+    return inner_.findDuplicates(progress, isCancelled);
+  }
+  HomeHistory recordHome(HistoryStore* store, const SizeSnapshot& snapshot) override {
+    return inner_.recordHome(store, snapshot);
+  }
   CleanRemoval cleanSelections(const std::vector<CleanSelection>& selections,
                                const std::set<std::string>& keep,
                                const CleanProgress& progress) override {

@@ -14,7 +14,6 @@
 #include "Quillbay/model/model_services.h"
 #include "Quillbay/model/pill.h"
 #include "Quillbay/model/protection_state.h"
-#include "Quillbay/model/scan_run.h"
 #include "Quillbay/model/scan_state.h"
 #include "Quillbay/base/scheduler.h"
 #include "Quillbay/model/duplicate_ticks.h"
@@ -30,8 +29,6 @@
 namespace quillbay {
 
 namespace {
-
-constexpr std::int64_t kMinDuplicateSize = 1'048'576;
 
 void log(ActivityLog* activity, ActivityEntry::Kind kind, const std::string& text) {
   if (activity) activity->add(kind, text);
@@ -55,25 +52,11 @@ void DuplicatesWork::scanDuplicates() {
   if (state.dupPhase().isRunning()) return;
   state.setDupPhase(Phase::running(std::nullopt, "Comparing files byte by byte"));
   auto flag = scan_.stopFlag();
-  if (auto acted = services_.core->actedDuplicates()) {
-    pill_.refreshIsland();
-    // Lands like an acted scan part: whatever a stop did meanwhile, and with the landing step.
-    scanRun_.finishActedPart(
-        [this](Phase phase) { duplicates_.setDupPhase(std::move(phase)); }, acted->pause,
-        [this, groups = std::move(acted->groups)]() mutable {
-          duplicates_.setDuplicates(std::move(groups));
-          duplicates_.setDupSelection({});
-        });
-    return;
-  }
-  const std::string home = platform::homeFolder().string();
   Async::runWithProgress<std::string>(
       &state,
-      [flag, home](const std::function<void(std::string)>& report) {
-        return DuplicateFinder::find(
-            DuplicateFinder::defaultRoots(home), kMinDuplicateSize,
-            [&report](const std::string& folder) { report(folder); },
-            [flag] { return flag->isSet(); });
+      [services = services_.core, flag](const std::function<void(std::string)>& report) {
+        return services->findDuplicates([&report](const std::string& folder) { report(folder); },
+                                        [flag] { return flag->isSet(); });
       },
       [this, flag](const std::string& folder) {
         auto& dups = duplicates_;

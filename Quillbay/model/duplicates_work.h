@@ -20,23 +20,19 @@ class DiskMonitor;
 class DuplicatesState;
 class Pill;
 class ProtectionState;
-class ScanRun;
 class ScanState;
 struct ModelServices;
 
 class DuplicatesWork {
  public:
-  // `scanRun` lands the demo's search as a demo scan part; `monitor` reads the disk again
-  // after a move.
+  // `monitor` reads the disk again after a move.
   DuplicatesWork(DuplicatesState& duplicates, ScanState& scan, ProtectionState& protection,
-                 Pill& pill, DiskMonitor& monitor, ScanRun& scanRun,
-                 const ModelServices& services)
+                 Pill& pill, DiskMonitor& monitor, const ModelServices& services)
       : duplicates_(duplicates),
         scan_(scan),
         protection_(protection),
         pill_(pill),
         monitor_(monitor),
-        scanRun_(scanRun),
         services_(services) {}
   ~DuplicatesWork();
   DuplicatesWork(const DuplicatesWork&) = delete;
@@ -74,7 +70,6 @@ class DuplicatesWork {
   ProtectionState& protection_;
   Pill& pill_;
   DiskMonitor& monitor_;
-  ScanRun& scanRun_;
   const ModelServices& services_;
 };
 

@@ -11,7 +11,6 @@
 #include "Quillbay/model/model_services.h"
 #include "Quillbay/model/pill.h"
 #include "Quillbay/model/plans_state.h"
-#include "Quillbay/model/service_work.h"
 #include "core/platform/file_name.h"
 #include "core/scan/catalog.h"
 #include "core/sessions/plan_receipt.h"
@@ -124,9 +123,8 @@ void PlanHandoff::reviewPlan(CleanPlan plan) {
     plans_.setPlanLoading(std::nullopt);
   };
   auto* services = services_.core;
-  ServiceWork::run(
-      &plans_, services->actedPause(CoreServices::Work::rescan),
-      [services, recipes] { return services->rescanRecipes(recipes); }, land);
+  Async::run(
+      &plans_, [services, recipes] { return services->rescanRecipes(recipes); }, land);
 }
 
 void PlanHandoff::declineReplaced(const std::string& newId) {

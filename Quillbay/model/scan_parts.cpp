@@ -18,16 +18,12 @@
 #include "Quillbay/model/scan_run.h"
 #include "Quillbay/model/scan_state.h"
 #include "Quillbay/model/settings_state.h"
-#include "core/disk/growth.h"
-#include "core/disk/history_store.h"
 #include "core/scan/item_labels.h"
 
 namespace quillbay {
 
 namespace {
 
-constexpr std::int64_t kGrowthMinDelta = 536'870'912;
-constexpr std::size_t kGrowthLimit = 12;
 constexpr auto kUntouched = std::chrono::seconds(2'592'000);
 constexpr double kDeepFractionCap = 0.97;
 
@@ -51,7 +47,6 @@ std::function<bool()> readOf(const std::shared_ptr<StopFlag>& flag) {
 void ScanRun::scanCleanup() {
   auto& scan = scan_;
   if (!services_.started() || scan.scanPhase().isRunning()) return;
-  if (auto acted = services_.core->actedScan()) return actCleanup(std::move(*acted));
   scan.setScanPhase(Phase::running(0.0, "Looking for caches"));
   pill_.refreshIsland();
   auto flag = scan.stopFlag();
@@ -97,7 +92,6 @@ void ScanRun::scanCleanup() {
 void ScanRun::scanArtifacts() {
   auto& scan = scan_;
   if (!services_.started() || scan.artifactPhase().isRunning()) return;
-  if (auto acted = services_.core->actedScan()) return actArtifacts(std::move(*acted));
   scan.setArtifactPhase(Phase::running(std::nullopt, "Looking through your projects"));
   auto roots = settings_.projectRoots();
   auto flag = scan.stopFlag();
@@ -134,7 +128,6 @@ void ScanRun::scanArtifacts() {
 void ScanRun::scanDeep() {
   auto& scan = scan_;
   if (!services_.started() || scan.deepPhase().isRunning()) return;
-  if (auto acted = services_.core->actedScan()) return actDeep(std::move(*acted));
   scan.setDeepPhase(Phase::running(0.0, "Measuring your home folder"));
   scan.setDeepFraction(0);
   auto expected = std::max<std::int64_t>(expectedHomeBytes(), 1);
@@ -171,17 +164,13 @@ void ScanRun::scanDeep() {
 
 void ScanRun::landDeep(DeepScanResult result) {
   auto& scan = scan_;
-  auto* store = services_.store;
-  std::optional<SizeSnapshot> baseline = store ? store->latestSnapshot() : std::nullopt;
-  if (store) store->save(result.snapshot);
-  auto snapshot = result.snapshot;
+  auto history = services_.core->recordHome(services_.store, result.snapshot);
   scan.setDeep(std::move(result));
   navigation_.setSpacePath({});
-  if (baseline) {
-    auto lists = Growth::compare(*baseline, snapshot, kGrowthMinDelta, kGrowthLimit);
-    scan.setGrowthBaseline(std::move(baseline));
-    scan.setGrew(std::move(lists.grew));
-    scan.setShrank(std::move(lists.shrank));
+  if (history.baseline) {
+    scan.setGrowthBaseline(std::move(history.baseline));
+    scan.setGrew(std::move(history.grew));
+    scan.setShrank(std::move(history.shrank));
   }
   scan.setDeepPhase(Phase::done(services_.core->now()));
   finishScanIfDone();
@@ -216,7 +205,6 @@ void ScanRun::measureLedgerInputs() {
 void ScanRun::scanProtection() {
   auto& protection = protection_;
   if (!services_.started() || protection.protectionPhase().isRunning()) return;
-  if (auto acted = services_.core->actedScan()) return actProtection(std::move(*acted));
   protection.setProtectionPhase(
       Phase::running(std::nullopt, "Checking startup items, extensions and apps"));
   auto flag = scan_.stopFlag();

@@ -38,10 +38,6 @@ void log(const ModelServices& services, ActivityEntry::Kind kind, std::string te
 
 }  // namespace
 
-ScanRun::~ScanRun() {
-  for (auto handle : actedTimers_) Scheduler::main().cancel(handle);
-}
-
 void ScanRun::startScan() {
   if (!services_.started() || isBusy(scan_, clean_, protection_)) return;
   auto& scan = scan_;
@@ -133,18 +129,6 @@ void ScanRun::writeSummary(long long seconds) {
   }
 }
 
-void ScanRun::finishActedPart(std::function<void(Phase)> setPhase, double seconds,
-                             std::function<void()> apply) {
-  auto handle = std::make_shared<Scheduler::Handle>(0);
-  *handle = Scheduler::main().after(seconds, [this, setPhase, apply, handle] {
-    std::erase(actedTimers_, *handle);
-    apply();
-    setPhase(Phase::done(services_.core->now()));
-    finishScanIfDone();
-  });
-  actedTimers_.push_back(*handle);
-}
-
 std::int64_t ScanRun::expectedHomeBytes() const {
   if (auto* store = services_.store) {
     if (auto snapshot = store->latestSnapshot()) {
@@ -157,78 +141,6 @@ std::int64_t ScanRun::expectedHomeBytes() const {
   double used = static_cast<double>(volume->total - volume->free);
   if (used < 1) used = 0;
   return static_cast<std::int64_t>(0.85 * used);
-}
-
-// --- acted parts -----------------------------------------------------------------------
-
-void ScanRun::actCleanup(CoreServices::ActedScan acted) {
-  auto& scan = scan_;
-  scan.setScanPhase(Phase::running(std::nullopt, "Looking for caches"));
-  pill_.refreshIsland();
-  finishActedPart([&scan](Phase phase) { scan.setScanPhase(std::move(phase)); }, acted.cleanupPause,
-                 [this, findings = std::move(acted.findings)]() mutable {
-                   std::set<std::string> ticked;
-                   for (const auto& finding : findings) {
-                     if (finding.recipe.safety != Safety::safe) continue;
-                     for (const auto& item : finding.items) ticked.insert(item.id);
-                   }
-                   scan_.setFindings(std::move(findings));
-                   clean_.setSelected(std::move(ticked));
-                 });
-}
-
-void ScanRun::actArtifacts(CoreServices::ActedScan acted) {
-  auto& scan = scan_;
-  scan.setArtifactPhase(Phase::running(std::nullopt, "Looking through your projects"));
-  pill_.refreshIsland();
-  finishActedPart([&scan](Phase phase) { scan.setArtifactPhase(std::move(phase)); },
-                 acted.artifactsPause,
-                 [this, artifacts = std::move(acted.artifacts)]() mutable {
-                   auto now = services_.core->now();
-                   std::set<std::string> ticked;
-                   for (const auto& artifact : artifacts) {
-                     if (!artifact.projectTouched ||
-                         now - *artifact.projectTouched > std::chrono::seconds(2'592'000)) {
-                       ticked.insert(artifact.path);
-                     }
-                   }
-                   scan_.setArtifacts(std::move(artifacts));
-                   clean_.setArtifactSelection(std::move(ticked));
-                 });
-}
-
-void ScanRun::actDeep(CoreServices::ActedScan acted) {
-  auto& scan = scan_;
-  scan.setDeepPhase(Phase::running(std::nullopt, acted.deepLabel));
-  pill_.refreshIsland();
-  auto pause = acted.deepPause;
-  finishActedPart([&scan](Phase phase) { scan.setDeepPhase(std::move(phase)); }, pause,
-                 [this, acted = std::move(acted)]() mutable {
-                   auto snapshot = acted.tree.snapshot;
-                   scan_.setDeep(std::move(acted.tree));
-                   scan_.setGrew(std::move(acted.grew));
-                   scan_.setGrowthBaseline(std::move(snapshot));
-                   disk_.setLedger(std::move(acted.ledger));
-                   disk_.setInsights(std::move(acted.insights));
-                 });
-}
-
-void ScanRun::actProtection(CoreServices::ActedScan acted) {
-  auto& protection = protection_;
-  protection.setProtectionPhase(
-      Phase::running(std::nullopt, "Checking startup items, extensions and apps"));
-  pill_.refreshIsland();
-  auto pause = acted.protectionPause;
-  finishActedPart([&protection](Phase phase) { protection.setProtectionPhase(std::move(phase)); },
-                 pause,
-                 [this, acted = std::move(acted)]() mutable {
-                   auto& protection = protection_;
-                   protection.setSecurity(std::move(acted.security));
-                   protection.setPosture(std::move(acted.posture));
-                   protection.setHealth(std::move(acted.health));
-                   protection.setStartupRows(std::move(acted.startupRows));
-                   if (apps_.apps().empty()) apps_.setApps(std::move(acted.apps));
-                 });
 }
 
 }  // namespace quillbay

@@ -1,9 +1,7 @@
 // The scan run: its four parts (leftovers and caches, project build output, the home-folder
 // measurement, the protection checks) started together or alone, their progress hops and
 // landings, the one stop flag of a run and the summary once every part is done. The parts'
-// core work runs on the app's pool through CoreServices; services that act the scan out
-// (the demo's) hand each part its results to land after a pause. Everything else on the
-// main thread.
+// core work runs on the app's pool through CoreServices. Everything else on the main thread.
 #pragma once
 
 #include <functional>
@@ -11,7 +9,6 @@
 
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/base/phase.h"
-#include "Quillbay/base/scheduler.h"
 #include "core/disk/deep_scan_types.h"
 
 namespace quillbay {
@@ -56,7 +53,6 @@ class ScanRun {
         monitor_(monitor),
         services_(services),
         hooks_(std::move(hooks)) {}
-  ~ScanRun();
   ScanRun(const ScanRun&) = delete;
   ScanRun& operator=(const ScanRun&) = delete;
 
@@ -72,21 +68,11 @@ class ScanRun {
   // The landing step of every part: a landed note while others run, else the summary
   // (once per run) and "Ready to clear".
   void finishScanIfDone();
-  // An acted part's landing (also an acted duplicate search): after `seconds`, stores the
-  // results through `apply`, sets the phase through `setPhase` to done and lands, whether
-  // the scan was stopped meanwhile or not.
-  void finishActedPart(std::function<void(Phase)> setPhase, double seconds,
-                      std::function<void()> apply);
-
   // The size the home-folder part expects to measure (for its fraction).
   std::int64_t expectedHomeBytes() const;
 
  private:
   void writeSummary(long long seconds);
-  void actCleanup(CoreServices::ActedScan acted);
-  void actArtifacts(CoreServices::ActedScan acted);
-  void actDeep(CoreServices::ActedScan acted);
-  void actProtection(CoreServices::ActedScan acted);
   void landDeep(DeepScanResult result);
   void measureLedgerInputs();
 
@@ -103,7 +89,6 @@ class ScanRun {
   DiskMonitor& monitor_;
   const ModelServices& services_;
   Hooks hooks_;
-  std::vector<Scheduler::Handle> actedTimers_;
 };
 
 }  // namespace quillbay

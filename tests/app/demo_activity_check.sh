@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the activity log that a demo harness run (scripts/app-shots.sh OUT --demo) kept in
 # its own data folder: the scan's start and its summary, "Scan finished in 3 s — …" with
-# the safe and the to-check phrases. The demo's scan takes 3 s by its timers; a loaded
+# the safe and the to-check phrases. The demo's scan takes 3 s by its pauses; a loaded
 # machine may round its end to a second more, so any whole number passes. test.sh runs it
 # after its demo run.
 # Usage: demo_activity_check.sh OUT

@@ -235,8 +235,8 @@ void FindingRowViewModel::toggleItem(const QString& itemId) {
 
 void FindingRowViewModel::quitApp(const QString& bundleID) {
   auto* services = model().services();
-  // Nothing to rescan after a quit the services only acted out.
-  if (!services || services->quitApplication(bundleID.toStdString()).simulated) return;
+  // Nothing to rescan when no process was asked to quit.
+  if (!services || services->quitApplication(bundleID.toStdString()).outcome == 0) return;
   QPointer<AppModel> app(&model());
   Scheduler::main().after(kRescanAfterQuit, [app] {
     if (app) app->scanCleanup();

@@ -63,5 +63,31 @@ TEST_F(FindingRowViewModelTest, FindingRowFollowsTicksExpansionAndTheFindingsLis
   EXPECT_EQ(row.itemsModel()->count(), 0);
 }
 
+// A quit is followed by a rescan of the leftovers once a process was asked to quit; with none
+// asked (as in the demo, where nothing runs) nothing is rescanned.
+TEST_F(FindingRowViewModelTest, AQuitRescansOnlyWhenAProcessWasAsked) {
+  struct Case {
+    int asked;
+    int rescans;
+  };
+  for (const Case c : std::vector<Case>{{2, 1}, {0, 0}}) {
+    SCOPED_TRACE(c.asked);
+    services.appQuitter = [c](const std::string&) { return c.asked; };
+    start();
+    FindingRowViewModel row(*model);
+    const int before = services.recipes.calls();
+    row.quitApp("org.example.Editor");
+    scheduler.advance(1.5);
+    Async::pool().waitForDone();
+    EXPECT_EQ(services.recipes.calls() - before, c.rescans);
+  }
+  startDemo();
+  FindingRowViewModel row(*model);
+  row.quitApp("org.example.Editor");
+  scheduler.advance(1.5);
+  EXPECT_FALSE(model->scan().scanPhase().isRunning());
+  EXPECT_TRUE(demoPauses.taken().empty());
+}
+
 }  // namespace
 }  // namespace quillbay

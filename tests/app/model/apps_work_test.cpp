@@ -10,7 +10,7 @@
 #include "Quillbay/model/activity_log.h"
 #include "core/vocabulary/byte_format.h"
 #include "Quillbay/model/apps_work.h"
-#include "Quillbay/model/demo_core_services.h"
+#include "Quillbay/demo/demo_core_services.h"
 #include "tests/app/support/model_fixture.h"
 #include "tests/app/support/operations_fixture.h"
 #include "tests/app/support/space_nodes.h"

@@ -202,9 +202,8 @@ TEST_F(ModelFixture, DemoCleanPretends) {
   model->review().toggleItem("/d/c");
   model->reviewTidySelection();
   model->startClean();
-  EXPECT_EQ(model->clean().cleanPhase().label, "Demo \u2014 pretending to clean");
-  scheduler.advance(1.8);
-  ASSERT_TRUE(model->clean().lastReport());
+  ASSERT_TRUE(waitFor([&] { return model->clean().lastReport().has_value(); }));
+  EXPECT_EQ(demoPauses.taken(), std::vector<double>{DemoCoreServices::kCleanSeconds});
   const auto& report = *model->clean().lastReport();
   EXPECT_EQ(report.verified, 7'680'000'000);
   EXPECT_EQ(report.movedToTrash, 2'000'000'000);
@@ -213,21 +212,19 @@ TEST_F(ModelFixture, DemoCleanPretends) {
   EXPECT_EQ(sound.names().back(), "cleanDone");
 }
 
-// A clean the services only act out takes the same road: it runs nothing on the pool,
-// lands after their pause on the main thread's clock (not before, and not once the clean's
-// owner is gone), tells the log so and leaves the history store as it was.
+// A clean the services only act out takes the same road: on the pool, landing after their
+// pause (not once the clean's owner is gone), it tells the log so and leaves the history
+// store as it was.
 TEST_F(OperationsFixture, ActedCleanLandsAfterItsPauseAndStoresNothing) {
-  DemoCoreServices demo(core);
+  DemoPauses pauses;
+  DemoCoreServices demo(core, pauses.pause());
   services.core = &demo;
   scan.setFindings({findingOf("cache", {{"/d/c", 3'000'000'000}})});
   review.toggleItem("/d/c");
   review.reviewTidySelection();
   cleanRun.clean();
-  EXPECT_EQ(clean.cleanPhase().label, "Demo \u2014 pretending to clean");
-  scheduler.advance(1.7);
-  EXPECT_TRUE(clean.cleanPhase().isRunning());
-  scheduler.advance(0.1);
-  EXPECT_EQ(clean.cleanPhase().kind, Phase::Kind::done);
+  ASSERT_TRUE(waitFor([&] { return clean.cleanPhase().kind == Phase::Kind::done; }));
+  EXPECT_EQ(pauses.taken(), std::vector<double>{DemoCoreServices::kCleanSeconds});
   EXPECT_EQ(core.cleaned.calls(), 0) << "the wrapped services are never asked";
   ASSERT_FALSE(log.entries().empty());
   EXPECT_EQ(log.entries()[0].text, "Demo clean \u2014 3 GB (nothing on disk changed)");
@@ -245,7 +242,8 @@ TEST_F(OperationsFixture, ActedCleanLandsAfterItsPauseAndStoresNothing) {
     CleanRun run(gone, scan, plan, pill, monitor, services);
     run.clean();
   }
-  scheduler.advance(1.8);
+  Async::pool().waitForDone();
+  QCoreApplication::processEvents();
   EXPECT_EQ(clean.reports().size(), 1u);
 }
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "Quillbay/model/activity_log.h"
-#include "Quillbay/model/demo_core_services.h"
+#include "Quillbay/demo/demo_core_services.h"
 #include "core/clean/trash_log.h"
 #include "core/protection/demo_data.h"
 #include "core/platform/paths.h"
@@ -178,10 +178,8 @@ TEST_F(DuplicatesWorkTest, TheDemoMovesNothingAndSaysSo) {
   TrashLog::setShared(std::make_shared<TrashLog>(dataFolder()));
   auto& app = startOn(demoServices);
   app.scanDuplicates();
-  scheduler.advance(1.4);
-  EXPECT_TRUE(app.duplicates().dupPhase().isRunning());
-  scheduler.advance(0.1);
-  ASSERT_EQ(app.duplicates().dupPhase().kind, Phase::Kind::done);
+  ASSERT_TRUE(waitFor([&] { return app.duplicates().dupPhase().kind == Phase::Kind::done; }));
+  EXPECT_EQ(demoPauses.taken(), std::vector<double>{DemoCoreServices::kDuplicatesSeconds});
   ASSERT_EQ(app.duplicates().duplicates(), DemoData::duplicates());
   app.selectAllButFirst(app.duplicates().duplicates().front().files);
 

@@ -4,8 +4,11 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <array>
+#include <set>
 
 #include "Quillbay/model/activity_log.h"
+#include "Quillbay/model/data_folder.h"
+#include "core/disk/history_store.h"
 #include "core/protection/demo_data.h"
 #include "core/scan/item_labels.h"
 #include "core/vocabulary/byte_format.h"
@@ -347,42 +350,63 @@ class DemoScanTest : public ModelFixture {
   }
 };
 
-TEST_F(DemoScanTest, DemoPartsLandAfterTheirPauses) {
+// The demo's scan takes the scan's own road: each part's worker waits the demo's pause (taken
+// at once here), then the demo's results land as a real part's would, with the parts' sounds
+// and the summary, ticking what the demo's safe findings hold, and the demo's growth; nothing
+// joins the demo's history.
+TEST_F(DemoScanTest, DemoPartsLandThroughTheScansOwnRoad) {
   launchWith({"--demo"});
   start();
   model->startScan();
-  EXPECT_EQ(model->scan().deepPhase().label, "2,184,331 files \u00b7 .local");
-  scheduler.advance(2.9);
-  EXPECT_TRUE(model->scan().deepPhase().isRunning());
-  EXPECT_FALSE(model->scan().findings().empty());
-  scheduler.advance(0.2);
-  EXPECT_FALSE(model->isBusy());
+  ASSERT_TRUE(waitFor([&] { return !model->isBusy(); }));
+  auto pauses = demoPauses.taken();
+  std::sort(pauses.begin(), pauses.end());
+  EXPECT_EQ(pauses, (std::vector<double>{1.6, 2.2, 2.6, 3.0}));
   EXPECT_EQ(sound.names(),
             (std::vector<std::string>{"scanStart", "landed0", "landed2", "landed4", "scanDone"}));
   auto texts = logTexts();
   auto summary = std::find_if(texts.begin(), texts.end(), [](const std::string& text) {
-    return text.rfind("Scan finished in 3 s \u2014 ", 0) == 0;
+    return text.rfind("Scan finished in 0 s \u2014 ", 0) == 0;
   });
   ASSERT_NE(summary, texts.end());
   EXPECT_NE(summary->find(" safe to clear, "), std::string::npos);
   EXPECT_NE(summary->find(" to check first"), std::string::npos);
+
+  EXPECT_EQ(itemIdsOf(model->scan().findings()), itemIdsOf(DemoData::findings()));
+  std::set<std::string> safe;
+  for (const auto& finding : DemoData::findings()) {
+    if (finding.recipe.safety != Safety::safe) continue;
+    for (const auto& item : finding.items) safe.insert(item.id);
+  }
+  EXPECT_EQ(model->clean().selected(), safe);
+  EXPECT_EQ(model->scan().artifacts(), DemoData::artifacts());
+  ASSERT_TRUE(model->scan().deep());
+  EXPECT_EQ(model->scan().deep()->root, DemoData::spaceTree().root);
+  EXPECT_EQ(model->scan().grew(), DemoData::growthEntries());
+  EXPECT_EQ(model->disk().ledger(), DemoData::ledger());
+  EXPECT_EQ(model->protection().security(), DemoData::securityFindings());
+  EXPECT_EQ(model->protection().health(), std::optional(DemoData::health()));
+  EXPECT_FALSE(HistoryStore(DataFolder::demoFolder()).latestSnapshot());
 }
 
-// The demo's duplicate search lands as a demo scan part does: after its pause even when the
-// scan was stopped meanwhile, with the landing step's "Ready to clear".
-TEST_F(DemoScanTest, DemoDuplicateSearchLandsLikeAScanPart) {
+// The demo's duplicate search takes the search's own road: after the demo's pause its groups
+// land with the search's line; a stop meanwhile drops them, as it drops any search's.
+TEST_F(DemoScanTest, DemoDuplicateSearchTakesTheSearchsOwnRoad) {
   launchWith({"--demo"});
   start();
   model->scanDuplicates();
   EXPECT_EQ(model->duplicates().dupPhase().label, "Comparing files byte by byte");
   model->stopScan();
-  scheduler.advance(1.4);
+  Async::pool().waitForDone();
+  QCoreApplication::processEvents();
   EXPECT_TRUE(model->duplicates().duplicates().empty());
-  scheduler.advance(0.1);
+  EXPECT_EQ(model->duplicates().dupPhase().kind, Phase::Kind::idle);
+
+  model->scanDuplicates();
+  ASSERT_TRUE(waitFor([&] { return model->duplicates().dupPhase().kind == Phase::Kind::done; }));
   EXPECT_EQ(model->duplicates().duplicates(), DemoData::duplicates());
-  EXPECT_EQ(model->duplicates().dupPhase().kind, Phase::Kind::done);
-  EXPECT_EQ(model->pill().island().kind, IslandActivity::Kind::finished);
-  EXPECT_EQ(model->pill().island().title, "Ready to clear");
+  EXPECT_EQ(demoPauses.taken(), (std::vector<double>{1.5, 1.5}));
+  EXPECT_EQ(logTexts().back().rfind("Duplicates: ", 0), 0u);
 }
 
 }  // namespace

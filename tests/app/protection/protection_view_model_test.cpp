@@ -183,8 +183,7 @@ TEST_F(ProtectionViewModelTest, DemoCheckFillsEveryCard) {
   ProtectionViewModel viewModel(*model);
   viewModel.check();
   EXPECT_TRUE(viewModel.checking());
-  scheduler.advance(5);
-  EXPECT_FALSE(viewModel.checking());
+  ASSERT_TRUE(waitFor([&] { return !viewModel.checking(); }));
   ASSERT_EQ(viewModel.face(), ProtectionViewModel::Face::Report);
   EXPECT_EQ(viewModel.postureList()->count(), static_cast<int>(DemoData::posture().size()));
   EXPECT_TRUE(viewModel.hasHealth());

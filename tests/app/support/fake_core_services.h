@@ -157,6 +157,11 @@ class FakeCoreServices final : public CoreServices {
     return isRunning ? isRunning(app) : CoreServices::real().isAppRunning(app);
   }
   DiskInsights diskInsights() override { return CoreServices::real().diskInsights(); }
+  std::vector<DuplicateGroup> findDuplicates(
+      const std::function<void(const std::string&)>& progress,
+      const IsCancelled& isCancelled) override {
+    return CoreServices::real().findDuplicates(progress, isCancelled);
+  }
   std::vector<StrayProcess> strayProcesses(Date now) override {
     return CoreServices::real().strayProcesses(now);
   }
@@ -177,6 +182,7 @@ class FakeCoreServices final : public CoreServices {
     quitter ? quitter(app) : CoreServices::real().askAppToQuit(app);
   }
   AppQuit quitApplication(const std::string& id) override {
+    if (appQuitter) return {appQuitter(id), std::nullopt};
     return CoreServices::real().quitApplication(id);
   }
   AppRemoval uninstallApp(const InstalledApp& app,
@@ -216,6 +222,7 @@ class FakeCoreServices final : public CoreServices {
   std::function<std::vector<FindingItem>(const InstalledApp&)> leftoverSearch;
   std::function<bool(const InstalledApp&)> isRunning;
   std::function<void(const InstalledApp&)> quitter;
+  std::function<int(const std::string& id)> appQuitter;
 
   Script<std::vector<Finding>> recipes;
   Script<std::vector<Artifact>> artifacts;

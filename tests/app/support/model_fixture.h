@@ -18,10 +18,11 @@
 
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/base/async.h"
-#include "Quillbay/model/demo_core_services.h"
+#include "Quillbay/demo/demo_core_services.h"
 #include "Quillbay/base/launch_options.h"
 #include "core/platform/launch_args.h"
 #include "core/scan/item_labels.h"
+#include "tests/app/support/demo_pauses.h"
 #include "tests/app/support/fake_core_services.h"
 #include "tests/app/support/manual_scheduler.h"
 #include "tests/app/support/recording_sound_fx.h"
@@ -76,7 +77,8 @@ class ModelFixture : public ::testing::Test {
   test::TempHome home;
   ManualScheduler scheduler;
   FakeCoreServices services{scheduler};
-  DemoCoreServices demoServices{services};
+  DemoPauses demoPauses;
+  DemoCoreServices demoServices{services, demoPauses.pause()};
   RecordingSoundFX sound;
   std::unique_ptr<AppModel> model;
 };

@@ -1,12 +1,15 @@
 // The core services of a demo run ("--demo"), over the demo data set: the run shows the
-// demo's sample, its scan and a plan's rescan answer with the demo's results, the demo data
-// answers the other reads it has an answer for (the wrapped services the rest), and every clean
-// and removal is only acted out: nothing on disk changes, and the result says what would have
-// been done, for the model's "Demo mode" line. A stray asked to quit stays gone from later
-// listings. Thread-safe as far as the wrapped services are.
+// demo's sample; the scan parts, the duplicate search and a plan's rescan answer with the
+// demo's results, each after the demo's own pause on the worker that asked; the demo data
+// answers the other reads it has an answer for (the wrapped services the rest), the home
+// measurement joins no history, and every clean and removal is only acted out: nothing on
+// disk changes, and the result says what would have been done, for the model's "Demo mode"
+// line. A stray asked to quit stays gone from later listings. Thread-safe as far as the
+// wrapped services are. Built by main() alone (and tests).
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -21,37 +24,51 @@ namespace quillbay {
 
 class DemoCoreServices final : public ForwardingCoreServices {
  public:
-  using ForwardingCoreServices::ForwardingCoreServices;
+  // Waits `seconds` on the calling worker, or less once `isCancelled` says so.
+  using Pause = std::function<void(double seconds, const IsCancelled& isCancelled)>;
+
+  // Each part's pause, in seconds: a demo run keeps this pace on any machine.
+  static constexpr double kCleanupSeconds = 1.6;
+  static constexpr double kArtifactsSeconds = 2.2;
+  static constexpr double kDeepSeconds = 3.0;
+  static constexpr double kProtectionSeconds = 2.6;
+  static constexpr double kDuplicatesSeconds = 1.5;
+  static constexpr double kCleanSeconds = 1.8;
+  // The home measurement's one progress report: "2,184,331 files · .local".
+  static constexpr std::int64_t kDeepFiles = 2'184'331;
+
+  // `pause` is the clock's sleep unless a test takes the pauses itself.
+  explicit DemoCoreServices(CoreServices& inner, Pause pause = sleep)
+      : ForwardingCoreServices(inner), pause_(std::move(pause)) {}
+
+  // Sleeps in short steps, checking `isCancelled` between them.
+  static void sleep(double seconds, const IsCancelled& isCancelled);
 
   std::optional<Sample> sample() override {
     return Sample{std::string(DemoData::home), DemoData::volume(), DemoData::forecast(),
                   DemoData::ledger(), DemoData::cleanupReports()};
   }
 
-  std::optional<ActedScan> actedScan() override {
-    ActedScan scan;
-    scan.cleanupPause = 1.6;
-    scan.artifactsPause = 2.2;
-    scan.deepPause = 3.0;
-    scan.protectionPause = 2.6;
-    scan.deepLabel = "2,184,331 files \u00b7 .local";
-    scan.findings = DemoData::findings();
-    scan.artifacts = DemoData::artifacts();
-    scan.tree = DemoData::spaceTree();
-    scan.grew = DemoData::growthEntries();
-    scan.ledger = DemoData::ledger();
-    scan.insights = DemoData::insights();
-    scan.security = DemoData::securityFindings();
-    scan.posture = DemoData::posture();
-    scan.health = DemoData::health();
-    scan.startupRows = DemoData::startupItems();
-    scan.apps = DemoData::installedApps();
-    return scan;
+  std::vector<Finding> scanRecipes(const std::function<void(const std::string&, double)>&,
+                                   const IsCancelled& isCancelled) override;
+  std::vector<Artifact> scanArtifacts(const std::vector<std::string>&,
+                                      const std::function<void(const std::string&)>&,
+                                      const IsCancelled& isCancelled) override;
+  DeepScanResult scanDeep(const DeepProgress& progress, const IsCancelled& isCancelled) override;
+  // The demo's measurement is the demo's alone: it joins no history, and what grew is the
+  // demo's list, measured against the measurement itself.
+  HomeHistory recordHome(HistoryStore*, const SizeSnapshot& snapshot) override {
+    return {snapshot, DemoData::growthEntries(), {}};
   }
-
-  std::optional<ActedDuplicates> actedDuplicates() override {
-    return ActedDuplicates{1.5, DemoData::duplicates()};
-  }
+  // The ledger's folder measurements: nothing outside the demo's home is read.
+  std::int64_t measureApps(const IsCancelled&) override { return 0; }
+  std::int64_t measureShared(const IsCancelled&) override { return 0; }
+  std::pair<std::vector<SecurityFinding>, std::vector<ProtectionScanner::PostureCheck>>
+  scanSecurity(const std::vector<InstalledApp>&) override;
+  HealthReport health() override { return DemoData::health(); }
+  std::vector<StartupImpact::Row> startupRows() override { return DemoData::startupItems(); }
+  std::vector<DuplicateGroup> findDuplicates(const std::function<void(const std::string&)>&,
+                                             const IsCancelled& isCancelled) override;
 
   // The demo's findings of those recipes, as its scan found them.
   std::vector<Finding> rescanRecipes(const std::vector<Recipe>& recipes) override {
@@ -63,17 +80,11 @@ class DemoCoreServices final : public ForwardingCoreServices {
     return findings;
   }
 
-  // A clean takes its 1.8 s; a plan's rescan answers on the next turn.
-  std::optional<double> actedPause(Work work) override {
-    return work == Work::clean ? kCleanSeconds : 0.0;
-  }
-
-  // What the selections would free; the Trash's share frees no space.
+  // What the selections would free, after the clean's pause; the Trash's share frees no space.
   CleanRemoval cleanSelections(const std::vector<CleanSelection>& selections,
                                const std::set<std::string>&,
                                const CleanProgress& progress) override {
-    progress("Demo \u2014 pretending to clean", 0.5);
-    auto report = startedReport();
+    auto report = startedReport(progress);
     std::int64_t trashBytes = 0;
     for (const auto& selection : selections) {
       CleanReport::Line line{selection.recipe.title, 0, static_cast<int>(selection.items.size()),
@@ -87,8 +98,7 @@ class DemoCoreServices final : public ForwardingCoreServices {
   }
   CleanRemoval removeArtifacts(const std::vector<Artifact>& artifacts,
                                const CleanProgress& progress) override {
-    progress("Demo \u2014 pretending to clean", 0.5);
-    auto report = startedReport();
+    auto report = startedReport(progress);
     for (const auto& artifact : artifacts) report.estimated += artifact.bytes;
     return finished(std::move(report), 0);
   }
@@ -131,7 +141,8 @@ class DemoCoreServices final : public ForwardingCoreServices {
     return {StrayProcesses::Asked{}, "Demo mode \u2014 nothing was quit."};
   }
   void askAppToQuit(const InstalledApp&) override {}
-  AppQuit quitApplication(const std::string& id) override { return {0, "Asked " + id + " to quit"}; }
+  // No process of the demo's runs: none is asked.
+  AppQuit quitApplication(const std::string&) override { return {0, std::nullopt}; }
   AppRemoval uninstallApp(const InstalledApp& app, const std::vector<FindingItem>&) override {
     return {{}, "Uninstalled " + app.name};
   }
@@ -146,12 +157,13 @@ class DemoCoreServices final : public ForwardingCoreServices {
   }
 
  private:
-  static constexpr double kCleanSeconds = 1.8;
-
-  CleanReport startedReport() {
+  // A clean's start: its progress line and date, then its pause.
+  CleanReport startedReport(const CleanProgress& progress) {
+    progress("Demo \u2014 pretending to clean", 0.5);
     CleanReport report;
     report.date = now();
     report.duration = kCleanSeconds;
+    pause_(kCleanSeconds, [] { return false; });
     return report;
   }
   static CleanRemoval finished(CleanReport report, std::int64_t trashBytes) {
@@ -161,6 +173,7 @@ class DemoCoreServices final : public ForwardingCoreServices {
     std::string told = "Demo clean \u2014 " + ByteFormat::string(report.estimated);
     return {std::move(report), std::move(told)};
   }
+  Pause pause_;
   std::mutex lock_;
   std::set<std::string> quit_;  // ids of the strays asked to quit
 };
