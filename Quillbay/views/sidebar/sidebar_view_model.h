@@ -26,16 +26,18 @@ class SidebarModel : public QAbstractListModel {
   enum BadgeKind { NoBadge, Spinner, Size, Growth, Count };
   Q_ENUM(BadgeKind)
 
-  enum Role {
-    SectionRole = Qt::UserRole + 1,  // the section's raw value
-    TitleRole,
-    SymbolRole,
-    TintTopRole,     // the two colours of the section's first page
-    TintBottomRole,
-    BadgeKindRole,
-    BadgeTextRole,
-    PagesRole,  // the raw values of the section's pages, in order
+  // The roles, named as QML's delegates name them (roleNamesOf).
+  enum class Role {
+    section = Qt::UserRole + 1,  // the section's raw value
+    title,
+    symbol,
+    tintTop,  // the two colours of the section's first page
+    tintBottom,
+    badgeKind,
+    badgeText,
+    pages,  // the raw values of the section's pages, in order
   };
+  Q_ENUM(Role)
 
   explicit SidebarModel(const AppModel& model, QObject* parent = nullptr);
 
