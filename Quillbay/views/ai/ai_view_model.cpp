@@ -29,21 +29,9 @@ const RecordRoles<AIFindingRow>& findingRowRoles() {
   return roles;
 }
 
-QString strayKindName(AIStrayRow::Kind kind) {
-  switch (kind) {
-    case AIStrayRow::Kind::single:
-      return QStringLiteral("single");
-    case AIStrayRow::Kind::header:
-      return QStringLiteral("header");
-    case AIStrayRow::Kind::member:
-      return QStringLiteral("member");
-  }
-  return {};
-}
-
 const RecordRoles<AIStrayRow>& strayRowRoles() {
   static const RecordRoles<AIStrayRow> roles{
-      {"rowKind", [](const AIStrayRow& r) { return QVariant(strayKindName(r.kind)); }},
+      fieldRole("rowKind", &AIStrayRow::kind),
       fieldRole("key", &AIStrayRow::key),
       fieldRole("title", &AIStrayRow::title),
       fieldRole("explanation", &AIStrayRow::explanation),

@@ -10,8 +10,6 @@
 
 namespace quillbay {
 
-static_assert(static_cast<int>(SidebarBadge::Kind::count) == SidebarModel::Count);
-
 SidebarModel::SidebarModel(const AppModel& model, QObject* parent)
     : QAbstractListModel(parent), model_(model) {
   auto refresh = [this] { refreshBadges(); };

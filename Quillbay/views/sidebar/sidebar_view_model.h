@@ -20,12 +20,10 @@ class SidebarModel : public QAbstractListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("the sidebar view model's rows")
+  // The badge's kinds (sidebar_rules.h), read in QML as SidebarModel.Spinner and the like.
+  QML_EXTENDED_NAMESPACE(quillbay::SidebarBadges)
 
  public:
-  // SidebarBadge::Kind as QML reads it.
-  enum BadgeKind { NoBadge, Spinner, Size, Growth, Count };
-  Q_ENUM(BadgeKind)
-
   // The roles, named as QML's delegates name them (roleNamesOf).
   enum class Role {
     section = Qt::UserRole + 1,  // the section's raw value

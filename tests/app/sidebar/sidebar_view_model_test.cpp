@@ -57,10 +57,10 @@ TEST(SidebarModel, BadgeRowsChangeOnlyWhenTheirBadgeDoes) {
   ASSERT_EQ(changed.count(), 1);
   EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 3);
   EXPECT_EQ(rows.data(rows.index(3), static_cast<int>(SidebarModel::Role::badgeKind)),
-            SidebarModel::Count);
+            static_cast<int>(SidebarBadge::Kind::Count));
   EXPECT_EQ(rows.data(rows.index(3), static_cast<int>(SidebarModel::Role::badgeText)), "1");
   EXPECT_EQ(rows.data(rows.index(0), static_cast<int>(SidebarModel::Role::badgeKind)),
-            SidebarModel::NoBadge);
+            static_cast<int>(SidebarBadge::Kind::NoBadge));
 
   model.protection().setSecurity({flagged(Risk::high), flagged(Risk::low)});  // still "1"
   EXPECT_EQ(changed.count(), 1);
@@ -68,7 +68,7 @@ TEST(SidebarModel, BadgeRowsChangeOnlyWhenTheirBadgeDoes) {
   ASSERT_EQ(changed.count(), 2);
   EXPECT_EQ(changed[1][0].value<QModelIndex>().row(), 2);
   EXPECT_EQ(rows.data(rows.index(2), static_cast<int>(SidebarModel::Role::badgeKind)),
-            SidebarModel::Spinner);
+            static_cast<int>(SidebarBadge::Kind::Spinner));
 }
 
 // The view model lives as long as its sidebar: one made after the model moved on (a main
@@ -81,12 +81,12 @@ TEST(SidebarModel, ALaterSidebarStartsFromTheModelAsItStands) {
   SidebarViewModel viewModel(model);
   auto& rows = viewModel.rows();
   EXPECT_EQ(rows.data(rows.index(3), static_cast<int>(SidebarModel::Role::badgeKind)),
-            SidebarModel::Count);
+            static_cast<int>(SidebarBadge::Kind::Count));
   EXPECT_EQ(rows.data(rows.index(3), static_cast<int>(SidebarModel::Role::badgeText)), "1");
   EXPECT_EQ(rows.data(rows.index(2), static_cast<int>(SidebarModel::Role::badgeKind)),
-            SidebarModel::Spinner);
+            static_cast<int>(SidebarBadge::Kind::Spinner));
   EXPECT_EQ(rows.data(rows.index(0), static_cast<int>(SidebarModel::Role::badgeKind)),
-            SidebarModel::NoBadge);
+            static_cast<int>(SidebarBadge::Kind::NoBadge));
   EXPECT_TRUE(viewModel.meter().visible);
 }
 
