@@ -9,10 +9,13 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
+#include <QMetaEnum>
 #include <QString>
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -57,9 +60,27 @@ class RecordListModel : public QAbstractListModel {
   std::vector<QByteArray> roles_;
 };
 
-// The roles of a record type: each a name and how to read it from a record.
+// The roles of a record type: each a name and how to read it from a record. The one list
+// gives both the names QML's delegates declare and the values, in the same order.
 template <class Record>
-using RecordRoles = std::vector<std::pair<QByteArray, std::function<QVariant(const Record&)>>>;
+using RecordRole = std::pair<QByteArray, std::function<QVariant(const Record&)>>;
+template <class Record>
+using RecordRoles = std::vector<RecordRole<Record>>;
+
+// The role `name` that reads `field` of a record as it is; an enum field reads as its number,
+// which QML compares with the enum's registered values.
+template <class Record, class Field>
+RecordRole<Record> fieldRole(const char* name, Field Record::*field) {
+  return {name, [field](const Record& record) {
+            if constexpr (std::is_enum_v<Field>) {
+              return QVariant(static_cast<int>(record.*field));
+            } else if constexpr (std::is_constructible_v<QVariant, const Field&>) {
+              return QVariant(record.*field);
+            } else {
+              return QVariant::fromValue(record.*field);
+            }
+          }};
+}
 
 template <class Record>
 class RecordList final : public RecordListModel {
@@ -87,6 +108,17 @@ class RecordList final : public RecordListModel {
   Source source_;
   std::vector<std::function<QVariant(const Record&)>> readers_;
 };
+
+// The role names of a list model whose roles are the Q_ENUM `Role` (enumerators from
+// Qt::UserRole + 1 on): each enumerator's own name, so the enum is the one list that both
+// data() and QML's delegates go by.
+template <class Role>
+QHash<int, QByteArray> roleNamesOf() {
+  const QMetaEnum roles = QMetaEnum::fromType<Role>();
+  QHash<int, QByteArray> names;
+  for (int i = 0; i < roles.keyCount(); ++i) names.insert(roles.value(i), roles.key(i));
+  return names;
+}
 
 // Whether `part` is `whole` with some records left out, the rest in the same order.
 template <class T>

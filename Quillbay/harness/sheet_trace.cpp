@@ -41,10 +41,11 @@ void SheetTrace::log() {
   if (!sheet_) return;
   auto* view = sheet_->property("view").value<CleanSheetViewModel*>();
   // The face's name as the scripted tests read it: "confirmation", "cleaning", "result".
-  const QString face = view ? QString::fromLatin1(QMetaEnum::fromType<CleanSheetViewModel::Face>()
-                                                      .valueToKey(view->face()))
-                                  .toLower()
-                            : QString();
+  const QString face =
+      view ? QString::fromLatin1(QMetaEnum::fromType<CleanSheetViewModel::Face>().valueToKey(
+                                     static_cast<int>(view->face())))
+                 .toLower()
+           : QString();
   qCInfo(sheetLog).noquote() << QStringLiteral("clean sheet %1: %2")
                                     .arg(face, ShotTexts::collect(sheet_->contentItem())
                                                    .join(QStringLiteral(" | ")));

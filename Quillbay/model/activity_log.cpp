@@ -80,13 +80,12 @@ ActivityLog::ActivityLog(std::optional<fs::path> directory, const platform::Cloc
     : QObject(parent),
       url_((directory ? *directory : AppSupport::directory()) / kFileName),
       clock_(clock),
-      entriesList_(
-          [this]() -> const std::vector<ActivityEntry>& { return entries_; },
-          {{"id", [](const ActivityEntry& e) { return roleText(e.id); }},
-           {"date", [](const ActivityEntry& e) { return roleDate(e.date); }},
-           {"kind", [](const ActivityEntry& e) { return QVariant(static_cast<int>(e.kind)); }},
-           {"text", [](const ActivityEntry& e) { return roleText(e.text); }}},
-          this) {
+      entriesList_([this]() -> const std::vector<ActivityEntry>& { return entries_; },
+                   {{"id", [](const ActivityEntry& e) { return roleText(e.id); }},
+                    {"date", [](const ActivityEntry& e) { return roleDate(e.date); }},
+                    fieldRole("kind", &ActivityEntry::kind),
+                    {"text", [](const ActivityEntry& e) { return roleText(e.text); }}},
+                   this) {
   load();
 }
 

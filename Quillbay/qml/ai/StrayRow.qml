@@ -5,7 +5,7 @@ import Quillbay 1.0
 // of an open group, indented. Alone and as a member it explains itself and offers "Quit…".
 ListRow {
     id: row
-    required property string rowKind
+    required property int rowKind
     required property string key
     required property string explanation
     required property string chipKind
@@ -18,13 +18,13 @@ ListRow {
     required property string accessibilityHint
     required property bool open
     property QtObject whySource: null
-    readonly property bool header: rowKind === "header"
+    readonly property bool header: rowKind === AIWorkspaceViewModel.Header
 
     signal toggleGroup(string groupId)
     signal quit(string strayId)
 
     implicitHeight: Math.max(56, lineHeight + (header ? 12 : 20))
-    x: rowKind === "member" ? 24 : 0
+    x: rowKind === AIWorkspaceViewModel.Member ? 24 : 0
     width: parent ? parent.width - x : 0
     category: "ai"
     detail: explanation

@@ -115,7 +115,7 @@ Item {
             }
             delegate: Item {
                 id: line
-                required property string kind
+                required property int kind
                 required property string title
                 required property string findingId
                 required property string symbol
@@ -131,26 +131,27 @@ Item {
                     id: content
                     y: line.gap
                     width: parent.width
-                    sourceComponent: line.kind === "finding" ? findingLine
-                                   : line.kind === "notMeasured" ? notMeasuredLine : captionLine
+                    sourceComponent: line.kind === CleanupViewModel.Finding ? findingLine
+                                   : line.kind === CleanupViewModel.NotMeasured ? notMeasuredLine
+                                   : captionLine
                 }
 
                 Component {
                     id: captionLine
                     Item {
                         // A caption sits 10 above its rows, the "Not measured" block 6.
-                        implicitHeight: line.kind === "section" ? caption.implicitHeight
-                                                                : blockTitle.implicitHeight
+                        implicitHeight: line.kind === CleanupViewModel.Section ? caption.implicitHeight
+                                                                               : blockTitle.implicitHeight
                         Eyebrow {
                             id: caption
-                            visible: line.kind === "section"
+                            visible: line.kind === CleanupViewModel.Section
                             x: 4
                             text: line.title
                         }
                         Text {
                             id: blockTitle
                             textFormat: Text.PlainText
-                            visible: line.kind === "notMeasuredTitle"
+                            visible: line.kind === CleanupViewModel.NotMeasuredTitle
                             text: line.title
                             color: Theme.alpha(Theme.paper, 0.6)
                             font.pixelSize: Theme.textSize("headline")

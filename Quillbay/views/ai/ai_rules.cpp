@@ -452,7 +452,7 @@ AIStrayRow loneStrayRow(const StrayProcess& process, AIStrayRow::Kind kind, Date
 AIStrayRow strayHeaderRow(const StrayGroup& group, bool open) {
   const auto& first = group.processes.front();
   AIStrayRow header;
-  header.kind = AIStrayRow::Kind::header;
+  header.kind = AIStrayRow::Kind::Header;
   header.key = qtText(group.id);
   header.title = groupTitle(group);
   header.explanation = qtText(first.explanation());
@@ -473,14 +473,14 @@ std::vector<AIStrayRow> aiStrayRows(std::span<const StrayProcess> strays,
   std::vector<AIStrayRow> rows;
   for (const auto& group : strayGroups(strays)) {
     if (group.processes.size() == 1) {
-      rows.push_back(loneStrayRow(group.processes.front(), AIStrayRow::Kind::single, now));
+      rows.push_back(loneStrayRow(group.processes.front(), AIStrayRow::Kind::Single, now));
       continue;
     }
     const bool open = openGroups.count(group.id) > 0;
     rows.push_back(strayHeaderRow(group, open));
     if (!open) continue;
     for (const auto& process : group.processes) {
-      rows.push_back(loneStrayRow(process, AIStrayRow::Kind::member, now));
+      rows.push_back(loneStrayRow(process, AIStrayRow::Kind::Member, now));
     }
   }
   return rows;

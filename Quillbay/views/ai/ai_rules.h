@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QColor>
+#include <QObject>
 #include <QString>
 #include <array>
 #include <chrono>
@@ -196,9 +197,20 @@ struct AIFindingRow {
 
 // One line of the Still running section: a lone stray, a group's header, or a member of an
 // open group.
+// The kinds of the left-running processes' rows, declared once: the rules decide them and QML
+// reads them by the view model's name (AIWorkspaceViewModel.Header).
+namespace AIStrayRows {
+Q_NAMESPACE
+
+// A process alone, a group's header, or a member of an open group.
+enum class Kind { Single, Header, Member };
+Q_ENUM_NS(Kind)
+
+}  // namespace AIStrayRows
+
 struct AIStrayRow {
-  enum class Kind { single, header, member };
-  Kind kind = Kind::single;
+  using Kind = AIStrayRows::Kind;
+  Kind kind = Kind::Single;
   QString key;  // the stray's id; the group's id for a header
   QString title;
   QString explanation;

@@ -14,80 +14,63 @@ namespace {
 
 const RecordRoles<Tally>& tallyRoles() {
   static const RecordRoles<Tally> roles{
-      {"title", [](const Tally& r) { return QVariant(r.title); }},
-      {"value", [](const Tally& r) { return QVariant(r.value); }},
-      {"caption", [](const Tally& r) { return QVariant(r.caption); }},
-      {"tint", [](const Tally& r) { return QVariant::fromValue(r.tint); }},
+      fieldRole("title", &Tally::title),
+      fieldRole("value", &Tally::value),
+      fieldRole("caption", &Tally::caption),
+      fieldRole("tint", &Tally::tint),
   };
   return roles;
 }
 
 const RecordRoles<AIFindingRow>& findingRowRoles() {
   static const RecordRoles<AIFindingRow> roles{
-      {"recipe", [](const AIFindingRow& r) { return QVariant(r.recipe); }},
+      fieldRole("recipe", &AIFindingRow::recipe),
   };
   return roles;
 }
 
-QString strayKindName(AIStrayRow::Kind kind) {
-  switch (kind) {
-    case AIStrayRow::Kind::single:
-      return QStringLiteral("single");
-    case AIStrayRow::Kind::header:
-      return QStringLiteral("header");
-    case AIStrayRow::Kind::member:
-      return QStringLiteral("member");
-  }
-  return {};
-}
-
 const RecordRoles<AIStrayRow>& strayRowRoles() {
   static const RecordRoles<AIStrayRow> roles{
-      {"rowKind", [](const AIStrayRow& r) { return QVariant(strayKindName(r.kind)); }},
-      {"key", [](const AIStrayRow& r) { return QVariant(r.key); }},
-      {"title", [](const AIStrayRow& r) { return QVariant(r.title); }},
-      {"explanation", [](const AIStrayRow& r) { return QVariant(r.explanation); }},
-      {"chipKind", [](const AIStrayRow& r) { return QVariant(r.chipKind); }},
-      {"symbol", [](const AIStrayRow& r) { return QVariant(r.symbol); }},
-      {"memoryText", [](const AIStrayRow& r) { return QVariant(r.memoryText); }},
-      {"caption", [](const AIStrayRow& r) { return QVariant(r.caption); }},
-      {"command", [](const AIStrayRow& r) { return QVariant(r.command); }},
-      {"quitTitle", [](const AIStrayRow& r) { return QVariant(r.quitTitle); }},
-      {"quitMessage", [](const AIStrayRow& r) { return QVariant(r.quitMessage); }},
-      {"accessibilityLabel", [](const AIStrayRow& r) { return QVariant(r.accessibilityLabel); }},
-      {"accessibilityHint", [](const AIStrayRow& r) { return QVariant(r.accessibilityHint); }},
-      {"open", [](const AIStrayRow& r) { return QVariant(r.open); }},
+      fieldRole("rowKind", &AIStrayRow::kind),
+      fieldRole("key", &AIStrayRow::key),
+      fieldRole("title", &AIStrayRow::title),
+      fieldRole("explanation", &AIStrayRow::explanation),
+      fieldRole("chipKind", &AIStrayRow::chipKind),
+      fieldRole("symbol", &AIStrayRow::symbol),
+      fieldRole("memoryText", &AIStrayRow::memoryText),
+      fieldRole("caption", &AIStrayRow::caption),
+      fieldRole("command", &AIStrayRow::command),
+      fieldRole("quitTitle", &AIStrayRow::quitTitle),
+      fieldRole("quitMessage", &AIStrayRow::quitMessage),
+      fieldRole("accessibilityLabel", &AIStrayRow::accessibilityLabel),
+      fieldRole("accessibilityHint", &AIStrayRow::accessibilityHint),
+      fieldRole("open", &AIStrayRow::open),
   };
   return roles;
 }
 
 const RecordRoles<AIModelRow>& modelRowRoles() {
   static const RecordRoles<AIModelRow> roles{
-      {"key", [](const AIModelRow& r) { return QVariant(r.key); }},
-      {"itemId", [](const AIModelRow& r) { return QVariant(r.itemId); }},
-      {"label", [](const AIModelRow& r) { return QVariant(r.label); }},
-      {"detail", [](const AIModelRow& r) { return QVariant(r.detail); }},
-      {"symbol", [](const AIModelRow& r) { return QVariant(r.symbol); }},
-      {"sizeText", [](const AIModelRow& r) { return QVariant(r.sizeText); }},
-      {"dateLine", [](const AIModelRow& r) { return QVariant(r.dateLine); }},
-      {"path", [](const AIModelRow& r) { return QVariant(r.path); }},
-      {"kept", [](const AIModelRow& r) { return QVariant(r.kept); }},
-      {"checked", [](const AIModelRow& r) { return QVariant(r.checked); }},
-      {"enabled", [](const AIModelRow& r) { return QVariant(r.enabled); }},
+      fieldRole("key", &AIModelRow::key),           fieldRole("itemId", &AIModelRow::itemId),
+      fieldRole("label", &AIModelRow::label),       fieldRole("detail", &AIModelRow::detail),
+      fieldRole("symbol", &AIModelRow::symbol),     fieldRole("sizeText", &AIModelRow::sizeText),
+      fieldRole("dateLine", &AIModelRow::dateLine), fieldRole("path", &AIModelRow::path),
+      fieldRole("kept", &AIModelRow::kept),         fieldRole("checked", &AIModelRow::checked),
+      fieldRole("enabled", &AIModelRow::enabled),
   };
   return roles;
 }
 
 const RecordRoles<AIProjectRow>& projectRowRoles() {
   static const RecordRoles<AIProjectRow> roles{
-      {"index", [](const AIProjectRow& r) { return QVariant(r.index); }},
-      {"name", [](const AIProjectRow& r) { return QVariant(r.name); }},
-      {"symbol", [](const AIProjectRow& r) { return QVariant(r.symbol); }},
-      {"detail", [](const AIProjectRow& r) { return QVariant(r.detail); }},
-      {"sizeText", [](const AIProjectRow& r) { return QVariant(r.sizeText); }},
-      {"activity", [](const AIProjectRow& r) { return QVariant(r.activity); }},
-      {"activityTertiary", [](const AIProjectRow& r) { return QVariant(r.activityTertiary); }},
-      {"folderGone", [](const AIProjectRow& r) { return QVariant(r.folderGone); }},
+      fieldRole("index", &AIProjectRow::index),
+      fieldRole("name", &AIProjectRow::name),
+      fieldRole("symbol", &AIProjectRow::symbol),
+      fieldRole("detail", &AIProjectRow::detail),
+      fieldRole("sizeText", &AIProjectRow::sizeText),
+      fieldRole("activity", &AIProjectRow::activity),
+      fieldRole("activityTertiary", &AIProjectRow::activityTertiary),
+      fieldRole("folderGone", &AIProjectRow::folderGone),
       {"checkState",
        [](const AIProjectRow& r) {
          using Ticks = AIWorkspaceViewModel::ProjectTicks;
@@ -96,7 +79,7 @@ const RecordRoles<AIProjectRow>& projectRowRoles() {
                                                                : Ticks::NoneTicked;
          return QVariant::fromValue(static_cast<int>(ticks));
        }},
-      {"help", [](const AIProjectRow& r) { return QVariant(r.help); }},
+      fieldRole("help", &AIProjectRow::help),
   };
   return roles;
 }

@@ -27,6 +27,8 @@ namespace quillbay {
 class AIWorkspaceViewModel : public quillbay::PageViewModel, public WhySource {
   Q_OBJECT
   QML_ELEMENT
+  // The stray rows' kinds (ai_rules.h), read in QML as AIWorkspaceViewModel.Header and the like.
+  QML_EXTENDED_NAMESPACE(quillbay::AIStrayRows)
   Q_PROPERTY(Face face READ face NOTIFY changed)
   Q_PROPERTY(bool hasFindings READ hasFindings NOTIFY changed)
   Q_PROPERTY(bool scanRunning READ scanRunning NOTIFY changed)

@@ -14,11 +14,9 @@ namespace {
 
 const RecordRoles<AppTileRow>& tileRoles() {
   static const RecordRoles<AppTileRow> roles{
-      {"path", [](const AppTileRow& row) { return QVariant(row.path); }},
-      {"name", [](const AppTileRow& row) { return QVariant(row.name); }},
-      {"size", [](const AppTileRow& row) { return QVariant(row.size); }},
-      {"lastUsed", [](const AppTileRow& row) { return QVariant(row.lastUsed); }},
-      {"stale", [](const AppTileRow& row) { return QVariant(row.stale); }},
+      fieldRole("path", &AppTileRow::path),   fieldRole("name", &AppTileRow::name),
+      fieldRole("size", &AppTileRow::size),   fieldRole("lastUsed", &AppTileRow::lastUsed),
+      fieldRole("stale", &AppTileRow::stale),
   };
   return roles;
 }

@@ -72,11 +72,11 @@ std::vector<CleanupRow> cleanupRows(std::span<const Finding> findings,
                                     std::optional<Safety> filter) {
   std::vector<CleanupRow> rows;
   for (const auto& section : cleanupSections(findings, filter)) {
-    rows.push_back({QStringLiteral("section"), section.title, {}, {}, {}, kBlockGap});
+    rows.push_back({CleanupPage::RowKind::Section, section.title, {}, {}, {}, kBlockGap});
     for (std::size_t index : section.rows) {
       const Finding& finding = findings[index];
-      bool first = rows.back().kind == QLatin1String("section");
-      rows.push_back({QStringLiteral("finding"),
+      bool first = rows.back().kind == CleanupPage::RowKind::Section;
+      rows.push_back({CleanupPage::RowKind::Finding,
                       qtText(finding.recipe.title),
                       qtText(finding.id()),
                       qtText(finding.recipe.symbol),
@@ -86,7 +86,7 @@ std::vector<CleanupRow> cleanupRows(std::span<const Finding> findings,
   }
   auto unmeasured = notMeasuredFindings(findings, filter);
   if (!unmeasured.empty()) {
-    rows.push_back({QStringLiteral("notMeasuredTitle"),
+    rows.push_back({CleanupPage::RowKind::NotMeasuredTitle,
                     QStringLiteral("Not measured"),
                     {},
                     {},
@@ -94,7 +94,7 @@ std::vector<CleanupRow> cleanupRows(std::span<const Finding> findings,
                     kBlockGap});
     for (std::size_t index : unmeasured) {
       const Finding& finding = findings[index];
-      rows.push_back({QStringLiteral("notMeasured"), qtText(finding.recipe.title),
+      rows.push_back({CleanupPage::RowKind::NotMeasured, qtText(finding.recipe.title),
                       qtText(finding.id()), qtText(finding.recipe.symbol),
                       qtText(finding.unavailableReason.value_or("")), 6});
     }
@@ -110,10 +110,10 @@ std::vector<CleanupFilterChoice> cleanupFilterChoices(std::optional<Safety> curr
   return choices;
 }
 
-CleanupPageState cleanupPageState(bool hasFindings, const Phase& scanPhase) {
-  if (hasFindings) return CleanupPageState::list;
-  if (scanPhase.isRunning()) return CleanupPageState::progress;
-  return CleanupPageState::firstRun;
+CleanupPage::Face cleanupPageState(bool hasFindings, const Phase& scanPhase) {
+  if (hasFindings) return CleanupPage::Face::List;
+  if (scanPhase.isRunning()) return CleanupPage::Face::Progress;
+  return CleanupPage::Face::FirstRun;
 }
 
 QString cleanupSubtitle(const Phase& scanPhase, Date now) {

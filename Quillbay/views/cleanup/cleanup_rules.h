@@ -5,6 +5,7 @@
 // the given list. Any thread.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <cstddef>
 #include <optional>
@@ -16,6 +17,23 @@
 #include "core/vocabulary/recipe.h"
 
 namespace quillbay {
+
+// The page's enums, declared once: the rules decide them, the view model hands them on and
+// QML reads them by its name (CleanupViewModel.List, CleanupViewModel.Finding).
+namespace CleanupPage {
+Q_NAMESPACE
+
+// What the page shows: findings win over a running scan; a running scan shows its progress;
+// else the first run's empty state.
+enum class Face { FirstRun, Progress, List };
+Q_ENUM_NS(Face)
+
+// One line of the list: a category's caption, a finding, the "Not measured" caption, a
+// finding that could not be measured.
+enum class RowKind { Section, Finding, NotMeasuredTitle, NotMeasured };
+Q_ENUM_NS(RowKind)
+
+}  // namespace CleanupPage
 
 // The findings kept by the filter (none keeps all), in the model's order.
 std::vector<std::size_t> visibleFindings(std::span<const Finding> findings,
@@ -41,10 +59,9 @@ struct CleanupSection {
 std::vector<CleanupSection> cleanupSections(std::span<const Finding> findings,
                                             std::optional<Safety> filter);
 
-// One line of the page's list. kind: "section", "finding", "notMeasuredTitle" or
-// "notMeasured".
+// One line of the page's list.
 struct CleanupRow {
-  QString kind;
+  CleanupPage::RowKind kind = CleanupPage::RowKind::Section;
   QString title;
   QString findingId;
   QString symbol;
@@ -71,11 +88,9 @@ struct CleanupFilterChoice {
 // The three choices in order, the one matching `current` chosen.
 std::vector<CleanupFilterChoice> cleanupFilterChoices(std::optional<Safety> current);
 
-enum class CleanupPageState { list, progress, firstRun };
-
 // Findings win over a running scan; otherwise a running scan shows progress, else the
 // first-run empty state.
-CleanupPageState cleanupPageState(bool hasFindings, const Phase& scanPhase);
+CleanupPage::Face cleanupPageState(bool hasFindings, const Phase& scanPhase);
 
 // "Measured <relative date> · sizes are what each item really takes on disk" after a
 // finished scan; "Sizes are real disk usage, not file lengths" otherwise.

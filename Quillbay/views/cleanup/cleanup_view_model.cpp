@@ -13,12 +13,9 @@ namespace {
 
 const RecordRoles<CleanupRow>& cleanupRowRoles() {
   static const RecordRoles<CleanupRow> roles = {
-      {"kind", [](const CleanupRow& row) { return QVariant(row.kind); }},
-      {"title", [](const CleanupRow& row) { return QVariant(row.title); }},
-      {"findingId", [](const CleanupRow& row) { return QVariant(row.findingId); }},
-      {"symbol", [](const CleanupRow& row) { return QVariant(row.symbol); }},
-      {"reason", [](const CleanupRow& row) { return QVariant(row.reason); }},
-      {"gap", [](const CleanupRow& row) { return QVariant(row.gap); }},
+      fieldRole("kind", &CleanupRow::kind),           fieldRole("title", &CleanupRow::title),
+      fieldRole("findingId", &CleanupRow::findingId), fieldRole("symbol", &CleanupRow::symbol),
+      fieldRole("reason", &CleanupRow::reason),       fieldRole("gap", &CleanupRow::gap),
   };
   return roles;
 }
@@ -41,15 +38,7 @@ CleanupViewModel::CleanupViewModel(AppModel& model, QObject* parent)
 }
 
 CleanupViewModel::Face CleanupViewModel::face() const {
-  switch (cleanupPageState(!model().scan().findings().empty(), model().scan().scanPhase())) {
-    case CleanupPageState::list:
-      return List;
-    case CleanupPageState::progress:
-      return Progress;
-    case CleanupPageState::firstRun:
-      break;
-  }
-  return FirstRun;
+  return cleanupPageState(!model().scan().findings().empty(), model().scan().scanPhase());
 }
 
 QString CleanupViewModel::subtitle() const {

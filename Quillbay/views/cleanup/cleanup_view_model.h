@@ -19,7 +19,9 @@ namespace quillbay {
 class CleanupViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(Face face READ face NOTIFY changed)
+  // The page's enums (cleanup_rules.h), read in QML as CleanupViewModel.List and the like.
+  QML_EXTENDED_NAMESPACE(quillbay::CleanupPage)
+  Q_PROPERTY(quillbay::CleanupPage::Face face READ face NOTIFY changed)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
   Q_PROPERTY(QString firstRunMessage READ firstRunMessage CONSTANT)
   Q_PROPERTY(double progressValue READ progressValue NOTIFY changed)
@@ -28,14 +30,11 @@ class CleanupViewModel : public quillbay::PageViewModel {
   Q_PROPERTY(bool scanning READ scanning NOTIFY changed)
   // The tidy bar shows: it follows the whole list, not the filter.
   Q_PROPERTY(bool hasFindings READ hasFindings NOTIFY changed)
-  // kind, title, findingId, symbol, reason, gap.
+  // kind (a CleanupPage::RowKind), title, findingId, symbol, reason, gap.
   Q_PROPERTY(quillbay::RecordListModel* rows READ rowsList CONSTANT)
 
  public:
-  // Findings win over a running scan; a running scan shows its progress; else the first
-  // run's empty state.
-  enum Face { FirstRun, Progress, List };
-  Q_ENUM(Face)
+  using Face = CleanupPage::Face;
 
   explicit CleanupViewModel(QObject* parent = nullptr)
       : CleanupViewModel(AppModel::forQml(), parent) {}

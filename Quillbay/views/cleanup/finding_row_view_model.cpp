@@ -15,9 +15,9 @@ namespace {
 
 const RecordRoles<Explainer>& explainerRoles() {
   static const RecordRoles<Explainer> roles = {
-      {"symbolName", [](const Explainer& e) { return QVariant(e.symbol); }},
-      {"caption", [](const Explainer& e) { return QVariant(e.title); }},
-      {"statement", [](const Explainer& e) { return QVariant(e.text); }},
+      fieldRole("symbolName", &Explainer::symbol),
+      fieldRole("caption", &Explainer::title),
+      fieldRole("statement", &Explainer::text),
       {"accent", [](const Explainer& e) { return QVariant(e.tint == ExplainerTint::accent); }},
   };
   return roles;
@@ -25,7 +25,7 @@ const RecordRoles<Explainer>& explainerRoles() {
 
 const RecordRoles<QuitButton>& quitButtonRoles() {
   static const RecordRoles<QuitButton> roles = {
-      {"title", [](const QuitButton& b) { return QVariant(b.title); }},
+      fieldRole("title", &QuitButton::title),
       {"bundleID", [](const QuitButton& b) { return QVariant(qtText(b.bundleID)); }},
   };
   return roles;
@@ -48,14 +48,14 @@ int FindingItemsModel::rowCount(const QModelIndex& parent) const {
 QVariant FindingItemsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= count()) return {};
   const FindingItem& item = items_[static_cast<std::size_t>(index.row())];
-  switch (role) {
-    case KeyRole:
+  switch (static_cast<Role>(role)) {
+    case Role::key:
       return qtText(item.id);
-    case TickedRole:
+    case Role::ticked:
       return model_.clean().selected().count(item.id) > 0;
-    case LastRole:
+    case Role::last:
       return index.row() == count() - 1;
-    case PathRole:
+    case Role::path:
       return item.url ? qtText(item.url->string()) : QString();
     default:
       break;
@@ -63,14 +63,14 @@ QVariant FindingItemsModel::data(const QModelIndex& index, int role) const {
   // The age is relative to the moment the line is read.
   Date now = model_.services() ? model_.services()->now() : std::chrono::system_clock::now();
   ItemRowTexts texts = itemRowTexts(item, now);
-  switch (role) {
-    case LabelRole:
+  switch (static_cast<Role>(role)) {
+    case Role::label:
       return texts.label;
-    case DetailRole:
+    case Role::detail:
       return texts.detail.value_or(QString());
-    case AgeRole:
+    case Role::age:
       return texts.age.value_or(QString());
-    case SizeRole:
+    case Role::size:
       return texts.size;
     default:
       return {};
@@ -78,8 +78,7 @@ QVariant FindingItemsModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> FindingItemsModel::roleNames() const {
-  return {{KeyRole, "key"},   {LabelRole, "label"}, {DetailRole, "detail"}, {AgeRole, "age"},
-          {SizeRole, "size"}, {PathRole, "path"},   {TickedRole, "ticked"}, {LastRole, "last"}};
+  return roleNamesOf<Role>();
 }
 
 void FindingItemsModel::setItems(std::vector<FindingItem> items) {
@@ -93,12 +92,12 @@ void FindingItemsModel::setItems(std::vector<FindingItem> items) {
 
 void FindingItemsModel::ticksChanged() {
   if (items_.empty()) return;
-  emit dataChanged(index(0), index(count() - 1), {TickedRole});
+  emit dataChanged(index(0), index(count() - 1), {static_cast<int>(Role::ticked)});
 }
 
 void FindingItemsModel::agesChanged() {
   if (items_.empty()) return;
-  emit dataChanged(index(0), index(count() - 1), {AgeRole});
+  emit dataChanged(index(0), index(count() - 1), {static_cast<int>(Role::age)});
 }
 
 // --- FindingRowViewModel ------------------------------------------------------------------

@@ -31,16 +31,18 @@ class FindingItemsModel : public QAbstractListModel {
   Q_PROPERTY(int count READ count NOTIFY countChanged)
 
  public:
-  enum Role {
-    KeyRole = Qt::UserRole + 1,  // the item's id
-    LabelRole,
-    DetailRole,  // "" without one
-    AgeRole,     // "" without a date
-    SizeRole,
-    PathRole,  // "" without a location: no reveal button
-    TickedRole,
-    LastRole,  // the last line listed: no divider after it
+  // The roles, named as QML's delegates name them (roleNamesOf).
+  enum class Role {
+    key = Qt::UserRole + 1,  // the item's id
+    label,
+    detail,  // "" without one
+    age,     // "" without a date
+    size,
+    path,  // "" without a location: no reveal button
+    ticked,
+    last,  // the last line listed: no divider after it
   };
+  Q_ENUM(Role)
 
   FindingItemsModel(const AppModel& model, QObject* parent);
   int count() const { return static_cast<int>(items_.size()); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Quillbay/base/record_list.h"
 #include "Quillbay/views/components/ledger_strip_rules.h"
 #include "Quillbay/views/view_text.h"
 
@@ -42,26 +43,25 @@ QVariant LedgerPartList::data(const QModelIndex& index, int role) const {
   }
   const auto row = static_cast<std::size_t>(index.row());
   const DiskLedger::Part& part = parts[row];
-  switch (role) {
-    case KindRole:
+  switch (static_cast<Role>(role)) {
+    case Role::kind:
       return QString::fromUtf8(toString(part.kind));
-    case TitleRole:
+    case Role::title:
       return QString::fromStdString(part.title);
-    case BytesTextRole:
+    case Role::bytesText:
       return bytesText(part.bytes);
-    case DetailRole:
+    case Role::detail:
       return QString::fromStdString(part.detail);
-    case ColorRole:
+    case Role::color:
       return ledgerColor(part.kind);
-    case SegmentWidthRole:
+    case Role::segmentWidth:
       return strip_.segmentWidth(row);
   }
   return {};
 }
 
 QHash<int, QByteArray> LedgerPartList::roleNames() const {
-  return {{KindRole, "kind"},     {TitleRole, "title"}, {BytesTextRole, "bytesText"},
-          {DetailRole, "detail"}, {ColorRole, "color"}, {SegmentWidthRole, "segmentWidth"}};
+  return roleNamesOf<Role>();
 }
 
 void LedgerStripViewModel::setDisk(DiskState* disk) {
@@ -82,7 +82,7 @@ void LedgerStripViewModel::setStripWidth(double width) {
   layOut();
   if (parts_.rowCount_ > 0) {
     emit parts_.dataChanged(parts_.index(0), parts_.index(parts_.rowCount_ - 1),
-                            {LedgerPartList::SegmentWidthRole});
+                            {static_cast<int>(LedgerPartList::Role::segmentWidth)});
   }
   emit changed();
 }

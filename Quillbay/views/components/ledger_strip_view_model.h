@@ -24,14 +24,9 @@ class LedgerPartList : public QAbstractListModel {
   QML_UNCREATABLE("the ledger strip's parts")
 
  public:
-  enum Role {
-    KindRole = Qt::UserRole + 1,
-    TitleRole,
-    BytesTextRole,
-    DetailRole,
-    ColorRole,
-    SegmentWidthRole,
-  };
+  // The roles, named as QML's delegates name them (roleNamesOf).
+  enum class Role { kind = Qt::UserRole + 1, title, bytesText, detail, color, segmentWidth };
+  Q_ENUM(Role)
 
   explicit LedgerPartList(const LedgerStripViewModel& strip, QObject* parent)
       : QAbstractListModel(parent), strip_(strip) {}

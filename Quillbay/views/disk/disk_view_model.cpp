@@ -14,20 +14,20 @@ QString actionName(const std::optional<InsightAction>& action) {
 
 const RecordRoles<InsightRowView>& insightRoles() {
   static const RecordRoles<InsightRowView> roles{
-      {"symbol", [](const InsightRowView& row) { return QVariant(row.symbol); }},
+      fieldRole("symbol", &InsightRowView::symbol),
       {"color0", [](const InsightRowView& row) { return QVariant(row.colors[0]); }},
       {"color1", [](const InsightRowView& row) { return QVariant(row.colors[1]); }},
-      {"title", [](const InsightRowView& row) { return QVariant(row.title); }},
+      fieldRole("title", &InsightRowView::title),
       {"hasBytes", [](const InsightRowView& row) { return QVariant(row.bytes.has_value()); }},
       {"bytes",
        [](const InsightRowView& row) {
          return QVariant(static_cast<double>(row.bytes.value_or(0)));
        }},
-      {"detail", [](const InsightRowView& row) { return QVariant(row.detail); }},
+      fieldRole("detail", &InsightRowView::detail),
       {"path", [](const InsightRowView& row) { return QVariant(row.path.value_or(QString())); }},
       {"action", [](const InsightRowView& row) { return QVariant(actionName(row.action)); }},
-      {"actionTitle", [](const InsightRowView& row) { return QVariant(row.actionTitle); }},
-      {"isHighlighted", [](const InsightRowView& row) { return QVariant(row.highlighted); }},
+      fieldRole("actionTitle", &InsightRowView::actionTitle),
+      fieldRole("isHighlighted", &InsightRowView::highlighted),
       {"staggerIndex",
        [](const InsightRowView& row) { return QVariant(row.staggerIndex.value_or(-1)); }},
   };

@@ -14,7 +14,7 @@ const RecordRoles<GrowthListRow>& rowRoles() {
       {"shownPath", [](const GrowthListRow& row) { return QVariant(row.view.path); }},
       {"change", [](const GrowthListRow& row) { return QVariant(row.view.change); }},
       {"beforeAfter", [](const GrowthListRow& row) { return QVariant(row.view.beforeAfter); }},
-      {"path", [](const GrowthListRow& row) { return QVariant(row.fullPath); }},
+      fieldRole("path", &GrowthListRow::fullPath),
   };
   return roles;
 }

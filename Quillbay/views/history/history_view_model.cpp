@@ -8,55 +8,40 @@
 namespace quillbay {
 namespace {
 
-template <class Row>
-RecordRoles<Row> textRoles(std::initializer_list<std::pair<const char*, QString Row::*>> fields) {
-  RecordRoles<Row> roles;
-  for (const auto& [name, member] : fields) {
-    roles.emplace_back(name, [member](const Row& row) { return QVariant(row.*member); });
-  }
-  return roles;
-}
-
 const RecordRoles<TrashRow>& trashRoles() {
-  static const auto roles = textRoles<TrashRow>({{"recordId", &TrashRow::id},
-                                                 {"label", &TrashRow::label},
-                                                 {"folder", &TrashRow::folder},
-                                                 {"size", &TrashRow::size},
-                                                 {"date", &TrashRow::date}});
+  static const RecordRoles<TrashRow> roles{
+      fieldRole("recordId", &TrashRow::id), fieldRole("label", &TrashRow::label),
+      fieldRole("folder", &TrashRow::folder), fieldRole("size", &TrashRow::size),
+      fieldRole("date", &TrashRow::date)};
   return roles;
 }
 
 const RecordRoles<ActivityRow>& activityRoles() {
-  static const auto roles = [] {
-    auto list = textRoles<ActivityRow>({{"entryId", &ActivityRow::id},
-                                        {"symbol", &ActivityRow::symbol},
-                                        {"text", &ActivityRow::text},
-                                        {"date", &ActivityRow::date}});
-    list.emplace_back("warning", [](const ActivityRow& row) { return QVariant(row.warning); });
-    return list;
-  }();
+  static const RecordRoles<ActivityRow> roles{
+      fieldRole("entryId", &ActivityRow::id), fieldRole("symbol", &ActivityRow::symbol),
+      fieldRole("text", &ActivityRow::text), fieldRole("date", &ActivityRow::date),
+      fieldRole("warning", &ActivityRow::warning)};
   return roles;
 }
 
 const RecordRoles<ReportLineRow>& lineRoles() {
-  static const auto roles = textRoles<ReportLineRow>({{"title", &ReportLineRow::title},
-                                                      {"skipped", &ReportLineRow::skipped},
-                                                      {"size", &ReportLineRow::size}});
+  static const RecordRoles<ReportLineRow> roles{fieldRole("title", &ReportLineRow::title),
+                                                fieldRole("skipped", &ReportLineRow::skipped),
+                                                fieldRole("size", &ReportLineRow::size)};
   return roles;
 }
 
 const RecordRoles<ReportCardRow>& cardRoles() {
-  static const auto roles = [] {
-    auto list = textRoles<ReportCardRow>({{"date", &ReportCardRow::date},
-                                          {"freeSpace", &ReportCardRow::freeSpace},
-                                          {"summary", &ReportCardRow::summary}});
-    list.emplace_back("estimated",
-                      [](const ReportCardRow& row) { return QVariant(row.estimated); });
-    list.emplace_back("lines", [](const ReportCardRow& row) {
-      return QVariant::fromValue(static_cast<QObject*>(row.lines.get()));
-    });
-    return list;
-  }();
+  static const RecordRoles<ReportCardRow> roles{
+      fieldRole("date", &ReportCardRow::date),
+      fieldRole("freeSpace", &ReportCardRow::freeSpace),
+      fieldRole("summary", &ReportCardRow::summary),
+      fieldRole("estimated", &ReportCardRow::estimated),
+      {"lines",
+       [](const ReportCardRow& row) {
+         return QVariant::fromValue(static_cast<QObject*>(row.lines.get()));
+       }},
+  };
   return roles;
 }
 

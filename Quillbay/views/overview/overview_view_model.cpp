@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "Quillbay/base/record_list.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/page.h"
 #include "core/platform/paths.h"
@@ -29,38 +30,35 @@ int SummaryRowList::rowCount(const QModelIndex& parent) const {
 QVariant SummaryRowList::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
   const SummaryRow& row = rows_[static_cast<std::size_t>(index.row())];
-  switch (role) {
-    case SymbolRole:
+  switch (static_cast<Role>(role)) {
+    case Role::symbol:
       return row.symbol;
-    case ColorTopRole:
+    case Role::colorTop:
       return row.colors[0];
-    case ColorBottomRole:
+    case Role::colorBottom:
       return row.colors[1];
-    case TitleRole:
+    case Role::title:
       return row.title;
-    case CaptionRole:
+    case Role::caption:
       return row.caption;
-    case BytesRole:
+    case Role::bytes:
       return static_cast<double>(row.bytes);
-    case PrefixRole:
+    case Role::prefix:
       return row.prefix;
-    case LoadingRole:
+    case Role::loading:
       return row.loading;
-    case ShowsBytesRole:
+    case Role::showsBytes:
       return row.showsBytes;
-    case BadgeRole:
+    case Role::badge:
       return row.badge.value_or(QString());
-    case StaggerRole:
+    case Role::staggerIndex:
       return row.staggerIndex;
   }
   return {};
 }
 
 QHash<int, QByteArray> SummaryRowList::roleNames() const {
-  return {{SymbolRole, "symbol"}, {ColorTopRole, "colorTop"},   {ColorBottomRole, "colorBottom"},
-          {TitleRole, "title"},   {CaptionRole, "caption"},     {BytesRole, "bytes"},
-          {PrefixRole, "prefix"}, {LoadingRole, "loading"},     {ShowsBytesRole, "showsBytes"},
-          {BadgeRole, "badge"},   {StaggerRole, "staggerIndex"}};
+  return roleNamesOf<Role>();
 }
 
 void SummaryRowList::setRows(std::vector<SummaryRow> rows) {
@@ -87,27 +85,23 @@ int FeatureTileList::rowCount(const QModelIndex& parent) const {
 QVariant FeatureTileList::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
   const FeatureTile& tile = featureTiles()[static_cast<std::size_t>(index.row())];
-  switch (role) {
-    case SymbolRole:
+  switch (static_cast<Role>(role)) {
+    case Role::symbol:
       return tile.symbol;
-    case ColorTopRole:
+    case Role::colorTop:
       return tile.colors[0];
-    case ColorBottomRole:
+    case Role::colorBottom:
       return tile.colors[1];
-    case TitleRole:
+    case Role::title:
       return tile.title;
-    case CaptionRole:
+    case Role::caption:
       return tile.caption;
   }
   return {};
 }
 
 QHash<int, QByteArray> FeatureTileList::roleNames() const {
-  return {{SymbolRole, "symbol"},
-          {ColorTopRole, "colorTop"},
-          {ColorBottomRole, "colorBottom"},
-          {TitleRole, "title"},
-          {CaptionRole, "caption"}};
+  return roleNamesOf<Role>();
 }
 
 // --- OverviewViewModel -----------------------------------------------------------------

@@ -24,19 +24,21 @@ class SummaryRowList : public QAbstractListModel {
   QML_UNCREATABLE("the overview's summary rows")
 
  public:
-  enum Role {
-    SymbolRole = Qt::UserRole + 1,
-    ColorTopRole,
-    ColorBottomRole,
-    TitleRole,
-    CaptionRole,
-    BytesRole,  // a double: QML's int is 32 bits
-    PrefixRole,
-    LoadingRole,
-    ShowsBytesRole,
-    BadgeRole,  // "" for none
-    StaggerRole,
+  // The roles, named as QML's delegates name them (roleNamesOf).
+  enum class Role {
+    symbol = Qt::UserRole + 1,
+    colorTop,
+    colorBottom,
+    title,
+    caption,
+    bytes,  // a double: QML's int is 32 bits
+    prefix,
+    loading,
+    showsBytes,
+    badge,  // "" for none
+    staggerIndex,
   };
+  Q_ENUM(Role)
 
   using QAbstractListModel::QAbstractListModel;
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -57,13 +59,9 @@ class FeatureTileList : public QAbstractListModel {
   QML_UNCREATABLE("the overview's feature tiles")
 
  public:
-  enum Role {
-    SymbolRole = Qt::UserRole + 1,
-    ColorTopRole,
-    ColorBottomRole,
-    TitleRole,
-    CaptionRole
-  };
+  // The roles, named as QML's delegates name them (roleNamesOf).
+  enum class Role { symbol = Qt::UserRole + 1, colorTop, colorBottom, title, caption };
+  Q_ENUM(Role)
 
   using QAbstractListModel::QAbstractListModel;
   int rowCount(const QModelIndex& parent = {}) const override;

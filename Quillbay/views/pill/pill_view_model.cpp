@@ -12,9 +12,8 @@ namespace quillbay {
 namespace {
 
 RecordRoles<IslandButton> buttonRoles() {
-  return {{"title", [](const IslandButton& b) { return QVariant(b.title); }},
-          {"primary", [](const IslandButton& b) { return QVariant(b.primary); }},
-          {"act", [](const IslandButton& b) { return QVariant(static_cast<int>(b.action)); }}};
+  return {fieldRole("title", &IslandButton::title), fieldRole("primary", &IslandButton::primary),
+          fieldRole("act", &IslandButton::action)};
 }
 
 }  // namespace

@@ -47,13 +47,14 @@ std::set<std::string> staleSelection(std::span<const Artifact> artifacts, Date n
   return paths;
 }
 
-ProjectsPageState projectsPageState(std::span<const Artifact> artifacts, bool scanRunning,
-                                    std::span<const std::string> projectRoots,
-                                    std::string_view home) {
-  if (!artifacts.empty()) return ProjectsPageState::list;
-  if (scanRunning) return ProjectsPageState::scanning;
-  if (projectsNeedAccess(artifacts, projectRoots, home)) return ProjectsPageState::privacyWall;
-  return ProjectsPageState::empty;
+ProjectsPage::Face projectsPageState(std::span<const Artifact> artifacts, bool scanRunning,
+                                     std::span<const std::string> projectRoots,
+                                     std::string_view home) {
+  using Face = ProjectsPage::Face;
+  if (!artifacts.empty()) return Face::List;
+  if (scanRunning) return Face::Scanning;
+  if (projectsNeedAccess(artifacts, projectRoots, home)) return Face::PrivacyWall;
+  return Face::Empty;
 }
 
 ProjectsEmptyState projectsEmptyState(bool privacyWall) {

@@ -4,6 +4,7 @@
 // values; any thread.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <array>
 #include <chrono>
@@ -19,6 +20,18 @@
 #include "core/sessions/artifact_kinds.h"
 
 namespace quillbay {
+
+// The page's enum, declared once: the rules decide it and QML reads it by the view model's
+// name (ProjectsViewModel.List).
+namespace ProjectsPage {
+Q_NAMESPACE
+
+// What the page shows: the list, the project scan's progress, the privacy wall (every
+// searched folder is one a scan skips, also with none listed) or the empty state.
+enum class Face { List, Scanning, PrivacyWall, Empty };
+Q_ENUM_NS(Face)
+
+}  // namespace ProjectsPage
 
 enum class ProjectsSort { size, stale };
 
@@ -41,12 +54,11 @@ std::vector<std::size_t> sortedArtifacts(std::span<const Artifact> artifacts, Pr
 // place of the previous one.
 std::set<std::string> staleSelection(std::span<const Artifact> artifacts, Date now);
 
-// What the page shows: the list, the project scan's progress, the privacy wall (every
-// searched folder is one a scan skips, also with none listed) or the empty state.
-enum class ProjectsPageState { list, scanning, privacyWall, empty };
-ProjectsPageState projectsPageState(std::span<const Artifact> artifacts, bool scanRunning,
-                                    std::span<const std::string> projectRoots,
-                                    std::string_view home);
+// The list whenever there are artifacts, else a running scan's progress, else the privacy
+// wall when every searched folder is one a scan skips, else the empty state.
+ProjectsPage::Face projectsPageState(std::span<const Artifact> artifacts, bool scanRunning,
+                                     std::span<const std::string> projectRoots,
+                                     std::string_view home);
 
 struct ProjectsEmptyState {
   QString symbol;

@@ -15,28 +15,28 @@ namespace {
 
 const RecordRoles<ArtifactRowData>& artifactRowRoles() {
   static const RecordRoles<ArtifactRowData> roles{
-      {"path", [](const ArtifactRowData& r) { return QVariant(r.path); }},
-      {"projectName", [](const ArtifactRowData& r) { return QVariant(r.projectName); }},
-      {"kindTitle", [](const ArtifactRowData& r) { return QVariant(r.kindTitle); }},
-      {"symbol", [](const ArtifactRowData& r) { return QVariant(r.symbol); }},
-      {"safe", [](const ArtifactRowData& r) { return QVariant(r.safe); }},
-      {"pathText", [](const ArtifactRowData& r) { return QVariant(r.pathText); }},
-      {"keptText", [](const ArtifactRowData& r) { return QVariant(r.keptText); }},
-      {"sizeText", [](const ArtifactRowData& r) { return QVariant(r.sizeText); }},
-      {"touchText", [](const ArtifactRowData& r) { return QVariant(r.touchText); }},
-      {"touchGreen", [](const ArtifactRowData& r) { return QVariant(r.touchGreen); }},
-      {"checked", [](const ArtifactRowData& r) { return QVariant(r.checked); }},
-      {"checkLabel", [](const ArtifactRowData& r) { return QVariant(r.checkLabel); }},
-      {"rebuild", [](const ArtifactRowData& r) { return QVariant(r.rebuild); }},
-      {"comesBack", [](const ArtifactRowData& r) { return QVariant(r.comesBack); }},
+      fieldRole("path", &ArtifactRowData::path),
+      fieldRole("projectName", &ArtifactRowData::projectName),
+      fieldRole("kindTitle", &ArtifactRowData::kindTitle),
+      fieldRole("symbol", &ArtifactRowData::symbol),
+      fieldRole("safe", &ArtifactRowData::safe),
+      fieldRole("pathText", &ArtifactRowData::pathText),
+      fieldRole("keptText", &ArtifactRowData::keptText),
+      fieldRole("sizeText", &ArtifactRowData::sizeText),
+      fieldRole("touchText", &ArtifactRowData::touchText),
+      fieldRole("touchGreen", &ArtifactRowData::touchGreen),
+      fieldRole("checked", &ArtifactRowData::checked),
+      fieldRole("checkLabel", &ArtifactRowData::checkLabel),
+      fieldRole("rebuild", &ArtifactRowData::rebuild),
+      fieldRole("comesBack", &ArtifactRowData::comesBack),
   };
   return roles;
 }
 
 const RecordRoles<RootRow>& rootRowRoles() {
   static const RecordRoles<RootRow> roles{
-      {"path", [](const RootRow& r) { return QVariant(r.path); }},
-      {"shownText", [](const RootRow& r) { return QVariant(r.text); }},
+      fieldRole("path", &RootRow::path),
+      fieldRole("shownText", &RootRow::text),
   };
   return roles;
 }
@@ -123,27 +123,13 @@ void ProjectsViewModel::rebuild() {
   emit changed();
 }
 
-ProjectsPageState ProjectsViewModel::pageState() const {
+ProjectsViewModel::Face ProjectsViewModel::face() const {
   return projectsPageState(model().scan().artifacts(), scanRunning(),
                            model().settings().projectRoots(), platform::homeFolder().string());
 }
 
-ProjectsViewModel::Face ProjectsViewModel::face() const {
-  switch (pageState()) {
-    case ProjectsPageState::list:
-      return Face::List;
-    case ProjectsPageState::scanning:
-      return Face::Scanning;
-    case ProjectsPageState::privacyWall:
-      return Face::PrivacyWall;
-    case ProjectsPageState::empty:
-      return Face::Empty;
-  }
-  return Face::List;
-}
-
 ProjectsEmptyState ProjectsViewModel::empty() const {
-  return projectsEmptyState(pageState() == ProjectsPageState::privacyWall);
+  return projectsEmptyState(face() == Face::PrivacyWall);
 }
 
 QString ProjectsViewModel::scanLabel() const {
@@ -207,7 +193,7 @@ void ProjectsViewModel::review() {
 }
 
 void ProjectsViewModel::emptyActionTriggered() {
-  if (pageState() == ProjectsPageState::empty) model().scanArtifacts();
+  if (face() == Face::Empty) model().scanArtifacts();
 }
 
 void ProjectsViewModel::apply(const RootsEdit& edit) {

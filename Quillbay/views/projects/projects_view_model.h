@@ -53,7 +53,9 @@ struct RootRow {
 class ProjectsViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(Face face READ face NOTIFY changed)
+  // The page's enum (projects_rules.h), read in QML as ProjectsViewModel.List and the like.
+  QML_EXTENDED_NAMESPACE(quillbay::ProjectsPage)
+  Q_PROPERTY(quillbay::ProjectsPage::Face face READ face NOTIFY changed)
   Q_PROPERTY(QString emptySymbol READ emptySymbol NOTIFY changed)
   Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY changed)
   Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY changed)
@@ -71,8 +73,7 @@ class ProjectsViewModel : public quillbay::PageViewModel {
 
  public:
   // What the page shows (projectsPageState).
-  enum class Face { List, Scanning, PrivacyWall, Empty };
-  Q_ENUM(Face)
+  using Face = ProjectsPage::Face;
 
   explicit ProjectsViewModel(QObject* parent = nullptr)
       : ProjectsViewModel(AppModel::forQml(), parent) {}
@@ -117,7 +118,6 @@ class ProjectsViewModel : public quillbay::PageViewModel {
   void rebuild();
   void apply(const RootsEdit& edit);
   ProjectsEmptyState empty() const;
-  ProjectsPageState pageState() const;
   std::string home() const;
   Date now() const;
 

@@ -13,11 +13,12 @@
 
 namespace quillbay {
 
-ProtectionPageState protectionPageState(const std::vector<SecurityFinding>& security,
-                                        const std::vector<ProtectionScanner::PostureCheck>& posture,
-                                        const Phase& phase) {
-  if (!security.empty() || !posture.empty()) return ProtectionPageState::report;
-  return phase.isRunning() ? ProtectionPageState::checking : ProtectionPageState::intro;
+ProtectionPage::Face protectionPageState(
+    const std::vector<SecurityFinding>& security,
+    const std::vector<ProtectionScanner::PostureCheck>& posture, const Phase& phase) {
+  using Face = ProtectionPage::Face;
+  if (!security.empty() || !posture.empty()) return Face::Report;
+  return phase.isRunning() ? Face::Checking : Face::Intro;
 }
 
 bool isFlagged(Risk risk) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QColor>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -24,14 +25,23 @@
 
 namespace quillbay {
 
-enum class ProtectionPageState { intro, checking, report };
+// The page's enum, declared once: the rules decide it and QML reads it by the view model's
+// name (ProtectionViewModel.Report).
+namespace ProtectionPage {
+Q_NAMESPACE
+
+// Which of the page's three faces is on screen.
+enum class Face { Intro, Checking, Report };
+Q_ENUM_NS(Face)
+
+}  // namespace ProtectionPage
 
 // The report whenever there are findings or posture checks (also while a check runs); with
 // neither, the checking view while the phase runs and the intro otherwise. The health report
 // and the startup rows play no part.
-ProtectionPageState protectionPageState(const std::vector<SecurityFinding>& security,
-                                        const std::vector<ProtectionScanner::PostureCheck>& posture,
-                                        const Phase& phase);
+ProtectionPage::Face protectionPageState(
+    const std::vector<SecurityFinding>& security,
+    const std::vector<ProtectionScanner::PostureCheck>& posture, const Phase& phase);
 
 // Medium and high risks are flagged; trusted, info and low are everything else.
 bool isFlagged(Risk risk);

@@ -17,66 +17,64 @@ namespace {
 
 const RecordRoles<PostureTileRow>& postureRoles() {
   static const RecordRoles<PostureTileRow> roles{
-      {"checkId", [](const PostureTileRow& r) { return QVariant(r.id); }},
-      {"title", [](const PostureTileRow& r) { return QVariant(r.title); }},
-      {"detail", [](const PostureTileRow& r) { return QVariant(r.detail); }},
-      {"mark", [](const PostureTileRow& r) { return QVariant(r.mark); }},
-      {"tint", [](const PostureTileRow& r) { return QVariant(r.tint); }},
-      {"showsTurnOn", [](const PostureTileRow& r) { return QVariant(r.showsTurnOn); }},
-      {"settingsUrl", [](const PostureTileRow& r) { return QVariant(r.settingsUrl); }},
+      fieldRole("checkId", &PostureTileRow::id),
+      fieldRole("title", &PostureTileRow::title),
+      fieldRole("detail", &PostureTileRow::detail),
+      fieldRole("mark", &PostureTileRow::mark),
+      fieldRole("tint", &PostureTileRow::tint),
+      fieldRole("showsTurnOn", &PostureTileRow::showsTurnOn),
+      fieldRole("settingsUrl", &PostureTileRow::settingsUrl),
   };
   return roles;
 }
 
 const RecordRoles<SecurityRowRecord>& securityRowRoles() {
   static const RecordRoles<SecurityRowRecord> roles{
-      {"findingId", [](const SecurityRowRecord& r) { return QVariant(r.id); }},
-      {"title", [](const SecurityRowRecord& r) { return QVariant(r.title); }},
-      {"subtitle", [](const SecurityRowRecord& r) { return QVariant(r.subtitle); }},
-      {"reasons", [](const SecurityRowRecord& r) { return QVariant(r.reasons); }},
-      {"symbol", [](const SecurityRowRecord& r) { return QVariant(r.symbol); }},
-      {"gradientStart", [](const SecurityRowRecord& r) { return QVariant(r.gradientStart); }},
-      {"gradientEnd", [](const SecurityRowRecord& r) { return QVariant(r.gradientEnd); }},
-      {"highlighted", [](const SecurityRowRecord& r) { return QVariant(r.highlighted); }},
-      {"badgeText", [](const SecurityRowRecord& r) { return QVariant(r.badgeText); }},
-      {"badgeColor", [](const SecurityRowRecord& r) { return QVariant(r.badgeColor); }},
-      {"showsReveal", [](const SecurityRowRecord& r) { return QVariant(r.showsReveal); }},
-      {"path", [](const SecurityRowRecord& r) { return QVariant(r.path); }},
-      {"showsSettings", [](const SecurityRowRecord& r) { return QVariant(r.showsSettings); }},
-      {"settingsUrl", [](const SecurityRowRecord& r) { return QVariant(r.settingsUrl); }},
-      {"showsTrash", [](const SecurityRowRecord& r) { return QVariant(r.showsTrash); }},
+      fieldRole("findingId", &SecurityRowRecord::id),
+      fieldRole("title", &SecurityRowRecord::title),
+      fieldRole("subtitle", &SecurityRowRecord::subtitle),
+      fieldRole("reasons", &SecurityRowRecord::reasons),
+      fieldRole("symbol", &SecurityRowRecord::symbol),
+      fieldRole("gradientStart", &SecurityRowRecord::gradientStart),
+      fieldRole("gradientEnd", &SecurityRowRecord::gradientEnd),
+      fieldRole("highlighted", &SecurityRowRecord::highlighted),
+      fieldRole("badgeText", &SecurityRowRecord::badgeText),
+      fieldRole("badgeColor", &SecurityRowRecord::badgeColor),
+      fieldRole("showsReveal", &SecurityRowRecord::showsReveal),
+      fieldRole("path", &SecurityRowRecord::path),
+      fieldRole("showsSettings", &SecurityRowRecord::showsSettings),
+      fieldRole("settingsUrl", &SecurityRowRecord::settingsUrl),
+      fieldRole("showsTrash", &SecurityRowRecord::showsTrash),
   };
   return roles;
 }
 
 const RecordRoles<HealthTile>& healthTileRoles() {
   static const RecordRoles<HealthTile> roles{
-      {"title", [](const HealthTile& t) { return QVariant(t.title); }},
-      {"symbol", [](const HealthTile& t) { return QVariant(t.symbol); }},
-      {"value", [](const HealthTile& t) { return QVariant(t.value); }},
-      {"amber", [](const HealthTile& t) { return QVariant(t.amber); }},
-      {"detail", [](const HealthTile& t) { return QVariant(t.detail); }},
+      fieldRole("title", &HealthTile::title),   fieldRole("symbol", &HealthTile::symbol),
+      fieldRole("value", &HealthTile::value),   fieldRole("amber", &HealthTile::amber),
+      fieldRole("detail", &HealthTile::detail),
   };
   return roles;
 }
 
 const RecordRoles<HolderRow>& holderRoles() {
   static const RecordRoles<HolderRow> roles{
-      {"name", [](const HolderRow& h) { return QVariant(h.name); }},
-      {"bytes", [](const HolderRow& h) { return QVariant(h.bytes); }},
-      {"detail", [](const HolderRow& h) { return QVariant(h.detail); }},
-      {"advice", [](const HolderRow& h) { return QVariant(h.advice); }},
+      fieldRole("name", &HolderRow::name),
+      fieldRole("bytes", &HolderRow::bytes),
+      fieldRole("detail", &HolderRow::detail),
+      fieldRole("advice", &HolderRow::advice),
   };
   return roles;
 }
 
 const RecordRoles<StartupRowRecord>& startupRoles() {
   static const RecordRoles<StartupRowRecord> roles{
-      {"processName", [](const StartupRowRecord& r) { return QVariant(r.processName); }},
-      {"detail", [](const StartupRowRecord& r) { return QVariant(r.detail); }},
-      {"running", [](const StartupRowRecord& r) { return QVariant(r.running); }},
-      {"usage", [](const StartupRowRecord& r) { return QVariant(r.usage); }},
-      {"plist", [](const StartupRowRecord& r) { return QVariant(r.plist); }},
+      fieldRole("processName", &StartupRowRecord::processName),
+      fieldRole("detail", &StartupRowRecord::detail),
+      fieldRole("running", &StartupRowRecord::running),
+      fieldRole("usage", &StartupRowRecord::usage),
+      fieldRole("plist", &StartupRowRecord::plist),
   };
   return roles;
 }
@@ -124,17 +122,7 @@ void ProtectionViewModel::refresh() {
   const auto& posture = group.posture();
   const Phase phase = group.protectionPhase();
 
-  switch (protectionPageState(security, posture, phase)) {
-    case ProtectionPageState::intro:
-      face_ = Face::Intro;
-      break;
-    case ProtectionPageState::checking:
-      face_ = Face::Checking;
-      break;
-    case ProtectionPageState::report:
-      face_ = Face::Report;
-      break;
-  }
+  face_ = protectionPageState(security, posture, phase);
   const Date now =
       model().services() ? model().services()->now() : std::chrono::system_clock::now();
   subtitle_ = protectionSubtitle(phase, now);

@@ -26,7 +26,9 @@ namespace quillbay {
 class ProtectionViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(Face face READ face NOTIFY changed)
+  // The page's enum (protection_rules.h), read in QML as ProtectionViewModel.Report and the like.
+  QML_EXTENDED_NAMESPACE(quillbay::ProtectionPage)
+  Q_PROPERTY(quillbay::ProtectionPage::Face face READ face NOTIFY changed)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
   Q_PROPERTY(bool checking READ checking NOTIFY changed)
   Q_PROPERTY(QString headlineTitle READ headlineTitle NOTIFY changed)
@@ -57,8 +59,7 @@ class ProtectionViewModel : public quillbay::PageViewModel {
 
  public:
   // What the page shows (protectionPageState).
-  enum class Face { Intro, Checking, Report };
-  Q_ENUM(Face)
+  using Face = ProtectionPage::Face;
 
   explicit ProtectionViewModel(QObject* parent = nullptr)
       : ProtectionViewModel(AppModel::forQml(), parent) {}

@@ -23,16 +23,16 @@ std::map<std::string, std::string> mergedFailures(const CleanReport& report) {
 
 }  // namespace
 
-CleanSheetFace cleanSheetFace(const Phase& cleanPhase) {
+CleanSheet::Face cleanSheetFace(const Phase& cleanPhase) {
   switch (cleanPhase.kind) {
     case Phase::Kind::idle:
-      return CleanSheetFace::confirmation;
+      return CleanSheet::Face::Confirmation;
     case Phase::Kind::running:
-      return CleanSheetFace::cleaning;
+      return CleanSheet::Face::Cleaning;
     case Phase::Kind::done:
-      return CleanSheetFace::result;
+      return CleanSheet::Face::Result;
   }
-  return CleanSheetFace::confirmation;
+  return CleanSheet::Face::Confirmation;
 }
 
 QString cleanPercentText(std::optional<double> progress) {

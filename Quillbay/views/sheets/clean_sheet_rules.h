@@ -8,6 +8,7 @@
 // functions over the model's pending lists; any thread.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -23,9 +24,19 @@
 
 namespace quillbay {
 
-enum class CleanSheetFace { confirmation, cleaning, result };
+// The sheet's enum, declared once: the rules decide it and QML reads it by the view model's
+// name (CleanSheetViewModel.Result).
+namespace CleanSheet {
+Q_NAMESPACE
 
-CleanSheetFace cleanSheetFace(const Phase& cleanPhase);
+// The confirmation before a clean, the cleaning while it runs, the result after it.
+enum class Face { Confirmation, Cleaning, Result };
+Q_ENUM_NS(Face)
+
+}  // namespace CleanSheet
+
+// The face the clean phase asks for.
+CleanSheet::Face cleanSheetFace(const Phase& cleanPhase);
 
 // The whole percent, truncated ("42%" for 0.423, "99%" for 0.999); empty without a fraction.
 QString cleanPercentText(std::optional<double> progress);

@@ -9,15 +9,15 @@ namespace {
 
 const RecordRoles<CleanAction>& actionRoles() {
   static const RecordRoles<CleanAction> roles = {
-      {"key", [](const CleanAction& a) { return QVariant(a.id); }},
-      {"symbol", [](const CleanAction& a) { return QVariant(a.symbol); }},
-      {"title", [](const CleanAction& a) { return QVariant(a.title); }},
+      fieldRole("key", &CleanAction::id),
+      fieldRole("symbol", &CleanAction::symbol),
+      fieldRole("title", &CleanAction::title),
       {"size", [](const CleanAction& a) { return QVariant(bytesText(a.bytes)); }},
-      {"change", [](const CleanAction& a) { return QVariant(a.change); }},
-      {"undo", [](const CleanAction& a) { return QVariant(a.undo); }},
-      {"cost", [](const CleanAction& a) { return QVariant(a.cost); }},
-      {"returns", [](const CleanAction& a) { return QVariant(a.returns); }},
-      {"undoable", [](const CleanAction& a) { return QVariant(a.undoable); }},
+      fieldRole("change", &CleanAction::change),
+      fieldRole("undo", &CleanAction::undo),
+      fieldRole("cost", &CleanAction::cost),
+      fieldRole("returns", &CleanAction::returns),
+      fieldRole("undoable", &CleanAction::undoable),
       {"undoHelp", [](const CleanAction& a) { return QVariant(undoMarkHelp(a.undoable)); }},
   };
   return roles;
@@ -25,8 +25,8 @@ const RecordRoles<CleanAction>& actionRoles() {
 
 const RecordRoles<ResultFigure>& figureRoles() {
   static const RecordRoles<ResultFigure> roles = {
-      {"title", [](const ResultFigure& f) { return QVariant(f.title); }},
-      {"value", [](const ResultFigure& f) { return QVariant(f.value); }},
+      fieldRole("title", &ResultFigure::title),
+      fieldRole("value", &ResultFigure::value),
   };
   return roles;
 }
@@ -34,7 +34,7 @@ const RecordRoles<ResultFigure>& figureRoles() {
 const RecordRoles<FailureLine>& failureRoles() {
   static const RecordRoles<FailureLine> roles = {
       {"key", [](const FailureLine& f) { return QVariant(qtText(f.id)); }},
-      {"line", [](const FailureLine& f) { return QVariant(f.text); }},
+      fieldRole("line", &FailureLine::text),
   };
   return roles;
 }
@@ -60,15 +60,7 @@ CleanSheetViewModel::CleanSheetViewModel(AppModel& model, QObject* parent)
 }
 
 CleanSheetViewModel::Face CleanSheetViewModel::face() const {
-  switch (cleanSheetFace(model().clean().cleanPhase())) {
-    case CleanSheetFace::cleaning:
-      return Cleaning;
-    case CleanSheetFace::result:
-      return Result;
-    case CleanSheetFace::confirmation:
-      break;
-  }
-  return Confirmation;
+  return cleanSheetFace(model().clean().cleanPhase());
 }
 
 bool CleanSheetViewModel::running() const {

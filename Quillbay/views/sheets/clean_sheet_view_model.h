@@ -19,8 +19,9 @@ namespace quillbay {
 class CleanSheetViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
-  // "confirmation", "cleaning" or "result".
-  Q_PROPERTY(Face face READ face NOTIFY phaseChanged)
+  // The sheet's enum (clean_sheet_rules.h), read in QML as CleanSheetViewModel.Result and the like.
+  QML_EXTENDED_NAMESPACE(quillbay::CleanSheet)
+  Q_PROPERTY(quillbay::CleanSheet::Face face READ face NOTIFY phaseChanged)
   Q_PROPERTY(bool running READ running NOTIFY phaseChanged)
   // The confirmation.
   Q_PROPERTY(double totalBytes READ totalBytes NOTIFY actionsChanged)
@@ -47,8 +48,7 @@ class CleanSheetViewModel : public quillbay::PageViewModel {
 
  public:
   // The face the clean phase asks for.
-  enum Face { Confirmation, Cleaning, Result };
-  Q_ENUM(Face)
+  using Face = CleanSheet::Face;
 
   explicit CleanSheetViewModel(QObject* parent = nullptr)
       : CleanSheetViewModel(AppModel::forQml(), parent) {}

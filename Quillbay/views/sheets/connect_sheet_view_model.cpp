@@ -6,8 +6,8 @@ namespace {
 
 const RecordRoles<HookPreviewRow>& hookRoles() {
   static const RecordRoles<HookPreviewRow> roles{
-      {"title", [](const HookPreviewRow& r) { return QVariant(r.title); }},
-      {"command", [](const HookPreviewRow& r) { return QVariant(r.command); }},
+      fieldRole("title", &HookPreviewRow::title),
+      fieldRole("command", &HookPreviewRow::command),
   };
   return roles;
 }

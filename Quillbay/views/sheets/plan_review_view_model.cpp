@@ -11,22 +11,22 @@ namespace {
 
 const RecordRoles<PlanItemRow>& itemRoles() {
   static const RecordRoles<PlanItemRow> roles{
-      {"itemId", [](const PlanItemRow& r) { return QVariant(r.id); }},
-      {"label", [](const PlanItemRow& r) { return QVariant(r.label); }},
-      {"chipKind", [](const PlanItemRow& r) { return QVariant(r.chipKind); }},
-      {"attribution", [](const PlanItemRow& r) { return QVariant(r.attribution); }},
-      {"sizeText", [](const PlanItemRow& r) { return QVariant(r.sizeText); }},
-      {"path", [](const PlanItemRow& r) { return QVariant(r.path); }},
-      {"ticked", [](const PlanItemRow& r) { return QVariant(r.ticked); }},
+      fieldRole("itemId", &PlanItemRow::id),
+      fieldRole("label", &PlanItemRow::label),
+      fieldRole("chipKind", &PlanItemRow::chipKind),
+      fieldRole("attribution", &PlanItemRow::attribution),
+      fieldRole("sizeText", &PlanItemRow::sizeText),
+      fieldRole("path", &PlanItemRow::path),
+      fieldRole("ticked", &PlanItemRow::ticked),
   };
   return roles;
 }
 
 const RecordRoles<PlanLeftAloneRow>& leftAloneRoles() {
   static const RecordRoles<PlanLeftAloneRow> roles{
-      {"itemId", [](const PlanLeftAloneRow& r) { return QVariant(r.id); }},
-      {"label", [](const PlanLeftAloneRow& r) { return QVariant(r.label); }},
-      {"reason", [](const PlanLeftAloneRow& r) { return QVariant(r.reason); }},
+      fieldRole("itemId", &PlanLeftAloneRow::id),
+      fieldRole("label", &PlanLeftAloneRow::label),
+      fieldRole("reason", &PlanLeftAloneRow::reason),
   };
   return roles;
 }

@@ -13,34 +13,34 @@ namespace {
 
 const RecordRoles<SessionCardRow>& cardRoles() {
   static const RecordRoles<SessionCardRow> roles{
-      {"sessionId", [](const SessionCardRow& r) { return QVariant(r.id); }},
-      {"projectName", [](const SessionCardRow& r) { return QVariant(r.projectName); }},
-      {"running", [](const SessionCardRow& r) { return QVariant(r.running); }},
-      {"toolLine", [](const SessionCardRow& r) { return QVariant(r.toolLine); }},
-      {"summary", [](const SessionCardRow& r) { return QVariant(r.summary); }},
-      {"selected", [](const SessionCardRow& r) { return QVariant(r.selected); }},
+      fieldRole("sessionId", &SessionCardRow::id),
+      fieldRole("projectName", &SessionCardRow::projectName),
+      fieldRole("running", &SessionCardRow::running),
+      fieldRole("toolLine", &SessionCardRow::toolLine),
+      fieldRole("summary", &SessionCardRow::summary),
+      fieldRole("selected", &SessionCardRow::selected),
   };
   return roles;
 }
 
 const RecordRoles<SessionDetailRow>& detailRoles() {
   static const RecordRoles<SessionDetailRow> roles{
-      {"rowId", [](const SessionDetailRow& r) { return QVariant(r.id); }},
-      {"label", [](const SessionDetailRow& r) { return QVariant(r.label); }},
-      {"reason", [](const SessionDetailRow& r) { return QVariant(r.reason); }},
-      {"tickable", [](const SessionDetailRow& r) { return QVariant(r.tickable); }},
-      {"ticked", [](const SessionDetailRow& r) { return QVariant(r.ticked); }},
-      {"markSymbol", [](const SessionDetailRow& r) { return QVariant(r.markSymbol); }},
-      {"chipKind", [](const SessionDetailRow& r) { return QVariant(r.chipKind); }},
-      {"tileSymbol", [](const SessionDetailRow& r) { return QVariant(r.tileSymbol); }},
-      {"rowOpacity", [](const SessionDetailRow& r) { return QVariant(r.opacity); }},
-      {"bytesText", [](const SessionDetailRow& r) { return QVariant(r.bytesText); }},
-      {"bytesPrimary", [](const SessionDetailRow& r) { return QVariant(r.bytesPrimary); }},
-      {"itemWhy", [](const SessionDetailRow& r) { return QVariant(r.itemWhy); }},
-      {"processWhy", [](const SessionDetailRow& r) { return QVariant(r.processWhy); }},
-      {"path", [](const SessionDetailRow& r) { return QVariant(r.path); }},
-      {"quitTitle", [](const SessionDetailRow& r) { return QVariant(r.quitTitle); }},
-      {"quitMessage", [](const SessionDetailRow& r) { return QVariant(r.quitMessage); }},
+      fieldRole("rowId", &SessionDetailRow::id),
+      fieldRole("label", &SessionDetailRow::label),
+      fieldRole("reason", &SessionDetailRow::reason),
+      fieldRole("tickable", &SessionDetailRow::tickable),
+      fieldRole("ticked", &SessionDetailRow::ticked),
+      fieldRole("markSymbol", &SessionDetailRow::markSymbol),
+      fieldRole("chipKind", &SessionDetailRow::chipKind),
+      fieldRole("tileSymbol", &SessionDetailRow::tileSymbol),
+      fieldRole("rowOpacity", &SessionDetailRow::opacity),
+      fieldRole("bytesText", &SessionDetailRow::bytesText),
+      fieldRole("bytesPrimary", &SessionDetailRow::bytesPrimary),
+      fieldRole("itemWhy", &SessionDetailRow::itemWhy),
+      fieldRole("processWhy", &SessionDetailRow::processWhy),
+      fieldRole("path", &SessionDetailRow::path),
+      fieldRole("quitTitle", &SessionDetailRow::quitTitle),
+      fieldRole("quitMessage", &SessionDetailRow::quitMessage),
   };
   return roles;
 }

@@ -51,9 +51,10 @@ std::vector<FindingItem> pickedLeftovers(std::span<const FindingItem> leftovers,
   return out;
 }
 
-LeftoverBlock leftoverBlock(bool loading, std::size_t leftovers) {
-  if (loading) return LeftoverBlock::loading;
-  return leftovers == 0 ? LeftoverBlock::none : LeftoverBlock::list;
+UninstallSheet::Face leftoverBlock(bool loading, std::size_t leftovers) {
+  using Face = UninstallSheet::Face;
+  if (loading) return Face::Loading;
+  return leftovers == 0 ? Face::NoLeftovers : Face::List;
 }
 
 QString runningWarningText(const InstalledApp& app) {

@@ -3,6 +3,7 @@
 // which leftovers are handed over, and the one failure reason it shows. Pure; any thread.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <cstdint>
 #include <map>
@@ -15,6 +16,17 @@
 #include "core/scan/installed_apps.h"
 
 namespace quillbay {
+
+// The sheet's enum, declared once: the rules decide it and QML reads it by the view model's
+// name (UninstallSheetViewModel.List).
+namespace UninstallSheet {
+Q_NAMESPACE
+
+// What the leftover block shows: the search runs, found nothing, or lists what it found.
+enum class Face { Loading, NoLeftovers, List };
+Q_ENUM_NS(Face)
+
+}  // namespace UninstallSheet
 
 struct UninstallHeader {
   QString title;                  // "Uninstall <name>"
@@ -37,9 +49,7 @@ std::set<std::string> initialPicks(std::span<const FindingItem> leftovers);
 std::vector<FindingItem> pickedLeftovers(std::span<const FindingItem> leftovers,
                                          const std::set<std::string>& picked);
 
-enum class LeftoverBlock { loading, none, list };
-
-LeftoverBlock leftoverBlock(bool loading, std::size_t leftovers);
+UninstallSheet::Face leftoverBlock(bool loading, std::size_t leftovers);
 
 // "<name> is open — it will be asked to quit first.".
 QString runningWarningText(const InstalledApp& app);

@@ -12,11 +12,9 @@ namespace {
 
 const RecordRoles<LeftoverRow>& leftoverRoles() {
   static const RecordRoles<LeftoverRow> roles{
-      {"id", [](const LeftoverRow& row) { return QVariant(row.id); }},
-      {"label", [](const LeftoverRow& row) { return QVariant(row.label); }},
-      {"detail", [](const LeftoverRow& row) { return QVariant(row.detail); }},
-      {"size", [](const LeftoverRow& row) { return QVariant(row.size); }},
-      {"picked", [](const LeftoverRow& row) { return QVariant(row.picked); }},
+      fieldRole("id", &LeftoverRow::id),         fieldRole("label", &LeftoverRow::label),
+      fieldRole("detail", &LeftoverRow::detail), fieldRole("size", &LeftoverRow::size),
+      fieldRole("picked", &LeftoverRow::picked),
   };
   return roles;
 }
@@ -55,15 +53,7 @@ double UninstallSheetViewModel::totalBytes() const {
 }
 
 UninstallSheetViewModel::Face UninstallSheetViewModel::face() const {
-  switch (leftoverBlock(loading_, leftovers_.size())) {
-    case LeftoverBlock::loading:
-      return Loading;
-    case LeftoverBlock::none:
-      return NoLeftovers;
-    case LeftoverBlock::list:
-      break;
-  }
-  return List;
+  return leftoverBlock(loading_, leftovers_.size());
 }
 
 QString UninstallSheetViewModel::runningWarning() const {

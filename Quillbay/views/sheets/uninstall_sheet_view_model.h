@@ -27,6 +27,8 @@ namespace quillbay {
 class UninstallSheetViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
+  // The sheet's enum (uninstall_sheet_rules.h), read in QML as UninstallSheetViewModel.List.
+  QML_EXTENDED_NAMESPACE(quillbay::UninstallSheet)
   Q_PROPERTY(QString appPath READ appPath NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString identity READ identity NOTIFY changed)
@@ -34,7 +36,7 @@ class UninstallSheetViewModel : public quillbay::PageViewModel {
   Q_PROPERTY(double totalBytes READ totalBytes NOTIFY changed)
   Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
   // What the leftover block shows.
-  Q_PROPERTY(Face face READ face NOTIFY changed)
+  Q_PROPERTY(quillbay::UninstallSheet::Face face READ face NOTIFY changed)
   Q_PROPERTY(QString runningWarning READ runningWarning NOTIFY changed)
   // Empty for an application bundle; for a Flatpak application, that flatpak removes it.
   Q_PROPERTY(QString removalLine READ removalLine NOTIFY changed)
@@ -46,9 +48,8 @@ class UninstallSheetViewModel : public quillbay::PageViewModel {
   Q_PROPERTY(quillbay::RecordListModel* leftovers READ leftoversList CONSTANT)
 
  public:
-  // The leftover search runs, found nothing, or lists what it found.
-  enum Face { Loading, NoLeftovers, List };
-  Q_ENUM(Face)
+  // The leftover search runs, found nothing, or lists what it found (leftoverBlock).
+  using Face = UninstallSheet::Face;
 
   explicit UninstallSheetViewModel(QObject* parent = nullptr)
       : UninstallSheetViewModel(AppModel::forQml(), parent) {}

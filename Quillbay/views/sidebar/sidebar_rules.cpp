@@ -23,7 +23,7 @@ bool sectionIsWorking(const AppModel& model, SidebarSection section) {
 }
 
 SidebarBadge sidebarBadge(const AppModel& model, SidebarSection section) {
-  if (sectionIsWorking(model, section)) return {SidebarBadge::Kind::spinner, {}};
+  if (sectionIsWorking(model, section)) return {SidebarBadge::Kind::Spinner, {}};
   switch (section) {
     case SidebarSection::home:
       return {};
@@ -31,17 +31,17 @@ SidebarBadge sidebarBadge(const AppModel& model, SidebarSection section) {
       std::int64_t total = model.scan().safeBytes();
       for (const auto& artifact : model.scan().artifacts()) total += artifact.bytes;
       if (total < 1) return {};
-      return {SidebarBadge::Kind::size, ByteFormat::string(total)};
+      return {SidebarBadge::Kind::Size, ByteFormat::string(total)};
     }
     case SidebarSection::space: {
       if (model.scan().grew().empty()) return {};
-      return {SidebarBadge::Kind::growth,
+      return {SidebarBadge::Kind::Growth,
               ByteFormat::signedString(model.scan().grew().front().delta())};
     }
     case SidebarSection::protect: {
       auto count = model.protection().flaggedSecurity().size();
       if (count == 0) return {};
-      return {SidebarBadge::Kind::count, std::to_string(count)};
+      return {SidebarBadge::Kind::Count, std::to_string(count)};
     }
   }
   return {};

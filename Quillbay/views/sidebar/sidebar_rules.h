@@ -17,9 +17,19 @@ namespace quillbay {
 
 class AppModel;
 
+// The badge's kinds, declared once: the rules decide them and QML reads them by the rows'
+// name (SidebarModel.Spinner).
+namespace SidebarBadges {
+Q_NAMESPACE
+
+enum class Kind { NoBadge, Spinner, Size, Growth, Count };
+Q_ENUM_NS(Kind)
+
+}  // namespace SidebarBadges
+
 struct SidebarBadge {
-  enum class Kind { none, spinner, size, growth, count };
-  Kind kind = Kind::none;
+  using Kind = SidebarBadges::Kind;
+  Kind kind = Kind::NoBadge;
   std::string text;  // the formatted size, signed growth or count; empty for none/spinner
 
   bool operator==(const SidebarBadge&) const = default;

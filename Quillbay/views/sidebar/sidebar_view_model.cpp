@@ -3,13 +3,12 @@
 #include <QColor>
 #include <QStringList>
 
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/base/qt_text.h"
+#include "Quillbay/base/record_list.h"
+#include "Quillbay/model/app_model.h"
 #include "Quillbay/views/page_tints.h"
 
 namespace quillbay {
-
-static_assert(static_cast<int>(SidebarBadge::Kind::count) == SidebarModel::Count);
 
 SidebarModel::SidebarModel(const AppModel& model, QObject* parent)
     : QAbstractListModel(parent), model_(model) {
@@ -35,22 +34,22 @@ int SidebarModel::rowCount(const QModelIndex& parent) const {
 QVariant SidebarModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
   auto section = SectionInfo::allCases()[static_cast<std::size_t>(index.row())];
-  switch (role) {
-    case SectionRole:
+  switch (static_cast<Role>(role)) {
+    case Role::section:
       return qtText(SectionInfo::rawValue(section));
-    case TitleRole:
+    case Role::title:
       return qtText(sectionTitle(section));
-    case SymbolRole:
+    case Role::symbol:
       return qtText(sectionSymbol(section));
-    case TintTopRole:
+    case Role::tintTop:
       return sectionTint(section)[0];
-    case TintBottomRole:
+    case Role::tintBottom:
       return sectionTint(section)[1];
-    case BadgeKindRole:
+    case Role::badgeKind:
       return static_cast<int>(badge(section).kind);
-    case BadgeTextRole:
+    case Role::badgeText:
       return QString::fromStdString(badge(section).text);
-    case PagesRole: {
+    case Role::pages: {
       QStringList pages;
       for (auto page : SectionInfo::pages(section)) pages << qtText(PageInfo::rawValue(page));
       return pages;
@@ -60,10 +59,7 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> SidebarModel::roleNames() const {
-  return {{SectionRole, "section"}, {TitleRole, "title"},         {SymbolRole, "symbol"},
-          {TintTopRole, "tintTop"}, {TintBottomRole, "tintBottom"}, {BadgeKindRole, "badgeKind"},
-          {BadgeTextRole, "badgeText"},
-          {PagesRole, "pages"}};
+  return roleNamesOf<Role>();
 }
 
 int SidebarModel::rowOf(const QString& sectionName) const {
@@ -82,7 +78,8 @@ void SidebarModel::refreshBadges() {
     if (fresh == held) continue;
     held = std::move(fresh);
     auto row = index(static_cast<int>(section));
-    emit dataChanged(row, row, {BadgeKindRole, BadgeTextRole});
+    emit dataChanged(row, row,
+                     {static_cast<int>(Role::badgeKind), static_cast<int>(Role::badgeText)});
   }
 }
 

@@ -20,22 +20,22 @@ class SidebarModel : public QAbstractListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("the sidebar view model's rows")
+  // The badge's kinds (sidebar_rules.h), read in QML as SidebarModel.Spinner and the like.
+  QML_EXTENDED_NAMESPACE(quillbay::SidebarBadges)
 
  public:
-  // SidebarBadge::Kind as QML reads it.
-  enum BadgeKind { NoBadge, Spinner, Size, Growth, Count };
-  Q_ENUM(BadgeKind)
-
-  enum Role {
-    SectionRole = Qt::UserRole + 1,  // the section's raw value
-    TitleRole,
-    SymbolRole,
-    TintTopRole,     // the two colours of the section's first page
-    TintBottomRole,
-    BadgeKindRole,
-    BadgeTextRole,
-    PagesRole,  // the raw values of the section's pages, in order
+  // The roles, named as QML's delegates name them (roleNamesOf).
+  enum class Role {
+    section = Qt::UserRole + 1,  // the section's raw value
+    title,
+    symbol,
+    tintTop,  // the two colours of the section's first page
+    tintBottom,
+    badgeKind,
+    badgeText,
+    pages,  // the raw values of the section's pages, in order
   };
+  Q_ENUM(Role)
 
   explicit SidebarModel(const AppModel& model, QObject* parent = nullptr);
 

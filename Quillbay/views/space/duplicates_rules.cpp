@@ -10,11 +10,13 @@
 
 namespace quillbay {
 
-DuplicatesContent duplicatesContent(const std::vector<DuplicateGroup>& groups, const Phase& phase) {
-  if (!groups.empty()) return DuplicatesContent::groups;
-  if (phase.isRunning()) return DuplicatesContent::searching;
-  if (phase.kind == Phase::Kind::done) return DuplicatesContent::none;
-  return DuplicatesContent::introduction;
+DuplicatesTab::Face duplicatesContent(const std::vector<DuplicateGroup>& groups,
+                                      const Phase& phase) {
+  using Face = DuplicatesTab::Face;
+  if (!groups.empty()) return Face::Groups;
+  if (phase.isRunning()) return Face::Searching;
+  if (phase.kind == Phase::Kind::done) return Face::None;
+  return Face::Introduction;
 }
 
 std::size_t shownDuplicateGroupCount(std::size_t groupCount) {

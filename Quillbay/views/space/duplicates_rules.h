@@ -4,6 +4,7 @@
 // (selections are sets of copy paths); any thread.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -20,11 +21,21 @@ namespace quillbay {
 // At most this many groups are built as rows; the summary still covers every group.
 inline constexpr std::size_t kMaxShownDuplicateGroups = 300;
 
-enum class DuplicatesContent { groups, searching, none, introduction };
+// The tab's enum, declared once: the rules decide it and QML reads it by the view model's
+// name (DuplicatesViewModel.Groups).
+namespace DuplicatesTab {
+Q_NAMESPACE
+
+// What the tab shows.
+enum class Face { Introduction, Searching, None, Groups };
+Q_ENUM_NS(Face)
+
+}  // namespace DuplicatesTab
 
 // Groups first (also while a new search runs), then a running search, then a finished one
 // that found nothing, else the introduction.
-DuplicatesContent duplicatesContent(const std::vector<DuplicateGroup>& groups, const Phase& phase);
+DuplicatesTab::Face duplicatesContent(const std::vector<DuplicateGroup>& groups,
+                                      const Phase& phase);
 
 // min(groups, 300).
 std::size_t shownDuplicateGroupCount(std::size_t groupCount);

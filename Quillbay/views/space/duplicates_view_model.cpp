@@ -11,23 +11,23 @@ namespace {
 
 const RecordRoles<DuplicateCopyRow>& copyRoles() {
   static const RecordRoles<DuplicateCopyRow> roles{
-      {"path", [](const DuplicateCopyRow& row) { return QVariant(row.path); }},
-      {"folder", [](const DuplicateCopyRow& row) { return QVariant(row.folder); }},
-      {"caption", [](const DuplicateCopyRow& row) { return QVariant(row.caption); }},
-      {"ticked", [](const DuplicateCopyRow& row) { return QVariant(row.ticked); }},
+      fieldRole("path", &DuplicateCopyRow::path),
+      fieldRole("folder", &DuplicateCopyRow::folder),
+      fieldRole("caption", &DuplicateCopyRow::caption),
+      fieldRole("ticked", &DuplicateCopyRow::ticked),
   };
   return roles;
 }
 
 const RecordRoles<DuplicateGroupRow>& groupRoles() {
   static const RecordRoles<DuplicateGroupRow> roles{
-      {"groupId", [](const DuplicateGroupRow& row) { return QVariant(row.id); }},
-      {"name", [](const DuplicateGroupRow& row) { return QVariant(row.name); }},
-      {"caption", [](const DuplicateGroupRow& row) { return QVariant(row.caption); }},
-      {"hasClones", [](const DuplicateGroupRow& row) { return QVariant(row.hasClones); }},
-      {"reclaimable", [](const DuplicateGroupRow& row) { return QVariant(row.reclaimable); }},
-      {"firstPath", [](const DuplicateGroupRow& row) { return QVariant(row.firstPath); }},
-      {"copies", [](const DuplicateGroupRow& row) { return QVariant::fromValue(row.copies); }},
+      fieldRole("groupId", &DuplicateGroupRow::id),
+      fieldRole("name", &DuplicateGroupRow::name),
+      fieldRole("caption", &DuplicateGroupRow::caption),
+      fieldRole("hasClones", &DuplicateGroupRow::hasClones),
+      fieldRole("reclaimable", &DuplicateGroupRow::reclaimable),
+      fieldRole("firstPath", &DuplicateGroupRow::firstPath),
+      fieldRole("copies", &DuplicateGroupRow::copies),
   };
   return roles;
 }
@@ -61,17 +61,7 @@ DuplicatesViewModel::DuplicatesViewModel(AppModel& model, QObject* parent)
 }
 
 DuplicatesViewModel::Face DuplicatesViewModel::face() const {
-  switch (duplicatesContent(model().duplicates().duplicates(), model().duplicates().dupPhase())) {
-    case DuplicatesContent::groups:
-      return Face::Groups;
-    case DuplicatesContent::searching:
-      return Face::Searching;
-    case DuplicatesContent::none:
-      return Face::None;
-    case DuplicatesContent::introduction:
-      break;
-  }
-  return Face::Introduction;
+  return duplicatesContent(model().duplicates().duplicates(), model().duplicates().dupPhase());
 }
 
 QString DuplicatesViewModel::phaseLabel() const {

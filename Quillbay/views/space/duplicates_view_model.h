@@ -13,6 +13,7 @@
 #include "Quillbay/base/record_list.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/views/page_view_model.h"
+#include "Quillbay/views/space/duplicates_rules.h"
 
 namespace quillbay {
 
@@ -48,7 +49,9 @@ struct DuplicateGroupRow {
 class DuplicatesViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(Face face READ face NOTIFY changed)
+  // The tab's enum (duplicates_rules.h), read in QML as DuplicatesViewModel.Groups and the like.
+  QML_EXTENDED_NAMESPACE(quillbay::DuplicatesTab)
+  Q_PROPERTY(quillbay::DuplicatesTab::Face face READ face NOTIFY changed)
   Q_PROPERTY(QString phaseLabel READ phaseLabel NOTIFY changed)
   Q_PROPERTY(QString summary READ summary NOTIFY changed)
   Q_PROPERTY(QString trashTitle READ trashTitle NOTIFY changed)
@@ -57,8 +60,7 @@ class DuplicatesViewModel : public quillbay::PageViewModel {
 
  public:
   // What the tab shows (duplicatesContent).
-  enum class Face { Introduction, Searching, None, Groups };
-  Q_ENUM(Face)
+  using Face = DuplicatesTab::Face;
 
   explicit DuplicatesViewModel(QObject* parent = nullptr)
       : DuplicatesViewModel(AppModel::forQml(), parent) {}

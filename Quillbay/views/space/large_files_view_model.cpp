@@ -14,12 +14,9 @@ namespace {
 
 const RecordRoles<LargeFileRow>& fileRoles() {
   static const RecordRoles<LargeFileRow> roles{
-      {"path", [](const LargeFileRow& row) { return QVariant(row.path); }},
-      {"name", [](const LargeFileRow& row) { return QVariant(row.name); }},
-      {"folder", [](const LargeFileRow& row) { return QVariant(row.folder); }},
-      {"age", [](const LargeFileRow& row) { return QVariant(row.age); }},
-      {"size", [](const LargeFileRow& row) { return QVariant(row.size); }},
-      {"trashable", [](const LargeFileRow& row) { return QVariant(row.trashable); }},
+      fieldRole("path", &LargeFileRow::path),     fieldRole("name", &LargeFileRow::name),
+      fieldRole("folder", &LargeFileRow::folder), fieldRole("age", &LargeFileRow::age),
+      fieldRole("size", &LargeFileRow::size),     fieldRole("trashable", &LargeFileRow::trashable),
   };
   return roles;
 }

@@ -22,27 +22,28 @@ namespace quillbay {
 namespace {
 
 constexpr std::int64_t kChipBytes = 268'435'456;
-constexpr std::array<SpaceTab, 3> kTabs = {SpaceTab::map, SpaceTab::files, SpaceTab::dups};
+using Tab = SpacePage::Tab;
+constexpr std::array<Tab, 3> kTabs = {Tab::Map, Tab::Files, Tab::Duplicates};
 
 }  // namespace
 
-QString spaceTabTitle(SpaceTab tab) {
+QString spaceTabTitle(Tab tab) {
   switch (tab) {
-    case SpaceTab::files:
+    case Tab::Files:
       return QStringLiteral("Largest files");
-    case SpaceTab::dups:
+    case Tab::Duplicates:
       return QStringLiteral("Duplicates");
-    case SpaceTab::map:
+    case Tab::Map:
       break;
   }
   return QStringLiteral("Map");
 }
 
-SpaceTab spaceTabFromText(const QString& text) {
-  for (SpaceTab tab : kTabs) {
+Tab spaceTabFromText(const QString& text) {
+  for (Tab tab : kTabs) {
     if (spaceTabTitle(tab) == text) return tab;
   }
-  return SpaceTab::map;
+  return Tab::Map;
 }
 
 const SpaceNode& shownSpaceNode(const SpaceNode& root, const std::vector<std::string>& spacePath) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QColor>
+#include <QObject>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -24,12 +25,21 @@ class QPainter;
 
 namespace quillbay {
 
-enum class SpaceTab { map, files, dups };
+// The page's enum, declared once: the rules name it and QML reads it by the view model's name
+// (SpaceViewModel.Files).
+namespace SpacePage {
+Q_NAMESPACE
+
+// The page's three tabs.
+enum class Tab { Map, Files, Duplicates };
+Q_ENUM_NS(Tab)
+
+}  // namespace SpacePage
 
 // "Map", "Largest files", "Duplicates": the segment title and the stored value.
-QString spaceTabTitle(SpaceTab tab);
+QString spaceTabTitle(SpacePage::Tab tab);
 // The tab whose title is `text`; any other text means the map.
-SpaceTab spaceTabFromText(const QString& text);
+SpacePage::Tab spaceTabFromText(const QString& text);
 
 // Steps from `root` into the child with each path of `spacePath` in turn and stops at the
 // first path no child has: the deepest opened folder that still exists.

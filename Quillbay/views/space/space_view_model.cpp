@@ -15,13 +15,13 @@ namespace {
 
 const RecordRoles<SpaceChildRow>& childRoles() {
   static const RecordRoles<SpaceChildRow> roles{
-      {"path", [](const SpaceChildRow& row) { return QVariant(row.path); }},
-      {"name", [](const SpaceChildRow& row) { return QVariant(row.name); }},
-      {"size", [](const SpaceChildRow& row) { return QVariant(row.size); }},
-      {"fraction", [](const SpaceChildRow& row) { return QVariant(row.fraction); }},
-      {"dotColor", [](const SpaceChildRow& row) { return QVariant(row.color); }},
-      {"chip", [](const SpaceChildRow& row) { return QVariant(row.chip); }},
-      {"hasChildren", [](const SpaceChildRow& row) { return QVariant(row.hasChildren); }},
+      fieldRole("path", &SpaceChildRow::path),
+      fieldRole("name", &SpaceChildRow::name),
+      fieldRole("size", &SpaceChildRow::size),
+      fieldRole("fraction", &SpaceChildRow::fraction),
+      fieldRole("dotColor", &SpaceChildRow::color),
+      fieldRole("chip", &SpaceChildRow::chip),
+      fieldRole("hasChildren", &SpaceChildRow::hasChildren),
   };
   return roles;
 }
@@ -66,8 +66,7 @@ QString SpaceViewModel::summary() const {
 }
 
 QStringList SpaceViewModel::tabs() const {
-  return {spaceTabTitle(SpaceTab::map), spaceTabTitle(SpaceTab::files),
-          spaceTabTitle(SpaceTab::dups)};
+  return {spaceTabTitle(Tab::Map), spaceTabTitle(Tab::Files), spaceTabTitle(Tab::Duplicates)};
 }
 
 QString SpaceViewModel::tab() const {
@@ -75,15 +74,7 @@ QString SpaceViewModel::tab() const {
 }
 
 SpaceViewModel::Tab SpaceViewModel::tabShown() const {
-  switch (spaceTabFromText(qtText(model().navigation().spaceTab()))) {
-    case SpaceTab::files:
-      return Tab::Files;
-    case SpaceTab::dups:
-      return Tab::Duplicates;
-    case SpaceTab::map:
-      break;
-  }
-  return Tab::Map;
+  return spaceTabFromText(qtText(model().navigation().spaceTab()));
 }
 
 void SpaceViewModel::setTab(const QString& title) {

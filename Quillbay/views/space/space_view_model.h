@@ -17,6 +17,7 @@
 #include "Quillbay/base/record_list.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/views/page_view_model.h"
+#include "Quillbay/views/space/space_rules.h"
 #include "Quillbay/views/space/sunburst_item.h"
 
 namespace quillbay {
@@ -37,6 +38,8 @@ struct SpaceChildRow {
 class SpaceViewModel : public quillbay::PageViewModel {
   Q_OBJECT
   QML_ELEMENT
+  // The page's tabs (space_rules.h), read in QML as SpaceViewModel.Files and the like.
+  QML_EXTENDED_NAMESPACE(quillbay::SpacePage)
   Q_PROPERTY(Face face READ face NOTIFY changed)
   Q_PROPERTY(bool measuring READ measuring NOTIFY changed)
   Q_PROPERTY(QString phaseLabel READ phaseLabel NOTIFY changed)
@@ -45,7 +48,7 @@ class SpaceViewModel : public quillbay::PageViewModel {
   // The selected tab's title; any stored text the tabs do not know reads "Map".
   Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY changed)
   // The same tab, for the page to pick its content by.
-  Q_PROPERTY(Tab tabShown READ tabShown NOTIFY changed)
+  Q_PROPERTY(quillbay::SpacePage::Tab tabShown READ tabShown NOTIFY changed)
   Q_PROPERTY(QStringList breadcrumb READ breadcrumb NOTIFY changed)
   Q_PROPERTY(double shownBytes READ shownBytes NOTIFY changed)
   Q_PROPERTY(quillbay::RecordListModel* children READ childrenList CONSTANT)
@@ -54,8 +57,7 @@ class SpaceViewModel : public quillbay::PageViewModel {
   // Empty: no measurement; Measuring: the first one runs; Result: a measurement to show.
   enum class Face { Empty, Measuring, Result };
   Q_ENUM(Face)
-  enum class Tab { Map, Files, Duplicates };
-  Q_ENUM(Tab)
+  using Tab = SpacePage::Tab;
 
   explicit SpaceViewModel(QObject* parent = nullptr) : SpaceViewModel(AppModel::forQml(), parent) {}
   explicit SpaceViewModel(AppModel& model, QObject* parent = nullptr);

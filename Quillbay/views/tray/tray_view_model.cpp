@@ -16,9 +16,8 @@ namespace quillbay {
 namespace {
 
 RecordRoles<StatusRow> rowRoles() {
-  return {{"text", [](const StatusRow& r) { return QVariant(r.text); }},
-          {"symbol", [](const StatusRow& r) { return QVariant(r.symbol); }},
-          {"amber", [](const StatusRow& r) { return QVariant(r.amber); }}};
+  return {fieldRole("text", &StatusRow::text), fieldRole("symbol", &StatusRow::symbol),
+          fieldRole("amber", &StatusRow::amber)};
 }
 
 }  // namespace

@@ -524,15 +524,15 @@ TEST(AIRows, StraysStandAloneOrAsAGroupWhoseMembersShowWhileOpen) {
   } cases[] = {
       {"closed group: its header, then the lone process",
        {},
-       {RowKind::header, RowKind::single},
+       {RowKind::Header, RowKind::Single},
        {groupId, strays[2].id()}},
       {"open group: the header, its members oldest first, then the lone process",
        {groupId},
-       {RowKind::header, RowKind::member, RowKind::member, RowKind::single},
+       {RowKind::Header, RowKind::Member, RowKind::Member, RowKind::Single},
        {groupId, strays[0].id(), strays[1].id(), strays[2].id()}},
       {"another group's id opens nothing",
        {"elsewhere"},
-       {RowKind::header, RowKind::single},
+       {RowKind::Header, RowKind::Single},
        {groupId, strays[2].id()}},
   };
   for (const Case& c : cases) {

@@ -60,13 +60,13 @@ TEST_F(ModelFixture, StraysOfOneTitleGroupAndOpenOneByOne) {
   shell.kind = StrayProcess::Kind::agentShell;
   model->sessions().setStrays({strayOf(10, browser, 100), strayOf(11, browser, 300), shell});
   ASSERT_EQ(vm.strayRows().size(), 2u);
-  EXPECT_EQ(vm.strayRows()[0].kind, AIStrayRow::Kind::header) << "the larger sum first";
+  EXPECT_EQ(vm.strayRows()[0].kind, AIStrayRow::Kind::Header) << "the larger sum first";
   EXPECT_EQ(vm.strayRows()[0].caption, QStringLiteral("Show each"));
-  EXPECT_EQ(vm.strayRows()[1].kind, AIStrayRow::Kind::single);
+  EXPECT_EQ(vm.strayRows()[1].kind, AIStrayRow::Kind::Single);
   vm.toggleGroup(vm.strayRows()[0].key);
   ASSERT_EQ(vm.strayRows().size(), 4u);
   EXPECT_EQ(vm.strayRows()[0].caption, QStringLiteral("Hide"));
-  EXPECT_EQ(vm.strayRows()[1].kind, AIStrayRow::Kind::member);
+  EXPECT_EQ(vm.strayRows()[1].kind, AIStrayRow::Kind::Member);
   EXPECT_EQ(vm.strayRows()[1].key, QString::fromStdString(strayOf(10, browser, 0).id()))
       << "oldest first within the group";
   EXPECT_EQ(vm.tallyRows()[2].value, QStringLiteral("3"));

@@ -118,13 +118,13 @@ TEST(CleanupPage, StateFindingsFirstThenRunningThenFirstRun) {
   struct Case {
     bool hasFindings;
     Phase phase;
-    CleanupPageState state;
+    CleanupPage::Face state;
   } cases[] = {
-      {true, Phase::running(0.5, "Looking for caches"), CleanupPageState::list},
-      {true, Phase::idle(), CleanupPageState::list},
-      {false, Phase::running(std::nullopt, "Looking for caches"), CleanupPageState::progress},
-      {false, Phase::done(t), CleanupPageState::firstRun},
-      {false, Phase::idle(), CleanupPageState::firstRun},
+      {true, Phase::running(0.5, "Looking for caches"), CleanupPage::Face::List},
+      {true, Phase::idle(), CleanupPage::Face::List},
+      {false, Phase::running(std::nullopt, "Looking for caches"), CleanupPage::Face::Progress},
+      {false, Phase::done(t), CleanupPage::Face::FirstRun},
+      {false, Phase::idle(), CleanupPage::Face::FirstRun},
   };
   for (const auto& c : cases) EXPECT_EQ(cleanupPageState(c.hasFindings, c.phase), c.state);
 }
@@ -150,6 +150,7 @@ TEST(CleanupPage, FirstRunMessageAndProgressValue) {
 
 TEST(CleanupRows, CaptionsFindingsAndTheNotMeasuredBlockWithTheirGaps) {
   using C = RecipeCategory;
+  using K = CleanupPage::RowKind;
   const std::vector<Finding> findings = {
       findingOf(recipeOf("dev.a", C::developer), {100}),
       findingOf(recipeOf("dev.b", C::developer), {300}),
@@ -165,16 +166,16 @@ TEST(CleanupRows, CaptionsFindingsAndTheNotMeasuredBlockWithTheirGaps) {
       {"a section, largest first, then the unmeasured",
        findings,
        std::nullopt,
-       {{"section", "Developer", "", "", "", 26},
-        {"finding", "Title of dev.b", "dev.b", "symbol.dev.b", "", 10},
-        {"finding", "Title of dev.a", "dev.a", "symbol.dev.a", "", 8},
-        {"notMeasuredTitle", "Not measured", "", "", "", 26},
-        {"notMeasured", "Title of gone", "gone", "symbol.gone", "Docker isn't running", 6}}},
+       {{K::Section, "Developer", "", "", "", 26},
+        {K::Finding, "Title of dev.b", "dev.b", "symbol.dev.b", "", 10},
+        {K::Finding, "Title of dev.a", "dev.a", "symbol.dev.a", "", 8},
+        {K::NotMeasuredTitle, "Not measured", "", "", "", 26},
+        {K::NotMeasured, "Title of gone", "gone", "symbol.gone", "Docker isn't running", 6}}},
       {"only the unmeasured pass the filter",
        findings,
        Safety::review,
-       {{"notMeasuredTitle", "Not measured", "", "", "", 26},
-        {"notMeasured", "Title of gone", "gone", "symbol.gone", "Docker isn't running", 6}}},
+       {{K::NotMeasuredTitle, "Not measured", "", "", "", 26},
+        {K::NotMeasured, "Title of gone", "gone", "symbol.gone", "Docker isn't running", 6}}},
   };
   for (const auto& c : cases) EXPECT_EQ(cleanupRows(c.findings, c.filter), c.rows) << c.behaviour;
 }

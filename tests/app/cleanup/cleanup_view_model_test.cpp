@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaEnum>
 #include <QSignalSpy>
 
 #include "Quillbay/views/components/tidy_bar_view_model.h"
@@ -17,9 +18,11 @@ class CleanupViewModelTest : public testing::ModelFixture {
 
   static std::vector<std::string> lines(const CleanupViewModel& view) {
     std::vector<std::string> out;
+    using K = CleanupPage::RowKind;
+    const QMetaEnum kinds = QMetaEnum::fromType<K>();
     for (const auto& row : view.rows()) {
-      out.push_back(row.kind.toStdString() + ":" +
-                    (row.kind == "finding" || row.kind == "notMeasured"
+      out.push_back(std::string(kinds.valueToKey(static_cast<int>(row.kind))) + ":" +
+                    (row.kind == K::Finding || row.kind == K::NotMeasured
                          ? row.findingId.toStdString()
                          : row.title.toStdString()));
     }
@@ -37,15 +40,15 @@ TEST_F(CleanupViewModelTest, RowsFollowTheFilterWithSectionsLargestFirstAndUnmea
   };
   const Case cases[] = {
       {std::nullopt,
-       {"section:AI & agents", "finding:agent", "section:Developer", "finding:big", "finding:small",
-        "section:App leftovers & caches", "finding:held", "section:Files & Trash", "finding:check",
-        "notMeasuredTitle:Not measured", "notMeasured:gone"}},
+       {"Section:AI & agents", "Finding:agent", "Section:Developer", "Finding:big", "Finding:small",
+        "Section:App leftovers & caches", "Finding:held", "Section:Files & Trash", "Finding:check",
+        "NotMeasuredTitle:Not measured", "NotMeasured:gone"}},
       {Safety::safe,
-       {"section:AI & agents", "finding:agent", "section:Developer", "finding:big", "finding:small",
-        "section:App leftovers & caches", "finding:held"}},
+       {"Section:AI & agents", "Finding:agent", "Section:Developer", "Finding:big", "Finding:small",
+        "Section:App leftovers & caches", "Finding:held"}},
       {Safety::review,
-       {"section:Files & Trash", "finding:check", "notMeasuredTitle:Not measured",
-        "notMeasured:gone"}},
+       {"Section:Files & Trash", "Finding:check", "NotMeasuredTitle:Not measured",
+        "NotMeasured:gone"}},
   };
   for (const auto& c : cases) {
     model->navigation().setCleanupFilter(c.filter);
@@ -64,20 +67,21 @@ TEST_F(CleanupViewModelTest, PageStateAndRescanFollowTheScanPhase) {
   start();
   CleanupViewModel view(*model);
   QSignalSpy changed(&view, &CleanupViewModel::changed);
-  EXPECT_EQ(view.face(), CleanupViewModel::FirstRun);
+  EXPECT_EQ(view.face(), CleanupViewModel::Face::FirstRun);
   EXPECT_FALSE(view.hasFindings());
   // The twelve macOS-only recipes of the 41 are no places here.
   EXPECT_TRUE(view.firstRunMessage().startsWith("Quillbay checks 29 places"));
 
   model->scan().setScanPhase(Phase::running(std::nullopt, "Looking for caches"));
-  EXPECT_EQ(view.face(), CleanupViewModel::Progress);
+  EXPECT_EQ(view.face(), CleanupViewModel::Face::Progress);
   EXPECT_EQ(view.progressValue(), 0);
   EXPECT_EQ(view.progressLabel(), "Looking for caches");
   EXPECT_TRUE(view.scanning());
   EXPECT_EQ(view.subtitle(), "Sizes are real disk usage, not file lengths");
 
   fill();
-  EXPECT_EQ(view.face(), CleanupViewModel::List);  // the old findings stay while a rescan runs
+  EXPECT_EQ(view.face(),
+            CleanupViewModel::Face::List);  // the old findings stay while a rescan runs
   EXPECT_TRUE(view.hasFindings());
   model->scan().setScanPhase(Phase::done(services.now()));
   EXPECT_FALSE(view.scanning());

@@ -35,7 +35,9 @@ TEST_F(FindingRowViewModelTest, FindingRowFollowsTicksExpansionAndTheFindingsLis
   EXPECT_EQ(ticks.count(), 1);
   EXPECT_EQ(itemData.count(), 1);
   EXPECT_TRUE(
-      row.itemsModel()->data(row.itemsModel()->index(0), FindingItemsModel::TickedRole).toBool());
+      row.itemsModel()
+          ->data(row.itemsModel()->index(0), static_cast<int>(FindingItemsModel::Role::ticked))
+          .toBool());
   row.toggleFinding();
   EXPECT_EQ(row.tickState(), FindingRowViewModel::AllTicked);
   row.toggleFinding();

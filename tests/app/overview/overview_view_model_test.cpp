@@ -164,9 +164,13 @@ TEST_F(OverviewViewModelTest, LedgerStripFollowsTheDiskGroupAndThePointer) {
   const int parts = strip.parts()->rowCount();
   ASSERT_GE(parts, 1);
   const QString kind =
-      strip.parts()->data(strip.parts()->index(0), LedgerPartList::KindRole).toString();
+      strip.parts()
+          ->data(strip.parts()->index(0), static_cast<int>(LedgerPartList::Role::kind))
+          .toString();
   const QString title =
-      strip.parts()->data(strip.parts()->index(0), LedgerPartList::TitleRole).toString();
+      strip.parts()
+          ->data(strip.parts()->index(0), static_cast<int>(LedgerPartList::Role::title))
+          .toString();
 
   EXPECT_TRUE(strip.forecastLine().startsWith("Quillbay keeps a free-space timeline"));
   strip.hoverPart(kind, true);
@@ -181,8 +185,9 @@ TEST_F(OverviewViewModelTest, LedgerStripFollowsTheDiskGroupAndThePointer) {
 
   double sum = strip.freeWidth() + 3.0 * parts;
   for (int i = 0; i < parts; ++i) {
-    sum +=
-        strip.parts()->data(strip.parts()->index(i), LedgerPartList::SegmentWidthRole).toDouble();
+    sum += strip.parts()
+               ->data(strip.parts()->index(i), static_cast<int>(LedgerPartList::Role::segmentWidth))
+               .toDouble();
   }
   EXPECT_NEAR(sum, 600, 1e-6);
 }

@@ -111,15 +111,15 @@ TEST(ProjectsPage, StateFollowsArtifactsScanAndReachableRoots) {
   const std::vector<std::string> none;
   const std::vector<std::string> reachable = {h + "/src"};
   const std::vector<Artifact> one = {kArtifacts[0]};
-  EXPECT_EQ(projectsPageState(one, true, none, h), ProjectsPageState::list);
-  EXPECT_EQ(projectsPageState({}, true, none, h), ProjectsPageState::scanning);
-  EXPECT_EQ(projectsPageState({}, false, none, h), ProjectsPageState::empty)
+  EXPECT_EQ(projectsPageState(one, true, none, h), ProjectsPage::Face::List);
+  EXPECT_EQ(projectsPageState({}, true, none, h), ProjectsPage::Face::Scanning);
+  EXPECT_EQ(projectsPageState({}, false, none, h), ProjectsPage::Face::Empty)
       << "no folder to search, with access";
   {
     test::ScopedLaunchArguments noAccess({"--no-fda"});
-    EXPECT_EQ(projectsPageState({}, false, none, h), ProjectsPageState::privacyWall);
+    EXPECT_EQ(projectsPageState({}, false, none, h), ProjectsPage::Face::PrivacyWall);
   }
-  EXPECT_EQ(projectsPageState({}, false, reachable, h), ProjectsPageState::empty);
+  EXPECT_EQ(projectsPageState({}, false, reachable, h), ProjectsPage::Face::Empty);
 
   EXPECT_EQ(projectsEmptyState(true).title.toStdString(),
             "Your projects are behind a privacy wall");

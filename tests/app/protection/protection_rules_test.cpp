@@ -54,15 +54,15 @@ TEST(ProtectionPageState, IntroCheckingOrReport) {
     const std::vector<SecurityFinding>& security;
     const std::vector<ProtectionScanner::PostureCheck>& posture;
     Phase phase;
-    ProtectionPageState state;
+    ProtectionPage::Face state;
   };
   const Case cases[] = {
-      {none, noPosture, Phase::idle(), ProtectionPageState::intro},
-      {none, noPosture, done, ProtectionPageState::intro},
-      {none, noPosture, running, ProtectionPageState::checking},
-      {one, noPosture, running, ProtectionPageState::report},
-      {one, noPosture, Phase::idle(), ProtectionPageState::report},
-      {none, posture, done, ProtectionPageState::report},
+      {none, noPosture, Phase::idle(), ProtectionPage::Face::Intro},
+      {none, noPosture, done, ProtectionPage::Face::Intro},
+      {none, noPosture, running, ProtectionPage::Face::Checking},
+      {one, noPosture, running, ProtectionPage::Face::Report},
+      {one, noPosture, Phase::idle(), ProtectionPage::Face::Report},
+      {none, posture, done, ProtectionPage::Face::Report},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(protectionPageState(c.security, c.posture, c.phase), c.state);

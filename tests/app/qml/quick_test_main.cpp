@@ -1,10 +1,14 @@
 // The QML tests' entry: "App" is a model of the tests' own, never started; the engine finds
 // the application's QML module and the developer module (the theme gallery) in the resources.
+// A delegate whose required property its model lacks fails the run: Qt only warns and leaves
+// the row out, so a role named otherwise than its delegate's property would pass unseen.
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlError>
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuickTest>
+#include <cstdio>
 
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/shell/quillbay_app.h"
@@ -53,17 +57,40 @@ class Setup : public QObject {
   }
   void qmlEngineAvailable(QQmlEngine* engine) {
     quillbay::addQmlModulePath(*engine);
+    connect(engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError>& warnings) {
+      for (const QQmlError& warning : warnings) {
+        const QString text = warning.description();
+        if (text.startsWith("Required property") && text.endsWith("was not initialized")) {
+          missingRoles_ << warning.toString();
+        }
+      }
+    });
     engine->rootContext()->setContextProperty("TestHooks", &hooks_);
     engine->rootContext()->setContextProperty("SpaceTestData", &spaceData_);
   }
 
+ public:
+  // The delegates' required properties no model role gave, one line each.
+  const QStringList& missingRoles() const { return missingRoles_; }
+
  private:
   QTemporaryDir config_;
+  QStringList missingRoles_;
   quillbay::AppModel model_;
   TestHooks hooks_{model_};
   SpaceTestData spaceData_{model_};
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(quillbay_qml, Setup)
+int main(int argc, char** argv) {
+  QTEST_SET_MAIN_SOURCE_PATH
+  Setup setup;
+  const int failed =
+      quick_test_main_with_setup(argc, argv, "quillbay_qml", QUICK_TEST_SOURCE_DIR, &setup);
+  for (const QString& line : setup.missingRoles()) {
+    std::fprintf(stderr, "FAIL!  : a delegate's required property has no role: %s\n",
+                 qPrintable(line));
+  }
+  return failed != 0 ? failed : static_cast<int>(setup.missingRoles().size());
+}
 
 #include "quick_test_main.moc"

@@ -23,10 +23,10 @@ std::vector<QString> titles(const std::vector<ResultFigure>& figures) {
 }
 
 TEST(CleanResult, FaceFollowsThePhase) {
-  EXPECT_EQ(cleanSheetFace(Phase::idle()), CleanSheetFace::confirmation);
+  EXPECT_EQ(cleanSheetFace(Phase::idle()), CleanSheet::Face::Confirmation);
   EXPECT_EQ(cleanSheetFace(Phase::running(0.5, "Demo — pretending to clean")),
-            CleanSheetFace::cleaning);
-  EXPECT_EQ(cleanSheetFace(Phase::done(Date{})), CleanSheetFace::result);
+            CleanSheet::Face::Cleaning);
+  EXPECT_EQ(cleanSheetFace(Phase::done(Date{})), CleanSheet::Face::Result);
 }
 
 TEST(CleanResult, PercentIsTruncated) {

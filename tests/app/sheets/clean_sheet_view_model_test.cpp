@@ -27,12 +27,12 @@ TEST_F(CleanSheetViewModelTest, TheFaceFollowsTheCleanPhase) {
     const char* label;
   };
   const Case cases[] = {
-      {Phase::idle(), CleanSheetViewModel::Confirmation, false, "", ""},
-      {Phase::running(0.423, "Measuring what was freed"), CleanSheetViewModel::Cleaning, true,
+      {Phase::idle(), CleanSheetViewModel::Face::Confirmation, false, "", ""},
+      {Phase::running(0.423, "Measuring what was freed"), CleanSheetViewModel::Face::Cleaning, true,
        "42%", "Measuring what was freed"},
-      {Phase::running(std::nullopt, "Starting"), CleanSheetViewModel::Cleaning, true, "",
+      {Phase::running(std::nullopt, "Starting"), CleanSheetViewModel::Face::Cleaning, true, "",
        "Starting"},
-      {Phase::done(services.now()), CleanSheetViewModel::Result, false, "", ""},
+      {Phase::done(services.now()), CleanSheetViewModel::Face::Result, false, "", ""},
   };
   for (const auto& c : cases) {
     model->clean().setCleanPhase(c.phase);

@@ -54,9 +54,9 @@ TEST(UninstallSheet, TotalFollowsTicksAndPicksKeepListOrder) {
 }
 
 TEST(UninstallSheet, BlockStateButtonAndWarning) {
-  EXPECT_EQ(leftoverBlock(true, 3), LeftoverBlock::loading);
-  EXPECT_EQ(leftoverBlock(false, 0), LeftoverBlock::none);
-  EXPECT_EQ(leftoverBlock(false, 2), LeftoverBlock::list);
+  EXPECT_EQ(leftoverBlock(true, 3), UninstallSheet::Face::Loading);
+  EXPECT_EQ(leftoverBlock(false, 0), UninstallSheet::Face::NoLeftovers);
+  EXPECT_EQ(leftoverBlock(false, 2), UninstallSheet::Face::List);
   EXPECT_EQ(runningWarningText(figma()), "Figma is open — it will be asked to quit first.");
   EXPECT_EQ(uninstallButtonTitle(false), "Move to Trash");
   EXPECT_EQ(uninstallButtonTitle(true), "Moving to Trash…");

@@ -69,9 +69,9 @@ class UninstallSheetViewModelTest : public ModelFixture {
 };
 
 TEST_F(UninstallSheetViewModelTest, TotalFollowsUnticks) {
-  EXPECT_EQ(sheet->face(), UninstallSheetViewModel::Loading);
+  EXPECT_EQ(sheet->face(), UninstallSheetViewModel::Face::Loading);
   open();
-  EXPECT_EQ(sheet->face(), UninstallSheetViewModel::List);
+  EXPECT_EQ(sheet->face(), UninstallSheetViewModel::Face::List);
   EXPECT_EQ(sheet->title(), "Uninstall Figma");
   ASSERT_TRUE(waitFor([&] { return !sheet->runningWarning().isEmpty(); }));
   EXPECT_EQ(sheet->runningWarning(), "Figma is open \u2014 it will be asked to quit first.");
@@ -177,7 +177,7 @@ TEST_F(UninstallSheetViewModelTest, AFlatpakApplicationSaysFlatpakRemovesIt) {
 TEST_F(UninstallSheetViewModelTest, NoLeftoversShowsTheApplicationAlone) {
   found.clear();
   open();
-  EXPECT_EQ(sheet->face(), UninstallSheetViewModel::NoLeftovers);
+  EXPECT_EQ(sheet->face(), UninstallSheetViewModel::Face::NoLeftovers);
   EXPECT_EQ(sheet->totalBytes(), 400'000'000);
 }
 

@@ -67,13 +67,13 @@ TEST(SidebarBadges, SpinnerWhileTheSectionsOwnPhasesRun) {
     model.protection().setSecurity({sidebarSecurity(Risk::high)});
     c.set(model, Phase::running(std::nullopt, "Working"));
     for (auto section : SectionInfo::allCases()) {
-      bool spinning = badgeOf(model, section).kind == SidebarBadge::Kind::spinner;
+      bool spinning = badgeOf(model, section).kind == SidebarBadge::Kind::Spinner;
       EXPECT_EQ(spinning, section == c.section)
           << c.phase << " running, row " << SectionInfo::rawValue(section);
     }
     c.set(model, Phase::done(Date{}));
-    EXPECT_NE(badgeOf(model, c.section).kind, SidebarBadge::Kind::spinner) << c.phase;
-    EXPECT_NE(badgeOf(model, c.section).kind, SidebarBadge::Kind::none) << c.phase;
+    EXPECT_NE(badgeOf(model, c.section).kind, SidebarBadge::Kind::Spinner) << c.phase;
+    EXPECT_NE(badgeOf(model, c.section).kind, SidebarBadge::Kind::NoBadge) << c.phase;
   }
 }
 
@@ -114,7 +114,7 @@ TEST(SidebarBadges, TidyCountsSafeActionableFindingsAndBuildOutput) {
       EXPECT_EQ(badge, SidebarBadge{}) << c.name;
       continue;
     }
-    EXPECT_EQ(badge.kind, SidebarBadge::Kind::size) << c.name;
+    EXPECT_EQ(badge.kind, SidebarBadge::Kind::Size) << c.name;
     EXPECT_EQ(badge.text, ByteFormat::string(*c.shown)) << c.name;
     EXPECT_FALSE(badge.text.empty()) << c.name;
   }
@@ -125,7 +125,7 @@ TEST(SidebarBadges, SpaceShowsTheLeadingFolderSignedGrowth) {
   model.scan().setGrew(
       {{"/home/u/Downloads", 1'000'000, 3'000'000}, {"/home/u/Music", 0, 9'000'000}});
   auto badge = badgeOf(model, SidebarSection::space);
-  EXPECT_EQ(badge.kind, SidebarBadge::Kind::growth);
+  EXPECT_EQ(badge.kind, SidebarBadge::Kind::Growth);
   EXPECT_EQ(badge.text, ByteFormat::signedString(2'000'000));
   EXPECT_EQ(badge.text.rfind('+', 0), 0u) << badge.text;
 
@@ -143,7 +143,7 @@ TEST(SidebarBadges, ProtectCountsMediumAndHighRiskFindings) {
   model.protection().setSecurity(
       {sidebarSecurity(Risk::medium), sidebarSecurity(Risk::low), sidebarSecurity(Risk::high)});
   EXPECT_EQ(badgeOf(model, SidebarSection::protect),
-            (SidebarBadge{SidebarBadge::Kind::count, "2"}));
+            (SidebarBadge{SidebarBadge::Kind::Count, "2"}));
 }
 
 TEST(DiskMeter, UsedShareRoundsButTheColourFollowsTheExactFraction) {

@@ -27,15 +27,17 @@ TEST(SidebarModel, OneRowPerSectionInOrderWithItsLook) {
   SidebarViewModel viewModel(model);
   auto& rows = *viewModel.property("rows").value<SidebarModel*>();
   ASSERT_EQ(rows.rowCount(), 4);
-  auto at = [&](int row, SidebarModel::Role role) { return rows.data(rows.index(row), role); };
-  EXPECT_EQ(at(0, SidebarModel::SectionRole), "home");
-  EXPECT_EQ(at(3, SidebarModel::SectionRole), "protect");
-  EXPECT_EQ(at(3, SidebarModel::TitleRole), "Guard");
-  EXPECT_EQ(at(3, SidebarModel::SymbolRole),
+  auto at = [&](int row, SidebarModel::Role role) {
+    return rows.data(rows.index(row), static_cast<int>(role));
+  };
+  EXPECT_EQ(at(0, SidebarModel::Role::section), "home");
+  EXPECT_EQ(at(3, SidebarModel::Role::section), "protect");
+  EXPECT_EQ(at(3, SidebarModel::Role::title), "Guard");
+  EXPECT_EQ(at(3, SidebarModel::Role::symbol),
             QString::fromUtf8(sectionSymbol(SidebarSection::protect)));
-  EXPECT_EQ(at(3, SidebarModel::TintTopRole).value<QColor>(), pageTint(Page::protection)[0]);
-  EXPECT_EQ(at(3, SidebarModel::TintBottomRole).value<QColor>(), pageTint(Page::protection)[1]);
-  EXPECT_EQ(at(2, SidebarModel::PagesRole).toStringList(),
+  EXPECT_EQ(at(3, SidebarModel::Role::tintTop).value<QColor>(), pageTint(Page::protection)[0]);
+  EXPECT_EQ(at(3, SidebarModel::Role::tintBottom).value<QColor>(), pageTint(Page::protection)[1]);
+  EXPECT_EQ(at(2, SidebarModel::Role::pages).toStringList(),
             (QStringList{"space", "disk", "growth"}));
   EXPECT_EQ(rows.rowOf("protect"), 3);
   EXPECT_EQ(rows.rowOf("guard"), -1);
@@ -54,16 +56,19 @@ TEST(SidebarModel, BadgeRowsChangeOnlyWhenTheirBadgeDoes) {
   model.protection().setSecurity({flagged(Risk::high)});
   ASSERT_EQ(changed.count(), 1);
   EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 3);
-  EXPECT_EQ(rows.data(rows.index(3), SidebarModel::BadgeKindRole), SidebarModel::Count);
-  EXPECT_EQ(rows.data(rows.index(3), SidebarModel::BadgeTextRole), "1");
-  EXPECT_EQ(rows.data(rows.index(0), SidebarModel::BadgeKindRole), SidebarModel::NoBadge);
+  EXPECT_EQ(rows.data(rows.index(3), static_cast<int>(SidebarModel::Role::badgeKind)),
+            static_cast<int>(SidebarBadge::Kind::Count));
+  EXPECT_EQ(rows.data(rows.index(3), static_cast<int>(SidebarModel::Role::badgeText)), "1");
+  EXPECT_EQ(rows.data(rows.index(0), static_cast<int>(SidebarModel::Role::badgeKind)),
+            static_cast<int>(SidebarBadge::Kind::NoBadge));
 
   model.protection().setSecurity({flagged(Risk::high), flagged(Risk::low)});  // still "1"
   EXPECT_EQ(changed.count(), 1);
   model.scan().setDeepPhase(Phase::running(std::nullopt, "Library"));
   ASSERT_EQ(changed.count(), 2);
   EXPECT_EQ(changed[1][0].value<QModelIndex>().row(), 2);
-  EXPECT_EQ(rows.data(rows.index(2), SidebarModel::BadgeKindRole), SidebarModel::Spinner);
+  EXPECT_EQ(rows.data(rows.index(2), static_cast<int>(SidebarModel::Role::badgeKind)),
+            static_cast<int>(SidebarBadge::Kind::Spinner));
 }
 
 // The view model lives as long as its sidebar: one made after the model moved on (a main
@@ -75,10 +80,13 @@ TEST(SidebarModel, ALaterSidebarStartsFromTheModelAsItStands) {
   model.disk().setVolume(VolumeStatus{200, 1, 1, {}});
   SidebarViewModel viewModel(model);
   auto& rows = viewModel.rows();
-  EXPECT_EQ(rows.data(rows.index(3), SidebarModel::BadgeKindRole), SidebarModel::Count);
-  EXPECT_EQ(rows.data(rows.index(3), SidebarModel::BadgeTextRole), "1");
-  EXPECT_EQ(rows.data(rows.index(2), SidebarModel::BadgeKindRole), SidebarModel::Spinner);
-  EXPECT_EQ(rows.data(rows.index(0), SidebarModel::BadgeKindRole), SidebarModel::NoBadge);
+  EXPECT_EQ(rows.data(rows.index(3), static_cast<int>(SidebarModel::Role::badgeKind)),
+            static_cast<int>(SidebarBadge::Kind::Count));
+  EXPECT_EQ(rows.data(rows.index(3), static_cast<int>(SidebarModel::Role::badgeText)), "1");
+  EXPECT_EQ(rows.data(rows.index(2), static_cast<int>(SidebarModel::Role::badgeKind)),
+            static_cast<int>(SidebarBadge::Kind::Spinner));
+  EXPECT_EQ(rows.data(rows.index(0), static_cast<int>(SidebarModel::Role::badgeKind)),
+            static_cast<int>(SidebarBadge::Kind::NoBadge));
   EXPECT_TRUE(viewModel.meter().visible);
 }
 

@@ -110,11 +110,11 @@ TEST(DuplicatesContent, GroupsBeforeSearchStateBeforeIntroduction) {
   const std::vector<DuplicateGroup> some{group("a", 1, {copy("/a"), copy("/b")})};
   const Date now = *parseIso8601("2025-03-14T12:00:00Z");
   EXPECT_EQ(duplicatesContent(some, Phase::running(std::nullopt, "~/Music")),
-            DuplicatesContent::groups);
+            DuplicatesTab::Face::Groups);
   EXPECT_EQ(duplicatesContent({}, Phase::running(std::nullopt, "~/Music")),
-            DuplicatesContent::searching);
-  EXPECT_EQ(duplicatesContent({}, Phase::done(now)), DuplicatesContent::none);
-  EXPECT_EQ(duplicatesContent({}, Phase::idle()), DuplicatesContent::introduction);
+            DuplicatesTab::Face::Searching);
+  EXPECT_EQ(duplicatesContent({}, Phase::done(now)), DuplicatesTab::Face::None);
+  EXPECT_EQ(duplicatesContent({}, Phase::idle()), DuplicatesTab::Face::Introduction);
 }
 
 }  // namespace

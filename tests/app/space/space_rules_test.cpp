@@ -26,15 +26,16 @@ SpaceNode folder(std::string path, std::int64_t bytes, std::vector<SpaceNode> ch
 TEST(SpaceTabs, StoredTextsAndTheFallbackToTheMap) {
   struct Case {
     const char* text;
-    SpaceTab tab;
-  } cases[] = {{"Map", SpaceTab::map},
-               {"Largest files", SpaceTab::files},
-               {"Duplicates", SpaceTab::dups},
-               {"duplicates", SpaceTab::map},
-               {"", SpaceTab::map},
-               {"Files", SpaceTab::map}};
+    SpacePage::Tab tab;
+  } cases[] = {{"Map", SpacePage::Tab::Map},
+               {"Largest files", SpacePage::Tab::Files},
+               {"Duplicates", SpacePage::Tab::Duplicates},
+               {"duplicates", SpacePage::Tab::Map},
+               {"", SpacePage::Tab::Map},
+               {"Files", SpacePage::Tab::Map}};
   for (const auto& c : cases) EXPECT_EQ(spaceTabFromText(c.text), c.tab) << c.text;
-  for (SpaceTab tab : {SpaceTab::map, SpaceTab::files, SpaceTab::dups}) {
+  for (SpacePage::Tab tab :
+       {SpacePage::Tab::Map, SpacePage::Tab::Files, SpacePage::Tab::Duplicates}) {
     EXPECT_EQ(spaceTabFromText(spaceTabTitle(tab)), tab);
   }
 }
