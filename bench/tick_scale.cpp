@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     QObject::connect(items, &QAbstractItemModel::dataChanged,
                      [items](const QModelIndex& from, const QModelIndex& to) {
                        for (int r = from.row(); r <= to.row(); ++r) {
-                         (void)items->data(items->index(r), FindingItemsModel::TickedRole);
+                         (void)items->data(items->index(r), static_cast<int>(FindingItemsModel::Role::ticked));
                        }
                      });
   }
