@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <algorithm>
-#include <chrono>
 #include <tuple>
 
 #include "Quillbay/base/qt_text.h"
@@ -135,8 +134,7 @@ void ProtectionViewModel::refresh() {
       face_ = Face::Report;
       break;
   }
-  const Date now =
-      model().services() ? model().services()->now() : std::chrono::system_clock::now();
+  const Date now = clockNow(model().services());
   subtitle_ = protectionSubtitle(phase, now);
   checking_ = phase.isRunning();
 
