@@ -26,11 +26,6 @@ namespace {
 
 using Done = StepRunner::Done;
 
-Date nowOf(const AppModel& model) {
-  if (auto* services = model.services()) return services->now();
-  return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
-}
-
 // Sets the anchor, waits and photographs the main window.
 void anchorShot(StepRunner& script, AppModel& model, const std::filesystem::path& folder,
                 const char* anchor, const char* shot) {
@@ -84,8 +79,8 @@ void whyShot(AppModel& model, const std::filesystem::path& folder, WhyEntry entr
       done();
       return;
     }
-    auto view =
-        popoverWindow(*engine, whyPopover(entry.attribution, entry.path, holders, nowOf(model)));
+    auto view = popoverWindow(
+        *engine, whyPopover(entry.attribution, entry.path, holders, clockNow(model.services())));
     if (!view) {
       SnapshotRunner::noteMissed(shot, "the why popover did not load", folder);
       done();
@@ -156,7 +151,7 @@ void addSessionAndPlanShots(StepRunner& script, AppModel& model,
       done();
       return;
     }
-    auto plan = demoPlan(model, nowOf(model));
+    auto plan = demoPlan(model, clockNow(model.services()));
     try {
       plan.save(PlanHandoff::plansFolder());
     } catch (...) {

@@ -235,6 +235,10 @@ std::optional<std::string> CoreServices::moveToTrash(const std::string& path) {
   }
 }
 
+Date clockNow(CoreServices* services) {
+  return services ? services->now() : platform::systemClock().now();
+}
+
 CoreServices& CoreServices::real() {
   static RealCoreServices services;
   return services;

@@ -218,6 +218,9 @@ class CoreServices {
   static CoreServices& real();
 };
 
+// The services' clock, or the system clock while there are none yet (before the model starts).
+Date clockNow(CoreServices* services);
+
 // Services that hand every call to other services: the base of the wrappers that change only
 // a few calls (the demo's, the harness's slowed scans). Thread-safe as far
 // as the wrapped services are.

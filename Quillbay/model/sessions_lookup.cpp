@@ -20,7 +20,7 @@ Attribution SessionsLookup::attribution(const FindingItem& item, const std::stri
   input.project = found.project;
   input.projectWhy = found.why;
   input.sessions = sessions.sessions();
-  if (services_.core) input.now = services_.core->now();
+  input.now = clockNow(services_.core);
   return Attributor::attribute(input);
 }
 
@@ -43,13 +43,13 @@ Attribution SessionsLookup::attribution(const StrayProcess& stray) const {
   input.source = "strays";
   input.sessions = sessions.sessions();
   input.process = Attributor::ProcessStart{stray.pid, stray.started};
-  if (services_.core) input.now = services_.core->now();
+  input.now = clockNow(services_.core);
   return Attributor::attribute(input);
 }
 
 std::vector<SessionReview> SessionsLookup::sessionReviews() const {
   const auto& sessions = sessions_;
-  Date now = services_.core ? services_.core->now() : Date(std::chrono::system_clock::now());
+  Date now = clockNow(services_.core);
   return SessionReviewBuilder::build(
       sessions.sessions(), scan_.findings(), sessions.strays(),
       [this](const FindingItem& item, const std::string& recipe) {

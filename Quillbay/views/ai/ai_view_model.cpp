@@ -121,8 +121,7 @@ AIWorkspaceViewModel::AIWorkspaceViewModel(AppModel& model, QObject* parent)
 }
 
 Date AIWorkspaceViewModel::now() const {
-  if (auto* services = model().services()) return services->now();
-  return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
+  return clockNow(model().services());
 }
 
 void AIWorkspaceViewModel::noteFindings() {

@@ -1,7 +1,6 @@
 #include "Quillbay/views/apps/apps_view_model.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 
 #include "Quillbay/model/core_services.h"
@@ -79,7 +78,7 @@ void AppsViewModel::rebuild() {
     return platform::flatpakInstallationOf(app.url, home).has_value();
   });
   visible_ = visibleApps(apps, query_, showApple_);
-  Date now = model().services() ? model().services()->now() : std::chrono::system_clock::now();
+  Date now = clockNow(model().services());
   for (std::size_t index : visible_) {
     AppTileTexts texts = appTileTexts(apps[index], now);
     rows.push_back({QString::fromStdString(apps[index].url.string()), texts.name, texts.size,

@@ -42,7 +42,7 @@ CleanupViewModel::Face CleanupViewModel::face() const {
 }
 
 QString CleanupViewModel::subtitle() const {
-  Date now = model().services() ? model().services()->now() : std::chrono::system_clock::now();
+  Date now = clockNow(model().services());
   return cleanupSubtitle(model().scan().scanPhase(), now);
 }
 

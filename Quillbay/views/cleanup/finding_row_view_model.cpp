@@ -61,7 +61,7 @@ QVariant FindingItemsModel::data(const QModelIndex& index, int role) const {
       break;
   }
   // The age is relative to the moment the line is read.
-  Date now = model_.services() ? model_.services()->now() : std::chrono::system_clock::now();
+  Date now = clockNow(model_.services());
   ItemRowTexts texts = itemRowTexts(item, now);
   switch (static_cast<Role>(role)) {
     case Role::label:

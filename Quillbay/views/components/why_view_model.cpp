@@ -6,15 +6,6 @@
 
 namespace quillbay {
 
-namespace {
-
-Date nowOf(const AppModel& model) {
-  if (auto* services = model.services()) return services->now();
-  return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
-}
-
-}  // namespace
-
 void WhyPopoverModel::setContent(WhyPopoverContent content) {
   if (content == content_) return;
   content_ = std::move(content);
@@ -112,7 +103,8 @@ void WhyButtonModel::show() {
   if (!state_.shown) return;
   std::optional<std::string> path;
   if (!path_.isEmpty()) path = path_.toStdString();
-  popover_.setContent(whyPopover(*state_.shown, path, state_.holders, nowOf(model())));
+  popover_.setContent(
+      whyPopover(*state_.shown, path, state_.holders, clockNow(model().services())));
 }
 
 }  // namespace quillbay

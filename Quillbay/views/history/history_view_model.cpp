@@ -1,7 +1,5 @@
 #include "Quillbay/views/history/history_view_model.h"
 
-#include <chrono>
-
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/core_services.h"
 
@@ -45,10 +43,6 @@ const RecordRoles<ReportCardRow>& cardRoles() {
   return roles;
 }
 
-Date nowOf(const AppModel& model) {
-  return model.services() ? model.services()->now() : std::chrono::system_clock::now();
-}
-
 }  // namespace
 
 HistoryViewModel::HistoryViewModel(AppModel& model, QObject* parent)
@@ -86,7 +80,7 @@ void HistoryViewModel::putBack(const QString& id) {
 void HistoryViewModel::rebuildTrash() {
   const std::vector<TrashLog::Record>& records = model().duplicates().restorable();
   trashHeader_ = trashHeaderText(records);
-  assignListByRow(trashList_, trash_, trashRows(records, nowOf(model())));
+  assignListByRow(trashList_, trash_, trashRows(records, clockNow(model().services())));
   rebuildPage();
 }
 

@@ -160,8 +160,7 @@ void OverviewViewModel::setPageHeight(double height) {
 }
 
 Date OverviewViewModel::now() const {
-  if (model().services()) return model().services()->now();
-  return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
+  return clockNow(model().services());
 }
 
 void OverviewViewModel::refresh() {

@@ -80,8 +80,7 @@ ProjectsViewModel::ProjectsViewModel(AppModel& model, QObject* parent)
 }
 
 Date ProjectsViewModel::now() const {
-  if (auto* services = model().services()) return services->now();
-  return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
+  return clockNow(model().services());
 }
 
 std::string ProjectsViewModel::home() const {

@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <algorithm>
-#include <chrono>
 #include <tuple>
 
 #include "Quillbay/base/qt_text.h"
@@ -123,8 +122,7 @@ void ProtectionViewModel::refresh() {
   const Phase phase = group.protectionPhase();
 
   face_ = protectionPageState(security, posture, phase);
-  const Date now =
-      model().services() ? model().services()->now() : std::chrono::system_clock::now();
+  const Date now = clockNow(model().services());
   subtitle_ = protectionSubtitle(phase, now);
   checking_ = phase.isRunning();
 

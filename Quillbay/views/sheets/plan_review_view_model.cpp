@@ -48,8 +48,7 @@ PlanReviewViewModel::PlanReviewViewModel(AppModel& model, QObject* parent)
 }
 
 Date PlanReviewViewModel::now() const {
-  if (auto* services = model().services()) return services->now();
-  return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
+  return clockNow(model().services());
 }
 
 void PlanReviewViewModel::rebuild() {

@@ -64,8 +64,7 @@ SessionReviewViewModel::SessionReviewViewModel(AppModel& model, QObject* parent)
 }
 
 Date SessionReviewViewModel::now() const {
-  if (auto* services = model().services()) return services->now();
-  return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
+  return clockNow(model().services());
 }
 
 void SessionReviewViewModel::reload() {

@@ -32,8 +32,10 @@ const RecordRoles<DuplicateGroupRow>& groupRoles() {
   return roles;
 }
 
-std::vector<DuplicateCopyRow> copyRowsOf(const DuplicateGroup& group,
-                                         const std::set<std::string>& selection) {
+}  // namespace
+
+std::vector<DuplicateCopyRow> duplicateCopyRows(const DuplicateGroup& group,
+                                                const std::set<std::string>& selection) {
   std::vector<DuplicateCopyRow> rows;
   for (std::size_t k = 0; k < group.files.size(); ++k) {
     const auto& file = group.files[k];
@@ -43,7 +45,14 @@ std::vector<DuplicateCopyRow> copyRowsOf(const DuplicateGroup& group,
   return rows;
 }
 
-}  // namespace
+DuplicateGroupRow duplicateGroupRow(const DuplicateGroup& group) {
+  return {qtText(group.id),
+          qtText(group.displayName()),
+          duplicateGroupCaption(group),
+          group.hasClones(),
+          static_cast<double>(group.reclaimable()),
+          group.files.empty() ? QString() : qtText(group.files.front().path)};
+}
 
 DuplicateCopies::DuplicateCopies(QObject* parent)
     : QObject(parent),
@@ -120,11 +129,10 @@ void DuplicatesViewModel::rebuildGroups() {
   for (std::size_t i = 0; i < shown; ++i) {
     const auto& group = all[i];
     auto copies = std::make_unique<DuplicateCopies>(this);
-    copies->rows = copyRowsOf(group, selection);
-    groups_.push_back({qtText(group.id), qtText(group.displayName()), duplicateGroupCaption(group),
-                       group.hasClones(), static_cast<double>(group.reclaimable()),
-                       group.files.empty() ? QString() : qtText(group.files.front().path),
-                       &copies->list});
+    copies->rows = duplicateCopyRows(group, selection);
+    DuplicateGroupRow row = duplicateGroupRow(group);
+    row.copies = &copies->list;
+    groups_.push_back(std::move(row));
     copies_.push_back(std::move(copies));
   }
   groupsList_.endReplace();
@@ -136,7 +144,7 @@ void DuplicatesViewModel::retick() {
   const auto& all = model().duplicates().duplicates();
   const auto& selection = model().duplicates().dupSelection();
   for (std::size_t i = 0; i < copies_.size() && i < all.size(); ++i) {
-    assignList(copies_[i]->list, copies_[i]->rows, copyRowsOf(all[i], selection));
+    assignList(copies_[i]->list, copies_[i]->rows, duplicateCopyRows(all[i], selection));
   }
   emit changed();
 }

@@ -8,11 +8,14 @@
 
 #include <QObject>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Quillbay/base/record_list.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/views/page_view_model.h"
+#include "core/disk/duplicate_group.h"
 #include "Quillbay/views/space/duplicates_rules.h"
 
 namespace quillbay {
@@ -45,6 +48,12 @@ struct DuplicateGroupRow {
 
   bool operator==(const DuplicateGroupRow&) const = default;
 };
+
+// The rows of one group's copies, oldest first, ticked where `selection` holds the path.
+std::vector<DuplicateCopyRow> duplicateCopyRows(const DuplicateGroup& group,
+                                                const std::set<std::string>& selection);
+// The row of one group, without its list of copies.
+DuplicateGroupRow duplicateGroupRow(const DuplicateGroup& group);
 
 class DuplicatesViewModel : public quillbay::PageViewModel {
   Q_OBJECT

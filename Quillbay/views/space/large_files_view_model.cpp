@@ -4,7 +4,6 @@
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/views/relative_date.h"
 #include "Quillbay/views/space/large_files_rules.h"
-#include "core/platform/clock.h"
 #include "core/platform/paths.h"
 #include "core/scan/item_labels.h"
 
@@ -58,7 +57,7 @@ void LargeFilesViewModel::refresh() {
   std::vector<LargeFileRow> rows;
   if (model().scan().deep()) {
     const std::string home = displayHome().value_or(platform::homeFolder().string());
-    const Date now = model().services() ? model().services()->now() : platform::systemClock().now();
+    const Date now = clockNow(model().services());
     for (const auto& file : shownLargeFiles(model().scan().deep()->largeFiles, hideAppManaged_)) {
       rows.push_back({qtText(file.path), qtText(file.name()), largeFileFolder(file, home),
                       relativeDate(file.modified, now), largeFileSize(file),

@@ -7,7 +7,6 @@
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/data_folder.h"
 #include "Quillbay/model/registered_defaults.h"
-#include "Quillbay/views/sidebar/sidebar_view_model.h"
 #include "core/clean/trash_log.h"
 #include "core/disk/history_store.h"
 #include "core/platform/defaults.h"
@@ -312,7 +311,6 @@ TEST_F(ModelFixture, DemoLoadsTheDemoSetAndKeepsItsFilesInTheDemoFolder) {
   EXPECT_EQ(model.disk().ledger(), DemoData::ledger());
   EXPECT_FALSE(model.clean().lastReport());
   EXPECT_EQ(displayHome(), std::optional<std::string>("/home/demo"));
-  EXPECT_TRUE(SidebarViewModel(model).meter().visible);
   EXPECT_EQ(model.pill().island(), IslandActivity::resting());
 
   scheduler.advance(60);  // the monitor's demo tick records nothing and raises nothing

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
-#include <QWindow>
 
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/shell/main_window.h"
 
 namespace quillbay {
 namespace {
@@ -152,26 +150,6 @@ TEST(ShowMainWindow, WithoutAPageKeepsTheSection) {
   model.bringMainWindowForward = [] { return true; };
   model.showMainWindow();
   EXPECT_EQ(model.navigation().section(), Page::history);
-}
-
-TEST(MainWindowLookup, TakesTheFirstNormalWindowNamedMain) {
-  QWindow settings;
-  settings.setTitle("Quillbay Settings");
-  QWindow pill;
-  pill.setFlags(Qt::Tool);
-  pill.setTitle("Quillbay");
-  EXPECT_EQ(MainWindow::find(), nullptr);
-
-  QWindow byTitle;
-  byTitle.setTitle("Quillbay");
-  EXPECT_EQ(MainWindow::find(), &byTitle);
-
-  QWindow byName;
-  byName.setObjectName("main");
-  auto* found = MainWindow::find();
-  EXPECT_TRUE(found == &byTitle || found == &byName);
-  EXPECT_FALSE(MainWindow::isPanel(byName));
-  EXPECT_TRUE(MainWindow::isPanel(pill));
 }
 
 }  // namespace

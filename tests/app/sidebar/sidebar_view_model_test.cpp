@@ -11,6 +11,7 @@
 #include "Quillbay/shell/quillbay_app.h"
 #include "Quillbay/views/page_tints.h"
 #include "core/vocabulary/byte_format.h"
+#include "tests/app/support/model_fixture.h"
 
 namespace quillbay {
 namespace {
@@ -124,6 +125,13 @@ TEST(DiskMeter, ReachesQmlAsAValue) {
   EXPECT_TRUE(object->property("shown").toBool());
   EXPECT_EQ(object->property("percent").toString(), "100%");
   EXPECT_EQ(object->property("free").toString(), QString::fromStdString(ByteFormat::string(1)));
+}
+
+using DemoSidebar = testing::ModelFixture;
+
+TEST_F(DemoSidebar, TheDemosVolumeShowsTheMeter) {
+  auto& model = startDemo();
+  EXPECT_TRUE(SidebarViewModel(model).meter().visible);
 }
 
 }  // namespace
