@@ -116,8 +116,8 @@ std::optional<std::size_t> readHeadAndTail(const std::string& path, std::int64_t
     if (length != std::min(static_cast<std::size_t>(size), piece)) return std::nullopt;
     return length;
   }
-  const ssize_t tail = readAt(fd.get(), into + length, piece,
-                              static_cast<off_t>(size) - static_cast<off_t>(piece));
+  const ssize_t tail =
+      readAt(fd.get(), into + length, piece, static_cast<off_t>(size) - static_cast<off_t>(piece));
   if (tail < 0) return std::nullopt;
   length += static_cast<std::size_t>(tail);
   if (length != 2 * piece) return std::nullopt;
@@ -206,8 +206,7 @@ bool addByContent(const std::vector<const Entry*>& entries, std::int64_t size,
     const std::size_t expected = n > 0 ? static_cast<std::size_t>(n) : 1;
     std::erase_if(others, [&](Compared& other) {
       const ssize_t got = readAt(other.fd.get(), compared, expected, static_cast<off_t>(total));
-      if (got == n && std::memcmp(buffer, compared, static_cast<std::size_t>(n)) == 0)
-        return false;
+      if (got == n && std::memcmp(buffer, compared, static_cast<std::size_t>(n)) == 0) return false;
       hashedAlone.push_back(other.entry);
       return true;
     });

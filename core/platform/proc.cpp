@@ -396,6 +396,59 @@ std::vector<ProcessRow> ProcFsReader::processesWithIds(const std::vector<std::in
   return rows;
 }
 
+namespace {
+
+// The children the threads of the process list, each once; nothing when its task folder
+// cannot be listed.
+std::optional<std::vector<std::int32_t>> childrenOf(const std::filesystem::path& root,
+                                                    std::int32_t pid) {
+  const std::string tasks = (root / std::to_string(pid) / "task").string();
+  UniqueFd tasksFd(::open(tasks.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!tasksFd.valid()) return std::nullopt;
+  DIR* dir = ::fdopendir(::dup(tasksFd.get()));
+  if (!dir) return std::nullopt;
+  std::vector<std::int32_t> children;
+  while (dirent* entry = ::readdir(dir)) {
+    if (!isAllDigits(entry->d_name)) continue;
+    const std::string listPath = std::string(entry->d_name) + "/children";
+    const std::optional<std::string> list = readAt(tasksFd.get(), listPath.c_str());
+    if (!list) continue;  // the thread ended meanwhile
+    for (std::string_view word : splitWhitespace(*list))
+      if (auto child = parseNumber<std::int32_t>(word)) children.push_back(*child);
+  }
+  ::closedir(dir);
+  std::sort(children.begin(), children.end());
+  children.erase(std::unique(children.begin(), children.end()), children.end());
+  return children;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::int32_t>> ProcFsReader::tryDescendants(std::int32_t pid,
+                                                                      std::size_t limit) {
+  // The kernel's lists are the only source: without one for `pid` the caller reads the table.
+  const std::optional<std::vector<std::int32_t>> first = childrenOf(root_, pid);
+  if (!first) return std::nullopt;
+  if (limit == 0) return std::vector<std::int32_t>{};
+  std::vector<std::int32_t> tree{pid};
+  std::set<std::int32_t> seen{pid};
+  std::vector<std::int32_t> waiting(first->rbegin(), first->rend());
+  while (!waiting.empty() && tree.size() < limit) {
+    const std::int32_t next = waiting.back();
+    waiting.pop_back();
+    if (!seen.insert(next).second) continue;
+    tree.push_back(next);
+    const std::vector<std::int32_t> children =
+        childrenOf(root_, next).value_or(std::vector<std::int32_t>{});
+    waiting.insert(waiting.end(), children.rbegin(), children.rend());
+  }
+  return tree;
+}
+
+std::optional<std::vector<std::int32_t>> ProcessReader::tryDescendants(std::int32_t, std::size_t) {
+  return std::nullopt;
+}
+
 std::optional<std::vector<ProcessParent>> ProcessReader::tryParents() {
   std::optional<std::vector<ProcessRow>> rows = tryProcesses();
   if (!rows) return std::nullopt;

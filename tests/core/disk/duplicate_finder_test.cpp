@@ -350,8 +350,8 @@ TEST(DuplicateFinderHashing, EqualHeadsAndTailsAreGroupedByContent) {
   };
   const std::vector<Case> cases = {
       {"aaba", {"0 1 3"}},
-      {"baa", {"1 2"}},                // the first file read differs from the rest
-      {"bcab", {"0 3"}},               // each differs from the first somewhere else
+      {"baa", {"1 2"}},   // the first file read differs from the rest
+      {"bcab", {"0 3"}},  // each differs from the first somewhere else
       {"abcabc", {"0 3", "1 4", "2 5"}},
       {"abc", {}},
   };
