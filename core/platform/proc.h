@@ -98,8 +98,9 @@ class ProcessReader {
   // Every path the process holds, as lsof would name them: open files, mapped files, the
   // working folder and Unix-socket paths, sorted, each once. Paths of deleted files (ending
   // " (deleted)") are left out. What cannot be read is passed over, so a process we may not
-  // look into gives what little is readable, often nothing.
-  std::vector<std::string> heldPaths(std::int32_t pid);
+  // look into gives what little is readable, often nothing. The default joins openFiles(),
+  // workingFolder() and unixSocketPaths().
+  virtual std::vector<std::string> heldPaths(std::int32_t pid);
 
   // The processes whose effective user id is `uid`, as processes() lists them.
   std::vector<ProcessRow> processesOfUser(std::uint32_t uid);
@@ -134,6 +135,8 @@ class ProcFsReader : public ProcessReader {
   std::optional<std::string> sandboxedAppID(std::int32_t pid) override;
   // Reads "<pid>/cgroup" below the root.
   std::optional<std::string> userServiceUnit(std::int32_t pid) override;
+  // The same paths from one listing of the descriptors.
+  std::vector<std::string> heldPaths(std::int32_t pid) override;
 
  private:
   std::filesystem::path root_;
