@@ -4,8 +4,9 @@
 // share a group's first and last 64 KiB but differ in between. All three must find the same
 // groups and reclaimable bytes; each is timed warm, best of three. Usage: bench_dups [folder].
 // The home is made in the given folder and kept for the next run, or in a fresh folder under
-// $TMPDIR that is removed after. First a small search, the whole command against jdupes:
-// `quillbay-cli dups` in a home of four groups of 1–2 MiB copies, paired and interleaved.
+// $TMPDIR that is removed after. First two searches of the whole command against jdupes,
+// paired and interleaved: `quillbay-cli dups` in a home of four groups of 1–2 MiB copies,
+// then in one of 300 such files in 80 groups.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,8 +160,48 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// The fixed costs of a search: `quillbay-cli dups` on four small groups against jdupes on the
-// same folders, 11 paired rounds after a warm-up. False when they find different groups.
+// `quillbay-cli dups` against jdupes on the personal folders of `home`, paired and interleaved
+// for `rounds` rounds after a warm-up: the medians, the best of each, and the ratio of each
+// round with its spread. False when they find different groups.
+bool pairedSearch(const std::string& cli, const std::string& title, const fs::path& home,
+                  int rounds, std::size_t groups) {
+  const char* given = std::getenv("HOME");
+  const std::string userHome = given ? given : "";
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home / "no-config").c_str(), 1);
+  const std::vector<std::string> ours = {cli, "dups"};
+  std::vector<std::string> jdupesArgs = {"jdupes", "-r", "-q", "-X", "size+=:1MiB"};
+  for (const std::string& root : quillbay::DuplicateFinder::defaultRoots(home.string()))
+    jdupesArgs.push_back(root);
+  std::vector<double> ratios, oursSeconds, jdupesSeconds;
+  Output lastOurs, lastJdupes;
+  for (int round = 0; round <= rounds; ++round) {
+    lastOurs = run(ours);
+    lastJdupes = run(jdupesArgs);
+    if (round == 0) continue;
+    oursSeconds.push_back(lastOurs.seconds);
+    jdupesSeconds.push_back(lastJdupes.seconds);
+    ratios.push_back(lastOurs.seconds / lastJdupes.seconds);
+  }
+  const double bestOurs = *std::min_element(oursSeconds.begin(), oursSeconds.end());
+  const double bestJdupes = *std::min_element(jdupesSeconds.begin(), jdupesSeconds.end());
+  std::printf("\n%s, warm, %d paired rounds\n", title.c_str(), rounds);
+  std::printf("  %-40s %8.1f ms   best %8.1f ms\n", "quillbay-cli dups", median(oursSeconds) * 1000,
+              bestOurs * 1000);
+  std::printf("  %-40s %8.1f ms   best %8.1f ms\n", "jdupes -r -X size+=:1MiB",
+              median(jdupesSeconds) * 1000, bestJdupes * 1000);
+  std::printf("  dups/jdupes %.2f (%.2f-%.2f), best against best %.2f\n", median(ratios),
+              *std::min_element(ratios.begin(), ratios.end()),
+              *std::max_element(ratios.begin(), ratios.end()), bestOurs / bestJdupes);
+  const std::string found = std::to_string(groups) + " groups";
+  const bool ok =
+      check("groups equal jdupes's", parseSets(lastJdupes.text).groups,
+            lastOurs.text.find(found) != std::string::npos ? static_cast<long long>(groups) : -1);
+  ::setenv("HOME", userHome.c_str(), 1);
+  return ok;
+}
+
+// The fixed costs of a search: four groups of two 1–2 MiB copies (goal 1.2).
 bool smallSearch(const std::string& cli) {
   const bench::WorkFolder work = bench::workFolder(1, nullptr, "bench-dups-small");
   const fs::path home = work.path;
@@ -171,38 +212,31 @@ bool smallSearch(const std::string& cli) {
       writeFile(home / root / ("copy-" + std::to_string(group) + ".bin"), bytes);
     }
   }
-  const char* given = std::getenv("HOME");
-  const std::string userHome = given ? given : "";
-  ::setenv("HOME", home.c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (home / "no-config").c_str(), 1);
-  const std::vector<std::string> ours = {cli, "dups"};
-  const std::vector<std::string> jdupesArgs = {"jdupes",
-                                               "-r",
-                                               "-q",
-                                               "-X",
-                                               "size+=:1MiB",
-                                               (home / "Documents").string(),
-                                               (home / "Downloads").string()};
-  std::vector<double> ratios, oursSeconds, jdupesSeconds;
-  Output lastOurs, lastJdupes;
-  for (int round = 0; round < 12; ++round) {
-    lastOurs = run(ours);
-    lastJdupes = run(jdupesArgs);
-    if (round == 0) continue;
-    oursSeconds.push_back(lastOurs.seconds);
-    jdupesSeconds.push_back(lastJdupes.seconds);
-    ratios.push_back(lastOurs.seconds / lastJdupes.seconds);
-  }
-  std::printf("\na small search: 4 groups of two 1–2 MiB copies, warm, 11 paired rounds\n");
-  std::printf("  %-40s %8.1f ms\n", "quillbay-cli dups", median(oursSeconds) * 1000);
-  std::printf("  %-40s %8.1f ms\n", "jdupes -r -X size+=:1MiB", median(jdupesSeconds) * 1000);
-  std::printf("  dups/jdupes %.2f (%.2f-%.2f) (goal 1.2)\n", median(ratios),
-              *std::min_element(ratios.begin(), ratios.end()),
-              *std::max_element(ratios.begin(), ratios.end()));
-  const bool ok = check("groups equal jdupes's", parseSets(lastJdupes.text).groups,
-                        lastOurs.text.find("4 groups") != std::string::npos ? 4 : -1);
+  const bool ok =
+      pairedSearch(cli, "a small search: 4 groups of two 1–2 MiB copies (goal 1.2)", home, 11, 4);
   fs::remove_all(home);
-  ::setenv("HOME", userHome.c_str(), 1);
+  return ok;
+}
+
+// A search of mostly copies: 300 files of 1–1.86 MiB in 80 groups of 3 and 4 copies across
+// the six personal folders, about 450 MB (goal 1.0).
+bool copiesSearch(const std::string& cli) {
+  const bench::WorkFolder work = bench::workFolder(1, nullptr, "bench-dups-copies");
+  const fs::path home = work.path;
+  std::uint64_t state = 7;
+  for (int group = 0; group < 80; ++group) {
+    const auto size = static_cast<std::size_t>(kMiB + nextRandom(state) % (kMiB * 86 / 100));
+    const std::string bytes = randomBytes(size, 2000 + group);
+    for (int copy = 0; copy < (group % 4 == 0 ? 3 : 4); ++copy) {
+      const fs::path folder = home / kRoots[(group + copy) % 6];
+      fs::create_directories(folder);
+      writeFile(folder / ("g" + std::to_string(group) + "-" + std::to_string(copy) + ".bin"),
+                bytes);
+    }
+  }
+  const bool ok = pairedSearch(
+      cli, "300 files of 1 MiB and more in 80 groups, about 450 MB (goal 1.0)", home, 5, 80);
+  fs::remove_all(home);
   return ok;
 }
 
@@ -211,7 +245,7 @@ bool smallSearch(const std::string& cli) {
 int main(int argc, char** argv) {
   const std::string cli =
       (fs::read_symlink("/proc/self/exe").parent_path() / "../bin/quillbay-cli").string();
-  bool smallOk = !fs::exists(cli) || smallSearch(cli);
+  bool smallOk = !fs::exists(cli) || (smallSearch(cli) && copiesSearch(cli));
   const bench::WorkFolder work = bench::workFolder(argc, argv, "bench-dups");
   const fs::path& home = work.path;
   const bool removeAfter = work.removeAfter;

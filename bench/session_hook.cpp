@@ -105,7 +105,10 @@ int agent(const std::string& cli, const fs::path& repo) {
     char* argv[] = {sleepName, forever, nullptr};
     if (posix_spawnp(&pid, "sleep", nullptr, nullptr, argv, environ) == 0) children.push_back(pid);
   }
-  bench::run({cli, "session", "start", "--session", "warm-up"});
+  // What a hook records here, so a run that misses the agent shows.
+  std::fputs(
+      bench::run({cli, "session", "start", "--session", "warm-up", "--verbose"}).text.c_str(),
+      stdout);
   const Paired pairs = paired(cli);
   const Timing& hook = pairs.hook;
   const Timing& bare = pairs.bare;
@@ -145,6 +148,9 @@ int agent(const std::string& cli, const fs::path& repo) {
   std::vector<platform::ProcessParent> parents;
   std::printf("  %-44s %7.2f ms\n", "  ids and parents of the whole table",
               medianMs([&] { parents = reader.tryParents().value_or(parents); }));
+  std::printf(
+      "  %-44s %7.2f ms\n", "  the agent's tree from the kernel's child lists",
+      medianMs([&] { reader.tryDescendants(static_cast<std::int32_t>(::getpid()), 1601); }));
   std::vector<std::int32_t> tree{static_cast<std::int32_t>(::getpid())};
   tree.insert(tree.end(), children.begin(), children.end());
   std::printf("  %-44s %7.2f ms\n", "  details of the agent's 21 processes",
@@ -170,7 +176,10 @@ int agent(const std::string& cli, const fs::path& repo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--agent") return agent(argv[2], argv[3]);
+  if (argc == 3 && std::string(argv[1]) == "--agent") {
+    const char* cli = std::getenv("QUILLBAY_BENCH_CLI");
+    return cli ? agent(cli, argv[2]) : 1;
+  }
   if (argc != 2) {
     std::fprintf(stderr, "usage: bench_session_hook <path of quillbay-cli>\n");
     return 2;
@@ -204,10 +213,12 @@ int main(int argc, char** argv) {
   }
 
   // Re-run this program as the agent: its command line holds "claude", so every hook it
-  // launches finds it and lists its process tree.
+  // launches finds it and lists its process tree. The tool's path goes by the environment:
+  // a command line naming quillbay-cli is never taken for the agent.
   const std::string self = fs::canonical("/proc/self/exe").string();
-  const bench::Output report = bench::run({"bash", "-c", "exec -a claude-fake-agent \"$0\" \"$@\"",
-                                           self, "--agent", cli, repo.string()});
+  ::setenv("QUILLBAY_BENCH_CLI", cli.c_str(), 1);
+  const bench::Output report = bench::run(
+      {"bash", "-c", "exec -a claude-fake-agent \"$0\" \"$@\"", self, "--agent", repo.string()});
   std::fputs(report.text.c_str(), stdout);
   fs::remove_all(root);
   return report.text.empty() ? 1 : 0;

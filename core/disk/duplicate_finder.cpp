@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -36,11 +38,15 @@ using platform::FileIdentity;
 using platform::UniqueFd;
 
 constexpr std::size_t kPartialPiece = 65'536;
-constexpr std::int64_t kHeadOnlyLimit = 131'072;
+// What sorts the files of one size before they are compared: the bytes a page holds at
+// either end. Files alike there but not further on are told apart by the comparison.
+constexpr std::size_t kQuickPiece = 4'096;
 // Large enough to keep reads few, small enough that each worker's first touch of its buffer
 // (a page fault a page) costs a small search little.
 constexpr std::size_t kReadSize = 262'144;
 constexpr int kBucketsAtOnce = 6;
+// How many files are compared with one as it is read; each holds a descriptor meanwhile.
+constexpr std::size_t kComparedAtOnce = 32;
 
 constexpr std::array<std::string_view, 22> kBundleSuffixes = {
     ".app",           ".photoslibrary", ".xcarchive", ".fcpbundle",   ".logicx",       ".lrdata",
@@ -93,6 +99,130 @@ ssize_t readAt(int fd, std::uint8_t* into, std::size_t count, off_t offset) {
 
 bool asks(const IsCancelled& isCancelled) {
   return isCancelled && isCancelled();
+}
+
+// The first `piece` bytes and, for a file above two pieces, the last `piece` bytes of the
+// file, in `into`; their length, or nothing when the file cannot be read or became shorter.
+// With 64 KiB pieces these are the bytes of the partial hash.
+std::optional<std::size_t> readHeadAndTail(const std::string& path, std::int64_t size,
+                                           const std::optional<FileIdentity>& identity,
+                                           std::size_t piece, std::uint8_t* into) {
+  UniqueFd fd = openForHashing(path, identity);
+  if (!fd.valid() || size < 0) return std::nullopt;
+  const ssize_t head = readAt(fd.get(), into, piece, 0);
+  if (head < 0) return std::nullopt;
+  std::size_t length = static_cast<std::size_t>(head);
+  if (size <= static_cast<std::int64_t>(2 * piece)) {
+    if (length != std::min(static_cast<std::size_t>(size), piece)) return std::nullopt;
+    return length;
+  }
+  const ssize_t tail =
+      readAt(fd.get(), into + length, piece, static_cast<off_t>(size) - static_cast<off_t>(piece));
+  if (tail < 0) return std::nullopt;
+  length += static_cast<std::size_t>(tail);
+  if (length != 2 * piece) return std::nullopt;
+  return length;
+}
+
+// A quick 64-bit digest that sorts candidates before their contents are compared. Equal
+// bytes give equal digests; unequal bytes that collide cost a comparison, never a wrong group.
+std::uint64_t quickDigest(const std::uint8_t* bytes, std::size_t size) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+  // Four independent lanes keep the multiplier busy.
+  std::array<std::uint64_t, 4> lanes = {size, 1, 2, 3};
+  std::size_t i = 0;
+  for (; i + 32 <= size; i += 32)
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes + i + 8 * lane, 8);
+      lanes[lane] = std::rotl((lanes[lane] ^ word) * kMultiplier, 31);
+    }
+  std::uint64_t digest = size;
+  for (; i < size; ++i) digest = (digest ^ bytes[i]) * kMultiplier;
+  for (std::uint64_t lane : lanes) digest = std::rotl((digest ^ lane) * kMultiplier, 27);
+  return digest ^ (digest >> 29);
+}
+
+using ByContent = std::map<std::string, std::vector<const Entry*>>;
+
+// Appends the full hash of each file to its list in `byContent`; false on a stop.
+bool addFullHashes(const std::vector<const Entry*>& entries, std::int64_t size,
+                   const IsCancelled& isCancelled, ByContent& byContent) {
+  for (const Entry* entry : entries) {
+    if (asks(isCancelled)) return false;
+    if (std::optional<std::string> hash = fullHash(entry->path, size, isCancelled, entry->identity))
+      byContent[*hash].push_back(entry);
+  }
+  return !asks(isCancelled);
+}
+
+// Sorts files of one size and one partial digest into `byContent` by their whole content.
+// The first file that opens is read once and hashed, and up to kComparedAtOnce others are
+// compared with it byte for byte as it is read: the ones equal to the last byte join its
+// list. Those that differ, that did not fit, or that are left when the first cannot be read
+// to its end go by their own full hash. False on a stop.
+bool addByContent(const std::vector<const Entry*>& entries, std::int64_t size,
+                  const IsCancelled& isCancelled, ByContent& byContent,
+                  std::array<std::uint8_t, 2 * kPartialPiece>& scratch) {
+  struct Compared {
+    const Entry* entry;
+    UniqueFd fd;
+  };
+  std::vector<const Entry*> hashedAlone;
+  const Entry* first = nullptr;
+  UniqueFd firstFd;
+  std::vector<Compared> others;
+  for (const Entry* entry : entries) {
+    if (first && others.size() == kComparedAtOnce) {
+      hashedAlone.push_back(entry);
+      continue;
+    }
+    UniqueFd fd = openForHashing(entry->path, entry->identity);
+    if (!fd.valid()) continue;
+    if (!first) {
+      first = entry;
+      firstFd = std::move(fd);
+    } else {
+      others.push_back({entry, std::move(fd)});
+    }
+  }
+  if (others.empty()) return addFullHashes(hashedAlone, size, isCancelled, byContent);
+  if (asks(isCancelled)) return false;
+
+  // Pieces of 64 KiB, two of them in the partial pass's buffer: what was just read is still
+  // in the processor's cache when it is compared and hashed.
+  std::uint8_t* const buffer = scratch.data();
+  std::uint8_t* const compared = scratch.data() + kPartialPiece;
+  platform::Sha256 hasher;
+  std::int64_t total = 0;
+  bool readWhole = true;
+  for (;;) {
+    const ssize_t n = readAt(firstFd.get(), buffer, kPartialPiece, static_cast<off_t>(total));
+    if (n < 0 || total + n > size) {
+      readWhole = false;
+      break;
+    }
+    // Every other file must end where the first does.
+    const std::size_t expected = n > 0 ? static_cast<std::size_t>(n) : 1;
+    std::erase_if(others, [&](Compared& other) {
+      const ssize_t got = readAt(other.fd.get(), compared, expected, static_cast<off_t>(total));
+      if (got == n && std::memcmp(buffer, compared, static_cast<std::size_t>(n)) == 0) return false;
+      hashedAlone.push_back(other.entry);
+      return true;
+    });
+    if (n == 0) break;
+    hasher.update(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)));
+    total += n;
+    if (asks(isCancelled)) return false;
+  }
+  if (readWhole && total == size) {
+    std::vector<const Entry*>& same = byContent[hexString(hasher.finish())];
+    same.push_back(first);
+    for (const Compared& other : others) same.push_back(other.entry);
+  } else {
+    for (const Compared& other : others) hashedAlone.push_back(other.entry);
+  }
+  return addFullHashes(hashedAlone, size, isCancelled, byContent);
 }
 
 // How many of the files take any space on disk. Files that are holes through and through
@@ -208,26 +338,26 @@ std::vector<DuplicateGroup> find(const std::vector<std::string>& roots, std::int
 std::vector<DuplicateGroup> confirm(const std::vector<Entry>& bucket, std::int64_t size,
                                     const IsCancelled& isCancelled) {
   if (asks(isCancelled)) return {};
-  // Ordered maps keep the result the same from run to run.
-  std::map<std::string, std::vector<const Entry*>> byPartial;
+  // Ordered maps keep the result the same from run to run. The ends only sort the files for
+  // comparison, so a quick digest of them does; the content decides the groups.
+  std::map<std::uint64_t, std::vector<const Entry*>> byPartial;
+  std::array<std::uint8_t, 2 * kPartialPiece> input;
   for (const Entry& entry : bucket) {
     if (asks(isCancelled)) return {};
-    if (std::optional<std::string> hash = partialHash(entry.path, size, entry.identity))
-      byPartial[*hash].push_back(&entry);
+    if (std::optional<std::size_t> length =
+            readHeadAndTail(entry.path, size, entry.identity, kQuickPiece, input.data()))
+      byPartial[quickDigest(input.data(), *length)].push_back(&entry);
   }
-  std::map<std::string, std::vector<const Entry*>> byFull;
+  ByContent byFull;
   for (const auto& [partial, entries] : byPartial) {
     if (entries.size() < 2) continue;
-    for (const Entry* entry : entries) {
-      if (asks(isCancelled)) return {};
-      if (std::optional<std::string> hash =
-              fullHash(entry->path, size, isCancelled, entry->identity))
-        byFull[*hash].push_back(entry);
-    }
+    if (!addByContent(entries, size, isCancelled, byFull, input)) return {};
   }
   std::vector<DuplicateGroup> groups;
-  for (const auto& [hash, entries] : byFull) {
+  for (auto& [hash, entries] : byFull) {
     if (entries.size() < 2) continue;
+    // Back in the order the walk met them: the entries are the bucket's own, in order.
+    std::sort(entries.begin(), entries.end(), std::less<const Entry*>());
     DuplicateGroup group{hash, size, {}};
     for (const Entry* entry : entries)
       group.files.push_back({entry->path, entry->modified, CloneInfo::sharesBlocks(entry->path),
@@ -242,25 +372,12 @@ std::vector<DuplicateGroup> confirm(const std::vector<Entry>& bucket, std::int64
 
 std::optional<std::string> partialHash(const std::string& path, std::int64_t size,
                                        std::optional<FileIdentity> identity) {
-  UniqueFd fd = openForHashing(path, identity);
-  if (!fd.valid() || size < 0) return std::nullopt;
   // Only the bytes read are hashed, so the buffer is not zeroed first.
   std::array<std::uint8_t, 2 * kPartialPiece> input;
-  const ssize_t head = readAt(fd.get(), input.data(), kPartialPiece, 0);
-  if (head < 0) return std::nullopt;
-  std::size_t length = static_cast<std::size_t>(head);
-  if (size <= kHeadOnlyLimit) {
-    if (length != std::min(static_cast<std::size_t>(size), kPartialPiece)) return std::nullopt;
-  } else {
-    const ssize_t tail = readAt(fd.get(), input.data() + length, kPartialPiece,
-                                static_cast<off_t>(size) - static_cast<off_t>(kPartialPiece));
-    if (tail < 0) return std::nullopt;
-    length += static_cast<std::size_t>(tail);
-    if (length != input.size()) return std::nullopt;
-  }
-  const platform::Sha256Digest digest =
-      platform::sha256(std::span<const std::uint8_t>(input.data(), length));
-  return hexString(digest);
+  const std::optional<std::size_t> length =
+      readHeadAndTail(path, size, identity, kPartialPiece, input.data());
+  if (!length) return std::nullopt;
+  return hexString(platform::sha256(std::span<const std::uint8_t>(input.data(), *length)));
 }
 
 std::optional<std::string> fullHash(const std::string& path,

@@ -1,7 +1,8 @@
 // The duplicate finder: searches folders for files of identical content in four stages, a
-// physical walk that buckets eligible files by exact size, a partial SHA-256 (first and last
-// 64 KiB) within each size, a full SHA-256 within each partial match, and one DuplicateGroup
-// per full match. It never changes a file. Stateless; every function is thread-safe. A file
+// physical walk that buckets eligible files by exact size, a quick digest of the first and
+// last 4 KiB within each size, a byte-for-byte comparison within each partial match (the
+// content's SHA-256 naming each group), and one DuplicateGroup per content. It never changes
+// a file. Stateless; every function is thread-safe. A file
 // is only ever hashed while it is a regular file with the device and inode the walk saw, so
 // a FIFO or a link swapped in after the walk can neither hang the search nor get another
 // file hashed.
@@ -63,8 +64,9 @@ std::vector<std::string> defaultRoots(std::string_view home);
 std::vector<DuplicateGroup> find(const std::vector<std::string>& roots, std::int64_t minSize,
                                  const Progress& progress, const IsCancelled& isCancelled);
 
-// The groups of one size bucket (entries in the order met), files oldest first. Each file's
-// clone flag is asked now. Returns what was completed when isCancelled answers true.
+// The groups of one size bucket (entries in the order met), files oldest first: files whose
+// bytes are equal, or (past 32 compared with one file at once) whose full hashes are. Each
+// file's clone flag is asked now. Returns what was completed when isCancelled answers true.
 std::vector<DuplicateGroup> confirm(const std::vector<Entry>& bucket, std::int64_t size,
                                     const IsCancelled& isCancelled);
 

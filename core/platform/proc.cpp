@@ -396,6 +396,59 @@ std::vector<ProcessRow> ProcFsReader::processesWithIds(const std::vector<std::in
   return rows;
 }
 
+namespace {
+
+// The children the threads of the process list, each once; nothing when its task folder
+// cannot be listed.
+std::optional<std::vector<std::int32_t>> childrenOf(const std::filesystem::path& root,
+                                                    std::int32_t pid) {
+  const std::string tasks = (root / std::to_string(pid) / "task").string();
+  UniqueFd tasksFd(::open(tasks.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!tasksFd.valid()) return std::nullopt;
+  DIR* dir = ::fdopendir(::dup(tasksFd.get()));
+  if (!dir) return std::nullopt;
+  std::vector<std::int32_t> children;
+  while (dirent* entry = ::readdir(dir)) {
+    if (!isAllDigits(entry->d_name)) continue;
+    const std::string listPath = std::string(entry->d_name) + "/children";
+    const std::optional<std::string> list = readAt(tasksFd.get(), listPath.c_str());
+    if (!list) continue;  // the thread ended meanwhile
+    for (std::string_view word : splitWhitespace(*list))
+      if (auto child = parseNumber<std::int32_t>(word)) children.push_back(*child);
+  }
+  ::closedir(dir);
+  std::sort(children.begin(), children.end());
+  children.erase(std::unique(children.begin(), children.end()), children.end());
+  return children;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::int32_t>> ProcFsReader::tryDescendants(std::int32_t pid,
+                                                                      std::size_t limit) {
+  // The kernel's lists are the only source: without one for `pid` the caller reads the table.
+  const std::optional<std::vector<std::int32_t>> first = childrenOf(root_, pid);
+  if (!first) return std::nullopt;
+  if (limit == 0) return std::vector<std::int32_t>{};
+  std::vector<std::int32_t> tree{pid};
+  std::set<std::int32_t> seen{pid};
+  std::vector<std::int32_t> waiting(first->rbegin(), first->rend());
+  while (!waiting.empty() && tree.size() < limit) {
+    const std::int32_t next = waiting.back();
+    waiting.pop_back();
+    if (!seen.insert(next).second) continue;
+    tree.push_back(next);
+    const std::vector<std::int32_t> children =
+        childrenOf(root_, next).value_or(std::vector<std::int32_t>{});
+    waiting.insert(waiting.end(), children.rbegin(), children.rend());
+  }
+  return tree;
+}
+
+std::optional<std::vector<std::int32_t>> ProcessReader::tryDescendants(std::int32_t, std::size_t) {
+  return std::nullopt;
+}
+
 std::optional<std::vector<ProcessParent>> ProcessReader::tryParents() {
   std::optional<std::vector<ProcessRow>> rows = tryProcesses();
   if (!rows) return std::nullopt;
@@ -432,27 +485,63 @@ std::optional<std::string> ProcFsReader::workingFolder(std::int32_t pid) {
   return readLinkAt(pidDir.get(), "cwd");
 }
 
+namespace {
+
+// The socket inode a descriptor's link target names ("socket:[123]"), if it names one.
+std::optional<std::uint64_t> socketInode(std::string_view target) {
+  if (!target.starts_with("socket:[") || !target.ends_with(']')) return std::nullopt;
+  return parseNumber<std::uint64_t>(target.substr(8, target.size() - 9));
+}
+
+// The bound paths of the sockets, from the tree's Unix-socket table.
+std::vector<std::string> socketPaths(const std::filesystem::path& root,
+                                     const std::set<std::uint64_t>& inodes) {
+  if (inodes.empty()) return {};
+  UniqueFd net(::open((root / "net").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::optional<std::string> table =
+      net.valid() ? readAt(net.get(), "unix") : std::optional<std::string>{};
+  if (!table) return {};
+  std::set<std::string> paths;
+  for (auto& [inode, path] : unixSocketNames(*table, inodes)) paths.insert(std::move(path));
+  return std::vector<std::string>(paths.begin(), paths.end());
+}
+
+}  // namespace
+
 std::optional<std::vector<std::string>> ProcFsReader::unixSocketPaths(std::int32_t pid) {
   UniqueFd pidDir(
       ::open((root_ / std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!pidDir.valid()) return std::nullopt;
   std::set<std::uint64_t> inodes;
   const bool listed = forEachDescriptor(pidDir.get(), [&inodes](const std::string& target) {
-    std::string_view text = target;
-    if (text.starts_with("socket:[") && text.ends_with(']')) {
-      text = text.substr(8, text.size() - 9);
-      if (std::optional<std::uint64_t> inode = parseNumber<std::uint64_t>(text))
-        inodes.insert(*inode);
-    }
+    if (std::optional<std::uint64_t> inode = socketInode(target)) inodes.insert(*inode);
   });
   if (!listed) return std::nullopt;
-  if (inodes.empty()) return std::vector<std::string>{};
-  UniqueFd net(::open((root_ / "net").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  std::optional<std::string> table =
-      net.valid() ? readAt(net.get(), "unix") : std::optional<std::string>{};
-  if (!table) return std::vector<std::string>{};
+  return socketPaths(root_, inodes);
+}
+
+std::vector<std::string> ProcFsReader::heldPaths(std::int32_t pid) {
+  UniqueFd pidDir(
+      ::open((root_ / std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!pidDir.valid()) return {};
   std::set<std::string> paths;
-  for (auto& [inode, path] : unixSocketNames(*table, inodes)) paths.insert(std::move(path));
+  std::set<std::uint64_t> inodes;
+  const bool listed = forEachDescriptor(pidDir.get(), [&](std::string target) {
+    if (std::optional<std::uint64_t> inode = socketInode(target)) {
+      inodes.insert(*inode);
+    } else if (target.starts_with('/')) {
+      paths.insert(std::move(target));
+    }
+  });
+  if (listed)
+    if (std::optional<std::string> maps = readAt(pidDir.get(), "maps"))
+      addMappedFiles(*maps, paths);
+  if (std::optional<std::string> folder = readLinkAt(pidDir.get(), "cwd")) paths.insert(*folder);
+  for (std::string& path : socketPaths(root_, inodes)) paths.insert(std::move(path));
+  // The kernel marks an unlinked file so; no such path exists any more.
+  std::erase_if(paths, [](const std::string& path) {
+    return !path.starts_with('/') || path.ends_with(" (deleted)");
+  });
   return std::vector<std::string>(paths.begin(), paths.end());
 }
 

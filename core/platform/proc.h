@@ -63,6 +63,13 @@ class ProcessReader {
   // ascending pid order; a pid that is gone is left out. The default filters processes().
   virtual std::vector<ProcessRow> processesWithIds(const std::vector<std::int32_t>& pids);
 
+  // `pid` and its descendants, found from the children each process lists, `pid` first and
+  // at most `limit` of them, or nothing when `pid`'s children cannot be listed. A look at one
+  // tree, for callers that would otherwise read the whole table to find it. The default
+  // answers nothing.
+  virtual std::optional<std::vector<std::int32_t>> tryDescendants(std::int32_t pid,
+                                                                  std::size_t limit);
+
   // The absolute paths the process holds open: its open descriptors that name a path and
   // the files it has mapped (its program and libraries among them), each path once.
   // Nothing when the process has gone or its descriptors cannot be read (another user's
@@ -91,8 +98,9 @@ class ProcessReader {
   // Every path the process holds, as lsof would name them: open files, mapped files, the
   // working folder and Unix-socket paths, sorted, each once. Paths of deleted files (ending
   // " (deleted)") are left out. What cannot be read is passed over, so a process we may not
-  // look into gives what little is readable, often nothing.
-  std::vector<std::string> heldPaths(std::int32_t pid);
+  // look into gives what little is readable, often nothing. The default joins openFiles(),
+  // workingFolder() and unixSocketPaths().
+  virtual std::vector<std::string> heldPaths(std::int32_t pid);
 
   // The processes whose effective user id is `uid`, as processes() lists them.
   std::vector<ProcessRow> processesOfUser(std::uint32_t uid);
@@ -115,6 +123,10 @@ class ProcFsReader : public ProcessReader {
   std::optional<std::vector<ProcessParent>> tryParents() override;
   // Read one after another: a handful of processes is not worth a thread pool.
   std::vector<ProcessRow> processesWithIds(const std::vector<std::int32_t>& pids) override;
+  // Reads "<pid>/task/<tid>/children" of each thread; nothing when the kernel keeps no such
+  // lists. A process that ends meanwhile lists no children.
+  std::optional<std::vector<std::int32_t>> tryDescendants(std::int32_t pid,
+                                                          std::size_t limit) override;
   std::optional<std::vector<std::string>> openFiles(std::int32_t pid) override;
   std::optional<std::string> workingFolder(std::int32_t pid) override;
   // Socket inodes of the descriptors, named through "net/unix" of the root.
@@ -123,6 +135,8 @@ class ProcFsReader : public ProcessReader {
   std::optional<std::string> sandboxedAppID(std::int32_t pid) override;
   // Reads "<pid>/cgroup" below the root.
   std::optional<std::string> userServiceUnit(std::int32_t pid) override;
+  // The same paths from one listing of the descriptors.
+  std::vector<std::string> heldPaths(std::int32_t pid) override;
 
  private:
   std::filesystem::path root_;

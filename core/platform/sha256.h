@@ -1,6 +1,6 @@
-// SHA-256 digests (OpenSSL EVP): of a byte string, of a file streamed in chunks, and an
-// incremental hasher for callers that feed their input piece by piece. The free functions
-// are thread-safe; one Sha256 object must not be fed from two threads at once.
+// SHA-256 digests (the processor's SHA instructions, else OpenSSL EVP): of a byte string, of a file
+// streamed in chunks, and an incremental hasher for callers that feed their input piece by piece.
+// The free functions are thread-safe; one Sha256 object must not be fed from two threads at once.
 #pragma once
 
 #include <array>

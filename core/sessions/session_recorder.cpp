@@ -96,31 +96,51 @@ std::vector<StrayProcesses::Row> userRows(const std::vector<std::int32_t>& pids)
   return rows;
 }
 
+// What agentPID looks for in a command line for `tool`.
+std::string agentNeedle(std::string_view tool) {
+  return tool == "claude-code" ? "claude" : std::string(tool);
+}
+
+// Whether the row is the agent's: its command names the tool. The tool itself may sit between
+// hook and agent with "claude" in its arguments.
+bool isAgentRow(const StrayProcesses::Row& row, std::string_view needle) {
+  return platform::lowercased(row.command).find(needle) != std::string::npos &&
+         row.command.find("quillbay-cli") == std::string::npos;
+}
+
 // The user's rows of `start` and its ancestors, as many as agentPID may look at, read one
 // process at a time up the chain; it ends at the first that is gone or another user's, where
-// agentPID stops too.
-std::vector<StrayProcesses::Row> ancestorRows(std::int32_t start) {
+// agentPID stops too, and at the first ancestor that is the agent, beyond which it never looks.
+std::vector<StrayProcesses::Row> ancestorRows(std::int32_t start, std::string_view tool) {
   std::vector<StrayProcesses::Row> rows;
   const auto uid = platform::effectiveUserID();
+  const std::string needle = agentNeedle(tool);
   platform::ProcessReader& reader = platform::processReader();
   for (std::int32_t pid = start;
        pid >= 1 && rows.size() < static_cast<std::size_t>(kAncestorLimit) + 2;) {
     const std::vector<platform::ProcessRow> found = reader.processesWithIds({pid});
     if (found.empty() || found.front().uid != uid) break;
     rows.push_back(StrayProcesses::toRow(found.front()));
+    if (rows.size() > 1 && isAgentRow(rows.back(), needle)) break;
     pid = found.front().ppid;
   }
   return rows;
 }
 
-// `root` and its descendants, enough of them for processTree's cap whatever their owners.
-std::vector<std::int32_t> treeFrom(std::int32_t root,
-                                   const std::vector<platform::ProcessParent>& parents) {
+// `root` and its descendants, enough of them for processTree's cap whatever their owners:
+// from the children the kernel lists, else from the whole table's parents.
+std::vector<std::int32_t> treeFrom(std::int32_t root) {
+  constexpr std::size_t kLimit = 4 * kTreeLimit + 1;
+  platform::ProcessReader& reader = platform::processReader();
+  if (std::optional<std::vector<std::int32_t>> tree = reader.tryDescendants(root, kLimit))
+    return std::move(*tree);
+  const std::vector<platform::ProcessParent> parents =
+      reader.tryParents().value_or(std::vector<platform::ProcessParent>{});
   std::unordered_map<std::int32_t, std::vector<std::int32_t>> children;
   for (const auto& p : parents) children[p.ppid].push_back(p.pid);
   std::vector<std::int32_t> tree, stack{root};
   std::unordered_set<std::int32_t> seen;
-  while (!stack.empty() && tree.size() <= 4 * kTreeLimit) {
+  while (!stack.empty() && tree.size() < kLimit) {
     const std::int32_t pid = stack.back();
     stack.pop_back();
     if (!seen.insert(pid).second) continue;
@@ -131,12 +151,11 @@ std::vector<std::int32_t> treeFrom(std::int32_t root,
   return tree;
 }
 
-// openResources on a table already looked at: details are read for the agent's tree only.
-OpenResources resourcesOf(std::optional<std::int32_t> agent,
-                          const std::vector<platform::ProcessParent>& parents,
+// openResources on the agent's tree already found: details are read for that tree only.
+OpenResources resourcesOf(std::optional<std::int32_t> agent, const std::vector<std::int32_t>& pids,
                           std::string_view folder, const fs::path& home) {
   if (!agent) return {};
-  std::vector<SessionRecord::Proc> tree = processTree(*agent, userRows(treeFrom(*agent, parents)));
+  std::vector<SessionRecord::Proc> tree = processTree(*agent, userRows(pids));
   if (tree.empty()) return {};
   platform::ProcessReader& reader = platform::processReader();
   std::vector<std::string> held;
@@ -170,7 +189,7 @@ std::optional<std::int32_t> agentPID(std::int32_t start,
                                      std::string_view tool) {
   std::unordered_map<std::int32_t, const StrayProcesses::Row*> byPID;
   for (const StrayProcesses::Row& row : rows) byPID.emplace(row.pid, &row);  // first row wins
-  const std::string needle = tool == "claude-code" ? "claude" : std::string(tool);
+  const std::string needle = agentNeedle(tool);
 
   auto self = byPID.find(start);
   if (self == byPID.end()) return std::nullopt;
@@ -180,10 +199,7 @@ std::optional<std::int32_t> agentPID(std::int32_t start,
     auto it = byPID.find(candidate);
     if (it == byPID.end()) return std::nullopt;
     const StrayProcesses::Row& row = *it->second;
-    // The tool itself may sit between hook and agent with "claude" in its arguments.
-    if (platform::lowercased(row.command).find(needle) != std::string::npos &&
-        row.command.find("quillbay-cli") == std::string::npos)
-      return candidate;
+    if (isAgentRow(row, needle)) return candidate;
     if (row.ppid <= 1) return std::nullopt;
     candidate = row.ppid;
   }
@@ -268,8 +284,7 @@ std::vector<std::string> temporaryResources(const std::vector<std::string>& held
 OpenResources openResources(std::optional<std::int32_t> agent, std::string_view folder,
                             const fs::path& home) {
   if (!agent) return {};
-  const auto parents = platform::processReader().tryParents();
-  return resourcesOf(agent, parents.value_or(std::vector<platform::ProcessParent>{}), folder, home);
+  return resourcesOf(agent, treeFrom(*agent), folder, home);
 }
 
 GitInfo gitInfo(std::string_view cwd) {
@@ -307,12 +322,12 @@ SessionRecord record(std::string_view event, std::string_view tool, const HookIn
     throw std::runtime_error("A session key that is no file name: not recorded");
   const fs::path store = sessionsFolder.value_or(SessionStore::directory());
 
-  // The hook's ancestors alone first; the whole table (ids and parents, then details of the
-  // agent's tree) only once an agent is found.
+  // The hook's ancestors alone first; the agent's tree (then details of it) only once an
+  // agent is found.
   const auto self = static_cast<std::int32_t>(platform::currentProcessID());
-  const std::optional<std::int32_t> agent = agentPID(self, ancestorRows(self), tool);
-  std::vector<platform::ProcessParent> parents;
-  if (agent) parents = platform::processReader().tryParents().value_or(parents);
+  const std::optional<std::int32_t> agent = agentPID(self, ancestorRows(self, tool), tool);
+  std::vector<std::int32_t> agentTree;
+  if (agent) agentTree = treeFrom(*agent);
 
   // Everything that runs programs or reads processes happens before the lock.
   const std::optional<SessionRecord> before = SessionStore::load(key, store);
@@ -322,7 +337,7 @@ SessionRecord record(std::string_view event, std::string_view tool, const HookIn
   } else {
     git = gitInfo(folder);
   }
-  const OpenResources found = resourcesOf(agent, parents, git.worktree.value_or(folder), home);
+  const OpenResources found = resourcesOf(agent, agentTree, git.worktree.value_or(folder), home);
 
   // Another event of the session may save meanwhile: reload under the lock and merge into
   // what is stored then. A lock that stays taken (a hung hook) does not keep this event

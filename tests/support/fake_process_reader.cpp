@@ -57,6 +57,22 @@ std::optional<std::vector<platform::ProcessParent>> FakeProcessReader::tryParent
   return ProcessReader::tryParents();
 }
 
+void FakeProcessReader::setListsChildren(bool lists) {
+  std::lock_guard lock(mutex_);
+  listsChildren_ = lists;
+}
+
+std::optional<std::vector<std::int32_t>> FakeProcessReader::tryDescendants(std::int32_t pid,
+                                                                           std::size_t limit) {
+  std::lock_guard lock(mutex_);
+  if (!listsChildren_ || unreadable_) return std::nullopt;
+  std::vector<std::int32_t> tree{pid};
+  for (std::size_t i = 0; i < tree.size() && tree.size() < limit; ++i)
+    for (const platform::ProcessRow& row : rows_)
+      if (row.ppid == tree[i] && row.pid != pid && tree.size() < limit) tree.push_back(row.pid);
+  return tree;
+}
+
 std::vector<platform::ProcessRow> FakeProcessReader::processes() {
   return tryProcesses().value_or(std::vector<platform::ProcessRow>{});
 }

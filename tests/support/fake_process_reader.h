@@ -27,6 +27,9 @@ class FakeProcessReader : public platform::ProcessReader {
   void setServiceUnit(std::int32_t pid, std::string unit);
   // Makes the table unreadable (processes() empty, tryProcesses() nothing) or readable again.
   void setUnreadable(bool unreadable);
+  // Whether tryDescendants() answers from the rows, as a kernel that lists children does;
+  // by default it answers nothing, so callers read the table.
+  void setListsChildren(bool lists);
 
   // How many times the table was read (processes() or tryProcesses()).
   int processCalls() const;
@@ -36,6 +39,8 @@ class FakeProcessReader : public platform::ProcessReader {
   std::vector<platform::ProcessRow> processes() override;
   std::optional<std::vector<platform::ProcessRow>> tryProcesses() override;
   std::optional<std::vector<platform::ProcessParent>> tryParents() override;
+  std::optional<std::vector<std::int32_t>> tryDescendants(std::int32_t pid,
+                                                          std::size_t limit) override;
   std::optional<std::vector<std::string>> openFiles(std::int32_t pid) override;
   std::optional<std::string> workingFolder(std::int32_t pid) override;
   std::optional<std::vector<std::string>> unixSocketPaths(std::int32_t pid) override;
@@ -55,6 +60,7 @@ class FakeProcessReader : public platform::ProcessReader {
   int processCalls_ = 0;                                        // guarded by mutex_
   int parentCalls_ = 0;                                         // guarded by mutex_
   bool unreadable_ = false;                                     // guarded by mutex_
+  bool listsChildren_ = false;                                  // guarded by mutex_
 };
 
 }  // namespace quillbay::test

@@ -336,6 +336,65 @@ TEST(DuplicateFinderHashing, EqualHeadAndTailWithADifferentMiddleFormNoGroup) {
   EXPECT_TRUE(search({home.path("Documents").string()}).empty());
 }
 
+// Files of one size whose heads and tails agree: the content alone decides the groups,
+// whichever file comes first, and each group is named by its content's SHA-256.
+TEST(DuplicateFinderHashing, EqualHeadsAndTailsAreGroupedByContent) {
+  TempHome home;
+  constexpr std::int64_t kSize = 3 * kDupMiB;
+  const std::string a = patterned(kSize, 7);
+  const std::string b = test::withByteChanged(a, 1'500'000);
+  const std::string c = test::withByteChanged(a, kSize - 70'000);
+  struct Case {
+    std::string contents;  // one letter a file, in the order met
+    std::vector<std::string> groups;
+  };
+  const std::vector<Case> cases = {
+      {"aaba", {"0 1 3"}},
+      {"baa", {"1 2"}},   // the first file read differs from the rest
+      {"bcab", {"0 3"}},  // each differs from the first somewhere else
+      {"abcabc", {"0 3", "1 4", "2 5"}},
+      {"abc", {}},
+  };
+  for (const Case& test : cases) {
+    std::vector<DuplicateFinder::Entry> bucket;
+    for (std::size_t i = 0; i < test.contents.size(); ++i) {
+      const char letter = test.contents[i];
+      const std::string& bytes = letter == 'a' ? a : letter == 'b' ? b : c;
+      bucket.push_back(entryFor(home.file(test.contents + "/" + std::to_string(i), bytes)));
+    }
+    std::vector<std::string> groups;
+    for (const DuplicateGroup& group : DuplicateFinder::confirm(bucket, kSize, {})) {
+      std::string numbers;
+      for (const DuplicateFile& file : group.files)
+        numbers += (numbers.empty() ? "" : " ") + fs::path(file.path).filename().string();
+      const char letter = test.contents[std::stoul(fs::path(group.files[0].path).filename())];
+      EXPECT_EQ(group.id, hexOf(letter == 'a' ? a : letter == 'b' ? b : c)) << test.contents;
+      groups.push_back(numbers);
+    }
+    std::sort(groups.begin(), groups.end());
+    EXPECT_EQ(groups, test.groups) << test.contents;
+  }
+}
+
+// More copies than are compared with one file at once still make one group, in walk order.
+TEST(DuplicateFinderHashing, ManyCopiesMakeOneGroupInTheOrderMet) {
+  TempHome home;
+  const std::string content = patterned(kDupMiB, 8);
+  std::vector<DuplicateFinder::Entry> bucket;
+  for (int i = 0; i < 45; ++i)
+    bucket.push_back(entryFor(home.file("copies/" + std::to_string(i), content)));
+  // A file that vanished after the walk drops out.
+  fs::remove(bucket[3].path);
+  const std::vector<DuplicateGroup> groups = DuplicateFinder::confirm(bucket, kDupMiB, {});
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].id, hexOf(content));
+  std::vector<std::string> expected, got;
+  for (const DuplicateFinder::Entry& entry : bucket)
+    if (entry.path != bucket[3].path) expected.push_back(entry.path);
+  for (const DuplicateFile& file : groups[0].files) got.push_back(file.path);
+  EXPECT_EQ(got, expected);
+}
+
 TEST(DuplicateFinderHashing, PartialHashReadsHeadAndTail) {
   TempHome home;
   struct Case {

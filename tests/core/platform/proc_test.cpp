@@ -103,6 +103,16 @@ TEST(ProcFsReader, SeesAChildsOpenFileAndWorkingFolder) {
   EXPECT_EQ(reader.workingFolder(child.pid()), std::nullopt);
 }
 
+TEST(ProcFsReader, DescendantsOfThisProcessHoldItsChild) {
+  Child child({"/bin/sleep", "60"});
+  ASSERT_GT(child.pid(), 0);
+  ProcFsReader reader;
+  const std::optional<std::vector<std::int32_t>> tree = reader.tryDescendants(::getpid(), 1000);
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->front(), ::getpid());
+  EXPECT_NE(std::find(tree->begin(), tree->end(), child.pid()), tree->end());
+}
+
 TEST(ProcFsReader, GoneProcessHasNoFilesOrFolder) {
   ProcFsReader reader;
   EXPECT_EQ(reader.openFiles(-5), std::nullopt);
@@ -172,6 +182,23 @@ TEST_F(FakeProcTree, ServiceUnitIsReadFromTheProcessCgroup) {
   EXPECT_EQ(reader.userServiceUnit(77), "a.service");
   EXPECT_EQ(reader.userServiceUnit(78), std::nullopt);
   EXPECT_EQ(reader.userServiceUnit(79), std::nullopt);
+}
+
+TEST_F(FakeProcTree, DescendantsComeFromEachThreadsChildren) {
+  write("100/task/100/children", "101 102 ");
+  write("100/task/107/children", "106");  // a child started by another thread
+  write("101/task/101/children", "103 104");
+  write("103/task/103/children", "");
+  write("104/task/104/children", "105 100");  // a damaged list that loops back
+  // 102 and 106 ended meanwhile: they are in the tree, without children.
+  write("200/stat", "200 (no lists) S 1 0 0 0");
+  platform::ProcFsReader reader(root_);
+  EXPECT_EQ(reader.tryDescendants(100, 100),
+            (std::vector<std::int32_t>{100, 101, 103, 104, 105, 102, 106}));
+  EXPECT_EQ(reader.tryDescendants(100, 3), (std::vector<std::int32_t>{100, 101, 103}));
+  EXPECT_EQ(reader.tryDescendants(103, 10), (std::vector<std::int32_t>{103}));
+  EXPECT_EQ(reader.tryDescendants(200, 10), std::nullopt);  // no lists: the caller reads the table
+  EXPECT_EQ(reader.tryDescendants(999, 10), std::nullopt);
 }
 
 TEST_F(FakeProcTree, ParsesRowsAndDropsUnreadableOnes) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 
+#include "core/platform/evp_digest.h"
 #include "tests/support/temp_home.h"
 
 namespace quillbay::platform {
@@ -45,6 +47,37 @@ TEST(Sha256, IncrementalFeedingMatchesOneShot) {
   hasher.update("abc");
   Sha256 moved = std::move(hasher);
   EXPECT_EQ(hex(moved.finish()), kAbc);
+}
+
+// libcrypto's digest of the bytes, for comparison.
+Sha256Digest libcryptoDigest(std::string_view bytes) {
+  EVP_MD_CTX* context = evp::newContext();
+  Sha256Digest digest{};
+  if (context && evp::start(context, evp::Algorithm::sha256)) {
+    evp::update(context, bytes.data(), bytes.size());
+    evp::finish(context, digest.data());
+  }
+  evp::freeContext(context);
+  return digest;
+}
+
+// Every length around the block and padding boundaries, fed whole and in uneven pieces.
+TEST(Sha256, AgreesWithLibcryptoAtEveryLengthAndPiecing) {
+  std::mt19937 random(7);
+  std::string bytes;
+  for (int i = 0; i < 1100; ++i) bytes += static_cast<char>(random());
+  Sha256 hasher;
+  for (std::size_t length = 0; length <= bytes.size(); ++length) {
+    const std::string_view input(bytes.data(), length);
+    const Sha256Digest expected = libcryptoDigest(input);
+    ASSERT_EQ(sha256(input), expected) << length;
+    for (std::size_t at = 0; at < length;) {
+      const std::size_t piece = std::min<std::size_t>(length - at, 1 + random() % 150);
+      hasher.update(input.substr(at, piece));
+      at += piece;
+    }
+    ASSERT_EQ(hasher.finish(), expected) << length;
+  }
 }
 
 TEST(Sha256, FilesAreHashedInChunks) {

@@ -470,6 +470,32 @@ TEST_F(SessionRecorderFake, TheWholeTableIsReadOnceAnAgentIsFound) {
   EXPECT_EQ(reader_.parentCalls(), 1);
 }
 
+TEST_F(SessionRecorderFake, TheAncestorsAreReadNoFurtherThanTheAgent) {
+  // The hook's shell, the agent, and above it a terminal's shells the hook needs nothing of.
+  addProcess(500, 1, {"login"});
+  addProcess(400, 500, {"bash"});
+  addProcess(kAgent, 400, {"node", "/usr/bin/claude"});
+  addProcess(200, kAgent, {"/bin/sh", "-c", "quillbay-cli session start"});
+  addProcess(self(), 200, {"quillbay-cli", "session", "start"});
+  recordEvent("start", {"s5", "/home/u/app", std::nullopt}, when(70));
+  const int ancestorReads = reader_.processCalls() - reader_.parentCalls();
+  // Itself, the shell and the agent, then the agent's tree once.
+  EXPECT_EQ(ancestorReads, 3 + 1);
+}
+
+TEST_F(SessionRecorderFake, WhereTheKernelListsChildrenTheWholeTableIsNeverRead) {
+  reader_.setListsChildren(true);
+  agentRunsTheHook();
+  addProcess(301, kAgent, {"node", "mcp-server"});
+  addProcess(302, 301, {"npm", "run", "dev"});
+  addProcess(400, 1, {"unrelated"});
+  const SessionRecord saved = recordEvent("start", {"s4", "/home/u/app", std::nullopt}, when(60));
+  const std::vector<std::int32_t> found = pids(saved.processes);
+  EXPECT_EQ(std::set<std::int32_t>(found.begin(), found.end()),
+            (std::set<std::int32_t>{kAgent, self(), 301, 302}));
+  EXPECT_EQ(reader_.parentCalls(), 0);
+}
+
 TEST_F(SessionRecorderFake, TheSessionFolderIsTheWorktreeElseTheEventsFolder) {
   agentRunsTheHook();
   reader_.setOpenFiles(kAgent, {"/tmp/wt/build/a.o", "/tmp/event/x.log", "/tmp/cwd/y"});
