@@ -118,7 +118,7 @@ AIWorkspaceViewModel::AIWorkspaceViewModel(AppModel& model, QObject* parent)
                      modelRowRoles(), this),
       projectsList_([this]() -> const std::vector<AIProjectRow>& { return projects_; },
                     projectRowRoles(), this) {
-  fingerprint_ = model.findingsFingerprint();
+  fingerprint_ = model.sessionsWork().findingsFingerprint();
   auto update = [this] { rebuild(); };
   connect(&model.scan(), &ScanState::findingsChanged, this, [this] {
     noteFindings();
@@ -130,7 +130,7 @@ AIWorkspaceViewModel::AIWorkspaceViewModel(AppModel& model, QObject* parent)
   connect(&model.sessions(), &SessionsState::aiProjectsChanged, this, update);
   connect(&model.clean(), &CleanState::selectedChanged, this, update);
   connect(&model.navigation(), &NavigationState::aiByProjectChanged, this, [this] {
-    if (this->model().navigation().aiByProject()) this->model().refreshProjects();
+    if (this->model().navigation().aiByProject()) this->model().sessionsWork().refreshProjects();
     rebuild();
   });
   rebuild();
@@ -143,10 +143,10 @@ Date AIWorkspaceViewModel::now() const {
 }
 
 void AIWorkspaceViewModel::noteFindings() {
-  auto fingerprint = model().findingsFingerprint();
+  auto fingerprint = model().sessionsWork().findingsFingerprint();
   if (fingerprint == fingerprint_) return;
   fingerprint_ = fingerprint;
-  if (model().navigation().aiByProject()) model().refreshProjects();
+  if (model().navigation().aiByProject()) model().sessionsWork().refreshProjects();
 }
 
 bool AIWorkspaceViewModel::showsEmptyState() const {
@@ -250,20 +250,20 @@ void AIWorkspaceViewModel::rebuildProjects(const std::vector<Finding>& findings,
 }
 
 void AIWorkspaceViewModel::pageShown() {
-  model().refreshStrays();
+  model().sessionsWork().refreshStrays();
 }
 
 void AIWorkspaceViewModel::sectionsShown() {
-  model().refreshSessions();
+  model().sessionsWork().refreshSessions();
 }
 
 void AIWorkspaceViewModel::rescan() {
-  model().scanCleanup();
-  model().refreshStrays();
+  model().scanRun().scanCleanup();
+  model().sessionsWork().refreshStrays();
 }
 
 void AIWorkspaceViewModel::scan() {
-  model().scanCleanup();
+  model().scanRun().scanCleanup();
 }
 
 void AIWorkspaceViewModel::toggleItem(const QString& itemId) {
@@ -285,7 +285,7 @@ void AIWorkspaceViewModel::toggleGroup(const QString& groupId) {
 void AIWorkspaceViewModel::quit(const QString& strayId) {
   for (const auto& stray : model().sessions().strays()) {
     if (qtText(stray.id()) == strayId) {
-      model().quit(stray);
+      model().sessionsWork().quit(stray);
       return;
     }
   }
@@ -295,7 +295,7 @@ std::optional<Attribution> AIWorkspaceViewModel::whyAttribution(const QString& k
   if (key.startsWith(QStringLiteral("stray:"))) {
     auto id = key.mid(6);
     for (const auto& stray : model().sessions().strays()) {
-      if (qtText(stray.id()) == id) return model().attribution(stray);
+      if (qtText(stray.id()) == id) return model().sessionsLookup().attribution(stray);
     }
     return std::nullopt;
   }
@@ -303,7 +303,8 @@ std::optional<Attribution> AIWorkspaceViewModel::whyAttribution(const QString& k
   auto rest = key.mid(5);
   auto cut = rest.indexOf(QLatin1Char('\n'));
   if (cut < 0) return std::nullopt;
-  return model().attribution(rest.left(cut).toStdString(), rest.mid(cut + 1).toStdString());
+  return model().sessionsLookup().attribution(rest.left(cut).toStdString(),
+                                              rest.mid(cut + 1).toStdString());
 }
 
 }  // namespace quillbay

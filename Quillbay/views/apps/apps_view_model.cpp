@@ -63,7 +63,7 @@ QVariant AppsViewModel::chosen() const {
 }
 
 void AppsViewModel::appeared() {
-  if (appsNeedScan(!model().apps().apps().empty())) model().scanApps();
+  if (appsNeedScan(!model().apps().apps().empty())) model().appsWork().scanApps();
 }
 
 void AppsViewModel::choose(int row) {

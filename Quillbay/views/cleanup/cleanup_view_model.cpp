@@ -82,7 +82,7 @@ bool CleanupViewModel::hasFindings() const {
 }
 
 void CleanupViewModel::scan() {
-  model().scanCleanup();
+  model().scanRun().scanCleanup();
 }
 
 void CleanupViewModel::chooseFilter(int index) {

@@ -230,7 +230,7 @@ void FindingRowViewModel::toggleFinding() {
 }
 
 void FindingRowViewModel::toggleItem(const QString& itemId) {
-  model().toggleItem(itemId);
+  model().review().toggleItem(itemId.toStdString());
 }
 
 void FindingRowViewModel::quitApp(const QString& bundleID) {
@@ -239,7 +239,7 @@ void FindingRowViewModel::quitApp(const QString& bundleID) {
   if (!services || services->quitApplication(bundleID.toStdString()).simulated) return;
   QPointer<AppModel> app(&model());
   Scheduler::main().after(kRescanAfterQuit, [app] {
-    if (app) app->scanCleanup();
+    if (app) app->scanRun().scanCleanup();
   });
 }
 

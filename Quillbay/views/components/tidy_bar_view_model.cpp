@@ -29,7 +29,7 @@ void TidyBarViewModel::selectSafeOnly() {
 }
 
 void TidyBarViewModel::reviewTidy() {
-  if (reviewEnabled()) model().reviewTidySelection();
+  if (reviewEnabled()) model().review().reviewTidySelection();
 }
 
 }  // namespace quillbay

@@ -83,7 +83,7 @@ std::optional<Attribution> WhyButtonModel::attribution() const {
   if (auto* source = dynamic_cast<const WhySource*>(source_.data())) {
     return source->whyAttribution(key_);
   }
-  return model().attribution(recipe_.toStdString(), itemId_.toStdString());
+  return model().sessionsLookup().attribution(recipe_.toStdString(), itemId_.toStdString());
 }
 
 bool WhyButtonModel::reveal() {
@@ -94,10 +94,10 @@ bool WhyButtonModel::reveal() {
   show();
   emit openChanged();
   if (ticket) {
-    model().holders(path_.toStdString(), this,
-                    [this, ticket = *ticket](std::vector<Holder> answer) {
-                      if (state_.answer(ticket, std::move(answer))) show();
-                    });
+    model().sessionsLookup().holders(path_.toStdString(), this,
+                                     [this, ticket = *ticket](std::vector<Holder> answer) {
+                                       if (state_.answer(ticket, std::move(answer))) show();
+                                     });
   }
   return true;
 }

@@ -71,16 +71,16 @@ QString DiskViewModel::backupsNote() const {
 }
 
 void DiskViewModel::refresh() {
-  model().refreshLedger();
+  model().diskMonitor().refreshLedger();
   loadInsights();
 }
 
 void DiskViewModel::loadInsights() {
-  model().refreshInsights();
+  model().snapshotWork().refreshInsights();
 }
 
 void DiskViewModel::removeSnapshots() {
-  model().removeSnapshots();
+  model().snapshotWork().removeSnapshots();
 }
 
 void DiskViewModel::rebuild() {

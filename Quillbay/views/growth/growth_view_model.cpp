@@ -66,7 +66,7 @@ bool GrowthViewModel::showsNoGrowthCard() const {
 }
 
 void GrowthViewModel::measure() {
-  if (!measuring()) model().scanDeep();
+  if (!measuring()) model().scanRun().scanDeep();
 }
 
 void GrowthViewModel::rebuild() {

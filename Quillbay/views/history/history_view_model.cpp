@@ -86,13 +86,13 @@ HistoryViewModel::HistoryViewModel(AppModel& model, QObject* parent)
 }
 
 void HistoryViewModel::appeared() {
-  model().refreshRestorable();
+  model().putBack().refreshRestorable();
 }
 
 void HistoryViewModel::putBack(const QString& id) {
   for (const TrashLog::Record& record : model().duplicates().restorable()) {
     if (QString::fromStdString(record.id) == id) {
-      model().putBack(record);
+      model().putBack().putBack(record);
       return;
     }
   }

@@ -4,6 +4,7 @@
 
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/page.h"
+#include "Quillbay/model/scan_progress.h"
 #include "core/platform/paths.h"
 #include "core/platform/volume_label.h"
 #include "core/scan/access.h"
@@ -186,7 +187,7 @@ void OverviewViewModel::refresh() {
   state_.hasDeep = m.scan().deep().has_value();
   state_.safeBytes = m.scan().safeBytes();
   state_.island = m.pill().island();
-  state_.rawScanProgress = m.rawScanProgress();
+  state_.rawScanProgress = rawScanProgress(m.scan(), m.protection());
 
   controls_ = scanControls(state_.busy, state_.cleanPhase.isRunning(), overviewHasResults(state_),
                            quillbay::orbitProgress(state_), m.review().safeSelectedCount());
@@ -199,7 +200,7 @@ void OverviewViewModel::refresh() {
   inputs.aiBytes = quillbay::aiBytes(findings);
   inputs.safeAIBytes = quillbay::safeAIBytes(findings);
   if (reviewsStale_) {
-    reviews_ = m.sessionReviews();
+    reviews_ = m.sessionsLookup().sessionReviews();
     reviewsStale_ = false;
   }
   inputs.sessionReviews = reviews_;
@@ -277,15 +278,15 @@ OverviewViewModel::Face OverviewViewModel::face() const {
 }
 
 void OverviewViewModel::startScan() {
-  model().startScan();
+  model().scanRun().startScan();
 }
 
 void OverviewViewModel::stopScan() {
-  if (controls_.showsStop) model().stopScan();
+  if (controls_.showsStop) model().scanRun().stopScan();
 }
 
 void OverviewViewModel::tidy() {
-  if (controls_.tidyText) model().reviewSafeSelection();
+  if (controls_.tidyText) model().review().reviewSafeSelection();
 }
 
 void OverviewViewModel::letMeLook() {

@@ -19,8 +19,9 @@ RecordRoles<IslandButton> buttonRoles() {
 
 }  // namespace
 
-PillViewModel::PillViewModel(AppModel& model, QObject* parent)
+PillViewModel::PillViewModel(AppModel& model, bool slowmo, QObject* parent)
     : PageViewModel(model, parent),
+      slowmo_(slowmo),
       buttonList_([this]() -> const std::vector<IslandButton>& { return buttons_; }, buttonRoles(),
                   this) {
   auto again = [this] { refresh(); };
@@ -105,7 +106,7 @@ RecordListModel* PillViewModel::entries() const {
 }
 
 double PillViewModel::springResponse() const {
-  return model().modelServices().launch.slowmo ? 1.5 : 0.32;
+  return slowmo_ ? 1.5 : 0.32;
 }
 
 void PillViewModel::setGeometry(const IslandGeometry& geometry) {
@@ -125,17 +126,17 @@ void PillViewModel::trigger(int action) {
   switch (static_cast<IslandButton::Action>(action)) {
     case IslandButton::Action::tidy:
       // The same steps as the Tidy Safe Items command; nothing while something runs.
-      model().quickClean();
+      model().review().quickClean();
       break;
     case IslandButton::Action::scan:
-      model().startScan();
+      model().scanRun().startScan();
       break;
     case IslandButton::Action::open:
       model().showMainWindow(Page::overview);
-      model().snoozeIsland();
+      model().pillOps().snooze();
       break;
     case IslandButton::Action::dismiss:
-      model().snoozeIsland();
+      model().pillOps().snooze();
       break;
   }
 }

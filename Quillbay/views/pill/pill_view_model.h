@@ -56,7 +56,8 @@ class PillViewModel : public quillbay::PageViewModel {
   enum Action { Tidy, Scan, Open, Dismiss };
   Q_ENUM(Action)
 
-  explicit PillViewModel(AppModel& model, QObject* parent = nullptr);
+  // `slowmo` for a run launched with "--slowmo".
+  explicit PillViewModel(AppModel& model, bool slowmo = false, QObject* parent = nullptr);
 
   Face face() const { return static_cast<Face>(state_.activity.kind); }
   bool expanded() const { return expanded_; }
@@ -106,6 +107,7 @@ class PillViewModel : public quillbay::PageViewModel {
   IslandViewState state_;
   IslandGeometry geometry_;
   bool expanded_ = false;
+  bool slowmo_ = false;
   std::vector<IslandButton> buttons_;
   RecordList<IslandButton> buttonList_;
   MinuteRefresh minutes_{[this] { refresh(); }};

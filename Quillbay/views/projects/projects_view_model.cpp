@@ -199,20 +199,20 @@ void ProjectsViewModel::selectStale() {
 }
 
 void ProjectsViewModel::rescan() {
-  model().scanArtifacts();
+  model().scanRun().scanArtifacts();
 }
 
 void ProjectsViewModel::review() {
-  if (reviewEnabled()) model().reviewArtifacts();
+  if (reviewEnabled()) model().review().reviewArtifacts();
 }
 
 void ProjectsViewModel::emptyActionTriggered() {
-  if (pageState() == ProjectsPageState::empty) model().scanArtifacts();
+  if (pageState() == ProjectsPageState::empty) model().scanRun().scanArtifacts();
 }
 
 void ProjectsViewModel::apply(const RootsEdit& edit) {
   if (edit.store) model().settings().setProjectRoots(edit.roots);
-  if (edit.rescan) model().scanArtifacts();
+  if (edit.rescan) model().scanRun().scanArtifacts();
 }
 
 void ProjectsViewModel::removeRoot(const QString& path) {

@@ -106,7 +106,7 @@ ProtectionViewModel::ProtectionViewModel(AppModel& model, QObject* parent)
       startupList_(
           [this]() -> const auto& { return startup_; }, startupRoles(), this) {
   trashAction = [this](const SecurityFinding& finding) {
-    this->model().trashSecurityItem(finding);
+    this->model().duplicatesWork().trashSecurityItem(finding);
   };
   ProtectionState* group = &model.protection();
   for (auto signal : {&ProtectionState::protectionPhaseChanged, &ProtectionState::securityChanged,
@@ -222,7 +222,7 @@ QString ProtectionViewModel::confirmMessage() const {
 }
 
 void ProtectionViewModel::check() {
-  model().scanProtection();
+  model().scanRun().scanProtection();
 }
 
 void ProtectionViewModel::askToTrash(const QString& id) {

@@ -128,7 +128,7 @@ QString CleanSheetViewModel::failureTitle() const {
 }
 
 void CleanSheetViewModel::clean() {
-  model().startClean();
+  model().cleanRun().clean();
 }
 
 void CleanSheetViewModel::refreshActions() {

@@ -58,7 +58,7 @@ void PlanReviewViewModel::rebuild() {
   std::vector<PlanLeftAloneRow> leftAlone;
   if (review) {
     items = planItemRows(review->reconciled, review->ticked, [&](const PlanRow& row) {
-      return qtText(model().attribution(row.item, row.recipe).summary(now()));
+      return qtText(model().sessionsLookup().attribution(row.item, row.recipe).summary(now()));
     });
     leftAlone = planLeftAloneRows(review->plan, review->reconciled);
   }
@@ -98,11 +98,11 @@ void PlanReviewViewModel::toggle(const QString& itemId) {
 }
 
 void PlanReviewViewModel::decline() {
-  if (model().plans().planReview()) model().declinePlan();
+  if (model().plans().planReview()) model().planHandoff().declinePlan();
 }
 
 void PlanReviewViewModel::approve() {
-  if (approveEnabled()) model().approvePlan();
+  if (approveEnabled()) model().planHandoff().approvePlan();
 }
 
 std::optional<Attribution> PlanReviewViewModel::whyAttribution(const QString& key) const {
@@ -110,7 +110,7 @@ std::optional<Attribution> PlanReviewViewModel::whyAttribution(const QString& ke
   if (!review) return std::nullopt;
   auto id = key.toStdString();
   for (const auto& entry : planRows(review->reconciled)) {
-    if (entry.item.id == id) return model().attribution(entry.item, entry.recipe);
+    if (entry.item.id == id) return model().sessionsLookup().attribution(entry.item, entry.recipe);
   }
   return std::nullopt;
 }

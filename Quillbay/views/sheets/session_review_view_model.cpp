@@ -69,7 +69,7 @@ Date SessionReviewViewModel::now() const {
 }
 
 void SessionReviewViewModel::reload() {
-  reviews_ = model().sessionReviews();
+  reviews_ = model().sessionsLookup().sessionReviews();
   rebuild();
 }
 
@@ -165,7 +165,7 @@ void SessionReviewViewModel::setTicked(const QStringList& value) {
 }
 
 void SessionReviewViewModel::focusOnAppear() {
-  reviews_ = model().sessionReviews();
+  reviews_ = model().sessionsLookup().sessionReviews();
   // Each showing is a new sheet: nothing chosen, nothing ticked.
   auto outcome = quillbay::focusOnAppear(reviews_, model().sessions().sessionReviewFocus(), {});
   choice_ = std::move(outcome.choice);
@@ -195,12 +195,12 @@ void SessionReviewViewModel::tidy() {
   const auto* review = current();
   if (!review || !quillbay::tidyEnabled(*review, choice_.ticked)) return;
   auto ids = tidyIDs(*review, choice_.ticked);
-  model().tidySession(std::set<std::string>(ids.begin(), ids.end()));
+  model().sessionsWork().tidySession(std::set<std::string>(ids.begin(), ids.end()));
 }
 
 void SessionReviewViewModel::quit(const QString& rowId) {
   const auto* entry = row(rowId);
-  if (entry && entry->process) model().quit(*entry->process);
+  if (entry && entry->process) model().sessionsWork().quit(*entry->process);
 }
 
 void SessionReviewViewModel::done() {
@@ -213,10 +213,10 @@ std::optional<Attribution> SessionReviewViewModel::whyAttribution(const QString&
   const auto* entry = row(key.mid(cut + 1));
   if (!entry) return std::nullopt;
   if (key.startsWith(QStringLiteral("item:")) && entry->item && entry->recipe) {
-    return model().attribution(*entry->item, *entry->recipe);
+    return model().sessionsLookup().attribution(*entry->item, *entry->recipe);
   }
   if (key.startsWith(QStringLiteral("process:")) && entry->process) {
-    return model().attribution(*entry->process);
+    return model().sessionsLookup().attribution(*entry->process);
   }
   return std::nullopt;
 }

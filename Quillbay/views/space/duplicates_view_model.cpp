@@ -83,7 +83,7 @@ QString DuplicatesViewModel::summary() const {
 }
 
 QString DuplicatesViewModel::trashTitle() const {
-  return trashDuplicatesTitle(model().selectedDuplicateBytes());
+  return trashDuplicatesTitle(model().duplicatesWork().selectedDuplicateBytes());
 }
 
 bool DuplicatesViewModel::trashEnabled() const {
@@ -95,27 +95,27 @@ const std::vector<DuplicateCopyRow>& DuplicatesViewModel::copyRows(std::size_t g
 }
 
 void DuplicatesViewModel::findDuplicates() {
-  model().scanDuplicates();
+  model().duplicatesWork().scanDuplicates();
 }
 
 void DuplicatesViewModel::keepOldest(int group) {
   if (group < 0) return;
   const auto& groups = model().duplicates().duplicates();
   if (static_cast<std::size_t>(group) >= groups.size()) return;
-  model().selectAllButFirst(groups[static_cast<std::size_t>(group)].files);
+  model().duplicatesWork().selectAllButFirst(groups[static_cast<std::size_t>(group)].files);
 }
 
 void DuplicatesViewModel::keepOldestOfEveryGroup() {
   const auto groups = model().duplicates().duplicates();
-  for (const auto& group : groups) model().selectAllButFirst(group.files);
+  for (const auto& group : groups) model().duplicatesWork().selectAllButFirst(group.files);
 }
 
 void DuplicatesViewModel::toggle(const QString& path) {
-  model().duplicateWork().toggleCopy(path.toStdString());
+  model().duplicatesWork().toggleCopy(path.toStdString());
 }
 
 void DuplicatesViewModel::moveToTrash() {
-  model().trashDuplicates();
+  model().duplicatesWork().trashDuplicates();
 }
 
 void DuplicatesViewModel::rebuildGroups() {

@@ -47,7 +47,7 @@ void LargeFilesViewModel::moveToTrash(const QString& path) {
   const std::string wanted = path.toStdString();
   for (const auto& file : shownLargeFiles(model().scan().deep()->largeFiles, hideAppManaged_)) {
     if (file.path != wanted) continue;
-    if (largeFileTrashable(file)) model().trashLargeFiles(file);
+    if (largeFileTrashable(file)) model().duplicatesWork().trashLargeFile(file);
     return;
   }
 }

@@ -146,7 +146,7 @@ void SpaceViewModel::activateChild(int index) {
 }
 
 void SpaceViewModel::rescan() {
-  if (!measuring()) model().scanDeep();
+  if (!measuring()) model().scanRun().scanDeep();
 }
 
 void SpaceViewModel::refresh() {

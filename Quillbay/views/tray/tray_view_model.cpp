@@ -93,7 +93,7 @@ RecordListModel* TrayViewModel::entries() const {
 void TrayViewModel::tidy() {
   if (model().isBusy()) return;
   emit done();
-  model().quickClean();
+  model().review().quickClean();
 }
 
 void TrayViewModel::openMainWindow() {

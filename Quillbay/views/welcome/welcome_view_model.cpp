@@ -27,7 +27,7 @@ void WelcomeViewModel::startFirstScan() {
   // Once the welcome is away (it fades for a moment), a second press starts nothing.
   if (!model().navigation().showWelcome()) return;
   dismiss();
-  model().startScan();
+  model().scanRun().startScan();
   emit scanRequested();
 }
 

@@ -350,7 +350,7 @@ class DemoScanTest : public ModelFixture {
 TEST_F(DemoScanTest, DemoPartsLandAfterTheirPauses) {
   launchWith({"--demo"});
   start();
-  model->startScan();
+  model->scanRun().startScan();
   EXPECT_EQ(model->scan().deepPhase().label, "2,184,331 files \u00b7 .local");
   scheduler.advance(2.9);
   EXPECT_TRUE(model->scan().deepPhase().isRunning());
@@ -373,9 +373,9 @@ TEST_F(DemoScanTest, DemoPartsLandAfterTheirPauses) {
 TEST_F(DemoScanTest, DemoDuplicateSearchLandsLikeAScanPart) {
   launchWith({"--demo"});
   start();
-  model->scanDuplicates();
+  model->duplicatesWork().scanDuplicates();
   EXPECT_EQ(model->duplicates().dupPhase().label, "Comparing files byte by byte");
-  model->stopScan();
+  model->scanRun().stopScan();
   scheduler.advance(1.4);
   EXPECT_TRUE(model->duplicates().duplicates().empty());
   scheduler.advance(0.1);
