@@ -104,7 +104,16 @@ const RecordRoles<AIProjectRow>& projectRowRoles() {
 }  // namespace
 
 AIWorkspaceViewModel::AIWorkspaceViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      navigation_(model.navigation()),
+      scan_(model.scan()),
+      clean_(model.clean()),
+      sessions_(model.sessions()),
+      review_(model.review()),
+      scanRun_(model.scanRun()),
+      sessionsWork_(model.sessionsWork()),
+      sessionsLookup_(model.sessionsLookup()),
+      services_(model.modelServices()),
       talliesList_([this]() -> const std::vector<Tally>& { return tallies_; }, tallyRoles(), this),
       leftoversList_([this]() -> const std::vector<AIFindingRow>& { return leftovers_; },
                      findingRowRoles(), this),
@@ -130,7 +139,7 @@ AIWorkspaceViewModel::AIWorkspaceViewModel(AppModel& model, QObject* parent)
   connect(&model.sessions(), &SessionsState::aiProjectsChanged, this, update);
   connect(&model.clean(), &CleanState::selectedChanged, this, update);
   connect(&model.navigation(), &NavigationState::aiByProjectChanged, this, [this] {
-    if (this->model().navigation().aiByProject()) this->model().sessionsWork().refreshProjects();
+    if (this->navigation_.aiByProject()) this->sessionsWork_.refreshProjects();
     rebuild();
   });
   rebuild();
@@ -138,28 +147,27 @@ AIWorkspaceViewModel::AIWorkspaceViewModel(AppModel& model, QObject* parent)
 }
 
 Date AIWorkspaceViewModel::now() const {
-  if (auto* services = model().services()) return services->now();
+  if (auto* services = services_.core) return services->now();
   return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
 }
 
 void AIWorkspaceViewModel::noteFindings() {
-  auto fingerprint = model().sessionsWork().findingsFingerprint();
+  auto fingerprint = sessionsWork_.findingsFingerprint();
   if (fingerprint == fingerprint_) return;
   fingerprint_ = fingerprint;
-  if (model().navigation().aiByProject()) model().sessionsWork().refreshProjects();
+  if (navigation_.aiByProject()) sessionsWork_.refreshProjects();
 }
 
 bool AIWorkspaceViewModel::showsEmptyState() const {
-  return quillbay::showsEmptyState(hasFindings(), !model().sessions().strays().empty(),
-                                   scanRunning());
+  return quillbay::showsEmptyState(hasFindings(), !sessions_.strays().empty(), scanRunning());
 }
 
 bool AIWorkspaceViewModel::hasFindings() const {
-  return !model().scan().findings().empty();
+  return !scan_.findings().empty();
 }
 
 bool AIWorkspaceViewModel::scanRunning() const {
-  return model().scan().scanPhase().isRunning();
+  return scan_.scanPhase().isRunning();
 }
 
 QString AIWorkspaceViewModel::scanButtonText() const {
@@ -167,11 +175,11 @@ QString AIWorkspaceViewModel::scanButtonText() const {
 }
 
 bool AIWorkspaceViewModel::byProject() const {
-  return model().navigation().aiByProject();
+  return navigation_.aiByProject();
 }
 
 void AIWorkspaceViewModel::setByProject(bool value) {
-  model().navigation().setAiByProject(value);
+  navigation_.setAiByProject(value);
 }
 
 void AIWorkspaceViewModel::setProjectFilter(const QString& text) {
@@ -188,13 +196,13 @@ QStringList AIWorkspaceViewModel::projectFilters() const {
 }
 
 QString AIWorkspaceViewModel::strayMessage() const {
-  return qtText(model().sessions().strayMessage().value_or(""));
+  return qtText(sessions_.strayMessage().value_or(""));
 }
 
 void AIWorkspaceViewModel::rebuild() {
-  const auto& findings = model().scan().findings();
-  const auto& strays = model().sessions().strays();
-  const auto& selected = model().clean().selected();
+  const auto& findings = scan_.findings();
+  const auto& strays = sessions_.strays();
+  const auto& selected = clean_.selected();
   Date at = now();
 
   auto tallies = quillbay::tallies(findings, strays);
@@ -238,42 +246,42 @@ void AIWorkspaceViewModel::rebuildModels(const std::vector<Finding>& findings,
 }
 
 void AIWorkspaceViewModel::rebuildProjects(const std::vector<Finding>& findings, Date at) {
-  const auto& groups = model().sessions().aiProjects();
+  const auto& groups = sessions_.aiProjects();
   auto home = displayHome().value_or(platform::homeFolder().string());
   std::vector<AIProjectRow> projects;
   for (auto index : shownProjects(groups, filter_, at)) {
     const auto& group = groups[index];
     projects.push_back(aiProjectRow(group, static_cast<int>(index), findings, home, at,
-                                    model().review().selectionState(group)));
+                                    review_.selectionState(group)));
   }
   assignList(projectsList_, projects_, std::move(projects));
 }
 
 void AIWorkspaceViewModel::pageShown() {
-  model().sessionsWork().refreshStrays();
+  sessionsWork_.refreshStrays();
 }
 
 void AIWorkspaceViewModel::sectionsShown() {
-  model().sessionsWork().refreshSessions();
+  sessionsWork_.refreshSessions();
 }
 
 void AIWorkspaceViewModel::rescan() {
-  model().scanRun().scanCleanup();
-  model().sessionsWork().refreshStrays();
+  scanRun_.scanCleanup();
+  sessionsWork_.refreshStrays();
 }
 
 void AIWorkspaceViewModel::scan() {
-  model().scanRun().scanCleanup();
+  scanRun_.scanCleanup();
 }
 
 void AIWorkspaceViewModel::toggleItem(const QString& itemId) {
-  model().review().toggleItem(itemId.toStdString());
+  review_.toggleItem(itemId.toStdString());
 }
 
 void AIWorkspaceViewModel::toggleProject(int index) {
-  const auto& groups = model().sessions().aiProjects();
+  const auto& groups = sessions_.aiProjects();
   if (index < 0 || static_cast<std::size_t>(index) >= groups.size()) return;
-  model().review().toggleProject(groups[static_cast<std::size_t>(index)]);
+  review_.toggleProject(groups[static_cast<std::size_t>(index)]);
 }
 
 void AIWorkspaceViewModel::toggleGroup(const QString& groupId) {
@@ -283,9 +291,9 @@ void AIWorkspaceViewModel::toggleGroup(const QString& groupId) {
 }
 
 void AIWorkspaceViewModel::quit(const QString& strayId) {
-  for (const auto& stray : model().sessions().strays()) {
+  for (const auto& stray : sessions_.strays()) {
     if (qtText(stray.id()) == strayId) {
-      model().sessionsWork().quit(stray);
+      sessionsWork_.quit(stray);
       return;
     }
   }
@@ -294,8 +302,8 @@ void AIWorkspaceViewModel::quit(const QString& strayId) {
 std::optional<Attribution> AIWorkspaceViewModel::whyAttribution(const QString& key) const {
   if (key.startsWith(QStringLiteral("stray:"))) {
     auto id = key.mid(6);
-    for (const auto& stray : model().sessions().strays()) {
-      if (qtText(stray.id()) == id) return model().sessionsLookup().attribution(stray);
+    for (const auto& stray : sessions_.strays()) {
+      if (qtText(stray.id()) == id) return sessionsLookup_.attribution(stray);
     }
     return std::nullopt;
   }
@@ -303,8 +311,7 @@ std::optional<Attribution> AIWorkspaceViewModel::whyAttribution(const QString& k
   auto rest = key.mid(5);
   auto cut = rest.indexOf(QLatin1Char('\n'));
   if (cut < 0) return std::nullopt;
-  return model().sessionsLookup().attribution(rest.left(cut).toStdString(),
-                                              rest.mid(cut + 1).toStdString());
+  return sessionsLookup_.attribution(rest.left(cut).toStdString(), rest.mid(cut + 1).toStdString());
 }
 
 }  // namespace quillbay

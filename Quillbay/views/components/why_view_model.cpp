@@ -8,8 +8,8 @@ namespace quillbay {
 
 namespace {
 
-Date nowOf(const AppModel& model) {
-  if (auto* services = model.services()) return services->now();
+Date nowOf(const ModelServices& services) {
+  if (auto* core = services.core) return core->now();
   return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
 }
 
@@ -47,7 +47,10 @@ QStringList WhyPopoverModel::holderLines() const {
   return list;
 }
 
-WhyButtonModel::WhyButtonModel(AppModel& model, QObject* parent) : PageViewModel(model, parent) {}
+WhyButtonModel::WhyButtonModel(AppModel& model, QObject* parent)
+    : PageViewModel(parent),
+      sessionsLookup_(model.sessionsLookup()),
+      services_(model.modelServices()) {}
 
 void WhyButtonModel::setSource(QObject* value) {
   if (source_ == value) return;
@@ -83,7 +86,7 @@ std::optional<Attribution> WhyButtonModel::attribution() const {
   if (auto* source = dynamic_cast<const WhySource*>(source_.data())) {
     return source->whyAttribution(key_);
   }
-  return model().sessionsLookup().attribution(recipe_.toStdString(), itemId_.toStdString());
+  return sessionsLookup_.attribution(recipe_.toStdString(), itemId_.toStdString());
 }
 
 bool WhyButtonModel::reveal() {
@@ -94,10 +97,10 @@ bool WhyButtonModel::reveal() {
   show();
   emit openChanged();
   if (ticket) {
-    model().sessionsLookup().holders(path_.toStdString(), this,
-                                     [this, ticket = *ticket](std::vector<Holder> answer) {
-                                       if (state_.answer(ticket, std::move(answer))) show();
-                                     });
+    sessionsLookup_.holders(path_.toStdString(), this,
+                            [this, ticket = *ticket](std::vector<Holder> answer) {
+                              if (state_.answer(ticket, std::move(answer))) show();
+                            });
   }
   return true;
 }
@@ -112,7 +115,7 @@ void WhyButtonModel::show() {
   if (!state_.shown) return;
   std::optional<std::string> path;
   if (!path_.isEmpty()) path = path_.toStdString();
-  popover_.setContent(whyPopover(*state_.shown, path, state_.holders, nowOf(model())));
+  popover_.setContent(whyPopover(*state_.shown, path, state_.holders, nowOf(services_)));
 }
 
 }  // namespace quillbay

@@ -114,14 +114,24 @@ QHash<int, QByteArray> FeatureTileList::roleNames() const {
 // --- OverviewViewModel -----------------------------------------------------------------
 
 OverviewViewModel::OverviewViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent), diskName_(homeDiskName()), rows_(this), tiles_(this) {
+    : PageViewModel(parent),
+      navigation_(model.navigation()),
+      disk_(model.disk()),
+      sessions_(model.sessions()),
+      review_(model.review()),
+      scanRun_(model.scanRun()),
+      services_(model.modelServices()),
+      app_(model),
+      diskName_(homeDiskName()),
+      rows_(this),
+      tiles_(this) {
   watch();
   refresh();
   minutes_.setActive(true, false);
 }
 
 void OverviewViewModel::watch() {
-  AppModel* m = &model();
+  AppModel* m = &app_;
   auto recompute = [this] { refresh(); };
   auto reviewAgain = [this] {
     reviewsStale_ = true;
@@ -167,14 +177,14 @@ void OverviewViewModel::setPageHeight(double height) {
 }
 
 Date OverviewViewModel::now() const {
-  if (model().services()) return model().services()->now();
+  if (services_.core) return services_.core->now();
   return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
 }
 
 void OverviewViewModel::refresh() {
   now_ = now();
   state_ = {};
-  const AppModel& m = model();
+  const AppModel& m = app_;
   state_.volume = m.disk().volume();
   state_.cleanPhase = m.clean().cleanPhase();
   state_.scanPhase = m.scan().scanPhase();
@@ -258,7 +268,7 @@ bool OverviewViewModel::hasResults() const {
 }
 
 bool OverviewViewModel::showsLedger() const {
-  return model().disk().ledger().has_value();
+  return disk_.ledger().has_value();
 }
 
 bool OverviewViewModel::showsAccessBanner() const {
@@ -278,19 +288,19 @@ OverviewViewModel::Face OverviewViewModel::face() const {
 }
 
 void OverviewViewModel::startScan() {
-  model().scanRun().startScan();
+  scanRun_.startScan();
 }
 
 void OverviewViewModel::stopScan() {
-  if (controls_.showsStop) model().scanRun().stopScan();
+  if (controls_.showsStop) scanRun_.stopScan();
 }
 
 void OverviewViewModel::tidy() {
-  if (controls_.tidyText) model().review().reviewSafeSelection();
+  if (controls_.tidyText) review_.reviewSafeSelection();
 }
 
 void OverviewViewModel::letMeLook() {
-  auto& navigation = model().navigation();
+  auto& navigation = navigation_;
   navigation.setCleanupFilter(std::nullopt);
   const auto& last = navigation.lastPage();
   auto tidy = last.find(SidebarSection::tidy);
@@ -304,20 +314,20 @@ void OverviewViewModel::activateRow(int row) {
   switch (action.kind) {
     case SummaryRowAction::Kind::openCleanup:
       // The filter first, so the page opens already filtered.
-      model().navigation().setCleanupFilter(action.filter);
-      model().navigation().setSection(Page::cleanup);
+      navigation_.setCleanupFilter(action.filter);
+      navigation_.setSection(Page::cleanup);
       return;
     case SummaryRowAction::Kind::openSessionReview:
-      model().sessions().setShowSessionReview(true);
+      sessions_.setShowSessionReview(true);
       return;
     case SummaryRowAction::Kind::openPage:
-      model().navigation().setSection(action.page);
+      navigation_.setSection(action.page);
       return;
   }
 }
 
 void OverviewViewModel::openDisk() {
-  model().navigation().setSection(Page::disk);
+  navigation_.setSection(Page::disk);
 }
 
 }  // namespace quillbay

@@ -20,7 +20,15 @@ RecordRoles<IslandButton> buttonRoles() {
 }  // namespace
 
 PillViewModel::PillViewModel(AppModel& model, bool slowmo, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      disk_(model.disk()),
+      scan_(model.scan()),
+      pill_(model.pill()),
+      review_(model.review()),
+      scanRun_(model.scanRun()),
+      pillOps_(model.pillOps()),
+      services_(model.modelServices()),
+      app_(model),
       slowmo_(slowmo),
       buttonList_([this]() -> const std::vector<IslandButton>& { return buttons_; }, buttonRoles(),
                   this) {
@@ -34,8 +42,8 @@ PillViewModel::PillViewModel(AppModel& model, bool slowmo, QObject* parent)
 }
 
 void PillViewModel::refresh() {
-  IslandViewState next{model().pill().island(), model().disk().volume(), model().scan().safeBytes(),
-                       !model().scan().findings().empty(), model().scan().scanPhase()};
+  IslandViewState next{pill_.island(), disk_.volume(), scan_.safeBytes(), !scan_.findings().empty(),
+                       scan_.scanPhase()};
   auto nextButtons = islandButtons(next);
   state_ = std::move(next);
   if (nextButtons != buttons_) {
@@ -96,12 +104,12 @@ double PillViewModel::progressOpacity() const {
 }
 
 int PillViewModel::recentCount() const {
-  const ActivityLog* log = model().log();
+  const ActivityLog* log = services_.log;
   return islandRecentCount(state_.activity, log ? static_cast<int>(log->entries().size()) : 0);
 }
 
 RecordListModel* PillViewModel::entries() const {
-  ActivityLog* log = model().log();
+  ActivityLog* log = services_.log;
   return log ? log->entriesList() : nullptr;
 }
 
@@ -126,17 +134,17 @@ void PillViewModel::trigger(int action) {
   switch (static_cast<IslandButton::Action>(action)) {
     case IslandButton::Action::tidy:
       // The same steps as the Tidy Safe Items command; nothing while something runs.
-      model().review().quickClean();
+      review_.quickClean();
       break;
     case IslandButton::Action::scan:
-      model().scanRun().startScan();
+      scanRun_.startScan();
       break;
     case IslandButton::Action::open:
-      model().showMainWindow(Page::overview);
-      model().pillOps().snooze();
+      app_.showMainWindow(Page::overview);
+      pillOps_.snooze();
       break;
     case IslandButton::Action::dismiss:
-      model().pillOps().snooze();
+      pillOps_.snooze();
       break;
   }
 }

@@ -102,6 +102,15 @@ class PillViewModel : public quillbay::PageViewModel {
   void toggleRequested();
 
  private:
+  DiskState& disk_;
+  ScanState& scan_;
+  PillState& pill_;
+  CleanReview& review_;
+  ScanRun& scanRun_;
+  Pill& pillOps_;
+  const ModelServices& services_;
+  AppModel& app_;
+
   void refresh();
 
   IslandViewState state_;

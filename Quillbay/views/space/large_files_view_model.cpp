@@ -27,7 +27,10 @@ const RecordRoles<LargeFileRow>& fileRoles() {
 }  // namespace
 
 LargeFilesViewModel::LargeFilesViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      scan_(model.scan()),
+      duplicatesWork_(model.duplicatesWork()),
+      services_(model.modelServices()),
       filesList_([this]() -> const std::vector<LargeFileRow>& { return rows_; }, fileRoles(),
                  this) {
   connect(&model.scan(), &ScanState::deepChanged, this, &LargeFilesViewModel::refresh);
@@ -43,11 +46,11 @@ void LargeFilesViewModel::setHideAppManaged(bool value) {
 }
 
 void LargeFilesViewModel::moveToTrash(const QString& path) {
-  if (!model().scan().deep()) return;
+  if (!scan_.deep()) return;
   const std::string wanted = path.toStdString();
-  for (const auto& file : shownLargeFiles(model().scan().deep()->largeFiles, hideAppManaged_)) {
+  for (const auto& file : shownLargeFiles(scan_.deep()->largeFiles, hideAppManaged_)) {
     if (file.path != wanted) continue;
-    if (largeFileTrashable(file)) model().duplicatesWork().trashLargeFile(file);
+    if (largeFileTrashable(file)) duplicatesWork_.trashLargeFile(file);
     return;
   }
 }
@@ -59,10 +62,10 @@ void LargeFilesViewModel::moveToTrashAt(int index) {
 
 void LargeFilesViewModel::refresh() {
   std::vector<LargeFileRow> rows;
-  if (model().scan().deep()) {
+  if (scan_.deep()) {
     const std::string home = displayHome().value_or(platform::homeFolder().string());
-    const Date now = model().services() ? model().services()->now() : platform::systemClock().now();
-    for (const auto& file : shownLargeFiles(model().scan().deep()->largeFiles, hideAppManaged_)) {
+    const Date now = services_.core ? services_.core->now() : platform::systemClock().now();
+    for (const auto& file : shownLargeFiles(scan_.deep()->largeFiles, hideAppManaged_)) {
       rows.push_back({qtText(file.path), qtText(file.name()), largeFileFolder(file, home),
                       relativeDate(file.modified, now), largeFileSize(file),
                       largeFileTrashable(file)});
