@@ -175,6 +175,10 @@ class AppModel : public QObject {
   Q_INVOKABLE QStringList pagesOf(const QString& sectionName) const;
   Q_INVOKABLE QString pageTitle(const QString& pageName) const;
   Q_INVOKABLE QString sidebarSectionOf(const QString& pageName) const;
+  // The File menu's commands: all four scan parts unless something runs ("Scan"); the safe
+  // items reviewed, the leftovers scanned first when there are no findings ("Tidy Safe Items").
+  Q_INVOKABLE void startScan() { scanRun_.startScan(); }
+  Q_INVOKABLE void quickClean() { cleanReview_.quickClean(); }
 
  signals:
   // Any phase that isBusy reads changed.
