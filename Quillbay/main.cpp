@@ -31,12 +31,10 @@ Q_IMPORT_QML_PLUGIN(QuillbayDevPlugin)
 
 int main(int argc, char** argv) {
   quillbay::platform::setLaunchArguments(argc, argv);
-  // The switches, read once and handed to what reads them; what cannot be handed them yet
-  // reads the installed copy (launchOptions()).
+  // The switches, read once here and handed to each part that acts on them.
   const auto options = quillbay::LaunchOptions::parse(quillbay::platform::launchArguments());
-  quillbay::LaunchOptions::install(options);
   // A demo run keeps its settings, login item and markers in its own folder.
-  quillbay::DataFolder::keepSettingsApart();
+  quillbay::DataFolder::keepSettingsApart(options);
   // The core services the model runs on: the real ones, held back for a harness run that
   // asks for a slow home folder; a demo run only acts its removals out.
   auto& services = quillbay::SlowHome::wrapIfAsked(quillbay::CoreServices::real(), options);
@@ -78,7 +76,7 @@ int main(int argc, char** argv) {
   // An art export is a one-off developer run: it neither hands over to a running instance
   // nor opens links.
   const bool exporting = quillbay::ArtExporter::directory(options).has_value();
-  quillbay::SingleInstance instance(quillbay::DataFolder::effective());
+  quillbay::SingleInstance instance(quillbay::DataFolder::effective(options));
   auto messages = quillbay::handOffMessages(QApplication::arguments().mid(1));
   const auto intentMessage = quillbay::Intents::handOffMessage(arguments);
   if (intentMessage) messages << *intentMessage;

@@ -2,19 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
-#include <mutex>
 #include <string_view>
 
-#include "core/platform/launch_args.h"
-
 namespace quillbay {
-
-namespace {
-
-std::mutex launchOptionsMutex;
-std::optional<LaunchOptions> installedOptions;
-
-}  // namespace
 
 LaunchOptions LaunchOptions::parse(const std::vector<std::string>& arguments) {
   auto has = [&](std::string_view flag) {
@@ -43,19 +33,6 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& arguments) {
   options.front = has("--front");
   options.startHidden = has("--start-hidden");
   return options;
-}
-
-void LaunchOptions::install(const LaunchOptions& options) {
-  std::lock_guard lock(launchOptionsMutex);
-  installedOptions = options;
-}
-
-LaunchOptions launchOptions() {
-  {
-    std::lock_guard lock(launchOptionsMutex);
-    if (installedOptions) return *installedOptions;
-  }
-  return LaunchOptions::parse(platform::launchArguments());
 }
 
 }  // namespace quillbay

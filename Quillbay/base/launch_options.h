@@ -1,6 +1,5 @@
-// The application's launch switches, read once into one value. main() parses the command
-// line and installs the result before anything else runs; the model, the views, the shell and
-// the harness read their switch from `launchOptions()` and never look at the arguments.
+// The application's launch switches, read once into one plain value. main() alone parses the
+// command line and hands each part the options it needs; nothing else looks at the arguments.
 // Every switch the application knows is named here and nowhere else.
 #pragma once
 
@@ -32,12 +31,6 @@ struct LaunchOptions {
 
   // The switches among `arguments`, the program's name first.
   static LaunchOptions parse(const std::vector<std::string>& arguments);
-  // Makes `options` the process's launch options; main() calls it once, before the model.
-  static void install(const LaunchOptions& options);
 };
-
-// The installed options; before main() installed any (a test run), the process's recorded
-// launch arguments parsed afresh, so tests steer through platform::setLaunchArguments.
-LaunchOptions launchOptions();
 
 }  // namespace quillbay

@@ -98,8 +98,8 @@ void whyShot(AppModel& model, const std::filesystem::path& folder, WhyEntry entr
     return;
   }
   auto* context = QCoreApplication::instance();
-  model.holders(*entry.path, context,
-                [take](std::vector<Holder> found) { take(std::move(found)); });
+  model.sessionsLookup().holders(*entry.path, context,
+                                 [take](std::vector<Holder> found) { take(std::move(found)); });
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ void addWorkspaceShots(StepRunner& script, AppModel& model, const std::filesyste
     shots->act([&model] {
       model.navigation().setScrollAnchorText(QString());
       model.navigation().setAiByProject(true);
-      model.refreshProjects();
+      model.sessionsWork().refreshProjects();
     });
     shots->wait(1.4);
     shots->then([&model, folder](Done next) {
@@ -138,7 +138,7 @@ void addSessionAndPlanShots(StepRunner& script, AppModel& model,
     sessionSheetShot(model, folder, "14-sessions", std::move(done));
   });
   script.then([&model, folder](Done done) {
-    for (const auto& review : model.sessionReviews()) {
+    for (const auto& review : model.sessionsLookup().sessionReviews()) {
       if (!review.session.isRunning()) continue;
       model.sessions().setSessionReviewFocus(review.session.id());
       sessionSheetShot(model, folder, "14b-sessions-running", std::move(done));
@@ -153,11 +153,11 @@ void addSessionAndPlanShots(StepRunner& script, AppModel& model,
     }
     auto plan = demoPlan(model, clockNow(model.services()));
     try {
-      plan.save(PlanHandoff::plansFolder());
+      plan.save(PlanHandoff::plansFolder(model.modelServices().launch));
     } catch (...) {
       // The link is opened anyway; a plan that cannot load shows no sheet, noted as missed.
     }
-    model.openPlanLink(QString::fromStdString(AgentHandoff::openURL(plan.id)));
+    model.planHandoff().openPlan(QString::fromStdString(AgentHandoff::openURL(plan.id)));
     waitThen(1.5, [&model, folder, done] {
       SnapshotRunner::captureSheet("15-plan", folder, [&model, done] {
         model.plans().setShowPlanReview(false);
@@ -174,7 +174,7 @@ void addWhyShots(StepRunner& script, AppModel& model, const std::filesystem::pat
       done();
       return;
     }
-    model.refreshSessions();
+    model.sessionsWork().refreshSessions();
     waitThen(0.6, [&model, folder, done] {
       auto shots = StepRunner::make();
       int number = 0;
@@ -194,7 +194,7 @@ CleanPlan demoPlan(const AppModel& model, Date now) {
   auto lists = AgentHandoff::makePlan(findings, std::string(DemoData::home) + "/Projects/Orchard",
                                       std::nullopt,
                                       [&model](const FindingItem& item, const std::string& recipe) {
-                                        return model.attribution(item, recipe);
+                                        return model.sessionsLookup().attribution(item, recipe);
                                       });
   std::map<std::string, std::vector<FindingItem>> byRecipe;
   for (const auto& planned : lists.items) byRecipe[planned.recipe].push_back(planned.item);
@@ -221,12 +221,13 @@ std::vector<WhyEntry> whyEntries(const AppModel& model) {
         if (!named) continue;
         std::optional<std::string> path;
         if (item.url) path = item.url->string();
-        entries.push_back({model.attribution(item, finding.recipe.id), path});
+        entries.push_back({model.sessionsLookup().attribution(item, finding.recipe.id), path});
       }
     }
   }
   if (!model.sessions().strays().empty()) {
-    entries.push_back({model.attribution(model.sessions().strays().front()), std::nullopt});
+    entries.push_back(
+        {model.sessionsLookup().attribution(model.sessions().strays().front()), std::nullopt});
   }
   return entries;
 }

@@ -9,7 +9,7 @@ void readApps(AppModel& model, StepRunner::Done done) {
     done();
     return;
   }
-  model.scanApps();
+  model.appsWork().scanApps();
   pollWhileThen([&model] { return model.apps().appsPhase().isRunning(); }, 0.2, std::move(done));
 }
 

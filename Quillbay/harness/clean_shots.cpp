@@ -13,12 +13,12 @@ void addConfirmShot(StepRunner& script, AppModel& model, const std::filesystem::
       return;
     }
     model.navigation().setSection(Page::cleanup);
-    model.reviewTidySelection();
+    model.review().reviewTidySelection();
     // Nothing ticked opens no sheet: the safe ones are ticked for the picture, and with
     // none of those either the picture is noted as missed.
     if (!model.clean().showCleanSheet()) {
       model.review().selectSafeOnly();
-      model.reviewTidySelection();
+      model.review().reviewTidySelection();
     }
     if (!model.clean().showCleanSheet()) {
       ShotFiles::noteMissed(folder, "9-confirm", "nothing could be ticked for the clean sheet");

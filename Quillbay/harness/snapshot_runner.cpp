@@ -193,7 +193,7 @@ void addWelcomeShot(StepRunner& script, AppModel& model, const std::filesystem::
 // The scan: one shot a second after it started, then the run waits for its end.
 void addScanPictures(StepRunner& script, AppModel& model, const std::filesystem::path& folder,
                      bool filmstrip) {
-  script.act([&model] { model.startScan(); });
+  script.act([&model] { model.scanRun().startScan(); });
   script.wait(1);
   script.then([&model, folder](SnapshotRunner::Done done) {
     SnapshotRunner::capture(model, "1-scanning", folder, std::move(done));
@@ -221,7 +221,7 @@ void addPageTour(StepRunner& script, AppModel& model, const std::filesystem::pat
         }
       } else if (page == Page::ai) {
         model.navigation().setExpanded({});
-        model.refreshStrays();
+        model.sessionsWork().refreshStrays();
       }
     });
     if (page == Page::apps) {

@@ -10,7 +10,7 @@ void addDuplicates(StepRunner& script, AppModel& model, const std::filesystem::p
   script.act([&model] {
     model.navigation().setSection(Page::space);
     model.navigation().setSpaceTab("Duplicates");
-    model.scanDuplicates();
+    model.duplicatesWork().scanDuplicates();
   });
   // No time limit: a search that never ends keeps the script waiting.
   script.then([&model](StepRunner::Done done) {
@@ -19,7 +19,7 @@ void addDuplicates(StepRunner& script, AppModel& model, const std::filesystem::p
   });
   script.act([&model] {
     const auto& groups = model.duplicates().duplicates();
-    if (!groups.empty()) model.selectAllButFirst(groups.front().files);
+    if (!groups.empty()) model.duplicatesWork().selectAllButFirst(groups.front().files);
   });
   script.wait(1.2);
   script.then([&model, folder](StepRunner::Done done) {

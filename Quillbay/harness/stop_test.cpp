@@ -87,11 +87,11 @@ void run(AppModel& model, const std::filesystem::path& folder, std::function<voi
   auto notes = std::make_shared<Notes>();
   auto script = StepRunner::make();
   script->wait(0.8);
-  script->act([&model] { model.startScan(); });
+  script->act([&model] { model.scanRun().startScan(); });
   script->wait(3);
   script->act([&model, notes] {
     notes->lines.push_back("before stop: busy=" + flag(model.isBusy()));
-    model.stopScan();
+    model.scanRun().stopScan();
     notes->lines.push_back("after stop: busy=" + flag(model.isBusy()) +
                            " island=" + describe(model.pill().island()));
     notes->findings = model.scan().findings().size();
@@ -106,7 +106,7 @@ void run(AppModel& model, const std::filesystem::path& folder, std::function<voi
         " artifacts " + std::to_string(notes->artifacts) + "->" +
         std::to_string(model.scan().artifacts().size()) +
         " deepStillNil=" + flag(notes->deepNil && !model.scan().deep().has_value()));
-    model.scanCleanup();
+    model.scanRun().scanCleanup();
   });
   script->then([&model, notes](StepRunner::Done next) {
     pollWhileThen(

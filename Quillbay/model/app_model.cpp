@@ -40,7 +40,7 @@ AppModel::AppModel(QObject* parent) : QObject(parent) {
   connect(&apps_, &AppsState::chosenChanged, this, pickSheet);
   // However the clean sheet closes, an agent plan it was showing is given up.
   connect(&clean_, &CleanState::showCleanSheetChanged, this, [this] {
-    if (!clean_.showCleanSheet()) cancelActivePlan();
+    if (!clean_.showCleanSheet()) planHandoff_.cancelActivePlan();
   });
 }
 
@@ -68,10 +68,10 @@ AppModel::~AppModel() = default;
 AppModel& AppModel::shared() {
   static AppModel* model = [] {
     // A demo run carries nothing over: the earlier product's folder and settings are the user's.
-    if (!DataFolder::settingsFolder()) AppSupport::migrateIfNeeded();
+    const LaunchOptions launch = chosenLaunch.value_or(LaunchOptions{});
+    if (!DataFolder::settingsFolder(launch)) AppSupport::migrateIfNeeded();
     auto* made = new AppModel();  // lives as long as the process
-    made->start(chosenServices ? *chosenServices : CoreServices::real(), SoundFX::shared(),
-                chosenLaunch ? *chosenLaunch : launchOptions());
+    made->start(chosenServices ? *chosenServices : CoreServices::real(), SoundFX::shared(), launch);
     return made;
   }();
   return *model;
@@ -92,14 +92,6 @@ void AppModel::useInQml(AppModel* model) {
 
 bool AppModel::isBusy() const {
   return quillbay::isBusy(scan_, clean_, protection_);
-}
-
-std::optional<double> AppModel::rawScanProgress() const {
-  return quillbay::rawScanProgress(scan_, protection_);
-}
-
-std::optional<double> AppModel::scanProgress() {
-  return quillbay::scanProgress(scan_, protection_);
 }
 
 void AppModel::showMainWindow(std::optional<Page> page) {

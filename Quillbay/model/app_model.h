@@ -2,8 +2,9 @@
 // that QML reads as constant properties of the singleton "App" (App.disk.volume,
 // App.scan.findings); each field's change signal lives on its group. Assigning an equal
 // value stores it silently, a change in place always notifies (see observed.h). The model
-// itself keeps the construction order, the operations beside their groups (pill.h,
-// disk_monitor.h) and the entry points that QML and the shell call. Main thread only.
+// itself builds the operations beside their groups (pill.h, scan_run.h), wires them to each
+// other and hands them out as they are; it keeps the entry points that QML and the shell
+// call. Main thread only.
 #pragma once
 
 #include <QObject>
@@ -19,6 +20,7 @@
 #include "Quillbay/model/apps_work.h"
 #include "Quillbay/model/clean_review.h"
 #include "Quillbay/model/clean_run.h"
+#include "Quillbay/model/clean_sheet.h"
 #include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/disk_monitor.h"
@@ -71,7 +73,7 @@ class AppModel : public QObject {
   static AppModel& shared();
   // The core services and launch switches shared() starts its model with; main() chooses
   // them once, before the first call to shared(). Without a choice, the real services and
-  // the process's launch arguments.
+  // no switches.
   static void useServices(CoreServices& services, const LaunchOptions& launch);
   // QML's "App" (views/qml_singletons.h): shared(), or the model a test chose with
   // useInQml().
@@ -106,152 +108,43 @@ class AppModel : public QObject {
   // Brings a fresh model to its first usable state: settings, volume reading, welcome,
   // the stores on the chosen data folder, stored history, the services' sample, disk state and
   // ledger, the pill's rest state and the 60-second disk monitor, for a run launched with
-  // `launch` (a test's own launch arguments when not given). Runs once; the services and the
-  // sound player must outlive the model.
-  void start(CoreServices& services, ISoundFX& sound, LaunchOptions launch = launchOptions());
+  // `launch`. Runs once; the services and the sound player must outlive the model.
+  void start(CoreServices& services, ISoundFX& sound, LaunchOptions launch);
   // Whether the first-run welcome shows, from the launch switches and the user defaults;
   // over the services' sample (the demo's) only when asked for.
   bool shouldShowWelcome(bool sample) const;
   // showWelcome = false.
   void dismissWelcome();
 
-  // --- disk monitor (disk_monitor.h) --------------------------------------------------
-  void refreshDisk() { diskMonitor_.refreshDisk(); }
-  void refreshLedger() { diskMonitor_.refreshLedger(); }
-
-  // --- the pill and the idle watch (pill.h) -------------------------------------------
-  IslandActivity restState() const { return pillOps_.restState(); }
-  void flash(IslandActivity activity, double seconds) {
-    pillOps_.flash(std::move(activity), seconds);
-  }
-  // The pill's dismiss action.
-  void snoozeIsland() { pillOps_.snooze(); }
-  void refreshIsland() { pillOps_.refreshIsland(); }
-  void noteUserInput() { pillOps_.noteUserInput(); }
-  void startIdleWatch() { pillOps_.startIdleWatch(); }
-
-  // --- scan progress (scan_progress.h) ------------------------------------------------
-  // Whether a scan part or a clean runs; busyChanged tells when that may have changed.
-  bool isBusy() const;
-  std::optional<double> rawScanProgress() const;
-  std::optional<double> scanProgress();
-
-  // --- the scan run (scan_run.h) -----------------------------------------------------
-  void scanCleanup() {
-    if (started()) scanRun_.scanCleanup();
-  }
-  void scanArtifacts() {
-    if (started()) scanRun_.scanArtifacts();
-  }
-  void scanDeep() {
-    if (started()) scanRun_.scanDeep();
-  }
-  void scanProtection() {
-    if (started()) scanRun_.scanProtection();
-  }
-  void stopScan() { scanRun_.stopScan(); }
-  // --- disk insights and snapshot removal (snapshot_work.h) ---------------------------
-  void refreshInsights() {
-    if (started()) snapshotWork_.refreshInsights();
-  }
-  void removeSnapshots() {
-    if (started()) snapshotWork_.removeSnapshots();
-  }
-  SnapshotWork& snapshots() { return snapshotWork_; }
-
-  // --- duplicates and single removals (duplicates_work.h) -----------------------------
-  void scanDuplicates() {
-    if (started()) duplicatesWork_.scanDuplicates();
-  }
-  void selectAllButFirst(const std::vector<DuplicateFile>& files) {
-    duplicatesWork_.selectAllButFirst(files);
-  }
-  std::int64_t selectedDuplicateBytes() const { return duplicatesWork_.selectedDuplicateBytes(); }
-  void trashDuplicates() {
-    if (started()) duplicatesWork_.trashDuplicates();
-  }
-  void trashLargeFiles(const LargeFile& file) {
-    if (started()) duplicatesWork_.trashLargeFile(file);
-  }
-  void trashSecurityItem(const SecurityFinding& finding) {
-    if (started()) duplicatesWork_.trashSecurityItem(finding);
-  }
-  DuplicatesWork& duplicateWork() { return duplicatesWork_; }
-
-  // --- sessions and strays (sessions_work.h) ------------------------------------------
-  void refreshStrays() {
-    if (started()) sessionsWork_.refreshStrays();
-  }
-  void refreshSessions() {
-    if (started()) sessionsWork_.refreshSessions();
-  }
-  void refreshProjects() {
-    if (started()) sessionsWork_.refreshProjects();
-  }
-  void quit(const StrayProcess& stray) {
-    if (started()) sessionsWork_.quit(stray);
-  }
-  void tidySession(const std::set<std::string>& ids) { sessionsWork_.tidySession(ids); }
-  std::size_t findingsFingerprint() const { return sessionsWork_.findingsFingerprint(); }
-  // --- attributions, session reviews and holders (sessions_lookup.h) -------------------
-  Attribution attribution(const FindingItem& item, const std::string& recipe) const {
-    return sessionsLookup_.attribution(item, recipe);
-  }
-  std::optional<Attribution> attribution(const std::string& recipe,
-                                         const std::string& itemId) const {
-    return sessionsLookup_.attribution(recipe, itemId);
-  }
-  Attribution attribution(const StrayProcess& stray) const {
-    return sessionsLookup_.attribution(stray);
-  }
-  std::vector<SessionReview> sessionReviews() const { return sessionsLookup_.sessionReviews(); }
-  void holders(const std::string& path, QObject* context,
-               std::function<void(std::vector<Attributor::Holder>)> done) const {
-    sessionsLookup_.holders(path, context, std::move(done));
-  }
-
-  // --- ticks and reviews (clean_review.h) --------------------------------------------
+  // --- the operations -----------------------------------------------------------------
+  // Each beside its group, built and wired here; the view models, the shell and the harness
+  // call them directly. Those that reach the core do nothing before start().
+  DiskMonitor& diskMonitor() { return diskMonitor_; }
+  Pill& pillOps() { return pillOps_; }
+  ScanRun& scanRun() { return scanRun_; }
   CleanReview& review() { return cleanReview_; }
   const CleanReview& review() const { return cleanReview_; }
-  void toggleItem(const QString& id) { cleanReview_.toggleItem(id.toStdString()); }
-  void reviewTidySelection() { cleanReview_.reviewTidySelection(); }
-  void reviewSafeSelection() { cleanReview_.reviewSafeSelection(); }
-  void reviewArtifacts() { cleanReview_.reviewArtifacts(); }
+  CleanSheet& cleanSheet() { return cleanSheet_; }
+  CleanRun& cleanRun() { return cleanRun_; }
+  PlanHandoff& planHandoff() { return planHandoff_; }
+  SessionsWork& sessionsWork() { return sessionsWork_; }
+  const SessionsWork& sessionsWork() const { return sessionsWork_; }
+  const SessionsLookup& sessionsLookup() const { return sessionsLookup_; }
+  SnapshotWork& snapshotWork() { return snapshotWork_; }
+  DuplicatesWork& duplicatesWork() { return duplicatesWork_; }
+  const DuplicatesWork& duplicatesWork() const { return duplicatesWork_; }
+  AppsWork& appsWork() { return appsWork_; }
+  PutBack& putBack() { return putBack_; }
 
-  // --- the clean (clean_run.h) ---------------------------------------------------------
-  // The clean sheet's confirmation.
-  // (Named apart from clean(), the group accessor.)
-  void startClean() {
-    if (started()) cleanRun_.clean();
-  }
+  // Whether a scan part or a clean runs (scan_progress.h); busyChanged tells when that may
+  // have changed.
+  bool isBusy() const;
   double clearedProgress() const { return cleanRun_.clearedProgress(); }
 
   // --- sheets ----------------------------------------------------------------------------
   // The sheet the user closed (its Cancel or Done, the window's close, Escape) no longer
   // asks to show; closing the clean sheet gives up an agent plan it was showing.
   Q_INVOKABLE void dismissSheet(quillbay::NavigationState::Sheet sheet);
-
-  // --- agent plans (plan_handoff.h) ---------------------------------------------------
-  void approvePlan() { planHandoff_.approvePlan(); }
-  void declinePlan() { planHandoff_.declinePlan(); }
-  // The clean sheet was dismissed (the model calls it whenever that sheet closes).
-  void cancelActivePlan() { planHandoff_.cancelActivePlan(); }
-  PlanHandoff& planHandoff() { return planHandoff_; }
-
-  // --- the installed applications and uninstalling (apps_work.h) ----------------------
-  // Reads the installed applications unless a reading runs (the apps page while empty).
-  void scanApps() {
-    if (started()) appsWork_.scanApps();
-  }
-  AppsWork& appsWork() { return appsWork_; }
-
-  // --- put back (put_back.h) ----------------------------------------------------------
-  void putBack(const TrashLog::Record& record) {
-    if (started()) putBack_.putBack(record);
-  }
-  void refreshRestorable() {
-    if (started()) putBack_.refreshRestorable();
-  }
 
   // Plain: the stores on the chosen data folder (set by start()).
   HistoryStore* store() const { return services_.store; }
@@ -282,16 +175,10 @@ class AppModel : public QObject {
   Q_INVOKABLE QStringList pagesOf(const QString& sectionName) const;
   Q_INVOKABLE QString pageTitle(const QString& pageName) const;
   Q_INVOKABLE QString sidebarSectionOf(const QString& pageName) const;
-  // All four scan parts unless something runs (the "Scan" command).
-  Q_INVOKABLE void startScan() {
-    if (started()) scanRun_.startScan();
-  }
-  // Reviews the safe items, scanning the leftovers first (the "Tidy Safe Items" command).
+  // The File menu's commands: all four scan parts unless something runs ("Scan"); the safe
+  // items reviewed, the leftovers scanned first when there are no findings ("Tidy Safe Items").
+  Q_INVOKABLE void startScan() { scanRun_.startScan(); }
   Q_INVOKABLE void quickClean() { cleanReview_.quickClean(); }
-  // A link handed to the application ("quillbay://plan/<id>"): loads that plan's review.
-  void openPlanLink(const QString& link) {
-    if (started()) planHandoff_.openPlan(link);
-  }
 
  signals:
   // Any phase that isBusy reads changed.
@@ -332,26 +219,32 @@ class AppModel : public QObject {
 
   // The operations take the groups and other operations they use, and the services, which
   // start() fills in.
-  ScanRun scanRun_{scan_,
-                   clean_,
-                   protection_,
-                   duplicates_,
-                   disk_,
-                   apps_,
-                   navigation_,
-                   settings_,
-                   pill_,
-                   pillOps_,
-                   diskMonitor_,
-                   services_,
-                   {[this] { refreshSessions(); }, [this] { refreshStrays(); },
-                    [this] { refreshInsights(); }}};
-  CleanReview cleanReview_{clean_,        scan_, protection_, planHandoff_, scanRun_,
-                           [this](Page page) { showMainWindow(page); }};
+  ScanRun scanRun_{
+      scan_,
+      clean_,
+      protection_,
+      duplicates_,
+      disk_,
+      apps_,
+      navigation_,
+      settings_,
+      pillOps_,
+      services_,
+      {[this] { sessionsWork_.refreshSessions(); }, [this] { sessionsWork_.refreshStrays(); },
+       [this] { snapshotWork_.refreshInsights(); }, [this] { diskMonitor_.refreshLedger(); }}};
+  CleanSheet cleanSheet_{clean_};
+  CleanReview cleanReview_{clean_,
+                           scan_,
+                           protection_,
+                           cleanSheet_,
+                           scanRun_,
+                           [this](Page page) { showMainWindow(page); },
+                           [this] { planHandoff_.cancelActivePlan(); }};
   CleanRun cleanRun_{clean_, scan_, planHandoff_, pillOps_, diskMonitor_, services_};
-  PlanHandoff planHandoff_{plans_,   clean_,    cleanReview_, pillOps_,
-                           services_, [this](Page page) { showMainWindow(page); }};
-  SessionsWork sessionsWork_{sessions_, scan_, clean_, cleanReview_, planHandoff_, services_};
+  PlanHandoff planHandoff_{plans_,   clean_,    cleanSheet_,
+                           pillOps_, services_, [this](Page page) { showMainWindow(page); }};
+  SessionsWork sessionsWork_{sessions_,    scan_,       clean_,   cleanReview_,
+                             planHandoff_, cleanSheet_, services_};
   SessionsLookup sessionsLookup_{sessions_, scan_, services_};
   SnapshotWork snapshotWork_{disk_, pillOps_, diskMonitor_, services_};
   DuplicatesWork duplicatesWork_{duplicates_,  scan_,    protection_, pillOps_,

@@ -31,7 +31,7 @@ void AppModel::start(CoreServices& services, ISoundFX& sound, LaunchOptions laun
   pill_.setIsland(IslandActivity::hidden());
   pill_.setLastInput(Scheduler::main().now());
 
-  auto folder = DataFolder::chosen();
+  auto folder = DataFolder::chosen(services_.launch);
   store_ = std::make_unique<HistoryStore>(folder);
   log_ = std::make_unique<ActivityLog>(folder);
   services_.store = store_.get();
@@ -56,10 +56,10 @@ void AppModel::start(CoreServices& services, ISoundFX& sound, LaunchOptions laun
   scan_.setGrowthBaseline(std::move(snapshot));
   disk_.setFreeHistory(store_->freeSpaceHistory());
   if (sample) showSample(std::move(*sample));
-  refreshDisk();
-  refreshLedger();
+  diskMonitor_.refreshDisk();
+  diskMonitor_.refreshLedger();
   // A low-space alert raised by the first reading keeps its 8 s and then rests by itself.
-  if (pill_.island().kind == IslandActivity::Kind::hidden) pill_.setIsland(restState());
+  if (pill_.island().kind == IslandActivity::Kind::hidden) pill_.setIsland(pillOps_.restState());
   diskMonitor_.startMonitor();
 }
 

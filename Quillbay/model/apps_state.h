@@ -11,8 +11,6 @@
 #include "Quillbay/base/phase.h"
 #include "core/scan/installed_apps.h"
 
-class TestHooks;  // the QML tests' hooks give the page a list of their own
-
 namespace quillbay {
 
 class AppsState : public QObject {
@@ -37,13 +35,11 @@ class AppsState : public QObject {
   void appsChanged();
   void chosenChanged();
 
- private:
-  // Written by the scan run and the operations still to come.
-  friend class ScanRun;
-  friend class AppsWork;
-  friend class ::TestHooks;
+ public:
+  // Written by the scan run and the apps reading.
   void setApps(std::vector<InstalledApp> value);
 
+ private:
   Phase appsPhase_;
   std::vector<InstalledApp> apps_;
   std::optional<InstalledApp> chosen_;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <ranges>
 
+#include "Quillbay/model/clean_sheet.h"
 #include "Quillbay/model/clean_state.h"
-#include "Quillbay/model/plan_handoff.h"
 #include "Quillbay/model/protection_state.h"
 #include "Quillbay/model/scan_progress.h"
 #include "Quillbay/model/scan_run.h"
@@ -16,8 +16,6 @@ namespace quillbay {
 namespace {
 
 constexpr double kScanWatchSeconds = 0.2;
-// The clean sheet waits for the review sheet before it to leave.
-constexpr double kCleanSheetDelay = 0.35;
 
 template <class Ids>
 TickState stateOver(const Ids& ids, const std::set<std::string>& selected) {
@@ -38,9 +36,7 @@ auto idsOf(const Finding& finding) {
 }  // namespace
 
 CleanReview::~CleanReview() {
-  for (auto handle : {waiting_, sheetTimer_}) {
-    if (handle) Scheduler::main().cancel(handle);
-  }
+  if (waiting_) Scheduler::main().cancel(waiting_);
 }
 
 void CleanReview::toggleItem(const std::string& id) {
@@ -150,17 +146,17 @@ std::vector<PendingSelection> CleanReview::pendingOf(const std::set<std::string>
 }
 
 void CleanReview::review(bool safeOnly) {
-  plan_.dropActivePlanBeforeReview();
+  dropActivePlan_();
   auto& clean = clean_;
   clean.setPendingArtifacts({});
   auto pending = pendingOf(clean.selected(), safeOnly);
   bool any = !pending.empty();
   clean.setPendingSelections(std::move(pending));
-  if (any) openSheet();
+  if (any) sheet_.open();
 }
 
 void CleanReview::reviewArtifacts() {
-  plan_.dropActivePlanBeforeReview();
+  dropActivePlan_();
   auto& clean = clean_;
   clean.setPendingSelections({});
   std::vector<Artifact> pending;
@@ -169,18 +165,7 @@ void CleanReview::reviewArtifacts() {
   }
   bool any = !pending.empty();
   clean.setPendingArtifacts(std::move(pending));
-  if (any) openSheet();
-}
-
-void CleanReview::openSheet(bool afterSheet) {
-  if (sheetTimer_) Scheduler::main().cancel(sheetTimer_);
-  sheetTimer_ = 0;
-  clean_.setCleanPhase(Phase::idle());
-  if (!afterSheet) return clean_.setShowCleanSheet(true);
-  sheetTimer_ = Scheduler::main().after(kCleanSheetDelay, [this] {
-    sheetTimer_ = 0;
-    clean_.setShowCleanSheet(true);
-  });
+  if (any) sheet_.open();
 }
 
 void CleanReview::quickClean() {

@@ -19,8 +19,8 @@
 
 namespace quillbay {
 
+class CleanSheet;
 class CleanState;
-class PlanHandoff;
 class ProtectionState;
 class ScanRun;
 class ScanState;
@@ -28,15 +28,18 @@ class ScanState;
 class CleanReview {
  public:
   // The groups and operations must outlive the review; `showPage` brings the main window
-  // forward on a page.
+  // forward on a page; `dropActivePlan` gives up an approved agent plan still waiting for
+  // its clean, as a review replaces the pending lists.
   CleanReview(CleanState& clean, const ScanState& scan, const ProtectionState& protection,
-              PlanHandoff& plan, ScanRun& scanRun, std::function<void(Page)> showPage)
+              CleanSheet& sheet, ScanRun& scanRun, std::function<void(Page)> showPage,
+              std::function<void()> dropActivePlan)
       : clean_(clean),
         scan_(scan),
         protection_(protection),
-        plan_(plan),
+        sheet_(sheet),
         scanRun_(scanRun),
-        showPage_(std::move(showPage)) {}
+        showPage_(std::move(showPage)),
+        dropActivePlan_(std::move(dropActivePlan)) {}
   ~CleanReview();
   CleanReview(const CleanReview&) = delete;
   CleanReview& operator=(const CleanReview&) = delete;
@@ -69,9 +72,6 @@ class CleanReview {
   // The items of the actionable findings (only the safe ones for `safeOnly`) whose ids are
   // in `ids`, finding by finding: what a review hands the clean sheet.
   std::vector<PendingSelection> pendingOf(const std::set<std::string>& ids, bool safeOnly) const;
-  // Opens the clean sheet on the pending lists, ready to clean; `afterSheet` when a review
-  // sheet closes for it: it opens 0.35 s later, once that sheet has left.
-  void openSheet(bool afterSheet = false);
 
  private:
   void review(bool safeOnly);
@@ -82,11 +82,11 @@ class CleanReview {
   CleanState& clean_;
   const ScanState& scan_;
   const ProtectionState& protection_;
-  PlanHandoff& plan_;
+  CleanSheet& sheet_;
   ScanRun& scanRun_;
   std::function<void(Page)> showPage_;
+  std::function<void()> dropActivePlan_;
   Scheduler::Handle waiting_ = 0;
-  Scheduler::Handle sheetTimer_ = 0;
 };
 
 }  // namespace quillbay

@@ -78,7 +78,7 @@ std::string plural(std::size_t count, const std::string& word) {
 
 void CleanRun::clean() {
   auto& clean = clean_;
-  if (clean.cleanPhase().isRunning()) return;
+  if (!services_.started() || clean.cleanPhase().isRunning()) return;
   // The pending lists and the unticked items share the findings' items: what they hold is
   // copied and looked at on the worker, not here.
   auto selections = clean.pendingSelections();

@@ -44,6 +44,7 @@ class CleanState : public QObject {
   void setShowCleanSheet(bool value);
   const std::vector<PendingSelection>& pendingSelections() const { return pendingSelections_; }
   void setPendingSelections(std::vector<PendingSelection> value);  // notifies on every assignment
+  void setPendingArtifacts(std::vector<Artifact> value);
   const std::vector<Artifact>& pendingArtifacts() const { return pendingArtifacts_; }
   // The running totals of the ticks over `findings`, rebuilt only when the findings
   // (told apart by `findingsVersion`) or the whole selection were replaced since last asked.
@@ -65,8 +66,6 @@ class CleanState : public QObject {
   friend class ScanRun;
   friend class CleanReview;
   friend class CleanRun;
-  friend class PlanHandoff;
-  friend class SessionsWork;
   void setSelected(std::set<std::string> value);
   // Ticks (`on`) or unticks these ids (a range of strings) in place, announcing once when
   // any changed.
@@ -93,7 +92,6 @@ class CleanState : public QObject {
   // Unticks these ids in place and announces, whatever changed.
   void untickAlways(const std::set<std::string>& ids);
   void setArtifactSelectionAlways(std::set<std::string> value);
-  void setPendingArtifacts(std::vector<Artifact> value);
 
   std::set<std::string> selected_;
   // Kept tick by tick while fresh; replaced findings rebuild it when next asked.

@@ -52,15 +52,14 @@ std::filesystem::path makeDemoFolder(const std::string& runtime, const std::stri
 
 }  // namespace
 
-std::optional<std::filesystem::path> chosen() {
-  const auto options = launchOptions();
-  if (options.snapshots) return std::filesystem::absolute(*options.snapshots) / "appdata";
-  if (options.demo) return demoFolder();
+std::optional<std::filesystem::path> chosen(const LaunchOptions& launch) {
+  if (launch.snapshots) return std::filesystem::absolute(*launch.snapshots) / "appdata";
+  if (launch.demo) return demoFolder();
   return std::nullopt;
 }
 
-std::filesystem::path effective() {
-  if (auto folder = chosen()) return *folder;
+std::filesystem::path effective(const LaunchOptions& launch) {
+  if (auto folder = chosen(launch)) return *folder;
   return AppSupport::directory();
 }
 
@@ -75,13 +74,13 @@ std::filesystem::path demoFolder() {
   return entry->second;
 }
 
-std::optional<std::filesystem::path> settingsFolder() {
-  if (!launchOptions().demo) return std::nullopt;
+std::optional<std::filesystem::path> settingsFolder(const LaunchOptions& launch) {
+  if (!launch.demo) return std::nullopt;
   return demoFolder() / "config";
 }
 
-bool keepSettingsApart() {
-  auto folder = settingsFolder();
+bool keepSettingsApart(const LaunchOptions& launch) {
+  auto folder = settingsFolder(launch);
   if (!folder) return false;
   platform::DefaultsStore::keepOwnDomainIn(std::move(folder));
   return true;

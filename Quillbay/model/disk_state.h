@@ -66,12 +66,11 @@ class DiskState : public QObject {
   void appsFolderBytesChanged();
   void lowSpaceWarnedChanged();
 
- private:
-  // Written by the scan run and the operations still to come.
-  friend class ScanRun;
-  friend class SnapshotWork;
+ public:
+  // Written by the scan run and the snapshot work.
   void setSharedBytes(std::optional<std::int64_t> value);
 
+ private:
   std::optional<VolumeStatus> volume_;
   std::vector<FreePoint> freeHistory_;
   std::optional<DiskLedger> ledger_;

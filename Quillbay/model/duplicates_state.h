@@ -35,14 +35,13 @@ class DuplicatesState : public QObject {
   void dupSelectionChanged();
   void restorableChanged();
 
- private:
-  // Written by the duplicate search and removal, the put back, and operations still to come.
-  friend class DuplicatesWork;
-  friend class PutBack;
+ public:
+  // Written by the duplicate search and removal and the put back.
   void setDuplicates(std::vector<DuplicateGroup> value);
   void setDupSelection(std::set<std::string> value);
   void setRestorable(std::vector<TrashLog::Record> value);
 
+ private:
   Phase dupPhase_;
   std::vector<DuplicateGroup> duplicates_;
   std::set<std::string> dupSelection_;

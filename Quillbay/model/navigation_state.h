@@ -108,12 +108,11 @@ class NavigationState : public QObject {
   void showWelcomeChanged();
   void sheetChanged();
 
- private:
-  // Written by the scan run and the operations still to come.
-  friend class ScanRun;
-  friend class SpaceViewModel;  // the map's navigation
+ public:
+  // Written by the scan run and the map's navigation.
   void setSpacePath(std::vector<std::string> path);
 
+ private:
   Page section_ = Page::overview;
   std::map<SidebarSection, Page> lastPage_;
   std::optional<Safety> cleanupFilter_;

@@ -37,6 +37,10 @@ IslandActivity Pill::restState() const {
                                                              : IslandActivity::hidden();
 }
 
+void Pill::showRestState() {
+  pill_.setIsland(restState());
+}
+
 void Pill::flash(IslandActivity activity, double seconds) {
   auto& scheduler = Scheduler::main();
   scheduler.cancel(islandDismiss_);

@@ -27,6 +27,8 @@ class Pill {
 
   // resting when islandResting and not snoozed, else hidden.
   IslandActivity restState() const;
+  // Puts the pill to its rest state now (a stopped scan); a waiting flash still ends later.
+  void showRestState();
   // Shows `activity` for `seconds`, then the rest state, unless another flash, a snooze or
   // working pill comes first.
   void flash(IslandActivity activity, double seconds);

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "Quillbay/base/async.h"
-#include "Quillbay/model/clean_review.h"
+#include "Quillbay/model/clean_sheet.h"
 #include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/data_folder.h"
@@ -41,24 +41,25 @@ std::optional<std::string> PlanHandoff::planIdOf(const QString& link) {
   return id;
 }
 
-std::filesystem::path PlanHandoff::plansFolder() {
-  if (auto folder = DataFolder::chosen()) return *folder / "plans";
+std::filesystem::path PlanHandoff::plansFolder(const LaunchOptions& launch) {
+  if (auto folder = DataFolder::chosen(launch)) return *folder / "plans";
   return CleanPlan::directory();
 }
 
-std::filesystem::path PlanHandoff::receiptsFolder() {
-  if (auto folder = DataFolder::chosen()) return *folder / "receipts";
+std::filesystem::path PlanHandoff::receiptsFolder(const LaunchOptions& launch) {
+  if (auto folder = DataFolder::chosen(launch)) return *folder / "receipts";
   return PlanReceipt::directory();
 }
 
 void PlanHandoff::openPlan(const QString& link) {
+  if (!services_.started()) return;
   auto segment = planSegmentOf(link);
   if (!segment) return;
   showPage_(Page::ai);
   auto id = planIdOf(link);
   if (!id) return showNotFound(shownName(*segment));
   // The file is read off the main thread: whatever sits at its name, the window stays live.
-  auto load = [id = *id, folder = plansFolder(),
+  auto load = [id = *id, folder = plansFolder(services_.launch),
                now = services_.core->now()]() -> std::optional<CleanPlan> {
     try {
       auto plan = CleanPlan::load(id, folder, now);
@@ -164,7 +165,7 @@ void PlanHandoff::approvePlan() {
   clean.setPendingArtifacts({});
   clean.setPendingSelections(pendingOfSelections(std::move(chosen)));
   plans.setShowPlanReview(false);
-  review_.openSheet(true);
+  sheet_.open(true);
 }
 
 void PlanHandoff::declinePlan() {
@@ -182,10 +183,6 @@ void PlanHandoff::cancelActivePlan() {
   plans.setActivePlan(std::nullopt);
   saveDeclined(id);
   plans.setPlanReview(std::nullopt);
-}
-
-void PlanHandoff::dropActivePlanBeforeReview() {
-  cancelActivePlan();
 }
 
 std::optional<PlanHandoff::CleanCheck> PlanHandoff::cleanCheck() const {
@@ -227,7 +224,7 @@ void PlanHandoff::writeCleanedReceipt(const CleanReport& report) {
   receipt.freeSpaceChange = report.verified;
   receipt.failures = std::move(failures);
   try {
-    receipt.save(receiptsFolder());
+    receipt.save(receiptsFolder(services_.launch));
   } catch (...) {
   }
   plans.setPlanReview(std::nullopt);
@@ -239,7 +236,7 @@ void PlanHandoff::saveDeclined(const std::string& id) {
   receipt.status = PlanReceipt::Status::declined;
   receipt.date = services_.core->now();
   try {
-    receipt.save(receiptsFolder());
+    receipt.save(receiptsFolder(services_.launch));
   } catch (...) {
   }
 }

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "Quillbay/model/page.h"
+#include "Quillbay/base/launch_options.h"
 #include "Quillbay/base/scheduler.h"
+#include "Quillbay/model/page.h"
 #include "core/clean/clean_plan.h"
 #include "core/clean/clean_report.h"
 #include "core/clean/plan_recheck.h"
@@ -22,7 +23,7 @@
 
 namespace quillbay {
 
-class CleanReview;
+class CleanSheet;
 class CleanState;
 class Pill;
 class PlansState;
@@ -32,11 +33,11 @@ class PlanHandoff {
  public:
   // The groups and operations must outlive the hand-off; `showPage` brings the main window
   // forward on a page.
-  PlanHandoff(PlansState& plans, CleanState& clean, CleanReview& review, Pill& pill,
+  PlanHandoff(PlansState& plans, CleanState& clean, CleanSheet& sheet, Pill& pill,
               const ModelServices& services, std::function<void(Page)> showPage)
       : plans_(plans),
         clean_(clean),
-        review_(review),
+        sheet_(sheet),
         pill_(pill),
         services_(services),
         showPage_(std::move(showPage)) {}
@@ -49,8 +50,9 @@ class PlanHandoff {
   // The first path segment of a "quillbay://plan/<segment>…" link as it stands (not
   // decoded); nothing for another link or an empty segment.
   static std::optional<QString> planSegmentOf(const QString& link);
-  static std::filesystem::path plansFolder();
-  static std::filesystem::path receiptsFolder();
+  // Where plans and receipts lie for a run launched with `launch`.
+  static std::filesystem::path plansFolder(const LaunchOptions& launch);
+  static std::filesystem::path receiptsFolder(const LaunchOptions& launch);
 
   // Loads the linked plan off the main thread, rescans its recipes and holds the review,
   // declining the review it replaces; other links are ignored. A plan link whose segment is
@@ -59,7 +61,9 @@ class PlanHandoff {
   void openPlan(const QString& link);
   void approvePlan();
   void declinePlan();
-  // The clean sheet was dismissed: an approved plan whose clean never started is declined.
+  // The clean sheet was dismissed, or a review replaces the pending lists: an approved plan
+  // whose clean never started is declined, so a cleaned receipt only ever describes that
+  // plan's own clean.
   void cancelActivePlan();
   // What the clean of the approved plan holds against a fresh scan right before removing:
   // the plan, the approved ids and the plan's recipes; nothing when no plan is active.
@@ -74,9 +78,6 @@ class PlanHandoff {
   void noteRecheck(const PlanRecheck& recheck);
   // The end of every clean: the active plan's cleaned receipt.
   void writeCleanedReceipt(const CleanReport& report);
-  // A review that replaces the pending lists: an approved plan waiting for its clean is
-  // declined first, so a cleaned receipt only ever describes that plan's own clean.
-  void dropActivePlanBeforeReview();
 
  private:
   void saveDeclined(const std::string& id);
@@ -89,7 +90,7 @@ class PlanHandoff {
 
   PlansState& plans_;
   CleanState& clean_;
-  CleanReview& review_;
+  CleanSheet& sheet_;
   Pill& pill_;
   const ModelServices& services_;
   std::function<void(Page)> showPage_;

@@ -59,11 +59,11 @@ class PlansState : public QObject {
   void planLoadingChanged();
   void activePlanChanged();
 
- private:
-  // Written by operations still to come.
-  friend class PlanHandoff;
+ public:
+  // Written by the plan hand-off.
   void setPlanLoading(std::optional<std::string> value);
 
+ private:
   std::optional<PlanReview> planReview_;
   bool showPlanReview_ = false;
   std::optional<std::string> planLoading_;

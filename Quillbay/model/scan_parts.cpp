@@ -174,7 +174,7 @@ void ScanRun::landDeep(DeepScanResult result) {
   }
   scan.setDeepPhase(Phase::done(services_.core->now()));
   finishScanIfDone();
-  monitor_.refreshLedger();
+  hooks_.refreshLedger();
   measureLedgerInputs();
 }
 
@@ -197,7 +197,7 @@ void ScanRun::measureLedgerInputs() {
         if (flag->isSet()) return;
         disk_.setAppsFolderBytes(bytes.first);
         disk_.setSharedBytes(bytes.second);
-        monitor_.refreshLedger();
+        hooks_.refreshLedger();
         hooks_.refreshInsights();
       });
 }

@@ -66,8 +66,7 @@ void ScanRun::stopScan() {
   auto& duplicates = duplicates_;
   if (duplicates.dupPhase().isRunning()) duplicates.setDupPhase(Phase::idle());
   scan.setScanAnnounced(true);
-  bool rests = settings_.islandResting() && !pillState_.islandSnoozed();
-  pillState_.setIsland(rests ? IslandActivity::resting() : IslandActivity::hidden());
+  pill_.showRestState();
 }
 
 void ScanRun::finishScanIfDone() {

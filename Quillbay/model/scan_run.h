@@ -15,12 +15,10 @@ namespace quillbay {
 
 class AppsState;
 class CleanState;
-class DiskMonitor;
 class DiskState;
 class DuplicatesState;
 class NavigationState;
 class Pill;
-class PillState;
 class ProtectionState;
 class ScanState;
 class SettingsState;
@@ -33,13 +31,14 @@ class ScanRun {
     std::function<void()> refreshSessions;
     std::function<void()> refreshStrays;
     std::function<void()> refreshInsights;
+    std::function<void()> refreshLedger;
   };
   // The groups and operations must outlive the run; the parts do nothing before the
   // services have started.
   ScanRun(ScanState& scan, CleanState& clean, ProtectionState& protection,
           DuplicatesState& duplicates, DiskState& disk, AppsState& apps,
-          NavigationState& navigation, const SettingsState& settings, PillState& pillState,
-          Pill& pill, DiskMonitor& monitor, const ModelServices& services, Hooks hooks)
+          NavigationState& navigation, const SettingsState& settings, Pill& pill,
+          const ModelServices& services, Hooks hooks)
       : scan_(scan),
         clean_(clean),
         protection_(protection),
@@ -48,9 +47,7 @@ class ScanRun {
         apps_(apps),
         navigation_(navigation),
         settings_(settings),
-        pillState_(pillState),
         pill_(pill),
-        monitor_(monitor),
         services_(services),
         hooks_(std::move(hooks)) {}
   ScanRun(const ScanRun&) = delete;
@@ -84,9 +81,7 @@ class ScanRun {
   AppsState& apps_;
   NavigationState& navigation_;
   const SettingsState& settings_;
-  PillState& pillState_;
   Pill& pill_;
-  DiskMonitor& monitor_;
   const ModelServices& services_;
   Hooks hooks_;
 };

@@ -86,15 +86,14 @@ class ScanState : public QObject {
   void scanAnnouncedChanged();
   void landedPartsChanged();
 
- private:
-  // Written by the scan run and the operations still to come.
-  friend class ScanRun;
-  friend class CleanRun;
+ public:
+  // Written by the scan run and the clean.
   void setShrank(std::vector<GrowthEntry> value);
   void setArtifactsAlways(std::vector<Artifact> value);
   void setScanAnnounced(bool value);
   void setLandedParts(int value);
 
+ private:
   Phase scanPhase_;
   std::shared_ptr<const std::vector<Finding>> findings_ =
       std::make_shared<const std::vector<Finding>>();

@@ -49,15 +49,15 @@ class SessionsState : public QObject {
   void showSessionReviewChanged();
   void sessionReviewFocusChanged();
 
- private:
-  // Written by operations still to come.
-  friend class SessionsWork;
+ public:
+  // Written by the sessions work.
   void setStraysAlways(std::vector<StrayProcess> value);
   void setStrayMessage(std::optional<std::string> value);
   void setAiProjects(std::vector<ProjectGroup> value);
   void setSessions(std::vector<SessionRecord> value);
   void setLiveProcesses(std::vector<SessionRecord::Proc> value);
 
+ private:
   std::vector<StrayProcess> strays_;
   std::optional<std::string> strayMessage_;
   std::vector<ProjectGroup> aiProjects_;

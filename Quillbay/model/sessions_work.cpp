@@ -2,9 +2,10 @@
 
 #include <functional>
 
-#include "Quillbay/model/activity_log.h"
 #include "Quillbay/base/async.h"
+#include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/clean_review.h"
+#include "Quillbay/model/clean_sheet.h"
 #include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/model_services.h"
@@ -107,14 +108,14 @@ void SessionsWork::refreshProjects() {
 }
 
 void SessionsWork::tidySession(const std::set<std::string>& ids) {
-  plans_.dropActivePlanBeforeReview();
+  plans_.cancelActivePlan();
   clean_.setPendingArtifacts({});
   auto pending = review_.pendingOf(ids, false);
   bool any = !pending.empty();
   clean_.setPendingSelections(std::move(pending));
   if (!any) return;
   sessions_.setShowSessionReview(false);
-  review_.openSheet(true);
+  sheet_.open(true);
 }
 
 std::size_t SessionsWork::findingsFingerprint() const {

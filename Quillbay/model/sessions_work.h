@@ -15,6 +15,7 @@
 namespace quillbay {
 
 class CleanReview;
+class CleanSheet;
 class CleanState;
 class PlanHandoff;
 class ScanState;
@@ -23,14 +24,17 @@ struct ModelServices;
 
 class SessionsWork {
  public:
-  // `review` opens the clean sheet for a tidy; `plans` drops an active plan before it.
+  // A tidy takes its pending lists from `review` and opens `sheet` on them; `plans` drops an
+  // active plan before it.
   SessionsWork(SessionsState& sessions, const ScanState& scan, CleanState& clean,
-               CleanReview& review, PlanHandoff& plans, const ModelServices& services)
+               const CleanReview& review, PlanHandoff& plans, CleanSheet& sheet,
+               const ModelServices& services)
       : sessions_(sessions),
         scan_(scan),
         clean_(clean),
         review_(review),
         plans_(plans),
+        sheet_(sheet),
         services_(services) {}
   ~SessionsWork();
   SessionsWork(const SessionsWork&) = delete;
@@ -56,8 +60,9 @@ class SessionsWork {
   SessionsState& sessions_;
   const ScanState& scan_;
   CleanState& clean_;
-  CleanReview& review_;
+  const CleanReview& review_;
   PlanHandoff& plans_;
+  CleanSheet& sheet_;
   const ModelServices& services_;
   Scheduler::Handle refreshTimer_ = 0;
   int projectsGeneration_ = 0;

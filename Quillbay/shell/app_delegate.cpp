@@ -25,14 +25,14 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::finishLaunching() {
   if (launchStarting) launchStarting();
   // Scripted runs (the screenshot harness, the tour) keep the island from going idle.
-  if (!options_.snapshots && !options_.tour) model_.startIdleWatch();
+  if (!options_.snapshots && !options_.tour) model_.pillOps().startIdleWatch();
   // Input of any of the application's windows counts; the filter passes every event on.
   qApp->installEventFilter(this);
   QWindow* mainWindow = MainWindow::find();
   if (mainWindow) trackMainWindow(*mainWindow);
   // The pill and the tray item load their QML in the main window's engine.
   if (QQmlEngine* engine = mainWindow ? qmlEngine(mainWindow) : nullptr) {
-    IslandController::shared().attach(model_, *engine);
+    IslandController::shared().attach(model_, *engine, options_.slowmo);
     if (!ArtExporter::directory(options_)) tray_ = std::make_unique<TrayItem>(model_, *engine);
   }
   // "--render-art <folder>": export the art and quit; nothing else of the launch runs.
@@ -74,7 +74,7 @@ void AppDelegate::handleReopen() {
 
 void AppDelegate::openLinks(const QStringList& links) {
   if (!links.isEmpty()) windowAsked_ = true;
-  for (const auto& link : links) model_.openPlanLink(link);
+  for (const auto& link : links) model_.planHandoff().openPlan(link);
 }
 
 void AppDelegate::handleMessage(const QString& message) {
@@ -93,7 +93,7 @@ void AppDelegate::trackMainWindow(QWindow& window) {
   trackedWindow_ = &window;
   connect(&window, &QWindow::activeChanged, this, [this, &window] {
     model_.pill().setWindowOccluded(!window.isExposed());
-    if (window.isActive()) model_.noteUserInput();
+    if (window.isActive()) model_.pillOps().noteUserInput();
   });
   connect(&window, &QWindow::visibleChanged, this,
           [this, &window] { model_.pill().setWindowOccluded(!window.isExposed()); });
@@ -103,13 +103,13 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto button = static_cast<QMouseEvent*>(event)->button();
-      if (button == Qt::LeftButton || button == Qt::RightButton) model_.noteUserInput();
+      if (button == Qt::LeftButton || button == Qt::RightButton) model_.pillOps().noteUserInput();
       break;
     }
     case QEvent::MouseMove:
     case QEvent::KeyPress:
     case QEvent::Wheel:
-      model_.noteUserInput();
+      model_.pillOps().noteUserInput();
       break;
     case QEvent::Expose:
       if (watched == trackedWindow_) model_.pill().setWindowOccluded(!trackedWindow_->isExposed());

@@ -31,7 +31,7 @@ void reviewWhenLeftoversDone(AppModel& model) {
     return;
   }
   selectHomePage(model);
-  model.reviewSafeSelection();
+  model.review().reviewSafeSelection();
 }
 
 }  // namespace
@@ -90,12 +90,12 @@ bool perform(AppModel& model, const QString& name) {
   if (name == QLatin1String(kScan)) {
     model.showMainWindow();
     selectHomePage(model);
-    model.startScan();
+    model.scanRun().startScan();
     return true;
   }
   if (name == QLatin1String(kTidySafeItems)) {
     model.showMainWindow();
-    if (model.scan().findings().empty()) model.scanCleanup();
+    if (model.scan().findings().empty()) model.scanRun().scanCleanup();
     reviewWhenLeftoversDone(model);
     return true;
   }

@@ -51,10 +51,10 @@ IslandController::IslandController()
 
 IslandController::~IslandController() = default;
 
-void IslandController::attach(AppModel& model, QQmlEngine& engine) {
+void IslandController::attach(AppModel& model, QQmlEngine& engine, bool slowmo) {
   model_ = &model;
   engine_ = &engine;
-  island_ = std::make_unique<PillViewModel>(model);
+  island_ = std::make_unique<PillViewModel>(model, slowmo);
   connect(island_.get(), &PillViewModel::toggleRequested, this, [this] { hover_.toggle(); });
   connect(&model.pill(), &PillState::islandChanged, this, [this] { update(); });
   connect(&model.settings(), &SettingsState::islandEnabledChanged, this, [this] { update(); });

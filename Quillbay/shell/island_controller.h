@@ -32,8 +32,9 @@ class IslandController : public QObject {
   ~IslandController() override;
 
   // Stores the model and the engine the pill's QML loads in, follows the model's pill and
-  // the pill setting and the screens, and shows or hides the pill at once.
-  void attach(AppModel& model, QQmlEngine& engine);
+  // the pill setting and the screens, and shows or hides the pill at once; `slowmo` slows
+  // its spring down.
+  void attach(AppModel& model, QQmlEngine& engine, bool slowmo);
 
   // The pill's window: nothing until the pill first showed.
   QWindow* panel() const;

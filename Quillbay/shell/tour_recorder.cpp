@@ -107,8 +107,9 @@ void openDemoPlan(AppModel& model) {
   try {
     auto result = AgentHandoff::planFromFindings(
         model.scan().findings(), std::string(DemoData::home) + "/Projects/Orchard", std::nullopt,
-        model.sessions().projectIndex(), sessions, PlanHandoff::plansFolder());
-    model.openPlanLink(QString::fromStdString(AgentHandoff::openURL(result.plan.id)));
+        model.sessions().projectIndex(), sessions,
+        PlanHandoff::plansFolder(model.modelServices().launch));
+    model.planHandoff().openPlan(QString::fromStdString(AgentHandoff::openURL(result.plan.id)));
   } catch (const std::exception&) {
     // A plan that cannot be saved shows no review; the tour goes on.
   }
@@ -153,7 +154,7 @@ void addOpening(const Script& script, const TourPointer& tour) {
   script->wait(paced(3.5));
   script->act([tour, &model] {
     tour->mark("scan");
-    model.startScan();
+    model.scanRun().startScan();
   });
   script->wait(paced(1));
   script->then([&model](StepRunner::Done done) {
@@ -171,7 +172,7 @@ void addOpening(const Script& script, const TourPointer& tour) {
   script->wait(paced(0.7));
   // Only while a session the review lists still runs.
   script->then([tour, &model](StepRunner::Done done) {
-    for (const auto& review : model.sessionReviews()) {
+    for (const auto& review : model.sessionsLookup().sessionReviews()) {
       const SessionRecord& session = review.session;
       if (!session.isRunning()) continue;
       model.sessions().setSessionReviewFocus(session.id());
@@ -205,7 +206,7 @@ void addTidyAndAI(const Script& script, const TourPointer& tour) {
       [&nav, &model] {
         nav.setSection(Page::ai);
         nav.setExpanded({});
-        model.refreshStrays();
+        model.sessionsWork().refreshStrays();
       },
       3);
   step(
@@ -238,11 +239,11 @@ void addSpaceAndClean(const Script& script, const TourPointer& tour) {
   });
   script->wait(paced(0.6));
   step(
-      script, tour, "review", [&model] { model.reviewTidySelection(); }, 4);
+      script, tour, "review", [&model] { model.review().reviewTidySelection(); }, 4);
   script->act([tour, &model] {
     tour->mark("clean");
     // Only demo data is ever cleaned by the tour.
-    if (model.modelServices().launch.demo) model.startClean();
+    if (model.modelServices().launch.demo) model.cleanRun().clean();
   });
   script->wait(paced(0.5));
   script->then([&model](StepRunner::Done done) {

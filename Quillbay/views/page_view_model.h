@@ -1,7 +1,8 @@
 // The base of every page's view model, the object a page's QML creates to read and change
-// the one AppModel. QML constructs a view model without arguments and it takes QML's "App"
-// (AppModel::forQml()); a test constructs it with a model of its own. Either way the model
-// is there from construction on and outlives the view model: no setter, no null checks.
+// the model. A view model holds references to the groups and operations it uses, taken from
+// an AppModel when it is built: QML constructs it without arguments and it takes them from
+// QML's "App" (AppModel::forQml()); a test constructs it with a model of its own. Either way
+// they are there from construction on and outlive the view model: no setter, no null checks.
 // A derived view model declares both constructors:
 //   explicit XViewModel(QObject* parent = nullptr) : XViewModel(AppModel::forQml(), parent) {}
 //   explicit XViewModel(AppModel& model, QObject* parent = nullptr);
@@ -24,14 +25,7 @@ class PageViewModel : public QObject {
   QML_ANONYMOUS
 
  public:
-  explicit PageViewModel(AppModel& model, QObject* parent = nullptr)
-      : QObject(parent), model_(model) {}
-
- protected:
-  AppModel& model() const { return model_; }
-
- private:
-  AppModel& model_;
+  explicit PageViewModel(QObject* parent = nullptr) : QObject(parent) {}
 };
 
 }  // namespace quillbay

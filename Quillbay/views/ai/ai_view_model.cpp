@@ -87,7 +87,16 @@ const RecordRoles<AIProjectRow>& projectRowRoles() {
 }  // namespace
 
 AIWorkspaceViewModel::AIWorkspaceViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      navigation_(model.navigation()),
+      scan_(model.scan()),
+      clean_(model.clean()),
+      sessions_(model.sessions()),
+      review_(model.review()),
+      scanRun_(model.scanRun()),
+      sessionsWork_(model.sessionsWork()),
+      sessionsLookup_(model.sessionsLookup()),
+      services_(model.modelServices()),
       talliesList_([this]() -> const std::vector<Tally>& { return tallies_; }, tallyRoles(), this),
       leftoversList_([this]() -> const std::vector<AIFindingRow>& { return leftovers_; },
                      findingRowRoles(), this),
@@ -101,7 +110,7 @@ AIWorkspaceViewModel::AIWorkspaceViewModel(AppModel& model, QObject* parent)
                      modelRowRoles(), this),
       projectsList_([this]() -> const std::vector<AIProjectRow>& { return projects_; },
                     projectRowRoles(), this) {
-  fingerprint_ = model.findingsFingerprint();
+  fingerprint_ = model.sessionsWork().findingsFingerprint();
   auto update = [this] { rebuild(); };
   connect(&model.scan(), &ScanState::findingsChanged, this, [this] {
     noteFindings();
@@ -113,7 +122,7 @@ AIWorkspaceViewModel::AIWorkspaceViewModel(AppModel& model, QObject* parent)
   connect(&model.sessions(), &SessionsState::aiProjectsChanged, this, update);
   connect(&model.clean(), &CleanState::selectedChanged, this, update);
   connect(&model.navigation(), &NavigationState::aiByProjectChanged, this, [this] {
-    if (this->model().navigation().aiByProject()) this->model().refreshProjects();
+    if (this->navigation_.aiByProject()) this->sessionsWork_.refreshProjects();
     rebuild();
   });
   rebuild();
@@ -121,27 +130,26 @@ AIWorkspaceViewModel::AIWorkspaceViewModel(AppModel& model, QObject* parent)
 }
 
 Date AIWorkspaceViewModel::now() const {
-  return clockNow(model().services());
+  return clockNow(services_.core);
 }
 
 void AIWorkspaceViewModel::noteFindings() {
-  auto fingerprint = model().findingsFingerprint();
+  auto fingerprint = sessionsWork_.findingsFingerprint();
   if (fingerprint == fingerprint_) return;
   fingerprint_ = fingerprint;
-  if (model().navigation().aiByProject()) model().refreshProjects();
+  if (navigation_.aiByProject()) sessionsWork_.refreshProjects();
 }
 
 bool AIWorkspaceViewModel::showsEmptyState() const {
-  return quillbay::showsEmptyState(hasFindings(), !model().sessions().strays().empty(),
-                                   scanRunning());
+  return quillbay::showsEmptyState(hasFindings(), !sessions_.strays().empty(), scanRunning());
 }
 
 bool AIWorkspaceViewModel::hasFindings() const {
-  return !model().scan().findings().empty();
+  return !scan_.findings().empty();
 }
 
 bool AIWorkspaceViewModel::scanRunning() const {
-  return model().scan().scanPhase().isRunning();
+  return scan_.scanPhase().isRunning();
 }
 
 QString AIWorkspaceViewModel::scanButtonText() const {
@@ -149,11 +157,11 @@ QString AIWorkspaceViewModel::scanButtonText() const {
 }
 
 bool AIWorkspaceViewModel::byProject() const {
-  return model().navigation().aiByProject();
+  return navigation_.aiByProject();
 }
 
 void AIWorkspaceViewModel::setByProject(bool value) {
-  model().navigation().setAiByProject(value);
+  navigation_.setAiByProject(value);
 }
 
 void AIWorkspaceViewModel::setProjectFilter(const QString& text) {
@@ -170,13 +178,13 @@ QStringList AIWorkspaceViewModel::projectFilters() const {
 }
 
 QString AIWorkspaceViewModel::strayMessage() const {
-  return qtText(model().sessions().strayMessage().value_or(""));
+  return qtText(sessions_.strayMessage().value_or(""));
 }
 
 void AIWorkspaceViewModel::rebuild() {
-  const auto& findings = model().scan().findings();
-  const auto& strays = model().sessions().strays();
-  const auto& selected = model().clean().selected();
+  const auto& findings = scan_.findings();
+  const auto& strays = sessions_.strays();
+  const auto& selected = clean_.selected();
   Date at = now();
 
   auto tallies = quillbay::tallies(findings, strays);
@@ -220,42 +228,42 @@ void AIWorkspaceViewModel::rebuildModels(const std::vector<Finding>& findings,
 }
 
 void AIWorkspaceViewModel::rebuildProjects(const std::vector<Finding>& findings, Date at) {
-  const auto& groups = model().sessions().aiProjects();
+  const auto& groups = sessions_.aiProjects();
   auto home = displayHome().value_or(platform::homeFolder().string());
   std::vector<AIProjectRow> projects;
   for (auto index : shownProjects(groups, filter_, at)) {
     const auto& group = groups[index];
     projects.push_back(aiProjectRow(group, static_cast<int>(index), findings, home, at,
-                                    model().review().selectionState(group)));
+                                    review_.selectionState(group)));
   }
   assignList(projectsList_, projects_, std::move(projects));
 }
 
 void AIWorkspaceViewModel::pageShown() {
-  model().refreshStrays();
+  sessionsWork_.refreshStrays();
 }
 
 void AIWorkspaceViewModel::sectionsShown() {
-  model().refreshSessions();
+  sessionsWork_.refreshSessions();
 }
 
 void AIWorkspaceViewModel::rescan() {
-  model().scanCleanup();
-  model().refreshStrays();
+  scanRun_.scanCleanup();
+  sessionsWork_.refreshStrays();
 }
 
 void AIWorkspaceViewModel::scan() {
-  model().scanCleanup();
+  scanRun_.scanCleanup();
 }
 
 void AIWorkspaceViewModel::toggleItem(const QString& itemId) {
-  model().review().toggleItem(itemId.toStdString());
+  review_.toggleItem(itemId.toStdString());
 }
 
 void AIWorkspaceViewModel::toggleProject(int index) {
-  const auto& groups = model().sessions().aiProjects();
+  const auto& groups = sessions_.aiProjects();
   if (index < 0 || static_cast<std::size_t>(index) >= groups.size()) return;
-  model().review().toggleProject(groups[static_cast<std::size_t>(index)]);
+  review_.toggleProject(groups[static_cast<std::size_t>(index)]);
 }
 
 void AIWorkspaceViewModel::toggleGroup(const QString& groupId) {
@@ -265,9 +273,9 @@ void AIWorkspaceViewModel::toggleGroup(const QString& groupId) {
 }
 
 void AIWorkspaceViewModel::quit(const QString& strayId) {
-  for (const auto& stray : model().sessions().strays()) {
+  for (const auto& stray : sessions_.strays()) {
     if (qtText(stray.id()) == strayId) {
-      model().quit(stray);
+      sessionsWork_.quit(stray);
       return;
     }
   }
@@ -276,8 +284,8 @@ void AIWorkspaceViewModel::quit(const QString& strayId) {
 std::optional<Attribution> AIWorkspaceViewModel::whyAttribution(const QString& key) const {
   if (key.startsWith(QStringLiteral("stray:"))) {
     auto id = key.mid(6);
-    for (const auto& stray : model().sessions().strays()) {
-      if (qtText(stray.id()) == id) return model().attribution(stray);
+    for (const auto& stray : sessions_.strays()) {
+      if (qtText(stray.id()) == id) return sessionsLookup_.attribution(stray);
     }
     return std::nullopt;
   }
@@ -285,7 +293,7 @@ std::optional<Attribution> AIWorkspaceViewModel::whyAttribution(const QString& k
   auto rest = key.mid(5);
   auto cut = rest.indexOf(QLatin1Char('\n'));
   if (cut < 0) return std::nullopt;
-  return model().attribution(rest.left(cut).toStdString(), rest.mid(cut + 1).toStdString());
+  return sessionsLookup_.attribution(rest.left(cut).toStdString(), rest.mid(cut + 1).toStdString());
 }
 
 }  // namespace quillbay

@@ -112,6 +112,16 @@ class AIWorkspaceViewModel : public quillbay::PageViewModel, public WhySource {
   void changed();
 
  private:
+  NavigationState& navigation_;
+  ScanState& scan_;
+  CleanState& clean_;
+  SessionsState& sessions_;
+  CleanReview& review_;
+  ScanRun& scanRun_;
+  SessionsWork& sessionsWork_;
+  const SessionsLookup& sessionsLookup_;
+  const ModelServices& services_;
+
   void rebuild();
   void rebuildModels(const std::vector<Finding>& findings, const std::set<std::string>& selected,
                      Date at);

@@ -23,7 +23,10 @@ const RecordRoles<AppTileRow>& tileRoles() {
 }  // namespace
 
 AppsViewModel::AppsViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      apps_(model.apps()),
+      appsWork_(model.appsWork()),
+      services_(model.modelServices()),
       tilesList_([this]() -> const std::vector<AppTileRow>& { return tiles_; }, tileRoles(), this) {
   connect(&model.apps(), &AppsState::appsChanged, this, &AppsViewModel::rebuild);
   connect(&model.apps(), &AppsState::appsPhaseChanged, this, &AppsViewModel::changed);
@@ -47,38 +50,38 @@ void AppsViewModel::setShowApple(bool value) {
 }
 
 bool AppsViewModel::showProgress() const {
-  return appsShowProgress(!model().apps().apps().empty(), model().apps().appsPhase());
+  return appsShowProgress(!apps_.apps().empty(), apps_.appsPhase());
 }
 
 QString AppsViewModel::emptyText() const {
-  return appsEmptyText(!model().apps().apps().empty(), model().apps().appsPhase());
+  return appsEmptyText(!apps_.apps().empty(), apps_.appsPhase());
 }
 
 QVariant AppsViewModel::chosen() const {
-  if (!model().apps().chosen()) return QVariant::fromValue(nullptr);
-  return QString::fromStdString(model().apps().chosen()->url.string());
+  if (!apps_.chosen()) return QVariant::fromValue(nullptr);
+  return QString::fromStdString(apps_.chosen()->url.string());
 }
 
 void AppsViewModel::appeared() {
-  if (appsNeedScan(!model().apps().apps().empty())) model().scanApps();
+  if (appsNeedScan(!apps_.apps().empty())) appsWork_.scanApps();
 }
 
 void AppsViewModel::choose(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= visible_.size()) return;
-  const auto& apps = model().apps().apps();
+  const auto& apps = apps_.apps();
   std::size_t index = visible_[static_cast<std::size_t>(row)];
-  if (index < apps.size()) model().apps().setChosen(apps[index]);
+  if (index < apps.size()) apps_.setChosen(apps[index]);
 }
 
 void AppsViewModel::rebuild() {
   std::vector<AppTileRow> rows;
-  const auto& apps = model().apps().apps();
+  const auto& apps = apps_.apps();
   const std::filesystem::path home = platform::homeFolder();
   anyFlatpak_ = std::any_of(apps.begin(), apps.end(), [&](const InstalledApp& app) {
     return platform::flatpakInstallationOf(app.url, home).has_value();
   });
   visible_ = visibleApps(apps, query_, showApple_);
-  Date now = clockNow(model().services());
+  Date now = clockNow(services_.core);
   for (std::size_t index : visible_) {
     AppTileTexts texts = appTileTexts(apps[index], now);
     rows.push_back({QString::fromStdString(apps[index].url.string()), texts.name, texts.size,

@@ -77,6 +77,10 @@ class AppsViewModel : public quillbay::PageViewModel {
   void chosenChanged();
 
  private:
+  AppsState& apps_;
+  AppsWork& appsWork_;
+  const ModelServices& services_;
+
   void rebuild();
 
   QString query_;

@@ -23,7 +23,11 @@ const RecordRoles<CleanupRow>& cleanupRowRoles() {
 }  // namespace
 
 CleanupViewModel::CleanupViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      navigation_(model.navigation()),
+      scan_(model.scan()),
+      scanRun_(model.scanRun()),
+      services_(model.modelServices()),
       rowsList_([this]() -> const std::vector<CleanupRow>& { return rows_; }, cleanupRowRoles(),
                 this) {
   auto refresh = [this] {
@@ -38,12 +42,12 @@ CleanupViewModel::CleanupViewModel(AppModel& model, QObject* parent)
 }
 
 CleanupViewModel::Face CleanupViewModel::face() const {
-  return cleanupPageState(!model().scan().findings().empty(), model().scan().scanPhase());
+  return cleanupPageState(!scan_.findings().empty(), scan_.scanPhase());
 }
 
 QString CleanupViewModel::subtitle() const {
-  Date now = clockNow(model().services());
-  return cleanupSubtitle(model().scan().scanPhase(), now);
+  Date now = clockNow(services_.core);
+  return cleanupSubtitle(scan_.scanPhase(), now);
 }
 
 QString CleanupViewModel::firstRunMessage() const {
@@ -55,33 +59,33 @@ QString CleanupViewModel::firstRunMessage() const {
 }
 
 double CleanupViewModel::progressValue() const {
-  return cleanupProgressValue(model().scan().scanPhase());
+  return cleanupProgressValue(scan_.scanPhase());
 }
 
 QString CleanupViewModel::progressLabel() const {
-  return qtText(model().scan().scanPhase().label);
+  return qtText(scan_.scanPhase().label);
 }
 
 bool CleanupViewModel::scanning() const {
-  return model().scan().scanPhase().isRunning();
+  return scan_.scanPhase().isRunning();
 }
 
 bool CleanupViewModel::hasFindings() const {
-  return !model().scan().findings().empty();
+  return !scan_.findings().empty();
 }
 
 void CleanupViewModel::scan() {
-  model().scanCleanup();
+  scanRun_.scanCleanup();
 }
 
 void CleanupViewModel::chooseFilter(int index) {
   if (index < 0 || index >= static_cast<int>(filters_.size())) return;
-  model().navigation().setCleanupFilter(filters_[static_cast<std::size_t>(index)].filter);
+  navigation_.setCleanupFilter(filters_[static_cast<std::size_t>(index)].filter);
 }
 
 void CleanupViewModel::refreshRows() {
-  const auto& filter = model().navigation().cleanupFilter();
-  assignListByRow(rowsList_, rows_, cleanupRows(model().scan().findings(), filter));
+  const auto& filter = navigation_.cleanupFilter();
+  assignListByRow(rowsList_, rows_, cleanupRows(scan_.findings(), filter));
   filters_ = cleanupFilterChoices(filter);
 }
 

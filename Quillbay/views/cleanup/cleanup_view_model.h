@@ -60,6 +60,11 @@ class CleanupViewModel : public quillbay::PageViewModel {
   void changed();
 
  private:
+  NavigationState& navigation_;
+  ScanState& scan_;
+  ScanRun& scanRun_;
+  const ModelServices& services_;
+
   void refreshRows();
 
   std::vector<CleanupRow> rows_;

@@ -103,7 +103,12 @@ void FindingItemsModel::agesChanged() {
 // --- FindingRowViewModel ------------------------------------------------------------------
 
 FindingRowViewModel::FindingRowViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      navigation_(model.navigation()),
+      scan_(model.scan()),
+      review_(model.review()),
+      scanRun_(model.scanRun()),
+      services_(model.modelServices()),
       explainersList_([this]() -> const std::vector<Explainer>& { return explainers_; },
                       explainerRoles(), this),
       quitButtonsList_([this]() -> const std::vector<QuitButton>& { return quitButtons_; },
@@ -200,7 +205,7 @@ QString FindingRowViewModel::whyRecipe() const {
 
 FindingRowViewModel::TickState FindingRowViewModel::tickState() const {
   if (!finding_) return NoneTicked;
-  switch (model().review().findingState(finding_->id())) {
+  switch (review_.findingState(finding_->id())) {
     case quillbay::TickState::all:
       return AllTicked;
     case quillbay::TickState::some:
@@ -212,33 +217,34 @@ FindingRowViewModel::TickState FindingRowViewModel::tickState() const {
 }
 
 bool FindingRowViewModel::expanded() const {
-  return model().navigation().expanded().count(findingId_.toStdString()) > 0;
+  return navigation_.expanded().count(findingId_.toStdString()) > 0;
 }
 
 void FindingRowViewModel::toggleExpanded() {
   std::string id = findingId_.toStdString();
-  if (model().navigation().expanded().count(id)) {
-    model().navigation().removeExpanded(id);
+  if (navigation_.expanded().count(id)) {
+    navigation_.removeExpanded(id);
   } else {
-    model().navigation().insertExpanded(id);
+    navigation_.insertExpanded(id);
   }
 }
 
 void FindingRowViewModel::toggleFinding() {
-  if (finding_) model().review().toggleFinding(*finding_);
+  if (finding_) review_.toggleFinding(*finding_);
 }
 
 void FindingRowViewModel::toggleItem(const QString& itemId) {
-  model().toggleItem(itemId);
+  review_.toggleItem(itemId.toStdString());
 }
 
 void FindingRowViewModel::quitApp(const QString& bundleID) {
-  auto* services = model().services();
+  auto* services = services_.core;
   // Nothing to rescan when no process was asked to quit.
   if (!services || services->quitApplication(bundleID.toStdString()).outcome == 0) return;
-  QPointer<AppModel> app(&model());
-  Scheduler::main().after(kRescanAfterQuit, [app] {
-    if (app) app->scanCleanup();
+  QPointer<ScanState> alive(&scan_);
+  ScanRun* run = &scanRun_;
+  Scheduler::main().after(kRescanAfterQuit, [alive, run] {
+    if (alive) run->scanCleanup();
   });
 }
 

@@ -60,6 +60,7 @@ class FindingItemsModel : public QAbstractListModel {
 
  private:
   const AppModel& model_;
+
   std::vector<FindingItem> items_;
 };
 
@@ -171,10 +172,16 @@ class FindingRowViewModel : public quillbay::PageViewModel {
   void expandedChanged();
 
  private:
+  NavigationState& navigation_;
+  ScanState& scan_;
+  CleanReview& review_;
+  ScanRun& scanRun_;
+  const ModelServices& services_;
+
   void refresh();
 
   QString findingId_;
-  FindingRef finding_{model().scan()};
+  FindingRef finding_{scan_};
   std::vector<Explainer> explainers_;
   std::vector<QuitButton> quitButtons_;
   RecordList<Explainer> explainersList_;

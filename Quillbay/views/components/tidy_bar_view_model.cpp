@@ -6,30 +6,30 @@
 namespace quillbay {
 
 TidyBarViewModel::TidyBarViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent) {
+    : PageViewModel(parent), clean_(model.clean()), review_(model.review()) {
   connect(&model.scan(), &ScanState::findingsChanged, this, &TidyBarViewModel::changed);
   connect(&model.clean(), &CleanState::selectedChanged, this, &TidyBarViewModel::changed);
   connect(&model.clean(), &CleanState::cleanPhaseChanged, this, &TidyBarViewModel::changed);
 }
 
 double TidyBarViewModel::selectedBytes() const {
-  return static_cast<double>(model().review().selectedCount());
+  return static_cast<double>(review_.selectedCount());
 }
 
 QString TidyBarViewModel::groupsText() const {
-  return selectedGroupsText(static_cast<std::size_t>(model().review().selectedGroupCount()));
+  return selectedGroupsText(static_cast<std::size_t>(review_.selectedGroupCount()));
 }
 
 bool TidyBarViewModel::reviewEnabled() const {
-  return reviewTidyEnabled(model().review().selectedCount(), model().clean().cleanPhase());
+  return reviewTidyEnabled(review_.selectedCount(), clean_.cleanPhase());
 }
 
 void TidyBarViewModel::selectSafeOnly() {
-  model().review().selectSafeOnly();
+  review_.selectSafeOnly();
 }
 
 void TidyBarViewModel::reviewTidy() {
-  if (reviewEnabled()) model().reviewTidySelection();
+  if (reviewEnabled()) review_.reviewTidySelection();
 }
 
 }  // namespace quillbay

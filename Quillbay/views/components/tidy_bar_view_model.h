@@ -36,6 +36,10 @@ class TidyBarViewModel : public quillbay::PageViewModel {
 
  signals:
   void changed();
+
+ private:
+  CleanState& clean_;
+  CleanReview& review_;
 };
 
 }  // namespace quillbay

@@ -38,7 +38,10 @@ QStringList WhyPopoverModel::holderLines() const {
   return list;
 }
 
-WhyButtonModel::WhyButtonModel(AppModel& model, QObject* parent) : PageViewModel(model, parent) {}
+WhyButtonModel::WhyButtonModel(AppModel& model, QObject* parent)
+    : PageViewModel(parent),
+      sessionsLookup_(model.sessionsLookup()),
+      services_(model.modelServices()) {}
 
 void WhyButtonModel::setSource(QObject* value) {
   if (source_ == value) return;
@@ -74,7 +77,7 @@ std::optional<Attribution> WhyButtonModel::attribution() const {
   if (auto* source = dynamic_cast<const WhySource*>(source_.data())) {
     return source->whyAttribution(key_);
   }
-  return model().attribution(recipe_.toStdString(), itemId_.toStdString());
+  return sessionsLookup_.attribution(recipe_.toStdString(), itemId_.toStdString());
 }
 
 bool WhyButtonModel::reveal() {
@@ -85,10 +88,10 @@ bool WhyButtonModel::reveal() {
   show();
   emit openChanged();
   if (ticket) {
-    model().holders(path_.toStdString(), this,
-                    [this, ticket = *ticket](std::vector<Holder> answer) {
-                      if (state_.answer(ticket, std::move(answer))) show();
-                    });
+    sessionsLookup_.holders(path_.toStdString(), this,
+                            [this, ticket = *ticket](std::vector<Holder> answer) {
+                              if (state_.answer(ticket, std::move(answer))) show();
+                            });
   }
   return true;
 }
@@ -104,7 +107,7 @@ void WhyButtonModel::show() {
   std::optional<std::string> path;
   if (!path_.isEmpty()) path = path_.toStdString();
   popover_.setContent(
-      whyPopover(*state_.shown, path, state_.holders, clockNow(model().services())));
+      whyPopover(*state_.shown, path, state_.holders, clockNow(services_.core)));
 }
 
 }  // namespace quillbay

@@ -107,6 +107,9 @@ class WhyButtonModel : public quillbay::PageViewModel {
   void openChanged();
 
  private:
+  const SessionsLookup& sessionsLookup_;
+  const ModelServices& services_;
+
   std::optional<Attribution> attribution() const;
   void show();
 

@@ -37,7 +37,10 @@ const RecordRoles<InsightRowView>& insightRoles() {
 }  // namespace
 
 DiskViewModel::DiskViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      disk_(model.disk()),
+      snapshotWork_(model.snapshotWork()),
+      diskMonitor_(model.diskMonitor()),
       systemList_([this]() -> const std::vector<InsightRowView>& { return system_; },
                   insightRoles(), this),
       vmList_([this]() -> const std::vector<InsightRowView>& { return vm_; }, insightRoles(), this),
@@ -49,16 +52,16 @@ DiskViewModel::DiskViewModel(AppModel& model, QObject* parent)
 }
 
 bool DiskViewModel::hasLedger() const {
-  return model().disk().ledger().has_value();
+  return disk_.ledger().has_value();
 }
 
 bool DiskViewModel::hasInsights() const {
-  return model().disk().insights().has_value();
+  return disk_.insights().has_value();
 }
 
 QString DiskViewModel::vmNote() const {
   if (!hasInsights()) return {};
-  return vmDisksNote(*model().disk().insights()).value_or(QString());
+  return vmDisksNote(*disk_.insights()).value_or(QString());
 }
 
 bool DiskViewModel::showsBackups() const {
@@ -67,27 +70,27 @@ bool DiskViewModel::showsBackups() const {
 
 QString DiskViewModel::backupsNote() const {
   if (!hasInsights()) return {};
-  return quillbay::backupsNote(*model().disk().insights()).value_or(QString());
+  return quillbay::backupsNote(*disk_.insights()).value_or(QString());
 }
 
 void DiskViewModel::refresh() {
-  model().refreshLedger();
+  diskMonitor_.refreshLedger();
   loadInsights();
 }
 
 void DiskViewModel::loadInsights() {
-  model().refreshInsights();
+  snapshotWork_.refreshInsights();
 }
 
 void DiskViewModel::removeSnapshots() {
-  model().removeSnapshots();
+  snapshotWork_.removeSnapshots();
 }
 
 void DiskViewModel::rebuild() {
   std::vector<InsightRowView> system, vm, backups;
   if (hasInsights()) {
-    const auto& insights = *model().disk().insights();
-    system = systemSectionRows(insights, model().disk().ledger());
+    const auto& insights = *disk_.insights();
+    system = systemSectionRows(insights, disk_.ledger());
     // Without the snapshot tool (every Linux system) nothing offers a removal, not even
     // for the demo data's snapshots.
     if (!Shell::resolve("/usr/bin/tmutil")) {

@@ -55,6 +55,10 @@ class DiskViewModel : public quillbay::PageViewModel {
   void changed();
 
  private:
+  DiskState& disk_;
+  SnapshotWork& snapshotWork_;
+  DiskMonitor& diskMonitor_;
+
   void rebuild();
 
   std::vector<InsightRowView> system_, vm_, backups_;

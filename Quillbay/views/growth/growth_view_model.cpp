@@ -22,7 +22,10 @@ const RecordRoles<GrowthListRow>& rowRoles() {
 }  // namespace
 
 GrowthViewModel::GrowthViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      disk_(model.disk()),
+      scan_(model.scan()),
+      scanRun_(model.scanRun()),
       grewList_([this]() -> const std::vector<GrowthListRow>& { return grew_; }, rowRoles(), this),
       shrankList_([this]() -> const std::vector<GrowthListRow>& { return shrank_; }, rowRoles(),
                   this) {
@@ -38,7 +41,7 @@ GrowthViewModel::GrowthViewModel(AppModel& model, QObject* parent)
 }
 
 GrowthViewModel::Face GrowthViewModel::face() const {
-  const auto& scan = model().scan();
+  const auto& scan = scan_;
   return growthShowsIntroduction(scan.growthBaseline().has_value(), scan.grew(), scan.shrank(),
                                  scan.deep().has_value())
              ? Introduction
@@ -46,34 +49,34 @@ GrowthViewModel::Face GrowthViewModel::face() const {
 }
 
 QString GrowthViewModel::subtitle() const {
-  return growthSubtitle(model().scan().growthBaseline(), model().disk().volume());
+  return growthSubtitle(scan_.growthBaseline(), disk_.volume());
 }
 
 bool GrowthViewModel::measuring() const {
-  return model().scan().deepPhase().isRunning();
+  return scan_.deepPhase().isRunning();
 }
 
 bool GrowthViewModel::showsFreeSpaceCard() const {
-  return growthShowsFreeSpaceCard(model().disk().freeHistory().size());
+  return growthShowsFreeSpaceCard(disk_.freeHistory().size());
 }
 
 bool GrowthViewModel::showsShrank() const {
-  return growthSections(model().scan().grew(), model().scan().shrank()).shrank;
+  return growthSections(scan_.grew(), scan_.shrank()).shrank;
 }
 
 bool GrowthViewModel::showsNoGrowthCard() const {
-  return growthSections(model().scan().grew(), model().scan().shrank()).noGrowthCard;
+  return growthSections(scan_.grew(), scan_.shrank()).noGrowthCard;
 }
 
 void GrowthViewModel::measure() {
-  if (!measuring()) model().scanDeep();
+  if (!measuring()) scanRun_.scanDeep();
 }
 
 void GrowthViewModel::rebuild() {
   // The user's own home folder, as the rows name the folders on this disk.
   const std::string home = platform::homeFolder().string();
-  assignList(grewList_, grew_, growthListRows(model().scan().grew(), home));
-  assignList(shrankList_, shrank_, growthListRows(model().scan().shrank(), home));
+  assignList(grewList_, grew_, growthListRows(scan_.grew(), home));
+  assignList(shrankList_, shrank_, growthListRows(scan_.shrank(), home));
   emit changed();
 }
 

@@ -53,6 +53,10 @@ class GrowthViewModel : public quillbay::PageViewModel {
   void changed();
 
  private:
+  DiskState& disk_;
+  ScanState& scan_;
+  ScanRun& scanRun_;
+
   void rebuild();
 
   std::vector<GrowthListRow> grew_, shrank_;

@@ -46,7 +46,11 @@ const RecordRoles<ReportCardRow>& cardRoles() {
 }  // namespace
 
 HistoryViewModel::HistoryViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      clean_(model.clean()),
+      duplicates_(model.duplicates()),
+      putBack_(model.putBack()),
+      services_(model.modelServices()),
       trashList_([this]() -> const std::vector<TrashRow>& { return trash_; }, trashRoles(), this),
       activityList_([this]() -> const std::vector<ActivityRow>& { return activity_; },
                     activityRoles(), this),
@@ -65,35 +69,35 @@ HistoryViewModel::HistoryViewModel(AppModel& model, QObject* parent)
 }
 
 void HistoryViewModel::appeared() {
-  model().refreshRestorable();
+  putBack_.refreshRestorable();
 }
 
 void HistoryViewModel::putBack(const QString& id) {
-  for (const TrashLog::Record& record : model().duplicates().restorable()) {
+  for (const TrashLog::Record& record : duplicates_.restorable()) {
     if (QString::fromStdString(record.id) == id) {
-      model().putBack(record);
+      putBack_.putBack(record);
       return;
     }
   }
 }
 
 void HistoryViewModel::rebuildTrash() {
-  const std::vector<TrashLog::Record>& records = model().duplicates().restorable();
+  const std::vector<TrashLog::Record>& records = duplicates_.restorable();
   trashHeader_ = trashHeaderText(records);
-  assignListByRow(trashList_, trash_, trashRows(records, clockNow(model().services())));
+  assignListByRow(trashList_, trash_, trashRows(records, clockNow(services_.core)));
   rebuildPage();
 }
 
 void HistoryViewModel::rebuildActivity() {
   std::vector<ActivityRow> rows;
-  if (model().log()) rows = activityRows(model().log()->entries());
+  if (services_.log) rows = activityRows(services_.log->entries());
   assignList(activityList_, activity_, std::move(rows));
   rebuildPage();
 }
 
 void HistoryViewModel::rebuildReports() {
   std::vector<ReportCardRow> cards;
-  for (const CleanReport& report : model().clean().reports()) {
+  for (const CleanReport& report : clean_.reports()) {
     auto lines = std::make_shared<std::vector<ReportLineRow>>(reportLineRows(report));
     auto list = std::make_shared<RecordList<ReportLineRow>>(
         [lines]() -> const std::vector<ReportLineRow>& { return *lines; }, lineRoles());
@@ -108,11 +112,11 @@ void HistoryViewModel::rebuildReports() {
 }
 
 void HistoryViewModel::rebuildPage() {
-  const std::size_t entries = model().log() ? model().log()->entries().size() : 0;
-  const std::size_t reports = model().clean().reports().size();
-  const std::size_t restorable = model().duplicates().restorable().size();
+  const std::size_t entries = services_.log ? services_.log->entries().size() : 0;
+  const std::size_t reports = clean_.reports().size();
+  const std::size_t restorable = duplicates_.restorable().size();
   empty_ = historyIsEmpty(reports, entries, restorable);
-  subtitle_ = historySubtitle(model().clean().reports());
+  subtitle_ = historySubtitle(clean_.reports());
   emit changed();
 }
 

@@ -78,6 +78,11 @@ class HistoryViewModel : public quillbay::PageViewModel {
   void changed();
 
  private:
+  CleanState& clean_;
+  DuplicatesState& duplicates_;
+  PutBack& putBack_;
+  const ModelServices& services_;
+
   void rebuildTrash();
   void rebuildActivity();
   void rebuildReports();

@@ -5,6 +5,7 @@
 #include "Quillbay/base/record_list.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/page.h"
+#include "Quillbay/model/scan_progress.h"
 #include "core/platform/paths.h"
 #include "core/platform/volume_label.h"
 #include "core/scan/access.h"
@@ -107,14 +108,24 @@ QHash<int, QByteArray> FeatureTileList::roleNames() const {
 // --- OverviewViewModel -----------------------------------------------------------------
 
 OverviewViewModel::OverviewViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent), diskName_(homeDiskName()), rows_(this), tiles_(this) {
+    : PageViewModel(parent),
+      navigation_(model.navigation()),
+      disk_(model.disk()),
+      sessions_(model.sessions()),
+      review_(model.review()),
+      scanRun_(model.scanRun()),
+      services_(model.modelServices()),
+      app_(model),
+      diskName_(homeDiskName()),
+      rows_(this),
+      tiles_(this) {
   watch();
   refresh();
   minutes_.setActive(true, false);
 }
 
 void OverviewViewModel::watch() {
-  AppModel* m = &model();
+  AppModel* m = &app_;
   auto recompute = [this] { refresh(); };
   auto reviewAgain = [this] {
     reviewsStale_ = true;
@@ -160,13 +171,13 @@ void OverviewViewModel::setPageHeight(double height) {
 }
 
 Date OverviewViewModel::now() const {
-  return clockNow(model().services());
+  return clockNow(services_.core);
 }
 
 void OverviewViewModel::refresh() {
   now_ = now();
   state_ = {};
-  const AppModel& m = model();
+  const AppModel& m = app_;
   state_.volume = m.disk().volume();
   state_.cleanPhase = m.clean().cleanPhase();
   state_.scanPhase = m.scan().scanPhase();
@@ -179,7 +190,7 @@ void OverviewViewModel::refresh() {
   state_.hasDeep = m.scan().deep().has_value();
   state_.safeBytes = m.scan().safeBytes();
   state_.island = m.pill().island();
-  state_.rawScanProgress = m.rawScanProgress();
+  state_.rawScanProgress = rawScanProgress(m.scan(), m.protection());
 
   controls_ = scanControls(state_.busy, state_.cleanPhase.isRunning(), overviewHasResults(state_),
                            quillbay::orbitProgress(state_), m.review().safeSelectedCount());
@@ -192,7 +203,7 @@ void OverviewViewModel::refresh() {
   inputs.aiBytes = quillbay::aiBytes(findings);
   inputs.safeAIBytes = quillbay::safeAIBytes(findings);
   if (reviewsStale_) {
-    reviews_ = m.sessionReviews();
+    reviews_ = m.sessionsLookup().sessionReviews();
     reviewsStale_ = false;
   }
   inputs.sessionReviews = reviews_;
@@ -250,7 +261,7 @@ bool OverviewViewModel::hasResults() const {
 }
 
 bool OverviewViewModel::showsLedger() const {
-  return model().disk().ledger().has_value();
+  return disk_.ledger().has_value();
 }
 
 bool OverviewViewModel::showsAccessBanner() const {
@@ -270,19 +281,19 @@ OverviewViewModel::Face OverviewViewModel::face() const {
 }
 
 void OverviewViewModel::startScan() {
-  model().startScan();
+  scanRun_.startScan();
 }
 
 void OverviewViewModel::stopScan() {
-  if (controls_.showsStop) model().stopScan();
+  if (controls_.showsStop) scanRun_.stopScan();
 }
 
 void OverviewViewModel::tidy() {
-  if (controls_.tidyText) model().reviewSafeSelection();
+  if (controls_.tidyText) review_.reviewSafeSelection();
 }
 
 void OverviewViewModel::letMeLook() {
-  auto& navigation = model().navigation();
+  auto& navigation = navigation_;
   navigation.setCleanupFilter(std::nullopt);
   const auto& last = navigation.lastPage();
   auto tidy = last.find(SidebarSection::tidy);
@@ -296,20 +307,20 @@ void OverviewViewModel::activateRow(int row) {
   switch (action.kind) {
     case SummaryRowAction::Kind::openCleanup:
       // The filter first, so the page opens already filtered.
-      model().navigation().setCleanupFilter(action.filter);
-      model().navigation().setSection(Page::cleanup);
+      navigation_.setCleanupFilter(action.filter);
+      navigation_.setSection(Page::cleanup);
       return;
     case SummaryRowAction::Kind::openSessionReview:
-      model().sessions().setShowSessionReview(true);
+      sessions_.setShowSessionReview(true);
       return;
     case SummaryRowAction::Kind::openPage:
-      model().navigation().setSection(action.page);
+      navigation_.setSection(action.page);
       return;
   }
 }
 
 void OverviewViewModel::openDisk() {
-  model().navigation().setSection(Page::disk);
+  navigation_.setSection(Page::disk);
 }
 
 }  // namespace quillbay

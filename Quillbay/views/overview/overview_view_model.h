@@ -171,6 +171,15 @@ class OverviewViewModel : public quillbay::PageViewModel {
   void changed();
 
  private:
+  NavigationState& navigation_;
+  DiskState& disk_;
+  SessionsState& sessions_;
+  CleanReview& review_;
+  ScanRun& scanRun_;
+  const ModelServices& services_;
+  // The summary reads every group and the model's busy state.
+  AppModel& app_;
+
   Date now() const;
   void watch();
 

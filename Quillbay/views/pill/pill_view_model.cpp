@@ -18,8 +18,17 @@ RecordRoles<IslandButton> buttonRoles() {
 
 }  // namespace
 
-PillViewModel::PillViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+PillViewModel::PillViewModel(AppModel& model, bool slowmo, QObject* parent)
+    : PageViewModel(parent),
+      disk_(model.disk()),
+      scan_(model.scan()),
+      pill_(model.pill()),
+      review_(model.review()),
+      scanRun_(model.scanRun()),
+      pillOps_(model.pillOps()),
+      services_(model.modelServices()),
+      app_(model),
+      slowmo_(slowmo),
       buttonList_([this]() -> const std::vector<IslandButton>& { return buttons_; }, buttonRoles(),
                   this) {
   auto again = [this] { refresh(); };
@@ -32,8 +41,8 @@ PillViewModel::PillViewModel(AppModel& model, QObject* parent)
 }
 
 void PillViewModel::refresh() {
-  IslandViewState next{model().pill().island(), model().disk().volume(), model().scan().safeBytes(),
-                       !model().scan().findings().empty(), model().scan().scanPhase()};
+  IslandViewState next{pill_.island(), disk_.volume(), scan_.safeBytes(), !scan_.findings().empty(),
+                       scan_.scanPhase()};
   auto nextButtons = islandButtons(next);
   state_ = std::move(next);
   if (nextButtons != buttons_) {
@@ -94,17 +103,17 @@ double PillViewModel::progressOpacity() const {
 }
 
 int PillViewModel::recentCount() const {
-  const ActivityLog* log = model().log();
+  const ActivityLog* log = services_.log;
   return islandRecentCount(state_.activity, log ? static_cast<int>(log->entries().size()) : 0);
 }
 
 RecordListModel* PillViewModel::entries() const {
-  ActivityLog* log = model().log();
+  ActivityLog* log = services_.log;
   return log ? log->entriesList() : nullptr;
 }
 
 double PillViewModel::springResponse() const {
-  return model().modelServices().launch.slowmo ? 1.5 : 0.32;
+  return slowmo_ ? 1.5 : 0.32;
 }
 
 void PillViewModel::setGeometry(const IslandGeometry& geometry) {
@@ -124,17 +133,17 @@ void PillViewModel::trigger(int action) {
   switch (static_cast<IslandButton::Action>(action)) {
     case IslandButton::Action::tidy:
       // The same steps as the Tidy Safe Items command; nothing while something runs.
-      model().quickClean();
+      review_.quickClean();
       break;
     case IslandButton::Action::scan:
-      model().startScan();
+      scanRun_.startScan();
       break;
     case IslandButton::Action::open:
-      model().showMainWindow(Page::overview);
-      model().snoozeIsland();
+      app_.showMainWindow(Page::overview);
+      pillOps_.snooze();
       break;
     case IslandButton::Action::dismiss:
-      model().snoozeIsland();
+      pillOps_.snooze();
       break;
   }
 }

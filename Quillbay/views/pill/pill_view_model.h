@@ -56,7 +56,8 @@ class PillViewModel : public quillbay::PageViewModel {
   enum Action { Tidy, Scan, Open, Dismiss };
   Q_ENUM(Action)
 
-  explicit PillViewModel(AppModel& model, QObject* parent = nullptr);
+  // `slowmo` for a run launched with "--slowmo".
+  explicit PillViewModel(AppModel& model, bool slowmo = false, QObject* parent = nullptr);
 
   Face face() const { return static_cast<Face>(state_.activity.kind); }
   bool expanded() const { return expanded_; }
@@ -101,11 +102,21 @@ class PillViewModel : public quillbay::PageViewModel {
   void toggleRequested();
 
  private:
+  DiskState& disk_;
+  ScanState& scan_;
+  PillState& pill_;
+  CleanReview& review_;
+  ScanRun& scanRun_;
+  Pill& pillOps_;
+  const ModelServices& services_;
+  AppModel& app_;
+
   void refresh();
 
   IslandViewState state_;
   IslandGeometry geometry_;
   bool expanded_ = false;
+  bool slowmo_ = false;
   std::vector<IslandButton> buttons_;
   RecordList<IslandButton> buttonList_;
   MinuteRefresh minutes_{[this] { refresh(); }};

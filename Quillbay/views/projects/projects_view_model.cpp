@@ -65,7 +65,13 @@ void ProjectsViewModel::setFolderPicker(FolderPicker value) {
 }
 
 ProjectsViewModel::ProjectsViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      scan_(model.scan()),
+      clean_(model.clean()),
+      settings_(model.settings()),
+      review_(model.review()),
+      scanRun_(model.scanRun()),
+      services_(model.modelServices()),
       artifactsList_([this]() -> const std::vector<ArtifactRowData>& { return artifacts_; },
                      artifactRowRoles(), this),
       rootsList_([this]() -> const std::vector<RootRow>& { return roots_; }, rootRowRoles(), this) {
@@ -80,7 +86,7 @@ ProjectsViewModel::ProjectsViewModel(AppModel& model, QObject* parent)
 }
 
 Date ProjectsViewModel::now() const {
-  return clockNow(model().services());
+  return clockNow(services_.core);
 }
 
 std::string ProjectsViewModel::home() const {
@@ -88,8 +94,8 @@ std::string ProjectsViewModel::home() const {
 }
 
 void ProjectsViewModel::rebuild() {
-  const auto& artifacts = model().scan().artifacts();
-  const auto& selection = model().clean().artifactSelection();
+  const auto& artifacts = scan_.artifacts();
+  const auto& selection = clean_.artifactSelection();
   Date at = now();
   auto shownHome = home();
   std::vector<ArtifactRowData> rows;
@@ -115,7 +121,7 @@ void ProjectsViewModel::rebuild() {
   }
   assignList(artifactsList_, artifacts_, std::move(rows));
   std::vector<RootRow> roots;
-  for (const auto& item : rootsMenuItems(model().settings().projectRoots(), shownHome)) {
+  for (const auto& item : rootsMenuItems(settings_.projectRoots(), shownHome)) {
     roots.push_back({qtText(item.path), item.text});
   }
   assignList(rootsList_, roots_, std::move(roots));
@@ -123,8 +129,8 @@ void ProjectsViewModel::rebuild() {
 }
 
 ProjectsViewModel::Face ProjectsViewModel::face() const {
-  return projectsPageState(model().scan().artifacts(), scanRunning(),
-                           model().settings().projectRoots(), platform::homeFolder().string());
+  return projectsPageState(scan_.artifacts(), scanRunning(),
+                           settings_.projectRoots(), platform::homeFolder().string());
 }
 
 ProjectsEmptyState ProjectsViewModel::empty() const {
@@ -132,15 +138,15 @@ ProjectsEmptyState ProjectsViewModel::empty() const {
 }
 
 QString ProjectsViewModel::scanLabel() const {
-  return qtText(model().scan().artifactPhase().label);
+  return qtText(scan_.artifactPhase().label);
 }
 
 bool ProjectsViewModel::scanRunning() const {
-  return model().scan().artifactPhase().isRunning();
+  return scan_.artifactPhase().isRunning();
 }
 
 QString ProjectsViewModel::subtitle() const {
-  return projectsSubtitle(model().scan().artifacts());
+  return projectsSubtitle(scan_.artifacts());
 }
 
 void ProjectsViewModel::setSort(const QString& text) {
@@ -160,52 +166,51 @@ QStringList ProjectsViewModel::sorts() const {
 }
 
 double ProjectsViewModel::selectedBytes() const {
-  return static_cast<double>(model().review().selectedArtifactBytes());
+  return static_cast<double>(review_.selectedArtifactBytes());
 }
 
 QString ProjectsViewModel::selectedText() const {
-  return selectedFoldersText(model().clean().artifactSelection().size());
+  return selectedFoldersText(clean_.artifactSelection().size());
 }
 
 bool ProjectsViewModel::reviewEnabled() const {
-  return reviewArtifactsEnabled(model().clean().artifactSelection().size(),
-                                model().clean().cleanPhase().isRunning());
+  return reviewArtifactsEnabled(clean_.artifactSelection().size(), clean_.cleanPhase().isRunning());
 }
 
 void ProjectsViewModel::toggle(const QString& path) {
-  auto selection = model().clean().artifactSelection();
+  auto selection = clean_.artifactSelection();
   auto key = path.toStdString();
   if (!selection.erase(key)) selection.insert(key);
-  model().clean().setArtifactSelection(std::move(selection));
+  clean_.setArtifactSelection(std::move(selection));
 }
 
 void ProjectsViewModel::selectStale() {
-  model().clean().setArtifactSelection(staleSelection(model().scan().artifacts(), now()));
+  clean_.setArtifactSelection(staleSelection(scan_.artifacts(), now()));
 }
 
 void ProjectsViewModel::rescan() {
-  model().scanArtifacts();
+  scanRun_.scanArtifacts();
 }
 
 void ProjectsViewModel::review() {
-  if (reviewEnabled()) model().reviewArtifacts();
+  if (reviewEnabled()) review_.reviewArtifacts();
 }
 
 void ProjectsViewModel::emptyActionTriggered() {
-  if (face() == Face::Empty) model().scanArtifacts();
+  if (face() == Face::Empty) scanRun_.scanArtifacts();
 }
 
 void ProjectsViewModel::apply(const RootsEdit& edit) {
-  if (edit.store) model().settings().setProjectRoots(edit.roots);
-  if (edit.rescan) model().scanArtifacts();
+  if (edit.store) settings_.setProjectRoots(edit.roots);
+  if (edit.rescan) scanRun_.scanArtifacts();
 }
 
 void ProjectsViewModel::removeRoot(const QString& path) {
-  apply(quillbay::removeRoot(model().settings().projectRoots(), path.toStdString()));
+  apply(quillbay::removeRoot(settings_.projectRoots(), path.toStdString()));
 }
 
 void ProjectsViewModel::addFolder() {
-  apply(addRoots(model().settings().projectRoots(), picker()()));
+  apply(addRoots(settings_.projectRoots(), picker()()));
 }
 
 }  // namespace quillbay

@@ -115,6 +115,13 @@ class ProjectsViewModel : public quillbay::PageViewModel {
   void changed();
 
  private:
+  ScanState& scan_;
+  CleanState& clean_;
+  SettingsState& settings_;
+  CleanReview& review_;
+  ScanRun& scanRun_;
+  const ModelServices& services_;
+
   void rebuild();
   void apply(const RootsEdit& edit);
   ProjectsEmptyState empty() const;

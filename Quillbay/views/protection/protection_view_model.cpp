@@ -89,7 +89,11 @@ void replace(RecordList<Record>& list, std::vector<Record>& rows, std::vector<Re
 }  // namespace
 
 ProtectionViewModel::ProtectionViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      protection_(model.protection()),
+      scanRun_(model.scanRun()),
+      duplicatesWork_(model.duplicatesWork()),
+      services_(model.modelServices()),
       postureList_(
           [this]() -> const auto& { return posture_; }, postureRoles(), this),
       flaggedList_(
@@ -103,7 +107,7 @@ ProtectionViewModel::ProtectionViewModel(AppModel& model, QObject* parent)
       startupList_(
           [this]() -> const auto& { return startup_; }, startupRoles(), this) {
   trashAction = [this](const SecurityFinding& finding) {
-    this->model().trashSecurityItem(finding);
+    this->duplicatesWork_.trashSecurityItem(finding);
   };
   ProtectionState* group = &model.protection();
   for (auto signal : {&ProtectionState::protectionPhaseChanged, &ProtectionState::securityChanged,
@@ -116,13 +120,13 @@ ProtectionViewModel::ProtectionViewModel(AppModel& model, QObject* parent)
 }
 
 void ProtectionViewModel::refresh() {
-  const ProtectionState& group = model().protection();
+  const ProtectionState& group = protection_;
   const auto& security = group.security();
   const auto& posture = group.posture();
   const Phase phase = group.protectionPhase();
 
   face_ = protectionPageState(security, posture, phase);
-  const Date now = clockNow(model().services());
+  const Date now = clockNow(services_.core);
   subtitle_ = protectionSubtitle(phase, now);
   checking_ = phase.isRunning();
 
@@ -208,11 +212,11 @@ QString ProtectionViewModel::confirmMessage() const {
 }
 
 void ProtectionViewModel::check() {
-  model().scanProtection();
+  scanRun_.scanProtection();
 }
 
 void ProtectionViewModel::askToTrash(const QString& id) {
-  for (const auto& finding : model().protection().security()) {
+  for (const auto& finding : protection_.security()) {
     if (qtText(finding.id) != id) continue;
     confirm_ = finding;
     emit confirmChanged();

@@ -113,6 +113,11 @@ class ProtectionViewModel : public quillbay::PageViewModel {
   void confirmChanged();
 
  private:
+  ProtectionState& protection_;
+  ScanRun& scanRun_;
+  DuplicatesWork& duplicatesWork_;
+  const ModelServices& services_;
+
   void refresh();
   void refreshStartup();
 

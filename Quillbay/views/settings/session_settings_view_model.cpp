@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "Quillbay/base/launch_options.h"
+#include "Quillbay/model/app_model.h"
 #include "Quillbay/views/settings/session_settings_rules.h"
 #include "core/platform/paths.h"
 #include "core/protection/demo_data.h"
@@ -37,15 +38,19 @@ std::optional<std::string> attempt(const std::filesystem::path& home, Action act
 }  // namespace
 
 SessionSettingsViewModel::SessionSettingsViewModel(QObject* parent)
+    : SessionSettingsViewModel(AppModel::forQml().modelServices().launch, parent) {}
+
+SessionSettingsViewModel::SessionSettingsViewModel(LaunchOptions launch, QObject* parent)
     : QObject(parent),
+      launch_(std::move(launch)),
       home_(platform::homeFolder()),
       cliPath_(hookToolPath(QCoreApplication::applicationDirPath()).toStdString()),
       stable_(isStableToolPath(cliPath_, home_.string())) {
   refresh();
 }
 
-bool SessionSettingsViewModel::isDemoRun() {
-  return launchOptions().demo || launchOptions().snapshots.has_value();
+bool SessionSettingsViewModel::isDemoRun() const {
+  return launch_.demo || launch_.snapshots.has_value();
 }
 
 QString SessionSettingsViewModel::label() const {
@@ -74,7 +79,7 @@ void SessionSettingsViewModel::setConfirming(bool value) {
 
 void SessionSettingsViewModel::refresh() {
   const bool demoRun = isDemoRun();
-  const bool demo = launchOptions().demo;
+  const bool demo = launch_.demo;
   connected_ = sessionsConnected(demoRun, demo, !demoRun && ClaudeHooks::isInstalled(home_));
   if (demo) {
     const auto sessions = DemoData::sessions();

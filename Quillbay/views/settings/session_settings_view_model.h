@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "Quillbay/base/launch_options.h"
+
 namespace quillbay {
 
 class SessionSettingsViewModel : public QObject {
@@ -31,7 +33,9 @@ class SessionSettingsViewModel : public QObject {
   Q_PROPERTY(bool stable READ stable CONSTANT)
 
  public:
+  // QML's: the switches the model was launched with.
   explicit SessionSettingsViewModel(QObject* parent = nullptr);
+  explicit SessionSettingsViewModel(LaunchOptions launch, QObject* parent = nullptr);
 
   bool connected() const { return connected_; }
   QString label() const;
@@ -49,7 +53,7 @@ class SessionSettingsViewModel : public QObject {
   void setToolPath(std::string cliPath, bool stable);
 
   // Demo runs and harness runs ("--demo", "--snapshots <folder>").
-  static bool isDemoRun();
+  bool isDemoRun() const;
 
   // Reads the hook state and counts the recorded sessions; the message stays.
   Q_INVOKABLE void refresh();
@@ -64,6 +68,7 @@ class SessionSettingsViewModel : public QObject {
   void confirmingChanged();
 
  private:
+  LaunchOptions launch_;
   std::filesystem::path home_;
   std::string cliPath_;
   bool stable_ = false;

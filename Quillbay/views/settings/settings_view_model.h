@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include "Quillbay/base/launch_options.h"
+
 namespace quillbay {
 
 class SettingsViewModel : public QObject {
@@ -21,7 +23,9 @@ class SettingsViewModel : public QObject {
   Q_PROPERTY(QString versionText READ versionText CONSTANT)
 
  public:
+  // QML's: the switches the model was launched with.
   explicit SettingsViewModel(QObject* parent = nullptr);
+  explicit SettingsViewModel(LaunchOptions launch, QObject* parent = nullptr);
 
   // The program the autostart entry starts; this executable unless set.
   void setProgram(const QString& program) { program_ = program; }
@@ -44,6 +48,7 @@ class SettingsViewModel : public QObject {
   void loginChanged();
 
  private:
+  LaunchOptions launch_;
   QString program_;
   bool loginItem_ = false;
   QString loginError_;

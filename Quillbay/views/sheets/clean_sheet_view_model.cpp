@@ -42,7 +42,9 @@ const RecordRoles<FailureLine>& failureRoles() {
 }  // namespace
 
 CleanSheetViewModel::CleanSheetViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      clean_(model.clean()),
+      cleanRun_(model.cleanRun()),
       actionsList_([this]() -> const std::vector<CleanAction>& { return actions_; }, actionRoles(),
                    this),
       figuresList_([this]() -> const std::vector<ResultFigure>& { return figures_; }, figureRoles(),
@@ -60,11 +62,11 @@ CleanSheetViewModel::CleanSheetViewModel(AppModel& model, QObject* parent)
 }
 
 CleanSheetViewModel::Face CleanSheetViewModel::face() const {
-  return cleanSheetFace(model().clean().cleanPhase());
+  return cleanSheetFace(clean_.cleanPhase());
 }
 
 bool CleanSheetViewModel::running() const {
-  return model().clean().cleanPhase().isRunning();
+  return clean_.cleanPhase().isRunning();
 }
 
 double CleanSheetViewModel::totalBytes() const {
@@ -80,58 +82,57 @@ QString CleanSheetViewModel::trashText() const {
 }
 
 bool CleanSheetViewModel::hasProgress() const {
-  return model().clean().cleanPhase().progress.has_value();
+  return clean_.cleanPhase().progress.has_value();
 }
 
 double CleanSheetViewModel::progress() const {
-  return model().clean().cleanPhase().progress.value_or(0);
+  return clean_.cleanPhase().progress.value_or(0);
 }
 
 QString CleanSheetViewModel::percentText() const {
-  return cleanPercentText(model().clean().cleanPhase().progress);
+  return cleanPercentText(clean_.cleanPhase().progress);
 }
 
 QString CleanSheetViewModel::label() const {
-  return qtText(model().clean().cleanPhase().label);
+  return qtText(clean_.cleanPhase().label);
 }
 
 bool CleanSheetViewModel::hasReport() const {
-  return model().clean().lastReport().has_value();
+  return clean_.lastReport().has_value();
 }
 
 double CleanSheetViewModel::estimated() const {
-  const auto& report = model().clean().lastReport();
+  const auto& report = clean_.lastReport();
   return report ? static_cast<double>(report->estimated) : 0;
 }
 
 QString CleanSheetViewModel::foxMood() const {
-  const auto& report = model().clean().lastReport();
+  const auto& report = clean_.lastReport();
   return report ? resultFoxMood(*report) : QStringLiteral("happy");
 }
 
 QString CleanSheetViewModel::summary() const {
-  const auto& report = model().clean().lastReport();
+  const auto& report = clean_.lastReport();
   return report ? qtText(report->summary().value_or("")) : QString();
 }
 
 QString CleanSheetViewModel::failureTitle() const {
-  const auto& report = model().clean().lastReport();
+  const auto& report = clean_.lastReport();
   return report ? quillbay::failureTitle(*report).value_or(QString()) : QString();
 }
 
 void CleanSheetViewModel::clean() {
-  model().startClean();
+  cleanRun_.clean();
 }
 
 void CleanSheetViewModel::refreshActions() {
-  assignList(
-      actionsList_, actions_,
-      pendingCleanActions(model().clean().pendingSelections(), model().clean().pendingArtifacts()));
+  assignList(actionsList_, actions_,
+             pendingCleanActions(clean_.pendingSelections(), clean_.pendingArtifacts()));
   emit actionsChanged();
 }
 
 void CleanSheetViewModel::refreshReport() {
-  const auto& report = model().clean().lastReport();
+  const auto& report = clean_.lastReport();
   assignList(figuresList_, figures_, report ? resultFigures(*report) : std::vector<ResultFigure>{});
   assignList(failuresList_, failures_, report ? failureLines(*report) : std::vector<FailureLine>{});
   emit reportChanged();

@@ -84,6 +84,9 @@ class CleanSheetViewModel : public quillbay::PageViewModel {
   void reportChanged();
 
  private:
+  CleanState& clean_;
+  CleanRun& cleanRun_;
+
   void refreshActions();
   void refreshReport();
 

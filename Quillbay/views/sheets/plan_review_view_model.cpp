@@ -34,7 +34,11 @@ const RecordRoles<PlanLeftAloneRow>& leftAloneRoles() {
 }  // namespace
 
 PlanReviewViewModel::PlanReviewViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      plans_(model.plans()),
+      sessionsLookup_(model.sessionsLookup()),
+      planHandoff_(model.planHandoff()),
+      services_(model.modelServices()),
       itemsList_([this]() -> const std::vector<PlanItemRow>& { return items_; }, itemRoles(), this),
       leftAloneList_([this]() -> const std::vector<PlanLeftAloneRow>& { return leftAlone_; },
                      leftAloneRoles(), this) {
@@ -48,16 +52,16 @@ PlanReviewViewModel::PlanReviewViewModel(AppModel& model, QObject* parent)
 }
 
 Date PlanReviewViewModel::now() const {
-  return clockNow(model().services());
+  return clockNow(services_.core);
 }
 
 void PlanReviewViewModel::rebuild() {
-  const auto& review = model().plans().planReview();
+  const auto& review = plans_.planReview();
   std::vector<PlanItemRow> items;
   std::vector<PlanLeftAloneRow> leftAlone;
   if (review) {
     items = planItemRows(review->reconciled, review->ticked, [&](const PlanRow& row) {
-      return qtText(model().attribution(row.item, row.recipe).summary(now()));
+      return qtText(sessionsLookup_.attribution(row.item, row.recipe).summary(now()));
     });
     leftAlone = planLeftAloneRows(review->plan, review->reconciled);
   }
@@ -67,49 +71,49 @@ void PlanReviewViewModel::rebuild() {
 }
 
 bool PlanReviewViewModel::loading() const {
-  return !model().plans().planReview().has_value();
+  return !plans_.planReview().has_value();
 }
 
 QString PlanReviewViewModel::loadingText() const {
-  return planLoadingText(model().plans().planLoading());
+  return planLoadingText(plans_.planLoading());
 }
 
 QString PlanReviewViewModel::sectionTitle() const {
-  const auto& review = model().plans().planReview();
+  const auto& review = plans_.planReview();
   return review ? planSectionTitle(review->plan, now()) : QString();
 }
 
 double PlanReviewViewModel::total() const {
-  const auto& review = model().plans().planReview();
+  const auto& review = plans_.planReview();
   return review ? static_cast<double>(planTotal(review->reconciled, review->ticked)) : 0;
 }
 
 bool PlanReviewViewModel::approveEnabled() const {
-  const auto& review = model().plans().planReview();
+  const auto& review = plans_.planReview();
   return review && planApproveEnabled(review->ticked);
 }
 
 void PlanReviewViewModel::toggle(const QString& itemId) {
-  auto review = model().plans().planReview();
+  auto review = plans_.planReview();
   if (!review) return;
   review->ticked = togglePlanTick(std::move(review->ticked), itemId.toStdString());
-  model().plans().setPlanReview(std::move(review));
+  plans_.setPlanReview(std::move(review));
 }
 
 void PlanReviewViewModel::decline() {
-  if (model().plans().planReview()) model().declinePlan();
+  if (plans_.planReview()) planHandoff_.declinePlan();
 }
 
 void PlanReviewViewModel::approve() {
-  if (approveEnabled()) model().approvePlan();
+  if (approveEnabled()) planHandoff_.approvePlan();
 }
 
 std::optional<Attribution> PlanReviewViewModel::whyAttribution(const QString& key) const {
-  const auto& review = model().plans().planReview();
+  const auto& review = plans_.planReview();
   if (!review) return std::nullopt;
   auto id = key.toStdString();
   for (const auto& entry : planRows(review->reconciled)) {
-    if (entry.item.id == id) return model().attribution(entry.item, entry.recipe);
+    if (entry.item.id == id) return sessionsLookup_.attribution(entry.item, entry.recipe);
   }
   return std::nullopt;
 }

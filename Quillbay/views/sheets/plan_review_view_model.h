@@ -56,6 +56,11 @@ class PlanReviewViewModel : public quillbay::PageViewModel, public WhySource {
   void changed();
 
  private:
+  PlansState& plans_;
+  const SessionsLookup& sessionsLookup_;
+  PlanHandoff& planHandoff_;
+  const ModelServices& services_;
+
   void rebuild();
   Date now() const;
 

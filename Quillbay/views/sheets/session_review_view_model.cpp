@@ -48,7 +48,11 @@ const RecordRoles<SessionDetailRow>& detailRoles() {
 }  // namespace
 
 SessionReviewViewModel::SessionReviewViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      sessions_(model.sessions()),
+      sessionsWork_(model.sessionsWork()),
+      sessionsLookup_(model.sessionsLookup()),
+      services_(model.modelServices()),
       cardsList_([this]() -> const std::vector<SessionCardRow>& { return cards_; }, cardRoles(),
                  this),
       rowsList_([this]() -> const std::vector<SessionDetailRow>& { return rows_; }, detailRoles(),
@@ -64,11 +68,11 @@ SessionReviewViewModel::SessionReviewViewModel(AppModel& model, QObject* parent)
 }
 
 Date SessionReviewViewModel::now() const {
-  return clockNow(model().services());
+  return clockNow(services_.core);
 }
 
 void SessionReviewViewModel::reload() {
-  reviews_ = model().sessionReviews();
+  reviews_ = sessionsLookup_.sessionReviews();
   rebuild();
 }
 
@@ -164,11 +168,11 @@ void SessionReviewViewModel::setTicked(const QStringList& value) {
 }
 
 void SessionReviewViewModel::focusOnAppear() {
-  reviews_ = model().sessionReviews();
+  reviews_ = sessionsLookup_.sessionReviews();
   // Each showing is a new sheet: nothing chosen, nothing ticked.
-  auto outcome = quillbay::focusOnAppear(reviews_, model().sessions().sessionReviewFocus(), {});
+  auto outcome = quillbay::focusOnAppear(reviews_, sessions_.sessionReviewFocus(), {});
   choice_ = std::move(outcome.choice);
-  if (outcome.clearFocus) model().sessions().setSessionReviewFocus(std::nullopt);
+  if (outcome.clearFocus) sessions_.setSessionReviewFocus(std::nullopt);
   rebuild();
 }
 
@@ -194,16 +198,16 @@ void SessionReviewViewModel::tidy() {
   const auto* review = current();
   if (!review || !quillbay::tidyEnabled(*review, choice_.ticked)) return;
   auto ids = tidyIDs(*review, choice_.ticked);
-  model().tidySession(std::set<std::string>(ids.begin(), ids.end()));
+  sessionsWork_.tidySession(std::set<std::string>(ids.begin(), ids.end()));
 }
 
 void SessionReviewViewModel::quit(const QString& rowId) {
   const auto* entry = row(rowId);
-  if (entry && entry->process) model().quit(*entry->process);
+  if (entry && entry->process) sessionsWork_.quit(*entry->process);
 }
 
 void SessionReviewViewModel::done() {
-  model().sessions().setShowSessionReview(false);
+  sessions_.setShowSessionReview(false);
 }
 
 std::optional<Attribution> SessionReviewViewModel::whyAttribution(const QString& key) const {
@@ -212,10 +216,10 @@ std::optional<Attribution> SessionReviewViewModel::whyAttribution(const QString&
   const auto* entry = row(key.mid(cut + 1));
   if (!entry) return std::nullopt;
   if (key.startsWith(QStringLiteral("item:")) && entry->item && entry->recipe) {
-    return model().attribution(*entry->item, *entry->recipe);
+    return sessionsLookup_.attribution(*entry->item, *entry->recipe);
   }
   if (key.startsWith(QStringLiteral("process:")) && entry->process) {
-    return model().attribution(*entry->process);
+    return sessionsLookup_.attribution(*entry->process);
   }
   return std::nullopt;
 }

@@ -80,6 +80,11 @@ class SessionReviewViewModel : public quillbay::PageViewModel, public WhySource 
   void changed();
 
  private:
+  SessionsState& sessions_;
+  SessionsWork& sessionsWork_;
+  const SessionsLookup& sessionsLookup_;
+  const ModelServices& services_;
+
   void reload();
   void rebuild();
   const SessionReview* current() const;

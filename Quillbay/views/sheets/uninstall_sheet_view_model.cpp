@@ -22,7 +22,9 @@ const RecordRoles<LeftoverRow>& leftoverRoles() {
 }  // namespace
 
 UninstallSheetViewModel::UninstallSheetViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      apps_(model.apps()),
+      appsWork_(model.appsWork()),
       leftoversList_([this]() -> const std::vector<LeftoverRow>& { return rows_; }, leftoverRoles(),
                      this) {
   // The running warning goes once the application left the list.
@@ -58,7 +60,7 @@ UninstallSheetViewModel::Face UninstallSheetViewModel::face() const {
 
 QString UninstallSheetViewModel::runningWarning() const {
   if (!app_ || !running_) return {};
-  const auto& apps = model().apps().apps();
+  const auto& apps = apps_.apps();
   bool listed = std::any_of(apps.begin(), apps.end(),
                             [&](const InstalledApp& entry) { return entry.url == app_->url; });
   return listed ? runningWarningText(*app_) : QString();
@@ -84,7 +86,7 @@ QString UninstallSheetViewModel::failureLine() const {
 void UninstallSheetViewModel::start() {
   delete generation_.data();
   generation_ = new QObject(this);
-  app_ = model().apps().chosen();
+  app_ = apps_.chosen();
   leftovers_.clear();
   picked_.clear();
   failures_.clear();
@@ -96,7 +98,7 @@ void UninstallSheetViewModel::start() {
   flatpak_ = app_ && platform::flatpakInstallationOf(app_->url, platform::homeFolder());
   rebuildRows();
   if (!app_) return;
-  model().appsWork().findLeftovers(*app_, generation_, [this](std::vector<FindingItem> found) {
+  appsWork_.findLeftovers(*app_, generation_, [this](std::vector<FindingItem> found) {
     leftovers_ = std::move(found);
     picked_ = initialPicks(leftovers_);
     loading_ = false;
@@ -114,7 +116,7 @@ void UninstallSheetViewModel::checkRunning() {
   }
   checking_ = true;
   askAgain_ = false;
-  model().appsWork().checkRunning(*app_, generation_, [this](bool running) {
+  appsWork_.checkRunning(*app_, generation_, [this](bool running) {
     checking_ = false;
     if (running_ != running) {
       running_ = running;
@@ -135,14 +137,14 @@ void UninstallSheetViewModel::moveToTrash() {
   if (!app_ || !buttonEnabled()) return;
   working_ = true;
   emit changed();
-  model().appsWork().moveToTrash(*app_, pickedLeftovers(leftovers_, picked_), generation_,
-                                 [this](std::map<std::string, std::string> failures) {
-                                   failures_ = std::move(failures);
-                                   working_ = false;
-                                   checkRunning();
-                                   emit changed();
-                                   if (failures_.empty()) emit finished();
-                                 });
+  appsWork_.moveToTrash(*app_, pickedLeftovers(leftovers_, picked_), generation_,
+                        [this](std::map<std::string, std::string> failures) {
+                          failures_ = std::move(failures);
+                          working_ = false;
+                          checkRunning();
+                          emit changed();
+                          if (failures_.empty()) emit finished();
+                        });
 }
 
 void UninstallSheetViewModel::rebuildRows() {

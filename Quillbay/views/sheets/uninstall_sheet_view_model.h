@@ -89,6 +89,9 @@ class UninstallSheetViewModel : public quillbay::PageViewModel {
   void finished();
 
  private:
+  AppsState& apps_;
+  AppsWork& appsWork_;
+
   void rebuildRows();
   void checkRunning();
 

@@ -84,12 +84,12 @@ void SidebarModel::refreshBadges() {
 }
 
 SidebarViewModel::SidebarViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent), rows_(model) {
+    : PageViewModel(parent), disk_(model.disk()), rows_(model) {
   connect(&model.disk(), &DiskState::volumeChanged, this, &SidebarViewModel::meterChanged);
 }
 
 DiskMeterState SidebarViewModel::meter() const {
-  return diskMeterState(model().disk().volume()).value_or(DiskMeterState{});
+  return diskMeterState(disk_.volume()).value_or(DiskMeterState{});
 }
 
 }  // namespace quillbay

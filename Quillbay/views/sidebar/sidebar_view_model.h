@@ -76,6 +76,8 @@ class SidebarViewModel : public quillbay::PageViewModel {
   void meterChanged();
 
  private:
+  DiskState& disk_;
+
   SidebarModel* rowsModel() { return &rows_; }
 
   SidebarModel rows_;

@@ -59,7 +59,9 @@ DuplicateCopies::DuplicateCopies(QObject* parent)
       list([this]() -> const std::vector<DuplicateCopyRow>& { return rows; }, copyRoles(), this) {}
 
 DuplicatesViewModel::DuplicatesViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      duplicates_(model.duplicates()),
+      duplicatesWork_(model.duplicatesWork()),
       groupsList_([this]() -> const std::vector<DuplicateGroupRow>& { return groups_; },
                   groupRoles(), this) {
   auto& dups = model.duplicates();
@@ -70,23 +72,23 @@ DuplicatesViewModel::DuplicatesViewModel(AppModel& model, QObject* parent)
 }
 
 DuplicatesViewModel::Face DuplicatesViewModel::face() const {
-  return duplicatesContent(model().duplicates().duplicates(), model().duplicates().dupPhase());
+  return duplicatesContent(duplicates_.duplicates(), duplicates_.dupPhase());
 }
 
 QString DuplicatesViewModel::phaseLabel() const {
-  return qtText(model().duplicates().dupPhase().label);
+  return qtText(duplicates_.dupPhase().label);
 }
 
 QString DuplicatesViewModel::summary() const {
-  return duplicatesSummary(model().duplicates().duplicates());
+  return duplicatesSummary(duplicates_.duplicates());
 }
 
 QString DuplicatesViewModel::trashTitle() const {
-  return trashDuplicatesTitle(model().selectedDuplicateBytes());
+  return trashDuplicatesTitle(duplicatesWork_.selectedDuplicateBytes());
 }
 
 bool DuplicatesViewModel::trashEnabled() const {
-  return trashDuplicatesEnabled(model().duplicates().dupSelection());
+  return trashDuplicatesEnabled(duplicates_.dupSelection());
 }
 
 const std::vector<DuplicateCopyRow>& DuplicatesViewModel::copyRows(std::size_t group) const {
@@ -94,27 +96,27 @@ const std::vector<DuplicateCopyRow>& DuplicatesViewModel::copyRows(std::size_t g
 }
 
 void DuplicatesViewModel::findDuplicates() {
-  model().scanDuplicates();
+  duplicatesWork_.scanDuplicates();
 }
 
 void DuplicatesViewModel::keepOldest(int group) {
   if (group < 0) return;
-  const auto& groups = model().duplicates().duplicates();
+  const auto& groups = duplicates_.duplicates();
   if (static_cast<std::size_t>(group) >= groups.size()) return;
-  model().selectAllButFirst(groups[static_cast<std::size_t>(group)].files);
+  duplicatesWork_.selectAllButFirst(groups[static_cast<std::size_t>(group)].files);
 }
 
 void DuplicatesViewModel::keepOldestOfEveryGroup() {
-  const auto groups = model().duplicates().duplicates();
-  for (const auto& group : groups) model().selectAllButFirst(group.files);
+  const auto groups = duplicates_.duplicates();
+  for (const auto& group : groups) duplicatesWork_.selectAllButFirst(group.files);
 }
 
 void DuplicatesViewModel::toggle(const QString& path) {
-  model().duplicateWork().toggleCopy(path.toStdString());
+  duplicatesWork_.toggleCopy(path.toStdString());
 }
 
 void DuplicatesViewModel::moveToTrash() {
-  model().trashDuplicates();
+  duplicatesWork_.trashDuplicates();
 }
 
 void DuplicatesViewModel::rebuildGroups() {
@@ -123,8 +125,8 @@ void DuplicatesViewModel::rebuildGroups() {
   // The old lists go once the views have let go of them.
   auto old = std::move(copies_);
   copies_.clear();
-  const auto& all = model().duplicates().duplicates();
-  const auto& selection = model().duplicates().dupSelection();
+  const auto& all = duplicates_.duplicates();
+  const auto& selection = duplicates_.dupSelection();
   const std::size_t shown = shownDuplicateGroupCount(all.size());
   for (std::size_t i = 0; i < shown; ++i) {
     const auto& group = all[i];
@@ -141,8 +143,8 @@ void DuplicatesViewModel::rebuildGroups() {
 }
 
 void DuplicatesViewModel::retick() {
-  const auto& all = model().duplicates().duplicates();
-  const auto& selection = model().duplicates().dupSelection();
+  const auto& all = duplicates_.duplicates();
+  const auto& selection = duplicates_.dupSelection();
   for (std::size_t i = 0; i < copies_.size() && i < all.size(); ++i) {
     assignList(copies_[i]->list, copies_[i]->rows, duplicateCopyRows(all[i], selection));
   }

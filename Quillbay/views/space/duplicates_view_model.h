@@ -94,6 +94,9 @@ class DuplicatesViewModel : public quillbay::PageViewModel {
   void changed();
 
  private:
+  DuplicatesState& duplicates_;
+  DuplicatesWork& duplicatesWork_;
+
   void rebuildGroups();
   void retick();
 

@@ -23,7 +23,10 @@ const RecordRoles<LargeFileRow>& fileRoles() {
 }  // namespace
 
 LargeFilesViewModel::LargeFilesViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      scan_(model.scan()),
+      duplicatesWork_(model.duplicatesWork()),
+      services_(model.modelServices()),
       filesList_([this]() -> const std::vector<LargeFileRow>& { return rows_; }, fileRoles(),
                  this) {
   connect(&model.scan(), &ScanState::deepChanged, this, &LargeFilesViewModel::refresh);
@@ -39,11 +42,11 @@ void LargeFilesViewModel::setHideAppManaged(bool value) {
 }
 
 void LargeFilesViewModel::moveToTrash(const QString& path) {
-  if (!model().scan().deep()) return;
+  if (!scan_.deep()) return;
   const std::string wanted = path.toStdString();
-  for (const auto& file : shownLargeFiles(model().scan().deep()->largeFiles, hideAppManaged_)) {
+  for (const auto& file : shownLargeFiles(scan_.deep()->largeFiles, hideAppManaged_)) {
     if (file.path != wanted) continue;
-    if (largeFileTrashable(file)) model().trashLargeFiles(file);
+    if (largeFileTrashable(file)) duplicatesWork_.trashLargeFile(file);
     return;
   }
 }
@@ -55,10 +58,10 @@ void LargeFilesViewModel::moveToTrashAt(int index) {
 
 void LargeFilesViewModel::refresh() {
   std::vector<LargeFileRow> rows;
-  if (model().scan().deep()) {
+  if (scan_.deep()) {
     const std::string home = displayHome().value_or(platform::homeFolder().string());
-    const Date now = clockNow(model().services());
-    for (const auto& file : shownLargeFiles(model().scan().deep()->largeFiles, hideAppManaged_)) {
+    const Date now = clockNow(services_.core);
+    for (const auto& file : shownLargeFiles(scan_.deep()->largeFiles, hideAppManaged_)) {
       rows.push_back({qtText(file.path), qtText(file.name()), largeFileFolder(file, home),
                       relativeDate(file.modified, now), largeFileSize(file),
                       largeFileTrashable(file)});

@@ -52,6 +52,10 @@ class LargeFilesViewModel : public quillbay::PageViewModel {
   void hideAppManagedChanged();
 
  private:
+  ScanState& scan_;
+  DuplicatesWork& duplicatesWork_;
+  const ModelServices& services_;
+
   void refresh();
 
   bool hideAppManaged_ = true;

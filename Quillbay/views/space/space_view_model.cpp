@@ -34,7 +34,11 @@ const SpaceNode& emptyNode() {
 }  // namespace
 
 SpaceViewModel::SpaceViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      navigation_(model.navigation()),
+      scan_(model.scan()),
+      review_(model.review()),
+      scanRun_(model.scanRun()),
       childrenList_([this]() -> const std::vector<SpaceChildRow>& { return children_; },
                     childRoles(), this) {
   auto& scan = model.scan();
@@ -47,21 +51,21 @@ SpaceViewModel::SpaceViewModel(AppModel& model, QObject* parent)
 }
 
 SpaceViewModel::Face SpaceViewModel::face() const {
-  if (model().scan().deep()) return Face::Result;
+  if (scan_.deep()) return Face::Result;
   return measuring() ? Face::Measuring : Face::Empty;
 }
 
 bool SpaceViewModel::measuring() const {
-  return model().scan().deepPhase().isRunning();
+  return scan_.deepPhase().isRunning();
 }
 
 QString SpaceViewModel::phaseLabel() const {
-  return qtText(model().scan().deepPhase().label);
+  return qtText(scan_.deepPhase().label);
 }
 
 QString SpaceViewModel::summary() const {
-  if (!model().scan().deep()) return {};
-  const auto& deep = *model().scan().deep();
+  if (!scan_.deep()) return {};
+  const auto& deep = *scan_.deep();
   return spaceSummary(deep.files, deep.duration);
 }
 
@@ -70,32 +74,31 @@ QStringList SpaceViewModel::tabs() const {
 }
 
 QString SpaceViewModel::tab() const {
-  return spaceTabTitle(spaceTabFromText(qtText(model().navigation().spaceTab())));
+  return spaceTabTitle(spaceTabFromText(qtText(navigation_.spaceTab())));
 }
 
 SpaceViewModel::Tab SpaceViewModel::tabShown() const {
-  return spaceTabFromText(qtText(model().navigation().spaceTab()));
+  return spaceTabFromText(qtText(navigation_.spaceTab()));
 }
 
 void SpaceViewModel::setTab(const QString& title) {
-  model().navigation().setSpaceTab(spaceTabTitle(spaceTabFromText(title)).toStdString());
+  navigation_.setSpaceTab(spaceTabTitle(spaceTabFromText(title)).toStdString());
 }
 
 QStringList SpaceViewModel::breadcrumb() const {
   QStringList titles;
-  for (const auto& path : model().navigation().spacePath()) titles << breadcrumbTitle(path);
+  for (const auto& path : navigation_.spacePath()) titles << breadcrumbTitle(path);
   return titles;
 }
 
 QString SpaceViewModel::shownPath() const {
-  if (!model().scan().deep()) return {};
-  return qtText(shownSpaceNode(model().scan().deep()->root, model().navigation().spacePath()).path);
+  if (!scan_.deep()) return {};
+  return qtText(shownSpaceNode(scan_.deep()->root, navigation_.spacePath()).path);
 }
 
 double SpaceViewModel::shownBytes() const {
-  if (!model().scan().deep()) return 0;
-  return static_cast<double>(
-      shownSpaceNode(model().scan().deep()->root, model().navigation().spacePath()).bytes);
+  if (!scan_.deep()) return 0;
+  return static_cast<double>(shownSpaceNode(scan_.deep()->root, navigation_.spacePath()).bytes);
 }
 
 void SpaceViewModel::attachChart(SunburstItem* chart) {
@@ -104,13 +107,12 @@ void SpaceViewModel::attachChart(SunburstItem* chart) {
 }
 
 void SpaceViewModel::goHome() {
-  model().navigation().setSpacePath({});
+  navigation_.setSpacePath({});
 }
 
 void SpaceViewModel::openBreadcrumb(int k) {
   if (k < 0) return;
-  model().navigation().setSpacePath(
-      breadcrumbTarget(model().navigation().spacePath(), static_cast<std::size_t>(k)));
+  navigation_.setSpacePath(breadcrumbTarget(navigation_.spacePath(), static_cast<std::size_t>(k)));
 }
 
 void SpaceViewModel::open(const QString& path, bool hasChildren) {
@@ -118,16 +120,16 @@ void SpaceViewModel::open(const QString& path, bool hasChildren) {
     emit revealRequested(path);
     return;
   }
-  auto opened = model().navigation().spacePath();
+  auto opened = navigation_.spacePath();
   opened.push_back(path.toStdString());
-  model().navigation().setSpacePath(std::move(opened));
+  navigation_.setSpacePath(std::move(opened));
 }
 
 void SpaceViewModel::back() {
-  if (model().navigation().spacePath().empty()) return;
-  auto opened = model().navigation().spacePath();
+  if (navigation_.spacePath().empty()) return;
+  auto opened = navigation_.spacePath();
   opened.pop_back();
-  model().navigation().setSpacePath(std::move(opened));
+  navigation_.setSpacePath(std::move(opened));
 }
 
 void SpaceViewModel::activateChild(int index) {
@@ -137,14 +139,13 @@ void SpaceViewModel::activateChild(int index) {
 }
 
 void SpaceViewModel::rescan() {
-  if (!measuring()) model().scanDeep();
+  if (!measuring()) scanRun_.scanDeep();
 }
 
 void SpaceViewModel::refresh() {
   std::vector<SpaceChildRow> rows;
-  if (model().scan().deep()) {
-    const SpaceNode& shown =
-        shownSpaceNode(model().scan().deep()->root, model().navigation().spacePath());
+  if (scan_.deep()) {
+    const SpaceNode& shown = shownSpaceNode(scan_.deep()->root, navigation_.spacePath());
     int index = 0;
     for (const auto& child : shown.children) {
       SpaceChildRow row;
@@ -154,8 +155,7 @@ void SpaceViewModel::refresh() {
       row.fraction = childFraction(child.bytes, shown.bytes);
       row.color = sunburstColor(index++);
       // Never more than the folder holds, even while findings and the tree disagree.
-      const std::int64_t clearable =
-          std::min(model().review().reclaimableBytes(child.path), child.bytes);
+      const std::int64_t clearable = std::min(review_.reclaimableBytes(child.path), child.bytes);
       row.chip = childClearableChip(clearable).value_or(QString());
       row.hasChildren = !child.children.empty();
       rows.push_back(std::move(row));
@@ -168,18 +168,17 @@ void SpaceViewModel::refresh() {
 
 void SpaceViewModel::updateChart() {
   if (!chart_) return;
-  if (!model().scan().deep()) {
+  if (!scan_.deep()) {
     chart_->setNode(emptyNode());
     return;
   }
-  AppModel* app = &model();
-  chart_->setCleanable([app](const std::string& path) -> std::int64_t {
-    return app->review().reclaimableBytes(path);
-  });
-  const auto& root = model().scan().deep()->root;
+  const CleanReview* review = &review_;
+  chart_->setCleanable(
+      [review](const std::string& path) -> std::int64_t { return review->reclaimableBytes(path); });
+  const auto& root = scan_.deep()->root;
   chart_->setHome(qtText(displayHome().value_or(platform::homeFolder().string())));
-  chart_->setAtTopLevel(model().navigation().spacePath().empty());
-  chart_->setNode(shownSpaceNode(root, model().navigation().spacePath()));
+  chart_->setAtTopLevel(navigation_.spacePath().empty());
+  chart_->setNode(shownSpaceNode(root, navigation_.spacePath()));
 }
 
 }  // namespace quillbay

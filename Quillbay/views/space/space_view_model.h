@@ -94,6 +94,11 @@ class SpaceViewModel : public quillbay::PageViewModel {
   void revealRequested(const QString& path);
 
  private:
+  NavigationState& navigation_;
+  ScanState& scan_;
+  CleanReview& review_;
+  ScanRun& scanRun_;
+
   void refresh();
   void updateChart();
 

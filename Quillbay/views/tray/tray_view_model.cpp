@@ -23,7 +23,14 @@ RecordRoles<StatusRow> rowRoles() {
 }  // namespace
 
 TrayViewModel::TrayViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      disk_(model.disk()),
+      scan_(model.scan()),
+      clean_(model.clean()),
+      protection_(model.protection()),
+      review_(model.review()),
+      services_(model.modelServices()),
+      app_(model),
       rowList_([this]() -> const std::vector<StatusRow>& { return rows_; }, rowRoles(), this) {
   auto again = [this] { refresh(); };
   connect(&model.disk(), &DiskState::volumeChanged, this, again);
@@ -38,15 +45,15 @@ TrayViewModel::TrayViewModel(AppModel& model, QObject* parent)
 
 void TrayViewModel::refresh() {
   StatusPanelState next;
-  next.volume = model().disk().volume();
-  next.forecast = model().disk().forecast();
-  next.safeBytes = model().scan().safeBytes();
-  if (const auto& report = model().clean().lastReport()) {
+  next.volume = disk_.volume();
+  next.forecast = disk_.forecast();
+  next.safeBytes = scan_.safeBytes();
+  if (const auto& report = clean_.lastReport()) {
     next.lastReport = PanelClean{report->date, report->estimated};
   }
-  next.flaggedSecurity = static_cast<int>(model().protection().flaggedSecurity().size());
-  next.hasFindings = !model().scan().findings().empty();
-  next.busy = model().isBusy();
+  next.flaggedSecurity = static_cast<int>(protection_.flaggedSecurity().size());
+  next.hasFindings = !scan_.findings().empty();
+  next.busy = app_.isBusy();
   auto nextRows = statusRows(next, platform::systemClock().now());
   state_ = std::move(next);
   if (nextRows != rows_) {
@@ -80,24 +87,24 @@ bool TrayViewModel::foxHappy() const {
 }
 
 int TrayViewModel::activityCount() const {
-  const ActivityLog* log = model().log();
+  const ActivityLog* log = services_.log;
   return log ? std::min(kPanelActivityRows, static_cast<int>(log->entries().size())) : 0;
 }
 
 RecordListModel* TrayViewModel::entries() const {
-  ActivityLog* log = model().log();
+  ActivityLog* log = services_.log;
   return log ? log->entriesList() : nullptr;
 }
 
 void TrayViewModel::tidy() {
-  if (model().isBusy()) return;
+  if (app_.isBusy()) return;
   emit done();
-  model().quickClean();
+  review_.quickClean();
 }
 
 void TrayViewModel::openMainWindow() {
   emit done();
-  model().showMainWindow();
+  app_.showMainWindow();
 }
 
 void TrayViewModel::openSettings() {

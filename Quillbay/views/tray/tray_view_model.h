@@ -72,6 +72,14 @@ class TrayViewModel : public quillbay::PageViewModel {
   void done();
 
  private:
+  DiskState& disk_;
+  ScanState& scan_;
+  CleanState& clean_;
+  ProtectionState& protection_;
+  CleanReview& review_;
+  const ModelServices& services_;
+  AppModel& app_;
+
   void refresh();
 
   StatusPanelState state_;

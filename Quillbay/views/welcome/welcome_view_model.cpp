@@ -8,7 +8,10 @@
 namespace quillbay {
 
 WelcomeViewModel::WelcomeViewModel(AppModel& model, QObject* parent)
-    : PageViewModel(model, parent),
+    : PageViewModel(parent),
+      navigation_(model.navigation()),
+      scanRun_(model.scanRun()),
+      app_(model),
       hasAccess_(Access::hasFullDiskAccess()),
       card_(accessCard(hasAccess_)) {
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -20,19 +23,19 @@ WelcomeViewModel::WelcomeViewModel(AppModel& model, QObject* parent)
 
 void WelcomeViewModel::dismiss() {
   platform::DefaultsStore::standard().set("welcomed", true);
-  model().dismissWelcome();
+  app_.dismissWelcome();
 }
 
 void WelcomeViewModel::startFirstScan() {
   // Once the welcome is away (it fades for a moment), a second press starts nothing.
-  if (!model().navigation().showWelcome()) return;
+  if (!navigation_.showWelcome()) return;
   dismiss();
-  model().startScan();
+  scanRun_.startScan();
   emit scanRequested();
 }
 
 void WelcomeViewModel::notNow() {
-  if (!model().navigation().showWelcome()) return;
+  if (!navigation_.showWelcome()) return;
   dismiss();
 }
 

@@ -47,6 +47,10 @@ class WelcomeViewModel : public quillbay::PageViewModel {
   void scanRequested();
 
  private:
+  NavigationState& navigation_;
+  ScanRun& scanRun_;
+  AppModel& app_;
+
   // Reads the access state again (the application became active).
   void refreshAccess();
   void dismiss();

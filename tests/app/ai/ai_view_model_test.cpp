@@ -108,17 +108,17 @@ TEST_F(ModelFixture, DemoHoldersNameTheStraysAndAgentsWhoseCommandsHoldThePath) 
 
 TEST_F(ModelFixture, AStrayAttributionNamesNoProject) {
   start();
-  auto attribution = model->attribution(strayOf(5, "/bin/zsh", 1));
+  auto attribution = model->sessionsLookup().attribution(strayOf(5, "/bin/zsh", 1));
   EXPECT_FALSE(attribution.project);
   EXPECT_EQ(attribution.confidence, Attribution::Confidence::none);
 }
 
 TEST_F(ModelFixture, DemoSessionReviewsListTheRecentSessions) {
   startDemo();
-  model->refreshStrays();
-  model->refreshSessions();
+  model->sessionsWork().refreshStrays();
+  model->sessionsWork().refreshSessions();
   ASSERT_TRUE(waitFor([&] { return !model->sessions().sessions().empty(); }));
-  auto reviews = model->sessionReviews();
+  auto reviews = model->sessionsLookup().sessionReviews();
   ASSERT_FALSE(reviews.empty());
   bool running = false;
   for (const auto& review : reviews) running = running || review.session.isRunning();
@@ -139,10 +139,10 @@ TEST_F(ModelFixture, TheOverviewShowsTheSessionsRowOnceThereAreReviews) {
   model->scan().setFindings({findingOf(recipe, "item-1", 10)});
   ASSERT_GE(ids().size(), 3u);
   EXPECT_EQ(ids()[2], SummaryRow::Id::ai);
-  model->refreshStrays();
-  model->refreshSessions();
+  model->sessionsWork().refreshStrays();
+  model->sessionsWork().refreshSessions();
   ASSERT_TRUE(waitFor([&] { return !model->sessions().sessions().empty(); }));
-  ASSERT_FALSE(model->sessionReviews().empty());
+  ASSERT_FALSE(model->sessionsLookup().sessionReviews().empty());
   ASSERT_GE(ids().size(), 3u);
   EXPECT_EQ(ids()[2], SummaryRow::Id::sessions);
 }

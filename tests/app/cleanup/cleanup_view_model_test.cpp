@@ -118,8 +118,8 @@ TEST_F(CleanupViewModelTest, TidyBarCountsActionableTicksAndSelectsSafeOnly) {
   EXPECT_EQ(bar.groupsText(), "selected in 0 groups");
   EXPECT_FALSE(bar.reviewEnabled());
 
-  model->toggleItem("/check/0");
-  model->toggleItem("/held/0");  // blocked: counts nowhere
+  model->review().toggleItem("/check/0");
+  model->review().toggleItem("/held/0");  // blocked: counts nowhere
   EXPECT_EQ(bar.selectedBytes(), 40);
   EXPECT_EQ(bar.groupsText(), "selected in 1 group");
   EXPECT_TRUE(bar.reviewEnabled());

@@ -248,7 +248,7 @@ TEST_F(ShotTest, TickedItemsAddTheConfirmationSheetAfterThePages) {
   });
   model_.scan().setFindings(
       {findingOf("review", Safety::review, true), findingOf("first-safe", Safety::safe, true)});
-  model_.toggleItem(QString::fromStdString(model_.scan().findings()[1].items[0].id));
+  model_.review().toggleItem(model_.scan().findings()[1].items[0].id);
   ASSERT_EQ(model_.clean().selected().size(), 1u);
   FakeCapturer capturer(scheduler_, folder_, model_, *window);
   SnapshotRunner::runScript(model_, folder_, launched(false), [this] { done_ = true; });

@@ -322,8 +322,8 @@ TEST_F(ModelFixture, DemoLoadsTheDemoSetAndKeepsItsFilesInTheDemoFolder) {
   DiskInsights insights;
   insights.snapshots.emplace_back("com.apple.TimeMachine.2025-03-01-101530.local");
   model.disk().setInsights(insights);
-  model.snapshots().removeSnapshots();
-  ASSERT_TRUE(testing::waitFor([&] { return !model.snapshots().removing(); }));
+  model.snapshotWork().removeSnapshots();
+  ASSERT_TRUE(testing::waitFor([&] { return !model.snapshotWork().removing(); }));
   ASSERT_EQ(model.log()->entries().size(), 1u);
   EXPECT_EQ(model.log()->entries()[0].kind, ActivityEntry::Kind::info);
   EXPECT_EQ(model.log()->entries()[0].text,

@@ -200,8 +200,8 @@ TEST_F(ModelFixture, DemoCleanPretends) {
                              findingOf("cache", {{"/d/c", 8'000'000'000}})});
   model->review().toggleItem("/d/t");
   model->review().toggleItem("/d/c");
-  model->reviewTidySelection();
-  model->startClean();
+  model->review().reviewTidySelection();
+  model->cleanRun().clean();
   ASSERT_TRUE(waitFor([&] { return model->clean().lastReport().has_value(); }));
   EXPECT_EQ(demoPauses.taken(), std::vector<double>{DemoCoreServices::kCleanSeconds});
   const auto& report = *model->clean().lastReport();
@@ -254,7 +254,7 @@ TEST_F(ModelFixture, RealCleanPutsTheItemInTheTrash) {
   test::setModificationDate(installer, test::daysAgo(40));
   TrashLog::setShared(std::make_shared<TrashLog>(dataFolder()));
   model = std::make_unique<AppModel>();
-  model->start(CoreServices::real(), sound);
+  model->start(CoreServices::real(), sound, launch());
   const Recipe* recipe = nullptr;
   for (const auto& candidate : Catalog::all()) {
     if (candidate.id == "installers") recipe = &candidate;
@@ -265,9 +265,9 @@ TEST_F(ModelFixture, RealCleanPutsTheItemInTheTrash) {
   ASSERT_EQ(finding.items.size(), 1u);
   model->scan().setFindings({finding});
   model->review().toggleFinding(finding);
-  model->reviewTidySelection();
+  model->review().reviewTidySelection();
   auto before = model->store()->cleanupReports().size();
-  model->startClean();
+  model->cleanRun().clean();
   ASSERT_TRUE(waitFor([&] { return model->clean().cleanPhase().kind == Phase::Kind::done; }));
   const auto& report = *model->clean().lastReport();
   std::string reasons;
@@ -328,13 +328,13 @@ TEST_F(ModelFixture, BuildFolderCleanLeavesTheFailedFolderListedAndTicked) {
   // The third no longer looks like its kind: the re-check refuses it.
   fs::remove(home.path("code/p3/package.json"));
   model = std::make_unique<AppModel>();
-  model->start(CoreServices::real(), sound);
+  model->start(CoreServices::real(), sound, launch());
   model->scan().setArtifacts(artifacts);
   std::set<std::string> all;
   for (const auto& artifact : artifacts) all.insert(artifact.path);
   model->clean().setArtifactSelection(all);
-  model->reviewArtifacts();
-  model->startClean();
+  model->review().reviewArtifacts();
+  model->cleanRun().clean();
   ASSERT_TRUE(waitFor([&] { return model->clean().cleanPhase().kind == Phase::Kind::done; }));
   ASSERT_EQ(model->scan().artifacts().size(), 1u);
   EXPECT_EQ(model->scan().artifacts().front().path, artifacts[2].path);

@@ -85,12 +85,12 @@ class CoreServicesTest : public ModelFixture {
 
     TrashLog::setShared(std::make_shared<TrashLog>(dataFolder()));
     model = std::make_unique<AppModel>();
-    model->start(CoreServices::real(), sound);
+    model->start(CoreServices::real(), sound, launch());
   }
   void TearDown() override { toolStubs.remove("docker"); }
 
   void scan() {
-    model->scanCleanup();
+    model->scanRun().scanCleanup();
     ASSERT_TRUE(waitFor([&] { return model->scan().scanPhase().kind == Phase::Kind::done; }));
   }
   const Finding* finding(const std::string& recipeID) const {
@@ -134,10 +134,10 @@ TEST_F(CoreServicesTest, ProviderItemsTickedInTheModelAreCleanedByTheirProviders
     const Finding* found = finding(recipe);
     ASSERT_NE(found, nullptr) << recipe;
     ASSERT_EQ(found->items.size(), 1u) << recipe;
-    model->toggleItem(QString::fromStdString(found->items.front().id));
+    model->review().toggleItem(found->items.front().id);
   }
-  model->reviewTidySelection();
-  model->startClean();
+  model->review().reviewTidySelection();
+  model->cleanRun().clean();
   ASSERT_TRUE(waitFor([&] { return model->clean().cleanPhase().kind == Phase::Kind::done; }));
   const CleanReport& report = *model->clean().lastReport();
   EXPECT_TRUE(report.failures.empty()) << report.failures.begin()->second;

@@ -188,8 +188,8 @@ TEST_F(ModelFixture, LedgerIsBuiltWhenTheVolumeGroupReadingArrives) {
 
   // A refresh started later supersedes the one before it.
   model.disk().setAppsFolderBytes(1 * GB);
-  model.refreshLedger();
-  model.refreshLedger();
+  model.diskMonitor().refreshLedger();
+  model.diskMonitor().refreshLedger();
   EXPECT_EQ(model.disk().ledgerGeneration(), 3);
   Async::pool().waitForDone();
   QCoreApplication::processEvents();

@@ -76,7 +76,7 @@ TEST_F(DuplicatesWorkTest, CopiesGoToTheTrashAndARefusedCopyIsLeftOutQuietly) {
   test::setModificationDate(swapped, test::daysAgo(10));
   auto& app = startWithTrash();
 
-  app.scanDuplicates();
+  app.duplicatesWork().scanDuplicates();
   EXPECT_EQ(app.duplicates().dupPhase().label, "Comparing files byte by byte");
   ASSERT_TRUE(waitFor([&] { return app.duplicates().dupPhase().kind == Phase::Kind::done; }));
   ASSERT_EQ(app.duplicates().duplicates().size(), 1u);
@@ -86,10 +86,10 @@ TEST_F(DuplicatesWorkTest, CopiesGoToTheTrashAndARefusedCopyIsLeftOutQuietly) {
   EXPECT_TRUE(logged("Duplicates: 1 group, " + ByteFormat::string(group.reclaimable()) +
                      " in extra copies"));
 
-  app.selectAllButFirst(group.files);
+  app.duplicatesWork().selectAllButFirst(group.files);
   EXPECT_EQ(app.duplicates().dupSelection(),
             (std::set<std::string>{newer.string(), swapped.string()}));
-  EXPECT_EQ(app.selectedDuplicateBytes(), 2 * group.size);
+  EXPECT_EQ(app.duplicatesWork().selectedDuplicateBytes(), 2 * group.size);
 
   // Between the search and the removal the Pictures folder becomes a link elsewhere: the
   // copy there still reads the same, but the guard refuses what a link leads to.
@@ -99,7 +99,7 @@ TEST_F(DuplicatesWorkTest, CopiesGoToTheTrashAndARefusedCopyIsLeftOutQuietly) {
 
   // The guard's refusal is no failed move: nothing claims the system refused it, and no
   // alert points to a History line that does not exist.
-  app.trashDuplicates();
+  app.duplicatesWork().trashDuplicates();
   ASSERT_TRUE(
       waitFor([&] { return app.pill().island().kind == IslandActivity::Kind::finished; }));
   EXPECT_EQ(app.pill().island().title, "In the Trash");
@@ -128,12 +128,12 @@ TEST_F(DuplicatesWorkTest, AMoveTheTrashRefusesIsNamedInTheAlertAndInHistory) {
   test::setModificationDate(first, test::daysAgo(30));
   home.file("~/.local/share/Trash/info", "not a folder");
   auto& app = startWithTrash();
-  app.scanDuplicates();
+  app.duplicatesWork().scanDuplicates();
   ASSERT_TRUE(waitFor([&] { return app.duplicates().dupPhase().kind == Phase::Kind::done; }));
   ASSERT_EQ(app.duplicates().duplicates().size(), 1u);
-  app.selectAllButFirst(app.duplicates().duplicates().front().files);
+  app.duplicatesWork().selectAllButFirst(app.duplicates().duplicates().front().files);
 
-  app.trashDuplicates();
+  app.duplicatesWork().trashDuplicates();
   ASSERT_TRUE(waitFor([&] { return app.pill().island().kind == IslandActivity::Kind::alert; }));
   const std::string reason = "The Trash can't be written: Not a directory";
   EXPECT_EQ(app.pill().island().title, "1 item left alone");
@@ -149,13 +149,13 @@ TEST_F(DuplicatesWorkTest, EveryCopyTickedMovesNoneAndClearsTheTicks) {
   auto first = home.file("~/Documents/clip.mov", content);
   auto second = home.file("~/Downloads/clip.mov", content);
   auto& app = startWithTrash();
-  app.scanDuplicates();
+  app.duplicatesWork().scanDuplicates();
   ASSERT_TRUE(waitFor([&] { return app.duplicates().dupPhase().kind == Phase::Kind::done; }));
   ASSERT_EQ(app.duplicates().duplicates().size(), 1u);
-  app.duplicateWork().toggleCopy(first.string());
-  app.duplicateWork().toggleCopy(second.string());
+  app.duplicatesWork().toggleCopy(first.string());
+  app.duplicatesWork().toggleCopy(second.string());
 
-  app.trashDuplicates();
+  app.duplicatesWork().trashDuplicates();
   ASSERT_TRUE(waitFor([&] { return app.pill().island().kind == IslandActivity::Kind::alert; }));
   EXPECT_EQ(app.pill().island().title, "1 item left alone");
   EXPECT_EQ(
@@ -177,13 +177,13 @@ TEST_F(DuplicatesWorkTest, TheDemoMovesNothingAndSaysSo) {
   auto second = home.file("~/Downloads/song.flac", content);
   TrashLog::setShared(std::make_shared<TrashLog>(dataFolder()));
   auto& app = startOn(demoServices);
-  app.scanDuplicates();
+  app.duplicatesWork().scanDuplicates();
   ASSERT_TRUE(waitFor([&] { return app.duplicates().dupPhase().kind == Phase::Kind::done; }));
   EXPECT_EQ(demoPauses.taken(), std::vector<double>{DemoCoreServices::kDuplicatesSeconds});
   ASSERT_EQ(app.duplicates().duplicates(), DemoData::duplicates());
-  app.selectAllButFirst(app.duplicates().duplicates().front().files);
+  app.duplicatesWork().selectAllButFirst(app.duplicates().duplicates().front().files);
 
-  app.trashDuplicates();
+  app.duplicatesWork().trashDuplicates();
   ASSERT_TRUE(waitFor([&] { return app.pill().island().kind == IslandActivity::Kind::alert; }));
   EXPECT_EQ(app.pill().island(),
             IslandActivity::alert("Demo mode",
@@ -200,7 +200,7 @@ TEST_F(DuplicatesWorkTest, NothingTickedDoesNothing) {
   auto& app = startWithTrash();
   const auto island = app.pill().island();
   const auto before = lines();
-  app.trashDuplicates();
+  app.duplicatesWork().trashDuplicates();
   Async::pool().waitForDone();
   QCoreApplication::processEvents();
   EXPECT_EQ(app.pill().island(), island);
@@ -215,7 +215,7 @@ TEST_F(DuplicatesWorkTest, ALargeFileMovesWithItsLineAndLeavesTheList) {
   deep.largeFiles = {{big.string(), 307'200, {}, false}, {"/elsewhere/keep.bin", 100, {}, false}};
   app.scan().setDeep(deep);
 
-  app.trashLargeFiles(deep.largeFiles.front());
+  app.duplicatesWork().trashLargeFile(deep.largeFiles.front());
   ASSERT_TRUE(waitFor([&] { return app.scan().deep()->largeFiles.size() == 1; }));
   EXPECT_EQ(app.scan().deep()->largeFiles.front().path, "/elsewhere/keep.bin");
   EXPECT_FALSE(fs::exists(big));
@@ -236,7 +236,7 @@ TEST_F(DuplicatesWorkTest, TheDemoDropsALargeFileFromTheListAndMovesNothing) {
   deep.largeFiles = {{big.string(), 307'200, {}, false}};
   app.scan().setDeep(deep);
 
-  app.trashLargeFiles(deep.largeFiles.front());
+  app.duplicatesWork().trashLargeFile(deep.largeFiles.front());
   ASSERT_TRUE(waitFor([&] { return app.scan().deep()->largeFiles.empty(); }));
   EXPECT_TRUE(
       logged("Demo mode \u2014 Moved disk image.iso to the Trash (nothing on disk changed)"));
@@ -256,7 +256,7 @@ TEST_F(DuplicatesWorkTest, ALargeFileTheGuardRefusesStays) {
   app.scan().setDeep(deep);
   const auto before = lines();
 
-  app.trashLargeFiles(deep.largeFiles.front());
+  app.duplicatesWork().trashLargeFile(deep.largeFiles.front());
   Async::pool().waitForDone();
   QCoreApplication::processEvents();
   EXPECT_TRUE(fs::exists(key));
@@ -285,7 +285,7 @@ TEST_F(DuplicatesWorkTest, StartupItemsStopTheirUserServiceFirst) {
     test::FakeRunner runner;
     {
       platform::ScopedSeam<CommandRunner> seam(runner);
-      app.trashSecurityItem(finding);
+      app.duplicatesWork().trashSecurityItem(finding);
       ASSERT_TRUE(waitFor([&] { return app.protection().security().empty(); }));
     }
     EXPECT_EQ(runner.calls(), c.calls);
@@ -305,7 +305,7 @@ TEST_F(DuplicatesWorkTest, TheDemoDropsASecurityItemAndStopsOrMovesNothing) {
   test::FakeRunner runner;
   {
     platform::ScopedSeam<CommandRunner> seam(runner);
-    app.trashSecurityItem(finding);
+    app.duplicatesWork().trashSecurityItem(finding);
     ASSERT_TRUE(waitFor([&] { return app.protection().security().empty(); }));
   }
   EXPECT_TRUE(runner.calls().empty());

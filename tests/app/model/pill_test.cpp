@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "Quillbay/model/scan_progress.h"
 #include "tests/app/support/model_fixture.h"
 #include "tests/app/support/observed_case.h"
 
@@ -16,7 +17,7 @@ const IslandActivity kCleared = IslandActivity::finished("Cleared", 5, true);
 
 TEST_F(ModelFixture, FlashReturnsToRestWhenItsSecondsPass) {
   auto& model = start();
-  model.flash(kReady, 6);
+  model.pillOps().flash(kReady, 6);
   scheduler.advance(5.9);
   EXPECT_EQ(model.pill().island(), kReady);
   scheduler.advance(0.1);
@@ -25,9 +26,9 @@ TEST_F(ModelFixture, FlashReturnsToRestWhenItsSecondsPass) {
 
 TEST_F(ModelFixture, FlashOneSecondAfterAnotherReplacesItAndItsReturn) {
   auto& model = start();
-  model.flash(kReady, 6);
+  model.pillOps().flash(kReady, 6);
   scheduler.advance(1);
-  model.flash(kCleared, 6);
+  model.pillOps().flash(kCleared, 6);
   scheduler.advance(5.5);  // past the first flash's end
   EXPECT_EQ(model.pill().island(), kCleared);
   scheduler.advance(0.5);
@@ -37,21 +38,21 @@ TEST_F(ModelFixture, FlashOneSecondAfterAnotherReplacesItAndItsReturn) {
 
 TEST_F(ModelFixture, SnoozeDuringAnAlertHidesItForGood) {
   auto& model = start();
-  model.flash(IslandActivity::alert("Plan not found", ""), 6);
+  model.pillOps().flash(IslandActivity::alert("Plan not found", ""), 6);
   scheduler.advance(2);
-  model.snoozeIsland();
+  model.pillOps().snooze();
   EXPECT_EQ(model.pill().island(), IslandActivity::hidden());
   EXPECT_TRUE(model.pill().islandSnoozed());
   scheduler.advance(10);
   EXPECT_EQ(model.pill().island(), IslandActivity::hidden());
 
   // A flash while snoozed shows, then returns to hidden; a working pill un-snoozes.
-  model.flash(kReady, 6);
+  model.pillOps().flash(kReady, 6);
   EXPECT_EQ(model.pill().island(), kReady);
   scheduler.advance(6);
   EXPECT_EQ(model.pill().island(), IslandActivity::hidden());
   model.scan().setScanPhase(Phase::running(std::nullopt, "Looking for caches"));
-  model.refreshIsland();
+  model.pillOps().refreshIsland();
   EXPECT_FALSE(model.pill().islandSnoozed());
   EXPECT_EQ(model.pill().island().kind, IslandActivity::Kind::working);
 }
@@ -64,13 +65,13 @@ TEST_F(ModelFixture, IslandRestingSettingAppliesOnlyToTheRestStates) {
   model.settings().setIslandResting(true);
   EXPECT_EQ(model.pill().island(), IslandActivity::resting());
 
-  model.flash(kReady, 6);
+  model.pillOps().flash(kReady, 6);
   model.settings().setIslandResting(false);
   EXPECT_EQ(model.pill().island(), kReady);
   scheduler.advance(6);
   EXPECT_EQ(model.pill().island(), IslandActivity::hidden()) << "returns to the new rest state";
 
-  model.snoozeIsland();
+  model.pillOps().snooze();
   model.settings().setIslandResting(true);
   EXPECT_EQ(model.pill().island(), IslandActivity::hidden()) << "snoozed stays hidden";
 }
@@ -103,7 +104,7 @@ TEST_F(ModelFixture, WorkingPillFollowsTheRunningPhases) {
     model.protection().setProtectionPhase(c.protection);
     model.clean().setCleanPhase(c.clean);
     model.pill().setIsland(IslandActivity::resting());
-    model.refreshIsland();
+    model.pillOps().refreshIsland();
     EXPECT_EQ(model.pill().island(), c.expected.value_or(IslandActivity::resting()))
         << model.pill().island().title << " / " << model.pill().island().detail;
   }
@@ -111,9 +112,9 @@ TEST_F(ModelFixture, WorkingPillFollowsTheRunningPhases) {
 
 TEST_F(ModelFixture, WorkingPillCancelsThePendingReturn) {
   auto& model = start();
-  model.flash(kReady, 6);
+  model.pillOps().flash(kReady, 6);
   model.scan().setScanPhase(Phase::running(std::nullopt, "Looking for caches"));
-  model.refreshIsland();
+  model.pillOps().refreshIsland();
   scheduler.advance(10);
   EXPECT_EQ(model.pill().island().title, "Scanning");
 }
@@ -145,9 +146,9 @@ TEST_F(ModelFixture, IsBusyCountsScanPartsAndTheCleanOnly) {
 
 TEST_F(ModelFixture, IdleAtTheFirstTickAfterFifteenSecondsWithoutInput) {
   auto& model = start();
-  model.startIdleWatch();
-  model.startIdleWatch();
-  model.noteUserInput();
+  model.pillOps().startIdleWatch();
+  model.pillOps().startIdleWatch();
+  model.pillOps().noteUserInput();
   scheduler.advance(14);
   EXPECT_FALSE(model.pill().idleStill());
   scheduler.advance(1.9);  // 15.9 s: the tick at 14 saw less than 15 s
@@ -155,13 +156,13 @@ TEST_F(ModelFixture, IdleAtTheFirstTickAfterFifteenSecondsWithoutInput) {
   scheduler.advance(0.1);
   EXPECT_TRUE(model.pill().idleStill());
 
-  model.noteUserInput();
+  model.pillOps().noteUserInput();
   EXPECT_FALSE(model.pill().idleStill()) << "wakes on input, not at the next tick";
 
   // Input every few seconds keeps it awake; a clean keeps it awake until it ends.
   for (int i = 0; i < 10; ++i) {
     scheduler.advance(5);
-    model.noteUserInput();
+    model.pillOps().noteUserInput();
     EXPECT_FALSE(model.pill().idleStill());
   }
   model.clean().setCleanPhase(Phase::running(0.5, "Removing"));
@@ -177,12 +178,12 @@ TEST_F(ModelFixture, IdleAtTheFirstTickAfterFifteenSecondsWithoutInput) {
 TEST_F(ModelFixture, TheIdleWatchRestsWhileIdleUntilInputOrWork) {
   auto& model = start();
   const std::size_t before = scheduler.pendingCount();
-  model.startIdleWatch();
+  model.pillOps().startIdleWatch();
   scheduler.advance(18);
   ASSERT_TRUE(model.pill().idleStill());
   EXPECT_EQ(scheduler.pendingCount(), before);
 
-  model.noteUserInput();
+  model.pillOps().noteUserInput();
   EXPECT_EQ(scheduler.pendingCount(), before + 1);
   scheduler.advance(18);
   ASSERT_TRUE(model.pill().idleStill());
@@ -198,8 +199,8 @@ TEST_F(ModelFixture, TheIdleWatchRestsWhileIdleUntilInputOrWork) {
 TEST_F(ModelFixture, IdleWatchRunsOneTimer) {
   start();
   std::size_t before = scheduler.pendingCount();
-  model->startIdleWatch();
-  model->startIdleWatch();
+  model->pillOps().startIdleWatch();
+  model->pillOps().startIdleWatch();
   EXPECT_EQ(scheduler.pendingCount(), before + 1);
 }
 
@@ -208,35 +209,35 @@ TEST_F(ModelFixture, IdleWatchRunsOneTimer) {
 TEST_F(ModelFixture, ScanProgressIsWeightedAndNeverMovesBack) {
   auto& model = start();
   auto started = Phase::running(std::nullopt, "started");
-  EXPECT_FALSE(model.rawScanProgress());
+  EXPECT_FALSE(rawScanProgress(model.scan(), model.protection()));
   model.scan().setScanPhase(started);
   model.scan().setArtifactPhase(started);
   model.scan().setDeepPhase(started);
   model.protection().setProtectionPhase(started);
-  EXPECT_DOUBLE_EQ(*model.rawScanProgress(), 0.10);
-  EXPECT_DOUBLE_EQ(*model.scanProgress(), 0.10);
+  EXPECT_DOUBLE_EQ(*rawScanProgress(model.scan(), model.protection()), 0.10);
+  EXPECT_DOUBLE_EQ(*scanProgress(model.scan(), model.protection()), 0.10);
 
   model.scan().setScanPhase(Phase::running(0.8, "caches"));
   model.scan().setDeepFraction(0.5);
-  EXPECT_DOUBLE_EQ(*model.rawScanProgress(), 0.2 + 0.05 + 0.275 + 0.05);
-  EXPECT_DOUBLE_EQ(*model.scanProgress(), 0.575);
+  EXPECT_DOUBLE_EQ(*rawScanProgress(model.scan(), model.protection()), 0.2 + 0.05 + 0.275 + 0.05);
+  EXPECT_DOUBLE_EQ(*scanProgress(model.scan(), model.protection()), 0.575);
 
   model.scan().setScanPhase(Phase::running(0.0, "caches"));  // 0 counts 0, not a fallback
   model.scan().setDeepFraction(0);
-  EXPECT_DOUBLE_EQ(*model.rawScanProgress(), 0.10);
-  EXPECT_DOUBLE_EQ(*model.scanProgress(), 0.575) << "the floor holds";
+  EXPECT_DOUBLE_EQ(*rawScanProgress(model.scan(), model.protection()), 0.10);
+  EXPECT_DOUBLE_EQ(*scanProgress(model.scan(), model.protection()), 0.575) << "the floor holds";
 
   model.scan().setScanPhase(Phase::done(Date{}));
   model.scan().setArtifactPhase(Phase::done(Date{}));
   model.scan().setDeepPhase(Phase::done(Date{}));
   model.protection().setProtectionPhase(Phase::done(Date{}));
-  EXPECT_FALSE(model.rawScanProgress());
-  EXPECT_FALSE(model.scanProgress());
+  EXPECT_FALSE(rawScanProgress(model.scan(), model.protection()));
+  EXPECT_FALSE(scanProgress(model.scan(), model.protection()));
   EXPECT_DOUBLE_EQ(model.scan().smartProgressFloor(), 0.575);
 
   model.scan().setDeepPhase(Phase::running(std::nullopt, "Library"));  // the others done
-  EXPECT_DOUBLE_EQ(*model.rawScanProgress(), 0.45);
-  EXPECT_DOUBLE_EQ(*model.scanProgress(), 0.575);
+  EXPECT_DOUBLE_EQ(*rawScanProgress(model.scan(), model.protection()), 0.45);
+  EXPECT_DOUBLE_EQ(*scanProgress(model.scan(), model.protection()), 0.575);
 }
 
 // --- observed writes ------------------------------------------------------------------------

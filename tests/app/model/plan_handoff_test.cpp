@@ -67,7 +67,7 @@ class PlanHandoffTest : public OperationsFixture {
     safe = findingOf(catalogRecipe(Safety::safe), {"/h/s1", "/h/s2"});
     checkFirst = findingOf(catalogRecipe(Safety::review), {"/h/r1"});
     CleanPlan saved("0a1b2c3d", core.now() - age, {safe, checkFirst});
-    saved.save(PlanHandoff::plansFolder(), core.now() - age);
+    saved.save(PlanHandoff::plansFolder(services.launch), core.now() - age);
     core.rescanned.set({{safe, checkFirst}});
     return saved.id;
   }
@@ -76,7 +76,7 @@ class PlanHandoffTest : public OperationsFixture {
     ASSERT_TRUE(waitFor([&] { return plans.planReview().has_value(); }));
   }
   std::optional<PlanReceipt> receipt() {
-    return PlanReceipt::load("0a1b2c3d", PlanHandoff::receiptsFolder());
+    return PlanReceipt::load("0a1b2c3d", PlanHandoff::receiptsFolder(services.launch));
   }
 
   Finding safe, checkFirst;
@@ -116,7 +116,7 @@ TEST_F(PlanHandoffTest, APlanLinkWithoutAPlanIdIsNotFound) {
     EXPECT_EQ(pillState.island().title, "Plan not found");
     EXPECT_FALSE(plans.showPlanReview());
   }
-  EXPECT_FALSE(std::filesystem::exists(PlanHandoff::receiptsFolder()));
+  EXPECT_FALSE(std::filesystem::exists(PlanHandoff::receiptsFolder(services.launch)));
 }
 
 TEST_F(PlanHandoffTest, TwoDayOldPlanIsNotFoundAndWritesNoReceipt) {
@@ -255,8 +255,8 @@ TEST_F(PlanHandoffTest, AFolderReplacedAfterTheReviewIsLeftAlone) {
 // A plan file read from the main thread would freeze the window for as long as the file
 // takes; the link returns at once and the answer comes when the read is done.
 TEST_F(PlanHandoffTest, ThePlanIsReadOffTheMainThread) {
-  std::filesystem::create_directories(PlanHandoff::plansFolder());
-  const auto fifo = PlanHandoff::plansFolder() / "0a1b2c3d.json";
+  std::filesystem::create_directories(PlanHandoff::plansFolder(services.launch));
+  const auto fifo = PlanHandoff::plansFolder(services.launch) / "0a1b2c3d.json";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   // Feeds the pipe once something reads it, until told to stop.
   std::atomic<bool> stop = false;
@@ -284,14 +284,14 @@ TEST_F(PlanHandoffTest, ThePlanIsReadOffTheMainThread) {
 TEST_F(PlanHandoffTest, AReviewReplacedByAnotherPlanIsDeclined) {
   openReview();
   CleanPlan second("1b2c3d4e", core.now(), {safe});
-  second.save(PlanHandoff::plansFolder(), core.now());
+  second.save(PlanHandoff::plansFolder(services.launch), core.now());
   plan.openPlan("quillbay://plan/1b2c3d4e");
   ASSERT_TRUE(
       waitFor([&] { return plans.planReview() && plans.planReview()->plan.id == "1b2c3d4e"; }));
   auto saved = receipt();
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->status, PlanReceipt::Status::declined);
-  EXPECT_FALSE(PlanReceipt::load("1b2c3d4e", PlanHandoff::receiptsFolder()));
+  EXPECT_FALSE(PlanReceipt::load("1b2c3d4e", PlanHandoff::receiptsFolder(services.launch)));
 }
 
 TEST_F(PlanHandoffTest, ClosedCleanSheetDeclinesOnce) {
@@ -305,7 +305,7 @@ TEST_F(PlanHandoffTest, ClosedCleanSheetDeclinesOnce) {
   EXPECT_TRUE(saved->unticked.empty());
   EXPECT_TRUE(saved->skipped.empty());
   EXPECT_TRUE(saved->failures.empty());
-  std::filesystem::remove(PlanHandoff::receiptsFolder() / "0a1b2c3d.json");
+  std::filesystem::remove(PlanHandoff::receiptsFolder(services.launch) / "0a1b2c3d.json");
   plan.cancelActivePlan();
   EXPECT_FALSE(receipt()) << "a second close writes nothing";
 }
@@ -328,11 +328,11 @@ TEST_F(ModelFixture, ClosingTheCleanSheetGivesUpTheApprovedPlan) {
   auto& app = start();
   const Finding safe = findingOf(catalogRecipe(Safety::safe), {"/h/s1"});
   CleanPlan saved("0a1b2c3d", services.now(), {safe});
-  saved.save(PlanHandoff::plansFolder(), services.now());
+  saved.save(PlanHandoff::plansFolder(app.modelServices().launch), services.now());
   services.rescanned.set({{safe}});
   app.planHandoff().openPlan("quillbay://plan/0a1b2c3d");
   ASSERT_TRUE(waitFor([&] { return app.plans().planReview().has_value(); }));
-  app.approvePlan();
+  app.planHandoff().approvePlan();
   scheduler.advance(0.35);
   ASSERT_EQ(app.navigation().sheet(), NavigationState::Sheet::Clean);
   ASSERT_TRUE(app.plans().activePlan());
@@ -340,15 +340,16 @@ TEST_F(ModelFixture, ClosingTheCleanSheetGivesUpTheApprovedPlan) {
   app.dismissSheet(NavigationState::Sheet::Clean);
   EXPECT_EQ(app.navigation().sheet(), NavigationState::Sheet::None);
   EXPECT_FALSE(app.plans().activePlan());
-  auto receipt = PlanReceipt::load("0a1b2c3d", PlanHandoff::receiptsFolder());
+  auto receipt =
+      PlanReceipt::load("0a1b2c3d", PlanHandoff::receiptsFolder(app.modelServices().launch));
   ASSERT_TRUE(receipt);
   EXPECT_EQ(receipt->status, PlanReceipt::Status::declined);
 }
 
 TEST_F(ModelFixture, DemoPlansLiveInTheRunsFolder) {
   launchWith({"--demo"});
-  EXPECT_EQ(PlanHandoff::plansFolder(), DataFolder::demoFolder() / "plans");
-  EXPECT_EQ(PlanHandoff::receiptsFolder(), DataFolder::demoFolder() / "receipts");
+  EXPECT_EQ(PlanHandoff::plansFolder(launch()), DataFolder::demoFolder() / "plans");
+  EXPECT_EQ(PlanHandoff::receiptsFolder(launch()), DataFolder::demoFolder() / "receipts");
 }
 
 }  // namespace

@@ -357,7 +357,7 @@ class DemoScanTest : public ModelFixture {
 TEST_F(DemoScanTest, DemoPartsLandThroughTheScansOwnRoad) {
   launchWith({"--demo"});
   start();
-  model->startScan();
+  model->scanRun().startScan();
   ASSERT_TRUE(waitFor([&] { return !model->isBusy(); }));
   auto pauses = demoPauses.taken();
   std::sort(pauses.begin(), pauses.end());
@@ -394,9 +394,9 @@ TEST_F(DemoScanTest, DemoPartsLandThroughTheScansOwnRoad) {
 TEST_F(DemoScanTest, DemoDuplicateSearchTakesTheSearchsOwnRoad) {
   launchWith({"--demo"});
   start();
-  model->scanDuplicates();
+  model->duplicatesWork().scanDuplicates();
   EXPECT_EQ(model->duplicates().dupPhase().label, "Comparing files byte by byte");
-  model->stopScan();
+  model->scanRun().stopScan();
   Async::pool().waitForDone();
   QCoreApplication::processEvents();
   EXPECT_TRUE(model->duplicates().duplicates().empty());

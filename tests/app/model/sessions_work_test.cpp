@@ -39,7 +39,7 @@ class QuitTest : public ModelFixture {
  protected:
   void SetUp() override { start(); }
   std::string quitAndWait(const StrayProcess& stray) {
-    model->quit(stray);
+    model->sessionsWork().quit(stray);
     EXPECT_TRUE(waitFor([&] { return model->sessions().strayMessage().has_value(); }));
     return model->sessions().strayMessage().value_or("");
   }
@@ -91,14 +91,15 @@ TEST_F(ModelFixture, DemoQuitRemovesTheStrayAndNeverRefills) {
     Async::pool().waitForDone();
     QCoreApplication::processEvents();
   };
-  model->refreshStrays();
+  model->sessionsWork().refreshStrays();
   settle();
   ASSERT_FALSE(model->sessions().strays().empty());
-  for (auto stray : std::vector<StrayProcess>(model->sessions().strays())) model->quit(stray);
+  for (auto stray : std::vector<StrayProcess>(model->sessions().strays()))
+    model->sessionsWork().quit(stray);
   settle();
   EXPECT_TRUE(model->sessions().strays().empty());
   EXPECT_EQ(model->sessions().strayMessage(), "Demo mode \u2014 nothing was quit.");
-  model->refreshStrays();
+  model->sessionsWork().refreshStrays();
   settle();
   EXPECT_TRUE(model->sessions().strays().empty());
 }
@@ -106,7 +107,7 @@ TEST_F(ModelFixture, DemoQuitRemovesTheStrayAndNeverRefills) {
 TEST_F(ModelFixture, TidyWithOnlyProcessRowsOpensNothing) {
   start();
   QSignalSpy pending(&model->clean(), &CleanState::pendingSelectionsChanged);
-  model->tidySession({"42@3"});
+  model->sessionsWork().tidySession({"42@3"});
   EXPECT_EQ(pending.count(), 1);
   EXPECT_TRUE(model->clean().pendingSelections().empty());
   scheduler.advance(1);
@@ -125,7 +126,7 @@ TEST_F(ModelFixture, TidyHandsTheTickedItemsToTheCleanSheetOnceTheReviewLeft) {
                         FindingItem::make("b", std::nullopt, "b", std::nullopt, 200)})});
   model->sessions().setShowSessionReview(true);
   EXPECT_EQ(model->navigation().sheet(), Sheet::SessionReview);
-  model->tidySession({"b"});
+  model->sessionsWork().tidySession({"b"});
   ASSERT_EQ(model->clean().pendingSelections().size(), 1u);
   ASSERT_EQ(model->clean().pendingSelections()[0].items.size(), 1u);
   EXPECT_EQ(model->clean().pendingSelections()[0].items[0].id, "b");
@@ -146,10 +147,10 @@ TEST_F(ModelFixture, FingerprintFollowsItemSizes) {
         Finding(recipe, {FindingItem::make("a", std::nullopt, "a", std::nullopt, bytes)})};
   };
   model->scan().setFindings(list(1));
-  auto first = model->findingsFingerprint();
-  EXPECT_EQ(model->findingsFingerprint(), first);
+  auto first = model->sessionsWork().findingsFingerprint();
+  EXPECT_EQ(model->sessionsWork().findingsFingerprint(), first);
   model->scan().setFindings(list(2));
-  EXPECT_NE(model->findingsFingerprint(), first);
+  EXPECT_NE(model->sessionsWork().findingsFingerprint(), first);
 }
 
 }  // namespace

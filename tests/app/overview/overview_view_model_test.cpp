@@ -56,11 +56,11 @@ TEST_F(OverviewViewModelTest, FindingsBringTheRowsAndTheTidyButtonFollowsTheTick
 
   EXPECT_EQ(view->tidyText(), "");
   EXPECT_TRUE(view->letMeLookProminent());
-  model->toggleItem("/cache/0");
+  model->review().toggleItem("/cache/0");
   EXPECT_EQ(view->tidyText(), "Tidy the safe ones · " + bytesText(2'000'000'000));
   EXPECT_FALSE(view->letMeLookProminent());
   // An item of the review finding is not safe: it adds nothing.
-  model->toggleItem("/logs/0");
+  model->review().toggleItem("/logs/0");
   EXPECT_EQ(view->tidyText(), "Tidy the safe ones · " + bytesText(2'000'000'000));
 }
 

@@ -52,10 +52,10 @@ TEST_F(ModelFixture, IslandAdapterFollowsThePillAndTheDisk) {
   EXPECT_DOUBLE_EQ(island.progressOpacity(), 1.0);
 }
 
-// "--slowmo" reaches the pill through the launch switches the model started with.
+// "--slowmo" reaches the pill through the launch switches main() hands it.
 TEST_F(ModelFixture, IslandSpringSlowsDownWhenAsked) {
   launchWith({"--slowmo"});
-  PillViewModel island(start());
+  PillViewModel island(start(), launch().slowmo);
   EXPECT_DOUBLE_EQ(island.springResponse(), 1.5);
 }
 

@@ -51,15 +51,17 @@ class SettingsViewModelTest : public ::testing::Test {
   }
   void launchWith(std::vector<std::string> args) {
     args.insert(args.begin(), "quillbay");
+    launch = LaunchOptions::parse(args);
     platform::setLaunchArguments(std::move(args));
   }
   fs::path claudeSettings() const { return home.home() / ".claude/settings.json"; }
 
   test::TempHome home;
+  LaunchOptions launch;
 };
 
 TEST_F(SettingsViewModelTest, LoginItemWritesReportsAndRemovesItsEntry) {
-  SettingsViewModel settings;
+  SettingsViewModel settings(launch);
   settings.setProgram("/opt/quillbay/bin/quillbay");
   const fs::path entry = home.home() / ".config/autostart/quillbay.desktop";
   settings.refreshLoginItem();
@@ -71,7 +73,7 @@ TEST_F(SettingsViewModelTest, LoginItemWritesReportsAndRemovesItsEntry) {
   EXPECT_NE(readText(entry).find("Exec=\"/opt/quillbay/bin/quillbay\" --launched-at-login"),
             std::string::npos);
 
-  SettingsViewModel reopened;
+  SettingsViewModel reopened(launch);
   reopened.refreshLoginItem();
   EXPECT_TRUE(reopened.loginItem());
 
@@ -100,7 +102,7 @@ TEST_F(SettingsViewModelTest, DemoKeepsItsSettingsAndLoginItemInItsOwnFolder) {
   std::ofstream(own) << stored;
 
   launchWith({"--demo"});
-  ASSERT_TRUE(DataFolder::keepSettingsApart());
+  ASSERT_TRUE(DataFolder::keepSettingsApart(launch));
   const fs::path demoConfig = DataFolder::demoFolder() / "config";
 
   PillState pill;
@@ -112,7 +114,7 @@ TEST_F(SettingsViewModelTest, DemoKeepsItsSettingsAndLoginItemInItsOwnFolder) {
   state.setMenuBarShowsFree(true);
   state.setProjectRoots({"/home/demo/Projects"});
 
-  SettingsViewModel settings;
+  SettingsViewModel settings(launch);
   settings.setProgram("/opt/quillbay/bin/quillbay");
   settings.setLoginItem(true);
   EXPECT_TRUE(settings.loginItem());
@@ -136,7 +138,7 @@ TEST_F(SettingsViewModelTest, DemoKeepsItsSettingsAndLoginItemInItsOwnFolder) {
 TEST_F(SettingsViewModelTest, RefusedLoginItemShowsWhyAndTheToggleFollowsTheStatus) {
   // A file where the autostart folder belongs: the entry cannot be written.
   const fs::path blocker = home.file("~/.config/autostart", "not a folder");
-  SettingsViewModel settings;
+  SettingsViewModel settings(launch);
   settings.setLoginItem(true);
   EXPECT_FALSE(settings.loginItem());
   EXPECT_TRUE(settings.loginError().startsWith("The system didn't allow it: "))
@@ -149,7 +151,7 @@ TEST_F(SettingsViewModelTest, RefusedLoginItemShowsWhyAndTheToggleFollowsTheStat
 }
 
 TEST_F(SettingsViewModelTest, FormTexts) {
-  SettingsViewModel settings;
+  SettingsViewModel settings(launch);
   EXPECT_EQ(settings.lowSpaceLabel(30), "Warn below 30 GB");
   EXPECT_EQ(settings.lowSpaceLabel(42.5), "Warn below 42 GB");
   EXPECT_EQ(settings.lowSpaceMinimum(), 10);
@@ -162,7 +164,7 @@ TEST_F(SettingsViewModelTest, ConnectingTwiceKeepsOneHookPerEventAndTheOtherKeys
   home.file("~/.claude/settings.json",
             R"({"model": "opus", "hooks": {"SessionStart": [{"hooks": [{"type": "command",
                "command": "echo hi"}]}]}})");
-  SessionSettingsViewModel section;
+  SessionSettingsViewModel section(launch);
   section.setToolPath("/opt/quillbay/bin/quillbay-cli", true);
   EXPECT_FALSE(section.connected());
   EXPECT_EQ(section.button(), "Connect Claude Code…");
@@ -212,7 +214,7 @@ TEST_F(SettingsViewModelTest, UnreadableSettingsAreReportedAndLeftAlone) {
     } else {
       caseHome.file("~/.claude/settings.json", c.contents);
     }
-    SessionSettingsViewModel section;
+    SessionSettingsViewModel section(launch);
     section.setToolPath("/usr/bin/quillbay-cli", true);
     section.connectClaude();
     EXPECT_FALSE(section.connected());
@@ -230,7 +232,7 @@ TEST_F(SettingsViewModelTest, UnreadableSettingsAreReportedAndLeftAlone) {
 }
 
 TEST_F(SettingsViewModelTest, AToolThatMayMoveIsNeverHookedUp) {
-  SessionSettingsViewModel section;
+  SessionSettingsViewModel section(launch);
   section.setToolPath("/tmp/quillbay/quillbay-cli", false);
   section.connectClaude();
   EXPECT_FALSE(fs::exists(home.home() / ".claude"));
@@ -245,9 +247,9 @@ TEST_F(SettingsViewModelTest, DemoAndHarnessRunsNeverTouchClaudeSettings) {
   for (const Case& c : {Case{{"--demo"}, true}, Case{{"--snapshots", "/tmp/shots"}, false}}) {
     SCOPED_TRACE(c.args.front());
     launchWith(c.args);
-    SessionSettingsViewModel section;
+    SessionSettingsViewModel section(launch);
     section.setToolPath("/usr/bin/quillbay-cli", true);
-    EXPECT_TRUE(SessionSettingsViewModel::isDemoRun());
+    EXPECT_TRUE(section.isDemoRun());
     EXPECT_EQ(section.connected(), c.connected);
     EXPECT_FALSE(section.buttonEnabled());
     section.connectClaude();
@@ -258,10 +260,10 @@ TEST_F(SettingsViewModelTest, DemoAndHarnessRunsNeverTouchClaudeSettings) {
 }
 
 TEST_F(SettingsViewModelTest, RecordedSessionsAreCounted) {
-  SessionSettingsViewModel empty;
+  SessionSettingsViewModel empty(launch);
   EXPECT_EQ(empty.recorded(), 0);
   launchWith({"--demo"});
-  SessionSettingsViewModel demo;
+  SessionSettingsViewModel demo(launch);
   EXPECT_GT(demo.recorded(), 0);
 }
 

@@ -15,12 +15,12 @@ class SessionSheetTest : public ModelFixture {
   void SetUp() override {
     startDemo();
     model->scan().setFindings(DemoData::findings());
-    model->refreshStrays();
-    model->refreshSessions();
+    model->sessionsWork().refreshStrays();
+    model->sessionsWork().refreshSessions();
     ASSERT_TRUE(waitFor([&] { return !model->sessions().sessions().empty(); }));
   }
   std::optional<SessionReview> firstReview(bool running) {
-    for (auto& review : model->sessionReviews()) {
+    for (auto& review : model->sessionsLookup().sessionReviews()) {
       if (review.session.isRunning() == running) return review;
     }
     return std::nullopt;
@@ -71,7 +71,7 @@ TEST_F(SessionSheetTest, ReviewAndTidyHandsOverOnlyTheTickedRowsOfTheShownReview
 TEST_F(SessionSheetTest, CardsSayWhatEachSessionLeft) {
   SessionReviewViewModel vm(*model, nullptr);
   vm.focusOnAppear();
-  ASSERT_EQ(vm.cardRows().size(), model->sessionReviews().size());
+  ASSERT_EQ(vm.cardRows().size(), model->sessionsLookup().sessionReviews().size());
   int selected = 0;
   for (const auto& card : vm.cardRows()) selected += card.selected ? 1 : 0;
   EXPECT_EQ(selected, 1);

@@ -40,7 +40,7 @@ class UninstallSheetViewModelTest : public ModelFixture {
       return failures;
     };
     services.installed.set({{app}});
-    model->scanApps();
+    model->appsWork().scanApps();
     EXPECT_TRUE(waitFor([&] { return !model->apps().apps().empty(); }));
     model->apps().setChosen(app);
     sheet = std::make_unique<UninstallSheetViewModel>(*model);
@@ -153,7 +153,7 @@ TEST_F(UninstallSheetViewModelTest, AFlatpakApplicationSaysFlatpakRemovesIt) {
   flatpak.name = "Notes";
   flatpak.bundleID = "org.example.Notes";
   services.installed.set({{flatpak}});
-  model->scanApps();
+  model->appsWork().scanApps();
   ASSERT_TRUE(waitFor([&] { return model->apps().apps() == std::vector<InstalledApp>{flatpak}; }));
   model->apps().setChosen(flatpak);
   open();

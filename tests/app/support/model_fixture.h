@@ -57,11 +57,14 @@ class ModelFixture : public ::testing::Test {
     platform::setLaunchArguments(std::move(args));
   }
 
-  AppModel& start() { return launchOptions().demo ? startOn(demoServices) : startOn(services); }
+  // The switches of the test's launch arguments, as main() parses them.
+  static LaunchOptions launch() { return LaunchOptions::parse(platform::launchArguments()); }
+
+  AppModel& start() { return launch().demo ? startOn(demoServices) : startOn(services); }
   // Started on other services, which must outlive the model (a demo's over `services`).
   AppModel& startOn(CoreServices& chosen) {
     model = std::make_unique<AppModel>();
-    model->start(chosen, sound);
+    model->start(chosen, sound, launch());
     return *model;
   }
 

@@ -14,11 +14,12 @@
 #include <memory>
 #include <vector>
 
+#include "Quillbay/base/async.h"
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/apps_state.h"
-#include "Quillbay/base/async.h"
 #include "Quillbay/model/clean_review.h"
 #include "Quillbay/model/clean_run.h"
+#include "Quillbay/model/clean_sheet.h"
 #include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/disk_monitor.h"
 #include "Quillbay/model/disk_state.h"
@@ -94,15 +95,20 @@ class OperationsFixture : public ::testing::Test {
                   apps,
                   navigation,
                   settings,
-                  pillState,
                   pill,
-                  monitor,
                   services,
                   {[this] { ++sessionRefreshes; }, [this] { ++strayRefreshes; },
-                   [this] { ++insightRefreshes; }}};
-  CleanReview review{clean, scan, protection, plan, scanRun, [this](Page page) { show(page); }};
+                   [this] { ++insightRefreshes; }, [this] { monitor.refreshLedger(); }}};
+  CleanSheet sheet{clean};
+  CleanReview review{clean,
+                     scan,
+                     protection,
+                     sheet,
+                     scanRun,
+                     [this](Page page) { show(page); },
+                     [this] { plan.cancelActivePlan(); }};
   CleanRun cleanRun{clean, scan, plan, pill, monitor, services};
-  PlanHandoff plan{plans, clean, review, pill, services, [this](Page page) { show(page); }};
+  PlanHandoff plan{plans, clean, sheet, pill, services, [this](Page page) { show(page); }};
 
  private:
   void show(Page page) {

@@ -23,7 +23,7 @@ TEST_F(ModelFixture, PanelAdapterRowsActivityAndTidyTitle) {
       VolumeStatus::fromValues(500'000'000'000, 200'000'000'000, 200'000'000'000, Date{}));
   EXPECT_TRUE(panel.hasVolume());
   EXPECT_EQ(panel.totalLine(), "free of 500 GB");
-  model.startScan();
+  model.scanRun().startScan();
   EXPECT_TRUE(panel.busy());
   EXPECT_FALSE(panel.foxEyesClosed()) << "eyes open while a scan runs";
 }

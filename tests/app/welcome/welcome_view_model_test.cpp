@@ -38,7 +38,7 @@ TEST_F(WelcomeViewModelTest, StartMyFirstScanWritesWelcomedThenScans) {
   EXPECT_TRUE(welcomedStored());
   EXPECT_FALSE(model->navigation().showWelcome());
   EXPECT_TRUE(model->scan().scanPhase().isRunning());
-  model->stopScan();
+  model->scanRun().stopScan();
 }
 
 TEST_F(WelcomeViewModelTest, WelcomeShowsAccessOnLinux) {
