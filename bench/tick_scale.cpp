@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   core.setFree(testing::FakeCoreServices::kTotal / 4);
   testing::RecordingSoundFX sound;
   AppModel model;
-  model.start(core, sound);
+  model.start(core, sound, LaunchOptions{});
 
   // The pages that follow the ticks, each read the way its bindings read it.
   TidyBarViewModel tidy(model);
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
   }
   report.verified = report.estimated;
   core.cleaned.set({report});
-  double result = longestStall([&] { model.startClean(); },
+  double result = longestStall([&] { model.cleanRun().clean(); },
                                [&] { return model.clean().cleanPhase().kind == Phase::Kind::done; });
   std::printf("  %-34s %9.1f ms\n", "the result of the clean", result);
   Async::pool().waitForDone();

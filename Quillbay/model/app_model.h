@@ -20,7 +20,7 @@
 #include "Quillbay/model/apps_work.h"
 #include "Quillbay/model/clean_review.h"
 #include "Quillbay/model/clean_run.h"
-#include "Quillbay/model/clean_sheet.h"
+#include "Quillbay/model/clean_sheet_opener.h"
 #include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/disk_monitor.h"
@@ -124,7 +124,7 @@ class AppModel : public QObject {
   ScanRun& scanRun() { return scanRun_; }
   CleanReview& review() { return cleanReview_; }
   const CleanReview& review() const { return cleanReview_; }
-  CleanSheet& cleanSheet() { return cleanSheet_; }
+  CleanSheetOpener& cleanSheet() { return cleanSheet_; }
   CleanRun& cleanRun() { return cleanRun_; }
   PlanHandoff& planHandoff() { return planHandoff_; }
   SessionsWork& sessionsWork() { return sessionsWork_; }
@@ -232,7 +232,7 @@ class AppModel : public QObject {
       services_,
       {[this] { sessionsWork_.refreshSessions(); }, [this] { sessionsWork_.refreshStrays(); },
        [this] { snapshotWork_.refreshInsights(); }, [this] { diskMonitor_.refreshLedger(); }}};
-  CleanSheet cleanSheet_{clean_};
+  CleanSheetOpener cleanSheet_{clean_};
   CleanReview cleanReview_{clean_,
                            scan_,
                            protection_,

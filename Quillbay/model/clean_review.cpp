@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ranges>
 
-#include "Quillbay/model/clean_sheet.h"
+#include "Quillbay/model/clean_sheet_opener.h"
 #include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/protection_state.h"
 #include "Quillbay/model/scan_progress.h"

@@ -19,7 +19,7 @@
 
 namespace quillbay {
 
-class CleanSheet;
+class CleanSheetOpener;
 class CleanState;
 class ProtectionState;
 class ScanRun;
@@ -31,7 +31,7 @@ class CleanReview {
   // forward on a page; `dropActivePlan` gives up an approved agent plan still waiting for
   // its clean, as a review replaces the pending lists.
   CleanReview(CleanState& clean, const ScanState& scan, const ProtectionState& protection,
-              CleanSheet& sheet, ScanRun& scanRun, std::function<void(Page)> showPage,
+              CleanSheetOpener& sheet, ScanRun& scanRun, std::function<void(Page)> showPage,
               std::function<void()> dropActivePlan)
       : clean_(clean),
         scan_(scan),
@@ -82,7 +82,7 @@ class CleanReview {
   CleanState& clean_;
   const ScanState& scan_;
   const ProtectionState& protection_;
-  CleanSheet& sheet_;
+  CleanSheetOpener& sheet_;
   ScanRun& scanRun_;
   std::function<void(Page)> showPage_;
   std::function<void()> dropActivePlan_;

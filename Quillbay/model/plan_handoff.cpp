@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "Quillbay/base/async.h"
-#include "Quillbay/model/clean_sheet.h"
+#include "Quillbay/model/clean_sheet_opener.h"
 #include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/data_folder.h"

@@ -23,7 +23,7 @@
 
 namespace quillbay {
 
-class CleanSheet;
+class CleanSheetOpener;
 class CleanState;
 class Pill;
 class PlansState;
@@ -33,7 +33,7 @@ class PlanHandoff {
  public:
   // The groups and operations must outlive the hand-off; `showPage` brings the main window
   // forward on a page.
-  PlanHandoff(PlansState& plans, CleanState& clean, CleanSheet& sheet, Pill& pill,
+  PlanHandoff(PlansState& plans, CleanState& clean, CleanSheetOpener& sheet, Pill& pill,
               const ModelServices& services, std::function<void(Page)> showPage)
       : plans_(plans),
         clean_(clean),
@@ -90,7 +90,7 @@ class PlanHandoff {
 
   PlansState& plans_;
   CleanState& clean_;
-  CleanSheet& sheet_;
+  CleanSheetOpener& sheet_;
   Pill& pill_;
   const ModelServices& services_;
   std::function<void(Page)> showPage_;

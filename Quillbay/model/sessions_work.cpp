@@ -5,7 +5,7 @@
 #include "Quillbay/base/async.h"
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/clean_review.h"
-#include "Quillbay/model/clean_sheet.h"
+#include "Quillbay/model/clean_sheet_opener.h"
 #include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/core_services.h"
 #include "Quillbay/model/model_services.h"

@@ -15,7 +15,7 @@
 namespace quillbay {
 
 class CleanReview;
-class CleanSheet;
+class CleanSheetOpener;
 class CleanState;
 class PlanHandoff;
 class ScanState;
@@ -27,7 +27,7 @@ class SessionsWork {
   // A tidy takes its pending lists from `review` and opens `sheet` on them; `plans` drops an
   // active plan before it.
   SessionsWork(SessionsState& sessions, const ScanState& scan, CleanState& clean,
-               const CleanReview& review, PlanHandoff& plans, CleanSheet& sheet,
+               const CleanReview& review, PlanHandoff& plans, CleanSheetOpener& sheet,
                const ModelServices& services)
       : sessions_(sessions),
         scan_(scan),
@@ -62,7 +62,7 @@ class SessionsWork {
   CleanState& clean_;
   const CleanReview& review_;
   PlanHandoff& plans_;
-  CleanSheet& sheet_;
+  CleanSheetOpener& sheet_;
   const ModelServices& services_;
   Scheduler::Handle refreshTimer_ = 0;
   int projectsGeneration_ = 0;

@@ -402,7 +402,7 @@ TEST_F(DemoScanTest, DemoDuplicateSearchTakesTheSearchsOwnRoad) {
   EXPECT_TRUE(model->duplicates().duplicates().empty());
   EXPECT_EQ(model->duplicates().dupPhase().kind, Phase::Kind::idle);
 
-  model->scanDuplicates();
+  model->duplicatesWork().scanDuplicates();
   ASSERT_TRUE(waitFor([&] { return model->duplicates().dupPhase().kind == Phase::Kind::done; }));
   EXPECT_EQ(model->duplicates().duplicates(), DemoData::duplicates());
   EXPECT_EQ(demoPauses.taken(), (std::vector<double>{1.5, 1.5}));

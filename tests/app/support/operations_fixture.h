@@ -19,7 +19,7 @@
 #include "Quillbay/model/apps_state.h"
 #include "Quillbay/model/clean_review.h"
 #include "Quillbay/model/clean_run.h"
-#include "Quillbay/model/clean_sheet.h"
+#include "Quillbay/model/clean_sheet_opener.h"
 #include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/disk_monitor.h"
 #include "Quillbay/model/disk_state.h"
@@ -99,7 +99,7 @@ class OperationsFixture : public ::testing::Test {
                   services,
                   {[this] { ++sessionRefreshes; }, [this] { ++strayRefreshes; },
                    [this] { ++insightRefreshes; }, [this] { monitor.refreshLedger(); }}};
-  CleanSheet sheet{clean};
+  CleanSheetOpener sheet{clean};
   CleanReview review{clean,
                      scan,
                      protection,

@@ -8,13 +8,13 @@ namespace quillbay {
 
 class CleanState;
 
-class CleanSheet {
+class CleanSheetOpener {
  public:
   // The group must outlive the sheet.
-  explicit CleanSheet(CleanState& clean) : clean_(clean) {}
-  ~CleanSheet();
-  CleanSheet(const CleanSheet&) = delete;
-  CleanSheet& operator=(const CleanSheet&) = delete;
+  explicit CleanSheetOpener(CleanState& clean) : clean_(clean) {}
+  ~CleanSheetOpener();
+  CleanSheetOpener(const CleanSheetOpener&) = delete;
+  CleanSheetOpener& operator=(const CleanSheetOpener&) = delete;
 
   // Shows the clean sheet on the pending lists, ready to clean; `afterSheet` when a review
   // sheet closes for it: it opens 0.35 s later, once that sheet has left. A later call

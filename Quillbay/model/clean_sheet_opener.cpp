@@ -1,4 +1,4 @@
-#include "Quillbay/model/clean_sheet.h"
+#include "Quillbay/model/clean_sheet_opener.h"
 
 #include "Quillbay/model/clean_state.h"
 
@@ -11,11 +11,11 @@ constexpr double kCleanSheetDelay = 0.35;
 
 }  // namespace
 
-CleanSheet::~CleanSheet() {
+CleanSheetOpener::~CleanSheetOpener() {
   if (timer_) Scheduler::main().cancel(timer_);
 }
 
-void CleanSheet::open(bool afterSheet) {
+void CleanSheetOpener::open(bool afterSheet) {
   if (timer_) Scheduler::main().cancel(timer_);
   timer_ = 0;
   clean_.setCleanPhase(Phase::idle());
