@@ -127,36 +127,42 @@ class DemoCoreServices final : public ForwardingCoreServices {
 
   DuplicatesRemoval trashDuplicates(const std::vector<DuplicateGroup>&,
                                     const std::set<std::string>&) override {
-    return {{}, "Moved duplicates to the Trash"};
+    return {{}, actedOut("Moved duplicates to the Trash")};
   }
   FileRemoval trashLargeFile(const LargeFile& file) override {
-    return {{}, "Moved " + std::string(platform::lastComponent(file.path)) + " to the Trash"};
+    return {{},
+            actedOut("Moved " + std::string(platform::lastComponent(file.path)) + " to the Trash")};
   }
   FileRemoval trashSecurityItem(const SecurityFinding& finding) override {
-    return {{}, "Moved " + finding.title + " to the Trash"};
+    return {{}, actedOut("Moved " + finding.title + " to the Trash")};
   }
   StrayQuit quitStray(const StrayProcess& stray) override {
     std::lock_guard guard(lock_);
     quit_.insert(stray.id());
-    return {StrayProcesses::Asked{}, "Demo mode \u2014 nothing was quit."};
+    return {StrayProcesses::Asked{}, NothingChanged{"Demo mode \u2014 nothing was quit."}};
   }
   void askAppToQuit(const InstalledApp&) override {}
   // No process of the demo's runs: none is asked.
   AppQuit quitApplication(const std::string&) override { return {0, std::nullopt}; }
   AppRemoval uninstallApp(const InstalledApp& app, const std::vector<FindingItem>&) override {
-    return {{}, "Uninstalled " + app.name};
+    return {{}, actedOut("Uninstalled " + app.name)};
   }
   SnapshotsRemoval removeSnapshots(const std::vector<DiskInsights::LocalSnapshot>&,
                                    const SnapshotRemover::Runner&,
                                    const SnapshotRemover::Escalate&) override {
-    return {{}, "Removed Time Machine snapshots"};
+    return {{}, actedOut("Removed Time Machine snapshots")};
   }
   std::vector<TrashLog::Record> restorable() override { return DemoData::trashEntries(); }
   PutBackResult putBack(const TrashLog::Record& record) override {
-    return {false, "Put back " + record.label};
+    return {false, actedOut("Put back " + record.label)};
   }
 
  private:
+  // A removal only acted out, told in the log and on the pill.
+  static NothingChanged actedOut(const std::string& what) {
+    return {"Demo mode \u2014 " + what + " (nothing on disk changed)", "Demo mode",
+            what + " \u2014 nothing on disk changed"};
+  }
   // A clean's start: its progress line and date, then its pause.
   CleanReport startedReport(const CleanProgress& progress) {
     progress("Demo \u2014 pretending to clean", 0.5);
@@ -170,7 +176,8 @@ class DemoCoreServices final : public ForwardingCoreServices {
     report.verified =
         static_cast<std::int64_t>(static_cast<double>(report.estimated - trashBytes) * 0.96);
     report.movedToTrash = trashBytes;
-    std::string told = "Demo clean \u2014 " + ByteFormat::string(report.estimated);
+    NothingChanged told{"Demo clean \u2014 " + ByteFormat::string(report.estimated) +
+                        " (nothing on disk changed)"};
     return {std::move(report), std::move(told)};
   }
   Pause pause_;

@@ -46,12 +46,20 @@ namespace quillbay {
 
 class HistoryStore;
 
-// What a removal did: the core's outcome, or, in the demo, nothing on disk and the removal
-// that was only acted out ("Moved duplicates to the Trash"), for the model to tell.
+// What to say of a removal that changed nothing on disk (services that only act their
+// removals out): the activity log's line, and the pill's alert when `title` is not empty.
+struct NothingChanged {
+  std::string line;
+  std::string title{};
+  std::string detail{};
+};
+
+// What a removal did: the core's outcome, or that nothing on disk changed, with what to say;
+// then the refreshes and records that follow a change are skipped.
 template <class Outcome>
 struct RemovalResult {
   Outcome outcome;
-  std::optional<std::string> simulated;
+  std::optional<NothingChanged> nothingChanged;
 };
 
 class CoreServices {
@@ -146,8 +154,9 @@ class CoreServices {
   };
   virtual HomeHistory recordHome(HistoryStore* store, const SizeSnapshot& snapshot);
 
-  // The clean's core work, off the main thread; progress from that thread. Acted out, the
-  // report says what would have been cleaned and `simulated` names the clean for the log.
+  // The clean's core work, off the main thread; progress from that thread. When nothing on
+  // disk changed, the report says what would have been cleaned and `nothingChanged.line` is
+  // the clean's log line.
   using CleanProgress = std::function<void(const std::string& label, double fraction)>;
   using CleanRemoval = RemovalResult<CleanReport>;
   // The selections through the cleaner (safety guard and context for the home folder,
