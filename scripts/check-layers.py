@@ -54,12 +54,7 @@ DEMO_HOOK = re.compile(r"\b(?:[Aa]cted\w*|simulated|isDemo\w*|tellActedOut|DemoC
                        r"|\bsample\(\)")
 DEMO_FREE = ("Quillbay/model", "Quillbay/views")
 # Hooks still named on those floors: {path: (the words it may name, why they stay)}.
-SAMPLE = ("the services' fixed sample (volume, forecast, ledger, reports) stands in for the "
-          "disk's readings, their record and forecast")
 DEMO_HOOKS_KEPT = {
-    "Quillbay/model/core_services.h": ({"sample()", "acted"}, "declares it: " + SAMPLE),
-    "Quillbay/model/app_model_startup.cpp": ({"sample()"}, SAMPLE),
-    "Quillbay/model/disk_monitor.cpp": ({"sample()"}, SAMPLE),
     "Quillbay/views/settings/session_settings_rules.h": (
         {"isDemo"}, "the session hooks stay as they are in a demo or harness run"),
     "Quillbay/views/settings/session_settings_rules.cpp": (

@@ -1,11 +1,11 @@
-// The core services of a demo run ("--demo"), over the demo data set: the run shows the
-// demo's sample; the scan parts, the duplicate search and a plan's rescan answer with the
-// demo's results, each after the demo's own pause on the worker that asked; the demo data
-// answers the other reads it has an answer for (the wrapped services the rest), the home
-// measurement joins no history, and every clean and removal is only acted out: nothing on
-// disk changes, and the result says what would have been done, for the model's "Demo mode"
-// line. A stray asked to quit stays gone from later listings. Thread-safe as far as the
-// wrapped services are. Built by main() alone (and tests).
+// The core services of a demo run ("--demo"), over the demo data set: the disk reads answer
+// with the demo's home, volume, reports, forecast and ledger; the scan parts, the duplicate search
+// and a plan's rescan answer with the demo's results, each after the demo's own pause on the worker
+// that asked; the demo data answers the other reads it has an answer for (the wrapped services the
+// rest), the home measurement joins no history, and every clean and removal is only acted out:
+// nothing on disk changes, and the result says so in the demo's words ("Demo mode — Uninstalled
+// Figma (nothing on disk changed)"). A stray asked to quit stays gone from later listings.
+// Thread-safe as far as the wrapped services are. Built by main() alone (and tests).
 #pragma once
 
 #include <algorithm>
@@ -44,9 +44,23 @@ class DemoCoreServices final : public ForwardingCoreServices {
   // Sleeps in short steps, checking `isCancelled` between them.
   static void sleep(double seconds, const IsCancelled& isCancelled);
 
-  std::optional<Sample> sample() override {
-    return Sample{std::string(DemoData::home), DemoData::volume(), DemoData::forecast(),
-                  DemoData::ledger(), DemoData::cleanupReports()};
+  // The demo's disk: its home, volume, stored reports, forecast and ledger, the same at every
+  // reading. Its history records nothing, and no volume-group reading is taken.
+  std::optional<std::string> shownHome() override { return std::string(DemoData::home); }
+  std::optional<VolumeStatus> readVolume() override { return DemoData::volume(); }
+  // The demo's reports are only shown: no clean of them was made here.
+  StoredReports storedReports(HistoryStore&) override {
+    auto reports = DemoData::cleanupReports();
+    std::reverse(reports.begin(), reports.end());
+    return {std::move(reports), std::nullopt};
+  }
+  FreeSpaceRecord recordFreeSpace(HistoryStore& store, const VolumeStatus&, double, std::int64_t,
+                                  Date, double) override;
+  DiskLedger::APFSReading readAPFS(const VolumeStatus&) override { return {}; }
+  DiskLedger ledger(const VolumeStatus&, const DiskLedger::APFSReading&,
+                    std::optional<std::int64_t>, std::optional<std::int64_t>,
+                    std::optional<std::int64_t>) override {
+    return DemoData::ledger();
   }
 
   std::vector<Finding> scanRecipes(const std::function<void(const std::string&, double)>&,
