@@ -54,24 +54,7 @@ DEMO_HOOK = re.compile(r"\b(?:[Aa]cted\w*|simulated|isDemo\w*|tellActedOut|DemoC
                        r"|\bsample\(\)")
 DEMO_FREE = ("Quillbay/model", "Quillbay/views")
 # Hooks still named on those floors: {path: (the words it may name, why they stay)}.
-ACTED_OUT = ("a removal the services only acted out (RemovalResult::simulated) is told in the "
-             "demo's words and refreshes nothing")
-SAMPLE = ("the services' fixed sample (volume, forecast, ledger, reports) stands in for the "
-          "disk's readings, their record and forecast")
 DEMO_HOOKS_KEPT = {
-    "Quillbay/model/core_services.h": ({"sample()", "simulated", "acted", "Acted"},
-                                       "declares the two: " + SAMPLE + "; " + ACTED_OUT),
-    "Quillbay/model/acted_out.h": ({"acted", "tellActedOut"}, ACTED_OUT),
-    "Quillbay/model/apps_work.cpp": ({"acted_out", "simulated", "tellActedOut"}, ACTED_OUT),
-    "Quillbay/model/apps_work.h": ({"acted"}, ACTED_OUT),
-    "Quillbay/model/clean_run.cpp": ({"acted", "simulated"}, ACTED_OUT),
-    "Quillbay/model/duplicates_work.cpp": ({"acted_out", "simulated", "tellActedOut"}, ACTED_OUT),
-    "Quillbay/model/put_back.cpp": ({"acted_out", "simulated", "tellActedOut"}, ACTED_OUT),
-    "Quillbay/model/put_back.h": ({"acted"}, ACTED_OUT),
-    "Quillbay/model/sessions_work.cpp": ({"Acted", "simulated"}, ACTED_OUT),
-    "Quillbay/model/snapshot_work.cpp": ({"acted_out", "simulated", "tellActedOut"}, ACTED_OUT),
-    "Quillbay/model/app_model_startup.cpp": ({"sample()"}, SAMPLE),
-    "Quillbay/model/disk_monitor.cpp": ({"sample()"}, SAMPLE),
     "Quillbay/views/settings/session_settings_rules.h": (
         {"isDemo"}, "the session hooks stay as they are in a demo or harness run"),
     "Quillbay/views/settings/session_settings_rules.cpp": (

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "core/disk/history_store.h"
+
 namespace quillbay {
 
 namespace {
@@ -18,6 +20,12 @@ void DemoCoreServices::sleep(double seconds, const IsCancelled& isCancelled) {
     if (left.count() <= 0) return;
     std::this_thread::sleep_for(std::min(left, std::chrono::duration<double>(kSleepStep)));
   }
+}
+
+CoreServices::FreeSpaceRecord DemoCoreServices::recordFreeSpace(HistoryStore& store,
+                                                                const VolumeStatus&, double,
+                                                                std::int64_t, Date, double) {
+  return {store.freeSpaceHistory(), DemoData::forecast()};
 }
 
 std::vector<Finding> DemoCoreServices::scanRecipes(

@@ -1,11 +1,11 @@
-// The core services of a demo run ("--demo"), over the demo data set: the run shows the
-// demo's sample; the scan parts, the duplicate search and a plan's rescan answer with the
-// demo's results, each after the demo's own pause on the worker that asked; the demo data
-// answers the other reads it has an answer for (the wrapped services the rest), the home
-// measurement joins no history, and every clean and removal is only acted out: nothing on
-// disk changes, and the result says what would have been done, for the model's "Demo mode"
-// line. A stray asked to quit stays gone from later listings. Thread-safe as far as the
-// wrapped services are. Built by main() alone (and tests).
+// The core services of a demo run ("--demo"), over the demo data set: the disk reads answer
+// with the demo's home, volume, reports, forecast and ledger; the scan parts, the duplicate search
+// and a plan's rescan answer with the demo's results, each after the demo's own pause on the worker
+// that asked; the demo data answers the other reads it has an answer for (the wrapped services the
+// rest), the home measurement joins no history, and every clean and removal is only acted out:
+// nothing on disk changes, and the result says so in the demo's words ("Demo mode — Uninstalled
+// Figma (nothing on disk changed)"). A stray asked to quit stays gone from later listings.
+// Thread-safe as far as the wrapped services are. Built by main() alone (and tests).
 #pragma once
 
 #include <algorithm>
@@ -44,9 +44,23 @@ class DemoCoreServices final : public ForwardingCoreServices {
   // Sleeps in short steps, checking `isCancelled` between them.
   static void sleep(double seconds, const IsCancelled& isCancelled);
 
-  std::optional<Sample> sample() override {
-    return Sample{std::string(DemoData::home), DemoData::volume(), DemoData::forecast(),
-                  DemoData::ledger(), DemoData::cleanupReports()};
+  // The demo's disk: its home, volume, stored reports, forecast and ledger, the same at every
+  // reading. Its history records nothing, and no volume-group reading is taken.
+  std::optional<std::string> shownHome() override { return std::string(DemoData::home); }
+  std::optional<VolumeStatus> readVolume() override { return DemoData::volume(); }
+  // The demo's reports are only shown: no clean of them was made here.
+  StoredReports storedReports(HistoryStore&) override {
+    auto reports = DemoData::cleanupReports();
+    std::reverse(reports.begin(), reports.end());
+    return {std::move(reports), std::nullopt};
+  }
+  FreeSpaceRecord recordFreeSpace(HistoryStore& store, const VolumeStatus&, double, std::int64_t,
+                                  Date, double) override;
+  DiskLedger::APFSReading readAPFS(const VolumeStatus&) override { return {}; }
+  DiskLedger ledger(const VolumeStatus&, const DiskLedger::APFSReading&,
+                    std::optional<std::int64_t>, std::optional<std::int64_t>,
+                    std::optional<std::int64_t>) override {
+    return DemoData::ledger();
   }
 
   std::vector<Finding> scanRecipes(const std::function<void(const std::string&, double)>&,
@@ -127,36 +141,42 @@ class DemoCoreServices final : public ForwardingCoreServices {
 
   DuplicatesRemoval trashDuplicates(const std::vector<DuplicateGroup>&,
                                     const std::set<std::string>&) override {
-    return {{}, "Moved duplicates to the Trash"};
+    return {{}, actedOut("Moved duplicates to the Trash")};
   }
   FileRemoval trashLargeFile(const LargeFile& file) override {
-    return {{}, "Moved " + std::string(platform::lastComponent(file.path)) + " to the Trash"};
+    return {{},
+            actedOut("Moved " + std::string(platform::lastComponent(file.path)) + " to the Trash")};
   }
   FileRemoval trashSecurityItem(const SecurityFinding& finding) override {
-    return {{}, "Moved " + finding.title + " to the Trash"};
+    return {{}, actedOut("Moved " + finding.title + " to the Trash")};
   }
   StrayQuit quitStray(const StrayProcess& stray) override {
     std::lock_guard guard(lock_);
     quit_.insert(stray.id());
-    return {StrayProcesses::Asked{}, "Demo mode \u2014 nothing was quit."};
+    return {StrayProcesses::Asked{}, NothingChanged{"Demo mode \u2014 nothing was quit."}};
   }
   void askAppToQuit(const InstalledApp&) override {}
   // No process of the demo's runs: none is asked.
   AppQuit quitApplication(const std::string&) override { return {0, std::nullopt}; }
   AppRemoval uninstallApp(const InstalledApp& app, const std::vector<FindingItem>&) override {
-    return {{}, "Uninstalled " + app.name};
+    return {{}, actedOut("Uninstalled " + app.name)};
   }
   SnapshotsRemoval removeSnapshots(const std::vector<DiskInsights::LocalSnapshot>&,
                                    const SnapshotRemover::Runner&,
                                    const SnapshotRemover::Escalate&) override {
-    return {{}, "Removed Time Machine snapshots"};
+    return {{}, actedOut("Removed Time Machine snapshots")};
   }
   std::vector<TrashLog::Record> restorable() override { return DemoData::trashEntries(); }
   PutBackResult putBack(const TrashLog::Record& record) override {
-    return {false, "Put back " + record.label};
+    return {false, actedOut("Put back " + record.label)};
   }
 
  private:
+  // A removal only acted out, told in the log and on the pill.
+  static NothingChanged actedOut(const std::string& what) {
+    return {"Demo mode \u2014 " + what + " (nothing on disk changed)", "Demo mode",
+            what + " \u2014 nothing on disk changed"};
+  }
   // A clean's start: its progress line and date, then its pause.
   CleanReport startedReport(const CleanProgress& progress) {
     progress("Demo \u2014 pretending to clean", 0.5);
@@ -170,7 +190,8 @@ class DemoCoreServices final : public ForwardingCoreServices {
     report.verified =
         static_cast<std::int64_t>(static_cast<double>(report.estimated - trashBytes) * 0.96);
     report.movedToTrash = trashBytes;
-    std::string told = "Demo clean \u2014 " + ByteFormat::string(report.estimated);
+    NothingChanged told{"Demo clean \u2014 " + ByteFormat::string(report.estimated) +
+                        " (nothing on disk changed)"};
     return {std::move(report), std::move(told)};
   }
   Pause pause_;

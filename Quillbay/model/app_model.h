@@ -106,13 +106,12 @@ class AppModel : public QObject {
 
   // --- start-up ---------------------------------------------------------------------
   // Brings a fresh model to its first usable state: settings, volume reading, welcome,
-  // the stores on the chosen data folder, stored history, the services' sample, disk state and
-  // ledger, the pill's rest state and the 60-second disk monitor, for a run launched with
-  // `launch`. Runs once; the services and the sound player must outlive the model.
+  // the stores on the chosen data folder, stored history (read through the services), disk
+  // state and ledger, the pill's rest state and the 60-second disk monitor, for a run launched
+  // with `launch`. Runs once; the services and the sound player must outlive the model.
   void start(CoreServices& services, ISoundFX& sound, LaunchOptions launch);
-  // Whether the first-run welcome shows, from the launch switches and the user defaults;
-  // over the services' sample (the demo's) only when asked for.
-  bool shouldShowWelcome(bool sample) const;
+  // Whether the first-run welcome shows, from the launch switches and the user defaults.
+  bool shouldShowWelcome() const;
   // showWelcome = false.
   void dismissWelcome();
 
@@ -187,9 +186,6 @@ class AppModel : public QObject {
   void clearedProgressChanged();
 
  private:
-  // The start values of the services' sample: shown home, volume, forecast, reports, ledger.
-  void showSample(CoreServices::Sample sample);
-
   NavigationState* navigationGroup() { return &navigation_; }
   DiskState* diskGroup() { return &disk_; }
   ScanState* scanGroup() { return &scan_; }

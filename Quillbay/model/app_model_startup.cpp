@@ -1,5 +1,4 @@
-// The model's start-up in its fixed order, the welcome, a sample's start values and demo mode's
-// note.
+// The model's start-up in its fixed order and the welcome.
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/model/core_services.h"
@@ -13,10 +12,6 @@
 
 namespace quillbay {
 
-namespace {
-
-}  // namespace
-
 void AppModel::start(CoreServices& services, ISoundFX& sound, LaunchOptions launch) {
   services_.launch = std::move(launch);
   services_.sound = &sound;
@@ -26,8 +21,8 @@ void AppModel::start(CoreServices& services, ISoundFX& sound, LaunchOptions laun
   // Start values that come from outside: the volume, the settings and the welcome.
   disk_.setVolume(services.readVolume());
   settings_.load();
-  auto sample = services.sample();
-  navigation_.setShowWelcome(shouldShowWelcome(sample.has_value()));
+  if (auto home = services.shownHome()) setDisplayHome(std::move(home));
+  navigation_.setShowWelcome(shouldShowWelcome());
   pill_.setIsland(IslandActivity::hidden());
   pill_.setLastInput(Scheduler::main().now());
 
@@ -44,18 +39,16 @@ void AppModel::start(CoreServices& services, ISoundFX& sound, LaunchOptions laun
 
   if (folder) TrashLog::setShared(std::make_shared<TrashLog>(*folder));
 
-  auto stored = store_->cleanupReports();
-  clean_.setReports(std::vector<CleanReport>(stored.rbegin(), stored.rend()));
-  const auto& reports = clean_.reports();
+  auto stored = services.storedReports(*store_);
+  clean_.setReports(std::vector<CleanReport>(stored.reports.rbegin(), stored.reports.rend()));
   auto snapshot = store_->latestSnapshot();
-  if ((!reports.empty() || snapshot) && !services_.launch.snapshots) {
+  if ((stored.last || snapshot) && !services_.launch.snapshots) {
     defaults.set("welcomed", true);
     navigation_.setShowWelcome(false);
   }
-  clean_.setLastReport(reports.empty() ? std::nullopt : std::optional(reports.front()));
+  clean_.setLastReport(std::move(stored.last));
   scan_.setGrowthBaseline(std::move(snapshot));
   disk_.setFreeHistory(store_->freeSpaceHistory());
-  if (sample) showSample(std::move(*sample));
   diskMonitor_.refreshDisk();
   diskMonitor_.refreshLedger();
   // A low-space alert raised by the first reading keeps its 8 s and then rests by itself.
@@ -63,28 +56,18 @@ void AppModel::start(CoreServices& services, ISoundFX& sound, LaunchOptions laun
   diskMonitor_.startMonitor();
 }
 
-bool AppModel::shouldShowWelcome(bool sample) const {
+bool AppModel::shouldShowWelcome() const {
   if (services_.launch.welcome) return true;
   if (services_.launch.snapshots) return false;
   if (Access::noPrompts()) return false;
-  if (sample) return false;
+  // A demo run is nobody's first run.
+  if (services_.launch.demo) return false;
   auto welcomed = RegisteredDefaults::lookup(platform::DefaultsStore::standard(), "welcomed");
   return !(welcomed && welcomed->is_boolean() && welcomed->get<bool>());
 }
 
 void AppModel::dismissWelcome() {
   navigation_.setShowWelcome(false);
-}
-
-// --- demo mode ------------------------------------------------------------------------
-
-void AppModel::showSample(CoreServices::Sample sample) {
-  setDisplayHome(std::move(sample.home));
-  disk_.setVolume(std::move(sample.volume));
-  disk_.setForecast(std::move(sample.forecast));
-  clean_.setReports(std::move(sample.reports));
-  clean_.setLastReport(std::nullopt);
-  disk_.setLedger(std::move(sample.ledger));
 }
 
 }  // namespace quillbay

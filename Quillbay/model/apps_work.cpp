@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "Quillbay/model/acted_out.h"
+#include "Quillbay/model/nothing_changed.h"
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/model/apps_state.h"
 #include "Quillbay/base/async.h"
@@ -98,9 +98,9 @@ void AppsWork::uninstall(const InstalledApp& app, std::vector<FindingItem> picke
       &apps_,
       [services = services_.core, app, picked] { return services->uninstallApp(app, picked); },
       [this, app, picked, tell](const CoreServices::AppRemoval& removal) {
-        if (removal.simulated) {
+        if (removal.nothingChanged) {
           eraseApp(app.url);
-          tellActedOut(services_.log, pill_, *removal.simulated);
+          tellNothingChanged(services_.log, pill_, *removal.nothingChanged);
           tell({});
           return;
         }

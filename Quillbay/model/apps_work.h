@@ -59,8 +59,8 @@ class AppsWork {
 
   // Moves the application and the picked leftovers to the Trash and reports the outcome:
   // one activity line and one pill. The application leaves `apps` only when its bundle is
-  // gone. A removal the services only acted out drops it from the list and logs the demo
-  // notice.
+  // gone. A removal that changed nothing on disk drops it from the list and logs what the
+  // services said.
   void uninstall(const InstalledApp& app, std::vector<FindingItem> picked, QObject* receiver,
                  std::function<void(Failures)> done);
 

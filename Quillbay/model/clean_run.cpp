@@ -184,8 +184,8 @@ void CleanRun::finishClean(const CoreServices::CleanRemoval& removal,
                            const std::vector<Artifact>& artifacts) {
   const auto& report = removal.outcome;
   auto& clean = clean_;
-  // A clean only acted out leaves the history store as it was.
-  if (auto* store = services_.store; store && !removal.simulated) {
+  // A clean that changed nothing on disk leaves the history store as it was.
+  if (auto* store = services_.store; store && !removal.nothingChanged) {
     store->appendCleanupReport(report);
   }
   auto reports = clean.reports();
@@ -209,13 +209,13 @@ void CleanRun::finishClean(const CoreServices::CleanRemoval& removal,
   auto ticked = clean.artifactSelection();
   for (const auto& path : cleanedFolders) ticked.erase(path);
   clean.setArtifactSelectionAlways(std::move(ticked));
-  if (!removal.simulated) dropFromTree(selections, cleaned, artifacts, cleanedFolders);
+  if (!removal.nothingChanged) dropFromTree(selections, cleaned, artifacts, cleanedFolders);
   monitor_.refreshDisk();
   monitor_.refreshLedger();
 
-  if (removal.simulated) {
+  if (removal.nothingChanged) {
     play(services_, ISoundFX::CleanDone{});
-    log(services_, ActivityEntry::Kind::clean, *removal.simulated + " (nothing on disk changed)");
+    log(services_, ActivityEntry::Kind::clean, removal.nothingChanged->line);
     pill_.flash(IslandActivity::finished("Cleared", report.estimated, true), 6);
     return;
   }

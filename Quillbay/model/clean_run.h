@@ -1,8 +1,8 @@
 // The clean of the reviewed lists: the cleaner or the build-folder removal on the pool,
 // progress into the clean phase and the pill, and the finish that stores the report,
 // takes what was cleaned out of the findings and ticks, plays a sound, writes the log and
-// shows "Cleared". Services that act the clean out (the demo's) change nothing on disk: the
-// finish tells so and stores no report. Main thread, except the core work.
+// shows "Cleared". A clean that changed nothing on disk (services that only act it out)
+// logs the services' line and stores no report. Main thread, except the core work.
 #pragma once
 
 #include <set>

@@ -225,6 +225,25 @@ CoreServices::HomeHistory CoreServices::recordHome(HistoryStore* store,
   return history;
 }
 
+CoreServices::StoredReports CoreServices::storedReports(HistoryStore& store) {
+  StoredReports stored{store.cleanupReports(), std::nullopt};
+  if (!stored.reports.empty()) stored.last = stored.reports.back();
+  return stored;
+}
+
+CoreServices::FreeSpaceRecord CoreServices::recordFreeSpace(HistoryStore& store,
+                                                            const VolumeStatus& reading,
+                                                            double interval, std::int64_t threshold,
+                                                            Date now, double windowDays) {
+  store.recordFreeSpace(reading, interval);
+  FreeSpaceRecord record{store.freeSpaceHistory(), std::nullopt};
+  std::vector<SpaceForecast::Point> points;
+  points.reserve(record.history.size());
+  for (const auto& point : record.history) points.push_back({point.date, point.free});
+  record.forecast = SpaceForecast::make(points, threshold, now, windowDays);
+  return record;
+}
+
 std::optional<std::string> CoreServices::moveToTrash(const std::string& path) {
   try {
     // Labelled by the last path component; folded into the log at once.

@@ -1,9 +1,10 @@
 // The core's slow or system-bound reads and every removal that the model calls, as one seam:
-// the volume reading of the home folder, the ledger's volume-group reading and folder
-// measurements, the clock, the scan parts, the AI workspace's and the apps page's reads, and
-// the moves to the Trash, put-backs, quits and snapshot removals. The real one calls the core;
-// the demo's answers from the demo data and acts the removals out (Quillbay/demo/); tests
-// script a fake (tests/app/support/fake_core_services.h).
+// the volume reading of the home folder, the stored reports and free-space history, the
+// ledger, its volume-group reading and folder measurements, the clock, the scan parts, the AI
+// workspace's and the apps page's reads, and the moves to the Trash, put-backs, quits and
+// snapshot removals. The real one calls the core; the demo's answers from the demo data and
+// acts the removals out (Quillbay/demo/); tests script a fake
+// (tests/app/support/fake_core_services.h).
 // readVolume and now run on the main thread; readAPFS and the measurements run off it and
 // must be thread-safe.
 #pragma once
@@ -24,6 +25,7 @@
 #include "core/disk/duplicate_removal.h"
 #include "core/disk/disk_insights.h"
 #include "core/disk/disk_ledger.h"
+#include "core/disk/free_point.h"
 #include "core/disk/snapshot_remover.h"
 #include "core/disk/growth.h"
 #include "core/disk/space_forecast.h"
@@ -46,12 +48,20 @@ namespace quillbay {
 
 class HistoryStore;
 
-// What a removal did: the core's outcome, or, in the demo, nothing on disk and the removal
-// that was only acted out ("Moved duplicates to the Trash"), for the model to tell.
+// What to say of a removal that changed nothing on disk (services that only act their
+// removals out): the activity log's line, and the pill's alert when `title` is not empty.
+struct NothingChanged {
+  std::string line;
+  std::string title{};
+  std::string detail{};
+};
+
+// What a removal did: the core's outcome, or that nothing on disk changed, with what to say;
+// then the refreshes and records that follow a change are skipped.
 template <class Outcome>
 struct RemovalResult {
   Outcome outcome;
-  std::optional<std::string> simulated;
+  std::optional<NothingChanged> nothingChanged;
 };
 
 class CoreServices {
@@ -69,17 +79,33 @@ class CoreServices {
   // The current time for dates the model stores and compares.
   virtual Date now() = 0;
 
-  // Services that only act their work out (the demo's) show a fixed sample instead of what
-  // the disk says: the home folder the texts name, a volume, forecast and ledger that every
-  // refresh keeps, and the stored clean reports. Real services have none.
-  struct Sample {
-    std::string home;
-    VolumeStatus volume;
-    SpaceForecast forecast;
-    DiskLedger ledger;
+  // The home folder the texts name when the services read another than the user's (the
+  // demo's); nothing for the user's own.
+  virtual std::optional<std::string> shownHome() { return std::nullopt; }
+  // The clean reports stored in `store`, oldest first, and the last clean made on this disk
+  // (the newest of them; none when the reports are only shown). Main thread.
+  struct StoredReports {
     std::vector<CleanReport> reports;
+    std::optional<CleanReport> last;
   };
-  virtual std::optional<Sample> sample() { return std::nullopt; }
+  virtual StoredReports storedReports(HistoryStore& store);
+  // The free space of `reading` added to the history in `store` (a point every `interval`
+  // seconds at most), and what the history then holds: its points and the forecast toward
+  // `threshold` from the last `windowDays` before `now`. Main thread.
+  struct FreeSpaceRecord {
+    std::vector<FreePoint> history;
+    std::optional<SpaceForecast> forecast;
+  };
+  virtual FreeSpaceRecord recordFreeSpace(HistoryStore& store, const VolumeStatus& reading,
+                                          double interval, std::int64_t threshold, Date now,
+                                          double windowDays);
+  // The whole disk's ledger of `volume` from its volume-group reading and the measured
+  // folders (each unknown until measured). Main thread.
+  virtual DiskLedger ledger(const VolumeStatus& volume, const DiskLedger::APFSReading& reading,
+                            std::optional<std::int64_t> home, std::optional<std::int64_t> apps,
+                            std::optional<std::int64_t> shared) {
+    return DiskLedger(volume, reading, home, apps, shared);
+  }
 
   // The four scan parts' core work; each runs off the main thread, reports progress from
   // worker threads and ends early when `isCancelled` says so.
@@ -146,8 +172,9 @@ class CoreServices {
   };
   virtual HomeHistory recordHome(HistoryStore* store, const SizeSnapshot& snapshot);
 
-  // The clean's core work, off the main thread; progress from that thread. Acted out, the
-  // report says what would have been cleaned and `simulated` names the clean for the log.
+  // The clean's core work, off the main thread; progress from that thread. When nothing on
+  // disk changed, the report says what would have been cleaned and `nothingChanged.line` is
+  // the clean's log line.
   using CleanProgress = std::function<void(const std::string& label, double fraction)>;
   using CleanRemoval = RemovalResult<CleanReport>;
   // The selections through the cleaner (safety guard and context for the home folder,
@@ -239,7 +266,17 @@ class ForwardingCoreServices : public CoreServices {
     return inner_.measureShared(isCancelled);
   }
   Date now() override { return inner_.now(); }
-  std::optional<Sample> sample() override { return inner_.sample(); }
+  std::optional<std::string> shownHome() override { return inner_.shownHome(); }
+  StoredReports storedReports(HistoryStore& store) override { return inner_.storedReports(store); }
+  FreeSpaceRecord recordFreeSpace(HistoryStore& store, const VolumeStatus& reading, double interval,
+                                  std::int64_t threshold, Date now, double windowDays) override {
+    return inner_.recordFreeSpace(store, reading, interval, threshold, now, windowDays);
+  }
+  DiskLedger ledger(const VolumeStatus& volume, const DiskLedger::APFSReading& reading,
+                    std::optional<std::int64_t> home, std::optional<std::int64_t> apps,
+                    std::optional<std::int64_t> shared) override {
+    return inner_.ledger(volume, reading, home, apps, shared);
+  }
   std::vector<Finding> scanRecipes(const std::function<void(const std::string&, double)>& progress,
                                    const IsCancelled& isCancelled) override {
     return inner_.scanRecipes(progress, isCancelled);

@@ -50,24 +50,15 @@ void DiskMonitor::attach(CoreServices& services, HistoryStore& store, ActivityLo
 
 void DiskMonitor::refreshDisk() {
   if (!services_) return;
-  // A sample's disk stays as it is: nothing is recorded and no alert is raised.
-  if (auto sample = services_->sample()) {
-    disk_.setVolume(std::move(sample->volume));
-    disk_.setForecast(std::move(sample->forecast));
-    return;
-  }
   auto reading = services_->readVolume();
   if (!reading) return;
   disk_.setVolume(*reading);
-  store_->recordFreeSpace(*reading, kPointInterval);
-  disk_.setFreeHistory(store_->freeSpaceHistory());
-
   std::int64_t threshold = settings_.thresholdBytes();
   Date now = services_->now();
-  std::vector<SpaceForecast::Point> points;
-  points.reserve(disk_.freeHistory().size());
-  for (const auto& point : disk_.freeHistory()) points.push_back({point.date, point.free});
-  disk_.setForecast(SpaceForecast::make(points, threshold, now, kForecastWindowDays));
+  auto record = services_->recordFreeSpace(*store_, *reading, kPointInterval, threshold, now,
+                                           kForecastWindowDays);
+  disk_.setFreeHistory(std::move(record.history));
+  disk_.setForecast(std::move(record.forecast));
   auto lastAlert = lastForecastAlert();
   const auto& forecast = disk_.forecast();
 
@@ -97,10 +88,6 @@ void DiskMonitor::refreshDisk() {
 
 void DiskMonitor::refreshLedger() {
   if (!services_) return;
-  if (auto sample = services_->sample()) {
-    disk_.setLedger(std::move(sample->ledger));
-    return;
-  }
   if (!disk_.volume()) return;
   const ScanState* scan = &scan_;
   auto homeBytes = [scan]() -> std::optional<std::int64_t> {
@@ -108,14 +95,14 @@ void DiskMonitor::refreshLedger() {
     return std::nullopt;
   };
   DiskState* disk = &disk_;
-  auto rebuild = [disk, homeBytes](const DiskLedger::APFSReading& reading) {
-    disk->setLedger(DiskLedger(*disk->volume(), reading, homeBytes(), disk->appsFolderBytes(),
-                               disk->sharedBytes()));
+  CoreServices* services = services_;
+  auto rebuild = [disk, services, homeBytes](const DiskLedger::APFSReading& reading) {
+    disk->setLedger(services->ledger(*disk->volume(), reading, homeBytes(), disk->appsFolderBytes(),
+                                     disk->sharedBytes()));
   };
   if (disk_.apfsReading()) rebuild(*disk_.apfsReading());
   std::int64_t generation = disk_.raiseLedgerGeneration();
   VolumeStatus reading = *disk_.volume();
-  CoreServices* services = services_;
   Async::run(
       &disk_, [services, reading] { return services->readAPFS(reading); },
       [disk, generation, rebuild](DiskLedger::APFSReading fresh) {

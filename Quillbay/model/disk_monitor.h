@@ -31,13 +31,13 @@ class DiskMonitor {
   void attach(CoreServices& services, HistoryStore& store, ActivityLog* log,
               bool forecastAlerts = true);
 
-  // Reads the volume, records a timeline point (at most one per 1800 s), renews the
-  // forecast and raises the low-space and forecast alerts. A failed reading changes nothing;
-  // services with a sample (the demo's) set its volume and forecast and nothing more.
+  // Reads the volume, records a timeline point through the services (at most one per
+  // 1800 s), takes their forecast and raises the low-space and forecast alerts. A failed
+  // reading changes nothing.
   void refreshDisk();
   // Rebuilds the ledger from the inputs at hand and starts a fresh volume-group reading
-  // off the main thread whose result rebuilds it again, unless a newer refresh started; a
-  // sample's ledger instead.
+  // off the main thread whose result rebuilds it again, unless a newer refresh started; the
+  // services build it.
   void refreshLedger();
   // Schedules refreshDisk() every 60 s, each one turn of the loop after its tick.
   void startMonitor();

@@ -5,7 +5,7 @@
 #include <memory>
 #include <set>
 
-#include "Quillbay/model/acted_out.h"
+#include "Quillbay/model/nothing_changed.h"
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/base/async.h"
 #include "Quillbay/model/core_services.h"
@@ -113,8 +113,8 @@ void DuplicatesWork::trashDuplicates() {
 }
 
 void DuplicatesWork::finishDuplicates(const Removal& removal) {
-  if (removal.result.simulated) {
-    return tellActedOut(services_.log, pill_, *removal.result.simulated);
+  if (removal.result.nothingChanged) {
+    return tellNothingChanged(services_.log, pill_, *removal.result.nothingChanged);
   }
   const auto& outcome = removal.result.outcome;
   for (const auto& note : outcome.notes) log(services_.log, ActivityEntry::Kind::warning, note);
@@ -175,9 +175,9 @@ void DuplicatesWork::trashLargeFile(const LargeFile& file) {
   Async::run(
       &scan_, [services = services_.core, file] { return services->trashLargeFile(file); },
       [this, file, name, dropFromList](const CoreServices::FileRemoval& removal) {
-        if (removal.simulated) {
+        if (removal.nothingChanged) {
           dropFromList();
-          return tellActedOut(services_.log, pill_, *removal.simulated);
+          return tellNothingChanged(services_.log, pill_, *removal.nothingChanged);
         }
         if (removal.outcome.refused) return;
         const auto& failure = removal.outcome.failure;
@@ -210,9 +210,9 @@ void DuplicatesWork::trashSecurityItem(const SecurityFinding& finding) {
       &protection_,
       [services = services_.core, finding] { return services->trashSecurityItem(finding); },
       [this, title = finding.title, dropFinding](const CoreServices::FileRemoval& removal) {
-        if (removal.simulated) {
+        if (removal.nothingChanged) {
           dropFinding();
-          return tellActedOut(services_.log, pill_, *removal.simulated);
+          return tellNothingChanged(services_.log, pill_, *removal.nothingChanged);
         }
         if (removal.outcome.refused) return;
         const auto& failure = removal.outcome.failure;

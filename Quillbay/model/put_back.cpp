@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "Quillbay/model/acted_out.h"
+#include "Quillbay/model/nothing_changed.h"
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/base/async.h"
 #include "Quillbay/model/clean_state.h"
@@ -76,9 +76,9 @@ void PutBack::putBack(const TrashLog::Record& record) {
   ActivityLog* log = services_.log;
   try {
     auto result = services_.core->putBack(record);
-    if (result.simulated) {
+    if (result.nothingChanged) {
       group.setRestorable(without(group.restorable(), record.id));
-      tellActedOut(log, pill_, *result.simulated);
+      tellNothingChanged(log, pill_, *result.nothingChanged);
       return;
     }
     dropFromReports(record);

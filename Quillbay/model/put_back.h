@@ -44,8 +44,8 @@ class PutBack {
   // manager shows the Trash copy when it is not the item that was moved). A clean report
   // that counted the item no longer does, in the model and in the history store alike, and
   // the measured tree grows by it again. Then the list, the disk and the ledger are
-  // refreshed. A put-back the services only acted out just
-  // drops the record and logs the demo notice.
+  // refreshed. A put-back that changed nothing on disk just drops the record and logs what
+  // the services said.
   void putBack(const TrashLog::Record& record);
 
   // Reads the restorable records off the main thread into `restorable`.

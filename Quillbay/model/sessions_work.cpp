@@ -54,12 +54,12 @@ void SessionsWork::quit(const StrayProcess& stray) {
       &sessions_, [services, stray] { return services->quitStray(stray); },
       [this, stray](const CoreServices::StrayQuit& quit) {
         auto& sessions = sessions_;
-        if (quit.simulated) {
-          // Acted out: the stray leaves the list as if it had quit, and nothing refreshes.
+        if (quit.nothingChanged) {
+          // Nothing was sent: the stray leaves the list as if it had quit, and nothing refreshes.
           auto left = sessions.strays();
           std::erase_if(left, [&](const StrayProcess& entry) { return entry.id() == stray.id(); });
           sessions.setStraysAlways(std::move(left));
-          sessions.setStrayMessage(*quit.simulated);
+          sessions.setStrayMessage(quit.nothingChanged->line);
           return;
         }
         const auto& result = quit.outcome;

@@ -1,6 +1,6 @@
 #include "Quillbay/model/snapshot_work.h"
 
-#include "Quillbay/model/acted_out.h"
+#include "Quillbay/model/nothing_changed.h"
 #include "Quillbay/model/activity_log.h"
 #include "Quillbay/base/async.h"
 #include "Quillbay/model/core_services.h"
@@ -61,13 +61,13 @@ void SnapshotWork::removeSnapshots() {
       [services, snapshots, before, run = run, escalate = escalate, settle = settledFreeSpace] {
         auto removal = services->removeSnapshots(snapshots, run, escalate);
         // Only a removal that happened waits for the free space to settle.
-        std::int64_t change = removal.simulated ? 0 : settle(before) - before;
+        std::int64_t change = removal.nothingChanged ? 0 : settle(before) - before;
         return std::make_pair(std::move(removal), change);
       },
       [this](std::pair<CoreServices::SnapshotsRemoval, std::int64_t> result) {
         removing_ = false;
-        if (result.first.simulated) {
-          return tellActedOut(services_.log, pill_, *result.first.simulated);
+        if (result.first.nothingChanged) {
+          return tellNothingChanged(services_.log, pill_, *result.first.nothingChanged);
         }
         finish(result.first.outcome, result.second);
       });

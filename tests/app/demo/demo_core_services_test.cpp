@@ -111,6 +111,61 @@ TEST_F(DemoCoreServicesTest, TheHomeMeasurementJoinsNoHistory) {
   EXPECT_FALSE(store.latestSnapshot());
 }
 
+// The disk's reads answer with the demo's disk, the same at every reading: the volume, the
+// forecast and the ledger; the stored reports are shown, not a clean made here; the history
+// records nothing and the wrapped services are never asked for the volume.
+TEST_F(DemoCoreServicesTest, TheDiskReadsAnswerTheDemoDiskAndRecordNothing) {
+  test::TempHome home;
+  HistoryStore store(home.home() / "data");
+  const int reads = inner.volumeReads;
+  ASSERT_EQ(demo.readVolume(), DemoData::volume());
+  EXPECT_EQ(demo.shownHome(), std::optional<std::string>("/home/demo"));
+  for (int reading = 0; reading < 2; ++reading) {
+    auto record =
+        demo.recordFreeSpace(store, DemoData::volume(), 0, 30'000'000'000, inner.now(), 14);
+    EXPECT_TRUE(record.history.empty());
+    EXPECT_EQ(record.forecast, DemoData::forecast());
+  }
+  EXPECT_TRUE(store.freeSpaceHistory().empty());
+  EXPECT_EQ(inner.volumeReads, reads);
+  EXPECT_EQ(demo.ledger(DemoData::volume(), demo.readAPFS(DemoData::volume()), std::nullopt,
+                        std::nullopt, std::nullopt),
+            DemoData::ledger());
+  EXPECT_EQ(inner.apfsReads, 0);
+
+  auto stored = demo.storedReports(store);
+  auto newestFirst = DemoData::cleanupReports();
+  ASSERT_EQ(stored.reports.size(), newestFirst.size());
+  EXPECT_EQ(stored.reports.back().date, newestFirst.front().date) << "oldest first";
+  EXPECT_FALSE(stored.last);
+}
+
+// Real services record each reading in the history (no closer than the interval) and
+// forecast from what it holds; the newest stored report is the last clean.
+TEST(CoreServicesHistory, RecordsTheFreeSpaceAndNamesTheLastClean) {
+  test::TempHome home;
+  ManualScheduler scheduler;
+  FakeCoreServices services{scheduler};
+  HistoryStore store(home.home() / "data");
+  auto volume = *services.readVolume();
+  auto first = services.recordFreeSpace(store, volume, 1800, 1, services.now(), 14);
+  ASSERT_EQ(first.history.size(), 1u);
+  EXPECT_EQ(first.history[0].free, volume.free);
+  EXPECT_FALSE(first.forecast) << "one point forecasts nothing";
+  EXPECT_EQ(services.recordFreeSpace(store, volume, 1800, 1, services.now(), 14).history.size(),
+            1u);
+  EXPECT_EQ(store.freeSpaceHistory().size(), 1u);
+
+  EXPECT_FALSE(services.storedReports(store).last);
+  store.appendCleanupReport(CleanReport{services.now(), {}, 1, 1, 0, {}, {}, 1, false});
+  CleanReport newer{services.now(), {}, 2, 2, 0, {}, {}, 1, false};
+  store.appendCleanupReport(newer);
+  auto stored = services.storedReports(store);
+  EXPECT_EQ(stored.reports.size(), 2u);
+  ASSERT_TRUE(stored.last);
+  EXPECT_EQ(stored.last->estimated, 2);
+}
+
 // A clean says what it pretends, waits the clean's pause and asks the wrapped services nothing.
 TEST_F(DemoCoreServicesTest, ACleanReportsItsLineAndPauses) {
   std::vector<std::string> labels;

@@ -308,6 +308,8 @@ TEST_F(ModelFixture, DemoLoadsTheDemoSetAndKeepsItsFilesInTheDemoFolder) {
   auto& model = startDemo();
   EXPECT_EQ(model.disk().volume(), DemoData::volume());
   EXPECT_EQ(model.disk().forecast(), DemoData::forecast());
+  // The ledger lands with the volume-group reading, one turn of the loop later.
+  ASSERT_TRUE(testing::waitFor([&] { return model.disk().ledger().has_value(); }));
   EXPECT_EQ(model.disk().ledger(), DemoData::ledger());
   EXPECT_FALSE(model.clean().lastReport());
   EXPECT_EQ(displayHome(), std::optional<std::string>("/home/demo"));
