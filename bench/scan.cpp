@@ -4,8 +4,9 @@
 // scan reported (so both measure the same bytes; every timed scan is checked against du),
 // `gdu -n -p` over the home, and a bare 8-thread getdents64 + fstatat walk of the home, the
 // four in turn in each round.
-// Then an empty home (median of 20 scans beside `du -s` of it) and the big home with 60
-// application bundles in ~/Applications against none. Without a home argument a fresh
+// Then the big home with 60 application bundles in ~/Applications against none, and an
+// empty home (median of 20 scans beside `du -s` of it), whose peak memory is the base the
+// big home's memory an entry is counted above. Without a home argument a fresh
 // folder under $TMPDIR is used and removed afterwards; a given home is filled once and
 // reused on later runs.
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -285,8 +287,6 @@ int main(int argc, char** argv) {
              equalScans == scans ? "yes" : "NO");
   fmt::print("scan / bare walk: {:.2f} (goal 1.1)   scan / du: {:.2f}   scan / gdu: {:.2f}\n",
              scanSeconds / bareSeconds, scanSeconds / duSeconds, scanSeconds / gduSeconds);
-  fmt::print("scan peak memory: {} KB, {:.1f} bytes an entry (goal 13)\n", peakKilobytes,
-             peakKilobytes * 1024.0 / static_cast<double>(entries));
 
   // The largest folder alone: measured on the pool, on one thread, and by the bare walk.
   const std::string npm = (home / ".npm/_cacache").string();
@@ -318,10 +318,22 @@ int main(int argc, char** argv) {
   fs::create_directories(empty);
   fs::create_directories(emptyTmp);
   setHome(empty, emptyTmp);
-  const double emptyScan = medianOf20([&] { bench::run({cli, "scan", "--json"}); });
+  long emptyKilobytes = std::numeric_limits<long>::max();
+  const double emptyScan = medianOf20([&] {
+    emptyKilobytes = std::min(emptyKilobytes, bench::run({cli, "scan", "--json"}).peakKilobytes);
+  });
   const double emptyDu = medianOf20([&] { bench::run({"du", "-s", empty.string()}); });
   fmt::print("empty home, median of 20: scan {:.1f} ms (goal 100), du -s {:.1f} ms\n",
              emptyScan * 1000, emptyDu * 1000);
+  // What the scan holds for the entries: its peak over that of a scan of the empty home
+  // (the program, its libraries and start-up), the largest of the big home's scans against
+  // the smallest of the empty one's.
+  fmt::print(
+      "scan peak memory: {} KB, empty home {} KB: {:.1f} bytes an entry above it (goal 13), "
+      "{:.1f} with it\n",
+      peakKilobytes, emptyKilobytes,
+      (peakKilobytes - emptyKilobytes) * 1024.0 / static_cast<double>(entries),
+      peakKilobytes * 1024.0 / static_cast<double>(entries));
   fs::remove_all(empty);
   fs::remove_all(emptyTmp);
 

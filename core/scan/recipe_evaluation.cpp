@@ -157,7 +157,7 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
   const SafetyGuard guard(context_.home);
   std::int64_t runningCount = 0;
   std::optional<std::set<std::string>> openApps;
-  std::vector<std::filesystem::path> selected;
+  std::vector<std::string> selected;
   for (const std::string& candidate : candidates) {
     // The data of a Flatpak application no installation knows is orphaned app data, offered
     // whole by that recipe; none of it shows here too.
@@ -185,7 +185,7 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
     selected.emplace_back(candidate);
   }
 
-  const std::vector<DiskUsage::Measure> measures = DiskUsage::measureAll(selected, isCancelled);
+  const std::vector<DiskUsage::Measure> measures = DiskUsage::measureEach(selected, isCancelled);
   std::vector<FindingItem> items;
   items.reserve(selected.size());
   for (std::size_t i = 0; i < selected.size(); ++i) {
@@ -223,8 +223,8 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
   std::int64_t inUseCount = 0;
   if (options.skipInUse && !items.empty()) {
     const InUseSnapshot snapshot = context_.inUse ? context_.inUse() : ScanContext::defaultInUse();
-    inUseCount = std::erase_if(
-        items, [&](const FindingItem& item) { return snapshot.isInUse(item.url->string()); });
+    inUseCount =
+        std::erase_if(items, [&](const FindingItem& item) { return snapshot.isInUse(*item.url); });
   }
 
   return Finding(recipe, std::move(items), std::move(blockedBy),
@@ -279,12 +279,12 @@ bool Scanner::needsFullDiskAccess(const Recipe& recipe) {
   });
 }
 
-FindingItem Scanner::makeItem(std::filesystem::path url, const DiskUsage::Measure& measure,
+FindingItem Scanner::makeItem(std::string url, const DiskUsage::Measure& measure,
                               std::string_view home, const AppLocator& locate) {
   std::optional<Date> modified = measure.newestModification;
   if (!modified) modified = modificationDate(url);
   std::string label = itemLabel(url, locate);
-  std::string detail = tildePath(url.native(), home);
+  std::string detail = tildePath(url, home);
   // The entry the scan saw: a removal later leaves alone anything put in its place.
   const auto status = platform::linkStatus(url);
   FindingItem item = FindingItem::make(std::nullopt, std::move(url), std::move(label),
@@ -306,7 +306,7 @@ std::map<std::string, std::vector<FindingItem>> Scanner::groupByFolder(
   std::map<std::string, std::vector<FindingItem>> groups;
   for (const FindingItem& item : items) {
     if (!item.url) continue;
-    groups[item.url->parent_path().string()].push_back(item);
+    groups[item.urlPath().parent_path().string()].push_back(item);
   }
   return groups;
 }

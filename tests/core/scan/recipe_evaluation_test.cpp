@@ -212,7 +212,7 @@ TEST(RecipeEvaluationItems, DetailIsShortenedOnlyBelowTheHomeFolder) {
   Scanner scanner(fixtureContext(home.home()), {});
   Finding finding = scanner.evaluate(globsRecipe("r", {sibling.string() + "/*", "{T}/scratch-*"}));
   std::map<std::string, std::optional<std::string>> details;
-  for (const FindingItem& item : finding.items) details[item.url->string()] = item.detail;
+  for (const FindingItem& item : finding.items) details[*item.url] = item.detail;
   EXPECT_EQ(details[(sibling / "f").string()], (sibling / "f").string());
   EXPECT_EQ(details[(home.tmp() / "scratch-1").string()], (home.tmp() / "scratch-1").string());
   EXPECT_EQ(details.size(), 2u);
