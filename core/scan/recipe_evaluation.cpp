@@ -158,7 +158,7 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
   std::int64_t runningCount = 0;
   std::optional<std::set<std::string>> openApps;
   std::vector<std::string> selected;
-  for (const std::string& candidate : candidates) {
+  for (std::string& candidate : candidates) {
     // The data of a Flatpak application no installation knows is orphaned app data, offered
     // whole by that recipe; none of it shows here too.
     if (const auto id = flatpakDataID(candidate, context_.home); id && !locate(std::string(*id)))
@@ -182,8 +182,10 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
         continue;
       }
     }
-    selected.emplace_back(candidate);
+    selected.push_back(std::move(candidate));
   }
+  // What was passed over is let go before the long walk, not held through it.
+  std::vector<std::string>().swap(candidates);
 
   const std::vector<DiskUsage::Measure> measures = DiskUsage::measureEach(selected, isCancelled);
   std::vector<FindingItem> items;
