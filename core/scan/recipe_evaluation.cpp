@@ -188,12 +188,20 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
   std::vector<std::string>().swap(candidates);
 
   const std::vector<DiskUsage::Measure> measures = DiskUsage::measureEach(selected, isCancelled);
+  // A tree that holds no file at all (an empty folder, nested empty folders, a folder we
+  // may not read) frees nothing worth listing, though ext4 gives every folder a block. Its
+  // item is made only where it still counts among the newest of its folder: the rest would
+  // be dropped with the empty items below, and a scan holds fewer items at once.
+  const auto listed = [&](std::size_t i) {
+    return options.keepNewest > 0 || (measures[i].files > 0 && measures[i].allocated > 0);
+  };
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < selected.size(); ++i) count += listed(i) ? 1 : 0;
   std::vector<FindingItem> items;
-  items.reserve(selected.size());
+  items.reserve(count);
   for (std::size_t i = 0; i < selected.size(); ++i) {
+    if (!listed(i)) continue;
     items.push_back(makeItem(std::move(selected[i]), measures[i], context_.home, locate));
-    // A tree that holds no file at all (an empty folder, nested empty folders, a folder we
-    // may not read) frees nothing worth listing, though ext4 gives every folder a block.
     if (measures[i].files == 0) items.back().bytes = 0;
   }
 
