@@ -4,9 +4,9 @@
 // scan reported (so both measure the same bytes; every timed scan is checked against du),
 // `gdu -n -p` over the home, and a bare 8-thread getdents64 + fstatat walk of the home, the
 // four in turn in each round.
-// Then the big home with 60 application bundles in ~/Applications against none, and an
-// empty home (median of 20 scans beside `du -s` of it), whose peak memory is the base the
-// big home's memory an entry is counted above. Without a home argument a fresh
+// Then the big home with 60 application bundles in ~/Applications against none, an empty
+// home (median of 20 scans beside `du -s` of it), and the scan's peak memory an entry: the
+// big home's peak above the empty one's. Without a home argument a fresh
 // folder under $TMPDIR is used and removed afterwards; a given home is filled once and
 // reused on later runs.
 #include <fcntl.h>
@@ -36,6 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kMarker = ".quillbay-bench";
+constexpr const char* kPeakOf = "--peak-of";
 
 // One area of the fake home: a folder, how many files go below it, how many sub-folders
 // they are spread over, how deep each sub-folder chain is, and the files' name suffix.
@@ -181,6 +182,15 @@ void makeBundles(const fs::path& folder, int count) {
   }
 }
 
+// The peak memory of a program run to its end, in KB. A program started from this process
+// would count this process's own peak as its own (the kernel carries the larger over the
+// exec), so it is started from a fresh, small copy of this benchmark (see main).
+long ownPeak(const std::vector<std::string>& args) {
+  std::vector<std::string> launcher = {fs::read_symlink("/proc/self/exe").string(), kPeakOf};
+  launcher.insert(launcher.end(), args.begin(), args.end());
+  return std::atol(bench::run(launcher).text.c_str());
+}
+
 void setHome(const fs::path& home, const fs::path& tmp) {
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("TMPDIR", tmp.c_str(), 1);
@@ -189,6 +199,10 @@ void setHome(const fs::path& home, const fs::path& tmp) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string_view(argv[1]) == kPeakOf) {
+    std::printf("%ld\n", bench::run(std::vector<std::string>(argv + 2, argv + argc)).peakKilobytes);
+    return 0;
+  }
   bool fresh = argc < 2;
   fs::path base;
   fs::path home;
@@ -251,10 +265,8 @@ int main(int argc, char** argv) {
   double scanSeconds = 1e9, duSeconds = 1e9, gduSeconds = 1e9, bareSeconds = 1e9;
   std::string gduText;
   bench::BareTotal bare;
-  long peakKilobytes = 0;
   for (int round = 0; round < 4; ++round) {
     const bench::Output scan = bench::run({cli, "scan", "--json"});
-    peakKilobytes = std::max(peakKilobytes, scan.peakKilobytes);
     Scanned scanned;
     const bool ok = parseScan(scan.text, scanned);
     scans += 1;
@@ -318,16 +330,20 @@ int main(int argc, char** argv) {
   fs::create_directories(empty);
   fs::create_directories(emptyTmp);
   setHome(empty, emptyTmp);
-  long emptyKilobytes = std::numeric_limits<long>::max();
-  const double emptyScan = medianOf20([&] {
-    emptyKilobytes = std::min(emptyKilobytes, bench::run({cli, "scan", "--json"}).peakKilobytes);
-  });
+  const double emptyScan = medianOf20([&] { bench::run({cli, "scan", "--json"}); });
   const double emptyDu = medianOf20([&] { bench::run({"du", "-s", empty.string()}); });
   fmt::print("empty home, median of 20: scan {:.1f} ms (goal 100), du -s {:.1f} ms\n",
              emptyScan * 1000, emptyDu * 1000);
   // What the scan holds for the entries: its peak over that of a scan of the empty home
-  // (the program, its libraries and start-up), the largest of the big home's scans against
-  // the smallest of the empty one's.
+  // (the program, its libraries and start-up), the largest of three scans of the big home
+  // against the smallest of three of the empty one.
+  long emptyKilobytes = std::numeric_limits<long>::max();
+  for (int i = 0; i < 3; ++i)
+    emptyKilobytes = std::min(emptyKilobytes, ownPeak({cli, "scan", "--json"}));
+  setHome(home, tmp);
+  long peakKilobytes = 0;
+  for (int i = 0; i < 3; ++i)
+    peakKilobytes = std::max(peakKilobytes, ownPeak({cli, "scan", "--json"}));
   fmt::print(
       "scan peak memory: {} KB, empty home {} KB: {:.1f} bytes an entry above it (goal 13), "
       "{:.1f} with it\n",
