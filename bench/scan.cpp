@@ -4,8 +4,9 @@
 // scan reported (so both measure the same bytes; every timed scan is checked against du),
 // `gdu -n -p` over the home, and a bare 8-thread getdents64 + fstatat walk of the home, the
 // four in turn in each round.
-// Then an empty home (median of 20 scans beside `du -s` of it) and the big home with 60
-// application bundles in ~/Applications against none. Without a home argument a fresh
+// Then the big home with 60 application bundles in ~/Applications against none, an empty
+// home (median of 20 scans beside `du -s` of it), and the scan's peak memory an entry: the
+// big home's peak above the empty one's. Without a home argument a fresh
 // folder under $TMPDIR is used and removed afterwards; a given home is filled once and
 // reused on later runs.
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -34,6 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kMarker = ".quillbay-bench";
+constexpr const char* kPeakOf = "--peak-of";
 
 // One area of the fake home: a folder, how many files go below it, how many sub-folders
 // they are spread over, how deep each sub-folder chain is, and the files' name suffix.
@@ -179,6 +182,15 @@ void makeBundles(const fs::path& folder, int count) {
   }
 }
 
+// The peak memory of a program run to its end, in KB. A program started from this process
+// would count this process's own peak as its own (the kernel carries the larger over the
+// exec), so it is started from a fresh, small copy of this benchmark (see main).
+long ownPeak(const std::vector<std::string>& args) {
+  std::vector<std::string> launcher = {fs::read_symlink("/proc/self/exe").string(), kPeakOf};
+  launcher.insert(launcher.end(), args.begin(), args.end());
+  return std::atol(bench::run(launcher).text.c_str());
+}
+
 void setHome(const fs::path& home, const fs::path& tmp) {
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("TMPDIR", tmp.c_str(), 1);
@@ -187,6 +199,10 @@ void setHome(const fs::path& home, const fs::path& tmp) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string_view(argv[1]) == kPeakOf) {
+    std::printf("%ld\n", bench::run(std::vector<std::string>(argv + 2, argv + argc)).peakKilobytes);
+    return 0;
+  }
   bool fresh = argc < 2;
   fs::path base;
   fs::path home;
@@ -249,10 +265,8 @@ int main(int argc, char** argv) {
   double scanSeconds = 1e9, duSeconds = 1e9, gduSeconds = 1e9, bareSeconds = 1e9;
   std::string gduText;
   bench::BareTotal bare;
-  long peakKilobytes = 0;
   for (int round = 0; round < 4; ++round) {
     const bench::Output scan = bench::run({cli, "scan", "--json"});
-    peakKilobytes = std::max(peakKilobytes, scan.peakKilobytes);
     Scanned scanned;
     const bool ok = parseScan(scan.text, scanned);
     scans += 1;
@@ -285,8 +299,6 @@ int main(int argc, char** argv) {
              equalScans == scans ? "yes" : "NO");
   fmt::print("scan / bare walk: {:.2f} (goal 1.1)   scan / du: {:.2f}   scan / gdu: {:.2f}\n",
              scanSeconds / bareSeconds, scanSeconds / duSeconds, scanSeconds / gduSeconds);
-  fmt::print("scan peak memory: {} KB, {:.1f} bytes an entry (goal 13)\n", peakKilobytes,
-             peakKilobytes * 1024.0 / static_cast<double>(entries));
 
   // The largest folder alone: measured on the pool, on one thread, and by the bare walk.
   const std::string npm = (home / ".npm/_cacache").string();
@@ -322,6 +334,22 @@ int main(int argc, char** argv) {
   const double emptyDu = medianOf20([&] { bench::run({"du", "-s", empty.string()}); });
   fmt::print("empty home, median of 20: scan {:.1f} ms (goal 100), du -s {:.1f} ms\n",
              emptyScan * 1000, emptyDu * 1000);
+  // What the scan holds for the entries: its peak over that of a scan of the empty home
+  // (the program, its libraries and start-up), the largest of three scans of the big home
+  // against the smallest of three of the empty one.
+  long emptyKilobytes = std::numeric_limits<long>::max();
+  for (int i = 0; i < 3; ++i)
+    emptyKilobytes = std::min(emptyKilobytes, ownPeak({cli, "scan", "--json"}));
+  setHome(home, tmp);
+  long peakKilobytes = 0;
+  for (int i = 0; i < 3; ++i)
+    peakKilobytes = std::max(peakKilobytes, ownPeak({cli, "scan", "--json"}));
+  fmt::print(
+      "scan peak memory: {} KB, empty home {} KB: {:.1f} bytes an entry above it (goal 13), "
+      "{:.1f} with it\n",
+      peakKilobytes, emptyKilobytes,
+      (peakKilobytes - emptyKilobytes) * 1024.0 / static_cast<double>(entries),
+      peakKilobytes * 1024.0 / static_cast<double>(entries));
   fs::remove_all(empty);
   fs::remove_all(emptyTmp);
 

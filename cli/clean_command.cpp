@@ -274,7 +274,7 @@ std::vector<Finding> storable(const std::vector<CleanSelection>& wouldClean, Rea
     std::vector<FindingItem> items;
     for (const FindingItem& item : selection.items) {
       if (auto reason = CleanPlan::unstorable(item)) {
-        leftOut[item.url ? item.url->string() : item.id] = *reason;
+        leftOut[item.url ? *item.url : item.id] = *reason;
       } else {
         items.push_back(item);
       }
@@ -380,7 +380,7 @@ int cleanRecipeCommand(const Invocation& invocation) {
   std::set<std::string> keep;
   for (const Finding* finding : skipped) {
     for (const FindingItem& item : finding->items) {
-      if (item.url) keep.insert(item.url->string());
+      if (item.url) keep.insert(*item.url);
     }
   }
   const Cleaner cleaner = toolCleaner(std::move(keep));

@@ -71,8 +71,7 @@ int guardCheckCommand(const Invocation&) {
       SafetyGuard::Verdict verdict = guard.check(*item.url);
       if (verdict.allowed()) continue;
       ++refused;
-      printLine(
-          fmt::format("refused: {} — {}", tildePath(item.url->string(), home), verdict.reason()));
+      printLine(fmt::format("refused: {} — {}", tildePath(*item.url, home), verdict.reason()));
     }
   }
   printLine(fmt::format("{} items, {} refused", counted, refused));

@@ -19,7 +19,7 @@ namespace {
 
 nlohmann::json pathOrNull(const FindingItem& item) {
   if (!item.url) return nullptr;
-  return item.url->string();
+  return *item.url;
 }
 
 // "BLOCKED(a,b)" when guards block the finding, else the safety padded to six characters.
@@ -180,7 +180,7 @@ void appendItemRow(std::string& out, const FindingItem& item, std::string_view p
   out += ",\n";
   key("path");
   if (item.url) {
-    appendJSONString(out, item.url->native());
+    appendJSONString(out, *item.url);
   } else {
     out += "null";
   }

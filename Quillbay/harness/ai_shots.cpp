@@ -220,7 +220,7 @@ std::vector<WhyEntry> whyEntries(const AppModel& model) {
         for (const char* name : kNames) named = named || item.id.find(name) != std::string::npos;
         if (!named) continue;
         std::optional<std::string> path;
-        if (item.url) path = item.url->string();
+        if (item.url) path = *item.url;
         entries.push_back({model.sessionsLookup().attribution(item, finding.recipe.id), path});
       }
     }

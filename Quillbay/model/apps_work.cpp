@@ -126,7 +126,7 @@ void AppsWork::report(const InstalledApp& app, const std::vector<FindingItem>& p
   std::size_t moved = 0;
   for (const FindingItem& item : picked) {
     if (!item.url) continue;
-    if (failures.contains(item.url->string()) || existsAt(*item.url)) continue;
+    if (failures.contains(*item.url) || existsAt(*item.url)) continue;
     ++moved;
     total += item.bytes;
   }

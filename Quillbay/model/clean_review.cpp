@@ -109,7 +109,7 @@ std::int64_t CleanReview::reclaimableBytes(const std::string& folder) const {
     if (!finding.isActionable()) continue;
     for (const auto& item : finding.items) {
       if (!item.url) continue;
-      auto path = item.url->string();
+      auto path = *item.url;
       if (path == folder || path.starts_with(prefix)) total += item.bytes;
     }
   }

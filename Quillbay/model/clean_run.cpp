@@ -56,7 +56,7 @@ std::set<std::string> pathsOf(std::span<const PendingItems> lists) {
   std::set<std::string> paths;
   for (const auto& items : lists) {
     for (const auto& item : items) {
-      if (item.url) paths.insert(item.url->string());
+      if (item.url) paths.insert(*item.url);
     }
   }
   return paths;
@@ -103,7 +103,7 @@ void CleanRun::clean() {
         auto keep = pathsOf(unticked);
         for (const auto& selection : selections) {
           for (const auto& item : selection.items) {
-            if (item.url) keep.erase(item.url->string());
+            if (item.url) keep.erase(*item.url);
           }
         }
         CleanOutcome outcome;
@@ -119,7 +119,7 @@ void CleanRun::clean() {
           planKeep.insert(recheck.keep.begin(), recheck.keep.end());
           for (const auto& selection : recheck.selections) {
             for (const auto& item : selection.items) {
-              if (item.url) planKeep.erase(item.url->string());
+              if (item.url) planKeep.erase(*item.url);
             }
           }
           outcome.removal = services->cleanSelections(recheck.selections, planKeep, progress);
@@ -244,7 +244,7 @@ void CleanRun::dropFromTree(const std::vector<CleanSelection>& selections,
   std::vector<TreeChange> removed;
   for (const auto& selection : selections) {
     for (const auto& item : selection.items) {
-      if (item.url && cleaned.count(item.id)) removed.push_back({item.url->string(), item.bytes});
+      if (item.url && cleaned.count(item.id)) removed.push_back({*item.url, item.bytes});
     }
   }
   for (const auto& artifact : artifacts) {

@@ -14,7 +14,7 @@ Attribution SessionsLookup::attribution(const FindingItem& item, const std::stri
   // An unresolved "~" folder names no folder a session could have worked in.
   if (found.project && found.project->starts_with("~")) found.project.reset();
   Attributor::Input input;
-  if (item.url) input.path = item.url->string();
+  if (item.url) input.path = *item.url;
   input.source = recipe;
   input.modified = item.modified;
   input.project = found.project;

@@ -124,7 +124,7 @@ CleanPlan::CleanPlan(std::string id, Date created, const std::vector<Finding>& f
       planned.id = item.id;
       planned.recipe = finding.recipe.id;
       planned.label = item.label;
-      if (item.url) planned.path = item.url->string();
+      if (item.url) planned.path = *item.url;
       planned.bytes = item.bytes;
       planned.modified = item.modified;
       items.push_back(std::move(planned));
@@ -134,7 +134,7 @@ CleanPlan::CleanPlan(std::string id, Date created, const std::vector<Finding>& f
 
 std::optional<std::string> CleanPlan::unstorable(const FindingItem& item) {
   const bool text = platform::isValidUtf8(item.id) && platform::isValidUtf8(item.label) &&
-                    (!item.url || platform::isValidUtf8(item.url->native()));
+                    (!item.url || platform::isValidUtf8(*item.url));
   if (text) return std::nullopt;
   return "Its name is not valid UTF-8, so a plan can't name it — left out of the plan";
 }

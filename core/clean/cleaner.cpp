@@ -270,7 +270,7 @@ void Cleaner::Pass::refuseAll(const std::vector<CleanSelection>& selections,
   for (const CleanSelection& selection : selections) {
     if (selection.items.empty()) continue;
     for (const FindingItem& item : selection.items)
-      tally_.failures[item.url ? item.url->string() : item.id] = reason;
+      tally_.failures[item.url ? *item.url : item.id] = reason;
     const int count = static_cast<int>(selection.items.size());
     tally_.lines.push_back({selection.recipe.title, 0, 0, count});
   }
@@ -459,7 +459,7 @@ void Cleaner::Pass::count(const FindingItem& item, const ItemOutcome& outcome, L
       return;
     case Kind::refused:
     case Kind::failed:
-      (outcome.kind == Kind::refused ? tally_.refused : tally_.failures)[item.url->string()] =
+      (outcome.kind == Kind::refused ? tally_.refused : tally_.failures)[*item.url] =
           outcome.reason;
       ++line.reached;
       ++line.failed;

@@ -23,7 +23,7 @@ void PlanRecheck::holdToReviewed(const std::vector<CleanSelection>& reviewed) {
       const auto found = seen.find(item.id);
       if (found == seen.end() || !item.entry || *item.entry == found->second) return false;
       skipped[item.id] = std::string(kChangedSincePreview);
-      if (item.url) keep.insert(item.url->string());
+      if (item.url) keep.insert(*item.url);
       return true;
     });
   }
@@ -52,7 +52,7 @@ PlanRecheck recheckPlan(const CleanPlan& plan, const std::vector<Finding>& fresh
   for (const Finding& finding : fresh) {
     for (const auto* list : {&finding.items, &finding.kept}) {
       for (const FindingItem& item : *list) {
-        if (item.url && !selected.contains(item.id)) result.keep.insert(item.url->string());
+        if (item.url && !selected.contains(item.id)) result.keep.insert(*item.url);
       }
     }
   }

@@ -66,7 +66,7 @@ std::map<std::string, std::string> uninstallFlatpak(
     if (verdict.allowed()) {
       approved.push_back(*leftover.url);
     } else {
-      notMoved[leftover.url->string()] = verdict.reason();
+      notMoved[*leftover.url] = verdict.reason();
     }
   }
 

@@ -8,7 +8,9 @@
 namespace quillbay::platform {
 
 namespace {
-constexpr std::size_t kInitialBuffer = 32 * 1024;
+// Most folders list in one read of this; a walk keeps a buffer per depth on every thread,
+// so it starts small and doubles only for a big folder.
+constexpr std::size_t kInitialBuffer = 8 * 1024;
 constexpr std::size_t kMinRoom = 4 * 1024;  // a dirent64 record is at most 280 bytes
 }  // namespace
 

@@ -73,7 +73,7 @@ std::map<std::string, std::string> WorktreesProvider::clean(
   for (const FindingItem& item : items) {
     if (!item.url || !item.token) continue;
     if (progress) progress("Removing worktree " + item.label);
-    const std::string path = item.url->string();
+    const std::string path = *item.url;
     if (snapshot.isInUse(path)) {
       failures[item.id] = kOpenedSinceScan;
       continue;

@@ -63,7 +63,7 @@ Claims collectClaims(const std::vector<Finding>& findings) {
   std::size_t keyBytes = 0;  // reserved up front: a growing buffer costs more than the sort
   for (const Finding& finding : findings) {
     for (const FindingItem& item : finding.items) {
-      if (item.url) keyBytes += item.url->native().size();
+      if (item.url) keyBytes += item.url->size();
       for (const ItemPlace& place : item.places) keyBytes += place.path.native().size();
     }
   }

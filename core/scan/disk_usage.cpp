@@ -248,18 +248,34 @@ Measure combined(const std::vector<Measure>& measures) {
   return total;
 }
 
-std::vector<Measure> measureAll(const std::vector<std::filesystem::path>& folders,
-                                const IsCancelled& isCancelled) {
+namespace {
+
+// One measure per folder, side by side, in input order.
+template <typename Folder>
+std::vector<Measure> measureSideBySide(const std::vector<Folder>& folders,
+                                       const IsCancelled& isCancelled) {
   std::vector<Measure> results(folders.size());
   // One task per folder: the sizes are unknown up front, so no folder waits behind another.
   tbb::parallel_for(
       tbb::blocked_range<std::size_t>(0, folders.size(), 1),
       [&](const tbb::blocked_range<std::size_t>& range) {
         for (std::size_t i = range.begin(); i != range.end(); ++i)
-          results[i] = measure(folders[i], isCancelled);
+          results[i] = Measurer(isCancelled).run({std::string(folders[i]), 0, {}}).result();
       },
       tbb::simple_partitioner());
   return results;
+}
+
+}  // namespace
+
+std::vector<Measure> measureAll(const std::vector<std::filesystem::path>& folders,
+                                const IsCancelled& isCancelled) {
+  return measureSideBySide(folders, isCancelled);
+}
+
+std::vector<Measure> measureEach(const std::vector<std::string>& folders,
+                                 const IsCancelled& isCancelled) {
+  return measureSideBySide(folders, isCancelled);
 }
 
 void walk(const std::string& path, int options, const Visitor& visit) {

@@ -70,6 +70,10 @@ Measure measureSplit(const std::filesystem::path& folder, const IsCancelled& isC
 // an empty result. isCancelled must be safe to call from several threads at once.
 std::vector<Measure> measureAll(const std::vector<std::filesystem::path>& folders,
                                 const IsCancelled& isCancelled = {});
+// measureAll for folders given as text: a long list of them takes less memory so. (Its own
+// name keeps a braced list of either kind unambiguous.)
+std::vector<Measure> measureEach(const std::vector<std::string>& folders,
+                                 const IsCancelled& isCancelled = {});
 
 // The measures of several folders taken together: counts added up, the newest of the
 // modification dates. The empty measure for no measures.

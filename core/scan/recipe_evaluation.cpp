@@ -157,8 +157,8 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
   const SafetyGuard guard(context_.home);
   std::int64_t runningCount = 0;
   std::optional<std::set<std::string>> openApps;
-  std::vector<std::filesystem::path> selected;
-  for (const std::string& candidate : candidates) {
+  std::vector<std::string> selected;
+  for (std::string& candidate : candidates) {
     // The data of a Flatpak application no installation knows is orphaned app data, offered
     // whole by that recipe; none of it shows here too.
     if (const auto id = flatpakDataID(candidate, context_.home); id && !locate(std::string(*id)))
@@ -182,16 +182,26 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
         continue;
       }
     }
-    selected.emplace_back(candidate);
+    selected.push_back(std::move(candidate));
   }
+  // What was passed over is let go before the long walk, not held through it.
+  std::vector<std::string>().swap(candidates);
 
-  const std::vector<DiskUsage::Measure> measures = DiskUsage::measureAll(selected, isCancelled);
+  const std::vector<DiskUsage::Measure> measures = DiskUsage::measureEach(selected, isCancelled);
+  // A tree that holds no file at all (an empty folder, nested empty folders, a folder we
+  // may not read) frees nothing worth listing, though ext4 gives every folder a block. Its
+  // item is made only where it still counts among the newest of its folder: the rest would
+  // be dropped with the empty items below, and a scan holds fewer items at once.
+  const auto listed = [&](std::size_t i) {
+    return options.keepNewest > 0 || (measures[i].files > 0 && measures[i].allocated > 0);
+  };
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < selected.size(); ++i) count += listed(i) ? 1 : 0;
   std::vector<FindingItem> items;
-  items.reserve(selected.size());
+  items.reserve(count);
   for (std::size_t i = 0; i < selected.size(); ++i) {
+    if (!listed(i)) continue;
     items.push_back(makeItem(std::move(selected[i]), measures[i], context_.home, locate));
-    // A tree that holds no file at all (an empty folder, nested empty folders, a folder we
-    // may not read) frees nothing worth listing, though ext4 gives every folder a block.
     if (measures[i].files == 0) items.back().bytes = 0;
   }
 
@@ -223,8 +233,8 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
   std::int64_t inUseCount = 0;
   if (options.skipInUse && !items.empty()) {
     const InUseSnapshot snapshot = context_.inUse ? context_.inUse() : ScanContext::defaultInUse();
-    inUseCount = std::erase_if(
-        items, [&](const FindingItem& item) { return snapshot.isInUse(item.url->string()); });
+    inUseCount =
+        std::erase_if(items, [&](const FindingItem& item) { return snapshot.isInUse(*item.url); });
   }
 
   return Finding(recipe, std::move(items), std::move(blockedBy),
@@ -279,12 +289,12 @@ bool Scanner::needsFullDiskAccess(const Recipe& recipe) {
   });
 }
 
-FindingItem Scanner::makeItem(std::filesystem::path url, const DiskUsage::Measure& measure,
+FindingItem Scanner::makeItem(std::string url, const DiskUsage::Measure& measure,
                               std::string_view home, const AppLocator& locate) {
   std::optional<Date> modified = measure.newestModification;
   if (!modified) modified = modificationDate(url);
   std::string label = itemLabel(url, locate);
-  std::string detail = tildePath(url.native(), home);
+  std::string detail = tildePath(url, home);
   // The entry the scan saw: a removal later leaves alone anything put in its place.
   const auto status = platform::linkStatus(url);
   FindingItem item = FindingItem::make(std::nullopt, std::move(url), std::move(label),
@@ -306,7 +316,7 @@ std::map<std::string, std::vector<FindingItem>> Scanner::groupByFolder(
   std::map<std::string, std::vector<FindingItem>> groups;
   for (const FindingItem& item : items) {
     if (!item.url) continue;
-    groups[item.url->parent_path().string()].push_back(item);
+    groups[item.urlPath().parent_path().string()].push_back(item);
   }
   return groups;
 }

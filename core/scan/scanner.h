@@ -69,7 +69,7 @@ class Scanner {
   // `home` as detail, the allocated bytes, and the newest modification of the measure, else
   // the path's own modification date, else none. Labels name applications through locate.
   // The path is taken over, so a caller done with it can move it in rather than copy it.
-  static FindingItem makeItem(std::filesystem::path url, const DiskUsage::Measure& measure,
+  static FindingItem makeItem(std::string url, const DiskUsage::Measure& measure,
                               std::string_view home, const AppLocator& locate = locateApplication);
 
   // The path's modification date (of a link itself, not its target); nothing on any error.

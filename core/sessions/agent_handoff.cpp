@@ -92,7 +92,7 @@ Attribution attribute(const FindingItem& item, const std::string& recipe,
   Attributor::ProjectAndWhy found = Attributor::attribute(item, recipe, index);
   if (found.project && found.project->starts_with("~")) found = {};
   Attributor::Input input;
-  if (item.url) input.path = item.url->string();
+  if (item.url) input.path = *item.url;
   input.source = recipe;
   input.modified = item.modified;
   input.project = std::move(found.project);

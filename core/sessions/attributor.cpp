@@ -192,7 +192,7 @@ ProjectAndWhy attribute(const FindingItem& item, std::string_view recipe,
                         const ProjectAttribution::Index& index) {
   std::optional<std::string> project = ProjectAttribution::project(item, recipe, index);
   if (!project) return {};
-  const std::string path = item.url ? item.url->string() : std::string();
+  const std::string path = item.url ? *item.url : std::string();
   std::string why = itemSentence(recipe, *project, path);
   return {std::move(project), std::move(why)};
 }

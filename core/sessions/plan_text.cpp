@@ -19,7 +19,7 @@ nlohmann::json itemJSON(const PlannedItem& entry) {
       {"label", item.label},
       {"bytes", item.bytes},
       {"recipe", entry.recipe},
-      {"path", item.url ? nlohmann::json(item.url->string()) : nlohmann::json(nullptr)},
+      {"path", item.url ? nlohmann::json(*item.url) : nlohmann::json(nullptr)},
       {"owner", entry.attribution.summary()},
       {"confidence", std::string(toString(entry.attribution.confidence))},
       {"why", entry.attribution.evidence},

@@ -50,7 +50,7 @@ bool isClaudeTempFolder(std::string_view name) {
 Index::Index(const std::vector<Finding>& findings) {
   const auto enter = [this](const FindingItem& item) {
     if (!item.url) return;
-    const std::string path = item.url->string();
+    const std::string path = *item.url;
     for (std::string_view part : platform::splitDroppingEmpty(path, '/')) {
       if (!part.starts_with("-Users-")) continue;
       std::string folder(part);
@@ -88,7 +88,7 @@ std::optional<std::string> project(const FindingItem& item, std::string_view rec
     return resolved(index, platform::lastComponent(*item.token));
   if (!item.url) return std::nullopt;
 
-  const std::string path = withUsualAgentFolders(item.url->string());
+  const std::string path = withUsualAgentFolders(*item.url);
   const Components parts = platform::splitDroppingEmpty(path, '/');
 
   // ~/.claude/projects/<encoded>/…

@@ -155,15 +155,15 @@ std::optional<ProviderID> Recipe::providerID() const {
   return std::nullopt;
 }
 
-FindingItem FindingItem::make(std::optional<std::string> id,
-                              std::optional<std::filesystem::path> url, std::string label,
-                              std::optional<std::string> detail, std::int64_t bytes,
-                              std::optional<Date> modified, std::optional<std::string> token) {
+FindingItem FindingItem::make(std::optional<std::string> id, std::optional<std::string> url,
+                              std::string label, std::optional<std::string> detail,
+                              std::int64_t bytes, std::optional<Date> modified,
+                              std::optional<std::string> token) {
   FindingItem item;
   if (id) {
     item.id = std::move(*id);
   } else if (url) {
-    item.id = url->string();
+    item.id = *url;
   } else if (token) {
     item.id = *token;
   } else {
@@ -224,7 +224,7 @@ std::size_t std::hash<quillbay::FindingItem>::operator()(
     const quillbay::FindingItem& item) const noexcept {
   std::size_t seed = 0;
   quillbay::platform::hashCombine(seed, std::hash<std::string>{}(item.id));
-  quillbay::platform::hashCombine(seed, item.url ? std::filesystem::hash_value(*item.url) : 0);
+  quillbay::platform::hashCombine(seed, item.url ? std::hash<std::string>{}(*item.url) : 0);
   quillbay::platform::hashCombine(seed, std::hash<std::string>{}(item.label));
   quillbay::platform::hashCombine(seed, std::hash<std::optional<std::string>>{}(item.detail));
   quillbay::platform::hashCombine(seed, std::hash<std::int64_t>{}(item.bytes));

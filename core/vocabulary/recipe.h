@@ -163,7 +163,9 @@ struct ItemPlace {
 // Equality compares all nine fields, so the same id with a new size is another item.
 struct FindingItem {
   std::string id;
-  std::optional<std::filesystem::path> url;
+  // The item's path, kept as its text: a scan holds thousands of items, and a
+  // std::filesystem::path would also keep each of its components.
+  std::optional<std::string> url;
   std::string label;
   std::optional<std::string> detail;
   std::int64_t bytes = 0;
@@ -178,10 +180,15 @@ struct FindingItem {
 
   // Builds an item whose id is the given one, else the url's path, else the token,
   // else the label.
-  static FindingItem make(std::optional<std::string> id, std::optional<std::filesystem::path> url,
+  static FindingItem make(std::optional<std::string> id, std::optional<std::string> url,
                           std::string label, std::optional<std::string> detail, std::int64_t bytes,
                           std::optional<Date> modified = std::nullopt,
                           std::optional<std::string> token = std::nullopt);
+
+  // The url as a path, for callers that join or take apart its components; empty without one.
+  std::filesystem::path urlPath() const {
+    return url ? std::filesystem::path(*url) : std::filesystem::path();
+  }
 
   bool operator==(const FindingItem&) const = default;
 };

@@ -60,7 +60,7 @@ ProviderLookup fakeProviders(ProviderMakers makers) {
 std::vector<std::string> itemPaths(const Finding& finding) {
   std::vector<std::string> paths;
   for (const FindingItem& item : finding.items) {
-    if (item.url) paths.push_back(item.url->string());
+    if (item.url) paths.push_back(*item.url);
   }
   return paths;
 }

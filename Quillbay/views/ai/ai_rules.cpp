@@ -421,7 +421,7 @@ std::vector<AIModelRow> aiModelRows(const Finding& finding,
     row.symbol = modelRowSymbol(item.detail, symbolOverride);
     row.sizeText = bytesText(item.bytes);
     row.dateLine = modelRowDateLine(dateLabel, item.modified, now).value_or(QString());
-    if (item.url) row.path = qtText(item.url->string());
+    if (item.url) row.path = qtText(*item.url);
     row.kept = entry.kept;
     row.checked = !entry.kept && selected.count(item.id) > 0;
     row.enabled = !entry.kept && finding.isActionable();

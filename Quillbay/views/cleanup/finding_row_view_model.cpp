@@ -56,7 +56,7 @@ QVariant FindingItemsModel::data(const QModelIndex& index, int role) const {
     case Role::last:
       return index.row() == count() - 1;
     case Role::path:
-      return item.url ? qtText(item.url->string()) : QString();
+      return item.url ? qtText(*item.url) : QString();
     default:
       break;
   }

@@ -105,7 +105,7 @@ std::vector<PlanItemRow> planItemRows(const CleanPlan::Reconciled& reconciled,
     row.chipKind = planChipKind(safety, entry.recipe);
     row.attribution = attribution(entry);
     row.sizeText = bytesText(entry.item.bytes);
-    if (entry.item.url) row.path = qtText(entry.item.url->string());
+    if (entry.item.url) row.path = qtText(*entry.item.url);
     row.ticked = ticked.contains(entry.item.id);
     rows.push_back(std::move(row));
   }

@@ -210,7 +210,7 @@ std::vector<SessionDetailRow> sessionDetailRows(const SessionReview& review,
     row.bytesPrimary = look.bytesPrimary;
     row.itemWhy = look.itemWhy;
     row.processWhy = look.processWhy;
-    if (entry.item && entry.item->url) row.path = qtText(entry.item->url->string());
+    if (entry.item && entry.item->url) row.path = qtText(*entry.item->url);
     if (entry.process) {
       row.quitTitle = quitTitle(*entry.process);
       row.quitMessage = commandPreview(entry.process->command);

@@ -28,8 +28,7 @@ class AppsWorkTest : public OperationsFixture {
       std::map<std::string, std::string> failures = refusals;
       if (!failures.contains(app.url.string()) && moveBundle) std::filesystem::remove_all(app.url);
       for (const FindingItem& item : picked) {
-        if (item.url && !failures.contains(item.url->string()))
-          std::filesystem::remove_all(*item.url);
+        if (item.url && !failures.contains(*item.url)) std::filesystem::remove_all(*item.url);
       }
       return failures;
     };
@@ -56,7 +55,7 @@ class AppsWorkTest : public OperationsFixture {
   FindingItem leftover(const std::string& relative, std::int64_t bytes) {
     FindingItem item;
     item.url = makeFile(relative);
-    item.id = item.url->string();
+    item.id = *item.url;
     item.label = relative;
     item.bytes = bytes;
     return item;
@@ -197,7 +196,7 @@ TEST_F(AppsWorkTest, OutcomeLinesAndAlerts) {
                                     leftover("Library/Cookies/c", 30)};
     refusals.clear();
     if (c.refuseApp) refusals[app.url.string()] = "Refused: protected";
-    if (c.refuseOneLeftover) refusals[picked[1].url->string()] = "Refused: in use";
+    if (c.refuseOneLeftover) refusals[*picked[1].url] = "Refused: in use";
     moveBundle = c.moveBundle;
     auto failures = uninstall(app, picked);
     EXPECT_EQ(failures, refusals);

@@ -26,7 +26,7 @@ class UninstallSheetViewModelTest : public ModelFixture {
     for (auto [name, bytes] : {std::pair{"Caches", 30'000'000}, std::pair{"Logs", 5'000'000}}) {
       FindingItem item;
       item.url = home.home() / "Library" / name / "com.figma.Desktop";
-      item.id = item.url->string();
+      item.id = *item.url;
       item.label = std::string(name) + " \u203a com.figma.Desktop";
       item.bytes = bytes;
       found.push_back(item);

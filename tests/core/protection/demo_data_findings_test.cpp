@@ -39,7 +39,7 @@ void expectItems(const std::vector<FindingItem>& items, const std::vector<ItemRo
     EXPECT_EQ(item.id, row.id);
     if (row.url) {
       ASSERT_TRUE(item.url.has_value());
-      EXPECT_EQ(item.url->string(), *row.url);
+      EXPECT_EQ(*item.url, *row.url);
     } else {
       EXPECT_FALSE(item.url.has_value());
     }

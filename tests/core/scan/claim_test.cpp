@@ -149,7 +149,7 @@ std::vector<Finding> claimDirectly(std::vector<Finding> list) {
   for (std::size_t f = 0; f < list.size(); ++f) {
     for (std::size_t i = 0; i < list[f].items.size(); ++i) {
       const auto& item = list[f].items[i];
-      if (item.url) entries.push_back({f, i, item.url->string(), item.bytes});
+      if (item.url) entries.push_back({f, i, *item.url, item.bytes});
     }
   }
   std::vector<Finding> result = list;
@@ -158,7 +158,7 @@ std::vector<Finding> claimDirectly(std::vector<Finding> list) {
     for (std::size_t i = 0; i < list[f].items.size(); ++i) {
       FindingItem item = list[f].items[i];
       if (item.url) {
-        const std::string path = item.url->string();
+        const std::string path = *item.url;
         std::int64_t nested = 0;
         bool duplicate = false;
         for (const Entry& other : entries) {

@@ -65,8 +65,8 @@ std::map<std::string, std::vector<std::string>> owners(const std::vector<Finding
   std::map<std::string, std::vector<std::string>> byPath;
   for (const Finding& finding : findings) {
     for (const FindingItem& item : finding.items) {
-      if (item.url && item.url->string().starts_with(root.string() + "/"))
-        byPath[item.url->string()].push_back(finding.id());
+      if (item.url && item.url->starts_with(root.string() + "/"))
+        byPath[*item.url].push_back(finding.id());
     }
   }
   return byPath;
@@ -127,12 +127,12 @@ TEST_F(LinuxHome, EachFolderIsListedOnceUnderTheRecipeOfItsTool) {
   // Sizes are what du says, and no item lies inside another one.
   for (const Finding& finding : findings) {
     for (const FindingItem& item : finding.items) {
-      if (!item.url || !byPath.contains(item.url->string())) continue;
+      if (!item.url || !byPath.contains(*item.url)) continue;
       if (finding.id() != "ai.models") {
         EXPECT_EQ(item.bytes, duBytes(*item.url)) << *item.url;
       }
       for (const auto& [other, ids] : byPath) {
-        EXPECT_FALSE(other.starts_with(item.url->string() + "/")) << other << " in " << *item.url;
+        EXPECT_FALSE(other.starts_with(*item.url + "/")) << other << " in " << *item.url;
       }
     }
   }

@@ -212,7 +212,7 @@ TEST(RecipeEvaluationItems, DetailIsShortenedOnlyBelowTheHomeFolder) {
   Scanner scanner(fixtureContext(home.home()), {});
   Finding finding = scanner.evaluate(globsRecipe("r", {sibling.string() + "/*", "{T}/scratch-*"}));
   std::map<std::string, std::optional<std::string>> details;
-  for (const FindingItem& item : finding.items) details[item.url->string()] = item.detail;
+  for (const FindingItem& item : finding.items) details[*item.url] = item.detail;
   EXPECT_EQ(details[(sibling / "f").string()], (sibling / "f").string());
   EXPECT_EQ(details[(home.tmp() / "scratch-1").string()], (home.tmp() / "scratch-1").string());
   EXPECT_EQ(details.size(), 2u);
@@ -361,11 +361,14 @@ TEST(RecipeEvaluationOptions, KeepNewestHoldsBackTheNewestOfEachFolder) {
   // Equal dates keep path order, so the first by path counts as newest.
   for (const char* name : {"k3/x", "k3/y", "k3/z"})
     ASSERT_TRUE(test::setModificationDate(home.file(name, kBody), test::daysAgo(6, now)));
+  // A folder holding no file is never listed, yet as the newest it holds back no other.
+  ASSERT_TRUE(test::setModificationDate(home.file("k4/w", kBody), test::daysAgo(5, now)));
+  ASSERT_TRUE(test::setModificationDate(home.folder("k4/empty"), test::daysAgo(1, now)));
 
   Scanner scanner(fixtureContext(home.home()), {});
   Finding finding =
-      scanner.evaluate(contentsRecipe("r", {"~/k1", "~/k2", "~/k3"}, {.keepNewest = 1}));
-  EXPECT_EQ(sorted(itemPaths(finding)), homePaths(home, {"k1/a", "k1/b", "k3/y", "k3/z"}));
+      scanner.evaluate(contentsRecipe("r", {"~/k1", "~/k2", "~/k3", "~/k4"}, {.keepNewest = 1}));
+  EXPECT_EQ(sorted(itemPaths(finding)), homePaths(home, {"k1/a", "k1/b", "k3/y", "k3/z", "k4/w"}));
 }
 
 TEST(RecipeEvaluationOptions, LeftoverInstallsRecipeKeepsTheTwoNewestVersions) {

@@ -101,7 +101,7 @@ TEST(AgentHandoffMatches, SessionFirstThenTheProjectByEquality) {
 // Items under "/p/…" belong to the project "/p"; everything else to nobody.
 Attribute byFolder() {
   return [](const FindingItem& found, const std::string&) {
-    const std::string path = found.url ? found.url->string() : "";
+    const std::string path = found.url ? *found.url : "";
     return path.starts_with("/p/") ? owned("/p") : owned(std::nullopt);
   };
 }

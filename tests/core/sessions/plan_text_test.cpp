@@ -35,10 +35,9 @@ AgentHandoff::PlanResult result(std::vector<PlannedItem> items) {
   AgentHandoff::PlanResult made;
   made.plan.id = "0a1b2c3d";
   for (const PlannedItem& entry : items) {
-    made.plan.items.push_back(
-        {entry.item.id, entry.recipe, entry.item.label,
-         entry.item.url ? std::optional(entry.item.url->string()) : std::nullopt, entry.item.bytes,
-         std::nullopt});
+    made.plan.items.push_back({entry.item.id, entry.recipe, entry.item.label,
+                               entry.item.url ? std::optional(*entry.item.url) : std::nullopt,
+                               entry.item.bytes, std::nullopt});
   }
   made.items = std::move(items);
   return made;
