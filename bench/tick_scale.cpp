@@ -130,7 +130,9 @@ int main(int argc, char** argv) {
     trashRow.setFindingId("trash");
     cacheRow.setFindingId("cache");
   };
-  std::printf("  %-34s %9.1f ms\n", "findings arrive", longestStall(loaded, [] { return true; }));
+  // Done once the pool has finished what the findings started (the tick set's id index).
+  auto settled = [] { return Async::pool().waitForDone(0); };
+  std::printf("  %-34s %9.1f ms\n", "findings arrive", longestStall(loaded, settled));
 
   auto trash = [&]() -> const Finding& { return model.scan().findings()[0]; };
   auto always = [] { return true; };

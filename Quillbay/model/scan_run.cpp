@@ -167,13 +167,11 @@ void ScanRun::actCleanup(CoreServices::ActedScan acted) {
   pill_.refreshIsland();
   finishActedPart([&scan](Phase phase) { scan.setScanPhase(std::move(phase)); }, acted.cleanupPause,
                  [this, findings = std::move(acted.findings)]() mutable {
-                   std::set<std::string> ticked;
-                   for (const auto& finding : findings) {
-                     if (finding.recipe.safety != Safety::safe) continue;
-                     for (const auto& item : finding.items) ticked.insert(item.id);
-                   }
+                   clean_.untickAll(scan_);
                    scan_.setFindings(std::move(findings));
-                   clean_.setSelected(std::move(ticked));
+                   clean_.tickOnly(scan_, [](const Finding& finding) {
+                     return finding.recipe.safety == Safety::safe;
+                   });
                  });
 }
 

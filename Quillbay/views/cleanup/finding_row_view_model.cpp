@@ -52,7 +52,7 @@ QVariant FindingItemsModel::data(const QModelIndex& index, int role) const {
     case KeyRole:
       return qtText(item.id);
     case TickedRole:
-      return model_.clean().selected().count(item.id) > 0;
+      return model_.clean().ticks(model_.scan()).isTicked(item.id);
     case LastRole:
       return index.row() == count() - 1;
     case PathRole:
