@@ -6,21 +6,18 @@
 #include <functional>
 #include <memory>
 
+#include "tests/app/support/finding_builders.h"
+
 namespace quillbay {
 namespace {
 
 Finding findingWith(const std::string& id, Safety safety,
                     std::vector<std::pair<std::string, std::int64_t>> items,
                     std::vector<RunningGuard> blockedBy = {}) {
-  Recipe recipe;
-  recipe.id = id;
-  recipe.safety = safety;
   std::vector<FindingItem> made;
-  for (auto& [path, bytes] : items) {
-    made.push_back(
-        FindingItem::make(std::nullopt, std::filesystem::path(path), path, std::nullopt, bytes));
-  }
-  return Finding(recipe, std::move(made), std::move(blockedBy));
+  for (auto& [path, bytes] : items) made.push_back(test::itemOf(path, bytes));
+  return Finding(test::recipeOf(id, RecipeCategory::developer, safety), std::move(made),
+                 std::move(blockedBy));
 }
 
 // A safe cache, a review finding sharing "/h/both" with it, a blocked one and an empty one.
