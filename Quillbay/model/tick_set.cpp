@@ -132,37 +132,43 @@ void TickSet::rebase(Findings findings, std::uint64_t version) {
   Async::release(std::make_pair(std::move(was), std::move(oldIndex)));
 }
 
+std::uint32_t TickSet::Index::headOf(std::string_view id) const {
+  if (table.empty()) return kNone;
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t at = std::hash<std::string_view>{}(id)&mask;; at = (at + 1) & mask) {
+    if (table[at] == kNone || *idAt[table[at]] == id) return table[at];
+  }
+}
+
 std::unique_ptr<TickSet::Index> TickSet::makeIndex(const std::vector<Finding>& findings) {
   auto index = std::make_unique<Index>();
   std::vector<std::uint32_t> firstPlace;
-  std::uint32_t places = 0;
   for (const Finding& finding : findings) {
-    firstPlace.push_back(places);
-    places += static_cast<std::uint32_t>(finding.items.size());
+    firstPlace.push_back(static_cast<std::uint32_t>(index->idAt.size()));
+    for (const FindingItem& item : finding.items) index->idAt.push_back(&item.id);
   }
-  index->firstPlace.reserve(places);
+  const std::size_t places = index->idAt.size();
+  std::size_t size = 16;
+  while (size < places * 2) size *= 2;
+  index->table.assign(size, kNone);
   index->nextPlace.assign(places, kNone);
   index->sharedPlaces.resize(findings.size());
+  std::vector<bool> shared(places, false);
   // Walked backwards, so each id's chain of places runs forwards.
-  for (std::size_t g = findings.size(); g-- > 0;) {
-    const auto& items = findings[g].items;
-    for (std::size_t i = items.size(); i-- > 0;) {
-      const auto place = firstPlace[g] + static_cast<std::uint32_t>(i);
-      auto [first, fresh] = index->firstPlace.try_emplace(items[i].id, place);
-      if (fresh) continue;
-      index->nextPlace[place] = first->second;
-      first->second = place;
+  for (std::size_t place = places; place-- > 0;) {
+    const std::string& id = *index->idAt[place];
+    std::size_t at = std::hash<std::string_view>{}(id) & (size - 1);
+    while (index->table[at] != kNone && *index->idAt[index->table[at]] != id) {
+      at = (at + 1) & (size - 1);
     }
+    auto& head = index->table[at];
+    if (head != kNone) shared[place] = shared[head] = true;
+    index->nextPlace[place] = head;
+    head = static_cast<std::uint32_t>(place);
   }
-  // A finding's shared places: each of its places whose id lies somewhere else too.
   for (std::size_t g = 0; g < findings.size(); ++g) {
-    const auto& items = findings[g].items;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const auto place = firstPlace[g] + static_cast<std::uint32_t>(i);
-      const auto first = index->firstPlace.find(items[i].id)->second;
-      if (first != place || index->nextPlace[place] != kNone) {
-        index->sharedPlaces[g].push_back(place);
-      }
+    for (std::size_t i = 0; i < findings[g].items.size(); ++i) {
+      if (shared[firstPlace[g] + i]) index->sharedPlaces[g].push_back(firstPlace[g] + i);
     }
   }
   return index;
@@ -231,18 +237,15 @@ void TickSet::spreadShared(std::size_t g) {
   const Index& at = index();
   for (const auto place : at.sharedPlaces[g]) {
     const bool on = placeTicked(place);
-    for (auto other = at.firstPlace.find(itemAt(place).id)->second; other != kNone;
-         other = at.nextPlace[other]) {
+    for (auto other = at.headOf(itemAt(place).id); other != kNone; other = at.nextPlace[other]) {
       setPlace(other, on);
     }
   }
 }
 
 bool TickSet::isTicked(std::string_view id) const {
-  const Index& at = index();
-  auto found = at.firstPlace.find(id);
-  if (found == at.firstPlace.end()) return loose_.contains(id);
-  return placeTicked(found->second);
+  const auto head = index().headOf(id);
+  return head == kNone ? loose_.contains(id) : placeTicked(head);
 }
 
 bool TickSet::isTicked(std::size_t finding, std::size_t item) const {
@@ -287,8 +290,8 @@ std::int64_t TickSet::bytes(bool safeOnly) const {
 
 bool TickSet::tick(std::string_view id, bool on) {
   const Index& at = index();
-  auto found = at.firstPlace.find(id);
-  if (found == at.firstPlace.end()) {
+  const auto head = at.headOf(id);
+  if (head == kNone) {
     if (on) return loose_.emplace(id).second;
     auto loose = loose_.find(id);
     if (loose == loose_.end()) return false;
@@ -296,7 +299,7 @@ bool TickSet::tick(std::string_view id, bool on) {
     return true;
   }
   bool flipped = false;
-  for (auto place = found->second; place != kNone; place = at.nextPlace[place]) {
+  for (auto place = head; place != kNone; place = at.nextPlace[place]) {
     flipped = setPlace(place, on) || flipped;
   }
   return flipped;
@@ -323,8 +326,7 @@ bool TickSet::tickOnly(const std::function<bool(const Finding&)>& pick) {
     if (groups_[g].items == 0) continue;
     const Index& at = index();
     for (const auto place : at.sharedPlaces[g]) {
-      for (auto other = at.firstPlace.find(itemAt(place).id)->second; other != kNone;
-           other = at.nextPlace[other]) {
+      for (auto other = at.headOf(itemAt(place).id); other != kNone; other = at.nextPlace[other]) {
         changed = setPlace(other, true) || changed;
       }
     }

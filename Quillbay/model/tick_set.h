@@ -79,12 +79,15 @@ class TickSet {
     __int128 tickedBytes = 0;
     std::vector<bool> marks;  // which items are ticked, only while partly ticked
   };
-  // Where each item id lies, built when an id is first looked up: views of the findings'
-  // own ids (the set holds the findings, so they stay put).
+  // Where each item id lies: one open-addressed table of places over the findings' own ids
+  // (the set holds the findings, so they stay put), no allocation per id.
   struct Index {
-    std::unordered_map<std::string_view, std::uint32_t> firstPlace;
-    std::vector<std::uint32_t> nextPlace;                  // the id's next place; kNone at the last
-    std::vector<std::vector<std::uint32_t>> sharedPlaces;  // per finding: places shared ids
+    // The id's first place; kNone when no finding holds it.
+    std::uint32_t headOf(std::string_view id) const;
+    std::vector<const std::string*> idAt;  // per place
+    std::vector<std::uint32_t> table;      // first places by hash; kNone where empty
+    std::vector<std::uint32_t> nextPlace;  // the id's next place; kNone at the last
+    std::vector<std::vector<std::uint32_t>> sharedPlaces;  // per finding: places of shared ids
   };
   // The index of one list of findings, made on the pool as soon as the list arrives, or here
   // when asked for first. Thread-safe.
