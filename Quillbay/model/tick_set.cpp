@@ -232,15 +232,17 @@ bool TickSet::setGroup(std::size_t g, bool on) {
   return true;
 }
 
-void TickSet::spreadShared(std::size_t g) {
-  if (groups_[g].items == 0) return;
+bool TickSet::spreadShared(std::size_t g) {
+  if (groups_[g].items == 0) return false;
   const Index& at = index();
+  bool changed = false;
   for (const auto place : at.sharedPlaces[g]) {
     const bool on = placeTicked(place);
     for (auto other = at.headOf(itemAt(place).id); other != kNone; other = at.nextPlace[other]) {
-      setPlace(other, on);
+      changed = setPlace(other, on) || changed;
     }
   }
+  return changed;
 }
 
 bool TickSet::isTicked(std::string_view id) const {
@@ -322,15 +324,7 @@ bool TickSet::tickOnly(const std::function<bool(const Finding&)>& pick) {
     if (on) picked.push_back(g);
   }
   // An id of a picked finding is ticked wherever else it lies.
-  for (const auto g : picked) {
-    if (groups_[g].items == 0) continue;
-    const Index& at = index();
-    for (const auto place : at.sharedPlaces[g]) {
-      for (auto other = at.headOf(itemAt(place).id); other != kNone; other = at.nextPlace[other]) {
-        changed = setPlace(other, true) || changed;
-      }
-    }
-  }
+  for (const auto g : picked) changed = spreadShared(g) || changed;
   return changed;
 }
 

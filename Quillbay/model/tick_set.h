@@ -3,7 +3,8 @@
 // by name. Ticking a finding, ticking every safe finding or unticking all touches one entry
 // per finding, not one per item; the totals the pages show (bytes, findings ticked) are kept
 // as the ticks change. An id is ticked or not wherever it lies: an id two findings share is
-// ticked in both. One thread (the model's).
+// ticked in both. One thread (the model's); the index of where each id lies is made on the
+// application's pool as soon as the findings arrive.
 #pragma once
 
 #include <cstddef>
@@ -47,7 +48,7 @@ class TickSet {
   TickState stateAt(std::size_t finding) const;
   // The same for the finding with this id (none when there is no such finding).
   TickState state(const std::string& findingId) const;
-  // The places of the ticked items of the finding at this place, in order.
+  // The places (0, 1, …) of the ticked items of the finding at this place, in order.
   std::vector<std::uint32_t> tickedItemsOf(std::size_t finding) const;
   // Every ticked id (a copy: costs one string per tick).
   std::set<std::string> ids() const;
@@ -103,8 +104,9 @@ class TickSet {
   bool setPlace(std::uint32_t place, bool on);
   // Makes the whole group ticked or not, the totals told at once; true when it changed.
   bool setGroup(std::size_t group, bool on);
-  // Ticks the shared ids of this group at their other places, as the group now reads.
-  void spreadShared(std::size_t group);
+  // Ticks the shared ids of this group at their other places, as the group now reads; true
+  // when any flipped.
+  bool spreadShared(std::size_t group);
   void noteGroupChange(Group& group, bool wasTicked, __int128 change);
   void build(Findings findings, std::uint64_t version);
 
