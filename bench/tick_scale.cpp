@@ -130,7 +130,9 @@ int main(int argc, char** argv) {
     trashRow.setFindingId("trash");
     cacheRow.setFindingId("cache");
   };
-  std::printf("  %-34s %9.1f ms\n", "findings arrive", longestStall(loaded, [] { return true; }));
+  // Done once the pool has finished what the findings started (the tick set's id index).
+  auto settled = [] { return Async::pool().waitForDone(0); };
+  std::printf("  %-34s %9.1f ms\n", "findings arrive", longestStall(loaded, settled));
 
   auto trash = [&]() -> const Finding& { return model.scan().findings()[0]; };
   auto always = [] { return true; };
@@ -161,6 +163,18 @@ int main(int argc, char** argv) {
   }
   for (std::size_t k = 0; k < steps.size(); ++k) {
     std::printf("  %-34s %9.1f ms\n", steps[k].name, longest[k]);
+  }
+
+  // A scan's findings arriving: they replace the ticks with their safe findings, whole.
+  {
+    std::vector<Finding> scanned;
+    scanned.push_back(bigFinding("trash", "/home/bench/.local/share/Trash/files", trashCount));
+    scanned.push_back(bigFinding("cache", "/home/bench/.cache/thumbnails", cacheCount));
+    core.recipes.set({std::move(scanned)});
+    double arrived = longestStall([&] { model.scanCleanup(); }, [&] {
+      return !model.scan().scanPhase().isRunning() && Async::pool().waitForDone(0);
+    });
+    std::printf("  %-34s %9.1f ms\n", "a scan's findings arrive", arrived);
   }
 
   // The result of a clean of everything: the finish drops every item from the findings.

@@ -1,6 +1,7 @@
 #include "Quillbay/model/clean_review.h"
 
 #include <algorithm>
+#include <optional>
 #include <ranges>
 
 #include "Quillbay/model/clean_sheet_opener.h"
@@ -9,7 +10,6 @@
 #include "Quillbay/model/scan_progress.h"
 #include "Quillbay/model/scan_run.h"
 #include "Quillbay/model/scan_state.h"
-#include "Quillbay/model/tick_totals.h"
 
 namespace quillbay {
 
@@ -18,11 +18,11 @@ namespace {
 constexpr double kScanWatchSeconds = 0.2;
 
 template <class Ids>
-TickState stateOver(const Ids& ids, const std::set<std::string>& selected) {
+TickState stateOver(const Ids& ids, const TickSet& ticks) {
   std::size_t ticked = 0, all = 0;
   for (const auto& id : ids) {
     ++all;
-    if (selected.count(id)) ++ticked;
+    if (ticks.isTicked(id)) ++ticked;
   }
   if (ticked == 0) return TickState::none;
   return ticked == all ? TickState::all : TickState::some;
@@ -33,6 +33,14 @@ auto idsOf(const Finding& finding) {
   return finding.items | std::views::transform(&FindingItem::id);
 }
 
+// Where this finding lies in the list (nothing when it is not one of them).
+std::optional<std::size_t> placeOf(const std::vector<Finding>& findings, const Finding& finding) {
+  auto at = std::find_if(findings.begin(), findings.end(),
+                         [&](const Finding& shown) { return &shown == &finding; });
+  if (at == findings.end()) return std::nullopt;
+  return static_cast<std::size_t>(at - findings.begin());
+}
+
 }  // namespace
 
 CleanReview::~CleanReview() {
@@ -40,57 +48,51 @@ CleanReview::~CleanReview() {
 }
 
 void CleanReview::toggleItem(const std::string& id) {
-  clean_.setTicked(std::span(&id, 1), !clean_.selected().contains(id));
+  clean_.setTicked(scan_, std::span(&id, 1), !ticks().isTicked(id));
 }
 
 void CleanReview::toggleFinding(const Finding& finding) {
   bool allTicked = selectionState(finding) == TickState::all;
-  const auto& findings = scan_.findings();
-  auto at = std::find_if(findings.begin(), findings.end(),
-                         [&](const Finding& shown) { return &shown == &finding; });
-  if (at == findings.end()) return clean_.setTicked(idsOf(finding), !allTicked);
-  clean_.setFindingTicked(finding, static_cast<std::size_t>(at - findings.begin()),
-                          scan_.findingsVersion(), !allTicked);
+  auto at = placeOf(scan_.findings(), finding);
+  if (!at) return clean_.setTicked(scan_, idsOf(finding), !allTicked);
+  clean_.setFindingTicked(scan_, *at, !allTicked);
 }
 
 void CleanReview::selectSafeOnly() {
-  totals();  // fresh, so the ticks can be added in place
-  if (clean_.tickSafeWhole(scan_.findings(), scan_.findingsVersion())) return;
-  clean_.setSelected(safeOnlySelection(scan_.findings()));
+  clean_.tickOnly(scan_, [](const Finding& finding) {
+    return finding.recipe.safety == Safety::safe && finding.isActionable();
+  });
 }
 
 void CleanReview::toggleProject(const ProjectGroup& project) {
   bool allTicked = selectionState(project) == TickState::all;
-  clean_.setTicked(project.itemIDs, !allTicked);
+  clean_.setTicked(scan_, project.itemIDs, !allTicked);
 }
 
 TickState CleanReview::selectionState(const Finding& finding) const {
-  // A finding of the current scan is answered from the running totals.
-  const auto& findings = scan_.findings();
-  bool current = std::any_of(findings.begin(), findings.end(),
-                             [&](const Finding& shown) { return &shown == &finding; });
-  if (current) return totals().state(finding.id());
-  return stateOver(idsOf(finding), clean_.selected());
+  // A finding of the current scan is answered from its entry in the tick set.
+  if (auto at = placeOf(scan_.findings(), finding)) return ticks().stateAt(*at);
+  return stateOver(idsOf(finding), ticks());
 }
 
 TickState CleanReview::selectionState(const ProjectGroup& project) const {
-  return stateOver(project.itemIDs, clean_.selected());
+  return stateOver(project.itemIDs, ticks());
 }
 
-const TickTotals& CleanReview::totals() const {
-  return clean_.tickTotals(scan_.findings(), scan_.findingsVersion());
+const TickSet& CleanReview::ticks() const {
+  return clean_.ticks(scan_);
 }
 
 std::int64_t CleanReview::selectedCount() const {
-  return totals().bytes();
+  return ticks().bytes();
 }
 
 std::int64_t CleanReview::safeSelectedCount() const {
-  return totals().bytes(true);
+  return ticks().bytes(true);
 }
 
 int CleanReview::selectedGroupCount() const {
-  return static_cast<int>(totals().groupCount());
+  return static_cast<int>(ticks().groupCount());
 }
 
 std::int64_t CleanReview::selectedArtifactBytes() const {
@@ -121,22 +123,29 @@ std::int64_t CleanReview::reclaimableBytes(const std::string& folder) const {
 
 std::vector<PendingSelection> CleanReview::pendingOf(const std::set<std::string>& ids,
                                                      bool safeOnly) const {
+  return pendingWhere(
+      safeOnly, [](std::size_t) { return TickState::some; },
+      [&](std::size_t at, std::size_t item) {
+        return ids.count(scan_.findings()[at].items[item].id) > 0;
+      });
+}
+
+template <class StateAt, class Picks>
+std::vector<PendingSelection> CleanReview::pendingWhere(bool safeOnly, StateAt stateAt,
+                                                        Picks picks) const {
   const auto& shared = scan_.sharedFindings();
-  // The running totals know a wholly ticked or unticked finding without a look at its
-  // items; they follow the selection, so they answer only when `ids` is the selection.
-  const TickTotals* ticks = &ids == &clean_.selected() ? &totals() : nullptr;
   std::vector<PendingSelection> pending;
   for (std::size_t at = 0; at < shared->size(); ++at) {
     const Finding& finding = (*shared)[at];
     if (!finding.isActionable() || finding.items.empty()) continue;
     if (safeOnly && finding.recipe.safety != Safety::safe) continue;
-    TickState state = ticks ? ticks->stateAt(at) : TickState::some;
+    TickState state = stateAt(at);
     if (state == TickState::none) continue;
     std::optional<std::vector<std::uint32_t>> picked;
     if (state == TickState::some) {
       picked.emplace();
       for (std::size_t i = 0; i < finding.items.size(); ++i) {
-        if (ids.count(finding.items[i].id)) picked->push_back(static_cast<std::uint32_t>(i));
+        if (picks(at, i)) picked->push_back(static_cast<std::uint32_t>(i));
       }
       if (picked->empty()) continue;
     }
@@ -149,7 +158,11 @@ void CleanReview::review(bool safeOnly) {
   dropActivePlan_();
   auto& clean = clean_;
   clean.setPendingArtifacts({});
-  auto pending = pendingOf(clean.selected(), safeOnly);
+  // A wholly ticked or unticked finding is known without a look at its items.
+  const TickSet& ticks = this->ticks();
+  auto pending = pendingWhere(
+      safeOnly, [&](std::size_t at) { return ticks.stateAt(at); },
+      [&](std::size_t at, std::size_t item) { return ticks.isTicked(at, item); });
   bool any = !pending.empty();
   clean.setPendingSelections(std::move(pending));
   if (any) sheet_.open();

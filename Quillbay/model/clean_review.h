@@ -11,6 +11,7 @@
 
 #include "Quillbay/model/page.h"
 #include "Quillbay/model/pending_selection.h"
+#include "Quillbay/model/tick_set.h"
 #include "Quillbay/model/tick_totals.h"
 #include "Quillbay/base/scheduler.h"
 #include "core/clean/clean_selection.h"
@@ -54,7 +55,7 @@ class CleanReview {
   TickState selectionState(const Finding& finding) const;
   TickState selectionState(const ProjectGroup& project) const;
   // The same for the current scan's finding with this id (none when there is none).
-  TickState findingState(const std::string& findingId) const { return totals().state(findingId); }
+  TickState findingState(const std::string& findingId) const { return ticks().state(findingId); }
   // Bytes of the ticked items of actionable findings (only safe ones for the second).
   std::int64_t selectedCount() const;
   std::int64_t safeSelectedCount() const;
@@ -75,8 +76,13 @@ class CleanReview {
 
  private:
   void review(bool safeOnly);
-  // The running totals of the ticks over the current findings.
-  const TickTotals& totals() const;
+  // The ticks over the current findings.
+  const TickSet& ticks() const;
+  // The pending lists of the actionable findings (only the safe ones for `safeOnly`):
+  // `stateAt(finding)` says which are ticked whole or not at all, `picks(finding, item)`
+  // which items (by place) of the others are.
+  template <class StateAt, class Picks>
+  std::vector<PendingSelection> pendingWhere(bool safeOnly, StateAt stateAt, Picks picks) const;
   void reviewWhenScanDone();
 
   CleanState& clean_;

@@ -37,7 +37,21 @@ struct CleanOutcome {
   std::set<std::string> cleanedIds;
   std::shared_ptr<const std::vector<Finding>> reviewedFrom;
   std::vector<Finding> findingsLeft;
+  // Per finding reviewed, the places of the items taken away: the ticks drop them unlooked.
+  std::vector<std::vector<std::uint32_t>> cleanedPlaces;
 };
+
+std::vector<std::vector<std::uint32_t>> placesOf(const std::vector<Finding>& findings,
+                                                 const std::set<std::string>& ids) {
+  std::vector<std::vector<std::uint32_t>> places(findings.size());
+  for (std::size_t at = 0; at < findings.size(); ++at) {
+    const auto& items = findings[at].items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (ids.count(items[i].id)) places[at].push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+  return places;
+}
 
 // The ids of the items a clean really took away: those handed to it, less its failures and
 // refusals.
@@ -130,6 +144,7 @@ void CleanRun::clean() {
         }
         outcome.cleanedIds = idsCleaned(outcome.cleaned, outcome.removal.outcome);
         outcome.findingsLeft = withoutItems(*findings, outcome.cleanedIds);
+        outcome.cleanedPlaces = placesOf(*findings, outcome.cleanedIds);
         outcome.reviewedFrom = findings;
         return outcome;
       },
@@ -143,6 +158,9 @@ void CleanRun::clean() {
         if (scan_.sharedFindings() != outcome.reviewedFrom) {
           outcome.findingsLeft = withoutItems(scan_.findings(), outcome.cleanedIds);
         }
+        // Unticked while the findings still hold them: no cleaned id outlives them as a tick.
+        clean_.untickAlways(scan_, outcome.cleanedIds, outcome.reviewedFrom,
+                            outcome.cleanedPlaces);
         finishClean(outcome.removal, outcome.cleaned, outcome.cleanedIds,
                     std::move(outcome.findingsLeft), artifacts);
         Async::release(std::move(outcome));
@@ -151,8 +169,7 @@ void CleanRun::clean() {
 
 std::vector<PendingItems> CleanRun::untickedItems() const {
   const auto& shared = scan_.sharedFindings();
-  const auto& selected = clean_.selected();
-  const TickTotals& ticks = clean_.tickTotals(*shared, scan_.findingsVersion());
+  const TickSet& ticks = clean_.ticks(scan_);
   std::vector<PendingItems> unticked;
   for (std::size_t at = 0; at < shared->size(); ++at) {
     switch (ticks.stateAt(at)) {
@@ -167,7 +184,7 @@ std::vector<PendingItems> CleanRun::untickedItems() const {
     std::vector<std::uint32_t> picked;
     const auto& items = (*shared)[at].items;
     for (std::size_t i = 0; i < items.size(); ++i) {
-      if (!selected.count(items[i].id)) picked.push_back(static_cast<std::uint32_t>(i));
+      if (!ticks.isTicked(at, i)) picked.push_back(static_cast<std::uint32_t>(i));
     }
     unticked.emplace_back(shared, at, std::move(picked));
   }
@@ -196,7 +213,6 @@ void CleanRun::finishClean(const CoreServices::CleanRemoval& removal,
   clean.setCleanPhase(Phase::done(services_.core->now()));
 
   scan_.setFindings(std::move(findingsLeft));
-  clean.untickAlways(cleaned);
 
   std::set<std::string> cleanedFolders;
   for (const auto& artifact : artifacts) {

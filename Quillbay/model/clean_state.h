@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <span>
@@ -18,7 +19,8 @@
 #include "Quillbay/model/pending_selection.h"
 #include "core/clean/clean_selection.h"
 #include "core/sessions/artifact_kinds.h"
-#include "Quillbay/model/tick_totals.h"
+#include "Quillbay/model/scan_state.h"
+#include "Quillbay/model/tick_set.h"
 
 namespace quillbay {
 
@@ -31,7 +33,10 @@ class CleanState : public QObject {
 
  public:
   using QObject::QObject;
-  const std::set<std::string>& selected() const { return selected_; }
+  // The ticks over the scan's current findings (carried over by id when they were replaced).
+  const TickSet& ticks(const ScanState& scan) const;
+  // Every ticked id (a copy: one string per tick).
+  std::set<std::string> tickedIds() const { return ticks_.ids(); }
   const std::set<std::string>& artifactSelection() const { return artifactSelection_; }
   void setArtifactSelection(std::set<std::string> value);
   const Phase& cleanPhase() const { return cleanPhase_; }
@@ -46,10 +51,6 @@ class CleanState : public QObject {
   void setPendingSelections(std::vector<PendingSelection> value);  // notifies on every assignment
   void setPendingArtifacts(std::vector<Artifact> value);
   const std::vector<Artifact>& pendingArtifacts() const { return pendingArtifacts_; }
-  // The running totals of the ticks over `findings`, rebuilt only when the findings
-  // (told apart by `findingsVersion`) or the whole selection were replaced since last asked.
-  const TickTotals& tickTotals(std::span<const Finding> findings,
-                               std::uint64_t findingsVersion) const;
 
  signals:
   void selectedChanged();
@@ -66,38 +67,32 @@ class CleanState : public QObject {
   friend class ScanRun;
   friend class CleanReview;
   friend class CleanRun;
-  void setSelected(std::set<std::string> value);
-  // Ticks (`on`) or unticks these ids (a range of strings) in place, announcing once when
-  // any changed.
+  friend class PlanHandoff;
+  friend class SessionsWork;
+  // Ticks (`on`) or unticks these ids (a range of strings), announcing once when any changed.
   template <class Ids>
-  void setTicked(const Ids& ids, bool on) {
+  void setTicked(const ScanState& scan, const Ids& ids, bool on) {
+    TickSet& ticks = synced(scan);
     bool changed = false;
-    for (const std::string& id : ids) changed = tickOne(id, on) || changed;
+    for (const std::string& id : ids) changed = ticks.tick(id, on) || changed;
     if (changed) emit selectedChanged();
   }
-  // True when the id's tick flipped; no announcement.
-  bool tickOne(const std::string& id, bool on);
-  // Ticks or unticks every item of `finding`, the one at `at` in the findings of
-  // `findingsVersion`, telling the totals once for the whole finding where they can.
-  void setFindingTicked(const Finding& finding, std::size_t at, std::uint64_t findingsVersion,
-                        bool on);
-  // Ticks every item of the actionable safe findings of `findingsVersion` as one change,
-  // when nothing else is ticked and no id lies in two places: the totals are then told
-  // finding by finding. False, changing nothing, otherwise.
-  bool tickSafeWhole(std::span<const Finding> findings, std::uint64_t findingsVersion);
-  // Tells fresh totals what a whole new selection changes.
-  void noteReplaced(const std::set<std::string>& next);
-  // A finished clean announces its changes even when they are none.
-  void setSelectedAlways(std::set<std::string> value);
-  // Unticks these ids in place and announces, whatever changed.
-  void untickAlways(const std::set<std::string>& ids);
+  // Ticks or unticks every item of the current finding at `at`, announcing once.
+  void setFindingTicked(const ScanState& scan, std::size_t at, bool on);
+  // Replaces the ticks with every item of the current findings `pick` takes.
+  void tickOnly(const ScanState& scan, const std::function<bool(const Finding&)>& pick);
+  // Unticks everything (before findings that bring their own ticks replace the current).
+  void untickAll(const ScanState& scan) { tickOnly(scan, [](const Finding&) { return false; }); }
+  // Unticks these ids and announces, whatever changed: a finished clean. `places` are where
+  // the ids lie in `from` (see TickSet::untick).
+  void untickAlways(const ScanState& scan, const std::set<std::string>& ids,
+                    const TickSet::Findings& from,
+                    const std::vector<std::vector<std::uint32_t>>& places);
+  TickSet& synced(const ScanState& scan) const;
   void setArtifactSelectionAlways(std::set<std::string> value);
 
-  std::set<std::string> selected_;
-  // Kept tick by tick while fresh; replaced findings rebuild it when next asked.
-  mutable TickTotals totals_;
-  mutable bool totalsFresh_ = false;
-  mutable std::uint64_t totalsVersion_ = 0;
+  // Over the findings last asked about; moved onto new findings when next asked.
+  mutable TickSet ticks_;
   std::set<std::string> artifactSelection_;
   Phase cleanPhase_;
   std::optional<CleanReport> lastReport_;

@@ -71,18 +71,18 @@ void ScanRun::scanCleanup() {
       [this, flag](std::vector<Finding> found) {
         if (flag->isSet()) return;
         std::vector<Finding> kept;
-        std::set<std::string> ticked;
         for (auto& finding : found) {
-          if (finding.recipe.safety == Safety::safe && finding.isActionable()) {
-            for (const auto& item : finding.items) ticked.insert(item.id);
-          }
           if (!finding.items.empty() || finding.unavailableReason || !finding.kept.empty()) {
             kept.push_back(std::move(finding));
           }
         }
         auto& scan = scan_;
+        // The new findings bring their own ticks: none are carried over to them.
+        clean_.untickAll(scan);
         scan.setFindings(std::move(kept));
-        clean_.setSelected(std::move(ticked));
+        clean_.tickOnly(scan, [](const Finding& finding) {
+          return finding.recipe.safety == Safety::safe && finding.isActionable();
+        });
         scan.setScanPhase(Phase::done(services_.core->now()));
         hooks_.refreshStrays();
         finishScanIfDone();

@@ -79,11 +79,12 @@ void SessionsWork::quit(const StrayProcess& stray) {
 
 void SessionsWork::refreshSessions() {
   if (!services_.started()) return;
-  auto findings = scan_.findings();
+  // Shared, not copied: the findings may hold 100,000 items.
+  auto findings = scan_.sharedFindings();
   auto* services = services_.core;
   auto now = services->now();
   Async::run(
-      &sessions_, [services, findings, now] { return services->readSessions(findings, now); },
+      &sessions_, [services, findings, now] { return services->readSessions(*findings, now); },
       [this](CoreServices::SessionsReading reading) {
         auto& sessions = sessions_;
         sessions.setSessions(std::move(reading.sessions));
@@ -95,11 +96,11 @@ void SessionsWork::refreshSessions() {
 void SessionsWork::refreshProjects() {
   if (!services_.started()) return;
   refreshSessions();
-  auto findings = scan_.findings();
+  auto findings = scan_.sharedFindings();
   auto* services = services_.core;
   int generation = ++projectsGeneration_;
   Async::run(
-      &sessions_, [services, findings] { return services->projectGroups(findings); },
+      &sessions_, [services, findings] { return services->projectGroups(*findings); },
       [this, generation](std::vector<ProjectGroup> groups) {
         // A later refresh replaced this one: its result is dropped.
         if (generation != projectsGeneration_) return;

@@ -184,7 +184,7 @@ QString AIWorkspaceViewModel::strayMessage() const {
 void AIWorkspaceViewModel::rebuild() {
   const auto& findings = scan_.findings();
   const auto& strays = sessions_.strays();
-  const auto& selected = clean_.selected();
+  const TickSet& ticks = clean_.ticks(scan_);
   Date at = now();
 
   auto tallies = quillbay::tallies(findings, strays);
@@ -197,17 +197,23 @@ void AIWorkspaceViewModel::rebuild() {
   }
   assignList(leftoversList_, leftovers_, std::move(leftovers));
   assignList(straysList_, strays_, aiStrayRows(strays, openGroups_, at));
-  rebuildModels(findings, selected, at);
+  rebuildModels(findings, ticks, at);
   rebuildProjects(findings, at);
   emit changed();
 }
 
 void AIWorkspaceViewModel::rebuildModels(const std::vector<Finding>& findings,
-                                         const std::set<std::string>& selected, Date at) {
+                                         const TickSet& ticks, Date at) {
+  // The ticked ids of one (small) finding.
+  auto tickedIn = [&](std::size_t index) {
+    std::set<std::string> ticked;
+    for (auto item : ticks.tickedItemsOf(index)) ticked.insert(findings[index].items[item].id);
+    return ticked;
+  };
   std::vector<AIModelRow> modelItems;
   if (auto index = localModelsFinding(findings)) {
-    modelItems =
-        aiModelRows(findings[*index], std::nullopt, QStringLiteral("Downloaded"), selected, at);
+    modelItems = aiModelRows(findings[*index], std::nullopt, QStringLiteral("Downloaded"),
+                             tickedIn(*index), at);
   }
   assignList(modelItemsList_, modelItems_, std::move(modelItems));
   std::vector<AIFindingRow> otherModels;
@@ -221,7 +227,7 @@ void AIWorkspaceViewModel::rebuildModels(const std::vector<Finding>& findings,
   auto worktree = worktreeFinding(findings);
   if (worktree) {
     worktrees = aiModelRows(findings[*worktree], QStringLiteral("arrow.triangle.branch"),
-                            QStringLiteral("Changed"), selected, at);
+                            QStringLiteral("Changed"), tickedIn(*worktree), at);
   }
   worktreeShown_ = worktree.has_value();
   assignList(worktreesList_, worktrees_, std::move(worktrees));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Quillbay/base/record_list.h"
+#include "Quillbay/model/tick_set.h"
 #include "Quillbay/views/ai/ai_rules.h"
 #include "Quillbay/views/components/why_rules.h"
 #include "Quillbay/views/minute_refresh.h"
@@ -123,8 +124,7 @@ class AIWorkspaceViewModel : public quillbay::PageViewModel, public WhySource {
   const ModelServices& services_;
 
   void rebuild();
-  void rebuildModels(const std::vector<Finding>& findings, const std::set<std::string>& selected,
-                     Date at);
+  void rebuildModels(const std::vector<Finding>& findings, const TickSet& ticks, Date at);
   void rebuildProjects(const std::vector<Finding>& findings, Date at);
   void noteFindings();
   Date now() const;

@@ -52,7 +52,7 @@ QVariant FindingItemsModel::data(const QModelIndex& index, int role) const {
     case Role::key:
       return qtText(item.id);
     case Role::ticked:
-      return model_.clean().selected().count(item.id) > 0;
+      return model_.clean().ticks(model_.scan()).isTicked(item.id);
     case Role::last:
       return index.row() == count() - 1;
     case Role::path:

@@ -125,7 +125,7 @@ TEST_F(CleanupViewModelTest, TidyBarCountsActionableTicksAndSelectsSafeOnly) {
   EXPECT_TRUE(bar.reviewEnabled());
 
   bar.selectSafeOnly();
-  EXPECT_EQ(model->clean().selected(),
+  EXPECT_EQ(model->clean().tickedIds(),
             (std::set<std::string>{"/agent/0", "/agent/1", "/big/0", "/small/0"}));
   EXPECT_EQ(bar.selectedBytes(), 1215);
   EXPECT_EQ(bar.groupsText(), "selected in 3 groups");

@@ -233,7 +233,7 @@ TEST_F(ShotTest, ScriptTakesHomeThenEveryPageInOrderAndEnds) {
   // clean confirmation, for which the safe items were ticked as nothing was.
   EXPECT_EQ(contents(folder_ / "missed.txt"),
             "14-sessions: sheet never attached\n9-confirm: sheet never attached\n");
-  EXPECT_FALSE(model_.clean().selected().empty());
+  EXPECT_FALSE(model_.clean().tickedIds().empty());
 }
 
 // With ticked items the tour ends on the clean confirmation, photographed as a sheet over
@@ -249,7 +249,7 @@ TEST_F(ShotTest, TickedItemsAddTheConfirmationSheetAfterThePages) {
   model_.scan().setFindings(
       {findingOf("review", Safety::review, true), findingOf("first-safe", Safety::safe, true)});
   model_.review().toggleItem(model_.scan().findings()[1].items[0].id);
-  ASSERT_EQ(model_.clean().selected().size(), 1u);
+  ASSERT_EQ(model_.clean().tickedIds().size(), 1u);
   FakeCapturer capturer(scheduler_, folder_, model_, *window);
   SnapshotRunner::runScript(model_, folder_, launched(false), [this] { done_ = true; });
   scheduler_.advance(60);
@@ -274,7 +274,7 @@ TEST_F(ShotTest, NothingToTickNotesTheConfirmationAsMissed) {
   SnapshotRunner::runScript(model_, folder_, launched(false), [this] { done_ = true; });
   scheduler_.advance(60);
   ASSERT_TRUE(done_);
-  EXPECT_TRUE(model_.clean().selected().empty());
+  EXPECT_TRUE(model_.clean().tickedIds().empty());
   EXPECT_EQ(contents(folder_ / "missed.txt"),
             "14-sessions: sheet never attached\n"
             "9-confirm: nothing could be ticked for the clean sheet\n");

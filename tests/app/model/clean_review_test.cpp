@@ -116,10 +116,10 @@ TEST_F(CleanReviewTest, RunningTotalsAgreeWithARecountAtEveryStep) {
     EXPECT_EQ(review.selectedGroupCount(), step.groups);
     EXPECT_EQ(review.selectionState(findings()[0]), step.safeState);
     EXPECT_EQ(review.findingState("safe"), step.safeState);
-    EXPECT_EQ(review.selectedCount(), selectedBytes(findings(), clean.selected()));
-    EXPECT_EQ(review.safeSelectedCount(), selectedBytes(findings(), clean.selected(), true));
+    EXPECT_EQ(review.selectedCount(), selectedBytes(findings(), clean.tickedIds()));
+    EXPECT_EQ(review.safeSelectedCount(), selectedBytes(findings(), clean.tickedIds(), true));
     EXPECT_EQ(static_cast<std::size_t>(review.selectedGroupCount()),
-              selectedGroupCount(findings(), clean.selected()));
+              selectedGroupCount(findings(), clean.tickedIds()));
   }
 }
 

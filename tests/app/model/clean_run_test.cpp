@@ -66,7 +66,7 @@ TEST_F(CleanRunTest, FailuresAndRefusalsStayTickedCleanedIdsLeave) {
   report.refused = {{"/h/c", "changed"}};
   cleanWith(report);
   EXPECT_EQ(core.lastKeep(), std::set<std::string>{"/h/u"}) << "the keep set is the unticked";
-  EXPECT_EQ(clean.selected(), (std::set<std::string>{"/h/b", "/h/c"}));
+  EXPECT_EQ(clean.tickedIds(), (std::set<std::string>{"/h/b", "/h/c"}));
   const auto& findings = scan.findings();
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].items.size(), 2u);  // b and u
@@ -97,7 +97,7 @@ TEST_F(CleanRunTest, FindingsReplacedDuringTheCleanLoseTheCleanedItems) {
   ASSERT_EQ(findings.size(), 1u) << "the emptied finding goes";
   ASSERT_EQ(findings[0].items.size(), 1u);
   EXPECT_EQ(findings[0].items[0].id, "/h/new");
-  EXPECT_EQ(clean.selected(), std::set<std::string>{"/h/new"});
+  EXPECT_EQ(clean.tickedIds(), std::set<std::string>{"/h/new"});
   EXPECT_EQ(review.selectedCount(), 7);
 }
 
@@ -114,8 +114,8 @@ TEST_F(CleanRunTest, ACleanUnticksWhatItRemovedAmongManyTicks) {
     CleanReport report;
     for (int i = 1; i <= failing; ++i) report.failures[items[i].first] = "busy";
     cleanWith(report);
-    EXPECT_EQ(clean.selected().size(), static_cast<std::size_t>(failing)) << failing;
-    EXPECT_FALSE(clean.selected().contains("/m/100")) << failing;
+    EXPECT_EQ(clean.tickedIds().size(), static_cast<std::size_t>(failing)) << failing;
+    EXPECT_FALSE(clean.tickedIds().contains("/m/100")) << failing;
     EXPECT_EQ(review.selectedCount(), failing) << failing;
     clean.setCleanPhase(Phase::idle());
   }
@@ -164,7 +164,7 @@ TEST_P(CleanSoundTest, BigSoundOnlyAboveFiveGigabytes) {
   EXPECT_EQ(texts[0].rfind("Cleaned 1 group \u2014 ", 0), 0u) << texts[0];
   EXPECT_EQ(texts[0].find("Trash"), std::string::npos);
   EXPECT_NE(texts[0].find("; free space +2 GB"), std::string::npos) << texts[0];
-  EXPECT_TRUE(clean.selected().empty());
+  EXPECT_TRUE(clean.tickedIds().empty());
   EXPECT_EQ(scan.findings().size(), 1u) << "the emptied finding left";
 }
 

@@ -185,7 +185,7 @@ TEST_F(ScanRunTest, StopThenRestartDropsTheOldRunsResults) {
   EXPECT_EQ(scan.findings()[0].recipe.id, "new");
   ASSERT_EQ(scan.artifacts().size(), 1u);
   EXPECT_EQ(scan.artifacts()[0].path, "/new");
-  EXPECT_EQ(clean.selected(), std::set<std::string>{"new-item"});
+  EXPECT_EQ(clean.tickedIds(), std::set<std::string>{"new-item"});
   auto names = sound.names();
   EXPECT_EQ(std::count(names.begin(), names.end(), "scanDone"), 1);
 }
@@ -209,7 +209,7 @@ TEST_F(ScanRunTest, LandingTicksSafeItemsAndUntouchedBuildFolders) {
                        artifactOf("/old-review", Safety::review, days(365))}});
   start();
   runScan({Part::recipes, Part::artifacts, Part::deep, Part::security}, 1);
-  EXPECT_EQ(clean.selected(), std::set<std::string>{"safe-item"});
+  EXPECT_EQ(clean.tickedIds(), std::set<std::string>{"safe-item"});
   EXPECT_EQ(scan.safeBytes(), 100);
   EXPECT_EQ(clean.artifactSelection(), (std::set<std::string>{"/old-safe", "/unknown-safe"}));
   EXPECT_EQ(scan.artifacts().size(), 4u);
@@ -378,7 +378,7 @@ TEST_F(DemoScanTest, DemoPartsLandThroughTheScansOwnRoad) {
     if (finding.recipe.safety != Safety::safe) continue;
     for (const auto& item : finding.items) safe.insert(item.id);
   }
-  EXPECT_EQ(model->clean().selected(), safe);
+  EXPECT_EQ(model->clean().tickedIds(), safe);
   EXPECT_EQ(model->scan().artifacts(), DemoData::artifacts());
   ASSERT_TRUE(model->scan().deep());
   EXPECT_EQ(model->scan().deep()->root, DemoData::spaceTree().root);

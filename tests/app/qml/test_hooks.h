@@ -26,7 +26,7 @@ class TestHooks : public QObject {
   Q_INVOKABLE void giveTickedSafeFinding() {
     using namespace quillbay::test;
     model_.scan().setFindings({findingOf(recipeOf("cache"), {2'000'000'000})});
-    if (!model_.clean().selected().count("/cache/0")) model_.review().toggleItem("/cache/0");
+    if (!model_.clean().tickedIds().count("/cache/0")) model_.review().toggleItem("/cache/0");
   }
   // An agent leftover of the AI category with two items, nothing ticked.
   Q_INVOKABLE void giveAgentLeftover() {
@@ -85,7 +85,7 @@ class TestHooks : public QObject {
   // No findings, nothing ticked, no phase running.
   Q_INVOKABLE void reset() {
     for (const char* item : {"/cache/0", "/agent.scratch/0", "/agent.scratch/1"}) {
-      if (model_.clean().selected().count(item)) model_.review().toggleItem(item);
+      if (model_.clean().tickedIds().count(item)) model_.review().toggleItem(item);
     }
     model_.scan().setFindings({});
     setScanRunning(false);
