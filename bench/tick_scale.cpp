@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     scanned.push_back(bigFinding("trash", "/home/bench/.local/share/Trash/files", trashCount));
     scanned.push_back(bigFinding("cache", "/home/bench/.cache/thumbnails", cacheCount));
     core.recipes.set({std::move(scanned)});
-    double arrived = longestStall([&] { model.scanCleanup(); }, [&] {
+    double arrived = longestStall([&] { model.scanRun().scanCleanup(); }, [&] {
       return !model.scan().scanPhase().isRunning() && Async::pool().waitForDone(0);
     });
     std::printf("  %-34s %9.1f ms\n", "a scan's findings arrive", arrived);

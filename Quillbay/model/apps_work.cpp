@@ -177,8 +177,8 @@ void AppsWork::dropFromTree(const InstalledApp& app, bool appGone,
   std::vector<TreeChange> removed;
   if (appGone) removed.push_back({app.url.string(), app.bytes});
   for (const FindingItem& item : picked) {
-    if (!item.url || failures.contains(item.url->string()) || existsAt(*item.url)) continue;
-    removed.push_back({item.url->string(), item.bytes});
+    if (!item.url || failures.contains(*item.url) || existsAt(*item.url)) continue;
+    removed.push_back({*item.url, item.bytes});
   }
   if (removed.empty()) return;
   auto deep = scan_.deep();

@@ -130,18 +130,18 @@ TEST_F(AppsWorkTest, TheMeasuredTreeAndTheLedgerFollowAnUninstall) {
   list({app});
   auto moved = leftover("Library/Caches/com.figma.Desktop", 30);
   auto stuck = leftover("Library/Preferences/com.figma.Desktop.plist", 20);
-  refusals[stuck.url->string()] = "busy";
+  refusals[*stuck.url] = "busy";
   const std::string h = home.home().string();
   DeepScanResult deep;
   deep.root = folder(h, 1000,
-                     {folder(app.url.string(), 400), folder(moved.url->string(), 30),
-                      folder(stuck.url->string(), 20), folder(h + "/Documents", 550)});
+                     {folder(app.url.string(), 400), folder(*moved.url, 30),
+                      folder(*stuck.url, 20), folder(h + "/Documents", 550)});
   scan.setDeep(deep);
   core.setFree(FakeCoreServices::kTotal / 4);
   uninstall(app, {moved, stuck});
   ASSERT_TRUE(scan.deep());
   EXPECT_EQ(scan.deep()->root, folder(h, 570, {folder(h + "/Documents", 550),
-                                               folder(stuck.url->string(), 20)}));
+                                               folder(*stuck.url, 20)}));
   ASSERT_TRUE(waitFor([&] { return disk.ledger().has_value(); }));
   ASSERT_FALSE(disk.ledger()->parts.empty());
   EXPECT_EQ(disk.ledger()->parts[0].title, "Your files");
