@@ -28,7 +28,7 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& arguments) {
   options.noScan = has("--no-scan");
   options.minSize = has("--min-size");
   options.filmstrip = has("--filmstrip");
-  options.islandFilm = has("--island-film");
+  options.pillFilm = has("--island-film");
   options.launchedAtLogin = has("--launched-at-login");
   options.front = has("--front");
   options.startHidden = has("--start-hidden");

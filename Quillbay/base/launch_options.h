@@ -19,12 +19,12 @@ struct LaunchOptions {
   std::optional<std::string> page;       // "--page <name>": the window opens on it (benches)
   bool demo = false;                     // "--demo"
   bool welcome = false;                  // "--welcome": the welcome shows whatever was saved
-  bool slowmo = false;                   // "--slowmo": the island's spring slowed down
+  bool slowmo = false;                   // "--slowmo": the pill's spring slowed down
   bool stopTest = false;                 // "--stop-test"
   bool noScan = false;                   // "--no-scan"
   bool minSize = false;                  // "--min-size"
   bool filmstrip = false;                // "--filmstrip"
-  bool islandFilm = false;               // "--island-film"
+  bool pillFilm = false;                 // "--island-film"
   bool launchedAtLogin = false;          // "--launched-at-login"
   bool front = false;                    // "--front"
   bool startHidden = false;              // "--start-hidden"

@@ -56,7 +56,7 @@ class DemoCoreServices final : public ForwardingCoreServices {
   }
   FreeSpaceRecord recordFreeSpace(HistoryStore& store, const VolumeStatus&, double, std::int64_t,
                                   Date, double) override;
-  DiskLedger::APFSReading readAPFS(const VolumeStatus&) override { return {}; }
+  DiskLedger::APFSReading readVolumeUsage(const VolumeStatus&) override { return {}; }
   DiskLedger ledger(const VolumeStatus&, const DiskLedger::APFSReading&,
                     std::optional<std::int64_t>, std::optional<std::int64_t>,
                     std::optional<std::int64_t>) override {

@@ -19,7 +19,7 @@
 #include "Quillbay/harness/ai_shots.h"
 #include "Quillbay/harness/apps_shots.h"
 #include "Quillbay/harness/clean_shots.h"
-#include "Quillbay/harness/island_shots.h"
+#include "Quillbay/harness/pill_shots.h"
 #include "Quillbay/harness/settings_shots.h"
 #include "Quillbay/harness/shot_files.h"
 #include "Quillbay/harness/shot_texts.h"
@@ -198,7 +198,7 @@ void addScanPictures(StepRunner& script, AppModel& model, const std::filesystem:
   script.then([&model, folder](SnapshotRunner::Done done) {
     SnapshotRunner::capture(model, "1-scanning", folder, std::move(done));
   });
-  IslandShots::addScanShots(script, model, folder, filmstrip);
+  PillShots::addScanShots(script, model, folder, filmstrip);
   script.then([&model](SnapshotRunner::Done done) {
     pollWhileThen([&model] { return model.isBusy(); }, 0.3, std::move(done));
   });
@@ -261,7 +261,7 @@ void SnapshotRunner::runScript(AppModel& model, const std::filesystem::path& fol
   AIShots::addSessionAndPlanShots(*script, model, folder);
   SpaceShots::addDuplicates(*script, model, folder);
   addConfirmShot(*script, model, folder);
-  IslandShots::addRestingShots(*script, model, folder, options.islandFilm);
+  PillShots::addRestingShots(*script, model, folder, options.pillFilm);
   AIShots::addWhyShots(*script, model, folder);
   script->then([folder](Done done) { SettingsShots::capture(folder, std::move(done)); });
   addFrameRestore(*script);

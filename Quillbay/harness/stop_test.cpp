@@ -55,8 +55,8 @@ std::string describe(const Phase& phase) {
   return "idle";
 }
 
-std::string describe(const IslandActivity& activity) {
-  using Kind = IslandActivity::Kind;
+std::string describe(const PillActivity& activity) {
+  using Kind = PillActivity::Kind;
   switch (activity.kind) {
     case Kind::working:
       return "working(title: " + quoted(activity.title) + ", detail: " + quoted(activity.detail) +
@@ -93,7 +93,7 @@ void run(AppModel& model, const std::filesystem::path& folder, std::function<voi
     notes->lines.push_back("before stop: busy=" + flag(model.isBusy()));
     model.scanRun().stopScan();
     notes->lines.push_back("after stop: busy=" + flag(model.isBusy()) +
-                           " island=" + describe(model.pill().island()));
+                           " island=" + describe(model.pill().activity()));
     notes->findings = model.scan().findings().size();
     notes->artifacts = model.scan().artifacts().size();
     notes->deepNil = !model.scan().deep().has_value();

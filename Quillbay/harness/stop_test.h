@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "Quillbay/model/island_activity.h"
 #include "Quillbay/base/phase.h"
+#include "Quillbay/model/pill_activity.h"
 
 namespace quillbay {
 
@@ -21,7 +21,7 @@ class AppModel;
 namespace StopTest {
 
 std::string describe(const Phase& phase);
-std::string describe(const IslandActivity& activity);
+std::string describe(const PillActivity& activity);
 
 // Runs the test on the model, writes "<folder>/stoptest.txt", then calls `done`.
 void run(AppModel& model, const std::filesystem::path& folder, std::function<void()> done);

@@ -23,7 +23,7 @@ void AppModel::start(CoreServices& services, ISoundFX& sound, LaunchOptions laun
   settings_.load();
   if (auto home = services.shownHome()) setDisplayHome(std::move(home));
   navigation_.setShowWelcome(shouldShowWelcome());
-  pill_.setIsland(IslandActivity::hidden());
+  pill_.setActivity(PillActivity::hidden());
   pill_.setLastInput(Scheduler::main().now());
 
   auto folder = DataFolder::chosen(services_.launch);
@@ -52,7 +52,7 @@ void AppModel::start(CoreServices& services, ISoundFX& sound, LaunchOptions laun
   diskMonitor_.refreshDisk();
   diskMonitor_.refreshLedger();
   // A low-space alert raised by the first reading keeps its 8 s and then rests by itself.
-  if (pill_.island().kind == IslandActivity::Kind::hidden) pill_.setIsland(pillOps_.restState());
+  if (pill_.activity().kind == PillActivity::Kind::hidden) pill_.setActivity(pillOps_.restState());
   diskMonitor_.startMonitor();
 }
 

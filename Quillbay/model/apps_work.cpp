@@ -140,10 +140,10 @@ void AppsWork::report(const InstalledApp& app, const std::vector<FindingItem>& p
       log->add(ActivityEntry::Kind::trash,
                "Uninstalled " + app.name + " (" + ByteFormat::string(total) + " to the Trash)");
     }
-    pill_.flash(IslandActivity::finished(
-                     (flatpak ? "Uninstalled " : "Moved ") + app.name + (flatpak ? "" : " to Trash"),
-                     total, false),
-                 5);
+    pill_.flash(PillActivity::finished(
+                    (flatpak ? "Uninstalled " : "Moved ") + app.name + (flatpak ? "" : " to Trash"),
+                    total, false),
+                5);
   } else if (appGone) {
     const std::size_t stayed = picked.size() - moved;
     if (log) {
@@ -152,20 +152,19 @@ void AppsWork::report(const InstalledApp& app, const std::vector<FindingItem>& p
                         : "Moved " + app.name + " to the Trash; ") +
                    std::to_string(stayed) + " leftover" + (stayed == 1 ? "" : "s") + " stayed");
     }
-    pill_.flash(
-        IslandActivity::alert(
-            app.name + (flatpak ? " is uninstalled" : " is in the Trash"),
-            std::to_string(stayed) + " leftover item(s) couldn't be moved \u2014 see History"),
-        7);
+    pill_.flash(PillActivity::alert(app.name + (flatpak ? " is uninstalled" : " is in the Trash"),
+                                    std::to_string(stayed) +
+                                        " leftover item(s) couldn't be moved \u2014 see History"),
+                7);
   } else {
     const bool known = own != failures.end();
     if (log) {
       log->add(ActivityEntry::Kind::warning, "Couldn't uninstall " + app.name + ": " +
                                                  (known ? own->second : "it's still in place"));
     }
-    pill_.flash(IslandActivity::alert(app.name + " wasn't uninstalled",
-                                       known ? own->second : "It's still in Applications"),
-                 7);
+    pill_.flash(PillActivity::alert(app.name + " wasn't uninstalled",
+                                    known ? own->second : "It's still in Applications"),
+                7);
   }
 }
 

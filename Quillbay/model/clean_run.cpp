@@ -103,7 +103,7 @@ void CleanRun::clean() {
   // was reviewed and is still as planned goes.
   auto check = plan_.cleanCheck();
   clean.setCleanPhase(Phase::running(0.0, "Starting"));
-  pill_.refreshIsland();
+  pill_.refreshPill();
   auto* services = services_.core;
   Async::runWithProgress<CleanReportStep>(
       &clean_,
@@ -150,7 +150,7 @@ void CleanRun::clean() {
       },
       [this](const CleanReportStep& step) {
         clean_.setCleanPhase(Phase::running(step.fraction, step.label));
-        pill_.refreshIsland();
+        pill_.refreshPill();
       },
       [this, artifacts](CleanOutcome outcome) {
         if (outcome.recheck) plan_.noteRecheck(*outcome.recheck);
@@ -232,7 +232,7 @@ void CleanRun::finishClean(const CoreServices::CleanRemoval& removal,
   if (removal.nothingChanged) {
     play(services_, ISoundFX::CleanDone{});
     log(services_, ActivityEntry::Kind::clean, removal.nothingChanged->line);
-    pill_.flash(IslandActivity::finished("Cleared", report.estimated, true), 6);
+    pill_.flash(PillActivity::finished("Cleared", report.estimated, true), 6);
     return;
   }
   play(services_, report.estimated > kBigClean ? ISoundFX::Effect{ISoundFX::BigCleanDone{}}
@@ -249,7 +249,7 @@ void CleanRun::finishClean(const CoreServices::CleanRemoval& removal,
     log(services_, ActivityEntry::Kind::warning,
         plural(skipped, "item") + " skipped \u2014 open History for reasons");
   }
-  pill_.flash(IslandActivity::finished("Cleared", report.estimated, true), 6);
+  pill_.flash(PillActivity::finished("Cleared", report.estimated, true), 6);
 }
 
 void CleanRun::dropFromTree(const std::vector<CleanSelection>& selections,

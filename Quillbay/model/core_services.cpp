@@ -43,7 +43,7 @@ class RealCoreServices final : public CoreServices {
   std::optional<VolumeStatus> readVolume() override {
     return VolumeStatus::read(platform::homeFolder());
   }
-  DiskLedger::APFSReading readAPFS(const VolumeStatus& volume) override {
+  DiskLedger::APFSReading readVolumeUsage(const VolumeStatus& volume) override {
     return DiskLedger::APFSReading::read(volume);
   }
   std::int64_t measureApps(const IsCancelled& isCancelled) override {

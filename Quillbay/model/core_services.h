@@ -5,7 +5,7 @@
 // snapshot removals. The real one calls the core; the demo's answers from the demo data and
 // acts the removals out (Quillbay/demo/); tests script a fake
 // (tests/app/support/fake_core_services.h).
-// readVolume and now run on the main thread; readAPFS and the measurements run off it and
+// readVolume and now run on the main thread; readVolumeUsage and the measurements run off it and
 // must be thread-safe.
 #pragma once
 
@@ -71,7 +71,7 @@ class CoreServices {
   // A fresh reading of the volume that holds the home folder; nothing when it fails.
   virtual std::optional<VolumeStatus> readVolume() = 0;
   // The volume-group reading for that volume; blocks for folder walks, never fails.
-  virtual DiskLedger::APFSReading readAPFS(const VolumeStatus& volume) = 0;
+  virtual DiskLedger::APFSReading readVolumeUsage(const VolumeStatus& volume) = 0;
   // Allocated bytes of the applications folder and of the shared folders outside the home
   // folder; each stops early when `isCancelled` says so.
   virtual std::int64_t measureApps(const IsCancelled& isCancelled) = 0;
@@ -256,8 +256,8 @@ class ForwardingCoreServices : public CoreServices {
   explicit ForwardingCoreServices(CoreServices& inner) : inner_(inner) {}
 
   std::optional<VolumeStatus> readVolume() override { return inner_.readVolume(); }
-  DiskLedger::APFSReading readAPFS(const VolumeStatus& volume) override {
-    return inner_.readAPFS(volume);
+  DiskLedger::APFSReading readVolumeUsage(const VolumeStatus& volume) override {
+    return inner_.readVolumeUsage(volume);
   }
   std::int64_t measureApps(const IsCancelled& isCancelled) override {
     return inner_.measureApps(isCancelled);

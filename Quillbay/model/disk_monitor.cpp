@@ -66,8 +66,8 @@ void DiskMonitor::refreshDisk() {
   if (free < threshold) {
     if (!disk_.lowSpaceWarned() && !busy_()) {
       disk_.setLowSpaceWarned(true);
-      pill_.flash(IslandActivity::alert("Space is running low",
-                                        ByteFormat::string(free) + " left \u00b7 tap to clean up"),
+      pill_.flash(PillActivity::alert("Space is running low",
+                                      ByteFormat::string(free) + " left \u00b7 tap to clean up"),
                   kAlertSeconds);
       return;
     }
@@ -79,7 +79,7 @@ void DiskMonitor::refreshDisk() {
       std::string detail = "Shrinking about " + ByteFormat::string(loss) + " a day";
       const auto& grew = scan_.grew();
       if (!grew.empty()) detail += " \u00b7 " + std::string(grew.front().name()) + " grew most";
-      pill_.flash(IslandActivity::alert(*runway, detail), kAlertSeconds);
+      pill_.flash(PillActivity::alert(*runway, detail), kAlertSeconds);
       if (log_) log_->add(ActivityEntry::Kind::warning, *runway + " \u2014 " + forecast->summary());
     }
   }
@@ -100,13 +100,13 @@ void DiskMonitor::refreshLedger() {
     disk->setLedger(services->ledger(*disk->volume(), reading, homeBytes(), disk->appsFolderBytes(),
                                      disk->sharedBytes()));
   };
-  if (disk_.apfsReading()) rebuild(*disk_.apfsReading());
+  if (disk_.volumeUsage()) rebuild(*disk_.volumeUsage());
   std::int64_t generation = disk_.raiseLedgerGeneration();
   VolumeStatus reading = *disk_.volume();
   Async::run(
-      &disk_, [services, reading] { return services->readAPFS(reading); },
+      &disk_, [services, reading] { return services->readVolumeUsage(reading); },
       [disk, generation, rebuild](DiskLedger::APFSReading fresh) {
-        disk->setApfsReading(fresh);
+        disk->setVolumeUsage(fresh);
         if (disk->ledgerGeneration() != generation || !disk->volume()) return;
         rebuild(fresh);
       });

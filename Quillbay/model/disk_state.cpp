@@ -28,8 +28,8 @@ void DiskState::setInsights(std::optional<DiskInsights> value) {
   if (observed::assign(insights_, std::move(value))) emit insightsChanged();
 }
 
-void DiskState::setApfsReading(std::optional<DiskLedger::APFSReading> value) {
-  if (observed::assign(apfsReading_, std::move(value))) emit apfsReadingChanged();
+void DiskState::setVolumeUsage(std::optional<DiskLedger::APFSReading> value) {
+  if (observed::assign(volumeUsage_, std::move(value))) emit volumeUsageChanged();
 }
 
 void DiskState::setAppsFolderBytes(std::optional<std::int64_t> value) {

@@ -38,8 +38,8 @@ class DiskState : public QObject {
   const std::optional<DiskInsights>& insights() const { return insights_; }
   // Raised by one on each ledger rebuild (raiseLedgerGeneration).
   std::int64_t ledgerGeneration() const { return ledgerGeneration_; }
-  const std::optional<DiskLedger::APFSReading>& apfsReading() const { return apfsReading_; }
-  void setApfsReading(std::optional<DiskLedger::APFSReading> value);
+  const std::optional<DiskLedger::APFSReading>& volumeUsage() const { return volumeUsage_; }
+  void setVolumeUsage(std::optional<DiskLedger::APFSReading> value);
   const std::optional<std::int64_t>& appsFolderBytes() const { return appsFolderBytes_; }
   void setAppsFolderBytes(std::optional<std::int64_t> value);
   // Written by the gathering and the demo data; public so the removal can be tried on a
@@ -62,7 +62,7 @@ class DiskState : public QObject {
   void sharedBytesChanged();
   void insightsChanged();
   void ledgerGenerationChanged();
-  void apfsReadingChanged();
+  void volumeUsageChanged();
   void appsFolderBytesChanged();
   void lowSpaceWarnedChanged();
 
@@ -78,7 +78,7 @@ class DiskState : public QObject {
   std::optional<std::int64_t> sharedBytes_;
   std::optional<DiskInsights> insights_;
   std::int64_t ledgerGeneration_ = 0;
-  std::optional<DiskLedger::APFSReading> apfsReading_;
+  std::optional<DiskLedger::APFSReading> volumeUsage_;
   std::optional<std::int64_t> appsFolderBytes_;
   bool lowSpaceWarned_ = false;
   Scheduler::Handle monitor_ = 0;

@@ -156,10 +156,9 @@ void DuplicatesWork::finishDuplicates(const Removal& removal) {
                                                 : reason->second) +
                " \u2014 see History";
     }
-    pill_.flash(IslandActivity::alert(plural(alone, " item", " items") + " left alone", detail),
-                 7);
+    pill_.flash(PillActivity::alert(plural(alone, " item", " items") + " left alone", detail), 7);
   } else if (!moved.empty()) {
-    pill_.flash(IslandActivity::finished("In the Trash", outcome.freed, false), 5);
+    pill_.flash(PillActivity::finished("In the Trash", outcome.freed, false), 5);
   }
 }
 
@@ -184,14 +183,14 @@ void DuplicatesWork::trashLargeFile(const LargeFile& file) {
         if (failure) {
           log(services_.log, ActivityEntry::Kind::warning,
               "Couldn't move " + name + " to the Trash: " + *failure);
-          pill_.flash(IslandActivity::alert("Couldn't move " + name, *failure), 6);
+          pill_.flash(PillActivity::alert("Couldn't move " + name, *failure), 6);
           return;
         }
         dropFromList();
         monitor_.refreshDisk();
         log(services_.log, ActivityEntry::Kind::trash,
             "Moved " + name + " (" + ByteFormat::string(file.bytes) + ") to the Trash");
-        pill_.flash(IslandActivity::finished("In the Trash", file.bytes, false), 4);
+        pill_.flash(PillActivity::finished("In the Trash", file.bytes, false), 4);
       });
 }
 
@@ -219,7 +218,7 @@ void DuplicatesWork::trashSecurityItem(const SecurityFinding& finding) {
         if (failure) {
           log(services_.log, ActivityEntry::Kind::warning,
               "Couldn't move \u201c" + title + "\u201d to the Trash: " + *failure);
-          pill_.flash(IslandActivity::alert("Couldn't move " + title, *failure), 6);
+          pill_.flash(PillActivity::alert("Couldn't move " + title, *failure), 6);
           return;
         }
         dropFinding();

@@ -10,7 +10,7 @@ namespace quillbay {
 
 inline void tellNothingChanged(ActivityLog* log, Pill& pill, const NothingChanged& said) {
   if (log) log->add(ActivityEntry::Kind::info, said.line);
-  if (!said.title.empty()) pill.flash(IslandActivity::alert(said.title, said.detail), 4);
+  if (!said.title.empty()) pill.flash(PillActivity::alert(said.title, said.detail), 4);
 }
 
 }  // namespace quillbay

@@ -22,7 +22,7 @@ Pill::Pill(PillState& pill, const SettingsState& settings, ScanState& scan, cons
 
 Pill::~Pill() {
   auto& scheduler = Scheduler::main();
-  scheduler.cancel(islandDismiss_);
+  scheduler.cancel(pillDismiss_);
   scheduler.cancel(idleTimer_);
 }
 
@@ -32,46 +32,46 @@ bool Pill::busy() const {
 
 // --- the pill -------------------------------------------------------------------------
 
-IslandActivity Pill::restState() const {
-  return settings_.islandResting() && !pill_.islandSnoozed() ? IslandActivity::resting()
-                                                             : IslandActivity::hidden();
+PillActivity Pill::restState() const {
+  return settings_.pillResting() && !pill_.snoozed() ? PillActivity::resting()
+                                                     : PillActivity::hidden();
 }
 
 void Pill::showRestState() {
-  pill_.setIsland(restState());
+  pill_.setActivity(restState());
 }
 
-void Pill::flash(IslandActivity activity, double seconds) {
+void Pill::flash(PillActivity activity, double seconds) {
   auto& scheduler = Scheduler::main();
-  scheduler.cancel(islandDismiss_);
-  pill_.setIsland(std::move(activity));
-  islandDismiss_ = scheduler.after(seconds, [this] { pill_.setIsland(restState()); });
+  scheduler.cancel(pillDismiss_);
+  pill_.setActivity(std::move(activity));
+  pillDismiss_ = scheduler.after(seconds, [this] { pill_.setActivity(restState()); });
 }
 
 void Pill::snooze() {
-  Scheduler::main().cancel(islandDismiss_);
-  pill_.setIslandSnoozed(true);
-  pill_.setIsland(IslandActivity::hidden());
+  Scheduler::main().cancel(pillDismiss_);
+  pill_.setSnoozed(true);
+  pill_.setActivity(PillActivity::hidden());
 }
 
-void Pill::refreshIsland() {
-  pill_.setIslandSnoozed(false);
+void Pill::refreshPill() {
+  pill_.setSnoozed(false);
   const Phase& clean = clean_.cleanPhase();
   if (clean.isRunning()) {
-    Scheduler::main().cancel(islandDismiss_);
-    pill_.setIsland(IslandActivity::working("Cleaning", clean.label, clean.progress));
+    Scheduler::main().cancel(pillDismiss_);
+    pill_.setActivity(PillActivity::working("Cleaning", clean.label, clean.progress));
     return;
   }
   const Phase& scan = scan_.scanPhase();
   const Phase& deep = scan_.deepPhase();
   const Phase& artifact = scan_.artifactPhase();
   if (!scan.isRunning() && !artifact.isRunning() && !deep.isRunning()) return;
-  Scheduler::main().cancel(islandDismiss_);
+  Scheduler::main().cancel(pillDismiss_);
   std::string detail = scan.isRunning()       ? scan.label
                        : deep.isRunning()     ? deep.label
                        : artifact.isRunning() ? artifact.label
                                               : "Measuring";
-  pill_.setIsland(IslandActivity::working("Scanning", detail, scanProgress(scan_, protection_)));
+  pill_.setActivity(PillActivity::working("Scanning", detail, scanProgress(scan_, protection_)));
 }
 
 // --- idle watch -----------------------------------------------------------------------

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "Quillbay/model/island_activity.h"
 #include "Quillbay/base/scheduler.h"
+#include "Quillbay/model/pill_activity.h"
 
 namespace quillbay {
 
@@ -25,17 +25,17 @@ class Pill {
   Pill(const Pill&) = delete;
   Pill& operator=(const Pill&) = delete;
 
-  // resting when islandResting and not snoozed, else hidden.
-  IslandActivity restState() const;
+  // resting when pillResting and not snoozed, else hidden.
+  PillActivity restState() const;
   // Puts the pill to its rest state now (a stopped scan); a waiting flash still ends later.
   void showRestState();
   // Shows `activity` for `seconds`, then the rest state, unless another flash, a snooze or
   // working pill comes first.
-  void flash(IslandActivity activity, double seconds);
-  // The pill's dismiss action: hidden and snoozed until the next refreshIsland().
+  void flash(PillActivity activity, double seconds);
+  // The pill's dismiss action: hidden and snoozed until the next refreshPill().
   void snooze();
   // The working pill from the running phases; un-snoozes the pill.
-  void refreshIsland();
+  void refreshPill();
 
   // Records user input (the input filter and the main window becoming active call it).
   void noteUserInput();
@@ -54,7 +54,7 @@ class Pill {
   ScanState& scan_;
   const CleanState& clean_;
   const ProtectionState& protection_;
-  Scheduler::Handle islandDismiss_ = 0;
+  Scheduler::Handle pillDismiss_ = 0;
   Scheduler::Handle idleTimer_ = 0;  // plain
   bool watching_ = false;
 };

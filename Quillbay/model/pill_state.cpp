@@ -4,12 +4,12 @@
 
 namespace quillbay {
 
-void PillState::setIsland(IslandActivity activity) {
-  if (observed::assign(island_, std::move(activity))) emit islandChanged();
+void PillState::setActivity(PillActivity activity) {
+  if (observed::assign(activity_, std::move(activity))) emit activityChanged();
 }
 
-void PillState::setIslandSnoozed(bool value) {
-  if (observed::assign(islandSnoozed_, value)) emit islandSnoozedChanged();
+void PillState::setSnoozed(bool value) {
+  if (observed::assign(snoozed_, value)) emit snoozedChanged();
 }
 
 void PillState::setIdleStill(bool value) {

@@ -8,8 +8,8 @@
 
 #include <QObject>
 
-#include "Quillbay/model/island_activity.h"
 #include "Quillbay/base/scheduler.h"
+#include "Quillbay/model/pill_activity.h"
 
 namespace quillbay {
 
@@ -17,8 +17,8 @@ class PillState : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("a group of the App model")
-  Q_PROPERTY(quillbay::IslandActivity island READ island NOTIFY islandChanged)
-  Q_PROPERTY(bool islandSnoozed READ islandSnoozed NOTIFY islandSnoozedChanged)
+  Q_PROPERTY(quillbay::PillActivity activity READ activity NOTIFY activityChanged)
+  Q_PROPERTY(bool snoozed READ snoozed NOTIFY snoozedChanged)
   Q_PROPERTY(bool idleStill READ idleStill NOTIFY idleStillChanged)
   Q_PROPERTY(
       bool windowOccluded READ windowOccluded WRITE setWindowOccluded NOTIFY windowOccludedChanged)
@@ -27,10 +27,10 @@ class PillState : public QObject {
   explicit PillState(QObject* parent = nullptr)
       : QObject(parent), lastInput_(Scheduler::main().now()) {}
 
-  const IslandActivity& island() const { return island_; }
-  void setIsland(IslandActivity activity);
-  bool islandSnoozed() const { return islandSnoozed_; }
-  void setIslandSnoozed(bool value);
+  const PillActivity& activity() const { return activity_; }
+  void setActivity(PillActivity activity);
+  bool snoozed() const { return snoozed_; }
+  void setSnoozed(bool value);
   bool idleStill() const { return idleStill_; }
   void setIdleStill(bool value);
   bool windowOccluded() const { return windowOccluded_; }
@@ -40,14 +40,14 @@ class PillState : public QObject {
   void setLastInput(Scheduler::Clock::time_point time) { lastInput_ = time; }
 
  signals:
-  void islandChanged();
-  void islandSnoozedChanged();
+  void activityChanged();
+  void snoozedChanged();
   void idleStillChanged();
   void windowOccludedChanged();
 
  private:
-  IslandActivity island_;
-  bool islandSnoozed_ = false;
+  PillActivity activity_;
+  bool snoozed_ = false;
   bool idleStill_ = false;
   bool windowOccluded_ = false;
   Scheduler::Clock::time_point lastInput_;

@@ -91,7 +91,7 @@ std::string PlanHandoff::shownName(const QString& segment) {
 }
 
 void PlanHandoff::showNotFound(const std::string& name) {
-  pill_.flash(IslandActivity::alert(
+  pill_.flash(PillActivity::alert(
                   "Plan not found",
                   "Plan " + name + " is gone or more than a day old \u2014 ask for a new one."),
               kAlertSeconds);

@@ -101,7 +101,7 @@ void PutBack::putBack(const TrashLog::Record& record) {
     if (log) {
       log->add(ActivityEntry::Kind::warning, "Couldn't put back " + record.label + ": " + detail);
     }
-    pill_.flash(IslandActivity::alert("Couldn't put back " + record.label, detail), 6);
+    pill_.flash(PillActivity::alert("Couldn't put back " + record.label, detail), 6);
     if (refused && refused->which() == TrashLog::PutBackError::Case::notTheSameItem && reveal) {
       reveal(record.inTrash);
     }

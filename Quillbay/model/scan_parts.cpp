@@ -48,7 +48,7 @@ void ScanRun::scanCleanup() {
   auto& scan = scan_;
   if (!services_.started() || scan.scanPhase().isRunning()) return;
   scan.setScanPhase(Phase::running(0.0, "Looking for caches"));
-  pill_.refreshIsland();
+  pill_.refreshPill();
   auto flag = scan.stopFlag();
   auto* services = services_.core;
   Async::runWithProgress<RecipeReport>(
@@ -66,7 +66,7 @@ void ScanRun::scanCleanup() {
         if (scan.scanPhase().isRunning()) {
           scan.setScanPhase(Phase::running(report.fraction, report.title));
         }
-        pill_.refreshIsland();
+        pill_.refreshPill();
       },
       [this, flag](std::vector<Finding> found) {
         if (flag->isSet()) return;
@@ -131,7 +131,7 @@ void ScanRun::scanDeep() {
   scan.setDeepPhase(Phase::running(0.0, "Measuring your home folder"));
   scan.setDeepFraction(0);
   auto expected = std::max<std::int64_t>(expectedHomeBytes(), 1);
-  pill_.refreshIsland();
+  pill_.refreshPill();
   auto flag = scan.stopFlag();
   auto* services = services_.core;
   Async::runWithProgress<DeepReport>(
@@ -154,7 +154,7 @@ void ScanRun::scanDeep() {
         scan.setDeepPhase(Phase::running(
             fraction, QLocale().toString(static_cast<qlonglong>(report.files)).toStdString() +
                           " files \u00b7 " + report.label));
-        if (!(before == scan.deepPhase())) pill_.refreshIsland();
+        if (!(before == scan.deepPhase())) pill_.refreshPill();
       },
       [this, flag](DeepScanResult result) {
         if (flag->isSet()) return;

@@ -79,7 +79,7 @@ void ScanRun::finishScanIfDone() {
       play(services_, ISoundFX::Landed{2 * scan.landedParts()});
       scan.setLandedParts(scan.landedParts() + 1);
     }
-    pill_.refreshIsland();
+    pill_.refreshPill();
     return;
   }
   hooks_.refreshSessions();
@@ -95,7 +95,7 @@ void ScanRun::finishScanIfDone() {
   for (const auto& artifact : scan.artifacts()) {
     if (ticked.count(artifact.path)) bytes += artifact.bytes;
   }
-  pill_.flash(IslandActivity::finished("Ready to clear", bytes, false), 6);
+  pill_.flash(PillActivity::finished("Ready to clear", bytes, false), 6);
 }
 
 void ScanRun::writeSummary(long long seconds) {

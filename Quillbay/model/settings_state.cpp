@@ -47,30 +47,30 @@ void SettingsState::load() {
   auto defaults = platform::DefaultsStore::standard();
   projectRoots_ = storedTextList(defaults, "projectRoots")
                       .value_or(ArtifactScanner::defaultRoots(platform::homeFolder().string()));
-  islandResting_ = storedBool(defaults, "islandResting").value_or(true);
-  menuBarShowsFree_ = storedBool(defaults, "menuBarShowsFree").value_or(false);
-  islandEnabled_ = storedBool(defaults, "islandEnabled").value_or(true);
+  pillResting_ = storedBool(defaults, "islandResting").value_or(true);
+  trayShowsFree_ = storedBool(defaults, "menuBarShowsFree").value_or(false);
+  pillEnabled_ = storedBool(defaults, "islandEnabled").value_or(true);
   lowSpaceAlertGB_ = storedNumber(defaults, "lowSpaceAlertGB").value_or(30);
 }
 
-void SettingsState::setIslandResting(bool value) {
-  if (observed::assign(islandResting_, value)) emit islandRestingChanged();
-  platform::DefaultsStore::standard().set("islandResting", islandResting_);
-  auto kind = pill_.island().kind;
-  if (kind == IslandActivity::Kind::hidden || kind == IslandActivity::Kind::resting) {
-    pill_.setIsland(islandResting_ && !pill_.islandSnoozed() ? IslandActivity::resting()
-                                                             : IslandActivity::hidden());
+void SettingsState::setPillResting(bool value) {
+  if (observed::assign(pillResting_, value)) emit pillRestingChanged();
+  platform::DefaultsStore::standard().set("islandResting", pillResting_);
+  auto kind = pill_.activity().kind;
+  if (kind == PillActivity::Kind::hidden || kind == PillActivity::Kind::resting) {
+    pill_.setActivity(pillResting_ && !pill_.snoozed() ? PillActivity::resting()
+                                                       : PillActivity::hidden());
   }
 }
 
-void SettingsState::setMenuBarShowsFree(bool value) {
-  if (observed::assign(menuBarShowsFree_, value)) emit menuBarShowsFreeChanged();
-  platform::DefaultsStore::standard().set("menuBarShowsFree", menuBarShowsFree_);
+void SettingsState::setTrayShowsFree(bool value) {
+  if (observed::assign(trayShowsFree_, value)) emit trayShowsFreeChanged();
+  platform::DefaultsStore::standard().set("menuBarShowsFree", trayShowsFree_);
 }
 
-void SettingsState::setIslandEnabled(bool value) {
-  if (observed::assign(islandEnabled_, value)) emit islandEnabledChanged();
-  platform::DefaultsStore::standard().set("islandEnabled", islandEnabled_);
+void SettingsState::setPillEnabled(bool value) {
+  if (observed::assign(pillEnabled_, value)) emit pillEnabledChanged();
+  platform::DefaultsStore::standard().set("islandEnabled", pillEnabled_);
 }
 
 void SettingsState::setLowSpaceAlertGB(double value) {

@@ -19,27 +19,25 @@ class SettingsState : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("a group of the App model")
+  Q_PROPERTY(bool pillResting READ pillResting WRITE setPillResting NOTIFY pillRestingChanged)
   Q_PROPERTY(
-      bool islandResting READ islandResting WRITE setIslandResting NOTIFY islandRestingChanged)
-  Q_PROPERTY(bool menuBarShowsFree READ menuBarShowsFree WRITE setMenuBarShowsFree NOTIFY
-                 menuBarShowsFreeChanged)
-  Q_PROPERTY(
-      bool islandEnabled READ islandEnabled WRITE setIslandEnabled NOTIFY islandEnabledChanged)
+      bool trayShowsFree READ trayShowsFree WRITE setTrayShowsFree NOTIFY trayShowsFreeChanged)
+  Q_PROPERTY(bool pillEnabled READ pillEnabled WRITE setPillEnabled NOTIFY pillEnabledChanged)
   Q_PROPERTY(double lowSpaceAlertGB READ lowSpaceAlertGB WRITE setLowSpaceAlertGB NOTIFY
                  lowSpaceAlertGBChanged)
   Q_PROPERTY(QStringList projectRoots READ projectRootsList WRITE setProjectRootsList NOTIFY
                  projectRootsChanged)
 
  public:
-  // Writing islandResting puts a resting or hidden pill to its new rest state.
+  // Writing pillResting puts a resting or hidden pill to its new rest state.
   explicit SettingsState(PillState& pill, QObject* parent = nullptr);
 
-  bool islandResting() const { return islandResting_; }
-  void setIslandResting(bool value);
-  bool menuBarShowsFree() const { return menuBarShowsFree_; }
-  void setMenuBarShowsFree(bool value);
-  bool islandEnabled() const { return islandEnabled_; }
-  void setIslandEnabled(bool value);
+  bool pillResting() const { return pillResting_; }
+  void setPillResting(bool value);
+  bool trayShowsFree() const { return trayShowsFree_; }
+  void setTrayShowsFree(bool value);
+  bool pillEnabled() const { return pillEnabled_; }
+  void setPillEnabled(bool value);
   double lowSpaceAlertGB() const { return lowSpaceAlertGB_; }
   void setLowSpaceAlertGB(double value);
   const std::vector<std::string>& projectRoots() const { return projectRoots_; }
@@ -56,17 +54,17 @@ class SettingsState : public QObject {
   void setProjectRootsList(const QStringList& roots);
 
  signals:
-  void islandRestingChanged();
-  void menuBarShowsFreeChanged();
-  void islandEnabledChanged();
+  void pillRestingChanged();
+  void trayShowsFreeChanged();
+  void pillEnabledChanged();
   void lowSpaceAlertGBChanged();
   void projectRootsChanged();
 
  private:
   PillState& pill_;
-  bool islandResting_ = true;
-  bool menuBarShowsFree_ = false;
-  bool islandEnabled_ = true;
+  bool pillResting_ = true;
+  bool trayShowsFree_ = false;
+  bool pillEnabled_ = true;
   double lowSpaceAlertGB_ = 30;
   std::vector<std::string> projectRoots_;
 };

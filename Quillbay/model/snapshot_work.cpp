@@ -82,7 +82,7 @@ void SnapshotWork::finish(const SnapshotRemover::Outcome& outcome, std::int64_t 
                    " \u2014 free space changed by " + ByteFormat::signedString(change));
     }
     pill_.flash(
-        IslandActivity::finished("Snapshots removed", std::max<std::int64_t>(change, 0), true), 6);
+        PillActivity::finished("Snapshots removed", std::max<std::int64_t>(change, 0), true), 6);
   }
   if (outcome.failed > 0 && log) {
     log->add(ActivityEntry::Kind::warning, counted(outcome.failed, "snapshot") + " stayed: " +

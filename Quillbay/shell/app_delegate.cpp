@@ -9,8 +9,8 @@
 #include "Quillbay/base/scheduler.h"
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/shell/intents.h"
-#include "Quillbay/shell/island_controller.h"
 #include "Quillbay/shell/main_window.h"
+#include "Quillbay/shell/pill_controller.h"
 #include "Quillbay/shell/tour_recorder.h"
 #include "Quillbay/shell/tray_item.h"
 #include "Quillbay/theme/art_exporter.h"
@@ -24,7 +24,7 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::finishLaunching() {
   if (launchStarting) launchStarting();
-  // Scripted runs (the screenshot harness, the tour) keep the island from going idle.
+  // Scripted runs (the screenshot harness, the tour) keep the pill from going idle.
   if (!options_.snapshots && !options_.tour) model_.pillOps().startIdleWatch();
   // Input of any of the application's windows counts; the filter passes every event on.
   qApp->installEventFilter(this);
@@ -32,7 +32,7 @@ void AppDelegate::finishLaunching() {
   if (mainWindow) trackMainWindow(*mainWindow);
   // The pill and the tray item load their QML in the main window's engine.
   if (QQmlEngine* engine = mainWindow ? qmlEngine(mainWindow) : nullptr) {
-    IslandController::shared().attach(model_, *engine, options_.slowmo);
+    PillController::shared().attach(model_, *engine, options_.slowmo);
     if (!ArtExporter::directory(options_)) tray_ = std::make_unique<TrayItem>(model_, *engine);
   }
   // "--render-art <folder>": export the art and quit; nothing else of the launch runs.

@@ -10,7 +10,7 @@
 
 namespace quillbay::PillWindow {
 
-std::unique_ptr<QQuickView> make(QQmlEngine& engine, PillViewModel& island) {
+std::unique_ptr<QQuickView> make(QQmlEngine& engine, PillViewModel& viewModel) {
   auto window = std::make_unique<QQuickView>(&engine, nullptr);
   window->setObjectName(QStringLiteral("pill"));
   window->setTitle(QStringLiteral("Quillbay Pill"));
@@ -23,8 +23,8 @@ std::unique_ptr<QQuickView> make(QQmlEngine& engine, PillViewModel& island) {
   window->setFormat(format);
   window->setColor(Qt::transparent);
   window->setResizeMode(QQuickView::SizeRootObjectToView);
-  window->setInitialProperties({{QStringLiteral("island"), QVariant::fromValue(&island)}});
-  window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/pill/IslandView.qml")));
+  window->setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(&viewModel)}});
+  window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/pill/PillView.qml")));
   if (window->status() != QQuickView::Ready || !window->rootObject()) return nullptr;
   DesktopWindow::keepOnEveryWorkspace(*window);
   return window;

@@ -1,5 +1,5 @@
 // The pill's window: a frameless, transparent tool window that stays on top and never
-// takes the keyboard focus, showing qml/pill/IslandView.qml, and its input mask, outside
+// takes the keyboard focus, showing qml/pill/PillView.qml, and its input mask, outside
 // which clicks reach the windows below. On every workspace, out of taskbars and pagers.
 // X11 (XWayland). Main thread only.
 #pragma once
@@ -17,8 +17,8 @@ class PillViewModel;
 
 namespace PillWindow {
 
-// The window, hidden, its root given `island`; nothing when the QML does not load.
-std::unique_ptr<QQuickView> make(QQmlEngine& engine, PillViewModel& island);
+// The window, hidden, its root given `viewModel`; nothing when the QML does not load.
+std::unique_ptr<QQuickView> make(QQmlEngine& engine, PillViewModel& viewModel);
 
 // Only `rect` (window coordinates) takes clicks and is drawn; an empty one takes none.
 void setMask(QQuickView& window, const QRectF& rect);

@@ -279,7 +279,7 @@ void addEnding(const Script& script, const TourPointer& tour) {
   });
   step(
       script, tour, "island-resting",
-      [&model] { model.pill().setIsland(IslandActivity::resting()); }, 3);
+      [&model] { model.pill().setActivity(PillActivity::resting()); }, 3);
 }
 
 void runSteps(const TourPointer& tour) {

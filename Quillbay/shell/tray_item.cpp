@@ -44,7 +44,7 @@ TrayItem::TrayItem(AppModel& model, QQmlEngine& engine, QObject* parent)
             }
           });
   connect(&model.disk(), &DiskState::volumeChanged, this, [this] { refreshToolTip(); });
-  connect(&model.settings(), &SettingsState::menuBarShowsFreeChanged, this,
+  connect(&model.settings(), &SettingsState::trayShowsFreeChanged, this,
           [this] { refreshToolTip(); });
   refreshToolTip();
   icon_->show();
@@ -73,7 +73,7 @@ bool TrayItem::panelShown() const {
 
 void TrayItem::refreshToolTip() {
   if (!icon_) return;
-  QString text = menuBarFreeText(model_.settings().menuBarShowsFree(), model_.disk().volume());
+  QString text = trayFreeText(model_.settings().trayShowsFree(), model_.disk().volume());
   icon_->setToolTip(text.isEmpty() ? QStringLiteral("Quillbay") : text);
 }
 
@@ -98,7 +98,7 @@ void TrayItem::showPanel() {
     view->setTitle(QStringLiteral("Quillbay Status"));
     view->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     view->setResizeMode(QQuickView::SizeViewToRootObject);
-    view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/tray/MenuBarPanel.qml")));
+    view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/tray/TrayPanel.qml")));
     if (view->status() != QQuickView::Ready || !view->rootObject()) return;
     DesktopWindow::keepOnEveryWorkspace(*view);
     QQuickView* raw = view.get();

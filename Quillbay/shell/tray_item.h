@@ -1,6 +1,6 @@
 // The tray item: the curled fox in the system tray with the free space as its tool tip
 // when the user asked for it, and, on activation, the status panel (qml/tray/
-// MenuBarPanel.qml) in a frameless window beside the item, else in the top-right corner;
+// TrayPanel.qml) in a frameless window beside the item, else in the top-right corner;
 // the panel is made for each opening and discarded when it closes.
 // The item lives from launch to exit and docks whenever a tray host is there: without one
 // nothing shows and nothing fails; window, pill and File › Quit remain. Main thread only.

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "Quillbay/base/launch_options.h"
-#include "Quillbay/theme/sound_fx.h"
 #include "Quillbay/theme/app_icon_art.h"
 #include "Quillbay/theme/fox_drawings.h"
-#include "Quillbay/theme/menu_bar_icon.h"
 #include "Quillbay/theme/palette.h"
 #include "Quillbay/theme/pip_drawings.h"
+#include "Quillbay/theme/sound_fx.h"
+#include "Quillbay/theme/tray_icon_template.h"
 #include "core/platform/atomic_file.h"
 
 namespace quillbay::ArtExporter {
@@ -99,12 +99,12 @@ std::vector<Row> sheetRows() {
       {20,
        {{{18, 18},
          [](QPainter& p, const QRectF& frame) {
-           p.drawImage(frame, tintedTemplate(menuBarIcon(), Qt::white));
+           p.drawImage(frame, tintedTemplate(trayIconTemplate(), Qt::white));
          }},
         {{26, 26},
          [](QPainter& p, const QRectF& frame) {
            p.fillRect(frame, Qt::white);
-           p.drawImage(frame.adjusted(4, 4, -4, -4), tintedTemplate(menuBarIcon(), Qt::black));
+           p.drawImage(frame.adjusted(4, 4, -4, -4), tintedTemplate(trayIconTemplate(), Qt::black));
          }}}},
   };
 }

@@ -1,7 +1,7 @@
 // The model's types as QML names them. The model floor is a library of its own, outside the
 // QML module, so the module registers the model's QML-facing types here: the groups of
 // "App", its activity log and record lists (uncreatable: QML reads them as App's
-// properties), the island's activity (a value without a name) and the "Sound" singleton.
+// properties), the pill's activity (a value without a name) and the "Sound" singleton.
 #pragma once
 
 #include <QtQml/qqml.h>
@@ -12,8 +12,8 @@
 #include "Quillbay/model/clean_state.h"
 #include "Quillbay/model/disk_state.h"
 #include "Quillbay/model/duplicates_state.h"
-#include "Quillbay/model/island_activity.h"
 #include "Quillbay/model/navigation_state.h"
+#include "Quillbay/model/pill_activity.h"
 #include "Quillbay/model/pill_state.h"
 #include "Quillbay/model/plans_state.h"
 #include "Quillbay/model/protection_state.h"
@@ -115,9 +115,9 @@ struct RecordListModelQml {
   QML_UNCREATABLE("a list of the App model")
 };
 
-struct IslandActivityQml {
+struct PillActivityQml {
   Q_GADGET
-  QML_FOREIGN(quillbay::IslandActivity)
+  QML_FOREIGN(quillbay::PillActivity)
   QML_ANONYMOUS
 };
 

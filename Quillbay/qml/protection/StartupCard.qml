@@ -56,7 +56,7 @@ Column {
                     required property string detail
                     required property bool running
                     required property string usage
-                    required property string plist
+                    required property string launchFile
                     width: list.width
                     Accessible.role: Accessible.StaticText
                     Accessible.name: processName + ", " + usage
@@ -114,7 +114,7 @@ Column {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             side: 28
-                            path: line.plist
+                            path: line.launchFile
                             help: "Show the launch file in Files"
                             restColor: Theme.alpha(Theme.paper, 0.4)
                         }

@@ -82,17 +82,17 @@ Item {
                 title: "Activity pill"
                 width: sections.width
                 SettingsToggle {
-                    objectName: "islandToggle"
+                    objectName: "pillToggle"
                     text: "Show activity at the top of the screen"
-                    checked: App.settings.islandEnabled
-                    onToggled: App.settings.islandEnabled = checked
+                    checked: App.settings.pillEnabled
+                    onToggled: App.settings.pillEnabled = checked
                 }
                 SettingsToggle {
                     objectName: "restingToggle"
                     text: "Keep a quiet pill there between scans"
-                    enabled: App.settings.islandEnabled
-                    checked: App.settings.islandResting
-                    onToggled: App.settings.islandResting = checked
+                    enabled: App.settings.pillEnabled
+                    checked: App.settings.pillResting
+                    onToggled: App.settings.pillResting = checked
                 }
                 Caption {
                     text: "Scans and cleanups appear as a live pill at the top of the screen."
@@ -103,10 +103,10 @@ Item {
                 title: "Tray"
                 width: sections.width
                 SettingsToggle {
-                    objectName: "menuBarToggle"
+                    objectName: "trayToggle"
                     text: "Show free space next to the fox"
-                    checked: App.settings.menuBarShowsFree
-                    onToggled: App.settings.menuBarShowsFree = checked
+                    checked: App.settings.trayShowsFree
+                    onToggled: App.settings.trayShowsFree = checked
                 }
                 Caption {
                     text: "The free space shows when you point at the fox in the tray."

@@ -147,7 +147,7 @@ FoxMascot::Mood foxMood(const OverviewState& state, Date now) {
 
 std::optional<double> orbitProgress(const OverviewState& state) {
   if (state.cleanPhase.isRunning()) return state.cleanPhase.progress;
-  if (state.island.kind == IslandActivity::Kind::working) return state.island.progress;
+  if (state.pillActivity.kind == PillActivity::Kind::working) return state.pillActivity.progress;
   return state.rawScanProgress;
 }
 

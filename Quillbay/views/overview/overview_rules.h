@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "Quillbay/base/phase.h"
-#include "Quillbay/model/island_activity.h"
 #include "Quillbay/model/page.h"
+#include "Quillbay/model/pill_activity.h"
 #include "Quillbay/theme/fox_mascot.h"
 #include "Quillbay/theme/particle_sphere.h"
 #include "core/disk/growth.h"
@@ -53,7 +53,7 @@ struct OverviewState {
   bool hasArtifacts = false;
   bool hasDeep = false;
   std::int64_t safeBytes = 0;
-  IslandActivity island;
+  PillActivity pillActivity;
   std::optional<double> rawScanProgress;  // none while no scan part runs
 };
 

@@ -151,7 +151,7 @@ void OverviewViewModel::watch() {
   connect(&m->clean(), &CleanState::lastReportChanged, this, recompute);
   connect(&m->clean(), &CleanState::selectedChanged, this, recompute);
   connect(&m->protection(), &ProtectionState::protectionPhaseChanged, this, recompute);
-  connect(&m->pill(), &PillState::islandChanged, this, recompute);
+  connect(&m->pill(), &PillState::activityChanged, this, recompute);
   connect(&m->sessions(), &SessionsState::straysChanged, this, recompute);
   connect(&m->settings(), &SettingsState::projectRootsChanged, this, recompute);
 }
@@ -189,7 +189,7 @@ void OverviewViewModel::refresh() {
   state_.hasArtifacts = !m.scan().artifacts().empty();
   state_.hasDeep = m.scan().deep().has_value();
   state_.safeBytes = m.scan().safeBytes();
-  state_.island = m.pill().island();
+  state_.pillActivity = m.pill().activity();
   state_.rawScanProgress = rawScanProgress(m.scan(), m.protection());
 
   controls_ = scanControls(state_.busy, state_.cleanPhase.isRunning(), overviewHasResults(state_),

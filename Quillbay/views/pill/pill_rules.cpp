@@ -16,20 +16,20 @@
 
 namespace quillbay {
 
-double islandCornerRadius(QSizeF size, double ear, double radius) {
+double pillCornerRadius(QSizeF size, double ear, double radius) {
   const double r = std::min({size.height(), (size.width() - 2 * ear) * 0.5, radius});
   return std::max(r, 0.0);
 }
 
-double islandOutlineRadius(double bandHeight, bool expanded) {
+double pillOutlineRadius(double bandHeight, bool expanded) {
   return expanded ? 28 : bandHeight / 2;
 }
 
-QPainterPath islandShapePath(QSizeF size, double ear, double radius) {
+QPainterPath pillShapePath(QSizeF size, double ear, double radius) {
   const double w = size.width();
   const double h = size.height();
   const double e = ear;
-  const double r = islandCornerRadius(size, ear, radius);
+  const double r = pillCornerRadius(size, ear, radius);
   QPainterPath path;
   path.moveTo(0, 0);
   path.quadTo(e, 0, e, e);
@@ -46,33 +46,33 @@ QPainterPath islandShapePath(QSizeF size, double ear, double radius) {
 namespace {
 
 // Without a housing the pill keeps 10 points of its own left of the screen's middle.
-double housingGap(const IslandGeometry& geometry) {
+double housingGap(const PillGeometry& geometry) {
   return geometry.hasHousing() ? 0 : 10;
 }
 
-QRectF topRightAligned(const IslandGeometry& geometry, QSizeF size) {
+QRectF topRightAligned(const PillGeometry& geometry, QSizeF size) {
   if (!geometry.hasScreen()) return {};
-  const double right = geometry.cutoutMaxX + kIslandEar + housingGap(geometry);
+  const double right = geometry.cutoutMaxX + kPillEar + housingGap(geometry);
   return {right - size.width(), geometry.screenFrame.top(), size.width(), size.height()};
 }
 
 }  // namespace
 
-IslandGeometry measureIsland(const std::vector<IslandScreen>& screens, int primary) {
+PillGeometry measurePill(const std::vector<PillScreen>& screens, int primary) {
   if (screens.empty()) return {};
   auto chosen = std::find_if(screens.begin(), screens.end(),
-                             [](const IslandScreen& screen) { return screen.safeAreaTop > 0; });
+                             [](const PillScreen& screen) { return screen.safeAreaTop > 0; });
   if (chosen == screens.end()) {
     const bool known = primary >= 0 && primary < static_cast<int>(screens.size());
     chosen = known ? screens.begin() + primary : screens.begin();
   }
-  const IslandScreen& screen = *chosen;
+  const PillScreen& screen = *chosen;
 
-  IslandGeometry geometry;
+  PillGeometry geometry;
   geometry.screenFrame = screen.frame;
   geometry.bandHeight = screen.safeAreaTop > 0
                             ? screen.safeAreaTop
-                            : std::max(kIslandMinBand, screen.available.top() - screen.frame.top());
+                            : std::max(kPillMinBand, screen.available.top() - screen.frame.top());
   geometry.cutoutMaxX = screen.frame.center().x() + 60;
   if (screen.auxiliaryTopLeft && screen.auxiliaryTopRight) {
     const double width = std::max(0.0, screen.frame.width() - screen.auxiliaryTopLeft->width() -
@@ -85,125 +85,125 @@ IslandGeometry measureIsland(const std::vector<IslandScreen>& screens, int prima
   return geometry;
 }
 
-double islandContentWidth(IslandActivity::Kind kind) {
+double pillContentWidth(PillActivity::Kind kind) {
   switch (kind) {
-    case IslandActivity::Kind::hidden:
+    case PillActivity::Kind::hidden:
       return 0;
-    case IslandActivity::Kind::resting:
+    case PillActivity::Kind::resting:
       return 94;
-    case IslandActivity::Kind::working:
-    case IslandActivity::Kind::finished:
-    case IslandActivity::Kind::alert:
+    case PillActivity::Kind::working:
+    case PillActivity::Kind::finished:
+    case PillActivity::Kind::alert:
       return 124;
   }
   return 0;
 }
 
-QSizeF islandExpandedSize(const IslandGeometry& geometry) {
+QSizeF pillExpandedSize(const PillGeometry& geometry) {
   const double width =
-      geometry.hasHousing() ? std::max(420.0, geometry.cutoutWidth + 116) + 2 * kIslandEar : 438;
+      geometry.hasHousing() ? std::max(420.0, geometry.cutoutWidth + 116) + 2 * kPillEar : 438;
   return {width, geometry.bandHeight + 150};
 }
 
-QSizeF islandCollapsedSize(const IslandGeometry& geometry, IslandActivity::Kind kind) {
+QSizeF pillCollapsedSize(const PillGeometry& geometry, PillActivity::Kind kind) {
   const double width = housingGap(geometry) + std::max(geometry.cutoutWidth, 0.0) +
-                       islandContentWidth(kind) + 2 * kIslandEar;
+                       pillContentWidth(kind) + 2 * kPillEar;
   return {width, geometry.bandHeight};
 }
 
-QRectF islandPanelRect(const IslandGeometry& geometry) {
-  return topRightAligned(geometry, islandExpandedSize(geometry));
+QRectF pillPanelRect(const PillGeometry& geometry) {
+  return topRightAligned(geometry, pillExpandedSize(geometry));
 }
 
-QRectF islandPillRect(const IslandGeometry& geometry, IslandActivity::Kind kind, bool expanded) {
-  return topRightAligned(
-      geometry, expanded ? islandExpandedSize(geometry) : islandCollapsedSize(geometry, kind));
+QRectF pillRect(const PillGeometry& geometry, PillActivity::Kind kind, bool expanded) {
+  return topRightAligned(geometry,
+                         expanded ? pillExpandedSize(geometry) : pillCollapsedSize(geometry, kind));
 }
 
-QRectF islandHitRect(const IslandGeometry& geometry, IslandActivity::Kind kind, bool expanded) {
-  const QRectF pill = islandPillRect(geometry, kind, expanded);
+QRectF pillHitRect(const PillGeometry& geometry, PillActivity::Kind kind, bool expanded) {
+  const QRectF pill = pillRect(geometry, kind, expanded);
   if (pill.isNull()) return {};
-  const double m = kIslandHoverMargin;
+  const double m = kPillHoverMargin;
   return pill.adjusted(-m, -m, m, m);
 }
 
-QRectF islandMaskRect(const IslandGeometry& geometry, IslandActivity::Kind kind, bool expanded) {
-  const QRectF panel = islandPanelRect(geometry);
+QRectF pillMaskRect(const PillGeometry& geometry, PillActivity::Kind kind, bool expanded) {
+  const QRectF panel = pillPanelRect(geometry);
   if (panel.isNull()) return {};
-  return islandHitRect(geometry, kind, expanded).translated(-panel.topLeft());
+  return pillHitRect(geometry, kind, expanded).translated(-panel.topLeft());
 }
 
-QRegion islandShapeMask(const IslandGeometry& geometry, IslandActivity::Kind kind, bool expanded) {
-  const QRectF panel = islandPanelRect(geometry);
+QRegion pillShapeMask(const PillGeometry& geometry, PillActivity::Kind kind, bool expanded) {
+  const QRectF panel = pillPanelRect(geometry);
   if (panel.isNull()) return {};
   // The ear the pill's view draws its outline with.
   constexpr double kEar = 9;
-  const QRectF pill = islandPillRect(geometry, kind, expanded).translated(-panel.topLeft());
+  const QRectF pill = pillRect(geometry, kind, expanded).translated(-panel.topLeft());
   const QPainterPath outline =
-      islandShapePath(pill.size(), kEar, islandOutlineRadius(geometry.bandHeight, expanded));
+      pillShapePath(pill.size(), kEar, pillOutlineRadius(geometry.bandHeight, expanded));
   return QRegion(outline.translated(pill.topLeft()).toFillPolygon().toPolygon(), Qt::WindingFill);
 }
 
-int islandPointerInterval(const IslandGeometry& geometry, QPointF pointer, bool expanded) {
+int pillPointerInterval(const PillGeometry& geometry, QPointF pointer, bool expanded) {
   constexpr int kNearMs = 40;
   constexpr int kFarMs = 250;
   constexpr double kNear = 200;
   if (expanded) return kNearMs;
-  const QRectF near = islandPanelRect(geometry).adjusted(-kNear, -kNear, kNear, kNear);
+  const QRectF near = pillPanelRect(geometry).adjusted(-kNear, -kNear, kNear, kNear);
   return near.contains(pointer) ? kNearMs : kFarMs;
 }
 
-int islandStillPointerInterval(int lastMs, bool expanded) {
+int pillStillPointerInterval(int lastMs, bool expanded) {
   constexpr int kRestMs = 2000;
   constexpr int kOpenRestMs = 250;
   const int longest = expanded ? kOpenRestMs : kRestMs;
   return std::clamp(2 * std::max(lastMs, 1), 1, longest);
 }
 
-IslandHover::IslandHover(Scheduler& scheduler, Changed changed)
+PillHover::PillHover(Scheduler& scheduler, Changed changed)
     : scheduler_(scheduler), changed_(std::move(changed)) {}
 
-IslandHover::~IslandHover() {
+PillHover::~PillHover() {
   scheduler_.cancel(collapse_);
 }
 
-std::optional<bool> IslandHover::mouseMoved(QPointF point, const IslandGeometry& geometry,
-                                            IslandActivity::Kind kind, bool shown) {
-  if (!shown || !geometry.hasScreen() || kind == IslandActivity::Kind::hidden) {
+std::optional<bool> PillHover::mouseMoved(QPointF point, const PillGeometry& geometry,
+                                          PillActivity::Kind kind, bool shown) {
+  if (!shown || !geometry.hasScreen() || kind == PillActivity::Kind::hidden) {
     return std::nullopt;
   }
   // The hit area follows the state, so the expanded pill stays open over all of itself.
-  const bool hit = islandHitRect(geometry, kind, expanded_).contains(point);
+  const bool hit = pillHitRect(geometry, kind, expanded_).contains(point);
   if (hit) {
     scheduler_.cancel(collapse_);
     collapse_ = 0;
     if (!expanded_) set(true, true);
   } else if (expanded_ && collapse_ == 0) {
-    collapse_ = scheduler_.after(kIslandCollapseDelay, [this] { collapse(); });
+    collapse_ = scheduler_.after(kPillCollapseDelay, [this] { collapse(); });
   }
   return hit;
 }
 
-void IslandHover::toggle() {
+void PillHover::toggle() {
   expanded_ = !expanded_;
   if (changed_) changed_(expanded_, true);
 }
 
-void IslandHover::hide() {
+void PillHover::hide() {
   set(false, false);
 }
 
-void IslandHover::setExpanded(bool expanded) {
+void PillHover::setExpanded(bool expanded) {
   set(expanded, false);
 }
 
-void IslandHover::set(bool expanded, bool animated) {
+void PillHover::set(bool expanded, bool animated) {
   if (expanded_ == expanded) return;
   expanded_ = expanded;
   if (changed_) changed_(expanded_, animated);
 }
 
-void IslandHover::collapse() {
+void PillHover::collapse() {
   // The mouse is not looked at again: the collapse was decided when it left.
   collapse_ = 0;
   set(false, true);
@@ -211,7 +211,7 @@ void IslandHover::collapse() {
 
 namespace {
 
-using Kind = IslandActivity::Kind;
+using Kind = PillActivity::Kind;
 
 // p × 100 cut toward zero; nothing is clamped (1.05 reads 105), but a value that is not a
 // number or lies beyond any percentage reads 0 rather than overflowing.
@@ -223,13 +223,12 @@ long long wholePercent(double fraction) {
 
 }  // namespace
 
-QString islandGigabytesLabel(const std::optional<VolumeStatus>& volume) {
+QString pillGigabytesLabel(const std::optional<VolumeStatus>& volume) {
   if (!volume) return {};
   return QString::number(wholeGigabytes(volume->free)) + QStringLiteral("G");
 }
 
-QString islandTrailingText(const IslandActivity& activity,
-                           const std::optional<VolumeStatus>& volume) {
+QString pillTrailingText(const PillActivity& activity, const std::optional<VolumeStatus>& volume) {
   switch (activity.kind) {
     case Kind::working:
       if (activity.progress) return QString::number(wholePercent(*activity.progress)) + '%';
@@ -239,29 +238,29 @@ QString islandTrailingText(const IslandActivity& activity,
     case Kind::alert:
       return volume ? bytesText(volume->free) : QString();
     case Kind::resting:
-      return islandGigabytesLabel(volume);
+      return pillGigabytesLabel(volume);
     case Kind::hidden:
       return {};
   }
   return {};
 }
 
-IslandTone islandTrailingTone(IslandActivity::Kind kind) {
+PillTone pillTrailingTone(PillActivity::Kind kind) {
   switch (kind) {
     case Kind::finished:
-      return IslandTone::mint;
+      return PillTone::mint;
     case Kind::alert:
-      return IslandTone::amber;
+      return PillTone::amber;
     case Kind::resting:
     case Kind::hidden:
-      return IslandTone::resting;
+      return PillTone::resting;
     case Kind::working:
-      return IslandTone::working;
+      return PillTone::working;
   }
-  return IslandTone::working;
+  return PillTone::working;
 }
 
-QString islandHeadline(const IslandViewState& state) {
+QString pillHeadline(const PillViewState& state) {
   switch (state.activity.kind) {
     case Kind::working:
     case Kind::finished:
@@ -276,12 +275,12 @@ QString islandHeadline(const IslandViewState& state) {
   return {};
 }
 
-QString islandHeaderBytes(const IslandActivity& activity) {
+QString pillHeaderBytes(const PillActivity& activity) {
   return activity.kind == Kind::finished ? bytesText(activity.bytes) : QString();
 }
 
-QString islandRestingLine(const IslandViewState& state, Date now) {
-  const IslandActivity& activity = state.activity;
+QString pillRestingLine(const PillViewState& state, Date now) {
+  const PillActivity& activity = state.activity;
   switch (activity.kind) {
     case Kind::working:
     case Kind::alert:
@@ -295,7 +294,7 @@ QString islandRestingLine(const IslandViewState& state, Date now) {
     case Kind::resting:
       if (state.safeBytes >= 1) {
         return bytesText(state.safeBytes) + QStringLiteral(" safe to clear · last scan ") +
-               islandLastScanText(state.scanPhase, now);
+               pillLastScanText(state.scanPhase, now);
       }
       if (state.hasFindings) return QStringLiteral("Nothing urgent to clear");
       return QStringLiteral("Not scanned yet — a careful look takes about a minute");
@@ -305,30 +304,30 @@ QString islandRestingLine(const IslandViewState& state, Date now) {
   return {};
 }
 
-QString islandLastScanText(const Phase& scanPhase, Date now) {
+QString pillLastScanText(const Phase& scanPhase, Date now) {
   if (scanPhase.kind != Phase::Kind::done) return QStringLiteral("earlier");
   return relativeDate(scanPhase.time, now);
 }
 
-std::optional<double> islandRingFraction(const IslandActivity& activity) {
+std::optional<double> pillRingFraction(const PillActivity& activity) {
   if (activity.kind != Kind::working || !activity.progress) return std::nullopt;
   return std::max(*activity.progress, 0.04);
 }
 
-IslandProgressBar islandProgressBar(const IslandActivity& activity) {
+PillProgressBar pillProgressBar(const PillActivity& activity) {
   if (activity.kind != Kind::working || !activity.progress) return {0, 0.3};
   return {*activity.progress, 1.0};
 }
 
-int islandRecentCount(const IslandActivity& activity, int logEntries) {
+int pillRecentCount(const PillActivity& activity, int logEntries) {
   if (activity.kind == Kind::working) return 0;
   return std::clamp(logEntries, 0, 2);
 }
 
-std::vector<IslandButton> islandButtons(const IslandViewState& state) {
-  using Action = IslandButton::Action;
-  const IslandActivity& activity = state.activity;
-  std::vector<IslandButton> buttons;
+std::vector<PillButton> pillButtons(const PillViewState& state) {
+  using Action = PillButton::Action;
+  const PillActivity& activity = state.activity;
+  std::vector<PillButton> buttons;
   if (activity.kind == Kind::working) return buttons;
   const bool readyToClear = activity.kind == Kind::finished && activity.title == kReadyToClear;
   if (readyToClear || activity.kind == Kind::alert) {
@@ -361,7 +360,7 @@ QRectF tourRect(const QRectF& rect, const QRectF& screen) {
   return rect.translated(-screen.topLeft());
 }
 
-double tourMenuBarHeight(const QRectF& screen, const QRectF& available) {
+double tourTopBarHeight(const QRectF& screen, const QRectF& available) {
   return std::max(0.0, available.top() - screen.top());
 }
 
@@ -371,7 +370,7 @@ QByteArray tourWindowJson(const TourScreenGeometry& geometry) {
       {"window", rectObject(tourRect(geometry.window, screen))},
       {"screen", rectObject(tourRect(screen, screen))},
       {"scale", geometry.scale},
-      {"menuBar", tourMenuBarHeight(screen, geometry.available)},
+      {"menuBar", tourTopBarHeight(screen, geometry.available)},
   };
   if (geometry.statusItem)
     object["statusItem"] = rectObject(tourRect(*geometry.statusItem, screen));

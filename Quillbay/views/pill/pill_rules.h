@@ -36,7 +36,7 @@
 
 #include "Quillbay/base/phase.h"
 #include "Quillbay/base/scheduler.h"
-#include "Quillbay/model/island_activity.h"
+#include "Quillbay/model/pill_activity.h"
 #include "core/platform/dates.h"
 #include "core/platform/volume_status.h"
 
@@ -44,17 +44,17 @@ namespace quillbay {
 
 // The bottom corners' radius: the smallest of the height, half the body's width (the width
 // without both ears) and `radius`; never below 0.
-double islandCornerRadius(QSizeF size, double ear, double radius);
+double pillCornerRadius(QSizeF size, double ear, double radius);
 
 // The radius the pill asks for: 28 expanded, half the band collapsed.
-double islandOutlineRadius(double bandHeight, bool expanded);
+double pillOutlineRadius(double bandHeight, bool expanded);
 
 // Left ear, down the body's left side, the bottom corners, up the right side, the right
 // ear, and the straight top edge back to the start.
-QPainterPath islandShapePath(QSizeF size, double ear, double radius);
+QPainterPath pillShapePath(QSizeF size, double ear, double radius);
 
 // What the measurement reads of one screen.
-struct IslandScreen {
+struct PillScreen {
   QRectF frame;
   QRectF available;        // the frame without panels and menu bars
   double safeAreaTop = 0;  // the housing's top inset; 0 for a screen without one
@@ -63,7 +63,7 @@ struct IslandScreen {
   std::optional<QRectF> auxiliaryTopRight;
 };
 
-struct IslandGeometry {
+struct PillGeometry {
   QRectF screenFrame;
   double bandHeight = 0;   // the housing's inset, else the menu-bar height, at least 24
   double cutoutWidth = 0;  // 0 without a housing
@@ -72,69 +72,69 @@ struct IslandGeometry {
   bool hasHousing() const { return cutoutWidth > 0; }
   // False for the zero geometry of "no screen at all": the pill then stays hidden.
   bool hasScreen() const { return !screenFrame.isEmpty(); }
-  bool operator==(const IslandGeometry&) const = default;
+  bool operator==(const PillGeometry&) const = default;
 };
 
-constexpr double kIslandMinBand = 24;
-constexpr double kIslandEar = 9;
-constexpr double kIslandHoverMargin = 4;
-constexpr double kIslandCollapseDelay = 0.12;  // seconds
+constexpr double kPillMinBand = 24;
+constexpr double kPillEar = 9;
+constexpr double kPillHoverMargin = 4;
+constexpr double kPillCollapseDelay = 0.12;  // seconds
 
 // The first screen with a housing, else `screens[primary]`, else the first; the zero
 // geometry when there is no screen. `primary` may be out of range (no primary screen).
-IslandGeometry measureIsland(const std::vector<IslandScreen>& screens, int primary);
+PillGeometry measurePill(const std::vector<PillScreen>& screens, int primary);
 
 // 0 for hidden, 94 resting, 124 working, finished and alert.
-double islandContentWidth(IslandActivity::Kind kind);
+double pillContentWidth(PillActivity::Kind kind);
 // Expanded: max(420, cutout + 116) + 18 with a housing, else 438, by band + 150.
-QSizeF islandExpandedSize(const IslandGeometry& geometry);
+QSizeF pillExpandedSize(const PillGeometry& geometry);
 // Collapsed: (0 with a housing, 10 without) + cutout + content + 18, by the band.
-QSizeF islandCollapsedSize(const IslandGeometry& geometry, IslandActivity::Kind kind);
+QSizeF pillCollapsedSize(const PillGeometry& geometry, PillActivity::Kind kind);
 
 // The window: the expanded size, its top on the screen's top edge, its right edge at
 // cutoutMaxX + 9 (+ 10 more without a housing). Empty without a screen.
-QRectF islandPanelRect(const IslandGeometry& geometry);
+QRectF pillPanelRect(const PillGeometry& geometry);
 // The pill in either state, sharing the window's top-right corner. Empty without a screen.
-QRectF islandPillRect(const IslandGeometry& geometry, IslandActivity::Kind kind, bool expanded);
+QRectF pillRect(const PillGeometry& geometry, PillActivity::Kind kind, bool expanded);
 // The pill grown by the 4-point hover margin: over it the window takes clicks.
-QRectF islandHitRect(const IslandGeometry& geometry, IslandActivity::Kind kind, bool expanded);
+QRectF pillHitRect(const PillGeometry& geometry, PillActivity::Kind kind, bool expanded);
 // The hit rectangle in the window's own coordinates, for its input mask. Empty without a
 // screen.
-QRectF islandMaskRect(const IslandGeometry& geometry, IslandActivity::Kind kind, bool expanded);
+QRectF pillMaskRect(const PillGeometry& geometry, PillActivity::Kind kind, bool expanded);
 // Without a compositor transparent pixels show black, so the window's shape is the pill's
-// own outline (ears and rounded corners, islandShapePath) in the window's coordinates, and
+// own outline (ears and rounded corners, pillShapePath) in the window's coordinates, and
 // takes clicks only there. Empty without a screen.
-QRegion islandShapeMask(const IslandGeometry& geometry, IslandActivity::Kind kind, bool expanded);
+QRegion pillShapeMask(const PillGeometry& geometry, PillActivity::Kind kind, bool expanded);
 
 // How often, in milliseconds, the pointer is looked at for the hover: every 40 ms while the
 // pill is open or the pointer is within 200 points of its window, else every 250 ms, so a
 // pointer far away costs next to nothing.
-int islandPointerInterval(const IslandGeometry& geometry, QPointF pointer, bool expanded);
+int pillPointerInterval(const PillGeometry& geometry, QPointF pointer, bool expanded);
 // The next wait after a look that found the pointer where it was: twice the last one, up to
 // two seconds (a quarter second while the pill is open, so leaving it still closes it soon);
 // the pill's window hears the pointer come in at once. A pointer at rest then wakes the
 // application every two seconds at most.
-int islandStillPointerInterval(int lastMs, bool expanded);
+int pillStillPointerInterval(int lastMs, bool expanded);
 
-class IslandHover {
+class PillHover {
  public:
   // `changed` runs after every change of expanded(), with whether it is animated (the
   // spring); a tap notifies even when nothing changed, as the view's toggle does.
   using Changed = std::function<void(bool expanded, bool animated)>;
 
-  IslandHover(Scheduler& scheduler, Changed changed);
+  PillHover(Scheduler& scheduler, Changed changed);
   // Cancels a pending collapse.
-  ~IslandHover();
-  IslandHover(const IslandHover&) = delete;
-  IslandHover& operator=(const IslandHover&) = delete;
+  ~PillHover();
+  PillHover(const PillHover&) = delete;
+  PillHover& operator=(const PillHover&) = delete;
 
   bool expanded() const { return expanded_; }
   bool collapsePending() const { return collapse_ != 0; }
 
   // The hover test for one mouse position. Nothing (no test ran) while the pill is not
   // shown, has no screen or is hidden; otherwise whether the window takes clicks.
-  std::optional<bool> mouseMoved(QPointF point, const IslandGeometry& geometry,
-                                 IslandActivity::Kind kind, bool shown);
+  std::optional<bool> mouseMoved(QPointF point, const PillGeometry& geometry,
+                                 PillActivity::Kind kind, bool shown);
   // The tap on the pill: flips expanded() and always notifies.
   void toggle();
   // The pill was hidden: collapsed without animation; a pending collapse may still run.
@@ -153,8 +153,8 @@ class IslandHover {
 };
 
 // The model values the pill reads besides its activity.
-struct IslandViewState {
-  IslandActivity activity;
+struct PillViewState {
+  PillActivity activity;
   std::optional<VolumeStatus> volume;
   std::int64_t safeBytes = 0;
   bool hasFindings = false;
@@ -165,53 +165,52 @@ struct IslandViewState {
 inline constexpr char kReadyToClear[] = "Ready to clear";
 
 // "245G": free ÷ 1,000,000,000, halves away from zero, and "G"; empty without a reading.
-QString islandGigabytesLabel(const std::optional<VolumeStatus>& volume);
+QString pillGigabytesLabel(const std::optional<VolumeStatus>& volume);
 
 // The compact row's text: working "45%" (p × 100 cut toward zero) or the title without a
 // fraction; finished its bytes; alert the free bytes (empty without a reading); resting the
 // gigabytes label; hidden empty.
-QString islandTrailingText(const IslandActivity& activity,
-                           const std::optional<VolumeStatus>& volume);
+QString pillTrailingText(const PillActivity& activity, const std::optional<VolumeStatus>& volume);
 
 // The trailing text's colour: white 0.9 working, mint finished, amber alert, white 0.85
 // (and the smaller font) resting.
-enum class IslandTone { working, mint, amber, resting };
-IslandTone islandTrailingTone(IslandActivity::Kind kind);
+enum class PillTone { working, mint, amber, resting };
+PillTone pillTrailingTone(PillActivity::Kind kind);
 
 // The title for working, finished and alert; resting "<free> free", or "Quillbay" without
 // a reading; hidden empty.
-QString islandHeadline(const IslandViewState& state);
+QString pillHeadline(const PillViewState& state);
 // The header's byte total: finished only, else empty.
-QString islandHeaderBytes(const IslandActivity& activity);
+QString pillHeaderBytes(const PillActivity& activity);
 // The summary line under the headline (see the table in the pill's rules).
-QString islandRestingLine(const IslandViewState& state, Date now);
+QString pillRestingLine(const PillViewState& state, Date now);
 // The last scan relative to now when the scan phase is done, else "earlier".
-QString islandLastScanText(const Phase& scanPhase, Date now);
+QString pillLastScanText(const Phase& scanPhase, Date now);
 
 // The progress ring's trimmed arc: max(p, 0.04) with a fraction; none means the spinner.
-std::optional<double> islandRingFraction(const IslandActivity& activity);
+std::optional<double> pillRingFraction(const PillActivity& activity);
 // The expanded panel's progress bar while working: p (0 without one) at opacity 1 with a
 // fraction and 0.3 without.
-struct IslandProgressBar {
+struct PillProgressBar {
   double value = 0;
   double opacity = 0.3;
-  bool operator==(const IslandProgressBar&) const = default;
+  bool operator==(const PillProgressBar&) const = default;
 };
-IslandProgressBar islandProgressBar(const IslandActivity& activity);
+PillProgressBar pillProgressBar(const PillActivity& activity);
 
 // How many of the newest log lines the expanded panel lists: up to two, none while working.
-int islandRecentCount(const IslandActivity& activity, int logEntries);
+int pillRecentCount(const PillActivity& activity, int logEntries);
 
-struct IslandButton {
+struct PillButton {
   enum class Action { tidy, scan, open, dismiss };
   QString title;  // the dismiss button's accessible name
   bool primary = false;
   Action action = Action::open;
-  bool operator==(const IslandButton&) const = default;
+  bool operator==(const PillButton&) const = default;
 };
 // The action row, in order; a spacer stands between "Open Quillbay" and the dismiss
 // button. Empty while working: the progress bar stands there instead.
-std::vector<IslandButton> islandButtons(const IslandViewState& state);
+std::vector<PillButton> pillButtons(const PillViewState& state);
 
 // What "window.json" describes, in Qt's global coordinates.
 struct TourScreenGeometry {
@@ -231,7 +230,7 @@ QRectF tourWindowFrame(const QRectF& screen);
 QRectF tourRect(const QRectF& rect, const QRectF& screen);
 
 // The height of the bars along the top: available top − screen top, never below 0.
-double tourMenuBarHeight(const QRectF& screen, const QRectF& available);
+double tourTopBarHeight(const QRectF& screen, const QRectF& available);
 
 // One compact JSON object: "window", "screen" ({"x", "y", "w", "h"}), "scale", "menuBar",
 // and "statusItem" and "rightOfNotch" only when known.

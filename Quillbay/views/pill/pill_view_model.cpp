@@ -11,9 +11,9 @@
 namespace quillbay {
 namespace {
 
-RecordRoles<IslandButton> buttonRoles() {
-  return {fieldRole("title", &IslandButton::title), fieldRole("primary", &IslandButton::primary),
-          fieldRole("act", &IslandButton::action)};
+RecordRoles<PillButton> buttonRoles() {
+  return {fieldRole("title", &PillButton::title), fieldRole("primary", &PillButton::primary),
+          fieldRole("act", &PillButton::action)};
 }
 
 }  // namespace
@@ -29,10 +29,10 @@ PillViewModel::PillViewModel(AppModel& model, bool slowmo, QObject* parent)
       services_(model.modelServices()),
       app_(model),
       slowmo_(slowmo),
-      buttonList_([this]() -> const std::vector<IslandButton>& { return buttons_; }, buttonRoles(),
+      buttonList_([this]() -> const std::vector<PillButton>& { return buttons_; }, buttonRoles(),
                   this) {
   auto again = [this] { refresh(); };
-  connect(&model.pill(), &PillState::islandChanged, this, again);
+  connect(&model.pill(), &PillState::activityChanged, this, again);
   connect(&model.disk(), &DiskState::volumeChanged, this, again);
   connect(&model.scan(), &ScanState::findingsChanged, this, again);
   connect(&model.scan(), &ScanState::scanPhaseChanged, this, again);
@@ -41,9 +41,9 @@ PillViewModel::PillViewModel(AppModel& model, bool slowmo, QObject* parent)
 }
 
 void PillViewModel::refresh() {
-  IslandViewState next{pill_.island(), disk_.volume(), scan_.safeBytes(), !scan_.findings().empty(),
-                       scan_.scanPhase()};
-  auto nextButtons = islandButtons(next);
+  PillViewState next{pill_.activity(), disk_.volume(), scan_.safeBytes(), !scan_.findings().empty(),
+                     scan_.scanPhase()};
+  auto nextButtons = pillButtons(next);
   state_ = std::move(next);
   if (nextButtons != buttons_) {
     buttonList_.beginReplace();
@@ -54,57 +54,57 @@ void PillViewModel::refresh() {
 }
 
 double PillViewModel::contentWidth() const {
-  return islandContentWidth(state_.activity.kind);
+  return pillContentWidth(state_.activity.kind);
 }
 
 double PillViewModel::collapsedWidth() const {
-  return islandCollapsedSize(geometry_, state_.activity.kind).width();
+  return pillCollapsedSize(geometry_, state_.activity.kind).width();
 }
 
 double PillViewModel::expandedWidth() const {
-  return islandExpandedSize(geometry_).width();
+  return pillExpandedSize(geometry_).width();
 }
 
 double PillViewModel::expandedHeight() const {
-  return islandExpandedSize(geometry_).height();
+  return pillExpandedSize(geometry_).height();
 }
 
 QString PillViewModel::trailingText() const {
-  return islandTrailingText(state_.activity, state_.volume);
+  return pillTrailingText(state_.activity, state_.volume);
 }
 
 PillViewModel::Tone PillViewModel::trailingTone() const {
-  return static_cast<Tone>(islandTrailingTone(state_.activity.kind));
+  return static_cast<Tone>(pillTrailingTone(state_.activity.kind));
 }
 
 QString PillViewModel::headline() const {
-  return islandHeadline(state_);
+  return pillHeadline(state_);
 }
 
 QString PillViewModel::headerBytes() const {
-  return islandHeaderBytes(state_.activity);
+  return pillHeaderBytes(state_.activity);
 }
 
 QString PillViewModel::restingLine() const {
-  return islandRestingLine(state_, platform::systemClock().now());
+  return pillRestingLine(state_, platform::systemClock().now());
 }
 
 QVariant PillViewModel::ringFraction() const {
-  auto fraction = islandRingFraction(state_.activity);
+  auto fraction = pillRingFraction(state_.activity);
   return fraction ? QVariant(*fraction) : QVariant();
 }
 
 double PillViewModel::progressValue() const {
-  return islandProgressBar(state_.activity).value;
+  return pillProgressBar(state_.activity).value;
 }
 
 double PillViewModel::progressOpacity() const {
-  return islandProgressBar(state_.activity).opacity;
+  return pillProgressBar(state_.activity).opacity;
 }
 
 int PillViewModel::recentCount() const {
   const ActivityLog* log = services_.log;
-  return islandRecentCount(state_.activity, log ? static_cast<int>(log->entries().size()) : 0);
+  return pillRecentCount(state_.activity, log ? static_cast<int>(log->entries().size()) : 0);
 }
 
 RecordListModel* PillViewModel::entries() const {
@@ -116,7 +116,7 @@ double PillViewModel::springResponse() const {
   return slowmo_ ? 1.5 : 0.32;
 }
 
-void PillViewModel::setGeometry(const IslandGeometry& geometry) {
+void PillViewModel::setGeometry(const PillGeometry& geometry) {
   if (geometry == geometry_) return;
   geometry_ = geometry;
   emit geometryChanged();
@@ -130,19 +130,19 @@ void PillViewModel::setExpanded(bool expanded) {
 }
 
 void PillViewModel::trigger(int action) {
-  switch (static_cast<IslandButton::Action>(action)) {
-    case IslandButton::Action::tidy:
+  switch (static_cast<PillButton::Action>(action)) {
+    case PillButton::Action::tidy:
       // The same steps as the Tidy Safe Items command; nothing while something runs.
       review_.quickClean();
       break;
-    case IslandButton::Action::scan:
+    case PillButton::Action::scan:
       scanRun_.startScan();
       break;
-    case IslandButton::Action::open:
+    case PillButton::Action::open:
       app_.showMainWindow(Page::overview);
       pillOps_.snooze();
       break;
-    case IslandButton::Action::dismiss:
+    case PillButton::Action::dismiss:
       pillOps_.snooze();
       break;
   }

@@ -41,14 +41,14 @@ class PillViewModel : public quillbay::PageViewModel {
   Q_PROPERTY(int recentCount READ recentCount NOTIFY changed)
   // The activity log's lines, newest first (none before the model started).
   Q_PROPERTY(quillbay::RecordListModel* entries READ entries NOTIFY changed)
-  // The action row: title, primary, act (IslandButton::Action as a number).
+  // The action row: title, primary, act (PillButton::Action as a number).
   Q_PROPERTY(quillbay::RecordListModel* buttons READ buttons CONSTANT)
   // The spring every opening, closing and change of the pill moves with: a response of
   // 0.32 s, 1.5 s with "--slowmo".
   Q_PROPERTY(double springResponse READ springResponse CONSTANT)
 
  public:
-  // In the order of IslandActivity::Kind.
+  // In the order of PillActivity::Kind.
   enum Face { Working, Finished, Alert, Hidden, Resting };
   Q_ENUM(Face)
   enum Tone { ToneWorking, ToneMint, ToneAmber, ToneResting };
@@ -80,7 +80,7 @@ class PillViewModel : public quillbay::PageViewModel {
   double springResponse() const;
 
   // Set by the controller.
-  void setGeometry(const IslandGeometry& geometry);
+  void setGeometry(const PillGeometry& geometry);
   void setExpanded(bool expanded);
   // While the pill is on screen its relative times ("last scan 5 min ago") refresh every
   // minute.
@@ -113,12 +113,12 @@ class PillViewModel : public quillbay::PageViewModel {
 
   void refresh();
 
-  IslandViewState state_;
-  IslandGeometry geometry_;
+  PillViewState state_;
+  PillGeometry geometry_;
   bool expanded_ = false;
   bool slowmo_ = false;
-  std::vector<IslandButton> buttons_;
-  RecordList<IslandButton> buttonList_;
+  std::vector<PillButton> buttons_;
+  RecordList<PillButton> buttonList_;
   MinuteRefresh minutes_{[this] { refresh(); }};
 };
 

@@ -199,7 +199,7 @@ struct StartupRowRecord {
   QString detail;
   bool running = false;
   QString usage;
-  QString plist;
+  QString launchFile;
 };
 
 // The rows the page draws for a list of findings and of posture checks.

@@ -73,7 +73,7 @@ const RecordRoles<StartupRowRecord>& startupRoles() {
       fieldRole("detail", &StartupRowRecord::detail),
       fieldRole("running", &StartupRowRecord::running),
       fieldRole("usage", &StartupRowRecord::usage),
-      fieldRole("plist", &StartupRowRecord::plist),
+      fieldRole("launchFile", &StartupRowRecord::launchFile),
   };
   return roles;
 }

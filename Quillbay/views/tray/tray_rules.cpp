@@ -16,7 +16,7 @@ long long wholeGigabytes(std::int64_t bytes) {
   return std::llround(static_cast<double>(bytes) / 1'000'000'000);
 }
 
-QString menuBarFreeText(bool showsFree, const std::optional<VolumeStatus>& volume) {
+QString trayFreeText(bool showsFree, const std::optional<VolumeStatus>& volume) {
   if (!showsFree || !volume) return {};
   return QString::number(wholeGigabytes(volume->free)) + QStringLiteral(" GB");
 }

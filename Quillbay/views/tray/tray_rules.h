@@ -33,7 +33,7 @@ long long wholeGigabytes(std::int64_t bytes);
 
 // "123 GB" (no grouping) when `showsFree` and a reading exists; empty otherwise, so the
 // item shows only its icon.
-QString menuBarFreeText(bool showsFree, const std::optional<VolumeStatus>& volume);
+QString trayFreeText(bool showsFree, const std::optional<VolumeStatus>& volume);
 
 // The last clean as far as the panel cares: when, and what it cleared (less what was put
 // back since). The measured change of free space is not it: other programs write meanwhile.

@@ -48,16 +48,11 @@ TEST(LaunchOptions, EverySwitchHasItsField) {
                                          "--launched-at-login", "--front", "--start-hidden",
                                          "--stall-log", "stalls.txt", "--render-art", "art"});
   const std::pair<bool LaunchOptions::*, const char*> flags[] = {
-      {&LaunchOptions::welcome, "welcome"},
-      {&LaunchOptions::slowmo, "slowmo"},
-      {&LaunchOptions::stopTest, "stopTest"},
-      {&LaunchOptions::noScan, "noScan"},
-      {&LaunchOptions::minSize, "minSize"},
-      {&LaunchOptions::filmstrip, "filmstrip"},
-      {&LaunchOptions::islandFilm, "islandFilm"},
-      {&LaunchOptions::launchedAtLogin, "launchedAtLogin"},
-      {&LaunchOptions::front, "front"},
-      {&LaunchOptions::startHidden, "startHidden"},
+      {&LaunchOptions::welcome, "welcome"},   {&LaunchOptions::slowmo, "slowmo"},
+      {&LaunchOptions::stopTest, "stopTest"}, {&LaunchOptions::noScan, "noScan"},
+      {&LaunchOptions::minSize, "minSize"},   {&LaunchOptions::filmstrip, "filmstrip"},
+      {&LaunchOptions::pillFilm, "pillFilm"}, {&LaunchOptions::launchedAtLogin, "launchedAtLogin"},
+      {&LaunchOptions::front, "front"},       {&LaunchOptions::startHidden, "startHidden"},
   };
   for (const auto& [flag, name] : flags) {
     EXPECT_FALSE(none.*flag) << name;

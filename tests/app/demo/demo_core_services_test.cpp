@@ -128,10 +128,10 @@ TEST_F(DemoCoreServicesTest, TheDiskReadsAnswerTheDemoDiskAndRecordNothing) {
   }
   EXPECT_TRUE(store.freeSpaceHistory().empty());
   EXPECT_EQ(inner.volumeReads, reads);
-  EXPECT_EQ(demo.ledger(DemoData::volume(), demo.readAPFS(DemoData::volume()), std::nullopt,
+  EXPECT_EQ(demo.ledger(DemoData::volume(), demo.readVolumeUsage(DemoData::volume()), std::nullopt,
                         std::nullopt, std::nullopt),
             DemoData::ledger());
-  EXPECT_EQ(inner.apfsReads, 0);
+  EXPECT_EQ(inner.volumeUsageReads, 0);
 
   auto stored = demo.storedReports(store);
   auto newestFirst = DemoData::cleanupReports();

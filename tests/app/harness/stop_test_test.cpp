@@ -19,8 +19,8 @@ TEST(StopTestText, PlainFormsOfPhasesAndPillActivities) {
             "running(progress: nil, label: \"Looking\")");
   EXPECT_EQ(StopTest::describe(Phase::running(0.5, "x")), "running(progress: 0.5, label: \"x\")");
   EXPECT_EQ(StopTest::describe(Phase::done(date)).rfind("done(2025-12-", 0), 0u);
-  EXPECT_EQ(StopTest::describe(IslandActivity::resting()), "resting");
-  EXPECT_EQ(StopTest::describe(IslandActivity::finished("Ready to clear", 12, false)),
+  EXPECT_EQ(StopTest::describe(PillActivity::resting()), "resting");
+  EXPECT_EQ(StopTest::describe(PillActivity::finished("Ready to clear", 12, false)),
             "finished(title: \"Ready to clear\", bytes: 12, verified: false)");
 }
 

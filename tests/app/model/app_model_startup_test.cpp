@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct StoredSetting {
   const char* key;
   nlohmann::json stored;  // null: absent
-  bool islandResting, menuBarShowsFree, islandEnabled;
+  bool pillResting, trayShowsFree, pillEnabled;
   double lowSpaceAlertGB;
 };
 
@@ -192,9 +192,9 @@ TEST_P(SettingsRead, TakeOnlyValuesOfTheirOwnType) {
   const auto& c = GetParam();
   if (!c.stored.is_null()) platform::DefaultsStore::standard().set(c.key, c.stored);
   auto& model = start();
-  EXPECT_EQ(model.settings().islandResting(), c.islandResting);
-  EXPECT_EQ(model.settings().menuBarShowsFree(), c.menuBarShowsFree);
-  EXPECT_EQ(model.settings().islandEnabled(), c.islandEnabled);
+  EXPECT_EQ(model.settings().pillResting(), c.pillResting);
+  EXPECT_EQ(model.settings().trayShowsFree(), c.trayShowsFree);
+  EXPECT_EQ(model.settings().pillEnabled(), c.pillEnabled);
   EXPECT_EQ(model.settings().lowSpaceAlertGB(), c.lowSpaceAlertGB);
 }
 
@@ -228,18 +228,16 @@ TEST_F(ModelFixture, ProjectRootsStoredListIsKeptEvenEmptyAndOtherwiseDefaults) 
 TEST_F(ModelFixture, EverySettingsAssignmentWritesItsKeyEqualOrNot) {
   auto& model = start();
   auto defaults = platform::DefaultsStore::standard();
-  QSignalSpy resting(&model.settings(), &SettingsState::islandRestingChanged);
-  QSignalSpy free(&model.settings(), &SettingsState::menuBarShowsFreeChanged);
-  QSignalSpy enabled(&model.settings(), &SettingsState::islandEnabledChanged);
+  QSignalSpy resting(&model.settings(), &SettingsState::pillRestingChanged);
+  QSignalSpy free(&model.settings(), &SettingsState::trayShowsFreeChanged);
+  QSignalSpy enabled(&model.settings(), &SettingsState::pillEnabledChanged);
   QSignalSpy threshold(&model.settings(), &SettingsState::lowSpaceAlertGBChanged);
   QSignalSpy roots(&model.settings(), &SettingsState::projectRootsChanged);
   std::vector<std::pair<const char*, std::function<void()>>> writes = {
-      {"islandResting",
-       [&] { model.settings().setIslandResting(model.settings().islandResting()); }},
+      {"islandResting", [&] { model.settings().setPillResting(model.settings().pillResting()); }},
       {"menuBarShowsFree",
-       [&] { model.settings().setMenuBarShowsFree(model.settings().menuBarShowsFree()); }},
-      {"islandEnabled",
-       [&] { model.settings().setIslandEnabled(model.settings().islandEnabled()); }},
+       [&] { model.settings().setTrayShowsFree(model.settings().trayShowsFree()); }},
+      {"islandEnabled", [&] { model.settings().setPillEnabled(model.settings().pillEnabled()); }},
       {"lowSpaceAlertGB",
        [&] { model.settings().setLowSpaceAlertGB(model.settings().lowSpaceAlertGB()); }},
       {"projectRoots", [&] { model.settings().setProjectRoots(model.settings().projectRoots()); }},
@@ -254,7 +252,7 @@ TEST_F(ModelFixture, EverySettingsAssignmentWritesItsKeyEqualOrNot) {
   model.settings().setLowSpaceAlertGB(55);
   EXPECT_EQ(threshold.count(), 1);
   EXPECT_EQ(defaults.object("lowSpaceAlertGB")->get<double>(), 55);
-  model.settings().setMenuBarShowsFree(true);
+  model.settings().setTrayShowsFree(true);
   EXPECT_EQ(defaults.object("menuBarShowsFree"), nlohmann::json(true));
 }
 
@@ -290,7 +288,7 @@ TEST_F(ModelFixture, StartsWithTheFreshRunStateAndTheMonitorScheduled) {
   EXPECT_TRUE(model.scan().scanAnnounced());
   EXPECT_EQ(model.scan().landedParts(), 0);
   EXPECT_FALSE(model.scan().stopFlag()->isSet());
-  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
+  EXPECT_EQ(model.pill().activity(), PillActivity::resting());
   EXPECT_TRUE(model.disk().monitorRunning());
   int reads = services.volumeReads;
   scheduler.advance(59.9);
@@ -313,12 +311,12 @@ TEST_F(ModelFixture, DemoLoadsTheDemoSetAndKeepsItsFilesInTheDemoFolder) {
   EXPECT_EQ(model.disk().ledger(), DemoData::ledger());
   EXPECT_FALSE(model.clean().lastReport());
   EXPECT_EQ(displayHome(), std::optional<std::string>("/home/demo"));
-  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
+  EXPECT_EQ(model.pill().activity(), PillActivity::resting());
 
   scheduler.advance(60);  // the monitor's demo tick records nothing and raises nothing
   EXPECT_EQ(model.disk().volume(), DemoData::volume());
   EXPECT_TRUE(model.disk().freeHistory().empty());
-  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
+  EXPECT_EQ(model.pill().activity(), PillActivity::resting());
 
   // A removal is only acted out, with its demo line and alert.
   DiskInsights insights;
@@ -330,13 +328,13 @@ TEST_F(ModelFixture, DemoLoadsTheDemoSetAndKeepsItsFilesInTheDemoFolder) {
   EXPECT_EQ(model.log()->entries()[0].kind, ActivityEntry::Kind::info);
   EXPECT_EQ(model.log()->entries()[0].text,
             "Demo mode \u2014 Removed Time Machine snapshots (nothing on disk changed)");
-  EXPECT_EQ(model.pill().island(),
-            IslandActivity::alert("Demo mode",
-                                  "Removed Time Machine snapshots \u2014 nothing on disk changed"));
+  EXPECT_EQ(model.pill().activity(),
+            PillActivity::alert("Demo mode",
+                                "Removed Time Machine snapshots \u2014 nothing on disk changed"));
   scheduler.advance(3.9);
-  EXPECT_EQ(model.pill().island().kind, IslandActivity::Kind::alert);
+  EXPECT_EQ(model.pill().activity().kind, PillActivity::Kind::alert);
   scheduler.advance(0.1);
-  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
+  EXPECT_EQ(model.pill().activity(), PillActivity::resting());
 
   EXPECT_TRUE(std::filesystem::exists(DataFolder::demoFolder() / "activity.json"));
   EXPECT_FALSE(std::filesystem::exists(dataFolder()));

@@ -78,12 +78,12 @@ class AppsWorkTest : public OperationsFixture {
   }
   ActivityEntry lastLine() { return log.entries().front(); }
   // Whether the pill shows `activity` just before `seconds` and no longer just after.
-  void expectFlashFor(const IslandActivity& activity, double seconds) {
-    EXPECT_EQ(pillState.island(), activity);
+  void expectFlashFor(const PillActivity& activity, double seconds) {
+    EXPECT_EQ(pillState.activity(), activity);
     scheduler.advance(seconds - 0.1);
-    EXPECT_EQ(pillState.island(), activity);
+    EXPECT_EQ(pillState.activity(), activity);
     scheduler.advance(0.2);
-    EXPECT_NE(pillState.island(), activity);
+    EXPECT_NE(pillState.activity(), activity);
   }
 
   AppsWork work{apps, scan, pill, monitor, services};
@@ -119,7 +119,7 @@ TEST_F(AppsWorkTest, EverythingMovedLogsTheTotalAndFlashesFiveSeconds) {
   EXPECT_EQ(lastLine().kind, ActivityEntry::Kind::trash);
   EXPECT_EQ(lastLine().text,
             "Uninstalled Figma (" + ByteFormat::string(2'000'000) + " to the Trash)");
-  expectFlashFor(IslandActivity::finished("Moved Figma to Trash", 2'000'000, false), 5);
+  expectFlashFor(PillActivity::finished("Moved Figma to Trash", 2'000'000, false), 5);
 }
 
 // The space map and the whole-disk ledger lose what an uninstall took off the disk; what
@@ -161,7 +161,7 @@ TEST_F(AppsWorkTest, AFlatpakUninstallSaysOnlyItsDataWentToTheTrash) {
   EXPECT_TRUE(uninstall(app, {data}).empty());
   EXPECT_EQ(lastLine().text, "Uninstalled Notes with Flatpak (" + ByteFormat::string(1'000'000) +
                                  " of its data to the Trash)");
-  expectFlashFor(IslandActivity::finished("Uninstalled Notes", 1'000'000, false), 5);
+  expectFlashFor(PillActivity::finished("Uninstalled Notes", 1'000'000, false), 5);
 }
 
 TEST_F(AppsWorkTest, OutcomeLinesAndAlerts) {
@@ -171,20 +171,20 @@ TEST_F(AppsWorkTest, OutcomeLinesAndAlerts) {
     bool moveBundle;
     bool refuseOneLeftover;
     std::string line;
-    IslandActivity pill;
+    PillActivity pill;
     bool stillListed;
   };
   const Case cases[] = {
       {"one of three leftovers refused", false, true, true,
        "Moved Figma to the Trash; 1 leftover stayed",
-       IslandActivity::alert("Figma is in the Trash",
-                             "1 leftover item(s) couldn't be moved \u2014 see History"),
+       PillActivity::alert("Figma is in the Trash",
+                           "1 leftover item(s) couldn't be moved \u2014 see History"),
        false},
       {"the application refused", true, true, false, "Couldn't uninstall Figma: Refused: protected",
-       IslandActivity::alert("Figma wasn't uninstalled", "Refused: protected"), true},
+       PillActivity::alert("Figma wasn't uninstalled", "Refused: protected"), true},
       {"no refusal but the bundle is still there", false, false, false,
        "Couldn't uninstall Figma: it's still in place",
-       IslandActivity::alert("Figma wasn't uninstalled", "It's still in Applications"), true},
+       PillActivity::alert("Figma wasn't uninstalled", "It's still in Applications"), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.behaviour);
@@ -224,8 +224,8 @@ TEST_F(AppsWorkTest, TheDemoDropsTheApplicationAndMovesNothing) {
   EXPECT_TRUE(apps.apps().empty());
   EXPECT_EQ(lastLine().kind, ActivityEntry::Kind::info);
   EXPECT_EQ(lastLine().text, "Demo mode \u2014 Uninstalled Figma (nothing on disk changed)");
-  EXPECT_EQ(pillState.island(),
-            IslandActivity::alert("Demo mode", "Uninstalled Figma \u2014 nothing on disk changed"));
+  EXPECT_EQ(pillState.activity(),
+            PillActivity::alert("Demo mode", "Uninstalled Figma \u2014 nothing on disk changed"));
   EXPECT_EQ(quitsBeforeMove.load(), 0);
   EXPECT_EQ(uninstalls.load(), 0);
   EXPECT_TRUE(std::filesystem::exists(app.url));

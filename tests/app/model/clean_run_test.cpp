@@ -78,7 +78,7 @@ TEST_F(CleanRunTest, FailuresAndRefusalsStayTickedCleanedIdsLeave) {
   EXPECT_EQ(sound.names().back(), "bigCleanDone");
   EXPECT_EQ(clean.reports().size(), 1u);
   ASSERT_TRUE(clean.lastReport());
-  EXPECT_EQ(pillState.island(), IslandActivity::finished("Cleared", 6'000'000'000, true));
+  EXPECT_EQ(pillState.activity(), PillActivity::finished("Cleared", 6'000'000'000, true));
 }
 
 // After a clean the measured tree, and the ledger's "Your files" read from it, no longer hold

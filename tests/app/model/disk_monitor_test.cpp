@@ -19,16 +19,16 @@ constexpr std::int64_t GB = 1'000'000'000;
 class AlertCounter {
  public:
   AlertCounter(AppModel& model, std::string title) {
-    QObject::connect(&model.pill(), &PillState::islandChanged, [this, &model, title] {
-      if (model.pill().island().kind == IslandActivity::Kind::alert &&
-          model.pill().island().title == title) {
+    QObject::connect(&model.pill(), &PillState::activityChanged, [this, &model, title] {
+      if (model.pill().activity().kind == PillActivity::Kind::alert &&
+          model.pill().activity().title == title) {
         ++count;
-        last = model.pill().island();
+        last = model.pill().activity();
       }
     });
   }
   int count = 0;
-  IslandActivity last;
+  PillActivity last;
 };
 
 TEST_F(ModelFixture, LowSpaceAlertComesOnceUntilFreeSpaceClimbsAboveOneAndAHalfThresholds) {
@@ -58,18 +58,18 @@ TEST_F(ModelFixture, LowSpaceAlertShowsEightSecondsAndWaitsForTheScanToEnd) {
   scheduler.advance(60);
   ASSERT_EQ(alerts.count, 1);
   scheduler.advance(7.9);
-  EXPECT_EQ(model.pill().island().kind, IslandActivity::Kind::alert);
+  EXPECT_EQ(model.pill().activity().kind, PillActivity::Kind::alert);
   scheduler.advance(0.1);
-  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
+  EXPECT_EQ(model.pill().activity(), PillActivity::resting());
 }
 
 TEST_F(ModelFixture, LowSpaceAtStartShowsItsAlertThenRests) {
   services.setFree(20 * GB);
   auto& model = start();
-  EXPECT_EQ(model.pill().island().title, "Space is running low");
+  EXPECT_EQ(model.pill().activity().title, "Space is running low");
   EXPECT_TRUE(model.disk().lowSpaceWarned());
   scheduler.advance(8);
-  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
+  EXPECT_EQ(model.pill().activity(), PillActivity::resting());
 }
 
 TEST_F(ModelFixture, RaisedThresholdAlertsAtTheNextTick) {
@@ -136,17 +136,17 @@ TEST_F(ForecastAlert, AtMostOncePerDayWithAWarningLine) {
   auto& model = start();
   std::string runway;
   int alerts = 0;
-  QObject::connect(&model.pill(), &PillState::islandChanged, [&] {
-    if (model.pill().island().kind == IslandActivity::Kind::alert) {
+  QObject::connect(&model.pill(), &PillState::activityChanged, [&] {
+    if (model.pill().activity().kind == PillActivity::Kind::alert) {
       ++alerts;
-      runway = model.pill().island().title;
-      EXPECT_EQ(model.pill().island().detail.rfind("Shrinking about ", 0), 0u);
-      EXPECT_TRUE(model.pill().island().detail.ends_with(" a day"));
+      runway = model.pill().activity().title;
+      EXPECT_EQ(model.pill().activity().detail.rfind("Shrinking about ", 0), 0u);
+      EXPECT_TRUE(model.pill().activity().detail.ends_with(" a day"));
     }
   });
   // The first reading at start already alerts.
   ASSERT_TRUE(model.disk().forecast());
-  EXPECT_EQ(model.pill().island().kind, IslandActivity::Kind::alert);
+  EXPECT_EQ(model.pill().activity().kind, PillActivity::Kind::alert);
   auto stored = platform::DefaultsStore::standard().object("forecastAlertAt");
   ASSERT_TRUE(stored && stored->is_string());
   EXPECT_EQ(parseIso8601(stored->get<std::string>()),
@@ -171,7 +171,7 @@ TEST_F(ForecastAlert, NeverInCaptureRuns) {
   auto& model = start();
   ASSERT_TRUE(model.disk().forecast());
   advanceShrinking(600);
-  EXPECT_NE(model.pill().island().kind, IslandActivity::Kind::alert);
+  EXPECT_NE(model.pill().activity().kind, PillActivity::Kind::alert);
   EXPECT_FALSE(platform::DefaultsStore::standard().object("forecastAlertAt"));
 }
 
@@ -181,9 +181,9 @@ TEST_F(ModelFixture, LedgerIsBuiltWhenTheVolumeGroupReadingArrives) {
   EXPECT_EQ(model.disk().ledgerGeneration(), 1);
   Async::pool().waitForDone();
   QCoreApplication::processEvents();
-  ASSERT_TRUE(model.disk().apfsReading());
+  ASSERT_TRUE(model.disk().volumeUsage());
   ASSERT_TRUE(model.disk().ledger());
-  EXPECT_EQ(*model.disk().ledger(), DiskLedger(*model.disk().volume(), *model.disk().apfsReading(),
+  EXPECT_EQ(*model.disk().ledger(), DiskLedger(*model.disk().volume(), *model.disk().volumeUsage(),
                                                std::nullopt, std::nullopt, std::nullopt));
 
   // A refresh started later supersedes the one before it.
@@ -193,9 +193,9 @@ TEST_F(ModelFixture, LedgerIsBuiltWhenTheVolumeGroupReadingArrives) {
   EXPECT_EQ(model.disk().ledgerGeneration(), 3);
   Async::pool().waitForDone();
   QCoreApplication::processEvents();
-  EXPECT_EQ(*model.disk().ledger(), DiskLedger(*model.disk().volume(), *model.disk().apfsReading(),
+  EXPECT_EQ(*model.disk().ledger(), DiskLedger(*model.disk().volume(), *model.disk().volumeUsage(),
                                                std::nullopt, 1 * GB, std::nullopt));
-  EXPECT_EQ(services.apfsReads, 3);
+  EXPECT_EQ(services.volumeUsageReads, 3);
 }
 
 }  // namespace

@@ -100,10 +100,9 @@ TEST_F(DuplicatesWorkTest, CopiesGoToTheTrashAndARefusedCopyIsLeftOutQuietly) {
   // The guard's refusal is no failed move: nothing claims the system refused it, and no
   // alert points to a History line that does not exist.
   app.duplicatesWork().trashDuplicates();
-  ASSERT_TRUE(
-      waitFor([&] { return app.pill().island().kind == IslandActivity::Kind::finished; }));
-  EXPECT_EQ(app.pill().island().title, "In the Trash");
-  EXPECT_EQ(app.pill().island().bytes, group.size);
+  ASSERT_TRUE(waitFor([&] { return app.pill().activity().kind == PillActivity::Kind::finished; }));
+  EXPECT_EQ(app.pill().activity().title, "In the Trash");
+  EXPECT_EQ(app.pill().activity().bytes, group.size);
   EXPECT_FALSE(fs::exists(newer));
   EXPECT_TRUE(fs::exists(oldest));
   EXPECT_TRUE(fs::exists(elsewhere / "report.bin"));
@@ -134,10 +133,10 @@ TEST_F(DuplicatesWorkTest, AMoveTheTrashRefusesIsNamedInTheAlertAndInHistory) {
   app.duplicatesWork().selectAllButFirst(app.duplicates().duplicates().front().files);
 
   app.duplicatesWork().trashDuplicates();
-  ASSERT_TRUE(waitFor([&] { return app.pill().island().kind == IslandActivity::Kind::alert; }));
+  ASSERT_TRUE(waitFor([&] { return app.pill().activity().kind == PillActivity::Kind::alert; }));
   const std::string reason = "The Trash can't be written: Not a directory";
-  EXPECT_EQ(app.pill().island().title, "1 item left alone");
-  EXPECT_EQ(app.pill().island().detail, reason + " \u2014 see History");
+  EXPECT_EQ(app.pill().activity().title, "1 item left alone");
+  EXPECT_EQ(app.pill().activity().detail, reason + " \u2014 see History");
   EXPECT_TRUE(logged("Couldn't move photo.raw to the Trash: " + reason));
   EXPECT_EQ(fs::file_size(second), kCopySize);
   EXPECT_FALSE(inTrashLog(second));
@@ -156,12 +155,12 @@ TEST_F(DuplicatesWorkTest, EveryCopyTickedMovesNoneAndClearsTheTicks) {
   app.duplicatesWork().toggleCopy(second.string());
 
   app.duplicatesWork().trashDuplicates();
-  ASSERT_TRUE(waitFor([&] { return app.pill().island().kind == IslandActivity::Kind::alert; }));
-  EXPECT_EQ(app.pill().island().title, "1 item left alone");
+  ASSERT_TRUE(waitFor([&] { return app.pill().activity().kind == PillActivity::Kind::alert; }));
+  EXPECT_EQ(app.pill().activity().title, "1 item left alone");
   EXPECT_EQ(
-      app.pill().island().detail,
+      app.pill().activity().detail,
       "No unchanged copy of \u201cclip.mov\u201d would remain \u2014 scan again to review it.");
-  EXPECT_TRUE(logged(app.pill().island().detail));
+  EXPECT_TRUE(logged(app.pill().activity().detail));
   EXPECT_TRUE(fs::exists(first));
   EXPECT_TRUE(fs::exists(second));
   EXPECT_TRUE(app.duplicates().dupSelection().empty());
@@ -184,10 +183,10 @@ TEST_F(DuplicatesWorkTest, TheDemoMovesNothingAndSaysSo) {
   app.duplicatesWork().selectAllButFirst(app.duplicates().duplicates().front().files);
 
   app.duplicatesWork().trashDuplicates();
-  ASSERT_TRUE(waitFor([&] { return app.pill().island().kind == IslandActivity::Kind::alert; }));
-  EXPECT_EQ(app.pill().island(),
-            IslandActivity::alert("Demo mode",
-                                  "Moved duplicates to the Trash \u2014 nothing on disk changed"));
+  ASSERT_TRUE(waitFor([&] { return app.pill().activity().kind == PillActivity::Kind::alert; }));
+  EXPECT_EQ(app.pill().activity(),
+            PillActivity::alert("Demo mode",
+                                "Moved duplicates to the Trash \u2014 nothing on disk changed"));
   EXPECT_TRUE(
       logged("Demo mode \u2014 Moved duplicates to the Trash (nothing on disk changed)"));
   EXPECT_EQ(services.duplicateRemovals, 0);
@@ -198,12 +197,12 @@ TEST_F(DuplicatesWorkTest, TheDemoMovesNothingAndSaysSo) {
 
 TEST_F(DuplicatesWorkTest, NothingTickedDoesNothing) {
   auto& app = startWithTrash();
-  const auto island = app.pill().island();
+  const auto activity = app.pill().activity();
   const auto before = lines();
   app.duplicatesWork().trashDuplicates();
   Async::pool().waitForDone();
   QCoreApplication::processEvents();
-  EXPECT_EQ(app.pill().island(), island);
+  EXPECT_EQ(app.pill().activity(), activity);
   EXPECT_EQ(lines(), before);
 }
 
@@ -221,7 +220,7 @@ TEST_F(DuplicatesWorkTest, ALargeFileMovesWithItsLineAndLeavesTheList) {
   EXPECT_FALSE(fs::exists(big));
   EXPECT_TRUE(inTrashLog(big));
   EXPECT_TRUE(logged("Moved disk image.iso (" + ByteFormat::string(307'200) + ") to the Trash"));
-  EXPECT_EQ(app.pill().island(), IslandActivity::finished("In the Trash", 307'200, false));
+  EXPECT_EQ(app.pill().activity(), PillActivity::finished("In the Trash", 307'200, false));
   EXPECT_NE(trashList().find(" " + big.string() + "\n"), std::string::npos);
   EXPECT_EQ(services.fileRemovals, 1);  // through the core services
 }
@@ -240,9 +239,9 @@ TEST_F(DuplicatesWorkTest, TheDemoDropsALargeFileFromTheListAndMovesNothing) {
   ASSERT_TRUE(waitFor([&] { return app.scan().deep()->largeFiles.empty(); }));
   EXPECT_TRUE(
       logged("Demo mode \u2014 Moved disk image.iso to the Trash (nothing on disk changed)"));
-  EXPECT_EQ(app.pill().island(),
-            IslandActivity::alert("Demo mode",
-                                  "Moved disk image.iso to the Trash \u2014 nothing on disk changed"));
+  EXPECT_EQ(app.pill().activity(),
+            PillActivity::alert(
+                "Demo mode", "Moved disk image.iso to the Trash \u2014 nothing on disk changed"));
   EXPECT_TRUE(fs::exists(big));
   EXPECT_FALSE(inTrashLog(big));
   EXPECT_EQ(services.fileRemovals, 0);

@@ -12,16 +12,16 @@ namespace {
 using testing::expectObservedWrites;
 using testing::ModelFixture;
 
-const IslandActivity kReady = IslandActivity::finished("Ready to clear", 0, false);
-const IslandActivity kCleared = IslandActivity::finished("Cleared", 5, true);
+const PillActivity kReady = PillActivity::finished("Ready to clear", 0, false);
+const PillActivity kCleared = PillActivity::finished("Cleared", 5, true);
 
 TEST_F(ModelFixture, FlashReturnsToRestWhenItsSecondsPass) {
   auto& model = start();
   model.pillOps().flash(kReady, 6);
   scheduler.advance(5.9);
-  EXPECT_EQ(model.pill().island(), kReady);
+  EXPECT_EQ(model.pill().activity(), kReady);
   scheduler.advance(0.1);
-  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
+  EXPECT_EQ(model.pill().activity(), PillActivity::resting());
 }
 
 TEST_F(ModelFixture, FlashOneSecondAfterAnotherReplacesItAndItsReturn) {
@@ -30,71 +30,70 @@ TEST_F(ModelFixture, FlashOneSecondAfterAnotherReplacesItAndItsReturn) {
   scheduler.advance(1);
   model.pillOps().flash(kCleared, 6);
   scheduler.advance(5.5);  // past the first flash's end
-  EXPECT_EQ(model.pill().island(), kCleared);
+  EXPECT_EQ(model.pill().activity(), kCleared);
   scheduler.advance(0.5);
-  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
+  EXPECT_EQ(model.pill().activity(), PillActivity::resting());
   EXPECT_EQ(scheduler.pendingCount(), 1u) << "only the disk monitor is left";
 }
 
 TEST_F(ModelFixture, SnoozeDuringAnAlertHidesItForGood) {
   auto& model = start();
-  model.pillOps().flash(IslandActivity::alert("Plan not found", ""), 6);
+  model.pillOps().flash(PillActivity::alert("Plan not found", ""), 6);
   scheduler.advance(2);
   model.pillOps().snooze();
-  EXPECT_EQ(model.pill().island(), IslandActivity::hidden());
-  EXPECT_TRUE(model.pill().islandSnoozed());
+  EXPECT_EQ(model.pill().activity(), PillActivity::hidden());
+  EXPECT_TRUE(model.pill().snoozed());
   scheduler.advance(10);
-  EXPECT_EQ(model.pill().island(), IslandActivity::hidden());
+  EXPECT_EQ(model.pill().activity(), PillActivity::hidden());
 
   // A flash while snoozed shows, then returns to hidden; a working pill un-snoozes.
   model.pillOps().flash(kReady, 6);
-  EXPECT_EQ(model.pill().island(), kReady);
+  EXPECT_EQ(model.pill().activity(), kReady);
   scheduler.advance(6);
-  EXPECT_EQ(model.pill().island(), IslandActivity::hidden());
+  EXPECT_EQ(model.pill().activity(), PillActivity::hidden());
   model.scan().setScanPhase(Phase::running(std::nullopt, "Looking for caches"));
-  model.pillOps().refreshIsland();
-  EXPECT_FALSE(model.pill().islandSnoozed());
-  EXPECT_EQ(model.pill().island().kind, IslandActivity::Kind::working);
+  model.pillOps().refreshPill();
+  EXPECT_FALSE(model.pill().snoozed());
+  EXPECT_EQ(model.pill().activity().kind, PillActivity::Kind::working);
 }
 
-TEST_F(ModelFixture, IslandRestingSettingAppliesOnlyToTheRestStates) {
+TEST_F(ModelFixture, PillRestingSettingAppliesOnlyToTheRestStates) {
   auto& model = start();
-  ASSERT_EQ(model.pill().island(), IslandActivity::resting());
-  model.settings().setIslandResting(false);
-  EXPECT_EQ(model.pill().island(), IslandActivity::hidden());
-  model.settings().setIslandResting(true);
-  EXPECT_EQ(model.pill().island(), IslandActivity::resting());
+  ASSERT_EQ(model.pill().activity(), PillActivity::resting());
+  model.settings().setPillResting(false);
+  EXPECT_EQ(model.pill().activity(), PillActivity::hidden());
+  model.settings().setPillResting(true);
+  EXPECT_EQ(model.pill().activity(), PillActivity::resting());
 
   model.pillOps().flash(kReady, 6);
-  model.settings().setIslandResting(false);
-  EXPECT_EQ(model.pill().island(), kReady);
+  model.settings().setPillResting(false);
+  EXPECT_EQ(model.pill().activity(), kReady);
   scheduler.advance(6);
-  EXPECT_EQ(model.pill().island(), IslandActivity::hidden()) << "returns to the new rest state";
+  EXPECT_EQ(model.pill().activity(), PillActivity::hidden()) << "returns to the new rest state";
 
   model.pillOps().snooze();
-  model.settings().setIslandResting(true);
-  EXPECT_EQ(model.pill().island(), IslandActivity::hidden()) << "snoozed stays hidden";
+  model.settings().setPillResting(true);
+  EXPECT_EQ(model.pill().activity(), PillActivity::hidden()) << "snoozed stays hidden";
 }
 
 TEST_F(ModelFixture, WorkingPillFollowsTheRunningPhases) {
   auto& model = start();
   struct Case {
     Phase scan, artifact, deep, protection, clean;
-    std::optional<IslandActivity> expected;  // nothing: unchanged
+    std::optional<PillActivity> expected;  // nothing: unchanged
   };
   auto run = [](const char* label, std::optional<double> progress = std::nullopt) {
     return Phase::running(progress, label);
   };
   Phase idle;
   std::vector<Case> cases = {
-      {idle, idle, run("Deep"), idle, idle,
-       IslandActivity::working("Scanning", "Deep", 0.55 * 0.0)},
-      {idle, run("Builds"), idle, idle, idle, IslandActivity::working("Scanning", "Builds", 0.05)},
+      {idle, idle, run("Deep"), idle, idle, PillActivity::working("Scanning", "Deep", 0.55 * 0.0)},
+      {idle, run("Builds"), idle, idle, idle, PillActivity::working("Scanning", "Builds", 0.05)},
       {run("Caches"), run("Builds"), run("Deep"), idle, idle,
-       IslandActivity::working("Scanning", "Caches", 0.05)},
+       PillActivity::working("Scanning", "Caches", 0.05)},
       {idle, idle, idle, run("Protection"), idle, std::nullopt},
       {run("Caches"), idle, idle, idle, run("Removing", 0.4),
-       IslandActivity::working("Cleaning", "Removing", 0.4)},
+       PillActivity::working("Cleaning", "Removing", 0.4)},
   };
   for (const auto& c : cases) {
     model.scan().setSmartProgressFloor(0);
@@ -103,10 +102,10 @@ TEST_F(ModelFixture, WorkingPillFollowsTheRunningPhases) {
     model.scan().setDeepPhase(c.deep);
     model.protection().setProtectionPhase(c.protection);
     model.clean().setCleanPhase(c.clean);
-    model.pill().setIsland(IslandActivity::resting());
-    model.pillOps().refreshIsland();
-    EXPECT_EQ(model.pill().island(), c.expected.value_or(IslandActivity::resting()))
-        << model.pill().island().title << " / " << model.pill().island().detail;
+    model.pill().setActivity(PillActivity::resting());
+    model.pillOps().refreshPill();
+    EXPECT_EQ(model.pill().activity(), c.expected.value_or(PillActivity::resting()))
+        << model.pill().activity().title << " / " << model.pill().activity().detail;
   }
 }
 
@@ -114,9 +113,9 @@ TEST_F(ModelFixture, WorkingPillCancelsThePendingReturn) {
   auto& model = start();
   model.pillOps().flash(kReady, 6);
   model.scan().setScanPhase(Phase::running(std::nullopt, "Looking for caches"));
-  model.pillOps().refreshIsland();
+  model.pillOps().refreshPill();
   scheduler.advance(10);
-  EXPECT_EQ(model.pill().island().title, "Scanning");
+  EXPECT_EQ(model.pill().activity().title, "Scanning");
 }
 
 TEST_F(ModelFixture, IsBusyCountsScanPartsAndTheCleanOnly) {
@@ -247,14 +246,14 @@ TEST_F(ModelFixture, PillStateObservedWrites) {
   expectObservedWrites<PillState>(
       pill,
       {
-          {"equal Boolean", &PillState::islandSnoozedChanged, [&] { pill.setIslandSnoozed(false); },
-           0},
+          {"equal Boolean", &PillState::snoozedChanged, [&] { pill.setSnoozed(false); }, 0},
           {"different Boolean", &PillState::idleStillChanged, [&] { pill.setIdleStill(true); }, 1},
-          {"equal island", &PillState::islandChanged, [&] { pill.setIsland(pill.island()); }, 0},
-          {"finished differing in verified", &PillState::islandChanged,
+          {"equal activity", &PillState::activityChanged,
+           [&] { pill.setActivity(pill.activity()); }, 0},
+          {"finished differing in verified", &PillState::activityChanged,
            [&] {
-             pill.setIsland(IslandActivity::finished("Cleared", 5, false));
-             pill.setIsland(IslandActivity::finished("Cleared", 5, true));
+             pill.setActivity(PillActivity::finished("Cleared", 5, false));
+             pill.setActivity(PillActivity::finished("Cleared", 5, true));
            },
            2},
           {"window covered", &PillState::windowOccludedChanged,

@@ -87,7 +87,7 @@ TEST_F(PlanHandoffTest, AnOtherLinkChangesNothing) {
   plan.openPlan("quillbay://plan");
   plan.openPlan("quillbay://other/0a1b2c3d");
   EXPECT_NE(navigation.section(), Page::ai);
-  EXPECT_NE(pillState.island().title, "Plan not found");
+  EXPECT_NE(pillState.activity().title, "Plan not found");
 }
 
 // A plan link whose segment is no plan id names no plan: the AI page comes forward with the
@@ -107,13 +107,13 @@ TEST_F(PlanHandoffTest, APlanLinkWithoutAPlanIdIsNotFound) {
     navigation.setSection(Page::overview);
     plan.openPlan(QString::fromUtf8(c.link));
     EXPECT_EQ(navigation.section(), Page::ai) << c.link;
-    EXPECT_EQ(pillState.island().detail,
-              IslandActivity::alert("Plan not found",
-                                    std::string("Plan ") + c.shown +
-                                        " is gone or more than a day old \u2014 ask for a new one.")
+    EXPECT_EQ(pillState.activity().detail,
+              PillActivity::alert("Plan not found",
+                                  std::string("Plan ") + c.shown +
+                                      " is gone or more than a day old \u2014 ask for a new one.")
                   .detail)
         << c.link;
-    EXPECT_EQ(pillState.island().title, "Plan not found");
+    EXPECT_EQ(pillState.activity().title, "Plan not found");
     EXPECT_FALSE(plans.showPlanReview());
   }
   EXPECT_FALSE(std::filesystem::exists(PlanHandoff::receiptsFolder(services.launch)));
@@ -123,11 +123,11 @@ TEST_F(PlanHandoffTest, TwoDayOldPlanIsNotFoundAndWritesNoReceipt) {
   auto id = savePlan(std::chrono::hours(48));
   plan.openPlan("quillbay://plan/" + QString::fromStdString(id));
   EXPECT_EQ(navigation.section(), Page::ai);
-  ASSERT_TRUE(waitFor([&] { return pillState.island().title == "Plan not found"; }));
-  EXPECT_EQ(pillState.island(),
-            IslandActivity::alert("Plan not found",
-                                  "Plan 0a1b2c3d is gone or more than a day old "
-                                  "\u2014 ask for a new one."));
+  ASSERT_TRUE(waitFor([&] { return pillState.activity().title == "Plan not found"; }));
+  EXPECT_EQ(pillState.activity(),
+            PillActivity::alert("Plan not found",
+                                "Plan 0a1b2c3d is gone or more than a day old "
+                                "\u2014 ask for a new one."));
   EXPECT_FALSE(plans.showPlanReview());
   EXPECT_FALSE(receipt());
 }
@@ -273,8 +273,8 @@ TEST_F(PlanHandoffTest, ThePlanIsReadOffTheMainThread) {
   });
   plan.openPlan("quillbay://plan/0a1b2c3d");
   EXPECT_EQ(navigation.section(), Page::ai);
-  EXPECT_NE(pillState.island().title, "Plan not found") << "answered before the read";
-  EXPECT_TRUE(waitFor([&] { return pillState.island().title == "Plan not found"; }));
+  EXPECT_NE(pillState.activity().title, "Plan not found") << "answered before the read";
+  EXPECT_TRUE(waitFor([&] { return pillState.activity().title == "Plan not found"; }));
   stop = true;
   writer.join();
 }

@@ -190,12 +190,12 @@ TEST_F(PutBackTest, RefusalsGiveTheirTextsAndKeepTheRowUnlessGone) {
     const auto& line = log.entries().front();
     EXPECT_EQ(line.kind, ActivityEntry::Kind::warning);
     EXPECT_EQ(line.text, "Couldn't put back " + record.label + ": " + c.text);
-    const auto alert = IslandActivity::alert("Couldn't put back " + record.label, c.text);
-    EXPECT_EQ(pillState.island(), alert);
+    const auto alert = PillActivity::alert("Couldn't put back " + record.label, c.text);
+    EXPECT_EQ(pillState.activity(), alert);
     scheduler.advance(5.9);
-    EXPECT_EQ(pillState.island(), alert);
+    EXPECT_EQ(pillState.activity(), alert);
     scheduler.advance(0.2);
-    EXPECT_NE(pillState.island(), alert);
+    EXPECT_NE(pillState.activity(), alert);
     EXPECT_EQ(revealed, c.reveals ? std::vector<std::filesystem::path>{record.inTrash}
                                   : std::vector<std::filesystem::path>{});
     settle();

@@ -47,7 +47,7 @@ class ScanRunTest : public OperationsFixture {
   void start() {
     disk.setVolume(core.readVolume());
     scan.setScanStarted(core.now());
-    pillState.setIsland(pill.restState());
+    pillState.setActivity(pill.restState());
   }
   void holdAll() {
     core.recipes.hold();
@@ -118,10 +118,10 @@ TEST_P(LandingOrderTest, NotesOneScanDoneAndSummary) {
   EXPECT_EQ(texts.back(),
             "Scan finished in 42 s \u2014 2 GB safe to clear, 500 MB to check first, 300 MB "
             "project output");
-  const auto& island = pillState.island();
-  EXPECT_EQ(island.kind, IslandActivity::Kind::finished);
-  EXPECT_EQ(island.title, "Ready to clear");
-  EXPECT_EQ(island.bytes, 2'300'000'000);
+  const auto& activity = pillState.activity();
+  EXPECT_EQ(activity.kind, PillActivity::Kind::finished);
+  EXPECT_EQ(activity.title, "Ready to clear");
+  EXPECT_EQ(activity.bytes, 2'300'000'000);
 }
 
 std::vector<std::array<Part, 4>> allOrders() {
@@ -194,7 +194,7 @@ TEST_F(ScanRunTest, StopWithNothingRunningStillLogsAndRests) {
   start();
   scanRun.stopScan();
   EXPECT_EQ(logTexts().back(), "Scan stopped");
-  EXPECT_EQ(pillState.island().kind, IslandActivity::Kind::resting);
+  EXPECT_EQ(pillState.activity().kind, PillActivity::Kind::resting);
 }
 
 TEST_F(ScanRunTest, LandingTicksSafeItemsAndUntouchedBuildFolders) {
@@ -335,7 +335,7 @@ TEST_F(ScanRunTest, ProtectionPartStopsOnlyBeforeItsHealthStep) {
   core.healthReports.release();
   ASSERT_TRUE(waitFor([&] { return landed(Part::security); }));
   EXPECT_EQ(protection.security(), std::vector<SecurityFinding>{after});
-  EXPECT_EQ(pillState.island().title, "Ready to clear");
+  EXPECT_EQ(pillState.activity().title, "Ready to clear");
   EXPECT_EQ(logTexts().size(), lines) << "no summary after a stop";
 }
 

@@ -62,8 +62,8 @@ TEST_F(SnapshotWorkTest, ThreeRemovedLogAndFlash) {
   EXPECT_EQ(runs, 3);
   EXPECT_EQ(logTexts().front(),
             "Removed 3 Time Machine snapshots \u2014 free space changed by +12 GB");
-  EXPECT_EQ(pillState.island(),
-            IslandActivity::finished("Snapshots removed", 12'000'000'000, true));
+  EXPECT_EQ(pillState.activity(),
+            PillActivity::finished("Snapshots removed", 12'000'000'000, true));
 }
 
 TEST_F(SnapshotWorkTest, SecondRemovalWhileOneRunsIsIgnored) {
@@ -75,7 +75,7 @@ TEST_F(SnapshotWorkTest, SecondRemovalWhileOneRunsIsIgnored) {
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(logTexts().front(),
             "Removed 1 Time Machine snapshot \u2014 free space changed by \u22125 MB");
-  EXPECT_EQ(pillState.island().bytes, 0);
+  EXPECT_EQ(pillState.activity().bytes, 0);
 }
 
 TEST_F(SnapshotWorkTest, RefusedSnapshotsStayWithTheSystemsWord) {

@@ -300,27 +300,27 @@ TEST(OverviewOrbit, CleanThenWorkingPillThenScanProgress) {
   struct Case {
     const char* behaviour;
     Phase clean;
-    IslandActivity island;
+    PillActivity pillActivity;
     std::optional<double> raw;
     std::optional<double> expected;
   } cases[] = {
       {"the clean's progress", Phase::running(0.2, "Cleaning"),
-       IslandActivity::working("Scanning", "", 0.7), 0.9, 0.2},
+       PillActivity::working("Scanning", "", 0.7), 0.9, 0.2},
       {"a clean without progress gives none", Phase::running(std::nullopt, "Cleaning"),
-       IslandActivity::working("Scanning", "", 0.7), 0.9, std::nullopt},
-      {"the working pill's progress", {}, IslandActivity::working("Scanning", "", 0.7), 0.9, 0.7},
+       PillActivity::working("Scanning", "", 0.7), 0.9, std::nullopt},
+      {"the working pill's progress", {}, PillActivity::working("Scanning", "", 0.7), 0.9, 0.7},
       {"a working pill without progress",
        {},
-       IslandActivity::working("Scanning", "", {}),
+       PillActivity::working("Scanning", "", {}),
        0.9,
        std::nullopt},
-      {"the scan's weighted progress", {}, IslandActivity::resting(), 0.9, 0.9},
-      {"nothing runs", {}, IslandActivity::hidden(), std::nullopt, std::nullopt},
+      {"the scan's weighted progress", {}, PillActivity::resting(), 0.9, 0.9},
+      {"nothing runs", {}, PillActivity::hidden(), std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
     OverviewState s = idleState();
     s.cleanPhase = c.clean;
-    s.island = c.island;
+    s.pillActivity = c.pillActivity;
     s.rawScanProgress = c.raw;
     EXPECT_EQ(orbitProgress(s), c.expected) << c.behaviour;
   }

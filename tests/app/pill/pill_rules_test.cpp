@@ -17,7 +17,7 @@ namespace quillbay {
 
 namespace {
 
-TEST(IslandShape, BottomCornersAreClampedByHeightAndBody) {
+TEST(PillShape, BottomCornersAreClampedByHeightAndBody) {
   struct Case {
     const char* behaviour;
     QSizeF size;
@@ -30,14 +30,14 @@ TEST(IslandShape, BottomCornersAreClampedByHeightAndBody) {
       {"no body at all", {10, 37}, 28, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(islandCornerRadius(c.size, 9, c.radius), c.corner) << c.behaviour;
+    EXPECT_EQ(pillCornerRadius(c.size, 9, c.radius), c.corner) << c.behaviour;
   }
-  EXPECT_EQ(islandOutlineRadius(37, true), 28);
-  EXPECT_EQ(islandOutlineRadius(37, false), 18.5);
+  EXPECT_EQ(pillOutlineRadius(37, true), 28);
+  EXPECT_EQ(pillOutlineRadius(37, false), 18.5);
 }
 
-TEST(IslandShape, EarsWidenTheTopEdgeToTheFullWidth) {
-  const QPainterPath path = islandShapePath({300, 37}, 9, 28);
+TEST(PillShape, EarsWidenTheTopEdgeToTheFullWidth) {
+  const QPainterPath path = pillShapePath({300, 37}, 9, 28);
   const QRectF bounds = path.boundingRect();
   EXPECT_EQ(bounds, QRectF(0, 0, 300, 37));
   // Inside the body, outside it beside the lower half (the ears only flare at the top).
@@ -53,27 +53,27 @@ TEST(IslandShape, EarsWidenTheTopEdgeToTheFullWidth) {
 
 namespace {
 
-using Kind = IslandActivity::Kind;
+using Kind = PillActivity::Kind;
 
 // A plain monitor: no housing, a panel of `bar` points along its top.
-IslandScreen plainScreen(QRectF frame, double bar) {
+PillScreen plainScreen(QRectF frame, double bar) {
   return {frame, frame.adjusted(0, bar, 0, 0), 0, std::nullopt, std::nullopt};
 }
 
 // A laptop screen whose housing leaves `left` and `right` points of band either side.
-IslandScreen housingScreen(double left, double right) {
+PillScreen housingScreen(double left, double right) {
   const QRectF frame(0, 0, 1512, 982);
   return {frame, frame.adjusted(0, 37, 0, 0), 37, QRectF(0, 0, left, 37),
           QRectF(1512 - right, 0, right, 37)};
 }
 
-TEST(IslandGeometry, WithoutAHousingTheBandIsTheTopPanelAtLeast24) {
+TEST(PillGeometry, WithoutAHousingTheBandIsTheTopPanelAtLeast24) {
   struct Case {
     double bar;
     double band;
   } cases[] = {{0, 24}, {10, 24}, {24, 24}, {32, 32}};
   for (const auto& c : cases) {
-    const auto g = measureIsland({plainScreen(QRectF(0, 0, 1920, 1200), c.bar)}, 0);
+    const auto g = measurePill({plainScreen(QRectF(0, 0, 1920, 1200), c.bar)}, 0);
     EXPECT_EQ(g.bandHeight, c.band) << c.bar;
     EXPECT_EQ(g.cutoutWidth, 0) << c.bar;
     EXPECT_EQ(g.cutoutMaxX, 960 + 60) << c.bar;
@@ -81,8 +81,8 @@ TEST(IslandGeometry, WithoutAHousingTheBandIsTheTopPanelAtLeast24) {
   }
 }
 
-TEST(IslandGeometry, WithoutAHousingPillSizesAndRightEdge) {
-  const auto g = measureIsland({plainScreen(QRectF(0, 0, 1920, 1200), 32)}, 0);
+TEST(PillGeometry, WithoutAHousingPillSizesAndRightEdge) {
+  const auto g = measurePill({plainScreen(QRectF(0, 0, 1920, 1200), 32)}, 0);
   struct Case {
     Kind kind;
     double collapsedWidth;
@@ -92,18 +92,18 @@ TEST(IslandGeometry, WithoutAHousingPillSizesAndRightEdge) {
                {Kind::finished, 152},
                {Kind::alert, 152}};
   for (const auto& c : cases) {
-    const QRectF collapsed = islandPillRect(g, c.kind, false);
+    const QRectF collapsed = pillRect(g, c.kind, false);
     EXPECT_EQ(collapsed, QRectF(960 + 79 - c.collapsedWidth, 0, c.collapsedWidth, 32));
     // Expanded is the same for every activity: the whole window.
-    EXPECT_EQ(islandPillRect(g, c.kind, true), QRectF(960 + 79 - 438, 0, 438, 32 + 150));
+    EXPECT_EQ(pillRect(g, c.kind, true), QRectF(960 + 79 - 438, 0, 438, 32 + 150));
   }
-  EXPECT_EQ(islandPanelRect(g), QRectF(1039 - 438, 0, 438, 182));
+  EXPECT_EQ(pillPanelRect(g), QRectF(1039 - 438, 0, 438, 182));
 }
 
 // The pointer is looked at often only where the hover can change: near the window (601…1039
 // by 0…182 here, grown by 200) or while the pill is open.
-TEST(IslandGeometry, PointerLookedAtOftenOnlyNearThePill) {
-  const auto g = measureIsland({plainScreen(QRectF(0, 0, 1920, 1200), 32)}, 0);
+TEST(PillGeometry, PointerLookedAtOftenOnlyNearThePill) {
+  const auto g = measurePill({plainScreen(QRectF(0, 0, 1920, 1200), 32)}, 0);
   struct Case {
     QPointF pointer;
     bool expanded;
@@ -112,14 +112,14 @@ TEST(IslandGeometry, PointerLookedAtOftenOnlyNearThePill) {
                {{400, 100}, false, 250}, {{900, 383}, false, 250}, {{1700, 800}, false, 250},
                {{1700, 800}, true, 40}};
   for (const auto& c : cases) {
-    EXPECT_EQ(islandPointerInterval(g, c.pointer, c.expanded), c.ms)
+    EXPECT_EQ(pillPointerInterval(g, c.pointer, c.expanded), c.ms)
         << c.pointer.x() << "," << c.pointer.y() << " " << c.expanded;
   }
 }
 
 // A pointer that stays put is looked at less and less often, down to every two seconds (a
 // quarter second while the pill is open): at rest the pill wakes nothing more often.
-TEST(IslandGeometry, StillPointerLookedAtLessOftenDownToEveryTwoSeconds) {
+TEST(PillGeometry, StillPointerLookedAtLessOftenDownToEveryTwoSeconds) {
   struct Case {
     int lastMs;
     bool expanded;
@@ -127,20 +127,20 @@ TEST(IslandGeometry, StillPointerLookedAtLessOftenDownToEveryTwoSeconds) {
   } cases[] = {{40, false, 80}, {250, false, 500}, {1000, false, 2000}, {2000, false, 2000},
                {40, true, 80},  {250, true, 250},  {2000, true, 250},   {0, false, 2}};
   for (const auto& c : cases) {
-    EXPECT_EQ(islandStillPointerInterval(c.lastMs, c.expanded), c.ms)
+    EXPECT_EQ(pillStillPointerInterval(c.lastMs, c.expanded), c.ms)
         << c.lastMs << " " << c.expanded;
   }
   // From the quickest look, a resting pointer reaches the slowest within a few looks.
   int ms = 40, looks = 0;
-  while (ms < 2000 && looks < 20) ms = islandStillPointerInterval(ms, false), ++looks;
+  while (ms < 2000 && looks < 20) ms = pillStillPointerInterval(ms, false), ++looks;
   EXPECT_EQ(ms, 2000);
   EXPECT_LE(looks, 6);
 }
 
 // Without a compositor the window is shaped as the pill: its body is in, its rounded bottom
 // corners and everything beside it are out; the window is 601…1039 wide here.
-TEST(IslandGeometry, ShapeMaskIsThePillsOutline) {
-  const auto g = measureIsland({plainScreen(QRectF(0, 0, 1920, 1200), 32)}, 0);
+TEST(PillGeometry, ShapeMaskIsThePillsOutline) {
+  const auto g = measurePill({plainScreen(QRectF(0, 0, 1920, 1200), 32)}, 0);
   struct Case {
     bool expanded;
     QRect bounds;   // window coordinates
@@ -149,89 +149,89 @@ TEST(IslandGeometry, ShapeMaskIsThePillsOutline) {
   } cases[] = {{false, QRect(438 - 122, 0, 122, 32), QPoint(377, 16), QPoint(438 - 122 + 10, 31)},
                {true, QRect(0, 0, 438, 182), QPoint(219, 90), QPoint(10, 180)}};
   for (const auto& c : cases) {
-    const QRegion shape = islandShapeMask(g, Kind::resting, c.expanded);
+    const QRegion shape = pillShapeMask(g, Kind::resting, c.expanded);
     EXPECT_EQ(shape.boundingRect(), c.bounds) << c.expanded;
     EXPECT_TRUE(shape.contains(c.inside)) << c.expanded;
     EXPECT_FALSE(shape.contains(c.corner)) << c.expanded;
     EXPECT_FALSE(shape.contains(c.bounds.topLeft() - QPoint(2, 0))) << c.expanded;
   }
-  EXPECT_TRUE(islandShapeMask(IslandGeometry{}, Kind::resting, false).isEmpty());
+  EXPECT_TRUE(pillShapeMask(PillGeometry{}, Kind::resting, false).isEmpty());
 }
 
-TEST(IslandGeometry, FollowsTheChosenScreensOrigin) {
+TEST(PillGeometry, FollowsTheChosenScreensOrigin) {
   // The primary screen right of another one, lower down.
-  const std::vector<IslandScreen> screens = {plainScreen(QRectF(0, 0, 1280, 1024), 0),
-                                             plainScreen(QRectF(1280, 100, 2560, 1440), 28)};
-  const auto g = measureIsland(screens, 1);
+  const std::vector<PillScreen> screens = {plainScreen(QRectF(0, 0, 1280, 1024), 0),
+                                           plainScreen(QRectF(1280, 100, 2560, 1440), 28)};
+  const auto g = measurePill(screens, 1);
   EXPECT_EQ(g.screenFrame, QRectF(1280, 100, 2560, 1440));
   EXPECT_EQ(g.bandHeight, 28);
-  EXPECT_EQ(islandPanelRect(g), QRectF(2560 + 79 - 438, 100, 438, 178));
+  EXPECT_EQ(pillPanelRect(g), QRectF(2560 + 79 - 438, 100, 438, 178));
   // No primary: the first screen.
-  EXPECT_EQ(measureIsland(screens, -1).screenFrame, QRectF(0, 0, 1280, 1024));
-  EXPECT_EQ(measureIsland(screens, 7).screenFrame, QRectF(0, 0, 1280, 1024));
+  EXPECT_EQ(measurePill(screens, -1).screenFrame, QRectF(0, 0, 1280, 1024));
+  EXPECT_EQ(measurePill(screens, 7).screenFrame, QRectF(0, 0, 1280, 1024));
 }
 
-TEST(IslandGeometry, WithAHousing) {
-  const auto g = measureIsland({housingScreen(656, 656)}, 0);
+TEST(PillGeometry, WithAHousing) {
+  const auto g = measurePill({housingScreen(656, 656)}, 0);
   EXPECT_EQ(g.bandHeight, 37);
   EXPECT_EQ(g.cutoutWidth, 200);
   EXPECT_EQ(g.cutoutMaxX, 1512 - 656);
   EXPECT_TRUE(g.hasHousing());
-  EXPECT_EQ(islandExpandedSize(g), QSizeF(438, 187));  // max(420, 316) + 18
+  EXPECT_EQ(pillExpandedSize(g), QSizeF(438, 187));  // max(420, 316) + 18
   // 0 + 200 + 94 + 18, its right edge 9 points right of the housing.
-  EXPECT_EQ(islandPillRect(g, Kind::resting, false), QRectF(865 - 312, 0, 312, 37));
-  EXPECT_EQ(islandPillRect(g, Kind::working, false).width(), 342);
-  EXPECT_EQ(islandPanelRect(g), QRectF(865 - 438, 0, 438, 187));
+  EXPECT_EQ(pillRect(g, Kind::resting, false), QRectF(865 - 312, 0, 312, 37));
+  EXPECT_EQ(pillRect(g, Kind::working, false).width(), 342);
+  EXPECT_EQ(pillPanelRect(g), QRectF(865 - 438, 0, 438, 187));
 
-  const auto wide = measureIsland({housingScreen(591, 591)}, 0);
+  const auto wide = measurePill({housingScreen(591, 591)}, 0);
   EXPECT_EQ(wide.cutoutWidth, 330);
-  EXPECT_EQ(islandExpandedSize(wide).width(), 464);  // 330 + 116 + 18
+  EXPECT_EQ(pillExpandedSize(wide).width(), 464);  // 330 + 116 + 18
 }
 
-TEST(IslandGeometry, AreasLeavingNothingMeanNoHousing) {
+TEST(PillGeometry, AreasLeavingNothingMeanNoHousing) {
   for (const auto& screen : {housingScreen(756, 756), housingScreen(900, 800)}) {
-    const auto g = measureIsland({screen}, 0);
+    const auto g = measurePill({screen}, 0);
     EXPECT_EQ(g.cutoutWidth, 0);
     EXPECT_EQ(g.cutoutMaxX, 756 + 60);
     EXPECT_EQ(g.bandHeight, 37);  // the inset still sets the band
   }
-  IslandScreen oneSided = housingScreen(656, 656);
+  PillScreen oneSided = housingScreen(656, 656);
   oneSided.auxiliaryTopLeft.reset();
-  EXPECT_EQ(measureIsland({oneSided}, 0).cutoutWidth, 0);
+  EXPECT_EQ(measurePill({oneSided}, 0).cutoutWidth, 0);
 }
 
-TEST(IslandGeometry, TheFirstScreenWithAnInsetWinsOverThePrimary) {
-  IslandScreen laptop = housingScreen(656, 656);
+TEST(PillGeometry, TheFirstScreenWithAnInsetWinsOverThePrimary) {
+  PillScreen laptop = housingScreen(656, 656);
   laptop.frame.moveLeft(2000);
   laptop.available.moveLeft(2000);
-  const auto g = measureIsland({plainScreen(QRectF(0, 0, 1920, 1200), 32), laptop}, 0);
+  const auto g = measurePill({plainScreen(QRectF(0, 0, 1920, 1200), 32), laptop}, 0);
   EXPECT_EQ(g.screenFrame.left(), 2000);
   EXPECT_EQ(g.bandHeight, 37);
 }
 
-TEST(IslandGeometry, NoScreenGivesZeroGeometryAndNoRectangles) {
-  const auto g = measureIsland({}, 0);
-  EXPECT_EQ(g, IslandGeometry{});
+TEST(PillGeometry, NoScreenGivesZeroGeometryAndNoRectangles) {
+  const auto g = measurePill({}, 0);
+  EXPECT_EQ(g, PillGeometry{});
   EXPECT_FALSE(g.hasScreen());
-  EXPECT_TRUE(islandPanelRect(g).isNull());
-  EXPECT_TRUE(islandPillRect(g, Kind::resting, true).isNull());
-  EXPECT_TRUE(islandHitRect(g, Kind::resting, false).isNull());
-  EXPECT_TRUE(islandMaskRect(g, Kind::resting, false).isNull());
+  EXPECT_TRUE(pillPanelRect(g).isNull());
+  EXPECT_TRUE(pillRect(g, Kind::resting, true).isNull());
+  EXPECT_TRUE(pillHitRect(g, Kind::resting, false).isNull());
+  EXPECT_TRUE(pillMaskRect(g, Kind::resting, false).isNull());
 }
 
-TEST(IslandGeometry, HitAndMaskRectanglesGrowByFour) {
-  const auto g = measureIsland({plainScreen(QRectF(0, 0, 1920, 1200), 24)}, 0);
-  EXPECT_EQ(islandHitRect(g, Kind::resting, false), QRectF(1039 - 122 - 4, -4, 130, 32));
+TEST(PillGeometry, HitAndMaskRectanglesGrowByFour) {
+  const auto g = measurePill({plainScreen(QRectF(0, 0, 1920, 1200), 24)}, 0);
+  EXPECT_EQ(pillHitRect(g, Kind::resting, false), QRectF(1039 - 122 - 4, -4, 130, 32));
   // In the window's coordinates: the collapsed pill hugs its top-right corner.
-  EXPECT_EQ(islandMaskRect(g, Kind::resting, false), QRectF(438 - 122 - 4, -4, 130, 32));
-  EXPECT_EQ(islandMaskRect(g, Kind::working, true), QRectF(-4, -4, 446, 182));
+  EXPECT_EQ(pillMaskRect(g, Kind::resting, false), QRectF(438 - 122 - 4, -4, 130, 32));
+  EXPECT_EQ(pillMaskRect(g, Kind::working, true), QRectF(-4, -4, 446, 182));
 }
 
 }  // namespace
 
 namespace {
 
-using Kind = IslandActivity::Kind;
+using Kind = PillActivity::Kind;
 using testing::ManualScheduler;
 
 // A 1920-wide screen without a housing: the resting pill spans x 917 to 1039, y 0 to 24;
@@ -239,9 +239,9 @@ using testing::ManualScheduler;
 struct HoverFixture : ::testing::Test {
   ManualScheduler clock;
   std::vector<std::pair<bool, bool>> changes;  // (expanded, animated)
-  IslandHover hover{
+  PillHover hover{
       clock, [this](bool expanded, bool animated) { changes.emplace_back(expanded, animated); }};
-  IslandGeometry geometry = measureIsland(
+  PillGeometry geometry = measurePill(
       {{QRectF(0, 0, 1920, 1200), QRectF(0, 0, 1920, 1200), 0, std::nullopt, std::nullopt}}, 0);
 
   std::optional<bool> move(double x, double y, Kind kind = Kind::resting, bool shown = true) {
@@ -302,7 +302,7 @@ TEST_F(HoverFixture, TheMarginIsFourPoints) {
 TEST_F(HoverFixture, NoTestWhileHiddenNotShownOrWithoutAScreen) {
   EXPECT_EQ(move(950, 10, Kind::hidden), std::nullopt);
   EXPECT_EQ(move(950, 10, Kind::resting, false), std::nullopt);
-  geometry = measureIsland({}, 0);
+  geometry = measurePill({}, 0);
   EXPECT_EQ(move(950, 10), std::nullopt);
   EXPECT_FALSE(hover.expanded());
   EXPECT_TRUE(changes.empty());
@@ -334,12 +334,12 @@ TEST_F(HoverFixture, TapTogglesAndAlwaysNotifies) {
   EXPECT_EQ(changes.back(), std::make_pair(true, false));
 }
 
-TEST(IslandHoverLifetime, DestroyingCancelsThePendingCollapse) {
+TEST(PillHoverLifetime, DestroyingCancelsThePendingCollapse) {
   ManualScheduler clock;
-  const auto geometry = measureIsland(
+  const auto geometry = measurePill(
       {{QRectF(0, 0, 1920, 1200), QRectF(0, 0, 1920, 1200), 0, std::nullopt, std::nullopt}}, 0);
   {
-    IslandHover hover(clock, nullptr);
+    PillHover hover(clock, nullptr);
     hover.mouseMoved(QPointF(950, 10), geometry, Kind::resting, true);
     hover.mouseMoved(QPointF(0, 600), geometry, Kind::resting, true);
     EXPECT_EQ(clock.pendingCount(), 1u);
@@ -352,7 +352,7 @@ TEST(IslandHoverLifetime, DestroyingCancelsThePendingCollapse) {
 
 namespace {
 
-using Action = IslandButton::Action;
+using Action = PillButton::Action;
 using std::chrono::hours;
 
 const Date kPillNow = dateFromSecondsSince1970(1'800'000'000);
@@ -364,7 +364,7 @@ VolumeStatus freeBytes(std::int64_t free) {
   return {500'000'000'000, free, free, {}};
 }
 
-TEST(IslandTrailingText, WorkingPercentCutTowardZeroOrTheTitle) {
+TEST(PillTrailingText, WorkingPercentCutTowardZeroOrTheTitle) {
   struct Case {
     std::optional<double> progress;
     const char* text;
@@ -378,146 +378,145 @@ TEST(IslandTrailingText, WorkingPercentCutTowardZeroOrTheTitle) {
       {std::numeric_limits<double>::quiet_NaN(), "0%"},
   };
   for (const auto& c : cases) {
-    const auto activity = IslandActivity::working("Scanning", "Caches", c.progress);
-    EXPECT_EQ(islandTrailingText(activity, std::nullopt).toStdString(), c.text);
+    const auto activity = PillActivity::working("Scanning", "Caches", c.progress);
+    EXPECT_EQ(pillTrailingText(activity, std::nullopt).toStdString(), c.text);
   }
 }
 
-TEST(IslandTrailingText, RestingGigabytesLabel) {
+TEST(PillTrailingText, RestingGigabytesLabel) {
   struct Case {
     std::int64_t free;
     const char* text;
   } cases[] = {
       {245'300'000'000, "245G"}, {1'499'999'999, "1G"}, {1'500'000'000, "2G"}, {400'000'000, "0G"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(islandTrailingText(IslandActivity::resting(), freeBytes(c.free)).toStdString(),
-              c.text);
+    EXPECT_EQ(pillTrailingText(PillActivity::resting(), freeBytes(c.free)).toStdString(), c.text);
   }
-  EXPECT_TRUE(islandTrailingText(IslandActivity::resting(), std::nullopt).isEmpty());
+  EXPECT_TRUE(pillTrailingText(PillActivity::resting(), std::nullopt).isEmpty());
 }
 
-TEST(IslandTrailingText, FinishedAlertAndHidden) {
+TEST(PillTrailingText, FinishedAlertAndHidden) {
   const auto volume = freeBytes(88'000'000'000);
-  EXPECT_EQ(islandTrailingText(IslandActivity::finished("Cleared", 3'200'000'000, true), volume)
+  EXPECT_EQ(pillTrailingText(PillActivity::finished("Cleared", 3'200'000'000, true), volume)
                 .toStdString(),
             pillBytes(3'200'000'000));
-  const auto alert = IslandActivity::alert("Low disk space", "Only a little left");
-  EXPECT_EQ(islandTrailingText(alert, volume).toStdString(), pillBytes(88'000'000'000));
-  EXPECT_TRUE(islandTrailingText(alert, std::nullopt).isEmpty());
-  EXPECT_TRUE(islandTrailingText(IslandActivity::hidden(), volume).isEmpty());
+  const auto alert = PillActivity::alert("Low disk space", "Only a little left");
+  EXPECT_EQ(pillTrailingText(alert, volume).toStdString(), pillBytes(88'000'000'000));
+  EXPECT_TRUE(pillTrailingText(alert, std::nullopt).isEmpty());
+  EXPECT_TRUE(pillTrailingText(PillActivity::hidden(), volume).isEmpty());
 
-  using Kind = IslandActivity::Kind;
-  EXPECT_EQ(islandTrailingTone(Kind::working), IslandTone::working);
-  EXPECT_EQ(islandTrailingTone(Kind::finished), IslandTone::mint);
-  EXPECT_EQ(islandTrailingTone(Kind::alert), IslandTone::amber);
-  EXPECT_EQ(islandTrailingTone(Kind::resting), IslandTone::resting);
+  using Kind = PillActivity::Kind;
+  EXPECT_EQ(pillTrailingTone(Kind::working), PillTone::working);
+  EXPECT_EQ(pillTrailingTone(Kind::finished), PillTone::mint);
+  EXPECT_EQ(pillTrailingTone(Kind::alert), PillTone::amber);
+  EXPECT_EQ(pillTrailingTone(Kind::resting), PillTone::resting);
 }
 
-TEST(IslandHeadline, TitleFreeSpaceOrTheName) {
-  IslandViewState state;
-  state.activity = IslandActivity::working("Scanning", "Caches", 0.5);
-  EXPECT_EQ(islandHeadline(state), "Scanning");
-  state.activity = IslandActivity::finished("Ready to clear", 5, false);
-  EXPECT_EQ(islandHeadline(state), "Ready to clear");
-  EXPECT_EQ(islandHeaderBytes(state.activity).toStdString(), pillBytes(5));
-  state.activity = IslandActivity::resting();
-  EXPECT_EQ(islandHeadline(state), "Quillbay");
-  EXPECT_TRUE(islandHeaderBytes(state.activity).isEmpty());
+TEST(PillHeadline, TitleFreeSpaceOrTheName) {
+  PillViewState state;
+  state.activity = PillActivity::working("Scanning", "Caches", 0.5);
+  EXPECT_EQ(pillHeadline(state), "Scanning");
+  state.activity = PillActivity::finished("Ready to clear", 5, false);
+  EXPECT_EQ(pillHeadline(state), "Ready to clear");
+  EXPECT_EQ(pillHeaderBytes(state.activity).toStdString(), pillBytes(5));
+  state.activity = PillActivity::resting();
+  EXPECT_EQ(pillHeadline(state), "Quillbay");
+  EXPECT_TRUE(pillHeaderBytes(state.activity).isEmpty());
   state.volume = freeBytes(245'300'000'000);
-  EXPECT_EQ(islandHeadline(state).toStdString(), pillBytes(245'300'000'000) + " free");
-  state.activity = IslandActivity::hidden();
-  EXPECT_TRUE(islandHeadline(state).isEmpty());
+  EXPECT_EQ(pillHeadline(state).toStdString(), pillBytes(245'300'000'000) + " free");
+  state.activity = PillActivity::hidden();
+  EXPECT_TRUE(pillHeadline(state).isEmpty());
 }
 
-TEST(IslandRestingLine, ByActivityAndModel) {
+TEST(PillRestingLine, ByActivityAndModel) {
   const Phase doneTwoHoursAgo = Phase::done(kPillNow - hours(2));
   const std::string ago = relativeDate(kPillNow - hours(2), kPillNow).toStdString();
   struct Case {
     const char* behaviour;
-    IslandActivity activity;
+    PillActivity activity;
     std::int64_t safeBytes;
     bool hasFindings;
     Phase scanPhase;
     std::string line;
   } cases[] = {
-      {"working", IslandActivity::working("Scanning", "Caches and leftovers", 0.2), 0, false,
+      {"working", PillActivity::working("Scanning", "Caches and leftovers", 0.2), 0, false,
        Phase::idle(), "Caches and leftovers"},
-      {"alert", IslandActivity::alert("Low disk space", "12 GB left"), 0, false, Phase::idle(),
+      {"alert", PillActivity::alert("Low disk space", "12 GB left"), 0, false, Phase::idle(),
        "12 GB left"},
-      {"ready", IslandActivity::finished("Ready to clear", 9, false), 0, false, Phase::idle(),
+      {"ready", PillActivity::finished("Ready to clear", 9, false), 0, false, Phase::idle(),
        "Caches and leftovers that rebuild themselves"},
-      {"cleared, verified", IslandActivity::finished("Cleared", 9, true), 0, false, Phase::idle(),
+      {"cleared, verified", PillActivity::finished("Cleared", 9, true), 0, false, Phase::idle(),
        "Removed or moved to the Trash"},
-      {"cleared, unverified", IslandActivity::finished("Cleared", 9, false), 0, false,
-       Phase::idle(), "Moved to the Trash — you can put it back"},
-      {"resting, safe, scanned", IslandActivity::resting(), 7'000'000'000, true, doneTwoHoursAgo,
+      {"cleared, unverified", PillActivity::finished("Cleared", 9, false), 0, false, Phase::idle(),
+       "Moved to the Trash — you can put it back"},
+      {"resting, safe, scanned", PillActivity::resting(), 7'000'000'000, true, doneTwoHoursAgo,
        pillBytes(7'000'000'000) + " safe to clear · last scan " + ago},
-      {"resting, safe, idle", IslandActivity::resting(), 7'000'000'000, true, Phase::idle(),
+      {"resting, safe, idle", PillActivity::resting(), 7'000'000'000, true, Phase::idle(),
        pillBytes(7'000'000'000) + " safe to clear · last scan earlier"},
-      {"resting, safe, running", IslandActivity::resting(), 7'000'000'000, true,
+      {"resting, safe, running", PillActivity::resting(), 7'000'000'000, true,
        Phase::running(0.3, "Scanning"),
        pillBytes(7'000'000'000) + " safe to clear · last scan earlier"},
-      {"resting, nothing safe", IslandActivity::resting(), 0, true, doneTwoHoursAgo,
+      {"resting, nothing safe", PillActivity::resting(), 0, true, doneTwoHoursAgo,
        "Nothing urgent to clear"},
-      {"resting, never scanned", IslandActivity::resting(), 0, false, Phase::idle(),
+      {"resting, never scanned", PillActivity::resting(), 0, false, Phase::idle(),
        "Not scanned yet — a careful look takes about a minute"},
-      {"hidden", IslandActivity::hidden(), 7, true, Phase::idle(), ""},
+      {"hidden", PillActivity::hidden(), 7, true, Phase::idle(), ""},
   };
   for (const auto& c : cases) {
-    IslandViewState state{c.activity, std::nullopt, c.safeBytes, c.hasFindings, c.scanPhase};
-    EXPECT_EQ(islandRestingLine(state, kPillNow).toStdString(), c.line) << c.behaviour;
+    PillViewState state{c.activity, std::nullopt, c.safeBytes, c.hasFindings, c.scanPhase};
+    EXPECT_EQ(pillRestingLine(state, kPillNow).toStdString(), c.line) << c.behaviour;
   }
   EXPECT_EQ(ago, "2 hours ago");
 }
 
-TEST(IslandButtons, ByActivity) {
+TEST(PillButtons, ByActivity) {
   struct Case {
     const char* behaviour;
-    IslandActivity activity;
+    PillActivity activity;
     std::int64_t safeBytes;
-    std::vector<IslandButton> buttons;
+    std::vector<PillButton> buttons;
   } cases[] = {
       {"ready to clear",
-       IslandActivity::finished("Ready to clear", 9, false),
+       PillActivity::finished("Ready to clear", 9, false),
        0,
        {{"Tidy safe items", true, Action::tidy}}},
-      {"cleared", IslandActivity::finished("Cleared", 9, true), 0, {}},
+      {"cleared", PillActivity::finished("Cleared", 9, true), 0, {}},
       {"alert",
-       IslandActivity::alert("Low disk space", "x"),
+       PillActivity::alert("Low disk space", "x"),
        0,
        {{"Tidy safe items", true, Action::tidy}}},
-      {"resting, nothing safe", IslandActivity::resting(), 0, {{"Scan", true, Action::scan}}},
+      {"resting, nothing safe", PillActivity::resting(), 0, {{"Scan", true, Action::scan}}},
       {"resting, safe",
-       IslandActivity::resting(),
+       PillActivity::resting(),
        7'000'000'000,
        {{QString::fromStdString("Tidy " + pillBytes(7'000'000'000)), true, Action::tidy}}},
   };
   for (auto c : cases) {
     c.buttons.push_back({"Open Quillbay", false, Action::open});
     c.buttons.push_back({"Dismiss", false, Action::dismiss});
-    IslandViewState state{c.activity, std::nullopt, c.safeBytes, true, Phase::idle()};
-    EXPECT_EQ(islandButtons(state), c.buttons) << c.behaviour;
+    PillViewState state{c.activity, std::nullopt, c.safeBytes, true, Phase::idle()};
+    EXPECT_EQ(pillButtons(state), c.buttons) << c.behaviour;
   }
   // While working the progress bar stands where the buttons would.
-  IslandViewState working{IslandActivity::working("Scanning", "", 0.5), std::nullopt, 9, true,
-                          Phase::idle()};
-  EXPECT_TRUE(islandButtons(working).empty());
+  PillViewState working{PillActivity::working("Scanning", "", 0.5), std::nullopt, 9, true,
+                        Phase::idle()};
+  EXPECT_TRUE(pillButtons(working).empty());
 }
 
-TEST(IslandProgress, RingBarAndRecentLines) {
-  const auto known = IslandActivity::working("Scanning", "", 0.01);
-  const auto unknown = IslandActivity::working("Scanning", "", std::nullopt);
-  EXPECT_EQ(islandRingFraction(known), 0.04);
-  EXPECT_EQ(islandRingFraction(IslandActivity::working("Scanning", "", 0.6)), 0.6);
-  EXPECT_EQ(islandRingFraction(unknown), std::nullopt);  // the spinner
-  EXPECT_EQ(islandProgressBar(IslandActivity::working("Scanning", "", 0.6)),
-            (IslandProgressBar{0.6, 1.0}));
-  EXPECT_EQ(islandProgressBar(unknown), (IslandProgressBar{0, 0.3}));
+TEST(PillProgress, RingBarAndRecentLines) {
+  const auto known = PillActivity::working("Scanning", "", 0.01);
+  const auto unknown = PillActivity::working("Scanning", "", std::nullopt);
+  EXPECT_EQ(pillRingFraction(known), 0.04);
+  EXPECT_EQ(pillRingFraction(PillActivity::working("Scanning", "", 0.6)), 0.6);
+  EXPECT_EQ(pillRingFraction(unknown), std::nullopt);  // the spinner
+  EXPECT_EQ(pillProgressBar(PillActivity::working("Scanning", "", 0.6)),
+            (PillProgressBar{0.6, 1.0}));
+  EXPECT_EQ(pillProgressBar(unknown), (PillProgressBar{0, 0.3}));
 
-  EXPECT_EQ(islandRecentCount(IslandActivity::resting(), 5), 2);
-  EXPECT_EQ(islandRecentCount(IslandActivity::resting(), 1), 1);
-  EXPECT_EQ(islandRecentCount(IslandActivity::resting(), 0), 0);
-  EXPECT_EQ(islandRecentCount(known, 5), 0);
+  EXPECT_EQ(pillRecentCount(PillActivity::resting(), 5), 2);
+  EXPECT_EQ(pillRecentCount(PillActivity::resting(), 1), 1);
+  EXPECT_EQ(pillRecentCount(PillActivity::resting(), 0), 0);
+  EXPECT_EQ(pillRecentCount(known, 5), 0);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ VolumeStatus volumeOf(std::int64_t total, std::int64_t free) {
   return *VolumeStatus::fromValues(total, free, free, Date{});
 }
 
-IslandGeometry plainScreen() {
-  return measureIsland({{QRectF(0, 0, 1920, 1200), QRectF(0, 30, 1920, 1170), 0, {}, {}}}, 0);
+PillGeometry plainScreen() {
+  return measurePill({{QRectF(0, 0, 1920, 1200), QRectF(0, 30, 1920, 1170), 0, {}, {}}}, 0);
 }
 
 std::vector<QString> titles(RecordListModel& list) {
@@ -26,84 +26,85 @@ std::vector<QString> titles(RecordListModel& list) {
   return out;
 }
 
-TEST_F(ModelFixture, IslandAdapterFollowsThePillAndTheDisk) {
+TEST_F(ModelFixture, PillViewModelFollowsThePillAndTheDisk) {
   auto& model = start();
   model.scan().setFindings({});
   model.disk().setVolume(volumeOf(500'000'000'000, 245'300'000'000));
-  model.pill().setIsland(IslandActivity::resting());
-  PillViewModel island(model);
-  QSignalSpy changed(&island, &PillViewModel::changed);
-  island.setGeometry(plainScreen());
-  EXPECT_EQ(island.bandHeight(), 30);
-  EXPECT_EQ(island.collapsedWidth(), 122);
-  EXPECT_EQ(island.expandedWidth(), 438);
-  EXPECT_EQ(island.expandedHeight(), 180);
-  EXPECT_EQ(island.trailingText(), "245G");
-  EXPECT_EQ(island.headline(), "245.3 GB free");
-  EXPECT_EQ(island.restingLine(), "Not scanned yet — a careful look takes about a minute");
-  EXPECT_EQ(titles(*island.buttons()), (std::vector<QString>{"Scan", "Open Quillbay", "Dismiss"}));
+  model.pill().setActivity(PillActivity::resting());
+  PillViewModel activity(model);
+  QSignalSpy changed(&activity, &PillViewModel::changed);
+  activity.setGeometry(plainScreen());
+  EXPECT_EQ(activity.bandHeight(), 30);
+  EXPECT_EQ(activity.collapsedWidth(), 122);
+  EXPECT_EQ(activity.expandedWidth(), 438);
+  EXPECT_EQ(activity.expandedHeight(), 180);
+  EXPECT_EQ(activity.trailingText(), "245G");
+  EXPECT_EQ(activity.headline(), "245.3 GB free");
+  EXPECT_EQ(activity.restingLine(), "Not scanned yet — a careful look takes about a minute");
+  EXPECT_EQ(titles(*activity.buttons()),
+            (std::vector<QString>{"Scan", "Open Quillbay", "Dismiss"}));
 
-  model.pill().setIsland(IslandActivity::working("Scanning", "", 0.456));
+  model.pill().setActivity(PillActivity::working("Scanning", "", 0.456));
   EXPECT_GT(changed.count(), 0);
-  EXPECT_EQ(island.trailingText(), "45%");
-  EXPECT_EQ(island.collapsedWidth(), 152);
-  EXPECT_TRUE(titles(*island.buttons()).empty()) << "the progress bar stands there";
-  EXPECT_DOUBLE_EQ(island.springResponse(), 0.32);
-  EXPECT_DOUBLE_EQ(island.progressOpacity(), 1.0);
+  EXPECT_EQ(activity.trailingText(), "45%");
+  EXPECT_EQ(activity.collapsedWidth(), 152);
+  EXPECT_TRUE(titles(*activity.buttons()).empty()) << "the progress bar stands there";
+  EXPECT_DOUBLE_EQ(activity.springResponse(), 0.32);
+  EXPECT_DOUBLE_EQ(activity.progressOpacity(), 1.0);
 }
 
 // "--slowmo" reaches the pill through the launch switches main() hands it.
-TEST_F(ModelFixture, IslandSpringSlowsDownWhenAsked) {
+TEST_F(ModelFixture, PillSpringSlowsDownWhenAsked) {
   launchWith({"--slowmo"});
-  PillViewModel island(start(), launch().slowmo);
-  EXPECT_DOUBLE_EQ(island.springResponse(), 1.5);
+  PillViewModel activity(start(), launch().slowmo);
+  EXPECT_DOUBLE_EQ(activity.springResponse(), 1.5);
 }
 
-TEST_F(ModelFixture, IslandAdapterTapAndDismiss) {
+TEST_F(ModelFixture, PillViewModelTapAndDismiss) {
   auto& model = start();
-  model.pill().setIsland(IslandActivity::resting());
-  PillViewModel island(model);
-  QSignalSpy toggled(&island, &PillViewModel::toggleRequested);
-  QSignalSpy expanded(&island, &PillViewModel::expandedChanged);
-  island.toggleExpanded();
+  model.pill().setActivity(PillActivity::resting());
+  PillViewModel activity(model);
+  QSignalSpy toggled(&activity, &PillViewModel::toggleRequested);
+  QSignalSpy expanded(&activity, &PillViewModel::expandedChanged);
+  activity.toggleExpanded();
   EXPECT_EQ(toggled.count(), 1) << "the controller flips it";
-  island.setExpanded(true);
-  island.setExpanded(true);
+  activity.setExpanded(true);
+  activity.setExpanded(true);
   EXPECT_EQ(expanded.count(), 1) << "an equal value is silent";
-  island.trigger(static_cast<int>(IslandButton::Action::dismiss));
-  EXPECT_EQ(model.pill().island().kind, IslandActivity::Kind::hidden);
+  activity.trigger(static_cast<int>(PillButton::Action::dismiss));
+  EXPECT_EQ(model.pill().activity().kind, PillActivity::Kind::hidden);
 }
 
 // Relative times go stale while nothing in the model changes: on screen, the pill and the
 // panel re-read once as they appear and then every minute; hidden, never.
 TEST_F(ModelFixture, PillAndPanelRefreshEveryMinuteOnlyWhileShown) {
   model = std::make_unique<AppModel>();  // not started: nothing else changes it
-  PillViewModel island(*model);
+  PillViewModel activity(*model);
   TrayViewModel panel(*model, nullptr);
-  QSignalSpy islandChanged(&island, &PillViewModel::changed);
+  QSignalSpy activityChanged(&activity, &PillViewModel::changed);
   QSignalSpy panelChanged(&panel, &TrayViewModel::changed);
   scheduler.advance(180);
-  EXPECT_EQ(islandChanged.count(), 0);
+  EXPECT_EQ(activityChanged.count(), 0);
   EXPECT_EQ(panelChanged.count(), 0);
 
-  island.setShown(true);
+  activity.setShown(true);
   panel.setShown(true);
   EXPECT_TRUE(panel.shown());
-  EXPECT_EQ(islandChanged.count(), 1) << "shown after a while: read at once";
+  EXPECT_EQ(activityChanged.count(), 1) << "shown after a while: read at once";
   EXPECT_EQ(panelChanged.count(), 1);
   scheduler.advance(59);
-  EXPECT_EQ(islandChanged.count(), 1);
+  EXPECT_EQ(activityChanged.count(), 1);
   scheduler.advance(1);
-  EXPECT_EQ(islandChanged.count(), 2);
+  EXPECT_EQ(activityChanged.count(), 2);
   EXPECT_EQ(panelChanged.count(), 2);
   scheduler.advance(120);
-  EXPECT_EQ(islandChanged.count(), 4);
+  EXPECT_EQ(activityChanged.count(), 4);
   EXPECT_EQ(panelChanged.count(), 4);
 
-  island.setShown(false);
+  activity.setShown(false);
   panel.setShown(false);
   scheduler.advance(600);
-  EXPECT_EQ(islandChanged.count(), 4);
+  EXPECT_EQ(activityChanged.count(), 4);
   EXPECT_EQ(panelChanged.count(), 4);
 }
 

@@ -34,7 +34,7 @@ TestCase {
     SignalSpy { id: cancelledSpy; signalName: "cancelled" }
 
     function cleanup() {
-        App.settings.islandEnabled = true
+        App.settings.pillEnabled = true
         App.settings.lowSpaceAlertGB = 30
     }
 
@@ -91,14 +91,14 @@ TestCase {
         owner.close()
     }
 
-    function test_quietPillNeedsTheIsland() {
+    function test_restingPillNeedsThePillOn() {
         var form = createTemporaryObject(formComponent, this)
         var resting = findChild(form, "restingToggle")
         verify(resting.enabled)
-        mouseClick(findChild(form, "islandToggle"))
-        compare(App.settings.islandEnabled, false)
+        mouseClick(findChild(form, "pillToggle"))
+        compare(App.settings.pillEnabled, false)
         verify(!resting.enabled)
-        compare(resting.checked, App.settings.islandResting)
+        compare(resting.checked, App.settings.pillResting)
     }
 
     function openSheet(stable) {

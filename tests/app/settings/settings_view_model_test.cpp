@@ -111,7 +111,7 @@ TEST_F(SettingsViewModelTest, DemoKeepsItsSettingsAndLoginItemInItsOwnFolder) {
   EXPECT_EQ(std::find(state.projectRoots().begin(), state.projectRoots().end(),
                       "/srv/private-code"),
             state.projectRoots().end());
-  state.setMenuBarShowsFree(true);
+  state.setTrayShowsFree(true);
   state.setProjectRoots({"/home/demo/Projects"});
 
   SettingsViewModel settings(launch);

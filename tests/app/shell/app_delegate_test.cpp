@@ -99,9 +99,9 @@ TEST(AppDelegate, TheLaunchHooksRunFirstAndLast) {
   EXPECT_EQ(calls, (std::vector<std::string>{"starting", "finished"}));
 }
 
-// The launch starts the island's idle watch, except in the scripted runs (the screenshot
-// harness, the tour), whose pictures want the island as the script leaves it.
-TEST(AppDelegate, ScriptedRunsKeepTheIslandAwake) {
+// The launch starts the pill's idle watch, except in the scripted runs (the screenshot
+// harness, the tour), whose pictures want the pill as the script leaves it.
+TEST(AppDelegate, ScriptedRunsKeepThePillAwake) {
   struct Case {
     std::vector<std::string> args;
     bool goesIdle;

@@ -34,8 +34,8 @@ class FakeCoreServices final : public CoreServices {
     if (!free_) return std::nullopt;
     return VolumeStatus{kTotal, *free_, *free_, now()};
   }
-  DiskLedger::APFSReading readAPFS(const VolumeStatus&) override {
-    ++apfsReads;
+  DiskLedger::APFSReading readVolumeUsage(const VolumeStatus&) override {
+    ++volumeUsageReads;
     return {kTotal / 2, 0, 0};
   }
   std::int64_t measureApps(const IsCancelled&) override { return appsBytes; }
@@ -238,7 +238,7 @@ class FakeCoreServices final : public CoreServices {
   int volumeReads = 0;
   std::atomic<int> duplicateRemovals = 0;
   std::atomic<int> fileRemovals = 0;
-  std::atomic<int> apfsReads = 0;
+  std::atomic<int> volumeUsageReads = 0;
 
  private:
   const ManualScheduler& scheduler_;

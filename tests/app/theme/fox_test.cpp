@@ -245,7 +245,7 @@ TEST(FoxDrawingsTest, HappyEyesWinOverClosedOrBlinkingOnes) {
   EXPECT_EQ(render(both, 100, 80), render(happy, 100, 80));
 }
 
-TEST(FoxDrawingsTest, CurledFoxBreathesAndItsMenuBarStillHasShape) {
+TEST(FoxDrawingsTest, CurledFoxBreathesAndItsTrayIconStillHasShape) {
   // A larger ring reaches further out along the middle row.
   auto widthOf = [](const QImage& image) {
     int y = image.height() / 2, first = -1, last = -1;

@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "Quillbay/theme/app_icon_art.h"
-#include "Quillbay/theme/menu_bar_icon.h"
 #include "Quillbay/theme/path_string.h"
 #include "Quillbay/theme/pip_drawings.h"
+#include "Quillbay/theme/tray_icon_template.h"
 #include "tests/app/support/art_canvas.h"
 
 namespace quillbay {
@@ -148,8 +148,8 @@ TEST(PipDrawings, ConeLiftRaisesTheHeldCone) {
   EXPECT_NEAR(lifted.right(), rest.right(), 1);
 }
 
-TEST(MenuBarIcon, IsAOneColourTemplateOfTheCurledFox) {
-  const QImage& icon = menuBarIcon();
+TEST(TrayIconTemplate, IsAOneColourTemplateOfTheCurledFox) {
+  const QImage& icon = trayIconTemplate();
   EXPECT_EQ(icon.size(), QSize(36, 36));
   EXPECT_EQ(icon.devicePixelRatio(), 2);
   int covered = 0;

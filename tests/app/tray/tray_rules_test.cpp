@@ -15,7 +15,7 @@ VolumeStatus freeBytes(std::int64_t free) {
   return {500'000'000'000, free, free, {}};
 }
 
-TEST(MenuBarLabel, FreeSpaceInWholeGigabytesHalvesAwayFromZero) {
+TEST(TrayLabel, FreeSpaceInWholeGigabytesHalvesAwayFromZero) {
   struct Case {
     std::int64_t free;
     const char* text;
@@ -25,13 +25,13 @@ TEST(MenuBarLabel, FreeSpaceInWholeGigabytesHalvesAwayFromZero) {
       {2'000'000'000'000, "2000 GB"},  // no grouping
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(menuBarFreeText(true, freeBytes(c.free)).toStdString(), c.text) << c.free;
+    EXPECT_EQ(trayFreeText(true, freeBytes(c.free)).toStdString(), c.text) << c.free;
   }
 }
 
-TEST(MenuBarLabel, IconAloneWhenTurnedOffOrWithoutAReading) {
-  EXPECT_TRUE(menuBarFreeText(false, freeBytes(123'456'789'012)).isEmpty());
-  EXPECT_TRUE(menuBarFreeText(true, std::nullopt).isEmpty());
+TEST(TrayLabel, IconAloneWhenTurnedOffOrWithoutAReading) {
+  EXPECT_TRUE(trayFreeText(false, freeBytes(123'456'789'012)).isEmpty());
+  EXPECT_TRUE(trayFreeText(true, std::nullopt).isEmpty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "Quillbay/harness/island_shots.h"
+#include "Quillbay/harness/pill_shots.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -11,15 +11,15 @@
 
 #include "Quillbay/harness/snapshot_runner.h"
 #include "Quillbay/model/app_model.h"
-#include "Quillbay/shell/island_controller.h"
+#include "Quillbay/shell/pill_controller.h"
 #include "Quillbay/views/tray/tray_rules.h"
 
-namespace quillbay::IslandShots {
+namespace quillbay::PillShots {
 namespace {
 
 constexpr int kLastFilmStripFrame = 13;
 constexpr double kFilmStripInterval = 3;
-constexpr double kIslandFilmInterval = 0.25;
+constexpr double kPillFilmInterval = 0.25;
 
 std::string numbered(const char* pattern, int frame) {
   char name[16];
@@ -28,9 +28,8 @@ std::string numbered(const char* pattern, int frame) {
 }
 
 // A picture of the pill when it shows; nothing (and no note) when it does not.
-void islandShot(const std::string& shot, const std::filesystem::path& folder,
-                StepRunner::Done done) {
-  QWindow* panel = islandPanel();
+void pillShot(const std::string& shot, const std::filesystem::path& folder, StepRunner::Done done) {
+  QWindow* panel = pillPanel();
   if (!panel) {
     done();
     return;
@@ -41,7 +40,7 @@ void islandShot(const std::string& shot, const std::filesystem::path& folder,
 void filmStripFrame(AppModel& model, std::filesystem::path folder, int frame,
                     StepRunner::Done done) {
   SnapshotRunner::capture(model, numbered("f%02d", frame), folder, [&model, folder, frame, done] {
-    islandShot(numbered("i%02d", frame), folder, [&model, folder, frame, done] {
+    pillShot(numbered("i%02d", frame), folder, [&model, folder, frame, done] {
       waitThen(kFilmStripInterval, [&model, folder, frame, done] {
         if (model.isBusy() && frame < kLastFilmStripFrame) {
           filmStripFrame(model, folder, frame + 1, done);
@@ -53,20 +52,20 @@ void filmStripFrame(AppModel& model, std::filesystem::path folder, int frame,
   });
 }
 
-void islandFilmFrames(std::filesystem::path folder, int frame, int last, StepRunner::Done done) {
+void pillFilmFrames(std::filesystem::path folder, int frame, int last, StepRunner::Done done) {
   if (frame > last) {
     done();
     return;
   }
-  QWindow* panel = IslandController::shared().panel();
+  QWindow* panel = PillController::shared().panel();
   SnapshotRunner::requestCapture(
       numbered("ix%02d", frame), panel ? panel->winId() : 0, folder, [folder, frame, last, done] {
-        waitThen(kIslandFilmInterval,
-                 [folder, frame, last, done] { islandFilmFrames(folder, frame + 1, last, done); });
+        waitThen(kPillFilmInterval,
+                 [folder, frame, last, done] { pillFilmFrames(folder, frame + 1, last, done); });
       });
 }
 
-void menuBarShot(const std::filesystem::path& folder, StepRunner::Done done) {
+void trayShot(const std::filesystem::path& folder, StepRunner::Done done) {
   constexpr std::string_view kShot = "9b-menubar";
   QWindow* main = SnapshotRunner::mainWindow();
   QQmlEngine* engine = main ? qmlEngine(main) : nullptr;
@@ -76,7 +75,7 @@ void menuBarShot(const std::filesystem::path& folder, StepRunner::Done done) {
   }
   std::shared_ptr<QQuickView> view = SnapshotRunner::shotWindow(
       *engine, {320, 330}, false,
-      QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/tray/MenuBarPanel.qml")), true);
+      QUrl(QStringLiteral("qrc:/qt/qml/Quillbay/qml/tray/TrayPanel.qml")), true);
   if (!view) {
     SnapshotRunner::noteMissed(kShot, "the tray panel did not load", folder);
     done();
@@ -103,8 +102,8 @@ void menuBarShot(const std::filesystem::path& folder, StepRunner::Done done) {
 
 }  // namespace
 
-QWindow* islandPanel() {
-  QWindow* panel = IslandController::shared().panel();
+QWindow* pillPanel() {
+  QWindow* panel = PillController::shared().panel();
   return panel && panel->isVisible() ? panel : nullptr;
 }
 
@@ -119,32 +118,30 @@ void addScanShots(StepRunner& script, AppModel& model, const std::filesystem::pa
       filmStripFrame(model, folder, 0, std::move(done));
     });
   }
-  script.then(
-      [folder](StepRunner::Done done) { islandShot("1b-island", folder, std::move(done)); });
+  script.then([folder](StepRunner::Done done) { pillShot("1b-island", folder, std::move(done)); });
 }
 
 void addRestingShots(StepRunner& script, AppModel& model, const std::filesystem::path& folder,
-                     bool islandFilm) {
-  script.act([&model] { model.pill().setIsland(IslandActivity::resting()); });
+                     bool pillFilm) {
+  script.act([&model] { model.pill().setActivity(PillActivity::resting()); });
   script.wait(0.9);
-  script.then([folder](StepRunner::Done done) {
-    islandShot("9c-island-resting", folder, std::move(done));
-  });
-  if (islandFilm) {
+  script.then(
+      [folder](StepRunner::Done done) { pillShot("9c-island-resting", folder, std::move(done)); });
+  if (pillFilm) {
     script.then([folder](StepRunner::Done done) {
       // Only once the controller made its window; whether it shows is not asked.
-      if (!IslandController::shared().panel()) {
+      if (!PillController::shared().panel()) {
         done();
         return;
       }
-      IslandController::shared().setExpanded(true);
-      islandFilmFrames(folder, 0, 5, [folder, done] {
-        IslandController::shared().setExpanded(false);
-        islandFilmFrames(folder, 6, 9, done);
+      PillController::shared().setExpanded(true);
+      pillFilmFrames(folder, 0, 5, [folder, done] {
+        PillController::shared().setExpanded(false);
+        pillFilmFrames(folder, 6, 9, done);
       });
     });
   }
-  script.then([folder](StepRunner::Done done) { menuBarShot(folder, std::move(done)); });
+  script.then([folder](StepRunner::Done done) { trayShot(folder, std::move(done)); });
 }
 
-}  // namespace quillbay::IslandShots
+}  // namespace quillbay::PillShots

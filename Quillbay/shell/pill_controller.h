@@ -25,11 +25,11 @@ namespace quillbay {
 class AppModel;
 class PillViewModel;
 
-class IslandController : public QObject {
+class PillController : public QObject {
   Q_OBJECT
  public:
-  static IslandController& shared();
-  ~IslandController() override;
+  static PillController& shared();
+  ~PillController() override;
 
   // Stores the model and the engine the pill's QML loads in, follows the model's pill and
   // the pill setting and the screens, and shows or hides the pill at once; `slowmo` slows
@@ -41,13 +41,13 @@ class IslandController : public QObject {
   bool expanded() const { return hover_.expanded(); }
   // The capture harness opens and closes the pill with the spring.
   void setExpanded(bool expanded);
-  const IslandGeometry& geometry() const { return geometry_; }
+  const PillGeometry& geometry() const { return geometry_; }
 
   // The hover test for one pointer position (global coordinates).
   void mouseMoved(QPointF point);
 
  private:
-  IslandController();
+  PillController();
   void update();
   void measure();
   void position();
@@ -60,9 +60,9 @@ class IslandController : public QObject {
 
   AppModel* model_ = nullptr;
   QQmlEngine* engine_ = nullptr;
-  IslandGeometry geometry_;
-  IslandHover hover_;
-  std::unique_ptr<PillViewModel> island_;
+  PillGeometry geometry_;
+  PillHover hover_;
+  std::unique_ptr<PillViewModel> viewModel_;
   std::unique_ptr<QQuickView> window_;
   QTimer pointer_;
   QPointF lastPointer_{-1e9, -1e9};

@@ -8,24 +8,24 @@ import Quillbay 1.0
 // window's top-right corner.
 Item {
     id: root
-    required property PillViewModel island
+    required property PillViewModel viewModel
 
-    readonly property bool expanded: island.expanded
-    readonly property var spring: Motion.spring(island.springResponse, 0.86)
-    readonly property bool working: island.face === PillViewModel.Working
+    readonly property bool expanded: viewModel.expanded
+    readonly property var spring: Motion.spring(viewModel.springResponse, 0.86)
+    readonly property bool working: viewModel.face === PillViewModel.Working
 
-    implicitWidth: island.expandedWidth
-    implicitHeight: island.expandedHeight
+    implicitWidth: viewModel.expandedWidth
+    implicitHeight: viewModel.expandedHeight
 
     Item {
         id: pill
         anchors.top: parent.top
         anchors.right: parent.right
-        width: root.expanded ? root.island.expandedWidth : root.island.collapsedWidth
-        height: root.expanded ? root.island.expandedHeight : root.island.bandHeight
+        width: root.expanded ? root.viewModel.expandedWidth : root.viewModel.collapsedWidth
+        height: root.expanded ? root.viewModel.expandedHeight : root.viewModel.bandHeight
         clip: true
         Accessible.role: Accessible.Pane
-        Accessible.name: root.island.headline
+        Accessible.name: root.viewModel.headline
 
         Behavior on width {
             NumberAnimation { duration: root.spring.duration; easing.type: root.spring.type; easing.overshoot: root.spring.overshoot }
@@ -34,21 +34,21 @@ Item {
             NumberAnimation { duration: root.spring.duration; easing.type: root.spring.type; easing.overshoot: root.spring.overshoot }
         }
 
-        IslandShapeItem {
+        PillShapeItem {
             anchors.fill: parent
             ear: 9
-            radius: root.expanded ? 28 : root.island.bandHeight / 2
+            radius: root.expanded ? 28 : root.viewModel.bandHeight / 2
             color: "black"
             // A tap outside the buttons opens or closes the pill.
-            TapHandler { onTapped: root.island.toggleExpanded() }
+            TapHandler { onTapped: root.viewModel.toggleExpanded() }
         }
 
         // The compact row, left of the housing.
         Row {
             id: compact
             x: 9 + 12
-            width: root.island.contentWidth - 22
-            height: root.island.bandHeight
+            width: root.viewModel.contentWidth - 22
+            height: root.viewModel.bandHeight
             spacing: 8
 
             Item {
@@ -63,7 +63,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 14
                         height: 14
-                        fraction: root.island.ringFraction
+                        fraction: root.viewModel.ringFraction
                     }
                     FoxMascot {
                         anchors.verticalCenter: parent.verticalCenter
@@ -75,13 +75,13 @@ Item {
                 }
                 FoxFace {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: !root.working && root.island.face !== PillViewModel.Hidden
-                    width: root.island.face === PillViewModel.Resting ? 19 : 22
+                    visible: !root.working && root.viewModel.face !== PillViewModel.Hidden
+                    width: root.viewModel.face === PillViewModel.Resting ? 19 : 22
                     height: width
-                    eyesClosed: root.island.face !== PillViewModel.Alert
-                    happy: root.island.face === PillViewModel.Finished
+                    eyesClosed: root.viewModel.face !== PillViewModel.Alert
+                    happy: root.viewModel.face === PillViewModel.Finished
                     Rectangle {
-                        visible: root.island.face === PillViewModel.Alert
+                        visible: root.viewModel.face === PillViewModel.Alert
                         width: 6
                         height: 6
                         radius: 3
@@ -96,13 +96,13 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: compact.width - mark.width - compact.spacing
                 horizontalAlignment: Text.AlignRight
-                text: root.island.trailingText
+                text: root.viewModel.trailingText
                 maximumLineCount: 1
-                font.pixelSize: root.island.trailingTone === PillViewModel.ToneResting ? 11 : 12
+                font.pixelSize: root.viewModel.trailingTone === PillViewModel.ToneResting ? 11 : 12
                 font.weight: Font.DemiBold
-                color: root.island.trailingTone === PillViewModel.ToneMint ? Theme.mint
-                     : root.island.trailingTone === PillViewModel.ToneAmber ? Theme.amber
-                     : root.island.trailingTone === PillViewModel.ToneResting ? Qt.rgba(1, 1, 1, 0.85)
+                color: root.viewModel.trailingTone === PillViewModel.ToneMint ? Theme.mint
+                     : root.viewModel.trailingTone === PillViewModel.ToneAmber ? Theme.amber
+                     : root.viewModel.trailingTone === PillViewModel.ToneResting ? Qt.rgba(1, 1, 1, 0.85)
                      : Qt.rgba(1, 1, 1, 0.9)
             }
         }
@@ -111,8 +111,8 @@ Item {
         Column {
             id: panel
             x: 9 + 22
-            y: root.island.bandHeight + 8
-            width: root.island.expandedWidth - 18 - 44
+            y: root.viewModel.bandHeight + 8
+            width: root.viewModel.expandedWidth - 18 - 44
             spacing: 10
             visible: opacity > 0
             opacity: root.expanded ? 1 : 0
@@ -136,7 +136,7 @@ Item {
                     anchors.left: parent.left
                     anchors.right: headerBytes.left
                     anchors.baseline: headerBytes.text ? headerBytes.baseline : undefined
-                    text: root.island.headline
+                    text: root.viewModel.headline
                     elide: Text.ElideRight
                     color: "white"
                     font.pixelSize: 17
@@ -146,7 +146,7 @@ Item {
                     id: headerBytes
                     textFormat: Text.PlainText
                     anchors.right: parent.right
-                    text: root.island.headerBytes
+                    text: root.viewModel.headerBytes
                     color: Theme.mint
                     font.pixelSize: 22
                     font.weight: Font.DemiBold
@@ -155,7 +155,7 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 width: parent.width
-                text: root.island.restingLine
+                text: root.viewModel.restingLine
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: Qt.rgba(1, 1, 1, 0.6)
@@ -164,21 +164,21 @@ Item {
             Column {
                 width: parent.width
                 spacing: 3
-                visible: root.island.recentCount > 0
+                visible: root.viewModel.recentCount > 0
                 Repeater {
-                    model: root.island.entries
+                    model: root.viewModel.entries
                     delegate: Row {
                         id: entryRow
                         required property int index
                         required property int kind
                         required property string text
                         required property date date
-                        visible: index < root.island.recentCount
+                        visible: index < root.viewModel.recentCount
                         width: parent ? parent.width : 0
                         spacing: 6
                         Symbol {
                             width: 12
-                            name: root.island.entrySymbol(entryRow.kind)
+                            name: root.viewModel.entrySymbol(entryRow.kind)
                             size: 9
                             color: Qt.rgba(1, 1, 1, 0.45)
                             anchors.verticalCenter: parent.verticalCenter
@@ -195,7 +195,7 @@ Item {
                         Text {
                             id: time
                             textFormat: Text.PlainText
-                            text: root.island.entryTime(entryRow.date)
+                            text: root.viewModel.entryTime(entryRow.date)
                             color: Qt.rgba(1, 1, 1, 0.35)
                             font.pixelSize: 10
                             anchors.verticalCenter: parent.verticalCenter
@@ -208,10 +208,10 @@ Item {
                 visible: root.working
                 from: 0
                 to: 1
-                value: root.island.progressValue
-                opacity: root.island.progressOpacity
+                value: root.viewModel.progressValue
+                opacity: root.viewModel.progressOpacity
                 palette.highlight: Theme.mint
-                Accessible.name: root.island.headline
+                Accessible.name: root.viewModel.headline
             }
             Row {
                 visible: !root.working
@@ -219,7 +219,7 @@ Item {
                 spacing: 8
                 Repeater {
                     id: buttons
-                    model: root.island.buttons
+                    model: root.viewModel.buttons
                     delegate: PillButton {
                         required property string title
                         required property bool primary
@@ -227,7 +227,7 @@ Item {
                         visible: act !== PillViewModel.Dismiss
                         prominent: primary
                         text: title
-                        onClicked: root.island.trigger(act)
+                        onClicked: root.viewModel.trigger(act)
                     }
                 }
             }
@@ -245,7 +245,7 @@ Item {
             activeFocusOnTab: true
             Accessible.role: Accessible.Button
             Accessible.name: "Dismiss"
-            onClicked: root.island.trigger(PillViewModel.Dismiss)
+            onClicked: root.viewModel.trigger(PillViewModel.Dismiss)
             contentItem: Symbol {
                 name: "xmark"
                 size: 11

@@ -1,4 +1,4 @@
-#include "Quillbay/theme/menu_bar_icon.h"
+#include "Quillbay/theme/tray_icon_template.h"
 
 #include <QPainter>
 
@@ -26,7 +26,7 @@ QImage renderIcon() {
 
 }  // namespace
 
-const QImage& menuBarIcon() {
+const QImage& trayIconTemplate() {
   static const QImage icon = renderIcon();
   return icon;
 }

@@ -9,7 +9,7 @@
 namespace quillbay {
 
 // The template image: every pixel black, with the drawing's alpha; device pixel ratio 2.
-const QImage& menuBarIcon();
+const QImage& trayIconTemplate();
 
 // A template image drawn in one colour: the colour with the template's alpha.
 QImage tintedTemplate(const QImage& image, const QColor& color);

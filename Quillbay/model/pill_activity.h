@@ -14,7 +14,7 @@
 
 namespace quillbay {
 
-struct IslandActivity {
+struct PillActivity {
   Q_GADGET
   QML_ANONYMOUS
   Q_PROPERTY(Kind kind MEMBER kind)
@@ -36,24 +36,24 @@ struct IslandActivity {
   std::int64_t bytes = 0;          // finished
   bool verified = false;           // finished
 
-  static IslandActivity working(std::string title, std::string detail,
-                                std::optional<double> progress) {
+  static PillActivity working(std::string title, std::string detail,
+                              std::optional<double> progress) {
     return {Kind::working, std::move(title), std::move(detail), progress, 0, false};
   }
-  static IslandActivity finished(std::string title, std::int64_t bytes, bool verified) {
+  static PillActivity finished(std::string title, std::int64_t bytes, bool verified) {
     return {Kind::finished, std::move(title), {}, std::nullopt, bytes, verified};
   }
-  static IslandActivity alert(std::string title, std::string detail) {
+  static PillActivity alert(std::string title, std::string detail) {
     return {Kind::alert, std::move(title), std::move(detail), std::nullopt, 0, false};
   }
-  static IslandActivity hidden() { return {}; }
-  static IslandActivity resting() { return {Kind::resting, {}, {}, std::nullopt, 0, false}; }
+  static PillActivity hidden() { return {}; }
+  static PillActivity resting() { return {Kind::resting, {}, {}, std::nullopt, 0, false}; }
 
   QString qtTitle() const { return QString::fromStdString(title); }
   QString qtDetail() const { return QString::fromStdString(detail); }
   QVariant qtProgress() const { return progress ? QVariant(*progress) : QVariant(); }
 
-  bool operator==(const IslandActivity& other) const {
+  bool operator==(const PillActivity& other) const {
     if (kind != other.kind) return false;
     switch (kind) {
       case Kind::working:

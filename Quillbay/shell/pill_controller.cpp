@@ -1,12 +1,12 @@
-#include "Quillbay/shell/island_controller.h"
+#include "Quillbay/shell/pill_controller.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QQuickView>
 #include <QScreen>
 
-#include "Quillbay/model/app_model.h"
 #include "Quillbay/base/scheduler.h"
+#include "Quillbay/model/app_model.h"
 #include "Quillbay/shell/desktop_window.h"
 #include "Quillbay/shell/pill_window.h"
 #include "Quillbay/views/pill/pill_view_model.h"
@@ -14,14 +14,14 @@
 namespace quillbay {
 namespace {
 
-// The first look; later ones follow the pointer's distance (islandPointerInterval).
+// The first look; later ones follow the pointer's distance (pillPointerInterval).
 constexpr int kPointerMs = 40;
 // About the spring's settling time (response 0.32 s).
 constexpr int kCollapseAnimationMs = 420;
 
 // What the measurement reads of the screens. Linux screens report no camera housing.
-std::vector<IslandScreen> islandScreens(int& primary) {
-  std::vector<IslandScreen> screens;
+std::vector<PillScreen> pillScreens(int& primary) {
+  std::vector<PillScreen> screens;
   primary = -1;
   const auto all = QGuiApplication::screens();
   for (int i = 0; i < all.size(); ++i) {
@@ -34,12 +34,12 @@ std::vector<IslandScreen> islandScreens(int& primary) {
 
 }  // namespace
 
-IslandController& IslandController::shared() {
-  static IslandController* controller = new IslandController();  // lives as long as the process
+PillController& PillController::shared() {
+  static PillController* controller = new PillController();  // lives as long as the process
   return *controller;
 }
 
-IslandController::IslandController()
+PillController::PillController()
     : hover_(Scheduler::main(),
              [this](bool expanded, bool animated) { expansionChanged(expanded, animated); }) {
   pointer_.setInterval(kPointerMs);
@@ -49,15 +49,15 @@ IslandController::IslandController()
   connect(&shrinkMask_, &QTimer::timeout, this, [this] { applyMask(); });
 }
 
-IslandController::~IslandController() = default;
+PillController::~PillController() = default;
 
-void IslandController::attach(AppModel& model, QQmlEngine& engine, bool slowmo) {
+void PillController::attach(AppModel& model, QQmlEngine& engine, bool slowmo) {
   model_ = &model;
   engine_ = &engine;
-  island_ = std::make_unique<PillViewModel>(model, slowmo);
-  connect(island_.get(), &PillViewModel::toggleRequested, this, [this] { hover_.toggle(); });
-  connect(&model.pill(), &PillState::islandChanged, this, [this] { update(); });
-  connect(&model.settings(), &SettingsState::islandEnabledChanged, this, [this] { update(); });
+  viewModel_ = std::make_unique<PillViewModel>(model, slowmo);
+  connect(viewModel_.get(), &PillViewModel::toggleRequested, this, [this] { hover_.toggle(); });
+  connect(&model.pill(), &PillState::activityChanged, this, [this] { update(); });
+  connect(&model.settings(), &SettingsState::pillEnabledChanged, this, [this] { update(); });
   auto remeasure = [this] {
     measure();
     position();
@@ -79,31 +79,31 @@ void IslandController::attach(AppModel& model, QQmlEngine& engine, bool slowmo) 
   update();
 }
 
-QWindow* IslandController::panel() const {
+QWindow* PillController::panel() const {
   return window_.get();
 }
 
-void IslandController::setExpanded(bool expanded) {
+void PillController::setExpanded(bool expanded) {
   if (expanded == hover_.expanded()) return;
   hover_.toggle();
 }
 
-bool IslandController::shown() const {
-  return model_ && model_->settings().islandEnabled() &&
-         model_->pill().island().kind != IslandActivity::Kind::hidden && geometry_.hasScreen();
+bool PillController::shown() const {
+  return model_ && model_->settings().pillEnabled() &&
+         model_->pill().activity().kind != PillActivity::Kind::hidden && geometry_.hasScreen();
 }
 
-void IslandController::update() {
+void PillController::update() {
   if (!model_) return;
   if (!shown()) {
     hover_.hide();
     pointer_.stop();
     if (window_) window_->hide();
-    if (island_) island_->setShown(false);
+    if (viewModel_) viewModel_->setShown(false);
     return;
   }
   if (!window_) {
-    window_ = PillWindow::make(*engine_, *island_);
+    window_ = PillWindow::make(*engine_, *viewModel_);
     if (!window_) return;
     window_->installEventFilter(this);
   }
@@ -111,47 +111,47 @@ void IslandController::update() {
   applyMask();
   window_->show();
   window_->raise();
-  island_->setShown(true);
+  viewModel_->setShown(true);
   if (!pointer_.isActive()) pointer_.start(kPointerMs);
 }
 
-void IslandController::measure() {
+void PillController::measure() {
   int primary = -1;
-  auto screens = islandScreens(primary);
-  geometry_ = measureIsland(screens, primary);
-  if (island_) island_->setGeometry(geometry_);
+  auto screens = pillScreens(primary);
+  geometry_ = measurePill(screens, primary);
+  if (viewModel_) viewModel_->setGeometry(geometry_);
 }
 
-void IslandController::position() {
+void PillController::position() {
   if (!window_) return;
-  const QRect frame = islandPanelRect(geometry_).toAlignedRect();
+  const QRect frame = pillPanelRect(geometry_).toAlignedRect();
   if (!frame.isEmpty() && window_->geometry() != frame) window_->setGeometry(frame);
 }
 
-void IslandController::applyMask() {
+void PillController::applyMask() {
   if (!window_ || !model_) return;
-  const auto kind = model_->pill().island().kind;
+  const auto kind = model_->pill().activity().kind;
   // With a compositor the pill's transparent corners show what lies below; without one
   // they would be black, so the window takes the pill's outline as its shape.
   if (DesktopWindow::compositing()) {
-    PillWindow::setMask(*window_, islandMaskRect(geometry_, kind, hover_.expanded()));
+    PillWindow::setMask(*window_, pillMaskRect(geometry_, kind, hover_.expanded()));
   } else {
-    PillWindow::setShape(*window_, islandShapeMask(geometry_, kind, hover_.expanded()));
+    PillWindow::setShape(*window_, pillShapeMask(geometry_, kind, hover_.expanded()));
   }
 }
 
-void IslandController::lookAtPointer() {
+void PillController::lookAtPointer() {
   const QPointF point = QCursor::pos();
   if (point == lastPointer_) {
-    pointer_.setInterval(islandStillPointerInterval(pointer_.interval(), hover_.expanded()));
+    pointer_.setInterval(pillStillPointerInterval(pointer_.interval(), hover_.expanded()));
     return;
   }
   lastPointer_ = point;
   mouseMoved(point);
-  pointer_.setInterval(islandPointerInterval(geometry_, point, hover_.expanded()));
+  pointer_.setInterval(pillPointerInterval(geometry_, point, hover_.expanded()));
 }
 
-bool IslandController::eventFilter(QObject* watched, QEvent* event) {
+bool PillController::eventFilter(QObject* watched, QEvent* event) {
   // The pill's own window hears the pointer come in: the hover answers at once, whatever
   // the polling had slowed to.
   if (watched == window_.get() && pointer_.isActive() &&
@@ -161,14 +161,14 @@ bool IslandController::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-void IslandController::mouseMoved(QPointF point) {
+void PillController::mouseMoved(QPointF point) {
   if (!model_) return;
-  hover_.mouseMoved(point, geometry_, model_->pill().island().kind,
+  hover_.mouseMoved(point, geometry_, model_->pill().activity().kind,
                     window_ && window_->isVisible());
 }
 
-void IslandController::expansionChanged(bool expanded, bool animated) {
-  if (island_) island_->setExpanded(expanded);
+void PillController::expansionChanged(bool expanded, bool animated) {
+  if (viewModel_) viewModel_->setExpanded(expanded);
   if (expanded || !animated) {
     shrinkMask_.stop();
     applyMask();

@@ -14,10 +14,10 @@ namespace quillbay {
 
 class AppModel;
 
-namespace IslandShots {
+namespace PillShots {
 
 // The pill's window while it is visible; nullptr otherwise.
-QWindow* islandPanel();
+QWindow* pillPanel();
 
 // With "--filmstrip" and a scan still running: frames f00/i00 … at most f13/i13, 3 s
 // apart, ending early when the scan has ended. Then "1b-island" when the pill shows.
@@ -27,7 +27,7 @@ void addScanShots(StepRunner& script, AppModel& model, const std::filesystem::pa
 // The pill set resting, "9c-island-resting"; with "--island-film" ix00 … ix09 (opening
 // before ix00, closing before ix06, 0.25 s apart); then the tray panel "9b-menubar".
 void addRestingShots(StepRunner& script, AppModel& model, const std::filesystem::path& folder,
-                     bool islandFilm);
+                     bool pillFilm);
 
-}  // namespace IslandShots
+}  // namespace PillShots
 }  // namespace quillbay

@@ -1,4 +1,4 @@
-// The pill's outline as a painted QML item ("IslandShapeItem"): the ear-and-body path of
+// The pill's outline as a painted QML item ("PillShapeItem"): the ear-and-body path of
 // pill_rules.h filled in one colour. Main thread only.
 #pragma once
 
@@ -9,7 +9,7 @@
 
 namespace quillbay {
 
-class IslandShapeItem : public QQuickPaintedItem {
+class PillShapeItem : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(double ear READ ear WRITE setEar NOTIFY changed)
@@ -17,7 +17,7 @@ class IslandShapeItem : public QQuickPaintedItem {
   Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
 
  public:
-  explicit IslandShapeItem(QQuickItem* parent = nullptr);
+  explicit PillShapeItem(QQuickItem* parent = nullptr);
 
   double ear() const { return ear_; }
   void setEar(double value);
