@@ -54,18 +54,7 @@ DEMO_HOOK = re.compile(r"\b(?:[Aa]cted\w*|simulated|isDemo\w*|tellActedOut|DemoC
                        r"|\bsample\(\)")
 DEMO_FREE = ("Quillbay/model", "Quillbay/views")
 # Hooks still named on those floors: {path: (the words it may name, why they stay)}.
-DEMO_HOOKS_KEPT = {
-    "Quillbay/views/settings/session_settings_rules.h": (
-        {"isDemo"}, "the session hooks stay as they are in a demo or harness run"),
-    "Quillbay/views/settings/session_settings_rules.cpp": (
-        {"isDemo"}, "the session hooks stay as they are in a demo or harness run"),
-    "Quillbay/views/settings/session_settings_view_model.h": (
-        {"isDemoRun"}, "reads the launch switches until main() hands them over"),
-    "Quillbay/views/settings/session_settings_view_model.cpp": (
-        {"isDemoRun"}, "reads the launch switches until main() hands them over"),
-    "Quillbay/views/settings/settings_view_model.cpp": (
-        {"acted"}, "the login item, no core service, says it lives in the demo's own folder"),
-}
+DEMO_HOOKS_KEPT = {}
 
 
 def layer_of(path):

@@ -4,7 +4,9 @@
 // that asked; the demo data answers the other reads it has an answer for (the wrapped services the
 // rest), the home measurement joins no history, and every clean and removal is only acted out:
 // nothing on disk changes, and the result says so in the demo's words ("Demo mode — Uninstalled
-// Figma (nothing on disk changed)"). A stray asked to quit stays gone from later listings.
+// Figma (nothing on disk changed)"). A stray asked to quit stays gone from later listings. The
+// login item lives in the demo's folder, and Claude Code's session hooks read as connected and
+// stay as they are.
 // Thread-safe as far as the wrapped services are. Built by main() alone (and tests).
 #pragma once
 
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "Quillbay/model/core_services.h"
+#include "Quillbay/model/data_folder.h"
 #include "Quillbay/model/sessions_lookup.h"
 #include "core/platform/path_text.h"
 #include "core/protection/demo_data.h"
@@ -165,6 +168,24 @@ class DemoCoreServices final : public ForwardingCoreServices {
                                    const SnapshotRemover::Runner&,
                                    const SnapshotRemover::Escalate&) override {
     return {{}, actedOut("Removed Time Machine snapshots")};
+  }
+  // The demo's login item lives in the demo's own settings folder, where it starts nothing.
+  LoginItem loginItem(const std::string& program) override {
+    return LoginItem::inConfigFolder(DataFolder::demoSettingsFolder(), program);
+  }
+  std::optional<std::string> loginItemNote() override {
+    return "Demo mode \u2014 the login item is only acted out (nothing on disk changed)";
+  }
+  // The demo's sessions are recorded already; the user's hooks stay as they are.
+  bool sessionHooksChangeable() override { return false; }
+  bool sessionHooksInstalled(const std::filesystem::path&) override { return true; }
+  void connectSessionHooks(const std::filesystem::path&, const std::string&) override {}
+  void disconnectSessionHooks(const std::filesystem::path&) override {}
+  int recordedSessionCount() override {
+    const auto sessions = DemoData::sessions();
+    return static_cast<int>(std::count_if(sessions.begin(), sessions.end(), [](const auto& s) {
+      return s.source == SessionRecord::Source::recorded;
+    }));
   }
   std::vector<TrashLog::Record> restorable() override { return DemoData::trashEntries(); }
   PutBackResult putBack(const TrashLog::Record& record) override {

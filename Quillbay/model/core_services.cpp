@@ -1,5 +1,6 @@
 #include "Quillbay/model/core_services.h"
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 
@@ -25,6 +26,7 @@
 #include "core/scan/safety_guard.h"
 #include "core/scan/scanner.h"
 #include "core/sessions/artifact_scanner.h"
+#include "core/sessions/claude_hooks.h"
 #include "core/sessions/session_inference.h"
 #include "core/sessions/session_recorder.h"
 #include "core/sessions/session_store.h"
@@ -242,6 +244,23 @@ CoreServices::FreeSpaceRecord CoreServices::recordFreeSpace(HistoryStore& store,
   for (const auto& point : record.history) points.push_back({point.date, point.free});
   record.forecast = SpaceForecast::make(points, threshold, now, windowDays);
   return record;
+}
+
+bool CoreServices::sessionHooksInstalled(const std::filesystem::path& home) {
+  return ClaudeHooks::isInstalled(home);
+}
+
+void CoreServices::connectSessionHooks(const std::filesystem::path& home,
+                                       const std::string& cliPath) {
+  ClaudeHooks::install(home, cliPath, std::chrono::system_clock::now());
+}
+
+void CoreServices::disconnectSessionHooks(const std::filesystem::path& home) {
+  ClaudeHooks::uninstall(home, std::chrono::system_clock::now());
+}
+
+int CoreServices::recordedSessionCount() {
+  return static_cast<int>(SessionStore::all().size());
 }
 
 std::optional<std::string> CoreServices::moveToTrash(const std::string& path) {

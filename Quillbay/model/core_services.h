@@ -1,14 +1,15 @@
 // The core's slow or system-bound reads and every removal that the model calls, as one seam:
 // the volume reading of the home folder, the stored reports and free-space history, the
 // ledger, its volume-group reading and folder measurements, the clock, the scan parts, the AI
-// workspace's and the apps page's reads, and the moves to the Trash, put-backs, quits and
-// snapshot removals. The real one calls the core; the demo's answers from the demo data and
-// acts the removals out (Quillbay/demo/); tests script a fake
-// (tests/app/support/fake_core_services.h).
+// workspace's and the apps page's reads, the login item and Claude Code's session hooks, and
+// the moves to the Trash, put-backs, quits and snapshot removals. The real one calls the core;
+// the demo's answers from the demo data and acts the removals out (Quillbay/demo/); tests
+// script a fake (tests/app/support/fake_core_services.h).
 // readVolume and now run on the main thread; readVolumeUsage and the measurements run off it and
 // must be thread-safe.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "Quillbay/desktop/login_item.h"
 #include "core/clean/clean_report.h"
 #include "core/clean/clean_selection.h"
 #include "core/clean/trash_log.h"
@@ -237,6 +239,23 @@ class CoreServices {
   using PutBackResult = RemovalResult<bool>;
   virtual PutBackResult putBack(const TrashLog::Record& record) = 0;
 
+  // This user's login item starting `program` (the autostart entry), and the line to show
+  // after switching it when the switch starts nothing at login (a login item that stands in
+  // for the user's); main thread.
+  virtual LoginItem loginItem(const std::string& program) { return LoginItem::forUser(program); }
+  virtual std::optional<std::string> loginItemNote() { return std::nullopt; }
+
+  // Claude Code's two session hooks in `home`'s settings file, main thread: whether both are
+  // installed, and installing them (pointed at the tool `cliPath`) or removing them, each
+  // throwing what ClaudeHooks throws. Services that keep the user's hooks as they are say so
+  // in `sessionHooksChangeable`; connecting and disconnecting then change nothing.
+  virtual bool sessionHooksChangeable() { return true; }
+  virtual bool sessionHooksInstalled(const std::filesystem::path& home);
+  virtual void connectSessionHooks(const std::filesystem::path& home, const std::string& cliPath);
+  virtual void disconnectSessionHooks(const std::filesystem::path& home);
+  // How many sessions the hooks have recorded.
+  virtual int recordedSessionCount();
+
   // Whether moving `path` to the Trash through the shared trash log worked; the reason
   // when it did not. No guard: callers judge the path first.
   static std::optional<std::string> moveToTrash(const std::string& path);
@@ -354,6 +373,19 @@ class ForwardingCoreServices : public CoreServices {
                                    const SnapshotRemover::Escalate& escalate) override {
     return inner_.removeSnapshots(snapshots, run, escalate);
   }
+  LoginItem loginItem(const std::string& program) override { return inner_.loginItem(program); }
+  std::optional<std::string> loginItemNote() override { return inner_.loginItemNote(); }
+  bool sessionHooksChangeable() override { return inner_.sessionHooksChangeable(); }
+  bool sessionHooksInstalled(const std::filesystem::path& home) override {
+    return inner_.sessionHooksInstalled(home);
+  }
+  void connectSessionHooks(const std::filesystem::path& home, const std::string& cliPath) override {
+    inner_.connectSessionHooks(home, cliPath);
+  }
+  void disconnectSessionHooks(const std::filesystem::path& home) override {
+    inner_.disconnectSessionHooks(home);
+  }
+  int recordedSessionCount() override { return inner_.recordedSessionCount(); }
   std::vector<TrashLog::Record> restorable() override { return inner_.restorable(); }
   PutBackResult putBack(const TrashLog::Record& record) override { return inner_.putBack(record); }
 

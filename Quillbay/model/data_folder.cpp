@@ -74,9 +74,13 @@ std::filesystem::path demoFolder() {
   return entry->second;
 }
 
+std::filesystem::path demoSettingsFolder() {
+  return demoFolder() / "config";
+}
+
 std::optional<std::filesystem::path> settingsFolder(const LaunchOptions& launch) {
   if (!launch.demo) return std::nullopt;
-  return demoFolder() / "config";
+  return demoSettingsFolder();
 }
 
 bool keepSettingsApart(const LaunchOptions& launch) {

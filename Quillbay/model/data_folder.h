@@ -22,8 +22,10 @@ std::filesystem::path effective(const LaunchOptions& launch);
 // as long as the process runs with the same two variables. Thread-safe.
 std::filesystem::path demoFolder();
 
-// The folder standing in for the config folder this launch: "config" in the demo's folder
-// with "--demo", nothing otherwise (the user's own).
+// "config" in the demo's folder: where a demo run keeps its settings and login item.
+std::filesystem::path demoSettingsFolder();
+// The folder standing in for the config folder this launch: demoSettingsFolder() with
+// "--demo", nothing otherwise (the user's own).
 std::optional<std::filesystem::path> settingsFolder(const LaunchOptions& launch);
 // Moves the application's user defaults to settingsFolder() for the rest of the process, when
 // there is one; main() calls it before anything reads a setting. Returns whether it moved them.

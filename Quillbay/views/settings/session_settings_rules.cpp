@@ -54,18 +54,19 @@ bool isStableToolPath(const std::string& path, const std::string& home,
   return !insideBuildTree(normal);
 }
 
-bool sessionsConnected(bool demoOrHarnessRun, bool isDemo, bool hooksInstalled) {
-  return demoOrHarnessRun ? isDemo : hooksInstalled;
+bool sessionsConnected(bool harnessRun, bool hooksChangeable,
+                       const std::function<bool()>& hooksInstalled) {
+  return !(harnessRun && hooksChangeable) && hooksInstalled();
 }
 
-SessionSectionView sessionSection(bool connected, bool demoOrHarnessRun) {
+SessionSectionView sessionSection(bool connected, bool hooksLeftAlone) {
   if (connected) {
     return {true,
             QStringLiteral(
                 "Claude Code is connected — it tells Quillbay when a session starts and ends."),
-            QStringLiteral("Disconnect Claude Code"), !demoOrHarnessRun, QString()};
+            QStringLiteral("Disconnect Claude Code"), !hooksLeftAlone, QString()};
   }
-  return {false, QString(), QStringLiteral("Connect Claude Code…"), !demoOrHarnessRun,
+  return {false, QString(), QStringLiteral("Connect Claude Code…"), !hooksLeftAlone,
           QStringLiteral("Optional. Claude Code then tells Quillbay when each session starts and "
                          "ends, so session review can show which processes and temporary folders "
                          "belonged to it. Other tools are read from their own session files.")};

@@ -27,20 +27,23 @@ bool isStableToolPath(
     const std::string& path, const std::string& home,
     const std::function<bool(const std::filesystem::path&)>& insideBuildTree = isInsideBuildTree);
 
-// Whether the section reads as connected: in demo and harness runs, whether the demo data is
-// on (the settings file is never read there); otherwise whether both hooks are installed.
-bool sessionsConnected(bool demoOrHarnessRun, bool isDemo, bool hooksInstalled);
+// Whether the section reads as connected: the services' answer (`hooksInstalled`), not asked in
+// a harness run on services whose hooks can change (the user's own settings file, never read
+// there).
+bool sessionsConnected(bool harnessRun, bool hooksChangeable,
+                       const std::function<bool()>& hooksInstalled);
 
 struct SessionSectionView {
   bool connected = false;
   QString label;              // connected: the link label; otherwise empty
   QString button;             // "Disconnect Claude Code" or "Connect Claude Code…"
-  bool buttonEnabled = true;  // never in demo and harness runs
+  bool buttonEnabled = true;  // never while the hooks are left alone
   QString caption;            // not connected: the optional-feature sentence; otherwise empty
 
   bool operator==(const SessionSectionView&) const = default;
 };
-SessionSectionView sessionSection(bool connected, bool demoOrHarnessRun);
+// `hooksLeftAlone`: connecting and disconnecting are not offered.
+SessionSectionView sessionSection(bool connected, bool hooksLeftAlone);
 
 // The line after connecting or disconnecting: the success sentence, or the error's own words.
 QString connectOutcome(const std::optional<std::string>& error);

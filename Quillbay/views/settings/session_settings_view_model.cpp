@@ -1,8 +1,6 @@
 #include "Quillbay/views/settings/session_settings_view_model.h"
 
 #include <QCoreApplication>
-#include <algorithm>
-#include <chrono>
 #include <exception>
 #include <filesystem>
 
@@ -10,9 +8,7 @@
 #include "Quillbay/model/app_model.h"
 #include "Quillbay/views/settings/session_settings_rules.h"
 #include "core/platform/paths.h"
-#include "core/protection/demo_data.h"
 #include "core/sessions/claude_hooks.h"
-#include "core/sessions/session_store.h"
 
 namespace quillbay {
 
@@ -38,32 +34,38 @@ std::optional<std::string> attempt(const std::filesystem::path& home, Action act
 }  // namespace
 
 SessionSettingsViewModel::SessionSettingsViewModel(QObject* parent)
-    : SessionSettingsViewModel(AppModel::forQml().modelServices().launch, parent) {}
+    : SessionSettingsViewModel(AppModel::forQml().modelServices().launch,
+                               AppModel::forQml().modelServices().core
+                                   ? *AppModel::forQml().modelServices().core
+                                   : CoreServices::real(),
+                               parent) {}
 
-SessionSettingsViewModel::SessionSettingsViewModel(LaunchOptions launch, QObject* parent)
+SessionSettingsViewModel::SessionSettingsViewModel(LaunchOptions launch, CoreServices& services,
+                                                   QObject* parent)
     : QObject(parent),
       launch_(std::move(launch)),
+      services_(services),
       home_(platform::homeFolder()),
       cliPath_(hookToolPath(QCoreApplication::applicationDirPath()).toStdString()),
       stable_(isStableToolPath(cliPath_, home_.string())) {
   refresh();
 }
 
-bool SessionSettingsViewModel::isDemoRun() const {
-  return launch_.demo || launch_.snapshots.has_value();
+bool SessionSettingsViewModel::hooksLeftAlone() const {
+  return launch_.snapshots.has_value() || !services_.sessionHooksChangeable();
 }
 
 QString SessionSettingsViewModel::label() const {
-  return sessionSection(connected_, isDemoRun()).label;
+  return sessionSection(connected_, hooksLeftAlone()).label;
 }
 QString SessionSettingsViewModel::button() const {
-  return sessionSection(connected_, isDemoRun()).button;
+  return sessionSection(connected_, hooksLeftAlone()).button;
 }
 bool SessionSettingsViewModel::buttonEnabled() const {
-  return sessionSection(connected_, isDemoRun()).buttonEnabled;
+  return sessionSection(connected_, hooksLeftAlone()).buttonEnabled;
 }
 QString SessionSettingsViewModel::caption() const {
-  return sessionSection(connected_, isDemoRun()).caption;
+  return sessionSection(connected_, hooksLeftAlone()).caption;
 }
 
 void SessionSettingsViewModel::setToolPath(std::string cliPath, bool stable) {
@@ -78,32 +80,23 @@ void SessionSettingsViewModel::setConfirming(bool value) {
 }
 
 void SessionSettingsViewModel::refresh() {
-  const bool demoRun = isDemoRun();
-  const bool demo = launch_.demo;
-  connected_ = sessionsConnected(demoRun, demo, !demoRun && ClaudeHooks::isInstalled(home_));
-  if (demo) {
-    const auto sessions = DemoData::sessions();
-    recorded_ = static_cast<int>(std::count_if(sessions.begin(), sessions.end(), [](const auto& s) {
-      return s.source == SessionRecord::Source::recorded;
-    }));
-  } else {
-    recorded_ = static_cast<int>(SessionStore::all().size());
-  }
+  connected_ = sessionsConnected(launch_.snapshots.has_value(), services_.sessionHooksChangeable(),
+                                 [this] { return services_.sessionHooksInstalled(home_); });
+  recorded_ = services_.recordedSessionCount();
   emit changed();
 }
 
 void SessionSettingsViewModel::connectClaude() {
-  if (isDemoRun() || !stable_) return;
-  message_ = connectOutcome(attempt(
-      home_, [this] { ClaudeHooks::install(home_, cliPath_, std::chrono::system_clock::now()); }));
+  if (hooksLeftAlone() || !stable_) return;
+  message_ =
+      connectOutcome(attempt(home_, [this] { services_.connectSessionHooks(home_, cliPath_); }));
   setConfirming(false);
   refresh();
 }
 
 void SessionSettingsViewModel::disconnectClaude() {
-  if (isDemoRun()) return;
-  message_ = disconnectOutcome(
-      attempt(home_, [this] { ClaudeHooks::uninstall(home_, std::chrono::system_clock::now()); }));
+  if (hooksLeftAlone()) return;
+  message_ = disconnectOutcome(attempt(home_, [this] { services_.disconnectSessionHooks(home_); }));
   refresh();
 }
 

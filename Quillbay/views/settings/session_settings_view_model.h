@@ -1,7 +1,7 @@
 // The view model of the settings form's "Coding sessions" section: whether Claude Code's hooks
 // are installed, connecting and disconnecting them with the outcome in one line, and how
-// many sessions were recorded (session_settings_rules.h). Demo and harness runs never read or write
-// Claude Code's settings file. Reads and writes on the main thread, as the section asks.
+// many sessions were recorded (session_settings_rules.h), all through the core services. A
+// harness run never reads or writes Claude Code's settings file. Main thread, as the section asks.
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Quillbay/base/launch_options.h"
+#include "Quillbay/model/core_services.h"
 
 namespace quillbay {
 
@@ -33,9 +34,9 @@ class SessionSettingsViewModel : public QObject {
   Q_PROPERTY(bool stable READ stable CONSTANT)
 
  public:
-  // QML's: the switches the model was launched with.
+  // QML's: the switches and core services the model was started with.
   explicit SessionSettingsViewModel(QObject* parent = nullptr);
-  explicit SessionSettingsViewModel(LaunchOptions launch, QObject* parent = nullptr);
+  SessionSettingsViewModel(LaunchOptions launch, CoreServices& services, QObject* parent = nullptr);
 
   bool connected() const { return connected_; }
   QString label() const;
@@ -52,15 +53,15 @@ class SessionSettingsViewModel : public QObject {
   // Points the hooks at another tool path, stable or not (tests; the harness's sheet).
   void setToolPath(std::string cliPath, bool stable);
 
-  // Demo runs and harness runs ("--demo", "--snapshots <folder>").
-  bool isDemoRun() const;
+  // Harness runs ("--snapshots <folder>") and services that keep the hooks as they are.
+  bool hooksLeftAlone() const;
 
   // Reads the hook state and counts the recorded sessions; the message stays.
   Q_INVOKABLE void refresh();
   // The sheet's "Add hooks": installs the hooks when the tool's place is stable, reports,
-  // closes the sheet and refreshes. Does nothing in demo and harness runs.
+  // closes the sheet and refreshes. Does nothing while the hooks are left alone.
   Q_INVOKABLE void connectClaude();
-  // Removes the hooks, reports and refreshes. Does nothing in demo and harness runs.
+  // Removes the hooks, reports and refreshes. Does nothing while the hooks are left alone.
   Q_INVOKABLE void disconnectClaude();
 
  signals:
@@ -69,6 +70,7 @@ class SessionSettingsViewModel : public QObject {
 
  private:
   LaunchOptions launch_;
+  CoreServices& services_;
   std::filesystem::path home_;
   std::string cliPath_;
   bool stable_ = false;

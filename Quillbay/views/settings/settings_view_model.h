@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QString>
 
-#include "Quillbay/base/launch_options.h"
+#include "Quillbay/model/core_services.h"
 
 namespace quillbay {
 
@@ -23,9 +23,9 @@ class SettingsViewModel : public QObject {
   Q_PROPERTY(QString versionText READ versionText CONSTANT)
 
  public:
-  // QML's: the switches the model was launched with.
+  // QML's: the core services the model was started with.
   explicit SettingsViewModel(QObject* parent = nullptr);
-  explicit SettingsViewModel(LaunchOptions launch, QObject* parent = nullptr);
+  explicit SettingsViewModel(CoreServices& services, QObject* parent = nullptr);
 
   // The program the autostart entry starts; this executable unless set.
   void setProgram(const QString& program) { program_ = program; }
@@ -38,8 +38,8 @@ class SettingsViewModel : public QObject {
 
   // Reads whether the autostart entry is enabled; the line under the toggle stays.
   Q_INVOKABLE void refreshLoginItem();
-  // Writes or removes the entry, then shows what the system reports; a demo run acts it out
-  // in its own folder and says so under the toggle.
+  // Writes or removes the entry, then shows what the system reports, or the services' note
+  // when the entry starts nothing.
   Q_INVOKABLE void setLoginItem(bool on);
   // "Warn below <n> GB".
   Q_INVOKABLE QString lowSpaceLabel(double gigabytes) const;
@@ -48,7 +48,7 @@ class SettingsViewModel : public QObject {
   void loginChanged();
 
  private:
-  LaunchOptions launch_;
+  CoreServices& services_;
   QString program_;
   bool loginItem_ = false;
   QString loginError_;

@@ -1,10 +1,12 @@
 // The demo's core services on their own: each scan part, the duplicate search and a clean
 // answer with the demo's data after the demo's pause, the home measurement joins no history,
-// and the wrapped services are never asked to scan or clean.
+// and the wrapped services are never asked to scan or clean; the session hooks stay as they are.
 #include "Quillbay/demo/demo_core_services.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -175,6 +177,23 @@ TEST_F(DemoCoreServicesTest, ACleanReportsItsLineAndPauses) {
   EXPECT_EQ(pauses.taken(), std::vector<double>{DemoCoreServices::kCleanSeconds});
   EXPECT_EQ(removal.outcome.duration, DemoCoreServices::kCleanSeconds);
   EXPECT_EQ(inner.cleaned.calls(), 0);
+}
+
+// The demo's sessions read as connected and recorded; connecting and disconnecting leave the
+// user's Claude Code settings unwritten, and the wrapped services are never asked.
+TEST_F(DemoCoreServicesTest, SessionHooksReadConnectedAndStayAsTheyAre) {
+  test::TempHome home;
+  EXPECT_FALSE(demo.sessionHooksChangeable());
+  EXPECT_TRUE(demo.sessionHooksInstalled(home.home()));
+  demo.connectSessionHooks(home.home(), "/usr/bin/quillbay-cli");
+  demo.disconnectSessionHooks(home.home());
+  EXPECT_FALSE(std::filesystem::exists(home.home() / ".claude"));
+  const auto sessions = DemoData::sessions();
+  const auto recorded = std::count_if(sessions.begin(), sessions.end(), [](const auto& session) {
+    return session.source == SessionRecord::Source::recorded;
+  });
+  EXPECT_GT(recorded, 0);
+  EXPECT_EQ(demo.recordedSessionCount(), recorded);
 }
 
 // The real pause stops as soon as the work is cancelled.

@@ -15,6 +15,7 @@
 #include "Quillbay/model/core_services.h"
 #include "core/clean/trash_log.h"
 #include "core/platform/shell.h"
+#include "core/sessions/claude_hooks.h"
 #include "core/vocabulary/cleanup_provider.h"
 #include "tests/app/support/model_fixture.h"
 #include "tests/support/fake_tools_docker.h"
@@ -148,6 +149,26 @@ TEST_F(CoreServicesTest, ProviderItemsTickedInTheModelAreCleanedByTheirProviders
   auto listed = Shell::run("trash-list", {}, 60);
   ASSERT_EQ(listed.status, 0) << listed.err;
   EXPECT_NE(listed.out.find(" " + flatpakData.string() + "\n"), std::string::npos) << listed.out;
+}
+
+// The session hooks go into the user's Claude Code settings and out again, and the count
+// is the session store's.
+TEST(CoreServicesSessionHooks, ConnectAndDisconnectInTheHomesSettings) {
+  test::TempHome home;
+  CoreServices& services = CoreServices::real();
+  EXPECT_TRUE(services.sessionHooksChangeable());
+  EXPECT_FALSE(services.sessionHooksInstalled(home.home()));
+  EXPECT_EQ(services.recordedSessionCount(), 0);
+
+  services.connectSessionHooks(home.home(), "/usr/bin/quillbay-cli");
+  EXPECT_TRUE(services.sessionHooksInstalled(home.home()));
+  std::ifstream in(ClaudeHooks::settingsFile(home.home()));
+  const auto settings = nlohmann::json::parse(in);
+  EXPECT_EQ(settings["hooks"]["SessionEnd"][0]["hooks"][0]["command"],
+            ClaudeHooks::command("/usr/bin/quillbay-cli", "end"));
+
+  services.disconnectSessionHooks(home.home());
+  EXPECT_FALSE(services.sessionHooksInstalled(home.home()));
 }
 
 }  // namespace

@@ -76,11 +76,16 @@ TEST(HookToolPath, ABuildTreeIsNotStable) {
 }
 
 TEST(SessionSection, ConnectedStateAndButtons) {
-  // Demo runs read as connected, harness runs without demo data as not; neither reads the file.
-  EXPECT_TRUE(sessionsConnected(true, true, false));
-  EXPECT_FALSE(sessionsConnected(true, false, true));
-  EXPECT_TRUE(sessionsConnected(false, false, true));
-  EXPECT_FALSE(sessionsConnected(false, false, false));
+  // The demo's services answer connected, in a harness run too; a harness run on the real
+  // services reads as not connected and never asks (the user's settings file).
+  int asked = 0;
+  const auto installed = [&asked] { return ++asked, true; };
+  const auto missing = [] { return false; };
+  EXPECT_TRUE(sessionsConnected(true, false, installed));
+  EXPECT_FALSE(sessionsConnected(true, true, installed));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(sessionsConnected(false, true, installed));
+  EXPECT_FALSE(sessionsConnected(false, true, missing));
 
   const SessionSectionView demo = sessionSection(true, true);
   EXPECT_EQ(demo.label.toStdString(),

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "Quillbay/demo/demo_core_services.h"
+#include "Quillbay/model/core_services.h"
 #include "Quillbay/model/data_folder.h"
 #include "Quillbay/model/pill_state.h"
 #include "Quillbay/model/settings_state.h"
@@ -55,13 +57,16 @@ class SettingsViewModelTest : public ::testing::Test {
     platform::setLaunchArguments(std::move(args));
   }
   fs::path claudeSettings() const { return home.home() / ".claude/settings.json"; }
+  // The services main() would hand this launch.
+  CoreServices& services() { return launch.demo ? demoServices : CoreServices::real(); }
 
   test::TempHome home;
   LaunchOptions launch;
+  DemoCoreServices demoServices{CoreServices::real()};
 };
 
 TEST_F(SettingsViewModelTest, LoginItemWritesReportsAndRemovesItsEntry) {
-  SettingsViewModel settings(launch);
+  SettingsViewModel settings(services());
   settings.setProgram("/opt/quillbay/bin/quillbay");
   const fs::path entry = home.home() / ".config/autostart/quillbay.desktop";
   settings.refreshLoginItem();
@@ -73,7 +78,7 @@ TEST_F(SettingsViewModelTest, LoginItemWritesReportsAndRemovesItsEntry) {
   EXPECT_NE(readText(entry).find("Exec=\"/opt/quillbay/bin/quillbay\" --launched-at-login"),
             std::string::npos);
 
-  SettingsViewModel reopened(launch);
+  SettingsViewModel reopened(services());
   reopened.refreshLoginItem();
   EXPECT_TRUE(reopened.loginItem());
 
@@ -114,7 +119,7 @@ TEST_F(SettingsViewModelTest, DemoKeepsItsSettingsAndLoginItemInItsOwnFolder) {
   state.setTrayShowsFree(true);
   state.setProjectRoots({"/home/demo/Projects"});
 
-  SettingsViewModel settings(launch);
+  SettingsViewModel settings(services());
   settings.setProgram("/opt/quillbay/bin/quillbay");
   settings.setLoginItem(true);
   EXPECT_TRUE(settings.loginItem());
@@ -138,7 +143,7 @@ TEST_F(SettingsViewModelTest, DemoKeepsItsSettingsAndLoginItemInItsOwnFolder) {
 TEST_F(SettingsViewModelTest, RefusedLoginItemShowsWhyAndTheToggleFollowsTheStatus) {
   // A file where the autostart folder belongs: the entry cannot be written.
   const fs::path blocker = home.file("~/.config/autostart", "not a folder");
-  SettingsViewModel settings(launch);
+  SettingsViewModel settings(services());
   settings.setLoginItem(true);
   EXPECT_FALSE(settings.loginItem());
   EXPECT_TRUE(settings.loginError().startsWith("The system didn't allow it: "))
@@ -151,7 +156,7 @@ TEST_F(SettingsViewModelTest, RefusedLoginItemShowsWhyAndTheToggleFollowsTheStat
 }
 
 TEST_F(SettingsViewModelTest, FormTexts) {
-  SettingsViewModel settings(launch);
+  SettingsViewModel settings(services());
   EXPECT_EQ(settings.lowSpaceLabel(30), "Warn below 30 GB");
   EXPECT_EQ(settings.lowSpaceLabel(42.5), "Warn below 42 GB");
   EXPECT_EQ(settings.lowSpaceMinimum(), 10);
@@ -164,7 +169,7 @@ TEST_F(SettingsViewModelTest, ConnectingTwiceKeepsOneHookPerEventAndTheOtherKeys
   home.file("~/.claude/settings.json",
             R"({"model": "opus", "hooks": {"SessionStart": [{"hooks": [{"type": "command",
                "command": "echo hi"}]}]}})");
-  SessionSettingsViewModel section(launch);
+  SessionSettingsViewModel section(launch, services());
   section.setToolPath("/opt/quillbay/bin/quillbay-cli", true);
   EXPECT_FALSE(section.connected());
   EXPECT_EQ(section.button(), "Connect Claude Code…");
@@ -214,7 +219,7 @@ TEST_F(SettingsViewModelTest, UnreadableSettingsAreReportedAndLeftAlone) {
     } else {
       caseHome.file("~/.claude/settings.json", c.contents);
     }
-    SessionSettingsViewModel section(launch);
+    SessionSettingsViewModel section(launch, services());
     section.setToolPath("/usr/bin/quillbay-cli", true);
     section.connectClaude();
     EXPECT_FALSE(section.connected());
@@ -232,7 +237,7 @@ TEST_F(SettingsViewModelTest, UnreadableSettingsAreReportedAndLeftAlone) {
 }
 
 TEST_F(SettingsViewModelTest, AToolThatMayMoveIsNeverHookedUp) {
-  SessionSettingsViewModel section(launch);
+  SessionSettingsViewModel section(launch, services());
   section.setToolPath("/tmp/quillbay/quillbay-cli", false);
   section.connectClaude();
   EXPECT_FALSE(fs::exists(home.home() / ".claude"));
@@ -247,9 +252,9 @@ TEST_F(SettingsViewModelTest, DemoAndHarnessRunsNeverTouchClaudeSettings) {
   for (const Case& c : {Case{{"--demo"}, true}, Case{{"--snapshots", "/tmp/shots"}, false}}) {
     SCOPED_TRACE(c.args.front());
     launchWith(c.args);
-    SessionSettingsViewModel section(launch);
+    SessionSettingsViewModel section(launch, services());
     section.setToolPath("/usr/bin/quillbay-cli", true);
-    EXPECT_TRUE(section.isDemoRun());
+    EXPECT_TRUE(section.hooksLeftAlone());
     EXPECT_EQ(section.connected(), c.connected);
     EXPECT_FALSE(section.buttonEnabled());
     section.connectClaude();
@@ -260,10 +265,10 @@ TEST_F(SettingsViewModelTest, DemoAndHarnessRunsNeverTouchClaudeSettings) {
 }
 
 TEST_F(SettingsViewModelTest, RecordedSessionsAreCounted) {
-  SessionSettingsViewModel empty(launch);
+  SessionSettingsViewModel empty(launch, services());
   EXPECT_EQ(empty.recorded(), 0);
   launchWith({"--demo"});
-  SessionSettingsViewModel demo(launch);
+  SessionSettingsViewModel demo(launch, services());
   EXPECT_GT(demo.recorded(), 0);
 }
 
