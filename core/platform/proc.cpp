@@ -1,6 +1,7 @@
 #include "core/platform/proc.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
@@ -324,8 +325,18 @@ std::vector<ProcessRow> ProcFsReader::processes() {
   return tryProcesses().value_or(std::vector<ProcessRow>{});
 }
 
+std::optional<std::int64_t> ProcFsReader::recentBootTime() {
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(bootTimeLock_);
+  if (!bootTime_ || now - bootTimeRead_ >= std::chrono::seconds(1)) {
+    bootTime_ = bootTime(root_);
+    bootTimeRead_ = now;
+  }
+  return bootTime_;
+}
+
 std::optional<std::vector<ProcessRow>> ProcFsReader::tryProcesses() {
-  std::optional<std::int64_t> btime = bootTime(root_);
+  std::optional<std::int64_t> btime = recentBootTime();
   if (!btime) return std::nullopt;
   long hz = ::sysconf(_SC_CLK_TCK);
   long pageSize = ::sysconf(_SC_PAGESIZE);
@@ -384,7 +395,7 @@ std::optional<std::vector<ProcessParent>> ProcFsReader::tryParents() {
 }
 
 std::vector<ProcessRow> ProcFsReader::processesWithIds(const std::vector<std::int32_t>& pids) {
-  std::optional<std::int64_t> btime = bootTime(root_);
+  std::optional<std::int64_t> btime = recentBootTime();
   if (!btime) return {};
   Clock clock{*btime, ::sysconf(_SC_CLK_TCK), ::sysconf(_SC_PAGESIZE)};
   if (clock.hz <= 0) clock.hz = 100;
@@ -402,19 +413,35 @@ namespace {
 // cannot be listed.
 std::optional<std::vector<std::int32_t>> childrenOf(const std::filesystem::path& root,
                                                     std::int32_t pid) {
-  const std::string tasks = (root / std::to_string(pid) / "task").string();
+  const std::string pidText = std::to_string(pid);
+  const std::string tasks = (root / pidText / "task").string();
   UniqueFd tasksFd(::open(tasks.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!tasksFd.valid()) return std::nullopt;
+  std::vector<std::int32_t> children;
+  auto add = [&children](std::string_view list) {
+    for (std::string_view word : splitWhitespace(list))
+      if (auto child = parseNumber<std::int32_t>(word)) children.push_back(*child);
+  };
+  // The task folder has one link more for each thread: with one, the leader's list is all
+  // there is, and the folder need not be read (the common case: most processes run one).
+  struct stat info {};
+  if (::fstat(tasksFd.get(), &info) == 0 && info.st_nlink == 3) {
+    const std::string listPath = pidText + "/children";
+    if (const std::optional<std::string> list = readAt(tasksFd.get(), listPath.c_str())) {
+      add(*list);
+      std::sort(children.begin(), children.end());
+      children.erase(std::unique(children.begin(), children.end()), children.end());
+      return children;
+    }
+  }
   DIR* dir = ::fdopendir(::dup(tasksFd.get()));
   if (!dir) return std::nullopt;
-  std::vector<std::int32_t> children;
   while (dirent* entry = ::readdir(dir)) {
     if (!isAllDigits(entry->d_name)) continue;
     const std::string listPath = std::string(entry->d_name) + "/children";
     const std::optional<std::string> list = readAt(tasksFd.get(), listPath.c_str());
     if (!list) continue;  // the thread ended meanwhile
-    for (std::string_view word : splitWhitespace(*list))
-      if (auto child = parseNumber<std::int32_t>(word)) children.push_back(*child);
+    add(*list);
   }
   ::closedir(dir);
   std::sort(children.begin(), children.end());

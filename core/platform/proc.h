@@ -4,8 +4,10 @@
 // the process-wide reader can be replaced in tests (ScopedSeam<ProcessReader>).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -139,7 +141,14 @@ class ProcFsReader : public ProcessReader {
   std::vector<std::string> heldPaths(std::int32_t pid) override;
 
  private:
+  // bootTime() of the root, read again after a second: a hook asks for a few processes at a
+  // time, and "stat" is one of the slower files the kernel writes.
+  std::optional<std::int64_t> recentBootTime();
+
   std::filesystem::path root_;
+  std::mutex bootTimeLock_;
+  std::optional<std::int64_t> bootTime_;
+  std::chrono::steady_clock::time_point bootTimeRead_;
 };
 
 // The boot time in seconds since 1970: the "btime" line of "stat" in the /proc tree at

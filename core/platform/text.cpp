@@ -67,7 +67,6 @@ void appendUtf8(std::string& out, char32_t c) {
 }  // namespace
 
 std::string lowercased(std::string_view text) {
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
@@ -77,6 +76,9 @@ std::string lowercased(std::string_view text) {
       ++at;
       continue;
     }
+    // Loaded at the first text that needs it: loading a locale costs a short command
+    // (a session hook) more than the rest of its text work.
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
     const std::size_t length = sequenceLength(text, at);
     if (length == 0 || utf8 == locale_t(0)) {
       out += text[at];

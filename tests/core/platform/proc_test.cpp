@@ -192,7 +192,10 @@ TEST_F(FakeProcTree, DescendantsComeFromEachThreadsChildren) {
   write("104/task/104/children", "105 100");  // a damaged list that loops back
   // 102 and 106 ended meanwhile: they are in the tree, without children.
   write("200/stat", "200 (no lists) S 1 0 0 0");
+  // One thread left, and not the leader: its list is found by reading the task folder.
+  write("108/task/109/children", "110");
   platform::ProcFsReader reader(root_);
+  EXPECT_EQ(reader.tryDescendants(108, 10), (std::vector<std::int32_t>{108, 110}));
   EXPECT_EQ(reader.tryDescendants(100, 100),
             (std::vector<std::int32_t>{100, 101, 103, 104, 105, 102, 106}));
   EXPECT_EQ(reader.tryDescendants(100, 3), (std::vector<std::int32_t>{100, 101, 103}));
