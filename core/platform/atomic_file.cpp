@@ -1,5 +1,6 @@
 #include "core/platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "core/platform/anchored_path.h"
-#include "core/platform/folder_listing.h"
 #include "core/platform/write_all.h"
 
 namespace quillbay::platform {
@@ -121,8 +121,13 @@ int removeDeadTemporaries(const fs::path& path) {
   fs::path folder = path.parent_path();
   const std::string prefix = temporaryPrefix(path);
   std::vector<std::string> candidates;
-  for (std::string& name : listNames(folder.empty() ? fs::path(".") : folder))
-    if (isTemporaryOf(name, prefix)) candidates.push_back(std::move(name));
+  // Read name by name, keeping only the candidates: a store folder may hold thousands of
+  // files, and a session hook writes into one at every event.
+  if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir))
+      if (isTemporaryOf(entry->d_name, prefix)) candidates.emplace_back(entry->d_name);
+    ::closedir(dir);
+  }
   int removed = 0;
   for (const auto& name : candidates) {
     fs::path candidate = folder / name;

@@ -44,6 +44,7 @@ std::string joined(std::string_view folder, std::string_view name) {
 }
 
 std::string withoutPrivatePrefixes(std::string text) {
+  if (text.find("/private/") == std::string::npos) return text;
   text = replacingAll(std::move(text), "/private/var/", "/var/");
   text = replacingAll(std::move(text), "/private/tmp/", "/tmp/");
   return replacingAll(std::move(text), "/private/tmp", "/tmp");

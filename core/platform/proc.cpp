@@ -148,21 +148,24 @@ Date startDate(std::int64_t btime, std::uint64_t ticks, long hz) {
   return Date(duration_cast<Date::duration>(seconds(btime) + sinceBoot));
 }
 
-// Mapped file paths from /proc/pid/maps: "start-end perms offset dev inode   path".
+// Mapped file paths from /proc/pid/maps: "start-end perms offset dev inode   path". No field
+// before the path holds a "/", so a path is the line from its first "/" on, when a space
+// comes before it ("[anon:a/b]" names no file).
 void addMappedFiles(std::string_view maps, std::set<std::string>& paths) {
+  // A file is mapped in a few pieces one after another: each is added once.
+  std::string_view last;
   size_t at = 0;
   while (at < maps.size()) {
     size_t end = maps.find('\n', at);
     if (end == std::string_view::npos) end = maps.size();
-    std::string_view line = maps.substr(at, end - at);
+    const std::string_view line = maps.substr(at, end - at);
     at = end + 1;
-    size_t i = 0;
-    for (int field = 0; field < 5 && i < line.size(); ++field) {
-      while (i < line.size() && line[i] == ' ') ++i;
-      while (i < line.size() && line[i] != ' ') ++i;
-    }
-    while (i < line.size() && line[i] == ' ') ++i;
-    if (i < line.size() && line[i] == '/') paths.emplace(line.substr(i));
+    const size_t slash = line.find('/');
+    if (slash == std::string_view::npos || slash == 0 || line[slash - 1] != ' ') continue;
+    const std::string_view path = line.substr(slash);
+    if (path == last) continue;
+    last = path;
+    paths.emplace(path);
   }
 }
 

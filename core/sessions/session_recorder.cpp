@@ -158,13 +158,14 @@ OpenResources resourcesOf(std::optional<std::int32_t> agent, const std::vector<s
   std::vector<SessionRecord::Proc> tree = processTree(*agent, userRows(pids));
   if (tree.empty()) return {};
   platform::ProcessReader& reader = platform::processReader();
-  std::vector<std::string> held;
+  // The processes of a tree share most of their files (libraries, the terminal): each is
+  // looked at once.
+  std::set<std::string> held;
   for (const SessionRecord::Proc& proc : tree) {
     std::vector<std::string> paths = reader.heldPaths(proc.pid);
-    held.insert(held.end(), std::make_move_iterator(paths.begin()),
-                std::make_move_iterator(paths.end()));
+    held.insert(std::make_move_iterator(paths.begin()), std::make_move_iterator(paths.end()));
   }
-  return {std::move(tree), temporaryResources(held, folder, home)};
+  return {std::move(tree), temporaryResources({held.begin(), held.end()}, folder, home)};
 }
 
 }  // namespace

@@ -286,10 +286,13 @@ TEST_F(FakeProcTree, OpenFilesJoinDescriptorsAndMappedFiles) {
         "55d0a2000000-55d0a2021000 rw-p 00000000 00:00 0                          [heap]\n"
         "7f0000000000-7f0000100000 r--s 00000000 08:01 77   /home/u/models/blob with space\n"
         "7f0000100000-7f0000200000 rw-p 00000000 00:00 0 \n"
-        "7f0000200000-7f0000300000 r--p 00000000 08:01 131  /usr/bin/tool\n");
+        "7f0000200000-7f0000300000 r--p 00000000 08:01 131  /usr/bin/tool\n"
+        "7f0000300000-7f0000301000 r-xp 00001000 08:01 131  /usr/bin/tool\n"
+        "7f0000301000-7f0000302000 rw-p 00000000 00:00 0    [anon:cache/pool]\n"
+        "7f0000302000-7f0000303000 rw-p 00000000 00:00 0    /\n");
   ProcFsReader reader(root_);
   EXPECT_EQ(reader.openFiles(9),
-            (std::vector<std::string>{"/dev/null", "/home/u/Library/db.sqlite",
+            (std::vector<std::string>{"/", "/dev/null", "/home/u/Library/db.sqlite",
                                       "/home/u/models/blob with space", "/usr/bin/tool"}));
   EXPECT_EQ(reader.workingFolder(9), "/home/u/project");
   EXPECT_EQ(reader.openFiles(10), std::nullopt);
