@@ -2,17 +2,24 @@
 
 #include <fcntl.h>
 #include <fts.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <span>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -27,7 +34,6 @@
 #include "core/platform/unique_fd.h"
 #include "core/platform/user_dirs.h"
 #include "core/scan/access.h"
-#include "core/scan/concurrent_map.h"
 #include "core/scan/disk_usage.h"
 
 namespace quillbay::DuplicateFinder {
@@ -38,13 +44,19 @@ using platform::FileIdentity;
 using platform::UniqueFd;
 
 constexpr std::size_t kPartialPiece = 65'536;
+// The piece the content pass reads of each file at once: two of them (the first file's and
+// the one compared with it) stay in the processor's cache while compared and hashed.
+constexpr std::size_t kContentPiece = 262'144;
+// What one search worker reads into: two content pieces, the partial pass's two pieces fit.
+constexpr std::size_t kWorkerBuffer = 2 * kContentPiece;
+static_assert(kWorkerBuffer >= 2 * kPartialPiece);
 // What sorts the files of one size before they are compared: the bytes a page holds at
 // either end. Files alike there but not further on are told apart by the comparison.
 constexpr std::size_t kQuickPiece = 4'096;
 // Large enough to keep reads few, small enough that each worker's first touch of its buffer
 // (a page fault a page) costs a small search little.
 constexpr std::size_t kReadSize = 262'144;
-constexpr int kBucketsAtOnce = 6;
+constexpr std::size_t kBucketsAtOnce = 6;
 // How many files are compared with one as it is read; each holds a descriptor meanwhile.
 constexpr std::size_t kComparedAtOnce = 32;
 
@@ -101,6 +113,49 @@ bool asks(const IsCancelled& isCancelled) {
   return isCancelled && isCancelled();
 }
 
+using Scratch = std::span<std::uint8_t, kWorkerBuffer>;
+
+// The read buffers of a search's workers, in one mapping asked to be backed by huge pages:
+// touching a fresh 4 KiB page at a time cost a small search more than reading its files.
+// Without huge pages it is plain memory. Never shared between workers.
+class WorkerBuffers {
+ public:
+  explicit WorkerBuffers(std::size_t workers) : workers_(std::max<std::size_t>(workers, 1)) {
+    const std::size_t wanted = workers_ * kWorkerBuffer;
+    const std::size_t whole = (wanted + kHugePage - 1) / kHugePage * kHugePage;
+    // A huge page starts on a huge page boundary: the mapping has one page to spare.
+    length_ = whole + kHugePage;
+    void* mapped =
+        ::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+      fallback_ = std::make_unique_for_overwrite<std::uint8_t[]>(wanted);
+      start_ = fallback_.get();
+      return;
+    }
+    mapping_ = static_cast<std::uint8_t*>(mapped);
+    const auto address = reinterpret_cast<std::uintptr_t>(mapping_);
+    start_ = mapping_ + (kHugePage - address % kHugePage) % kHugePage;
+    ::madvise(start_, whole, MADV_HUGEPAGE);  // a hint only: without it the pages stay small
+  }
+  ~WorkerBuffers() {
+    if (mapping_) ::munmap(mapping_, length_);
+  }
+  WorkerBuffers(const WorkerBuffers&) = delete;
+  WorkerBuffers& operator=(const WorkerBuffers&) = delete;
+
+  Scratch of(std::size_t worker) const {
+    return Scratch(start_ + std::min(worker, workers_ - 1) * kWorkerBuffer, kWorkerBuffer);
+  }
+
+ private:
+  static constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+  std::size_t workers_;
+  std::size_t length_ = 0;
+  std::uint8_t* mapping_ = nullptr;
+  std::unique_ptr<std::uint8_t[]> fallback_;
+  std::uint8_t* start_ = nullptr;
+};
+
 // The first `piece` bytes and, for a file above two pieces, the last `piece` bytes of the
 // file, in `into`; their length, or nothing when the file cannot be read or became shorter.
 // With 64 KiB pieces these are the bytes of the partial hash.
@@ -143,14 +198,42 @@ std::uint64_t quickDigest(const std::uint8_t* bytes, std::size_t size) {
   return digest ^ (digest >> 29);
 }
 
+// fullHash, reading into `buffer`.
+std::optional<std::string> hashWhole(const std::string& path,
+                                     std::optional<std::int64_t> expectedSize,
+                                     const IsCancelled& isCancelled,
+                                     const std::optional<FileIdentity>& identity,
+                                     std::span<std::uint8_t> buffer) {
+  UniqueFd fd = openForHashing(path, identity);
+  if (!fd.valid()) return std::nullopt;
+  if (asks(isCancelled)) return std::nullopt;
+  platform::Sha256 hasher;
+  std::int64_t total = 0;
+  for (;;) {
+    // Raw read into a reused buffer: this loop hashes every byte of every candidate.
+    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    hasher.update(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
+    total += n;
+    if (asks(isCancelled)) return std::nullopt;
+  }
+  if (expectedSize && total != *expectedSize) return std::nullopt;
+  return hexString(hasher.finish());
+}
+
 using ByContent = std::map<std::string, std::vector<const Entry*>>;
 
 // Appends the full hash of each file to its list in `byContent`; false on a stop.
 bool addFullHashes(const std::vector<const Entry*>& entries, std::int64_t size,
-                   const IsCancelled& isCancelled, ByContent& byContent) {
+                   const IsCancelled& isCancelled, ByContent& byContent, Scratch scratch) {
   for (const Entry* entry : entries) {
     if (asks(isCancelled)) return false;
-    if (std::optional<std::string> hash = fullHash(entry->path, size, isCancelled, entry->identity))
+    if (std::optional<std::string> hash =
+            hashWhole(entry->path, size, isCancelled, entry->identity, scratch))
       byContent[*hash].push_back(entry);
   }
   return !asks(isCancelled);
@@ -162,8 +245,7 @@ bool addFullHashes(const std::vector<const Entry*>& entries, std::int64_t size,
 // list. Those that differ, that did not fit, or that are left when the first cannot be read
 // to its end go by their own full hash. False on a stop.
 bool addByContent(const std::vector<const Entry*>& entries, std::int64_t size,
-                  const IsCancelled& isCancelled, ByContent& byContent,
-                  std::array<std::uint8_t, 2 * kPartialPiece>& scratch) {
+                  const IsCancelled& isCancelled, ByContent& byContent, Scratch scratch) {
   struct Compared {
     const Entry* entry;
     UniqueFd fd;
@@ -186,18 +268,17 @@ bool addByContent(const std::vector<const Entry*>& entries, std::int64_t size,
       others.push_back({entry, std::move(fd)});
     }
   }
-  if (others.empty()) return addFullHashes(hashedAlone, size, isCancelled, byContent);
+  if (others.empty()) return addFullHashes(hashedAlone, size, isCancelled, byContent, scratch);
   if (asks(isCancelled)) return false;
 
-  // Pieces of 64 KiB, two of them in the partial pass's buffer: what was just read is still
-  // in the processor's cache when it is compared and hashed.
+  // What was just read is still in the processor's cache when it is compared and hashed.
   std::uint8_t* const buffer = scratch.data();
-  std::uint8_t* const compared = scratch.data() + kPartialPiece;
+  std::uint8_t* const compared = scratch.data() + kContentPiece;
   platform::Sha256 hasher;
   std::int64_t total = 0;
   bool readWhole = true;
   for (;;) {
-    const ssize_t n = readAt(firstFd.get(), buffer, kPartialPiece, static_cast<off_t>(total));
+    const ssize_t n = readAt(firstFd.get(), buffer, kContentPiece, static_cast<off_t>(total));
     if (n < 0 || total + n > size) {
       readWhole = false;
       break;
@@ -222,7 +303,7 @@ bool addByContent(const std::vector<const Entry*>& entries, std::int64_t size,
   } else {
     for (const Compared& other : others) hashedAlone.push_back(other.entry);
   }
-  return addFullHashes(hashedAlone, size, isCancelled, byContent);
+  return addFullHashes(hashedAlone, size, isCancelled, byContent, scratch);
 }
 
 // How many of the files take any space on disk. Files that are holes through and through
@@ -232,6 +313,91 @@ std::size_t occupyDisk(const std::vector<Entry>& entries) {
   return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [](const Entry& e) {
     return !e.allocated || *e.allocated > 0;
   }));
+}
+
+// confirm, reading into `scratch`.
+std::vector<DuplicateGroup> confirmInto(const std::vector<Entry>& bucket, std::int64_t size,
+                                        const IsCancelled& isCancelled, Scratch scratch) {
+  if (asks(isCancelled)) return {};
+  // Ordered maps keep the result the same from run to run. The ends only sort the files for
+  // comparison, so a quick digest of them does; the content decides the groups.
+  std::map<std::uint64_t, std::vector<const Entry*>> byPartial;
+  for (const Entry& entry : bucket) {
+    if (asks(isCancelled)) return {};
+    if (std::optional<std::size_t> length =
+            readHeadAndTail(entry.path, size, entry.identity, kQuickPiece, scratch.data()))
+      byPartial[quickDigest(scratch.data(), *length)].push_back(&entry);
+  }
+  ByContent byFull;
+  for (const auto& [partial, entries] : byPartial) {
+    if (entries.size() < 2) continue;
+    if (!addByContent(entries, size, isCancelled, byFull, scratch)) return {};
+  }
+  std::vector<DuplicateGroup> groups;
+  for (auto& [hash, entries] : byFull) {
+    if (entries.size() < 2) continue;
+    // Back in the order the walk met them: the entries are the bucket's own, in order.
+    std::sort(entries.begin(), entries.end(), std::less<const Entry*>());
+    DuplicateGroup group{hash, size, {}};
+    for (const Entry* entry : entries)
+      group.files.push_back({entry->path, entry->modified, CloneInfo::sharesBlocks(entry->path),
+                             entry->allocated, entry->hardLinks});
+    std::stable_sort(
+        group.files.begin(), group.files.end(),
+        [](const DuplicateFile& a, const DuplicateFile& b) { return a.modified < b.modified; });
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+// The groups of each bucket, in the buckets' order. At most kBucketsAtOnce buckets are
+// confirmed at once, each worker taking the next bucket when done. The calling thread is
+// one of the workers and starts at once: it starts one helper, which starts the others, as
+// starting a thread costs about as much as confirming a small bucket. A helper that cannot
+// be started leaves its buckets to the others. The first exception a worker throws is
+// rethrown here.
+std::vector<std::vector<DuplicateGroup>> confirmAll(
+    const std::vector<std::pair<std::int64_t, std::vector<Entry>>>& buckets,
+    const IsCancelled& isCancelled) {
+  std::vector<std::vector<DuplicateGroup>> perBucket(buckets.size());
+  if (buckets.empty()) return perBucket;
+  const std::size_t workers = std::min(buckets.size(), kBucketsAtOnce);
+  const WorkerBuffers buffers(workers);
+  std::atomic<std::size_t> next{0};
+  std::mutex failureMutex;
+  std::exception_ptr failure;  // guarded by failureMutex
+  auto work = [&](std::size_t worker) {
+    for (std::size_t i = next.fetch_add(1); i < buckets.size(); i = next.fetch_add(1)) {
+      try {
+        perBucket[i] =
+            confirmInto(buckets[i].second, buckets[i].first, isCancelled, buffers.of(worker));
+      } catch (...) {
+        const std::lock_guard lock(failureMutex);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  // Worker 1: starts the workers after it, works, and joins them as it returns.
+  auto startHelpers = [&] {
+    std::vector<std::jthread> helpers;
+    try {
+      for (std::size_t worker = 2; worker < workers; ++worker) helpers.emplace_back(work, worker);
+    } catch (const std::system_error&) {
+      // The workers running take the remaining buckets.
+    }
+    work(1);
+  };
+  {
+    std::jthread first;
+    try {
+      if (workers > 1) first = std::jthread(startHelpers);
+    } catch (const std::system_error&) {
+      // Worker 0 takes every bucket.
+    }
+    work(0);
+  }  // joined here
+  if (failure) std::rethrow_exception(failure);
+  return perBucket;
 }
 
 }  // namespace
@@ -321,9 +487,7 @@ std::vector<DuplicateGroup> find(const std::vector<std::string>& roots, std::int
   std::sort(candidates.begin(), candidates.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });
 
-  std::vector<std::vector<DuplicateGroup>> perBucket = concurrentMap(
-      candidates, kBucketsAtOnce,
-      [&](const auto& bucket) { return confirm(bucket.second, bucket.first, isCancelled); });
+  std::vector<std::vector<DuplicateGroup>> perBucket = confirmAll(candidates, isCancelled);
   std::vector<DuplicateGroup> groups;
   for (std::vector<DuplicateGroup>& found : perBucket)
     for (DuplicateGroup& group : found)
@@ -337,37 +501,8 @@ std::vector<DuplicateGroup> find(const std::vector<std::string>& roots, std::int
 
 std::vector<DuplicateGroup> confirm(const std::vector<Entry>& bucket, std::int64_t size,
                                     const IsCancelled& isCancelled) {
-  if (asks(isCancelled)) return {};
-  // Ordered maps keep the result the same from run to run. The ends only sort the files for
-  // comparison, so a quick digest of them does; the content decides the groups.
-  std::map<std::uint64_t, std::vector<const Entry*>> byPartial;
-  std::array<std::uint8_t, 2 * kPartialPiece> input;
-  for (const Entry& entry : bucket) {
-    if (asks(isCancelled)) return {};
-    if (std::optional<std::size_t> length =
-            readHeadAndTail(entry.path, size, entry.identity, kQuickPiece, input.data()))
-      byPartial[quickDigest(input.data(), *length)].push_back(&entry);
-  }
-  ByContent byFull;
-  for (const auto& [partial, entries] : byPartial) {
-    if (entries.size() < 2) continue;
-    if (!addByContent(entries, size, isCancelled, byFull, input)) return {};
-  }
-  std::vector<DuplicateGroup> groups;
-  for (auto& [hash, entries] : byFull) {
-    if (entries.size() < 2) continue;
-    // Back in the order the walk met them: the entries are the bucket's own, in order.
-    std::sort(entries.begin(), entries.end(), std::less<const Entry*>());
-    DuplicateGroup group{hash, size, {}};
-    for (const Entry* entry : entries)
-      group.files.push_back({entry->path, entry->modified, CloneInfo::sharesBlocks(entry->path),
-                             entry->allocated, entry->hardLinks});
-    std::stable_sort(
-        group.files.begin(), group.files.end(),
-        [](const DuplicateFile& a, const DuplicateFile& b) { return a.modified < b.modified; });
-    groups.push_back(std::move(group));
-  }
-  return groups;
+  const WorkerBuffers buffers(1);
+  return confirmInto(bucket, size, isCancelled, buffers.of(0));
 }
 
 std::optional<std::string> partialHash(const std::string& path, std::int64_t size,
@@ -384,28 +519,11 @@ std::optional<std::string> fullHash(const std::string& path,
                                     std::optional<std::int64_t> expectedSize,
                                     const IsCancelled& isCancelled,
                                     std::optional<FileIdentity> identity) {
-  UniqueFd fd = openForHashing(path, identity);
-  if (!fd.valid()) return std::nullopt;
-  if (asks(isCancelled)) return std::nullopt;
   // One read buffer per thread, kept for the thread's next file. Left uninitialised: zeroing
   // it in every worker cost a small search more than its reading.
   thread_local const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kReadSize]);
-  platform::Sha256 hasher;
-  std::int64_t total = 0;
-  for (;;) {
-    // Raw read into a reused buffer: this loop hashes every byte of every candidate.
-    const ssize_t n = ::read(fd.get(), buffer.get(), kReadSize);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    hasher.update(std::span<const std::uint8_t>(buffer.get(), static_cast<std::size_t>(n)));
-    total += n;
-    if (asks(isCancelled)) return std::nullopt;
-  }
-  if (expectedSize && total != *expectedSize) return std::nullopt;
-  return hexString(hasher.finish());
+  return hashWhole(path, expectedSize, isCancelled, identity,
+                   std::span<std::uint8_t>(buffer.get(), kReadSize));
 }
 
 }  // namespace quillbay::DuplicateFinder

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -526,6 +527,62 @@ TEST(DuplicateFinderOrder, LargestReclaimableFirstAndOldestCopyFirst) {
   EXPECT_EQ(groups[1].files[0].modified,
             std::chrono::system_clock::from_time_t(
                 std::chrono::system_clock::to_time_t(test::secondsAgo(1000, now))));
+}
+
+// More sizes than are confirmed at once, across the boundaries of the pieces read: every
+// group keeps its content's id and its copies, in the same order on every run.
+TEST(DuplicateFinderOrder, ManyBucketsKeepTheirIdsAndOrderFromRunToRun) {
+  TempHome home;
+  struct Case {
+    std::size_t size;
+    std::string contents;  // one letter a file: 'a' the content, 'b' it with one byte changed
+    std::size_t changedAt = 0;
+  };
+  const std::vector<Case> cases = {
+      {262'144, "aa"},          {524'289, "aaa"},        {393'215, "aba", 393'215 - 4'097},
+      {786'432, "aab", 262'144}, {524'287, "aaaa"},       {1'048'581, "aa"},
+      {300'001, "ababa", 150'000}, {655'360, "aa"},       {458'752, "aaa"},
+      {8'193, "aaa"},           {100, "aa"}};
+  struct Expected {
+    std::string id;
+    std::set<std::string> paths;
+    std::int64_t reclaimable;
+  };
+  std::vector<Expected> expected;
+  std::vector<std::string> roots;
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const Case& test = cases[c];
+    const std::string a = patterned(test.size, 60 + static_cast<std::uint32_t>(c));
+    const std::string b = test::withByteChanged(a, test.changedAt);
+    const std::string folder = "R" + std::to_string(c % 3) + "/case" + std::to_string(c);
+    std::map<char, Expected> byLetter;
+    for (std::size_t i = 0; i < test.contents.size(); ++i) {
+      const char letter = test.contents[i];
+      const fs::path path =
+          home.file(folder + "/" + std::to_string(i) + ".bin", letter == 'a' ? a : b);
+      Expected& group = byLetter[letter];
+      group.id = hexOf(letter == 'a' ? a : b);
+      group.paths.insert(path.string());
+    }
+    for (auto& [letter, group] : byLetter) {
+      if (group.paths.size() < 2) continue;
+      group.reclaimable = static_cast<std::int64_t>(test.size * (group.paths.size() - 1));
+      expected.push_back(group);
+    }
+  }
+  for (const char* root : {"R0", "R1", "R2"}) roots.push_back(home.path(root).string());
+  std::sort(expected.begin(), expected.end(), [](const Expected& x, const Expected& y) {
+    return x.reclaimable > y.reclaimable;
+  });
+
+  const std::vector<DuplicateGroup> groups = search(roots, 1);
+  ASSERT_EQ(groups.size(), expected.size());
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    EXPECT_EQ(groups[i].id, expected[i].id) << i;
+    EXPECT_EQ(pathsOf(groups[i]), expected[i].paths) << i;
+    EXPECT_EQ(groups[i].reclaimable(), expected[i].reclaimable) << i;
+  }
+  for (int run = 0; run < 3; ++run) EXPECT_EQ(search(roots, 1), groups) << run;
 }
 
 TEST(DuplicateFinderClones, ClonesAreKeptAndCountNothing) {
