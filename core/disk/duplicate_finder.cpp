@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,7 @@
 #include "core/platform/paths.h"
 #include "core/platform/sha256.h"
 #include "core/platform/text.h"
+#include "core/platform/thread_placement.h"
 #include "core/platform/unique_fd.h"
 #include "core/platform/user_dirs.h"
 #include "core/scan/access.h"
@@ -351,11 +353,9 @@ std::vector<DuplicateGroup> confirmInto(const std::vector<Entry>& bucket, std::i
 }
 
 // The groups of each bucket, in the buckets' order. At most kBucketsAtOnce buckets are
-// confirmed at once, each worker taking the next bucket when done. The calling thread is
-// one of the workers and starts at once: it starts one helper, which starts the others, as
-// starting a thread costs about as much as confirming a small bucket. A helper that cannot
-// be started leaves its buckets to the others. The first exception a worker throws is
-// rethrown here.
+// confirmed at once, each worker taking the next bucket when done; the calling thread is one
+// of them. A helper that cannot be started leaves its buckets to the others. The first
+// exception a worker throws is rethrown here.
 std::vector<std::vector<DuplicateGroup>> confirmAll(
     const std::vector<std::pair<std::int64_t, std::vector<Entry>>>& buckets,
     const IsCancelled& isCancelled) {
@@ -377,23 +377,34 @@ std::vector<std::vector<DuplicateGroup>> confirmAll(
       }
     }
   };
-  // Worker 1: starts the workers after it, works, and joins them as it returns.
-  auto startHelpers = [&] {
-    std::vector<std::jthread> helpers;
+  // Each helper starts on another processor: queued behind a busy thread it could wait there
+  // for milliseconds. It waits until placed, then may move as the scheduler likes. The
+  // calling thread starts one helper and gets to work; that helper starts the others.
+  const platform::ThreadPlacement placement;
+  std::atomic<std::size_t> placed{0};
+  std::function<void(std::size_t)> helper;
+  auto start = [&](std::vector<std::jthread>& into, std::size_t first, std::size_t end) {
     try {
-      for (std::size_t worker = 2; worker < workers; ++worker) helpers.emplace_back(work, worker);
+      for (std::size_t worker = first; worker < end; ++worker) {
+        into.emplace_back(helper, worker);
+        placement.place(into.back().native_handle(), worker - 1);
+        placed = worker;
+        placed.notify_all();
+      }
     } catch (const std::system_error&) {
       // The workers running take the remaining buckets.
     }
-    work(1);
+  };
+  helper = [&](std::size_t worker) {
+    for (std::size_t seen = placed.load(); seen < worker; seen = placed.load()) placed.wait(seen);
+    placement.release();
+    std::vector<std::jthread> started;  // joined as the helper ends
+    if (worker == 1) start(started, 2, workers);
+    work(worker);
   };
   {
-    std::jthread first;
-    try {
-      if (workers > 1) first = std::jthread(startHelpers);
-    } catch (const std::system_error&) {
-      // Worker 0 takes every bucket.
-    }
+    std::vector<std::jthread> first;
+    start(first, 1, std::min<std::size_t>(workers, 2));
     work(0);
   }  // joined here
   if (failure) std::rethrow_exception(failure);

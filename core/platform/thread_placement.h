@@ -1,0 +1,33 @@
+// Starting helper threads on other processors. A new thread is queued on the processor of
+// the thread that starts it and, while that thread stays busy, can wait there for
+// milliseconds until the scheduler moves it. ThreadPlacement puts each new thread on another
+// of the processors the starting thread may use, once; the thread then lets the scheduler
+// move it as usual. Thread-safe after construction.
+#pragma once
+
+#include <sched.h>
+
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+namespace quillbay::platform {
+
+class ThreadPlacement {
+ public:
+  // The processors the calling thread may use, and the one it runs on now.
+  ThreadPlacement();
+
+  // Queues `thread`, started but not yet let go, on the index-th of the other processors
+  // (round the list). Nothing when there is no other processor or the system refuses.
+  void place(std::thread::native_handle_type thread, std::size_t index) const;
+  // Called by a placed thread: it may run on every processor the starter could use again.
+  void release() const;
+
+ private:
+  cpu_set_t allowed_{};
+  bool known_ = false;
+  std::vector<int> others_;
+};
+
+}  // namespace quillbay::platform
