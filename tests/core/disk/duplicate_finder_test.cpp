@@ -538,11 +538,17 @@ TEST(DuplicateFinderOrder, ManyBucketsKeepTheirIdsAndOrderFromRunToRun) {
     std::string contents;  // one letter a file: 'a' the content, 'b' it with one byte changed
     std::size_t changedAt = 0;
   };
-  const std::vector<Case> cases = {
-      {262'144, "aa"},          {524'289, "aaa"},        {393'215, "aba", 393'215 - 4'097},
-      {786'432, "aab", 262'144}, {524'287, "aaaa"},       {1'048'581, "aa"},
-      {300'001, "ababa", 150'000}, {655'360, "aa"},       {458'752, "aaa"},
-      {8'193, "aaa"},           {100, "aa"}};
+  const std::vector<Case> cases = {{262'144, "aa"},
+                                   {524'289, "aaa"},
+                                   {393'215, "aba", 393'215 - 4'097},
+                                   {786'432, "aab", 262'144},
+                                   {524'287, "aaaa"},
+                                   {1'048'581, "aa"},
+                                   {300'001, "ababa", 150'000},
+                                   {655'360, "aa"},
+                                   {458'752, "aaa"},
+                                   {8'193, "aaa"},
+                                   {100, "aa"}};
   struct Expected {
     std::string id;
     std::set<std::string> paths;
@@ -571,9 +577,8 @@ TEST(DuplicateFinderOrder, ManyBucketsKeepTheirIdsAndOrderFromRunToRun) {
     }
   }
   for (const char* root : {"R0", "R1", "R2"}) roots.push_back(home.path(root).string());
-  std::sort(expected.begin(), expected.end(), [](const Expected& x, const Expected& y) {
-    return x.reclaimable > y.reclaimable;
-  });
+  std::sort(expected.begin(), expected.end(),
+            [](const Expected& x, const Expected& y) { return x.reclaimable > y.reclaimable; });
 
   const std::vector<DuplicateGroup> groups = search(roots, 1);
   ASSERT_EQ(groups.size(), expected.size());
