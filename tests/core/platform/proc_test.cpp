@@ -76,10 +76,11 @@ TEST(ProcFsReader, SeesAChildsOpenFileAndWorkingFolder) {
   ProcFsReader reader;
   std::optional<ProcessRow> row;
   std::optional<std::vector<std::string>> open;
-  // Until sleep runs with the file open; mid-exec the new name shows before the new argv.
+  // Until sleep runs with the file open; mid-exec the new name shows before the new argv,
+  // and a row read across the exec holds the shell's arguments with sleep's name.
   for (int attempt = 0; attempt < 1000; ++attempt) {
     row = findRow(reader.processes(), child.pid());
-    if (row && row->name == "sleep" && !row->argv.empty()) {
+    if (row && row->name == "sleep" && !row->argv.empty() && row->argv.front() == "sleep") {
       open = reader.openFiles(child.pid());
       if (open && contains(*open, held.string())) break;
     }
