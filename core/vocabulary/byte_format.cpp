@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 
 namespace quillbay {
 
@@ -58,10 +59,24 @@ std::string grouped(std::uint64_t value, const NumberSymbols& symbols) {
   return out;
 }
 
+// Whether the environment names the C locale's numbers: nothing, "C", "POSIX" or glibc's
+// "C.UTF-8", whose numbers are the C locale's. Loading the locale's files costs a short
+// command (a hook, a small search) more than its own work.
+bool namesTheCLocale() {
+  for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;  // an empty one counts as unset
+    const std::string_view name = value;
+    return name == "C" || name == "POSIX" || name.starts_with("C.");
+  }
+  return true;
+}
+
 }  // namespace
 
 NumberSymbols NumberSymbols::userLocale() {
   NumberSymbols symbols;
+  if (namesTheCLocale()) return symbols;
   locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
   if (loc == static_cast<locale_t>(nullptr)) return symbols;
   const char* radix = nl_langinfo_l(RADIXCHAR, loc);

@@ -86,10 +86,15 @@ TEST(ByteCountFormatter, FollowsTheLocalesNumberSymbols) {
 
 TEST(NumberSymbols, CLocaleAndUnknownLocalesUseDotWithoutGrouping) {
   const NumberSymbols c{".", "", {}};
-  for (const char* name : {"C", "POSIX", "xx_NOWHERE.bogus"}) {
+  for (const char* name : {"C", "POSIX", "C.UTF-8", "C.utf8", "xx_NOWHERE.bogus"}) {
     test::ScopedEnv all("LC_ALL", name);
     EXPECT_EQ(NumberSymbols::userLocale(), c) << name;
   }
+  // An empty variable counts as unset: the next one decides.
+  test::ScopedEnv all("LC_ALL", "");
+  test::ScopedEnv numeric("LC_NUMERIC", "C.UTF-8");
+  test::ScopedEnv lang("LANG", "xx_NOWHERE.bogus");
+  EXPECT_EQ(NumberSymbols::userLocale(), c);
 }
 
 TEST(ByteFormat, ZeroIsZeroKilobytes) {
