@@ -215,9 +215,9 @@ void writeScanJSON(const std::vector<Finding>& findings, std::int64_t freeBytes,
     text += "\n      \"items\": [\n        ";
     write(text);
     // Items are printed a run of kRun at a time, the runs of a batch side by side, and
-    // written in order, so the text held at once stays a batch's worth.
+    // written in order, so the text held at once stays a batch's worth (some 400 KB).
     constexpr std::size_t kRun = 128;
-    constexpr std::size_t kBatch = 32 * kRun;
+    constexpr std::size_t kBatch = 8 * kRun;
     std::vector<std::string> runs;
     for (std::size_t from = 0; from < finding.items.size(); from += kBatch) {
       const std::size_t end = std::min(from + kBatch, finding.items.size());

@@ -26,10 +26,17 @@ struct Child {
   struct stat status;
 };
 
+// A folder's entries have their status taken this many at a time, just before they are
+// reported: a folder of many thousand files then holds a few kilobytes of status, not a
+// struct stat per entry.
+constexpr std::size_t kStatBatch = 256;
+
 // Buffers of one depth, reused by every folder at that depth.
 struct Level {
-  std::vector<char> names;  // getdents64 records
-  std::vector<Child> children;
+  std::vector<char> names;      // getdents64 records
+  std::size_t used = 0;         // bytes of records read
+  std::size_t next = 0;         // offset of the first record not yet in `children`
+  std::vector<Child> children;  // the batch being reported
 };
 
 // Levels a finished walk left on this thread, lent to the next: a measure cut into
@@ -44,17 +51,14 @@ class SpareLevels {
     return level;
   }
   void give(std::unique_ptr<Level> level) {
-    if (spare_.size() >= kKept || level->names.capacity() > kLargestNames ||
-        level->children.capacity() > kMostChildren)
-      return;
+    if (spare_.size() >= kKept || level->names.capacity() > kLargestNames) return;
     spare_.push_back(std::move(level));
   }
 
  private:
-  // At most about 3.5 MB stays kept on a thread, usually well under 1 MB.
+  // At most about 1.7 MB stays kept on a thread, usually well under 1 MB.
   static constexpr std::size_t kKept = 16;
   static constexpr std::size_t kLargestNames = 64 * 1024;
-  static constexpr std::size_t kMostChildren = 1024;
   std::vector<std::unique_ptr<Level>> spare_;
 };
 
@@ -165,12 +169,12 @@ class Walker {
     return false;
   }
 
-  // The names in the open folder `fd` and the status of each: like fts, the status of all
-  // children is taken before any is reported. A listing cut part-way is reported; false when
-  // the visitor stopped the walk there.
-  bool readChildren(const UniqueFd& fd, std::size_t depth, Level& level) {
-    std::size_t used = 0;
-    if (!platform::readFolderRecords(fd.get(), level.names, used)) {
+  // The names in the open folder `fd`. A listing cut part-way is reported; false when the
+  // visitor stopped the walk there.
+  bool readNames(const UniqueFd& fd, std::size_t depth, Level& level) {
+    level.next = 0;
+    level.children.clear();
+    if (!platform::readFolderRecords(fd.get(), level.names, level.used)) {
       Entry cut;
       cut.kind = kListingCut;
       cut.level = static_cast<int>(depth);
@@ -180,11 +184,17 @@ class Walker {
       emit(cut);
       if (stopped_) return false;
     }
+    return true;
+  }
 
+  // The next batch of at most `most` of the folder's entries with the status of each, taken
+  // relative to the open folder `fd`. False when none are left.
+  bool statBatch(const UniqueFd& fd, Level& level, std::size_t most) {
     level.children.clear();
-    for (std::size_t offset = 0; offset < used;) {
-      const auto* record = reinterpret_cast<const struct dirent64*>(level.names.data() + offset);
-      offset += record->d_reclen;
+    while (level.next < level.used && level.children.size() < most) {
+      const auto* record =
+          reinterpret_cast<const struct dirent64*>(level.names.data() + level.next);
+      level.next += record->d_reclen;
       const char* name = record->d_name;
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
       level.children.emplace_back();
@@ -193,18 +203,27 @@ class Walker {
       // Raw fstatat: once per entry of the walk, relative to the open folder.
       child.error = ::fstatat(fd.get(), name, &child.status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
     }
-    return true;
+    return !level.children.empty();
   }
 
   // Walks the entries of the open folder `fd` (at `depth`, its path in path_). Leaves `fd`
-  // open on that folder when it can, for its parent to find its way back. Like fts, it takes
-  // the status of all children before reporting any.
+  // open on that folder when it can, for its parent to find its way back. Unlike fts, which
+  // takes the status of all children before reporting any, it takes them a batch at a time;
+  // a deep folder, which lets go of `fd` while a subfolder is walked, takes all at once.
   void walkFolder(UniqueFd& fd, std::size_t depth) {
     while (levels_.size() <= depth) levels_.push_back(spareLevels().take());
     Level& level = *levels_[depth];
-    if (!readChildren(fd, depth, level)) return;
+    if (!readNames(fd, depth, level)) return;
     const bool deep = depth + 1 >= kMaxOpenDepth;
+    while (statBatch(fd, level, deep ? level.used : kStatBatch)) {
+      walkBatch(fd, depth, level);
+      if (stopped_) return;
+    }
+  }
 
+  // Reports the batch of entries in `level` and walks its subfolders.
+  void walkBatch(UniqueFd& fd, std::size_t depth, const Level& level) {
+    const bool deep = depth + 1 >= kMaxOpenDepth;
     const std::size_t parentLength = path_.size();
     const bool slashEnded = parentLength > 0 && path_.back() == '/';
     const int childLevel = static_cast<int>(depth) + 1;

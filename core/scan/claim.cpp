@@ -1,6 +1,7 @@
 #include "core/scan/claim.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,8 +15,7 @@ namespace {
 
 // One path that claims bytes: an item's url, or one place of an item without a url.
 struct Entry {
-  std::size_t keyBegin = 0;
-  std::size_t keyLength = 0;
+  std::string_view key;  // the path as the platform's URL type reports it (see keyOf)
   std::size_t f = 0;
   std::size_t slot = 0;  // offset[f] + item index
   std::int64_t bytes = 0;
@@ -29,27 +29,42 @@ std::int64_t rangeSum(const Sums& sums, std::size_t lo, std::size_t hi) {
   return static_cast<std::int64_t>(sums[hi] - sums[lo]);
 }
 
-// The path as the platform's URL type reports it (no trailing "/" except for the root),
-// appended to keys with every "/" turned into a NUL byte. NUL sorts before every other byte,
-// so in sorted keys everything inside a folder follows the folder and its repeats directly.
-void appendKey(const std::filesystem::path& url, std::string& keys) {
-  std::string_view text = url.native();
-  while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
-  const std::size_t begin = keys.size();
-  keys.append(text);
-  std::replace(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.end(), '/', '\0');
+// The path without trailing "/" (except for the root), viewed in the item that holds it.
+std::string_view keyOf(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path;
 }
 
-// The claim pass's working set: every claiming path as a key in one buffer, its entries in
+// Orders keys as if every "/" were a NUL byte, which sorts before every other byte: in
+// sorted keys everything inside a folder follows the folder and its repeats directly.
+int compareKeys(std::string_view a, std::string_view b) {
+  // Keys share long prefixes: the first difference is looked for eight bytes at a time.
+  const std::size_t common = std::min(a.size(), b.size());
+  std::size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; at + 8 <= common; at += 8) {
+      std::uint64_t x = 0, y = 0;
+      std::memcpy(&x, a.data() + at, 8);
+      std::memcpy(&y, b.data() + at, 8);
+      if (x != y) {
+        at += static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+        break;
+      }
+    }
+  }
+  while (at < common && a[at] == b[at]) ++at;
+  if (at == common) return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  const auto rank = [](char c) { return c == '/' ? 0 : static_cast<unsigned char>(c); };
+  return rank(a[at]) < rank(b[at]) ? -1 : 1;
+}
+
+// The claim pass's working set: every claiming path, viewed in its item, as entries in
 // (finding, item, place) order, and each finding's first slot.
 struct Claims {
   std::vector<std::size_t> offset;  // offset[f]: the slot of finding f's first item; one more
-  std::string keys;
   std::vector<Entry> entries;
 
-  std::string_view keyOf(std::size_t e) const {
-    return std::string_view(keys.data() + entries[e].keyBegin, entries[e].keyLength);
-  }
+  std::string_view keyOf(std::size_t e) const { return entries[e].key; }
 };
 
 Claims collectClaims(const std::vector<Finding>& findings) {
@@ -60,20 +75,9 @@ Claims collectClaims(const std::vector<Finding>& findings) {
     claims.offset[f + 1] = claims.offset[f] + findings[f].items.size();
   }
 
-  std::size_t keyBytes = 0;  // reserved up front: a growing buffer costs more than the sort
-  for (const Finding& finding : findings) {
-    for (const FindingItem& item : finding.items) {
-      if (item.url) keyBytes += item.url->size();
-      for (const ItemPlace& place : item.places) keyBytes += place.path.native().size();
-    }
-  }
-  claims.keys.reserve(keyBytes);
   claims.entries.reserve(claims.offset.back());
-  auto add = [&](const std::filesystem::path& path, std::size_t f, std::size_t slot,
-                 std::int64_t bytes) {
-    const std::size_t begin = claims.keys.size();
-    appendKey(path, claims.keys);
-    claims.entries.push_back({begin, claims.keys.size() - begin, f, slot, bytes});
+  auto add = [&](std::string_view path, std::size_t f, std::size_t slot, std::int64_t bytes) {
+    claims.entries.push_back({keyOf(path), f, slot, bytes});
   };
   for (std::size_t f = 0; f < findings.size(); ++f) {
     const auto& items = findings[f].items;
@@ -82,7 +86,7 @@ Claims collectClaims(const std::vector<Finding>& findings) {
         add(*items[i].url, f, claims.offset[f] + i, items[i].bytes);
       } else {
         for (const ItemPlace& place : items[i].places)
-          add(place.path, f, claims.offset[f] + i, place.bytes);
+          add(place.path.native(), f, claims.offset[f] + i, place.bytes);
       }
     }
   }
@@ -95,7 +99,7 @@ std::vector<std::size_t> sortedByKey(const Claims& claims) {
   std::vector<std::size_t> order(claims.entries.size());
   for (std::size_t e = 0; e < order.size(); ++e) order[e] = e;
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const int c = claims.keyOf(a).compare(claims.keyOf(b));
+    const int c = compareKeys(claims.keyOf(a), claims.keyOf(b));
     return c != 0 ? c < 0 : a < b;
   });
   return order;
@@ -148,7 +152,7 @@ std::vector<Run> runsOf(const Claims& claims, const std::vector<std::size_t>& or
     std::size_t r = s + 1;
     while (r < order.size() && claims.keyOf(order[r]) == key) ++r;
     while (!open.empty() &&
-           !platform::isInside(key, claims.keyOf(order[runs[open.back()].start]), '\0')) {
+           !platform::isInside(key, claims.keyOf(order[runs[open.back()].start]))) {
       runs[open.back()].insideEnd = s;
       open.pop_back();
     }

@@ -83,11 +83,12 @@ struct Split {
 class Measurer final : public TreeWalk::Visitor {
  public:
   explicit Measurer(const IsCancelled& isCancelled)
-      : isCancelled_(isCancelled), fan_(TreeWalk::Fan::deep(kFanOutLevels)) {}
+      : isCancelled_(isCancelled), fan_(TreeWalk::Fan::deep(kFanOutLevels)), measured_(true) {}
   Measurer(Split& split, const TreeWalk::Fan::Piece& start)
       : isCancelled_(split.isCancelled),
         split_(&split),
-        fan_(kFanOutLevels, start.depth, start.outer) {}
+        fan_(kFanOutLevels, start.depth, start.outer),
+        measured_(start.depth == 0) {}
 
   // Walks the folder (or a piece) and the pieces it hands out; their counts merged, each
   // hard-linked file once.
@@ -121,6 +122,8 @@ class Measurer final : public TreeWalk::Visitor {
   }
 
   TreeWalk::Action visit(const TreeWalk::Entry& e) override {
+    if (e.level == 0 && measured_ && e.status && !tally_.measure.entry)
+      tally_.measure.entry = platform::identityOf(*e.status);
     if (e.kind == TreeWalk::kListingCut) {
       tally_.measure.unreadable += 1;
       return TreeWalk::Action::next;
@@ -211,6 +214,7 @@ class Measurer final : public TreeWalk::Visitor {
   Split* split_ = nullptr;
   std::unique_ptr<Split> ownSplit_;  // made when a lone measure starts handing out pieces
   TreeWalk::Fan fan_;
+  const bool measured_;  // walks the measured path itself, not a piece handed out below it
   bool handedOut_ = false;
   Tally tally_;
   std::uint64_t entries_ = 0;

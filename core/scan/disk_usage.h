@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/platform/anchored_path.h"
 #include "core/platform/dates.h"
 #include "core/vocabulary/cancellation.h"
 
@@ -31,6 +32,9 @@ struct Measure {
   // Newest modification of the counted non-folder entries, else of the folders.
   std::optional<Date> newestModification;
   std::int64_t unreadable = 0;  // entries that could not be read or examined
+  // The measured path's own entry as the walk found it (a final link not followed), so a
+  // caller need not look again; none when it was missing, and for combined measures.
+  std::optional<platform::FileIdentity> entry{};
 
   bool operator==(const Measure&) const = default;
 };
@@ -76,7 +80,7 @@ std::vector<Measure> measureEach(const std::vector<std::string>& folders,
                                  const IsCancelled& isCancelled = {});
 
 // The measures of several folders taken together: counts added up, the newest of the
-// modification dates. The empty measure for no measures.
+// modification dates, no entry. The empty measure for no measures.
 Measure combined(const std::vector<Measure>& measures);
 
 // Walks `path` with fts(3) and the given fts options, passed through unchanged (for example

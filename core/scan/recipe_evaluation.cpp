@@ -295,11 +295,15 @@ FindingItem Scanner::makeItem(std::string url, const DiskUsage::Measure& measure
   if (!modified) modified = modificationDate(url);
   std::string label = itemLabel(url, locate);
   std::string detail = tildePath(url, home);
-  // The entry the scan saw: a removal later leaves alone anything put in its place.
-  const auto status = platform::linkStatus(url);
+  // The entry the scan saw: a removal later leaves alone anything put in its place. The
+  // measure's walk has read it already; only a measure made some other way lacks it.
+  std::optional<platform::FileIdentity> entry = measure.entry;
+  if (!entry) {
+    if (const auto status = platform::linkStatus(url)) entry = platform::identityOf(*status);
+  }
   FindingItem item = FindingItem::make(std::nullopt, std::move(url), std::move(label),
                                        std::move(detail), measure.allocated, modified);
-  if (status) item.entry = platform::identityOf(*status);
+  item.entry = entry;
   return item;
 }
 

@@ -67,7 +67,8 @@ class Scanner {
 
   // The item of a measured path: id and url the path, its label, the path shortened with
   // `home` as detail, the allocated bytes, and the newest modification of the measure, else
-  // the path's own modification date, else none. Labels name applications through locate.
+  // the path's own modification date, else none; the entry the measure saw at the path, else
+  // the one there now (none when missing). Labels name applications through locate.
   // The path is taken over, so a caller done with it can move it in rather than copy it.
   static FindingItem makeItem(std::string url, const DiskUsage::Measure& measure,
                               std::string_view home, const AppLocator& locate = locateApplication);

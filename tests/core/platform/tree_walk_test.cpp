@@ -83,8 +83,14 @@ TEST_F(TreeWalkTest, ReportsWhatFtsReportsInTheSameOrder) {
   fs::path deep = t / "deep";
   for (int i = 0; i < 40; ++i) deep /= "d" + std::to_string(i);
   writeBytes(deep / "f", 1);
-  for (int i = 0; i < 300; ++i)
-    writeBytes(t / "many" / (std::string(50, 'n') + std::to_string(i)), 1);
+  // More entries than the walk takes the status of at once, subfolders among them, also
+  // below the depth where folders are let go of while a subfolder is walked.
+  for (const fs::path& many : {t / "many", deep / "many"}) {
+    for (int i = 0; i < 600; ++i) {
+      const fs::path entry = many / (std::string(50, 'n') + std::to_string(i));
+      writeBytes(i % 7 == 0 ? entry / "inside" : entry, 1);
+    }
+  }
 
   const std::string reference = ftsWalk(t.string());
   EXPECT_EQ(ourWalk(t.string()), reference);

@@ -9,10 +9,12 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "core/platform/file_status.h"
 #include "core/platform/sha256.h"
 #include "core/platform/write_all.h"
 #include "tests/support/disk_fixtures.h"
@@ -48,6 +50,7 @@ Measure ftsMeasure(const std::string& path, const IsCancelled& isCancelled = {})
   std::uint64_t n = 0;
   DiskUsage::walk(path, kMeasureOptions, [&](const WalkEntry& e) {
     if (++n % 1024 == 0 && isCancelled && isCancelled()) return WalkAction::stop;
+    if (e.level == 0 && e.status && !m.entry) m.entry = platform::identityOf(*e.status);
     if (e.kind == FTS_DNR || e.kind == FTS_ERR || e.kind == FTS_NS) {
       m.unreadable += 1;
       return WalkAction::next;
@@ -226,13 +229,42 @@ TEST_F(DiskUsageTest, OneByteFileCountsItsBlocksAndTheFolders) {
   writeBytes(file, 1);
   ASSERT_TRUE(test::setModificationDate(file, at(1700000000)));
   const Measure m = DiskUsage::measure(base() / "t");
-  const Measure expected{allocatedOf(file) + allocatedOf(base() / "t"), 1, 1, at(1700000000), 0};
+  const auto folder = platform::identityOf(*platform::linkStatus(base() / "t"));
+  const Measure expected{
+      allocatedOf(file) + allocatedOf(base() / "t"), 1, 1, at(1700000000), 0, folder};
   EXPECT_EQ(m, expected) << describe(m);
 }
 
 TEST_F(DiskUsageTest, MissingPathIsOneUnreadableEntry) {
   EXPECT_EQ(DiskUsage::measure(base() / "nope"), (Measure{0, 0, 0, std::nullopt, 1}));
   EXPECT_EQ(DiskUsage::measure(""), Measure());
+}
+
+// Each way of measuring records the measured entry as its walk saw it: a link as itself,
+// nothing for a missing path, and never a piece handed out below the start.
+TEST_F(DiskUsageTest, TheMeasureRecordsTheEntryItWalked) {
+  for (int i = 0; i < 9000; ++i)
+    writeBytes(base() / "large" / std::to_string(i % 30) / std::to_string(i), 1);
+  writeBytes(base() / "file", 5);
+  fs::create_directories(base() / "folder/sub");
+  fs::create_directory_symlink(base() / "folder", base() / "link");
+  fs::create_symlink(base() / "nowhere", base() / "dangling");
+  using Way = std::function<Measure(const fs::path&)>;
+  const std::vector<std::pair<const char*, Way>> ways = {
+      {"measure", [](const fs::path& p) { return DiskUsage::measure(p); }},
+      {"measureSplit", [](const fs::path& p) { return DiskUsage::measureSplit(p); }},
+      {"measureEach", [](const fs::path& p) { return DiskUsage::measureEach({p.string()})[0]; }},
+  };
+  for (const auto& [way, measureOf] : ways) {
+    for (const char* name : {"large", "file", "folder", "link", "dangling"}) {
+      SCOPED_TRACE(std::string(way) + " of " + name);
+      const fs::path path = base() / name;
+      const Measure m = measureOf(path);
+      EXPECT_EQ(m.entry, platform::identityOf(*platform::linkStatus(path)));
+    }
+    EXPECT_EQ(measureOf(base() / "nope").entry, std::nullopt) << way;
+  }
+  EXPECT_EQ(DiskUsage::combined({DiskUsage::measure(base() / "file")}).entry, std::nullopt);
 }
 
 TEST_F(DiskUsageTest, NewestModificationFallsBackToFolders) {

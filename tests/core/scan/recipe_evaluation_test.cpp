@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform/file_status.h"
 #include "core/platform/launch_args.h"
 #include "core/platform/shell.h"
 #include "core/providers/providers.h"
@@ -242,6 +243,32 @@ TEST(RecipeEvaluationItems, MakeItemFallsBackToTheFileDateWhenTheMeasureHasNone)
   EXPECT_EQ(item.modified, date);
   EXPECT_EQ(item.bytes, 512);
   EXPECT_FALSE(Scanner::makeItem(home.path("absent"), {}, home.home().string()).modified);
+}
+
+// The entry an item records is the one the measure's walk saw; only a measure without one
+// sends makeItem to the path to look again.
+TEST(RecipeEvaluationItems, MakeItemRecordsTheEntryTheMeasureSaw) {
+  TempHome home;
+  const fs::path file = home.file("f", "x");
+  const platform::FileIdentity now = platform::identityOf(*platform::linkStatus(file));
+  DiskUsage::Measure seen;
+  seen.entry = platform::FileIdentity{now.device, now.inode + 1};
+  struct Case {
+    const char* what;
+    fs::path path;
+    DiskUsage::Measure measure;
+    std::optional<platform::FileIdentity> expected;
+  };
+  const std::vector<Case> cases = {
+      {"the walk's entry, not the path's now", file, seen, seen.entry},
+      {"no entry in the measure: the path's", file, {}, now},
+      {"no entry and nothing there", home.path("absent"), {}, std::nullopt},
+      {"the measure of the path itself", file, DiskUsage::measure(file), now},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Scanner::makeItem(c.path, c.measure, home.home().string()).entry, c.expected);
+  }
 }
 
 // --- Content options ----------------------------------------------------------------------
