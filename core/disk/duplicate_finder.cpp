@@ -8,19 +8,13 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <exception>
-#include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -32,10 +26,10 @@
 #include "core/platform/paths.h"
 #include "core/platform/sha256.h"
 #include "core/platform/text.h"
-#include "core/platform/thread_placement.h"
 #include "core/platform/unique_fd.h"
 #include "core/platform/user_dirs.h"
 #include "core/scan/access.h"
+#include "core/scan/concurrent_map.h"
 #include "core/scan/disk_usage.h"
 
 namespace quillbay::DuplicateFinder {
@@ -352,63 +346,16 @@ std::vector<DuplicateGroup> confirmInto(const std::vector<Entry>& bucket, std::i
   return groups;
 }
 
-// The groups of each bucket, in the buckets' order. At most kBucketsAtOnce buckets are
-// confirmed at once, each worker taking the next bucket when done; the calling thread is one
-// of them. A helper that cannot be started leaves its buckets to the others. The first
-// exception a worker throws is rethrown here.
+// The groups of each bucket, in the buckets' order, at most kBucketsAtOnce buckets at once;
+// each worker reads into its own part of one buffer.
 std::vector<std::vector<DuplicateGroup>> confirmAll(
     const std::vector<std::pair<std::int64_t, std::vector<Entry>>>& buckets,
     const IsCancelled& isCancelled) {
-  std::vector<std::vector<DuplicateGroup>> perBucket(buckets.size());
-  if (buckets.empty()) return perBucket;
-  const std::size_t workers = std::min(buckets.size(), kBucketsAtOnce);
-  const WorkerBuffers buffers(workers);
-  std::atomic<std::size_t> next{0};
-  std::mutex failureMutex;
-  std::exception_ptr failure;  // guarded by failureMutex
-  auto work = [&](std::size_t worker) {
-    for (std::size_t i = next.fetch_add(1); i < buckets.size(); i = next.fetch_add(1)) {
-      try {
-        perBucket[i] =
-            confirmInto(buckets[i].second, buckets[i].first, isCancelled, buffers.of(worker));
-      } catch (...) {
-        const std::lock_guard lock(failureMutex);
-        if (!failure) failure = std::current_exception();
-      }
-    }
-  };
-  // Each helper starts on another processor: queued behind a busy thread it could wait there
-  // for milliseconds. It waits until placed, then may move as the scheduler likes. The
-  // calling thread starts one helper and gets to work; that helper starts the others.
-  const platform::ThreadPlacement placement;
-  std::atomic<std::size_t> placed{0};
-  std::function<void(std::size_t)> helper;
-  auto start = [&](std::vector<std::jthread>& into, std::size_t first, std::size_t end) {
-    try {
-      for (std::size_t worker = first; worker < end; ++worker) {
-        into.emplace_back(helper, worker);
-        placement.place(into.back().native_handle(), worker - 1);
-        placed = worker;
-        placed.notify_all();
-      }
-    } catch (const std::system_error&) {
-      // The workers running take the remaining buckets.
-    }
-  };
-  helper = [&](std::size_t worker) {
-    for (std::size_t seen = placed.load(); seen < worker; seen = placed.load()) placed.wait(seen);
-    placement.release();
-    std::vector<std::jthread> started;  // joined as the helper ends
-    if (worker == 1) start(started, 2, workers);
-    work(worker);
-  };
-  {
-    std::vector<std::jthread> first;
-    start(first, 1, std::min<std::size_t>(workers, 2));
-    work(0);
-  }  // joined here
-  if (failure) std::rethrow_exception(failure);
-  return perBucket;
+  const WorkerBuffers buffers(std::min(buckets.size(), kBucketsAtOnce));
+  return concurrentMap(
+      buckets, static_cast<int>(kBucketsAtOnce), [&](const auto& bucket, std::size_t worker) {
+        return confirmInto(bucket.second, bucket.first, isCancelled, buffers.of(worker));
+      });
 }
 
 }  // namespace

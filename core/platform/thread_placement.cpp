@@ -2,6 +2,11 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <vector>
+
 namespace quillbay::platform {
 
 ThreadPlacement::ThreadPlacement() {
@@ -19,6 +24,36 @@ void ThreadPlacement::place(std::thread::native_handle_type thread, std::size_t 
   CPU_ZERO(&one);
   CPU_SET(others_[index % others_.size()], &one);
   ::pthread_setaffinity_np(thread, sizeof one, &one);
+}
+
+void runSideBySide(std::size_t workers, const std::function<void(std::size_t)>& work) {
+  if (workers == 0) return;
+  // A helper waits until it is placed, then may move as the scheduler likes.
+  const ThreadPlacement placement;
+  std::atomic<std::size_t> placed{0};
+  std::function<void(std::size_t)> helper;
+  auto start = [&](std::vector<std::jthread>& into, std::size_t first, std::size_t end) {
+    try {
+      for (std::size_t worker = first; worker < end; ++worker) {
+        into.emplace_back(helper, worker);
+        placement.place(into.back().native_handle(), worker - 1);
+        placed = worker;
+        placed.notify_all();
+      }
+    } catch (const std::system_error&) {
+      // The workers running take the rest.
+    }
+  };
+  helper = [&](std::size_t worker) {
+    for (std::size_t seen = placed.load(); seen < worker; seen = placed.load()) placed.wait(seen);
+    placement.release();
+    std::vector<std::jthread> started;  // joined as the helper ends
+    if (worker == 1) start(started, 2, workers);
+    work(worker);
+  };
+  std::vector<std::jthread> first;  // joined as this returns
+  start(first, 1, std::min<std::size_t>(workers, 2));
+  work(0);
 }
 
 void ThreadPlacement::release() const {

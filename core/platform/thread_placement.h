@@ -8,6 +8,7 @@
 #include <sched.h>
 
 #include <cstddef>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -29,5 +30,12 @@ class ThreadPlacement {
   bool known_ = false;
   std::vector<int> others_;
 };
+
+// Runs work(0) … work(workers - 1) side by side and returns when all have ended: work(0) on
+// the calling thread, each other on a thread of its own placed on another processor. The
+// caller starts only the first helper and gets to work; that helper starts the rest. A
+// thread that cannot be started leaves its share to the others, so the workers should take
+// their work from a common queue. Nothing runs for 0 workers.
+void runSideBySide(std::size_t workers, const std::function<void(std::size_t)>& work);
 
 }  // namespace quillbay::platform

@@ -1,7 +1,9 @@
 // concurrentMap: applies a blocking transform to every element of a list with at most
 // `limit` transforms running at a time, and returns the results in list order. The transform
-// may wait on other programs, so each worker is its own thread rather than a pool task. The
-// transform is called from several threads at once and must be thread-safe.
+// may wait on other programs, so each worker is a thread of its own (the calling thread is
+// one of them) rather than a pool task. The transform is called from several threads at once
+// and must be thread-safe; one that takes a second argument is also told which worker calls
+// it (below the limit), for state a worker keeps to itself.
 #pragma once
 
 #include <algorithm>
@@ -10,10 +12,11 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "core/platform/thread_placement.h"
 
 namespace quillbay {
 
@@ -21,10 +24,16 @@ namespace quillbay {
 // Elements start in input order; whenever one finishes, the next starts. A limit below 1 is
 // taken as 1; an empty list starts nothing. Should a transform throw anyway, the others still
 // run and the first exception is rethrown here.
+template <typename Transform, typename Element>
+using MapResult = std::decay_t<
+    typename std::conditional_t<std::is_invocable_v<Transform&, const Element&, std::size_t>,
+                                std::invoke_result<Transform&, const Element&, std::size_t>,
+                                std::invoke_result<Transform&, const Element&>>::type>;
+
 template <typename Element, typename Transform>
 auto concurrentMap(const std::vector<Element>& items, int limit, Transform transform)
-    -> std::vector<std::decay_t<std::invoke_result_t<Transform&, const Element&>>> {
-  using Result = std::decay_t<std::invoke_result_t<Transform&, const Element&>>;
+    -> std::vector<MapResult<Transform, Element>> {
+  using Result = MapResult<Transform, Element>;
   const size_t count = items.size();
   std::vector<std::optional<Result>> slots(count);
   std::atomic<size_t> next{0};
@@ -33,22 +42,22 @@ auto concurrentMap(const std::vector<Element>& items, int limit, Transform trans
 
   // Each worker takes the next unstarted index when its element is done, which is exactly
   // "replace a finished child at once by the next element".
-  auto work = [&] {
+  auto work = [&](size_t worker) {
     for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
       try {
-        slots[i].emplace(transform(items[i]));
+        if constexpr (std::is_invocable_v<Transform&, const Element&, size_t>) {
+          slots[i].emplace(transform(items[i], worker));
+        } else {
+          (void)worker;
+          slots[i].emplace(transform(items[i]));
+        }
       } catch (...) {
         std::lock_guard lock(failureMutex);
         if (!failure) failure = std::current_exception();
       }
     }
   };
-  {
-    const size_t workers = std::min(count, static_cast<size_t>(std::max(limit, 1)));
-    std::vector<std::jthread> threads;
-    threads.reserve(workers);
-    for (size_t w = 0; w < workers; ++w) threads.emplace_back(work);
-  }  // joined here
+  platform::runSideBySide(std::min(count, static_cast<size_t>(std::max(limit, 1))), work);
   if (failure) std::rethrow_exception(failure);
 
   std::vector<Result> results;

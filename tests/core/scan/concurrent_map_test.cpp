@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -192,6 +193,38 @@ TEST(ConcurrentMap, AThrowingTransformStillLetsEveryElementRun) {
                              }),
                std::runtime_error);
   EXPECT_EQ(calls.load(), 10);
+}
+
+// A transform told its worker may keep state per worker: no two running at once share one,
+// every worker is below the limit, and the calling thread is one of them.
+TEST(ConcurrentMap, EachWorkerIsOneThreadBelowTheLimit) {
+  for (int limit : {1, 3, 8}) {
+    std::mutex mutex;
+    std::set<std::size_t> busy;  // guarded by mutex
+    std::set<std::size_t> used;  // guarded by mutex
+    bool shared = false;         // guarded by mutex
+    bool ranHere = false;        // guarded by mutex
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<int> result = concurrentMap(iota(24), limit, [&](int i, std::size_t worker) {
+      {
+        std::lock_guard lock(mutex);
+        shared |= !busy.insert(worker).second;
+        used.insert(worker);
+        ranHere |= std::this_thread::get_id() == caller;
+      }
+      std::this_thread::sleep_for(1ms);
+      {
+        std::lock_guard lock(mutex);
+        busy.erase(worker);
+      }
+      return i * 2;
+    });
+    ASSERT_EQ(result.size(), 24u) << limit;
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(result[static_cast<size_t>(i)], i * 2) << limit;
+    EXPECT_FALSE(shared) << limit;
+    EXPECT_LT(*used.rbegin(), static_cast<std::size_t>(limit)) << limit;
+    EXPECT_TRUE(ranHere) << limit;
+  }
 }
 
 }  // namespace
