@@ -1,9 +1,11 @@
 // bench_scan [home] [quillbay-cli]: builds a fake home of about 520,000 entries, 40 % of
-// them in one npm cache, and prints side by side, best of 3 after a warm-up:
-// `quillbay-cli scan --json` with HOME pointing there, `du -s -B1` over the very paths the
-// scan reported (so both measure the same bytes; every timed scan is checked against du),
-// `gdu -n -p` over the home, and a bare 8-thread getdents64 + fstatat walk of the home, the
-// four in turn in each round.
+// them in one npm cache, and prints side by side, best and median of 7 rounds after a
+// warm-up: `quillbay-cli scan --json` with HOME pointing there, `du -s -B1` over the very
+// paths the scan reported (so both measure the same bytes; every timed scan is checked
+// against du), `gdu -n -p` over the home, and a bare 8-thread getdents64 + fstatat walk of
+// the home, all in turn in each round. The bare walk is timed twice: started as a program
+// of its own (bench_bare_walk, beside this one), as the scan, du and gdu are, and run
+// inside this process, which spares it a program's start and end.
 // Then the big home with 60 application bundles in ~/Applications against none, an empty
 // home (median of 20 scans beside `du -s` of it), and the scan's peak memory an entry: the
 // big home's peak above the empty one's. Without a home argument a fresh
@@ -37,6 +39,7 @@ namespace {
 
 constexpr std::string_view kMarker = ".quillbay-bench";
 constexpr const char* kPeakOf = "--peak-of";
+constexpr int kRounds = 7;
 
 // One area of the fake home: a folder, how many files go below it, how many sub-folders
 // they are spread over, how deep each sub-folder chain is, and the files' name suffix.
@@ -155,6 +158,13 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// The timings of one contestant over the rounds.
+struct Times {
+  std::vector<double> seconds;
+  double best() const { return *std::min_element(seconds.begin(), seconds.end()); }
+  double middle() const { return median(seconds); }
+};
+
 // The median of 20 timed runs after one untimed one.
 template <typename F>
 double medianOf20(F&& body) {
@@ -258,14 +268,19 @@ int main(int argc, char** argv) {
   du.insert(du.end(), first.paths.begin(), first.paths.end());
   const long long duTotal = sumOfDu(bench::run(du).text);
 
-  // Side by side: each round runs all four in turn, so a slower spell of the machine falls
-  // on all of them alike; the best of three rounds counts, after a warm-up round. Every scan
-  // is checked against du.
+  // Side by side: each round runs all of them in turn, so a slower spell of the machine
+  // falls on all alike; a warm-up round goes first. Every scan is checked against du.
+  const std::string bareProgram =
+      (fs::read_symlink("/proc/self/exe").parent_path() / "bench_bare_walk").string();
+  if (!fs::exists(bareProgram)) {
+    fmt::print(stderr, "no bench_bare_walk at {}\n", bareProgram);
+    return 1;
+  }
   int scans = 0, equalScans = 0;
-  double scanSeconds = 1e9, duSeconds = 1e9, gduSeconds = 1e9, bareSeconds = 1e9;
+  Times scanTimes, duTimes, gduTimes, bareTimes, bareInsideTimes;
   std::string gduText;
   bench::BareTotal bare;
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round <= kRounds; ++round) {
     const bench::Output scan = bench::run({cli, "scan", "--json"});
     Scanned scanned;
     const bool ok = parseScan(scan.text, scanned);
@@ -274,31 +289,41 @@ int main(int argc, char** argv) {
     const double duRun = bench::run(du).seconds;
     bench::Output gdu = bench::run({"gdu", "-n", "-p", "-s", "--no-prefix", home.string()});
     gduText = std::move(gdu.text);
+    const double bareRun = bench::run({bareProgram, home.string()}).seconds;
     const auto bareStart = std::chrono::steady_clock::now();
     bare = bench::bareWalk({home.string()});
-    const double bareRun =
+    const double bareInsideRun =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - bareStart).count();
     if (round == 0) continue;
-    scanSeconds = std::min(scanSeconds, scan.seconds);
-    duSeconds = std::min(duSeconds, duRun);
-    gduSeconds = std::min(gduSeconds, gdu.seconds);
-    bareSeconds = std::min(bareSeconds, bareRun);
+    scanTimes.seconds.push_back(scan.seconds);
+    duTimes.seconds.push_back(duRun);
+    gduTimes.seconds.push_back(gdu.seconds);
+    bareTimes.seconds.push_back(bareRun);
+    bareInsideTimes.seconds.push_back(bareInsideRun);
   }
   bench::BareTotal covered = bench::bareWalk(first.paths);
 
   fmt::print("home: {} entries; the scan's {} items with a path cover {} of them\n", entries,
              first.paths.size(), covered.entries);
-  fmt::print("{:<44}{:>9}  {:>16}\n", "", "best of 3", "bytes");
-  fmt::print("{:<44}{:>8.3f}s  {:>16}\n", "quillbay-cli scan --json", scanSeconds, first.bytes);
-  fmt::print("{:<44}{:>8.3f}s  {:>16}\n", "du -s -B1 (the scan's paths)", duSeconds, duTotal);
-  fmt::print("{:<44}{:>8.3f}s  {:>16}\n", "gdu -n -p (whole home)", gduSeconds,
-             std::atoll(gduText.c_str()));
-  fmt::print("{:<44}{:>8.3f}s  {:>16}\n", "bare 8-thread walk (whole home)", bareSeconds,
-             bare.allocated);
+  fmt::print("{:<44}{:>9}  {:>9}  {:>16}\n", "", "best", "median", "bytes");
+  auto row = [](std::string_view name, const Times& times, long long bytes) {
+    fmt::print("{:<44}{:>8.3f}s  {:>8.3f}s  {:>16}\n", name, times.best(), times.middle(), bytes);
+  };
+  row("quillbay-cli scan --json", scanTimes, first.bytes);
+  row("du -s -B1 (the scan's paths)", duTimes, duTotal);
+  row("gdu -n -p (whole home)", gduTimes, std::atoll(gduText.c_str()));
+  row("bare 8-thread walk, own program (whole home)", bareTimes, bare.allocated);
+  row("bare 8-thread walk, in this process", bareInsideTimes, bare.allocated);
   fmt::print("totals equal du's in {} of {} scans: {}\n", equalScans, scans,
              equalScans == scans ? "yes" : "NO");
-  fmt::print("scan / bare walk: {:.2f} (goal 1.1)   scan / du: {:.2f}   scan / gdu: {:.2f}\n",
-             scanSeconds / bareSeconds, scanSeconds / duSeconds, scanSeconds / gduSeconds);
+  fmt::print(
+      "scan / bare walk: {:.2f} median, {:.2f} best (goal 1.1); against the walk in this "
+      "process {:.2f} median, {:.2f} best\n",
+      scanTimes.middle() / bareTimes.middle(), scanTimes.best() / bareTimes.best(),
+      scanTimes.middle() / bareInsideTimes.middle(), scanTimes.best() / bareInsideTimes.best());
+  fmt::print("scan / du: {:.2f}   scan / gdu: {:.2f} (medians)\n",
+             scanTimes.middle() / duTimes.middle(), scanTimes.middle() / gduTimes.middle());
+  const double scanSeconds = scanTimes.best();
 
   // The largest folder alone: measured on the pool, on one thread, and by the bare walk.
   const std::string npm = (home / ".npm/_cacache").string();

@@ -23,8 +23,10 @@ namespace {
 
 constexpr std::uint64_t kCancelEvery = 1024;
 // Past this many entries a measure hands the folders it meets next in its first levels out
-// as pieces walked side by side. Below it the walk stays on the calling thread.
-constexpr std::uint64_t kSplitAfter = 8 * kCancelEvery;
+// as pieces walked side by side. Below it the walk stays on the calling thread, and a stop
+// falls where fts's would. The entries walked before the split are walked while the other
+// cores wait: at 8,192 a lone measure of a 200,000-entry cache lost a tenth of its time.
+constexpr std::uint64_t kSplitAfter = 4 * kCancelEvery;
 // Subfolders down to this level below the measured folder become pieces of their own.
 constexpr int kFanOutLevels = 3;
 
