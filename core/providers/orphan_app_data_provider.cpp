@@ -159,9 +159,10 @@ Finding OrphanAppDataProvider::scan(const Recipe& recipe, const ScanContext& con
   std::vector<FindingItem> items;
   const AppLocator locate = context.applications ? ApplicationIndex::locator(context.applications)
                                                  : AppLocator(locateApplication);
+  const std::set<std::string> running = context.runningApps();
   // std::map already holds the identifiers in ascending order.
   for (const auto& [id, paths] : pathsByID) {
-    if (!isOrphan(id, context.runningBundleIDs, installedKeys, locate)) continue;
+    if (!isOrphan(id, running, installedKeys, locate)) continue;
     const std::vector<fs::path> urls(paths.begin(), paths.end());
     const std::vector<DiskUsage::Measure> measures = DiskUsage::measureAll(urls);
     const DiskUsage::Measure total = DiskUsage::combined(measures);

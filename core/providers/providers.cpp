@@ -52,7 +52,7 @@ ProviderLookup lookup() {
 }
 
 ScanContext scanContext(Date now) {
-  ScanContext context = ScanContext::make(platform::homeFolder().string(), now);
+  ScanContext context = ScanContext::makeDeferred(platform::homeFolder().string(), now);
   context.providers = lookup();
   return context;
 }

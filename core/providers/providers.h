@@ -20,8 +20,8 @@ std::unique_ptr<CleanupProvider> provider(ProviderID id);
 ProviderLookup lookup();
 
 // The context every real scan and clean starts from, in the tool and the application alike:
-// the user's home folder, the applications running now, `now`, and lookup() connected.
-// Never fails.
+// the user's home folder, `now`, and lookup() connected; the running applications are read
+// when first asked for (ScanContext::makeDeferred). Never fails.
 ScanContext scanContext(Date now);
 
 }  // namespace quillbay::Providers

@@ -176,7 +176,7 @@ Finding Scanner::contentFinding(const Recipe& recipe, std::vector<std::string> c
     if (options.skipRunningApps) {
       // Read once per finding, and only when a candidate gets this far.
       if (!openApps)
-        openApps = OpenApps::names(context_.runningBundleIDs, *context_.processTable());
+        openApps = OpenApps::names(context_.runningApps(), *context_.processTable());
       if (OpenApps::holdsCache(candidate, *openApps)) {
         ++runningCount;
         continue;
@@ -250,6 +250,7 @@ std::vector<RunningGuard> Scanner::blockingGuards(const std::vector<RunningGuard
     if (!processes) processes = context.processTable();
     return Shell::isRunning(name, *processes);
   };
+  std::optional<std::set<std::string>> runningApps;
   for (const RunningGuard& guard : guards) {
     bool holds = false;
     if (guard.kind == RunningGuard::Kind::process) {
@@ -258,7 +259,8 @@ std::vector<RunningGuard> Scanner::blockingGuards(const std::vector<RunningGuard
       // Linux programs have no bundle identifier: the application's executable names
       // stand for it.
       const std::vector<std::string>& names = platform::linuxExecutableNames(guard.value);
-      holds = context.runningBundleIDs.contains(guard.value) ||
+      if (!runningApps) runningApps = context.runningApps();
+      holds = runningApps->contains(guard.value) ||
               std::any_of(names.begin(), names.end(), isRunning);
     }
     if (holds) blocking.push_back(guard);

@@ -46,6 +46,22 @@ ScanContext ScanContext::make(std::string home, Date now, std::optional<std::str
   return context;
 }
 
+ScanContext ScanContext::makeDeferred(std::string home, Date now) {
+  // An empty set given is kept as it is: make() reads no process table.
+  ScanContext context = make(std::move(home), now, std::nullopt, std::set<std::string>{});
+  context.runningAppsDeferred = true;
+  return context;
+}
+
+std::set<std::string> ScanContext::runningApps() const {
+  if (!runningAppsDeferred) return runningBundleIDs;
+  auto read = [this] {
+    return platform::runningBundleIDs(*processTable(), platform::processReader());
+  };
+  if (!memo) return read();
+  return *memo->get<std::set<std::string>>("running applications", read);
+}
+
 std::set<std::string> ScanContext::currentRunningBundleIDs() {
   return platform::runningBundleIDs();
 }

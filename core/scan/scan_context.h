@@ -41,12 +41,20 @@ struct ScanContext {
   std::shared_ptr<const ApplicationIndex> applications = std::make_shared<ApplicationIndex>();
   // Probes that several recipes of the scan share (one Docker engine probe per scan).
   std::shared_ptr<ScanMemo> memo = std::make_shared<ScanMemo>();
+  // Set by makeDeferred: runningBundleIDs is left empty and runningApps() reads them when
+  // first asked. Read the running applications through runningApps(), never the field.
+  bool runningAppsDeferred = false;
 
   // The process table as this context first read it (through platform::processReader()),
   // shared by every recipe and copy of the context: the running applications and the
   // recipes' running-program guards. A context pictures one moment; judging a later moment
   // takes a fresh context. Without a memo, every call reads afresh. Thread-safe.
   std::shared_ptr<const std::vector<platform::ProcessRow>> processTable() const;
+
+  // The bundle identifiers of the running applications: runningBundleIDs, or for a
+  // deferred context those of processTable(), read on the first call and shared by every
+  // copy (without a memo, read at every call). Thread-safe.
+  std::set<std::string> runningApps() const;
 
   // The context of this moment. fullDiskAccess is probed here (false under "--no-fda");
   // inUse is defaultInUse; providers is left empty for the caller to connect. An absent
@@ -56,6 +64,11 @@ struct ScanContext {
   static ScanContext make(std::string home, Date now,
                           std::optional<std::string> perUserX = std::nullopt,
                           std::optional<std::set<std::string>> runningBundleIDs = std::nullopt);
+
+  // As make() without perUserX and runningBundleIDs, but the running applications are read
+  // only when runningApps() is first called: a scan walks the recipes that need none of
+  // them meanwhile (Scanner::scan). Never fails.
+  static ScanContext makeDeferred(std::string home, Date now);
 
   // Bundle identifiers of the applications running now; applications without one are left
   // out. Empty when none can be told (not an error).

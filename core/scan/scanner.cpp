@@ -3,6 +3,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
+#include <tbb/task_group.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,21 @@ namespace quillbay {
 
 Scanner::Scanner(ScanContext context, std::vector<Recipe> recipes)
     : context_(std::move(context)), recipes_(std::move(recipes)) {}
+
+namespace {
+
+// Whether evaluating the recipe asks which applications run: its guards, a name filter that
+// passes over open applications' caches, or a provider's own judgement.
+bool needsRunningApps(const Recipe& recipe) {
+  if (!recipe.guards.empty()) return true;
+  if (const auto* contents = std::get_if<source::Contents>(&recipe.source))
+    return contents->options.skipRunningApps;
+  if (const auto* globs = std::get_if<source::Globs>(&recipe.source))
+    return globs->options.skipRunningApps;
+  return true;
+}
+
+}  // namespace
 
 std::vector<Finding> Scanner::scan(const Progress& progress, const IsCancelled& isCancelled) const {
   const double total = static_cast<double>(recipes_.size());
@@ -62,13 +78,16 @@ std::vector<Finding> Scanner::scan(const Progress& progress, const IsCancelled& 
       }
     }
   };
-  {
-    std::jthread launcher;
+  auto launch = [&] {
     try {
-      launcher = std::jthread(startProviders);
+      return std::jthread(startProviders);
     } catch (const std::system_error&) {
       startProviders();
+      return std::jthread();
     }
+  };
+  if (!context_.runningAppsDeferred) {
+    std::jthread launcher = launch();
     // Folder and pattern recipes only walk folders: they are tasks on the pool, which keeps
     // the walkers to the number of cores and spares a thread start per recipe.
     tbb::parallel_for(
@@ -77,8 +96,27 @@ std::vector<Finding> Scanner::scan(const Progress& progress, const IsCancelled& 
           for (std::size_t i = range.begin(); i != range.end(); ++i) run(walking[i]);
         },
         tbb::simple_partitioner());
-  }  // the launcher joins here, after its providers
-
+  } else {
+    // The running applications are read on this thread while the pool already walks the
+    // recipes that never ask for them; the rest, and the providers, start once they are
+    // known, so no task waits for them.
+    tbb::task_group group;
+    std::vector<std::size_t> later;
+    for (std::size_t index : walking) {
+      if (needsRunningApps(recipes_[index]))
+        later.push_back(index);
+      else
+        group.run([&run, index] { run(index); });
+    }
+    try {
+      (void)context_.runningApps();
+    } catch (...) {
+      // Nothing is kept of a read that failed: each recipe that asks reads them itself.
+    }
+    std::jthread launcher = launch();
+    for (std::size_t index : later) group.run([&run, index] { run(index); });
+    group.wait();
+  }  // either launcher joins as its block ends, after its providers
   std::vector<Finding> findings;
   findings.reserve(slots.size());
   for (std::optional<Finding>& slot : slots) findings.push_back(std::move(*slot));

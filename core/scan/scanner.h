@@ -1,8 +1,10 @@
 // Scanner: turns a list of recipes into one Finding per recipe. All recipes are evaluated
 // at once (providers on threads of their own, the others as tasks of the oneTBB pool);
 // findings come back in recipe order after a claim pass that keeps each path with the first
-// recipe that found it. A scanner is immutable:
-// any number of scans and evaluations may run on one scanner from several threads.
+// recipe that found it. With a deferred context (ScanContext::makeDeferred) the recipes
+// that never ask which applications run start walking while the calling thread reads them.
+// A scanner is immutable: any number of scans and evaluations may run on one scanner from
+// several threads.
 #pragma once
 
 #include <filesystem>

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform/plist.h"
 #include "core/platform/proc.h"
 #include "core/platform/running_apps.h"
 #include "core/platform/shell.h"
@@ -411,6 +412,64 @@ TEST(LinuxCaches, TheCacheFolderOfAnOpenApplicationIsSkipped) {
             (std::vector<std::string>{home.path("~/.cache/idle").string(),
                                       home.path("~/.cache/shared-name").string()}));
   EXPECT_EQ(caches.skippedNote, "2 skipped because the app is open");
+}
+
+// A scan on a deferred context walks the recipes that don't ask about running applications
+// while it reads them, and judges the ones that do exactly as a scan on an eager context:
+// the same guards block, the same open applications' caches are passed over.
+TEST(LinuxCaches, ADeferredScanJudgesRunningApplicationsAsAnEagerOne) {
+  TempHome home;
+  for (const char* name : {"spotify", "idle"})
+    home.file(std::string("~/.cache/") + name + "/f", kPayload);
+  home.file("~/.config/Code/CachedData/x", kPayload);
+  home.file("~/.npm/_cacache/content-v2/a", kPayload);
+  // An application known only by its bundle's identifier, and recipes that ask for it.
+  const fs::path bundle = home.path("Applications/Notes.app");
+  fs::create_directories(bundle / "Contents" / "MacOS");
+  platform::PlistDict info;
+  info["CFBundleIdentifier"] = "com.example.notes";
+  ASSERT_TRUE(platform::writeBinaryPlist(bundle / "Contents" / "Info.plist", info));
+  home.file("~/notes-caches/com.example.notes/f", kPayload);
+  home.file("~/notes-caches/other/f", kPayload);
+  test::FakeProcessReader reader;
+  reader.addRow(test::FakeProcessReader::row(100, "spotify"));
+  reader.addRow(test::FakeProcessReader::row(101, "code"));
+  platform::ProcessRow notes = test::FakeProcessReader::row(102, "Notes");
+  notes.executable = (bundle / "Contents" / "MacOS" / "Notes").string();
+  reader.addRow(notes);
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
+  const RunningGuard notesGuard = RunningGuard::forBundleID("com.example.notes", "Notes");
+  const std::vector<Recipe> recipes = {
+      recipe("appCaches"), recipe("editorCaches"), recipe("npm"),
+      test::contentsRecipe("notes.caches", {"~/notes-caches"}, {.skipRunningApps = true},
+                           {notesGuard})};
+  auto scanOn = [&](ScanContext context) {
+    context.fullDiskAccess = true;
+    context.inUse = [] { return InUseSnapshot::make({}, {}, false); };
+    return Scanner(std::move(context), recipes).scan({}, [] { return false; });
+  };
+
+  const std::vector<Finding> eager = scanOn(ScanContext::make(home.home().string(), {}));
+  const int eagerReads = reader.processCalls();
+  const std::vector<Finding> deferred = scanOn(ScanContext::makeDeferred(home.home().string(), {}));
+  EXPECT_EQ(reader.processCalls(), eagerReads + 1);
+  ASSERT_EQ(deferred.size(), eager.size());
+  for (std::size_t i = 0; i < eager.size(); ++i) {
+    SCOPED_TRACE(eager[i].recipe.id);
+    EXPECT_EQ(test::itemPaths(deferred[i]), test::itemPaths(eager[i]));
+    EXPECT_EQ(deferred[i].blockedBy, eager[i].blockedBy);
+    EXPECT_EQ(deferred[i].skippedNote, eager[i].skippedNote);
+  }
+  EXPECT_EQ(test::itemPaths(deferred[0]),
+            std::vector<std::string>{home.path("~/.cache/idle").string()});
+  EXPECT_EQ(deferred[0].skippedNote, "1 skipped because the app is open");
+  EXPECT_EQ(deferred[1].blockedBy, std::vector<RunningGuard>{RunningGuard::forBundleID(
+                                       "com.microsoft.VSCode", "VS Code")});
+  EXPECT_EQ(test::itemPaths(deferred[2]),
+            std::vector<std::string>{home.path("~/.npm/_cacache").string()});
+  EXPECT_EQ(test::itemPaths(deferred[3]),
+            std::vector<std::string>{home.path("~/notes-caches/other").string()});
+  EXPECT_EQ(deferred[3].blockedBy, std::vector<RunningGuard>{notesGuard});
 }
 
 // Browsers keep their caches under names of their own: while one runs, its folder is not

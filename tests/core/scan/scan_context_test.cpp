@@ -109,6 +109,30 @@ TEST(ScanContext, OneProcessTableServesTheRunningApplicationsAndEveryGuard) {
   EXPECT_EQ(app.reader.processCalls(), 2);
 }
 
+// A deferred context reads no process table when made; the first question about the
+// running applications reads it, and every copy and guard shares that one read.
+TEST(ScanContext, ADeferredContextReadsTheRunningApplicationsWhenFirstAsked) {
+  TempHome home;
+  FakeApplication app(home);
+  platform::ScopedSeam<platform::ProcessReader> scoped(app.reader);
+
+  const ScanContext context = ScanContext::makeDeferred(home.home().string(), {});
+  EXPECT_TRUE(context.runningAppsDeferred);
+  EXPECT_EQ(app.reader.processCalls(), 0);
+  const ScanContext copy = context;
+  EXPECT_EQ(copy.runningApps(), std::set<std::string>{"com.example.notes"});
+  EXPECT_EQ(context.runningApps(), std::set<std::string>{"com.example.notes"});
+  const RunningGuard notes = RunningGuard::forBundleID("com.example.notes", "Notes");
+  EXPECT_EQ(Scanner::blockingGuards({notes}, context), std::vector<RunningGuard>{notes});
+  EXPECT_EQ(app.reader.processCalls(), 1);
+
+  // A context made eagerly answers from what it read when made, deferred or given alike.
+  const ScanContext given =
+      ScanContext::make(home.home().string(), {}, std::nullopt, std::set<std::string>{"a.b"});
+  EXPECT_EQ(given.runningApps(), std::set<std::string>{"a.b"});
+  EXPECT_EQ(app.reader.processCalls(), 1);
+}
+
 TEST(ScanContext, ExpandReplacesHomePerUserXAndTheCurrentTemporaryFolder) {
   ScanContext context;
   context.home = "/Users/ann";
