@@ -58,13 +58,16 @@ open_pill() {
   done
   return 1
 }
-# Clicks x y on the open pill until the command after them succeeds (5 tries of 2 s): the
-# buttons slide into place while the pill opens, and a click beside them closes it.
+# Clicks x y on the open pill until the command after them succeeds (5 tries of 2 s). The
+# pill grows from its right end while it opens, so a button on the left is clicked once the
+# opening has settled: a click beside the buttons closes the pill again. A pill slow to open
+# on a loaded machine costs a try, not the test.
 press_on_pill() {
   local x=$1 y=$2
   shift 2
   for _ in 1 2 3 4 5; do
-    open_pill || return 1
+    open_pill || continue
+    sleep 0.8
     xdotool mousemove "$x" "$y" click 1
     within 2 "$@" && return 0
   done
