@@ -1,8 +1,5 @@
 #include "core/scan/scanner.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
 #include <tbb/task_group.h>
 
 #include <cstddef>
@@ -86,20 +83,12 @@ std::vector<Finding> Scanner::scan(const Progress& progress, const IsCancelled& 
       return std::jthread();
     }
   };
-  if (!context_.runningAppsDeferred) {
-    std::jthread launcher = launch();
+  {
     // Folder and pattern recipes only walk folders: they are tasks on the pool, which keeps
-    // the walkers to the number of cores and spares a thread start per recipe.
-    tbb::parallel_for(
-        tbb::blocked_range<std::size_t>(0, walking.size(), 1),
-        [&](const tbb::blocked_range<std::size_t>& range) {
-          for (std::size_t i = range.begin(); i != range.end(); ++i) run(walking[i]);
-        },
-        tbb::simple_partitioner());
-  } else {
-    // The running applications are read on this thread while the pool already walks the
-    // recipes that never ask for them; the rest, and the providers, start once they are
-    // known, so no task waits for them.
+    // the walkers to the number of cores and spares a thread start per recipe. Those that
+    // never ask which applications run start at once; a deferred context reads them on this
+    // thread meanwhile, and the rest, and the providers, start once they are known, so no
+    // task waits for them.
     tbb::task_group group;
     std::vector<std::size_t> later;
     for (std::size_t index : walking) {
@@ -108,15 +97,17 @@ std::vector<Finding> Scanner::scan(const Progress& progress, const IsCancelled& 
       else
         group.run([&run, index] { run(index); });
     }
-    try {
-      (void)context_.runningApps();
-    } catch (...) {
-      // Nothing is kept of a read that failed: each recipe that asks reads them itself.
+    if (context_.runningAppsDeferred) {
+      try {
+        (void)context_.runningApps();
+      } catch (...) {
+        // Nothing is kept of a read that failed: each recipe that asks reads them itself.
+      }
     }
     std::jthread launcher = launch();
     for (std::size_t index : later) group.run([&run, index] { run(index); });
     group.wait();
-  }  // either launcher joins as its block ends, after its providers
+  }  // the launcher joins here, after its providers
   std::vector<Finding> findings;
   findings.reserve(slots.size());
   for (std::optional<Finding>& slot : slots) findings.push_back(std::move(*slot));
