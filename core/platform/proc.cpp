@@ -78,7 +78,11 @@ struct StatFields {
   std::int32_t ppid = 0;
   std::uint64_t utime = 0, stime = 0, startTicks = 0;
   std::int64_t rssPages = 0;
+  bool kernelThread = false;
 };
+
+// The kernel's PF_KTHREAD bit in the flags field of "stat".
+constexpr std::uint64_t kKernelThreadFlag = 0x00200000;
 
 // "pid (comm) state ppid ...": comm may hold spaces and ")", so it ends at the last ")".
 std::optional<StatFields> parseStat(std::string_view text) {
@@ -92,6 +96,7 @@ std::optional<StatFields> parseStat(std::string_view text) {
   std::vector<std::string_view> rest = splitWhitespace(text.substr(close + 1));
   if (rest.size() < 22) return std::nullopt;
   auto ppid = parseNumber<std::int32_t>(rest[1]);
+  auto flags = parseNumber<std::uint64_t>(rest[6]);
   auto utime = parseNumber<std::uint64_t>(rest[11]);
   auto stime = parseNumber<std::uint64_t>(rest[12]);
   auto start = parseNumber<std::uint64_t>(rest[19]);
@@ -102,6 +107,7 @@ std::optional<StatFields> parseStat(std::string_view text) {
   f.stime = *stime;
   f.startTicks = *start;
   f.rssPages = *rss;
+  f.kernelThread = flags && (*flags & kKernelThreadFlag) != 0;
   return f;
 }
 
@@ -256,6 +262,7 @@ std::optional<ProcessRow> readRow(const std::filesystem::path& root, const std::
   row.executable = std::move(executable);
   row.name = std::move(stat->name);
   row.argv = splitArgv(*cmdline);
+  row.kernelThread = stat->kernelThread;
   return row;
 }
 

@@ -29,6 +29,7 @@ struct ProcessRow {
   std::string executable;         // resolved program path; empty when unreadable
   std::string name;               // kernel's short name (comm), at most 15 bytes
   std::vector<std::string> argv;  // raw bytes; empty for kernel threads and zombies
+  bool kernelThread = false;      // holds no descriptor, mapping or sandbox of a user's
 
   bool operator==(const ProcessRow&) const = default;
 };

@@ -54,7 +54,7 @@ std::set<std::string> runningBundleIDs(const std::vector<ProcessRow>& processes,
   std::set<std::string> ids = runningBundleIDs(processes);
   const auto uid = static_cast<std::uint32_t>(::geteuid());
   for (const ProcessRow& row : processes) {
-    if (row.uid != uid) continue;
+    if (row.uid != uid || row.kernelThread) continue;
     if (std::optional<std::string> id = reader.sandboxedAppID(row.pid)) ids.insert(std::move(*id));
   }
   return ids;

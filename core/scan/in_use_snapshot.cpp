@@ -69,6 +69,8 @@ InUseSnapshot InUseSnapshot::capture() {
     // Our own descriptors are the scan's walk of the very folders it judges: a folder being
     // measured on another thread must not count as in use.
     if (static_cast<std::int64_t>(row.pid) == self) return;
+    // A kernel thread opens none of the user's files: its folders are skipped unread.
+    if (row.kernelThread) return;
     // Like lsof -w, a process whose descriptors we may not read is passed over: agents
     // such as ssh-agent and gpg-agent hide theirs, and treating them as "unknown" would
     // keep every path in use for good. Its command line still counts below.

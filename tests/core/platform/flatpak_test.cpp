@@ -195,6 +195,9 @@ TEST_F(FakeProcSandboxes, AScopeOrAFlatpakInfoNamesTheRunningApplication) {
   process(12, "0::/user.slice/user@1000.service/session.slice/plain.service\n");
   process(13, "0::/\n");
   fs::create_directories(root_ / "13/root/.flatpak-info");  // not a file: passed over
+  // A kernel thread's cgroup is not looked at for an application.
+  process(14, "0::/user.slice/user@1000.service/app.slice/app-flatpak-org.z.Kernel-3.scope\n");
+  write(root_ / "14/stat", "14 (kworker) S 2 0 0 0 -1 2097216 0 0 0 0 0 0 0 0 20 0 1 0 5 0 0 0\n");
 
   ProcFsReader reader(root_);
   EXPECT_EQ(reader.sandboxedAppID(10), "org.x.App");

@@ -48,6 +48,7 @@ TEST(ProcFsReader, DescribesTheTestProcessItself) {
   ASSERT_TRUE(self);
   EXPECT_EQ(self->ppid, ::getppid());
   EXPECT_EQ(self->uid, ::geteuid());
+  EXPECT_FALSE(self->kernelThread);
   EXPECT_EQ(self->executable, fs::read_symlink("/proc/self/exe").string());
   EXPECT_EQ(self->name, std::string("core_platform_tests").substr(0, 15));
   ASSERT_FALSE(self->argv.empty());
@@ -214,8 +215,10 @@ TEST_F(FakeProcTree, ParsesRowsAndDropsUnreadableOnes) {
   write("123/status", "Name:\tmy (odd) name\nUid:\t1000\t1001\t1001\t1001\nGid:\t5\t5\t5\t5\n");
   write("123/cmdline", std::string("a\0b c\0\xFF\xFE\0", 9));
   link("123/exe", "/opt/x/bin/tool");
-  // A kernel thread: no command line and no program.
-  write("2/stat", stat(2, "kthreadd", 0, 0, 0, 0, 0));
+  // A kernel thread: no command line and no program, and the kernel's flag says so.
+  std::string kernelStat = stat(2, "kthreadd", 0, 0, 0, 0, 0);
+  kernelStat.replace(kernelStat.find(" 4194304 "), 9, " 2129984 ");  // PF_KTHREAD among others
+  write("2/stat", kernelStat);
   write("2/status", "Uid:\t0\t0\t0\t0\n");
   write("2/cmdline", "");
   // Gone while being read: its folder is there but "stat" is not.
@@ -232,6 +235,7 @@ TEST_F(FakeProcTree, ParsesRowsAndDropsUnreadableOnes) {
   EXPECT_TRUE(rows[0].argv.empty());
   EXPECT_EQ(rows[0].executable, "");
   EXPECT_EQ(rows[0].name, "kthreadd");
+  EXPECT_TRUE(rows[0].kernelThread);
 
   const ProcessRow& row = rows[1];
   EXPECT_EQ(row.pid, 123);
@@ -240,6 +244,7 @@ TEST_F(FakeProcTree, ParsesRowsAndDropsUnreadableOnes) {
   EXPECT_EQ(row.name, "my (odd) name");
   EXPECT_EQ(row.argv, (std::vector<std::string>{"a", "b c", "\xFF\xFE"}));
   EXPECT_EQ(row.executable, "/opt/x/bin/tool");
+  EXPECT_FALSE(row.kernelThread);
   EXPECT_EQ(row.rssBytes, 10 * page);
   EXPECT_DOUBLE_EQ(row.cpuSeconds, 4.0);
   const auto expectedStart = std::chrono::system_clock::from_time_t(1700000250) +

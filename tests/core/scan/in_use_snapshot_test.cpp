@@ -128,12 +128,19 @@ platform::ProcessRow otherUsersRow(std::int32_t pid, std::string name) {
   return row;
 }
 
+platform::ProcessRow kernelThreadRow(std::int32_t pid) {
+  platform::ProcessRow row = FakeProcessReader::row(pid, "kworker/0:1");
+  row.kernelThread = true;
+  return row;
+}
+
 TEST(InUseSnapshotCapture, ListsTheUsersOpenFilesWorkingFoldersAndCommandLines) {
   FakeProcessReader reader;
   reader.setRows({FakeProcessReader::row(10, "node", {"node", "/srv/app/server.js"}),
                   otherUsersRow(11, "postgres"),
                   FakeProcessReader::row(12, "kworker"),  // no arguments
-                  FakeProcessReader::row(13, "vim", {"vim", "notes.txt"})});
+                  FakeProcessReader::row(13, "vim", {"vim", "notes.txt"}),
+                  kernelThreadRow(14)});
   reader.setOpenFiles(10, {"/srv/app/data.db", "/usr/bin/node"});
   reader.setWorkingFolder(10, "/srv/app");
   reader.setOpenFiles(11, {"/var/lib/postgres/base"});
@@ -141,6 +148,9 @@ TEST(InUseSnapshotCapture, ListsTheUsersOpenFilesWorkingFoldersAndCommandLines) 
   reader.setOpenFiles(12, {});
   reader.setOpenFiles(13, {"/home/u/.notes.txt.swp"});
   reader.setWorkingFolder(13, "/home/u");
+  // Never asked: a kernel thread holds none of the user's files.
+  reader.setOpenFiles(14, {"/srv/asked"});
+  reader.setWorkingFolder(14, "/srv/asked-folder");
   platform::ScopedSeam<platform::ProcessReader> scoped(reader);
 
   InUseSnapshot snapshot = InUseSnapshot::capture();
