@@ -4,6 +4,7 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -90,58 +91,77 @@ void appendIndented(std::string& out, std::string_view text, std::string_view pa
   }
 }
 
+// Bytes the JSON printer writes escaped: control characters, '"', '\\' and, as prettySorted
+// does, '/'.
+constexpr std::array<bool, 256> kEscaped = [] {
+  std::array<bool, 256> escaped{};
+  for (std::size_t c = 0; c < 0x20; ++c) escaped[c] = true;
+  escaped['"'] = escaped['\\'] = escaped['/'] = true;
+  return escaped;
+}();
+
+// The letter of a two-byte escape ("\n"), or 0 for a control character written as \u00xx.
+char shortEscape(unsigned char c) {
+  switch (c) {
+    case '"':
+    case '\\':
+    case '/':
+      return static_cast<char>(c);
+    case '\b':
+      return 'b';
+    case '\f':
+      return 'f';
+    case '\n':
+      return 'n';
+    case '\r':
+      return 'r';
+    case '\t':
+      return 't';
+    default:
+      return 0;
+  }
+}
+
 // A string as prettySorted prints it: bytes that are not UTF-8 as "\xHH" text, the JSON
 // printer's escapes (control characters as \u00xx, everything else as it is), every "/"
-// as "\/". Runs that need no escape are copied whole.
+// as "\/". Paths are mostly slashes apart, so the text is measured first and written
+// straight into its place.
 void appendJSONString(std::string& out, std::string_view text) {
   std::string escaped;
-  const bool ascii = std::all_of(text.begin(), text.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii && !platform::isValidUtf8(text)) {
+  unsigned char high = 0;
+  for (const char c : text) high |= static_cast<unsigned char>(c);
+  if (high >= 0x80 && !platform::isValidUtf8(text)) {
     escaped = platform::escapingInvalidUtf8(text);
     text = escaped;
   }
-  out += '"';
-  std::size_t plainFrom = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (c >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
-    out.append(text.substr(plainFrom, at - plainFrom));
-    plainFrom = at + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '/':
-        out += "\\/";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default: {
-        static constexpr char kHex[] = "0123456789abcdef";
-        const char control[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xf]};
-        out.append(control, sizeof control);
-      }
-    }
+  std::size_t extra = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (kEscaped[byte]) extra += shortEscape(byte) != 0 ? 1 : 5;
   }
-  out.append(text.substr(plainFrom));
-  out += '"';
+  const std::size_t at = out.size();
+  out.resize(at + text.size() + extra + 2);
+  char* to = out.data() + at;
+  *to++ = '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!kEscaped[byte]) {
+      *to++ = c;
+      continue;
+    }
+    *to++ = '\\';
+    if (const char letter = shortEscape(byte)) {
+      *to++ = letter;
+      continue;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    *to++ = 'u';
+    *to++ = '0';
+    *to++ = '0';
+    *to++ = kHex[byte >> 4];
+    *to++ = kHex[byte & 0xf];
+  }
+  *to = '"';
 }
 
 // What appendIndented(out, prettySorted(itemRow(item)), pad) appends, written straight

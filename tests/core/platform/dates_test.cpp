@@ -39,6 +39,9 @@ TEST(Dates, Iso8601DropsTheFractionTowardThePast) {
   EXPECT_EQ(toIso8601(utc(2026, 1, 2, 3, 4, 5) + milliseconds(999)), "2026-01-02T03:04:05Z");
   // Before 1970 the fraction still rounds down, not toward zero.
   EXPECT_EQ(toIso8601(utc(1970, 1, 1) - milliseconds(500)), "1969-12-31T23:59:59Z");
+  // The ends of the clock's range.
+  EXPECT_EQ(toIso8601(Date::min()), "1677-09-21T00:12:43Z");
+  EXPECT_EQ(toIso8601(Date::max()), "2262-04-11T23:47:16Z");
 }
 
 TEST(Dates, Iso8601ParseIsStrict) {
