@@ -97,16 +97,18 @@ class Walker {
     for (std::unique_ptr<Level>& level : levels_) spare.give(std::move(level));
   }
 
-  void run(const char* path, const struct stat* known) {
+  void run(const char* path, const struct stat* known, StartIn in = {}) {
     if (*path == '\0') return;
     path_ = path;
+    const bool inFolder = in.folder >= 0 && in.name != nullptr;
     struct stat st;
     Entry root;
     root.name = path_;
     root.folderPath = path_;
     if (known != nullptr) {
       st = *known;
-    } else if (::fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    } else if (::fstatat(inFolder ? in.folder : AT_FDCWD, inFolder ? in.name : path, &st,
+                         AT_SYMLINK_NOFOLLOW) != 0) {
       root.kind = FTS_NS;
       root.error = errno;
       emit(root);
@@ -132,7 +134,7 @@ class Walker {
       return;
     }
     rootDev_ = st.st_dev;
-    UniqueFd fd = platform::openFolder(path);
+    UniqueFd fd = inFolder ? platform::openFolderIn(in.folder, in.name) : platform::openFolder(path);
     struct stat opened;
     // The folder may have been swapped since its status was taken.
     if (fd.get() >= 0 && (::fstat(fd.get(), &opened) != 0 || opened.st_dev != st.st_dev ||
@@ -322,6 +324,10 @@ std::string Entry::fullPath() const {
 void walk(const char* path, Visitor& visitor, std::span<const FolderKey> outer,
           const struct stat* known) {
   Walker(visitor, outer).run(path, known);
+}
+
+void walk(const char* path, StartIn in, Visitor& visitor, std::span<const FolderKey> outer) {
+  Walker(visitor, outer).run(path, nullptr, in);
 }
 
 bool Fan::take(const Entry& entry) {

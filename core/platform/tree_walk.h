@@ -64,6 +64,17 @@ struct FolderKey {
 void walk(const char* path, Visitor& visitor, std::span<const FolderKey> outer = {},
           const struct stat* known = nullptr);
 
+// Where a walk's start is looked up: by its name in an open folder (`folder`, a descriptor
+// that may be O_PATH) instead of by its whole path, which costs a lookup per component.
+// The path is still what the walk reports, and must name the same entry.
+struct StartIn {
+  int folder = -1;
+  const char* name = nullptr;
+};
+
+// The same walk, its start looked up as `in` says.
+void walk(const char* path, StartIn in, Visitor& visitor, std::span<const FolderKey> outer = {});
+
 // The same with a callable taking const Entry& and returning Action.
 template <class F>
 void walkWith(const char* path, F&& visit, std::span<const FolderKey> outer = {},

@@ -3,6 +3,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,12 +11,15 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "core/platform/file_status.h"
 #include "core/platform/path_text.h"
 #include "core/platform/tree_walk.h"
+#include "core/platform/unique_fd.h"
 
 namespace quillbay {
 namespace DiskUsage {
@@ -94,8 +98,11 @@ class Measurer final : public TreeWalk::Visitor {
 
   // Walks the folder (or a piece) and the pieces it hands out; their counts merged, each
   // hard-linked file once.
-  Tally run(const TreeWalk::Fan::Piece& start) {
-    TreeWalk::walk(start.path.c_str(), *this, start.outer, start.known());
+  Tally run(const TreeWalk::Fan::Piece& start, TreeWalk::StartIn in = {}) {
+    if (in.folder >= 0)
+      TreeWalk::walk(start.path.c_str(), in, *this, start.outer);
+    else
+      TreeWalk::walk(start.path.c_str(), *this, start.outer, start.known());
     if (split_ && unshared_ > 0) share();
     if (fan_.pieces().empty()) return std::move(tally_);
     std::vector<Tally> parts(fan_.pieces().size());
@@ -256,17 +263,78 @@ Measure combined(const std::vector<Measure>& measures) {
 
 namespace {
 
+// A folder holding this many of the measured paths is opened once, and they are looked up
+// by name in it: a path from the root costs a lookup per component, and a listing's
+// thousands of entries would each pay for it.
+constexpr std::size_t kSharedParent = 4;
+// At most this many such folders are held open during one call.
+constexpr std::size_t kMostParents = 64;
+
+// The folders that hold several of `paths`, opened once, and for each path where to look
+// it up (StartIn{} for a path looked up whole).
+struct SharedParents {
+  std::vector<platform::UniqueFd> open;
+  std::vector<TreeWalk::StartIn> of;
+};
+
+SharedParents sharedParents(const std::vector<std::string_view>& paths) {
+  SharedParents shared;
+  shared.of.resize(paths.size());
+  // The parent of a path, when it has one and ends in a plain name.
+  auto split = [](std::string_view path) -> std::optional<std::size_t> {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == path.size())
+      return std::nullopt;
+    const std::string_view name = path.substr(slash + 1);
+    if (name == "." || name == "..") return std::nullopt;
+    return slash;
+  };
+  std::unordered_map<std::string_view, std::size_t> counts;
+  for (std::string_view path : paths)
+    if (const auto slash = split(path)) ++counts[path.substr(0, *slash)];
+  std::unordered_map<std::string_view, int> opened;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const auto slash = split(paths[i]);
+    if (!slash) continue;
+    const std::string_view parent = paths[i].substr(0, *slash);
+    if (counts[parent] < kSharedParent) continue;
+    auto it = opened.find(parent);
+    if (it == opened.end()) {
+      if (shared.open.size() >= kMostParents) continue;
+      // Followed like the leading components of a whole path: only the last one is not.
+      platform::UniqueFd fd(
+          ::open(std::string(parent).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      it = opened.emplace(parent, fd.get()).first;
+      if (fd.valid()) shared.open.push_back(std::move(fd));
+    }
+    if (it->second >= 0) shared.of[i] = {it->second, paths[i].data() + *slash + 1};
+  }
+  return shared;
+}
+
+std::string_view textOf(const std::string& path) {
+  return path;
+}
+std::string_view textOf(const std::filesystem::path& path) {
+  return path.native();
+}
+
 // One measure per folder, side by side, in input order.
 template <typename Folder>
 std::vector<Measure> measureSideBySide(const std::vector<Folder>& folders,
                                        const IsCancelled& isCancelled) {
+  std::vector<std::string_view> paths;
+  paths.reserve(folders.size());
+  for (const Folder& folder : folders) paths.push_back(textOf(folder));
+  const SharedParents shared = sharedParents(paths);
   std::vector<Measure> results(folders.size());
   // One task per folder: the sizes are unknown up front, so no folder waits behind another.
   tbb::parallel_for(
       tbb::blocked_range<std::size_t>(0, folders.size(), 1),
       [&](const tbb::blocked_range<std::size_t>& range) {
         for (std::size_t i = range.begin(); i != range.end(); ++i)
-          results[i] = Measurer(isCancelled).run({std::string(folders[i]), 0, {}}).result();
+          results[i] =
+              Measurer(isCancelled).run({std::string(paths[i]), 0, {}}, shared.of[i]).result();
       },
       tbb::simple_partitioner());
   return results;

@@ -374,6 +374,37 @@ TEST_F(DiskUsageTest, MeasureAllKeepsInputOrderAndEqualsSingleMeasures) {
   EXPECT_TRUE(DiskUsage::measureAll({}).empty());
 }
 
+// Paths that share a folder are looked up by name in it, opened once; each still measures
+// what the whole path names: leading links followed, the last one not, a missing name one
+// unreadable entry, the same entry recorded.
+TEST_F(DiskUsageTest, PathsSharingAFolderMeasureAsTheirWholePaths) {
+  writeBytes(base() / "real/file", 5000);
+  for (int i = 0; i < 40; ++i) writeBytes(base() / "real/folder" / std::to_string(i), 100);
+  fs::create_directories(base() / "real/empty");
+  fs::create_directory_symlink(base() / "real/folder", base() / "real/link");
+  fs::create_symlink(base() / "real/nowhere", base() / "real/dangling");
+  writeBytes(base() / "elsewhere/file", 70);
+  fs::create_directory_symlink(base() / "real", base() / "through");
+  std::vector<std::string> paths;
+  for (const char* parent : {"real", "through"}) {
+    for (const char* name : {"file", "folder", "empty", "link", "dangling", "missing"})
+      paths.push_back((base() / parent / name).string());
+  }
+  paths.push_back((base() / "elsewhere/file").string());
+  paths.push_back((base() / "real/folder/").string());  // a trailing slash: the whole path
+  const std::vector<Measure> each = DiskUsage::measureEach(paths);
+  ASSERT_EQ(each.size(), paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    EXPECT_EQ(each[i], DiskUsage::measure(paths[i]));
+  }
+  EXPECT_EQ(each[1].files, 40);
+  EXPECT_EQ(each[3].files, 1);  // the link itself, not the folder it leads to
+  EXPECT_EQ(each[5].unreadable, 1);
+  EXPECT_EQ(each[7], each[1]);  // through the linked folder: the same entries
+  EXPECT_EQ(each[7].entry, platform::identityOf(*platform::linkStatus(base() / "real/folder")));
+}
+
 // ---- Unreadable entries and other file systems (child processes) -----------------------
 
 // A folder without read permission and a folder that can be listed but not entered. As
