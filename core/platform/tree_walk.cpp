@@ -326,8 +326,9 @@ void walk(const char* path, Visitor& visitor, std::span<const FolderKey> outer,
   Walker(visitor, outer).run(path, known);
 }
 
-void walk(const char* path, StartIn in, Visitor& visitor, std::span<const FolderKey> outer) {
-  Walker(visitor, outer).run(path, nullptr, in);
+void walk(const char* path, StartIn in, Visitor& visitor, std::span<const FolderKey> outer,
+          const struct stat* known) {
+  Walker(visitor, outer).run(path, known, in);
 }
 
 bool Fan::take(const Entry& entry) {

@@ -72,8 +72,9 @@ struct StartIn {
   const char* name = nullptr;
 };
 
-// The same walk, its start looked up as `in` says.
-void walk(const char* path, StartIn in, Visitor& visitor, std::span<const FolderKey> outer = {});
+// The same walk, its start looked up (or, when its status is `known`, opened) as `in` says.
+void walk(const char* path, StartIn in, Visitor& visitor, std::span<const FolderKey> outer = {},
+          const struct stat* known = nullptr);
 
 // The same with a callable taking const Entry& and returning Action.
 template <class F>

@@ -82,6 +82,55 @@ struct Split {
   alignas(64) std::atomic<bool> stopped{false};
 };
 
+// A folder holding this many of the measured paths is opened once, and they are looked up
+// by name in it: a path from the root costs a lookup per component, and a listing's
+// thousands of entries would each pay for it.
+constexpr std::size_t kSharedParent = 4;
+// At most this many such folders are held open during one call.
+constexpr std::size_t kMostParents = 64;
+
+// The folders that hold several of `paths`, opened once, and for each path where to look
+// it up (StartIn{} for a path looked up whole).
+struct SharedParents {
+  std::vector<platform::UniqueFd> open;
+  std::vector<TreeWalk::StartIn> of;
+};
+
+SharedParents sharedParents(const std::vector<std::string_view>& paths) {
+  SharedParents shared;
+  shared.of.resize(paths.size());
+  // The parent of a path, when it has one and ends in a plain name.
+  auto split = [](std::string_view path) -> std::optional<std::size_t> {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == path.size())
+      return std::nullopt;
+    const std::string_view name = path.substr(slash + 1);
+    if (name == "." || name == "..") return std::nullopt;
+    return slash;
+  };
+  std::unordered_map<std::string_view, std::size_t> counts;
+  for (std::string_view path : paths)
+    if (const auto slash = split(path)) ++counts[path.substr(0, *slash)];
+  std::unordered_map<std::string_view, int> opened;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const auto slash = split(paths[i]);
+    if (!slash) continue;
+    const std::string_view parent = paths[i].substr(0, *slash);
+    if (counts[parent] < kSharedParent) continue;
+    auto it = opened.find(parent);
+    if (it == opened.end()) {
+      if (shared.open.size() >= kMostParents) continue;
+      // Followed like the leading components of a whole path: only the last one is not.
+      platform::UniqueFd fd(
+          ::open(std::string(parent).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      it = opened.emplace(parent, fd.get()).first;
+      if (fd.valid()) shared.open.push_back(std::move(fd));
+    }
+    if (it->second >= 0) shared.of[i] = {it->second, paths[i].data() + *slash + 1};
+  }
+  return shared;
+}
+
 // Counts the entries of a tree walk as fts would report them. Alone it numbers every
 // reported entry and asks the cancellation test at every 1024th; past kSplitAfter it hands
 // the folders it meets next in its first levels out as pieces. A piece hands out its direct
@@ -99,15 +148,17 @@ class Measurer final : public TreeWalk::Visitor {
   // Walks the folder (or a piece) and the pieces it hands out; their counts merged, each
   // hard-linked file once.
   Tally run(const TreeWalk::Fan::Piece& start, TreeWalk::StartIn in = {}) {
-    if (in.folder >= 0)
-      TreeWalk::walk(start.path.c_str(), in, *this, start.outer);
-    else
-      TreeWalk::walk(start.path.c_str(), *this, start.outer, start.known());
+    TreeWalk::walk(start.path.c_str(), in, *this, start.outer, start.known());
     if (split_ && unshared_ > 0) share();
     if (fan_.pieces().empty()) return std::move(tally_);
     std::vector<Tally> parts(fan_.pieces().size());
+    // Pieces are mostly sibling folders: each is opened by name in their parent.
+    std::vector<std::string_view> paths;
+    paths.reserve(fan_.pieces().size());
+    for (const TreeWalk::Fan::Piece& piece : fan_.pieces()) paths.push_back(piece.path);
+    const SharedParents shared = sharedParents(paths);
     fan_.runPieces([&](std::size_t i) {
-      parts[i] = Measurer(*split_, fan_.pieces()[i]).run(fan_.pieces()[i]);
+      parts[i] = Measurer(*split_, fan_.pieces()[i]).run(fan_.pieces()[i], shared.of[i]);
     });
     for (Tally& part : parts) {
       Measure& m = tally_.measure;
@@ -262,55 +313,6 @@ Measure combined(const std::vector<Measure>& measures) {
 }
 
 namespace {
-
-// A folder holding this many of the measured paths is opened once, and they are looked up
-// by name in it: a path from the root costs a lookup per component, and a listing's
-// thousands of entries would each pay for it.
-constexpr std::size_t kSharedParent = 4;
-// At most this many such folders are held open during one call.
-constexpr std::size_t kMostParents = 64;
-
-// The folders that hold several of `paths`, opened once, and for each path where to look
-// it up (StartIn{} for a path looked up whole).
-struct SharedParents {
-  std::vector<platform::UniqueFd> open;
-  std::vector<TreeWalk::StartIn> of;
-};
-
-SharedParents sharedParents(const std::vector<std::string_view>& paths) {
-  SharedParents shared;
-  shared.of.resize(paths.size());
-  // The parent of a path, when it has one and ends in a plain name.
-  auto split = [](std::string_view path) -> std::optional<std::size_t> {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos || slash == 0 || slash + 1 == path.size())
-      return std::nullopt;
-    const std::string_view name = path.substr(slash + 1);
-    if (name == "." || name == "..") return std::nullopt;
-    return slash;
-  };
-  std::unordered_map<std::string_view, std::size_t> counts;
-  for (std::string_view path : paths)
-    if (const auto slash = split(path)) ++counts[path.substr(0, *slash)];
-  std::unordered_map<std::string_view, int> opened;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    const auto slash = split(paths[i]);
-    if (!slash) continue;
-    const std::string_view parent = paths[i].substr(0, *slash);
-    if (counts[parent] < kSharedParent) continue;
-    auto it = opened.find(parent);
-    if (it == opened.end()) {
-      if (shared.open.size() >= kMostParents) continue;
-      // Followed like the leading components of a whole path: only the last one is not.
-      platform::UniqueFd fd(
-          ::open(std::string(parent).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-      it = opened.emplace(parent, fd.get()).first;
-      if (fd.valid()) shared.open.push_back(std::move(fd));
-    }
-    if (it->second >= 0) shared.of[i] = {it->second, paths[i].data() + *slash + 1};
-  }
-  return shared;
-}
 
 std::string_view textOf(const std::string& path) {
   return path;
