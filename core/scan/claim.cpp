@@ -1,5 +1,7 @@
 #include "core/scan/claim.h"
 
+#include <tbb/parallel_sort.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -98,7 +100,9 @@ Claims collectClaims(const std::vector<Finding>& findings) {
 std::vector<std::size_t> sortedByKey(const Claims& claims) {
   std::vector<std::size_t> order(claims.entries.size());
   for (std::size_t e = 0; e < order.size(); ++e) order[e] = e;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+  // Arrival breaks ties, so the order is total and any sort gives the same one: the cores
+  // that walked share it, as the rest of the scan waits for it.
+  tbb::parallel_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     const int c = compareKeys(claims.keyOf(a), claims.keyOf(b));
     return c != 0 ? c < 0 : a < b;
   });
@@ -122,6 +126,9 @@ RangeSums rangeSums(const Claims& claims, const std::vector<std::size_t>& order,
     sums.all[s + 1] = sums.all[s] + static_cast<std::uint64_t>(claims.entries[order[s]].bytes);
   }
   sums.ownPositions.resize(findingCount);
+  std::vector<std::size_t> counts(findingCount, 0);
+  for (const Entry& entry : claims.entries) ++counts[entry.f];
+  for (std::size_t f = 0; f < findingCount; ++f) sums.ownPositions[f].reserve(counts[f]);
   for (std::size_t s = 0; s < order.size(); ++s) {
     sums.ownPositions[claims.entries[order[s]].f].push_back(s);
   }
@@ -146,6 +153,7 @@ struct Run {
 // The runs in sorted order; a stack of the open folders finds insideEnd in one sweep.
 std::vector<Run> runsOf(const Claims& claims, const std::vector<std::size_t>& order) {
   std::vector<Run> runs;
+  runs.reserve(order.size());
   std::vector<std::size_t> open;  // indices into runs
   for (std::size_t s = 0; s < order.size();) {
     const std::string_view key = claims.keyOf(order[s]);
