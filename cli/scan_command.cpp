@@ -8,12 +8,14 @@
 #include "cli/scan_report.h"
 #include "cli/tool_scan.h"
 #include "core/platform/paths.h"
+#include "core/platform/thread_placement.h"
 #include "core/platform/volume_status.h"
 #include "core/scan/catalog.h"
 
 namespace quillbay::cli {
 
 int scanJSONCommand(const Invocation&) {
+  platform::spreadPoolWorkers();
   // Kept until the process ends, which follows at once: handing thousands of items back to
   // the allocator one by one would only hold up the exit. (A later call frees the last.)
   static const std::vector<Finding>* kept = nullptr;
@@ -27,6 +29,7 @@ int scanJSONCommand(const Invocation&) {
 }
 
 int scanTextCommand(const Invocation&) {
+  platform::spreadPoolWorkers();
   auto start = std::chrono::steady_clock::now();
   std::vector<Finding> findings = scanRecipes(Catalog::all());
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

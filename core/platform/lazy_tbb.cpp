@@ -8,6 +8,7 @@
 #include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/profiling.h>
 #include <oneapi/tbb/task_group.h>
+#include <oneapi/tbb/task_scheduler_observer.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -84,6 +85,12 @@ d1::slot_id execution_slot(const d1::execution_data* ed) {
 void notify_waiters(std::uintptr_t address) {
   static auto* const f = tbbFunction<void(std::uintptr_t)>("_ZN3tbb6detail2r114notify_waitersEm");
   f(address);
+}
+
+void observe(d1::task_scheduler_observer& observer, bool state) {
+  static auto* const f = tbbFunction<void(d1::task_scheduler_observer&, bool)>(
+      "_ZN3tbb6detail2r17observeERNS0_2d123task_scheduler_observerEb");
+  f(observer, state);
 }
 
 int max_concurrency(const d1::task_arena_base* arena) {

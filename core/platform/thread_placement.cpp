@@ -1,8 +1,12 @@
 #include "core/platform/thread_placement.h"
 
 #include <pthread.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_scheduler_observer.h>
 
 #include <algorithm>
+#include <new>
 #include <atomic>
 #include <system_error>
 #include <vector>
@@ -59,6 +63,41 @@ void runSideBySide(std::size_t workers, const std::function<void(std::size_t)>& 
 void ThreadPlacement::release() const {
   if (known_ && !others_.empty())
     ::pthread_setaffinity_np(::pthread_self(), sizeof allowed_, &allowed_);
+}
+
+namespace {
+
+// Places each pool worker once, on its first entry into the pool's arena.
+class WorkerPlacement final : public tbb::task_scheduler_observer {
+ public:
+  WorkerPlacement() { observe(true); }
+
+  void on_scheduler_entry(bool isWorker) override {
+    if (!isWorker) return;
+    thread_local bool placed = false;
+    if (placed) return;
+    placed = true;
+    placement_.place(::pthread_self(), next_.fetch_add(1, std::memory_order_relaxed));
+    placement_.release();
+  }
+
+ private:
+  const ThreadPlacement placement_;
+  std::atomic<std::size_t> next_{0};
+};
+
+}  // namespace
+
+void spreadPoolWorkers() {
+  // Observing for the rest of the process, never destroyed: the pool outlives every static.
+  alignas(WorkerPlacement) static unsigned char storage[sizeof(WorkerPlacement)];
+  static WorkerPlacement* const placement = new (storage) WorkerPlacement();
+  (void)placement;
+  static const bool started = [] {
+    tbb::parallel_for(0, tbb::this_task_arena::max_concurrency(), [](int) {});
+    return true;
+  }();
+  (void)started;
 }
 
 }  // namespace quillbay::platform

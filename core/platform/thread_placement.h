@@ -38,4 +38,12 @@ class ThreadPlacement {
 // their work from a common queue. Nothing runs for 0 workers.
 void runSideBySide(std::size_t workers, const std::function<void(std::size_t)>& work);
 
+// For a short-lived process about to spread work over the oneTBB pool: from now on each pool
+// worker, the first time it joins, moves to another of the processors the caller may use
+// and lets the scheduler move it as usual from there; and the pool's workers are started
+// now, so they are up and placed while the caller prepares. The workers start on the
+// caller's processor otherwise, and wait there a scheduler tick each before they run.
+// Once per process; later calls do nothing.
+void spreadPoolWorkers();
+
 }  // namespace quillbay::platform

@@ -4,8 +4,13 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <tbb/parallel_for.h>
+
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <thread>
+#include <vector>
 
 namespace quillbay::platform {
 namespace {
@@ -47,6 +52,25 @@ TEST(ThreadPlacement, PlacesOnOneOtherProcessorUntilReleased) {
   step.notify_all();
   for (int seen = step.load(); seen != 2; seen = step.load()) step.wait(seen);
   EXPECT_TRUE(CPU_EQUAL(&released, &allowed));
+}
+
+// The pool's workers are placed once each and let go at once: every thread that runs the
+// pool's work afterwards may run on every processor the process may use.
+TEST(SpreadPoolWorkers, LeavesNoWorkerPinned) {
+  cpu_set_t allowed;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  spreadPoolWorkers();
+  spreadPoolWorkers();  // once per process: a second call changes nothing
+  std::mutex mutex;
+  std::vector<cpu_set_t> seen;
+  std::set<pthread_t> threads;
+  tbb::parallel_for(0, 2000, [&](int) {
+    const cpu_set_t mine = affinityOf(::pthread_self());
+    std::lock_guard lock(mutex);
+    if (threads.insert(::pthread_self()).second) seen.push_back(mine);
+  });
+  ASSERT_FALSE(seen.empty());
+  for (const cpu_set_t& set : seen) EXPECT_TRUE(CPU_EQUAL(&set, &allowed));
 }
 
 }  // namespace
