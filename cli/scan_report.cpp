@@ -186,7 +186,9 @@ void appendItemRow(std::string& out, const FindingItem& item, std::string_view p
   }
   out += ",\n";
   key("id");
+  const std::size_t idAt = out.size();
   appendJSONString(out, item.id);
+  const std::size_t idEnd = out.size();
   out += ",\n";
   key("label");
   appendJSONString(out, item.label);
@@ -199,7 +201,10 @@ void appendItemRow(std::string& out, const FindingItem& item, std::string_view p
   }
   out += ",\n";
   key("path");
-  if (item.url) {
+  if (item.url && *item.url == item.id) {
+    // An item's id is mostly its path: its text is written once and copied.
+    out.append(out, idAt, idEnd - idAt);
+  } else if (item.url) {
     appendJSONString(out, *item.url);
   } else {
     out += "null";
