@@ -86,8 +86,9 @@ struct Split {
 // by name in it: a path from the root costs a lookup per component, and a listing's
 // thousands of entries would each pay for it.
 constexpr std::size_t kSharedParent = 4;
-// At most this many such folders are held open during one call.
-constexpr std::size_t kMostParents = 64;
+// At most this many such folders are held open during one call: calls nest as the pool's
+// threads wait, and every walk holds descriptors of its own.
+constexpr std::size_t kMostParents = 16;
 
 // The folders that hold several of `paths`, opened once, and for each path where to look
 // it up (StartIn{} for a path looked up whole).
@@ -152,13 +153,8 @@ class Measurer final : public TreeWalk::Visitor {
     if (split_ && unshared_ > 0) share();
     if (fan_.pieces().empty()) return std::move(tally_);
     std::vector<Tally> parts(fan_.pieces().size());
-    // Pieces are mostly sibling folders: each is opened by name in their parent.
-    std::vector<std::string_view> paths;
-    paths.reserve(fan_.pieces().size());
-    for (const TreeWalk::Fan::Piece& piece : fan_.pieces()) paths.push_back(piece.path);
-    const SharedParents shared = sharedParents(paths);
     fan_.runPieces([&](std::size_t i) {
-      parts[i] = Measurer(*split_, fan_.pieces()[i]).run(fan_.pieces()[i], shared.of[i]);
+      parts[i] = Measurer(*split_, fan_.pieces()[i]).run(fan_.pieces()[i]);
     });
     for (Tally& part : parts) {
       Measure& m = tally_.measure;

@@ -392,6 +392,14 @@ TEST_F(DiskUsageTest, PathsSharingAFolderMeasureAsTheirWholePaths) {
   }
   paths.push_back((base() / "elsewhere/file").string());
   paths.push_back((base() / "real/folder/").string());  // a trailing slash: the whole path
+  // More shared folders than are held open at once: the rest are looked up whole.
+  for (int folder = 0; folder < 24; ++folder) {
+    for (int file = 0; file < 4; ++file) {
+      const fs::path path = base() / "many" / std::to_string(folder) / std::to_string(file);
+      writeBytes(path, 10 + folder);
+      paths.push_back(path.string());
+    }
+  }
   const std::vector<Measure> each = DiskUsage::measureEach(paths);
   ASSERT_EQ(each.size(), paths.size());
   for (std::size_t i = 0; i < paths.size(); ++i) {
