@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 
 namespace quillbay {
@@ -35,20 +34,13 @@ std::string toIso8601(Date date) {
   auto day = floor<days>(secs);
   year_month_day ymd{day};
   hh_mm_ss hms{secs - day};
-  const int year = int(ymd.year());
-  if (year < 0 || year > 9999) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", year, unsigned(ymd.month()),
-                  unsigned(ymd.day()), int(hms.hours().count()), int(hms.minutes().count()),
-                  int(hms.seconds().count()));
-    return buf;
-  }
-  // Written digit by digit: a scan report dates thousands of items.
+  // Written digit by digit: a scan report dates thousands of items. The clock's range
+  // (about 1678 to 2262) keeps every year at four digits.
   std::string text = "0000-00-00T00:00:00Z";
   auto put = [&text](std::size_t at, unsigned value, std::size_t width) {
     for (std::size_t i = width; i > 0; --i, value /= 10) text[at + i - 1] = char('0' + value % 10);
   };
-  put(0, unsigned(year), 4);
+  put(0, unsigned(int(ymd.year())), 4);
   put(5, unsigned(ymd.month()), 2);
   put(8, unsigned(ymd.day()), 2);
   put(11, unsigned(hms.hours().count()), 2);
