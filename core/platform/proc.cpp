@@ -16,6 +16,7 @@
 
 #include "core/platform/file_head.h"
 #include "core/platform/flatpak.h"
+#include "core/platform/folder_records.h"
 #include "core/platform/text.h"
 #include "core/platform/unique_fd.h"
 
@@ -177,22 +178,24 @@ void addMappedFiles(std::string_view maps, std::set<std::string>& paths) {
 
 // Calls `each` with the link target of every open descriptor of the process; false when the
 // descriptors cannot be listed.
+// The folder is listed with getdents64 straight into a buffer: a directory stream would ask
+// the folder's status and flags first, two calls more for each process of a scan.
 template <typename Each>
 bool forEachDescriptor(int pidDirFd, Each each) {
-  int fdDirFd = ::openat(pidDirFd, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fdDirFd < 0) return false;
-  DIR* fdDir = ::fdopendir(fdDirFd);  // takes ownership of fdDirFd
-  if (!fdDir) {
-    ::close(fdDirFd);
-    return false;
-  }
-  while (dirent* entry = ::readdir(fdDir)) {
+  const UniqueFd fdDir(::openat(pidDirFd, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fdDir.valid()) return false;
+  thread_local std::vector<char> records;
+  std::size_t used = 0;
+  // A listing cut short (the process ended meanwhile) gives the descriptors read by then.
+  readFolderRecords(fdDir.get(), records, used);
+  for (std::size_t at = 0; at < used;) {
+    const auto* entry = reinterpret_cast<const dirent64*>(records.data() + at);
+    at += entry->d_reclen;
     if (!isAllDigits(entry->d_name)) continue;
     // A descriptor closed since the listing is simply not open any more.
-    if (std::optional<std::string> target = readLinkAt(::dirfd(fdDir), entry->d_name))
+    if (std::optional<std::string> target = readLinkAt(fdDir.get(), entry->d_name))
       each(std::move(*target));
   }
-  ::closedir(fdDir);
   return true;
 }
 
