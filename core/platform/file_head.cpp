@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "core/platform/file_ops.h"
 #include "core/platform/file_status.h"
@@ -19,10 +20,12 @@ std::optional<std::string> readTextHead(const std::filesystem::path& path, std::
   if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
     return std::nullopt;
 
-  std::string bytes(limit, '\0');
+  // Left unset: only what the reads fill is looked at, and a head is often much shorter than
+  // the limit (the scan reads thousands of transcripts' heads).
+  const std::unique_ptr<char[]> bytes(new char[limit]);
   std::size_t filled = 0;
   while (filled < limit) {
-    const ssize_t got = ::read(file.get(), bytes.data() + filled, limit - filled);
+    const ssize_t got = ::read(file.get(), bytes.get() + filled, limit - filled);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       filled = 0;
@@ -31,8 +34,7 @@ std::optional<std::string> readTextHead(const std::filesystem::path& path, std::
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
   }
-  bytes.resize(filled);
-  return decodeUtf8Lossy(bytes);
+  return decodeUtf8Lossy(std::string_view(bytes.get(), filled));
 }
 
 std::string decodeUtf8Lossy(std::string_view bytes) {
@@ -44,8 +46,10 @@ std::string decodeUtf8Lossy(std::string_view bytes) {
   while (i < bytes.size()) {
     const unsigned char b = at(i);
     if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
+      std::size_t end = i + 1;
+      while (end < bytes.size() && at(end) < 0x80) ++end;
+      out.append(bytes.substr(i, end - i));
+      i = end;
       continue;
     }
     std::size_t length = 0;

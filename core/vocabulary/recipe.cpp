@@ -179,8 +179,33 @@ FindingItem FindingItem::make(std::optional<std::string> id, std::optional<std::
 }
 
 void sortByBytesDescending(std::vector<FindingItem>& items) {
-  std::stable_sort(items.begin(), items.end(),
-                   [](const FindingItem& a, const FindingItem& b) { return a.bytes > b.bytes; });
+  const auto larger = [](const FindingItem& a, const FindingItem& b) { return a.bytes > b.bytes; };
+  if (std::is_sorted(items.begin(), items.end(), larger)) return;
+  // Items are large: a stable sort of them would move each one many times through a buffer
+  // half the list's size. The order is found on (size, place) pairs, the place breaking ties
+  // as arrival order, then each item is moved once, cycle by cycle.
+  std::vector<std::pair<std::int64_t, std::size_t>> order;
+  order.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) order.emplace_back(items[i].bytes, i);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  });
+  // Place p takes the item at order[p].second; a place is marked done by pointing at itself.
+  for (std::size_t start = 0; start < items.size(); ++start) {
+    if (order[start].second == start) continue;
+    FindingItem held = std::move(items[start]);
+    std::size_t at = start;
+    for (;;) {
+      const std::size_t from = order[at].second;
+      order[at].second = at;
+      if (from == start) {
+        items[at] = std::move(held);
+        break;
+      }
+      items[at] = std::move(items[from]);
+      at = from;
+    }
+  }
 }
 
 Finding::Finding(Recipe recipe, std::vector<FindingItem> items, std::vector<RunningGuard> blockedBy,

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <unordered_set>
 
 namespace quillbay {
@@ -101,6 +103,30 @@ TEST(SortByBytesTest, ManyEqualItemsStayInOrder) {
     ASSERT_GE(items[i - 1].bytes, items[i].bytes);
     if (items[i - 1].bytes == items[i].bytes) {
       EXPECT_LT(std::stoi(items[i - 1].label), std::stoi(items[i].label));
+    }
+  }
+}
+
+TEST(SortByBytesTest, AgreesWithAStableSortOfTheItems) {
+  // Lists of every length up to 40, sizes from a small range so that ties are common, some
+  // already in order or in reverse: the items are moved along cycles of the order found.
+  std::mt19937 random(7);
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (int round = 0; round < 20; ++round) {
+      std::vector<FindingItem> items;
+      for (std::size_t i = 0; i < length; ++i)
+        items.push_back(sized(std::to_string(i), static_cast<std::int64_t>(random() % 6)));
+      if (round == 1) std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+          return a.bytes > b.bytes;
+        });
+      if (round == 2) std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+          return a.bytes < b.bytes;
+        });
+      std::vector<FindingItem> expected = items;
+      std::stable_sort(expected.begin(), expected.end(),
+                       [](const auto& a, const auto& b) { return a.bytes > b.bytes; });
+      sortByBytesDescending(items);
+      ASSERT_EQ(items, expected) << "length " << length << ", round " << round;
     }
   }
 }
