@@ -47,11 +47,11 @@ InUseSnapshot InUseSnapshot::make(std::vector<std::string> open,
   return snapshot;
 }
 
-InUseSnapshot InUseSnapshot::capture() {
-  platform::ProcessReader& reader = platform::processReader();
-  const auto uid = platform::effectiveUserID();
+namespace {
 
-  std::vector<platform::ProcessRow> rows = reader.processesOfUser(uid);
+// What the user's processes `rows` hold open, and their command lines.
+InUseSnapshot captureOf(std::vector<platform::ProcessRow> rows) {
+  platform::ProcessReader& reader = platform::processReader();
   // An unreadable table and a user without processes look alike; the caller is one of the
   // user's processes, so either way the picture cannot be trusted.
   bool unknown = rows.empty();
@@ -102,11 +102,25 @@ InUseSnapshot InUseSnapshot::capture() {
   }
   if (open.empty()) unknown = true;
 
-  return make(std::move(open), std::move(commandLines), unknown);
+  return InUseSnapshot::make(std::move(open), std::move(commandLines), unknown);
+}
+
+}  // namespace
+
+InUseSnapshot InUseSnapshot::capture() {
+  return captureOf(platform::processReader().processesOfUser(platform::effectiveUserID()));
+}
+
+InUseSnapshot InUseSnapshot::capture(const std::vector<platform::ProcessRow>& table) {
+  const auto uid = platform::effectiveUserID();
+  std::vector<platform::ProcessRow> rows;
+  for (const platform::ProcessRow& row : table)
+    if (row.uid == uid) rows.push_back(row);
+  return captureOf(std::move(rows));
 }
 
 InUseSnapshot InUseSnapshot::current(double maxAgeSeconds) {
-  return current(maxAgeSeconds, platform::systemClock(), &InUseSnapshot::capture);
+  return current(maxAgeSeconds, platform::systemClock(), [] { return capture(); });
 }
 
 InUseSnapshot InUseSnapshot::current(double maxAgeSeconds, const platform::Clock& clock,

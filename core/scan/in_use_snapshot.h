@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/platform/clock.h"
+#include "core/platform/proc.h"
 
 namespace quillbay {
 
@@ -26,6 +27,9 @@ struct InUseSnapshot {
   // A fresh picture from the process reader (platform::processReader()). Blocks while the
   // process table is read. Never fails: an unreliable picture comes back with `unknown` set.
   static InUseSnapshot capture();
+  // The same picture from a process table already read (platform::ProcessReader::processes()):
+  // the rows of the effective user are looked into.
+  static InUseSnapshot capture(const std::vector<platform::ProcessRow>& table);
 
   // The process-wide cached snapshot when it is younger than `maxAgeSeconds` (measured on
   // the monotonic clock), else a fresh capture that replaces it. Thread-safe; a caller that

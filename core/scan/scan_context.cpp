@@ -1,5 +1,6 @@
 #include "core/scan/scan_context.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -29,6 +30,22 @@ std::string homeTrashFiles(const std::string& home) {
   }
   return (home == "/" ? std::string() : home) + "/.local/share/Trash/files";
 }
+// A process table and when it was read (monotonic time).
+struct ReadTable {
+  std::chrono::steady_clock::time_point at;
+  std::vector<platform::ProcessRow> rows;
+};
+
+// The process table kept in `memo`, read on the first call; read afresh without a memo.
+std::shared_ptr<const ReadTable> tableIn(ScanMemo* memo, const platform::Clock& clock) {
+  auto read = [&clock] {
+    const auto at = clock.monotonicNow();
+    return ReadTable{at, platform::processReader().processes()};
+  };
+  if (!memo) return std::make_shared<const ReadTable>(read());
+  return memo->get<ReadTable>("process table", read);
+}
+
 }  // namespace
 
 ScanContext ScanContext::make(std::string home, Date now, std::optional<std::string> perUserX,
@@ -42,7 +59,7 @@ ScanContext ScanContext::make(std::string home, Date now, std::optional<std::str
           : platform::runningBundleIDs(*context.processTable(), platform::processReader());
   context.now = now;
   context.fullDiskAccess = Access::hasFullDiskAccess();
-  context.inUse = defaultInUse;
+  context.inUse = inUseFrom(context.memo, platform::systemClock());
   return context;
 }
 
@@ -67,9 +84,22 @@ std::set<std::string> ScanContext::currentRunningBundleIDs() {
 }
 
 std::shared_ptr<const std::vector<platform::ProcessRow>> ScanContext::processTable() const {
-  auto read = [] { return platform::processReader().processes(); };
-  if (!memo) return std::make_shared<const std::vector<platform::ProcessRow>>(read());
-  return memo->get<std::vector<platform::ProcessRow>>("process table", read);
+  std::shared_ptr<const ReadTable> table = tableIn(memo.get(), platform::systemClock());
+  return {table, &table->rows};
+}
+
+std::function<InUseSnapshot()> ScanContext::inUseFrom(std::shared_ptr<ScanMemo> memo,
+                                                      const platform::Clock& clock) {
+  return [memo = std::move(memo), &clock] {
+    return InUseSnapshot::current(kInUseMaxAgeSeconds, clock, [&memo, &clock] {
+      // The table the context read, while it is as recent as a snapshot may be old; a long
+      // clean's later checks see the processes started since.
+      const std::shared_ptr<const ReadTable> table = tableIn(memo.get(), clock);
+      const std::chrono::duration<double> age = clock.monotonicNow() - table->at;
+      if (age.count() < kInUseMaxAgeSeconds) return InUseSnapshot::capture(table->rows);
+      return InUseSnapshot::capture();
+    });
+  };
 }
 
 InUseSnapshot ScanContext::defaultInUse() {

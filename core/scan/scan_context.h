@@ -57,10 +57,11 @@ struct ScanContext {
   std::set<std::string> runningApps() const;
 
   // The context of this moment. fullDiskAccess is probed here (false under "--no-fda");
-  // inUse is defaultInUse; providers is left empty for the caller to connect. An absent
-  // perUserX is the temporary folder's sibling "X"; absent runningBundleIDs are read from
-  // processTable() as currentRunningBundleIDs() would (an empty set stays empty and the
-  // running applications are not asked). Never fails.
+  // inUse is defaultInUse's shared snapshot, captured when due from processTable(), so a
+  // scan reads the process table once; providers is left empty for the caller to connect.
+  // An absent perUserX is the temporary folder's sibling "X"; absent runningBundleIDs are
+  // read from processTable() as currentRunningBundleIDs() would (an empty set stays empty
+  // and the running applications are not asked). Never fails.
   static ScanContext make(std::string home, Date now,
                           std::optional<std::string> perUserX = std::nullopt,
                           std::optional<std::set<std::string>> runningBundleIDs = std::nullopt);
@@ -77,6 +78,13 @@ struct ScanContext {
   // The process-wide in-use snapshot, recaptured when older than 3 seconds, so the
   // recipes of one scan share a single capture. Thread-safe.
   static InUseSnapshot defaultInUse();
+
+  // defaultInUse's process-wide snapshot, captured when due from the process table kept in
+  // `memo` (reading it if not read yet) while that table is younger than the snapshot's
+  // age limit, and from a table read then once it is older. Ages are measured on `clock`,
+  // which must outlive the function.
+  static std::function<InUseSnapshot()> inUseFrom(std::shared_ptr<ScanMemo> memo,
+                                                  const platform::Clock& clock);
 
   // recipeString with "~/" at the start, "{X}" and "{T}" replaced by home, perUserX and
   // the current temporary folder, and the Linux twins' "{XDG_CACHE_HOME}" and

@@ -15,6 +15,7 @@
 #include "core/platform/proc.h"
 #include "core/scan/scanner.h"
 #include "tests/support/fake_process_reader.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/scoped_launch_arguments.h"
 #include "tests/support/temp_home.h"
 
@@ -218,6 +219,67 @@ TEST(ScanContext, ExpandPutsTheXdgCacheAndConfigFoldersInTheirPlaceholders) {
     ScopedEnv variable(c.variable, c.value);
     EXPECT_EQ(context.expand(c.recipeString), c.expected);
   }
+}
+
+// A context's in-use snapshot is captured from the process table the context has read:
+// a scan reads the table once for its running applications, guards and in-use checks.
+TEST(ScanContext, TheInUseSnapshotComesFromTheContextsProcessTable) {
+  TempHome home;
+  test::FakeProcessReader reader;
+  reader.addRow(test::FakeProcessReader::row(4242, "editor"));
+  platform::ProcessRow other = test::FakeProcessReader::row(4243, "daemon");
+  other.uid = platform::effectiveUserID() + 1;  // another user's: not looked into
+  reader.addRow(other);
+  reader.setOpenFiles(4242, {"/data/held"});
+  reader.setOpenFiles(4243, {"/data/theirs"});
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
+  InUseSnapshot::resetCacheForTesting();
+
+  const ScanContext context = ScanContext::makeDeferred(home.home().string(), {});
+  EXPECT_EQ(context.processTable()->size(), 2u);
+  // A process started since the table was read is not in the context's picture.
+  reader.addRow(test::FakeProcessReader::row(4244, "later"));
+  reader.setOpenFiles(4244, {"/data/later"});
+  const InUseSnapshot snapshot = context.inUse();
+  EXPECT_TRUE(snapshot.isInUse("/data/held"));
+  EXPECT_FALSE(snapshot.isInUse("/data/theirs"));
+  EXPECT_FALSE(snapshot.isInUse("/data/later"));
+  EXPECT_EQ(reader.processCalls(), 1);
+
+  InUseSnapshot::resetCacheForTesting();
+}
+
+// The context's table serves only while it is as young as a snapshot may be: a long clean's
+// later captures read the table of their moment and see the processes started since.
+TEST(ScanContext, AnOldTableIsReadAgainForTheInUseSnapshot) {
+  TempHome home;
+  test::FakeProcessReader reader;
+  reader.addRow(test::FakeProcessReader::row(4242, "editor"));
+  reader.setOpenFiles(4242, {"/data/held"});
+  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
+  test::FixedClock clock;
+  ScanContext context = ScanContext::makeDeferred(home.home().string(), {});
+  context.inUse = ScanContext::inUseFrom(context.memo, clock);
+
+  InUseSnapshot::resetCacheForTesting();
+  EXPECT_TRUE(context.inUse().isInUse("/data/held"));
+  EXPECT_EQ(reader.processCalls(), 1);
+  reader.addRow(test::FakeProcessReader::row(4244, "later"));
+  reader.setOpenFiles(4244, {"/data/later"});
+
+  // Due again at once (the cache emptied), the table is still young: no new read.
+  InUseSnapshot::resetCacheForTesting();
+  clock.advance(std::chrono::milliseconds(2900));
+  EXPECT_FALSE(context.inUse().isInUse("/data/later"));
+  EXPECT_EQ(reader.processCalls(), 1);
+
+  InUseSnapshot::resetCacheForTesting();
+  clock.advance(std::chrono::milliseconds(200));
+  const InUseSnapshot fresh = context.inUse();
+  EXPECT_TRUE(fresh.isInUse("/data/later"));
+  EXPECT_TRUE(fresh.isInUse("/data/held"));
+  EXPECT_EQ(reader.processCalls(), 2);
+  InUseSnapshot::resetCacheForTesting();
 }
 
 TEST(ScanContext, DefaultInUseSharesOneCaptureAcrossThreads) {
