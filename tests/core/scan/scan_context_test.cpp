@@ -221,51 +221,53 @@ TEST(ScanContext, ExpandPutsTheXdgCacheAndConfigFoldersInTheirPlaceholders) {
   }
 }
 
-// A context's in-use snapshot is captured from the process table the context has read:
-// a scan reads the table once for its running applications, guards and in-use checks.
-TEST(ScanContext, TheInUseSnapshotComesFromTheContextsProcessTable) {
+// A process table whose editor holds /data/held, installed as the process reader, with the
+// shared in-use snapshot emptied before and after.
+struct HeldFiles : ::testing::Test {
+  HeldFiles() {
+    reader.addRow(test::FakeProcessReader::row(4242, "editor"));
+    reader.setOpenFiles(4242, {"/data/held"});
+    InUseSnapshot::resetCacheForTesting();
+  }
+  ~HeldFiles() override { InUseSnapshot::resetCacheForTesting(); }
+  // A process that starts later and holds /data/later.
+  void startLater() {
+    reader.addRow(test::FakeProcessReader::row(4244, "later"));
+    reader.setOpenFiles(4244, {"/data/later"});
+  }
+
   TempHome home;
   test::FakeProcessReader reader;
-  reader.addRow(test::FakeProcessReader::row(4242, "editor"));
+  platform::ScopedSeam<platform::ProcessReader> scoped{reader};
+};
+
+// A context's in-use snapshot is captured from the process table the context has read:
+// a scan reads the table once for its running applications, guards and in-use checks.
+TEST_F(HeldFiles, TheInUseSnapshotComesFromTheContextsProcessTable) {
   platform::ProcessRow other = test::FakeProcessReader::row(4243, "daemon");
   other.uid = platform::effectiveUserID() + 1;  // another user's: not looked into
   reader.addRow(other);
-  reader.setOpenFiles(4242, {"/data/held"});
   reader.setOpenFiles(4243, {"/data/theirs"});
-  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
-  InUseSnapshot::resetCacheForTesting();
 
   const ScanContext context = ScanContext::makeDeferred(home.home().string(), {});
   EXPECT_EQ(context.processTable()->size(), 2u);
-  // A process started since the table was read is not in the context's picture.
-  reader.addRow(test::FakeProcessReader::row(4244, "later"));
-  reader.setOpenFiles(4244, {"/data/later"});
+  startLater();  // not in the context's picture
   const InUseSnapshot snapshot = context.inUse();
   EXPECT_TRUE(snapshot.isInUse("/data/held"));
   EXPECT_FALSE(snapshot.isInUse("/data/theirs"));
   EXPECT_FALSE(snapshot.isInUse("/data/later"));
   EXPECT_EQ(reader.processCalls(), 1);
-
-  InUseSnapshot::resetCacheForTesting();
 }
 
 // The context's table serves only while it is as young as a snapshot may be: a long clean's
 // later captures read the table of their moment and see the processes started since.
-TEST(ScanContext, AnOldTableIsReadAgainForTheInUseSnapshot) {
-  TempHome home;
-  test::FakeProcessReader reader;
-  reader.addRow(test::FakeProcessReader::row(4242, "editor"));
-  reader.setOpenFiles(4242, {"/data/held"});
-  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
+TEST_F(HeldFiles, AnOldTableIsReadAgainForTheInUseSnapshot) {
   test::FixedClock clock;
   ScanContext context = ScanContext::makeDeferred(home.home().string(), {});
   context.inUse = ScanContext::inUseFrom(context.memo, clock);
-
-  InUseSnapshot::resetCacheForTesting();
   EXPECT_TRUE(context.inUse().isInUse("/data/held"));
   EXPECT_EQ(reader.processCalls(), 1);
-  reader.addRow(test::FakeProcessReader::row(4244, "later"));
-  reader.setOpenFiles(4244, {"/data/later"});
+  startLater();
 
   // Due again at once (the cache emptied), the table is still young: no new read.
   InUseSnapshot::resetCacheForTesting();
@@ -279,17 +281,9 @@ TEST(ScanContext, AnOldTableIsReadAgainForTheInUseSnapshot) {
   EXPECT_TRUE(fresh.isInUse("/data/later"));
   EXPECT_TRUE(fresh.isInUse("/data/held"));
   EXPECT_EQ(reader.processCalls(), 2);
-  InUseSnapshot::resetCacheForTesting();
 }
 
-TEST(ScanContext, DefaultInUseSharesOneCaptureAcrossThreads) {
-  TempHome home;
-  test::FakeProcessReader reader;
-  reader.addRow(test::FakeProcessReader::row(4242, "editor"));
-  reader.setOpenFiles(4242, {"/data/held"});
-  platform::ScopedSeam<platform::ProcessReader> scoped(reader);
-  InUseSnapshot::resetCacheForTesting();
-
+TEST_F(HeldFiles, DefaultInUseSharesOneCaptureAcrossThreads) {
   ScanContext context =
       ScanContext::make(home.home().string(), {}, std::nullopt, std::set<std::string>{});
   std::vector<InUseSnapshot> seen(8);
@@ -303,7 +297,6 @@ TEST(ScanContext, DefaultInUseSharesOneCaptureAcrossThreads) {
     EXPECT_TRUE(snapshot.isInUse("/data/held"));
     EXPECT_FALSE(snapshot.isInUse("/data/free"));
   }
-  InUseSnapshot::resetCacheForTesting();
 }
 
 }  // namespace
