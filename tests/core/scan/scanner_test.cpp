@@ -231,7 +231,12 @@ TEST(Scanner, WholeCatalogueScanOfAFixtureHome) {
       EXPECT_EQ(itemPaths(finding),
                 std::vector<std::string>{home.path("Library/Caches/com.example.idle").string()});
     } else {
-      EXPECT_TRUE(finding.items.empty()) << finding.id();
+      // Nothing planted is theirs. A recipe that reads the machine's own /tmp may find what
+      // other programs left there (tests running alongside among them), and only that.
+      const std::string fixture = home.root().string() + "/";
+      for (const std::string& path : itemPaths(finding))
+        EXPECT_TRUE(path.starts_with("/tmp/") && !path.starts_with(fixture))
+            << finding.id() << ": " << path;
     }
   }
 }
