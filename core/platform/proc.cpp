@@ -177,9 +177,8 @@ void addMappedFiles(std::string_view maps, std::set<std::string>& paths) {
 }
 
 // Calls `each` with the link target of every open descriptor of the process; false when the
-// descriptors cannot be listed.
-// The folder is listed with getdents64 straight into a buffer: a directory stream would ask
-// the folder's status and flags first, two calls more for each process of a scan.
+// descriptors cannot be listed. The folder is listed with getdents64 straight into a buffer:
+// a directory stream would ask its status and flags first, two calls more for each process.
 template <typename Each>
 bool forEachDescriptor(int pidDirFd, Each each) {
   const UniqueFd fdDir(::openat(pidDirFd, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));

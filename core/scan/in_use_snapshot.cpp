@@ -49,12 +49,14 @@ InUseSnapshot InUseSnapshot::make(std::vector<std::string> open,
 
 namespace {
 
-// What the user's processes `rows` hold open, and their command lines.
-InUseSnapshot captureOf(std::vector<platform::ProcessRow> rows) {
+// What the processes of `rows` whose effective user is `uid` hold open, and their command
+// lines; the other rows are passed over.
+InUseSnapshot captureOf(const std::vector<platform::ProcessRow>& rows, std::uint32_t uid) {
   platform::ProcessReader& reader = platform::processReader();
   // An unreadable table and a user without processes look alike; the caller is one of the
   // user's processes, so either way the picture cannot be trusted.
-  bool unknown = rows.empty();
+  bool unknown = std::none_of(rows.begin(), rows.end(),
+                              [uid](const platform::ProcessRow& row) { return row.uid == uid; });
 
   // What one process holds; each process is read into its own slot, side by side.
   struct Held {
@@ -68,7 +70,7 @@ InUseSnapshot captureOf(std::vector<platform::ProcessRow> rows) {
     Held& mine = held[index];
     // Our own descriptors are the scan's walk of the very folders it judges: a folder being
     // measured on another thread must not count as in use.
-    if (static_cast<std::int64_t>(row.pid) == self) return;
+    if (row.uid != uid || static_cast<std::int64_t>(row.pid) == self) return;
     // A kernel thread opens none of the user's files: its folders are skipped unread.
     if (row.kernelThread) return;
     // Like lsof -w, a process whose descriptors we may not read is passed over: agents
@@ -108,15 +110,12 @@ InUseSnapshot captureOf(std::vector<platform::ProcessRow> rows) {
 }  // namespace
 
 InUseSnapshot InUseSnapshot::capture() {
-  return captureOf(platform::processReader().processesOfUser(platform::effectiveUserID()));
+  const auto uid = platform::effectiveUserID();
+  return captureOf(platform::processReader().processesOfUser(uid), uid);
 }
 
 InUseSnapshot InUseSnapshot::capture(const std::vector<platform::ProcessRow>& table) {
-  const auto uid = platform::effectiveUserID();
-  std::vector<platform::ProcessRow> rows;
-  for (const platform::ProcessRow& row : table)
-    if (row.uid == uid) rows.push_back(row);
-  return captureOf(std::move(rows));
+  return captureOf(table, platform::effectiveUserID());
 }
 
 InUseSnapshot InUseSnapshot::current(double maxAgeSeconds) {
